@@ -1,0 +1,77 @@
+# Helpers shared by every folder: a library is the .cpp files of its folder
+# (recursively), public headers are reached from the repository root
+# ("platform/core/VString.h"), and a test executable is the .cpp files of its
+# tests/ folder.
+
+# ovak_library(<target> [DEPS <targets>...])
+function(ovak_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT srcs)
+    # A folder of headers only so far: the library still exists for its users.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// no sources yet\n")
+    endif()
+    set(srcs ${stub})
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# ovak_tests(<target> LIBS <targets>... [DIR <dir>])
+# One test executable from the .cpp files of DIR (default: this folder).
+function(ovak_tests target)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data")
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)
+endfunction()
+
+# ovak_fuzz_target(<name> SOURCE <file> LIBS <targets>... SEEDS <dir>)
+# With -DFUZZ=ON (clang) a libFuzzer binary that a test runs for a few
+# seconds; otherwise a plain replay binary that a test runs over the seeds.
+function(ovak_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "LIBS" ${ARGN})
+  set(exe fuzz_${name})
+  if(FUZZ)
+    add_executable(${exe} ${ARG_SOURCE})
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=1024 ${ARG_SEEDS})
+  else()
+    add_executable(${exe} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    if(OVAK_TESTS)
+      add_test(NAME ${exe} COMMAND ${exe} ${ARG_SEEDS})
+    endif()
+  endif()
+endfunction()
+
+# ovak_tests_by_subfolder(<prefix> LIBS <targets>...)
+# One test executable per subfolder of this tests/ folder (test_<prefix>_<sub>),
+# so that topics build and fail on their own.
+function(ovak_tests_by_subfolder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child})
+      get_filename_component(sub ${child} NAME)
+      if(NOT sub STREQUAL "data")
+        ovak_tests(test_${prefix}_${sub} LIBS ${ARG_LIBS} DIR ${child})
+      endif()
+    endif()
+  endforeach()
+endfunction()

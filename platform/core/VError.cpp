@@ -1,0 +1,84 @@
+// Error objects and the per-task error stack (thread-local: a task is a thread).
+#include "platform/core/VError.h"
+
+#include <cstdio>
+
+namespace ovak {
+
+VErrorBase::VErrorBase(VError inCode, VError inNativeCode) : fCode(inCode), fNativeCode(inNativeCode) {}
+
+VErrorBase::~VErrorBase()
+{
+    if (fBag != nullptr)
+        fBag->Release();
+}
+
+void VErrorBase::GetErrorDescription(VString& outText) const
+{
+    OsType comp = GetComponent();
+    char sig[5] = {char(comp >> 24), char(comp >> 16), char(comp >> 8), char(comp), 0};
+    for (char& c : sig)
+        if (c != 0 && (c < 32 || c > 126))
+            c = '?';
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "[%s %u]", sig, GetNumber());
+    outText.FromCString(buf);
+    if (!fMessage.IsEmpty()) {
+        outText.AppendUniChar(' ');
+        outText.AppendString(fMessage);
+    }
+}
+
+VErrorContext& VErrorContext::Current()
+{
+    thread_local VErrorContext sContext;
+    return sContext;
+}
+
+void VErrorContext::Push(VErrorBase* inRetainedError)
+{
+    if (inRetainedError == nullptr)
+        return;
+    VRefPtr<VErrorBase> held(inRetainedError, false);
+    if (IsSilent())
+        return;
+    fErrors.push_back(std::move(held));
+}
+
+bool VErrorContext::Contains(VError inCode) const
+{
+    for (const auto& e : fErrors)
+        if (e->GetError() == inCode)
+            return true;
+    return false;
+}
+
+void _PushRetainedError(VErrorBase* inRetainedError, uint64_t) noexcept
+{
+    try {
+        VErrorContext::Current().Push(inRetainedError);
+    } catch (...) {
+        // Out of memory while recording an error: the error is dropped.
+    }
+}
+
+VError vThrowError(VError inCode)
+{
+    _PushRetainedError(new VErrorBase(inCode));
+    return inCode;
+}
+
+VError vThrowError(VError inCode, const VString& inMessage)
+{
+    auto* err = new VErrorBase(inCode);
+    err->SetMessage(inMessage);
+    _PushRetainedError(err);
+    return inCode;
+}
+
+VError vGetLastError()
+{
+    return VErrorContext::Current().GetLastErrorCode();
+}
+
+}  // namespace ovak

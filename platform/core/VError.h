@@ -1,0 +1,96 @@
+// Toolbox errors: an error object (VErrorBase) carries a 64-bit code (a
+// four-character component signature and a number) and a bag of named
+// parameters; failures are pushed on the error stack of the current task
+// (every task is a thread, so the stack is thread-local). Code returns
+// success flags or codes; exceptions never carry these failures.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VValueBag;
+
+class VErrorBase : public VObject, public IRefCountable {
+public:
+    explicit VErrorBase(VError inCode, VError inNativeCode = 0);
+    ~VErrorBase() override;
+
+    VError GetError() const { return fCode; }
+    OsType GetComponent() const { return ErrorComponent(fCode); }
+    uint32_t GetNumber() const { return ErrorNumber(fCode); }
+    VError GetNativeError() const { return fNativeCode; }
+
+    // The named parameters of the error ("database_name", "path", ...);
+    // created on first use. Defined with the value bag.
+    VValueBag& GetBag();
+    const VValueBag* GetBagIfAny() const;
+    // Shortcuts for the most common parameter kinds.
+    void SetString(const char* inName, const VString& inValue);
+    void SetLong(const char* inName, int32_t inValue);
+    bool GetString(const char* inName, VString& outValue) const;
+
+    // A one-line text for logs: "[COMP n] message".
+    virtual void GetErrorDescription(VString& outText) const;
+    void SetMessage(const VString& inText) { fMessage = inText; }
+    const VString& GetMessage() const { return fMessage; }
+
+private:
+    VError fCode;
+    VError fNativeCode;
+    VString fMessage;
+    // The parameter bag, held through its counting base so that this header
+    // needs no bag declaration (the bag members live with the bag code).
+    IRefCountable* fBag = nullptr;
+};
+
+// The error stack of one task. Thread rule: only its own thread uses it.
+class VErrorContext {
+public:
+    // The stack of the calling thread's task.
+    static VErrorContext& Current();
+
+    void Push(VErrorBase* inRetainedError);   // takes over the caller's count
+    bool IsEmpty() const { return fErrors.empty(); }
+    size_t GetCount() const { return fErrors.size(); }
+    // The last error pushed, or null.
+    VErrorBase* GetLast() const { return fErrors.empty() ? nullptr : fErrors.back().Get(); }
+    VError GetLastErrorCode() const { return fErrors.empty() ? VE_OK : fErrors.back()->GetError(); }
+    // 1-based, oldest first; null outside 1..count.
+    VErrorBase* GetNth(size_t inIndex) const
+    {
+        return (inIndex < 1 || inIndex > fErrors.size()) ? nullptr : fErrors[inIndex - 1].Get();
+    }
+    bool Contains(VError inCode) const;
+    void Clear() { fErrors.clear(); }
+    // Depth markers let a callee's errors be dropped or kept as a group.
+    size_t GetDepth() const { return fErrors.size(); }
+    void TruncateTo(size_t inDepth)
+    {
+        if (inDepth < fErrors.size())
+            fErrors.resize(inDepth);
+    }
+    // While above zero, pushes are dropped (silent sections).
+    void Silence(bool inSilent) { fSilent += inSilent ? 1 : -1; }
+    bool IsSilent() const { return fSilent > 0; }
+
+private:
+    std::vector<VRefPtr<VErrorBase>> fErrors;
+    int fSilent = 0;
+};
+
+// Pushes an error object onto the current task's stack, taking over the
+// caller's count. Never throws.
+void _PushRetainedError(VErrorBase* inRetainedError, uint64_t inWord = 0) noexcept;
+
+// Builds a VErrorBase for the code, pushes it, and returns the code, so that
+// `return vThrowError(VE_...)` reads naturally.
+VError vThrowError(VError inCode);
+VError vThrowError(VError inCode, const VString& inMessage);
+VError vGetLastError();
+
+}  // namespace ovak

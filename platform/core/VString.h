@@ -1,0 +1,221 @@
+// The toolbox string: UTF-16 code units, with room for short texts inside
+// the object and a reference-counted heap buffer shared between copies
+// (copy on write). Also a value class (kind 10). Positions given to and
+// returned by VString members count from 1; 0 means "not found".
+//
+// Shared heap buffer layout (also used by VInlineString): the code units, a
+// terminating 0 unit, then at code-unit index ((capacity + 2) & ~1) a 32-bit
+// reference count changed with interlocked operations.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/VValue.h"
+
+namespace ovak {
+
+enum CharSet : int32_t {
+    VTC_UNKNOWN = 0,
+    VTC_UTF_8,
+    VTC_UTF_16,              // native order
+    VTC_UTF_16_BigEndian,
+    VTC_UTF_16_SmallEndian,
+    VTC_UTF_32,
+    VTC_US_ASCII,
+    VTC_ISO_8859_1,
+    VTC_MacOSAnsi,           // the legacy 8-bit character set (Mac Roman)
+    VTC_Win32Ansi,           // Windows-1252
+    VTC_ShiftJIS,
+    VTC_GB2312,
+    VTC_Big5,
+    VTC_EUC_KR,
+    VTC_KOI8R,
+    VTC_ISO_8859_2,
+};
+
+// Line-end handling when converting text: 0 the machine's (LF here),
+// 1 leave as they are, then a fixed line end.
+enum ECarriageReturnMode : int32_t {
+    eCRM_NATIVE = 0,
+    eCRM_NONE = 1,
+    eCRM_CR = 2,
+    eCRM_LF = 3,
+    eCRM_CRLF = 4,
+};
+
+// Raw operations on the shared heap buffer (see layout above).
+namespace VStringBuffer {
+    // A new buffer of that capacity with a count of 1, or null.
+    UniChar* Allocate(VIndex inCapacity);
+    int32_t* CountOf(UniChar* inBuffer, VIndex inCapacity);
+    void Retain(UniChar* inBuffer, VIndex inCapacity);
+    // Frees the buffer when the count reaches 0; true when it was freed.
+    bool Release(UniChar* inBuffer, VIndex inCapacity);
+    int32_t GetCount(UniChar* inBuffer, VIndex inCapacity);
+}  // namespace VStringBuffer
+
+class VString : public VValueSingle {
+public:
+    static constexpr VIndex kInlineCapacity = 11;   // units inside the object (plus terminator)
+    static constexpr uint32_t kFlagBorrowedBuffer = 0x40;   // buffer belongs to somebody else
+
+    VString();
+    VString(const char* inUTF8);
+    VString(const char* inBytes, VSize inLength, CharSet inSet = VTC_UTF_8);
+    VString(std::string_view inUTF8);
+    VString(const UniChar* inUniCString);
+    VString(const UniChar* inUnits, VIndex inCount);
+    VString(const char16_t* inUniCString);
+    explicit VString(UniChar inChar);
+    VString(const VString& inOther);
+    VString(VString&& inOther) noexcept;
+    ~VString() override;
+
+    VString& operator=(const VString& inOther);
+    VString& operator=(VString&& inOther) noexcept;
+    VString& operator=(const char* inUTF8);
+
+    // VValueSingle
+    const VValueInfo* GetValueInfo() const override;
+    void Clear() override;
+    bool GetBoolean() const override;
+    int32_t GetLong() const override;
+    int64_t GetLong8() const override;
+    double GetReal() const override;
+    void GetString(VString& outString) const override;
+    void GetTime(VTime& outTime) const override;
+    void GetDuration(VDuration& outDuration) const override;
+    void GetUUID(VUUID& outUUID) const override;
+    void FromBoolean(bool inValue) override;
+    void FromLong(int32_t inValue) override;
+    void FromLong8(int64_t inValue) override;
+    void FromReal(double inValue) override;
+    void FromString(const VString& inString) override;
+    void FromTime(const VTime& inTime) override;
+    void FromDuration(const VDuration& inDuration) override;
+    void FromUUID(const VUUID& inUUID) override;
+    void FromValue(const VValueSingle& inValue) override;
+    void FromValueSameKind(const VValueSingle& inValue) override;
+    VValueSingle* Clone() const override;
+    CompareResult CompareToSameKind(const VValueSingle& inValue, bool inDiacritical = false) const override;
+    uint32_t GetHashValue() const override;   // exact: over the code units
+    VSize GetSpace(VSize inMax = 0) const override;
+    void* WriteToPtr(void* ioPtr, bool inRefOnly = false, VSize inMax = 0) const override;
+    const void* LoadFromPtr(const void* inPtr, bool inRefOnly = false, VSize inMax = 0) override;
+    VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
+    VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
+
+    // Access
+    VIndex GetLength() const { return fLength; }
+    bool IsEmpty() const { return fLength == 0; }
+    const UniChar* GetCPointer() const { return fString; }
+    UniChar operator[](VIndex inIndex0) const { return fString[inIndex0]; }    // 0-based
+    UniChar GetUniChar(VIndex inPos) const;                                  // 1-based; 0 outside
+    void SetUniChar(VIndex inPos, UniChar inChar);                           // 1-based
+    // A writable pointer to exactly inLength units (made private first).
+    UniChar* GetCPointerForWrite(VIndex inLength);
+    bool Validate(VIndex inNewLength);   // sets the length after GetCPointerForWrite
+    VIndex GetCapacity() const { return fMaxLength; }
+    VIndex GetInlineCapacity() const { return fInlineCapacity; }
+    uint32_t GetFlags() const { return fFlags; }
+    bool UsesInlineBuffer() const { return fString == InlineBuffer(); }
+
+    // Filling
+    void FromCString(const char* inUTF8);
+    void FromUniCString(const UniChar* inUniCString);
+    void FromUniString(const UniChar* inUnits, VIndex inCount) { FromBlock(inUnits, VSize(inCount) * 2, VTC_UTF_16); }
+    void FromUniChar(UniChar inChar);
+    void FromUTF8(const char* inBytes, VSize inLength) { FromBlock(inBytes, inLength, VTC_UTF_8); }
+    void FromStdString(std::string_view inUTF8) { FromBlock(inUTF8.data(), inUTF8.size(), VTC_UTF_8); }
+    // Decodes bytes of a character set; false (string emptied) when the set is unknown.
+    bool FromBlock(const void* inBytes, VSize inLength, CharSet inSet);
+
+    // Reading out
+    std::string ToStdString() const;   // UTF-8
+    std::u16string ToU16String() const;
+    // Encodes into a character set; false when the set is unknown.
+    bool ToBlock(std::string& outBytes, CharSet inSet, bool inWithTerminator = false) const;
+    void GetSubString(VIndex inPos, VIndex inCount, VString& outString) const;
+    void GetSubStrings(UniChar inSeparator, std::vector<VString>& outParts, bool inKeepEmpty = true) const;
+
+    // Editing
+    VString& AppendString(const VString& inString);
+    VString& AppendCString(const char* inUTF8);
+    VString& AppendUniChar(UniChar inChar);
+    VString& AppendUniChars(const UniChar* inUnits, VIndex inCount);
+    VString& AppendChar(char inChar) { return AppendUniChar(UniChar(uint8_t(inChar))); }
+    VString& AppendLong(int32_t inValue);
+    VString& AppendLong8(int64_t inValue);
+    VString& AppendReal(double inValue);
+    VString& operator+=(const VString& inString) { return AppendString(inString); }
+    VString& operator+=(const char* inUTF8) { return AppendCString(inUTF8); }
+    VString& operator+=(UniChar inChar) { return AppendUniChar(inChar); }
+    void Insert(const VString& inString, VIndex inPos);   // 1-based, clamped
+    void Insert(UniChar inChar, VIndex inPos);
+    void Remove(VIndex inPos, VIndex inCount);            // 1-based; clamped to the text
+    void Truncate(VIndex inLength);
+    void Replace(const VString& inNew, VIndex inPos, VIndex inCount);
+    void ExchangeAll(const VString& inFrom, const VString& inTo, bool inDiacritical = true);
+    void ExchangeAll(UniChar inFrom, UniChar inTo);
+    void ToLowerCase();
+    void ToUpperCase();
+    void TrimeSpaces();
+    void ConvertCarriageReturns(ECarriageReturnMode inMode);
+
+    // Searching and comparing. inDiacritical false: case and accents do not
+    // count (through the current intl manager); true: exact code units.
+    VIndex Find(const VString& inPattern, VIndex inStart = 1, bool inDiacritical = false) const;
+    VIndex FindUniChar(UniChar inChar, VIndex inStart = 1) const;
+    VIndex FindLast(UniChar inChar) const;
+    bool BeginsWith(const VString& inPrefix, bool inDiacritical = false) const;
+    bool EndsWith(const VString& inSuffix, bool inDiacritical = false) const;
+    bool EqualToString(const VString& inOther, bool inDiacritical = false) const;
+    bool EqualToStringRaw(const VString& inOther) const;   // same length and units
+    CompareResult CompareToString(const VString& inOther, bool inDiacritical = false) const;
+    bool operator==(const VString& inOther) const { return EqualToString(inOther, false); }
+    bool operator!=(const VString& inOther) const { return !EqualToString(inOther, false); }
+    bool operator==(const UniChar* inUniCString) const;
+    bool operator==(const char* inUTF8) const { return EqualToString(VString(inUTF8), false); }
+
+    // Buffer sharing with VInlineString: gives a retained share of a heap
+    // buffer holding the text (moving an inline text to the heap first), or
+    // null for the empty string.
+    UniChar* RetainBuffer(VIndex& outLength, VIndex& outCapacity) const;
+    // Takes over one share of a heap buffer in the shared layout.
+    void AdoptSharedBuffer(UniChar* inBuffer, VIndex inLength, VIndex inCapacity);
+
+    // Copy on write before a write that keeps the text.
+    bool _PrepareWriteKeepContent(VIndex inNewLength);
+    bool _ReallocBuffer(VIndex inNewCapacity, bool inKeepContent);
+
+protected:
+    // For VStr<N>: grows the inline room by inExtra units that the derived
+    // object places right after this one.
+    void _AddInlineRoom(VIndex inExtra);
+    UniChar* InlineBuffer() const { return const_cast<UniChar*>(fBuffer); }
+
+private:
+    void _ReleaseHeap();
+    bool _UsesSharedHeap() const { return fString != InlineBuffer() && (fFlags & kFlagBorrowedBuffer) == 0; }
+
+    UniChar* fString;
+    VIndex fLength;
+    VIndex fMaxLength;         // current capacity
+    VIndex fInlineCapacity;    // room inside the object
+    uint32_t fFlags;
+    UniChar fBuffer[kInlineCapacity + 1];
+};
+
+struct hash_VString {
+    size_t operator()(const VString& inString) const { return inString.GetHashValue(); }
+    struct equal_to {
+        bool operator()(const VString& a, const VString& b) const { return a.EqualToStringRaw(b); }
+    };
+};
+
+// Writes a string in a test failure message or a log.
+inline std::string ToUTF8(const VString& inString) { return inString.ToStdString(); }
+
+}  // namespace ovak
