@@ -8,6 +8,7 @@
 // reference count changed with interlocked operations.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,10 +186,19 @@ public:
     UniChar* RetainBuffer(VIndex& outLength, VIndex& outCapacity) const;
     // Takes over one share of a heap buffer in the shared layout.
     void AdoptSharedBuffer(UniChar* inBuffer, VIndex inLength, VIndex inCapacity);
+    // Uses a buffer that belongs to the caller (flag kFlagBorrowedBuffer):
+    // writes that fit its capacity go into it, it is never freed, and a
+    // copy of the string gets a buffer of its own. inCapacity units plus a
+    // terminator must be writable; the caller keeps the buffer alive.
+    void SetBorrowedBuffer(UniChar* inBuffer, VIndex inLength, VIndex inCapacity);
 
     // Copy on write before a write that keeps the text.
     bool _PrepareWriteKeepContent(VIndex inNewLength);
     bool _ReallocBuffer(VIndex inNewCapacity, bool inKeepContent);
+
+    // Byte offset where the inline room ends inside the object (VStr<N>
+    // checks that nothing lies between it and the room it adds).
+    static constexpr size_t _InlineRoomEnd();
 
 protected:
     // For VStr<N>: grows the inline room by inExtra units that the derived
@@ -198,6 +208,11 @@ protected:
 
 private:
     void _ReleaseHeap();
+    void _ResetToInline();
+    void _CopyFrom(const VString& inOther);
+    bool _AssignUnits(const UniChar* inUnits, VIndex inCount);
+    bool _ReplaceUnits(VIndex inPos0, VIndex inRemove, const UniChar* inUnits, VIndex inCount);
+    bool _GrowKeepContent(VIndex inNewLength);
     bool _UsesSharedHeap() const { return fString != InlineBuffer() && (fFlags & kFlagBorrowedBuffer) == 0; }
 
     UniChar* fString;
@@ -207,6 +222,18 @@ private:
     uint32_t fFlags;
     UniChar fBuffer[kInlineCapacity + 1];
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t VString::_InlineRoomEnd()
+{
+    return offsetof(VString, fBuffer) + sizeof(fBuffer);
+}
+#pragma GCC diagnostic pop
+
+// The value information of the string class (kind 10): the registry of
+// VValueInfo::Get hands this out for VK_STRING.
+const VValueInfo* VString_GetInfo();
 
 struct hash_VString {
     size_t operator()(const VString& inString) const { return inString.GetHashValue(); }

@@ -1,0 +1,606 @@
+// The JSON model: values with their counted references, objects with their
+// ordered property map, arrays, and the property iterators.
+#include "platform/core/VJSONValue.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+#include "platform/core/VError.h"
+#include "platform/core/VJSONWriter.h"
+
+namespace ovak {
+
+const VString VJSONValue::sTrueString("true");
+const VString VJSONValue::sFalseString("false");
+const VString VJSONValue::sNullString("null");
+const VString VJSONValue::sUndefinedString("undefined");
+
+// ---------------------------------------------------------------------------
+// VJSONValue
+
+VJSONValue::VJSONValue(JSONType inType) noexcept : fType(JSON_undefined)
+{
+    fData.fNumber = 0;
+    switch (inType) {
+        case JSON_null:
+        case JSON_false:
+        case JSON_true:
+        case JSON_number:
+        case JSON_undefined:
+            fType = inType;
+            break;
+        case JSON_date:
+            fType = JSON_date;
+            fData.fTimeStamp = 0;
+            break;
+        case JSON_string: {
+            VString* s = new (std::nothrow) VString();
+            if (s != nullptr) {
+                fType = JSON_string;
+                fData.fString = s;
+            }
+            break;
+        }
+        case JSON_object:
+        case JSON_array:
+            // A null reference reads as null.
+            fType = JSON_null;
+            break;
+    }
+}
+
+VJSONValue::VJSONValue(const VString& inString) : fType(JSON_undefined)
+{
+    fData.fNumber = 0;
+    SetString(inString);
+}
+
+VJSONValue::VJSONValue(VJSONObject* inObject) noexcept : fType(JSON_undefined)
+{
+    fData.fNumber = 0;
+    SetObject(inObject);
+}
+
+VJSONValue::VJSONValue(VJSONArray* inArray) noexcept : fType(JSON_undefined)
+{
+    fData.fNumber = 0;
+    SetArray(inArray);
+}
+
+VJSONValue::VJSONValue(const VTime& inTime) noexcept : fType(JSON_date)
+{
+    fData.fTimeStamp = inTime.GetStamp();
+}
+
+VJSONValue::VJSONValue(const VJSONValue& inOther) : fType(JSON_undefined)
+{
+    fData.fNumber = 0;
+    *this = inOther;
+}
+
+VJSONValue::VJSONValue(VJSONValue&& inOther) noexcept : fType(inOther.fType), fData(inOther.fData)
+{
+    inOther.fType = JSON_undefined;
+    inOther.fData.fNumber = 0;
+}
+
+VJSONValue& VJSONValue::operator=(const VJSONValue& inOther)
+{
+    if (this == &inOther)
+        return *this;
+    switch (inOther.fType) {
+        case JSON_string:
+            SetString(*inOther.fData.fString);
+            break;
+        case JSON_object:
+            SetObject(inOther.fData.fObject);
+            break;
+        case JSON_array:
+            SetArray(inOther.fData.fArray);
+            break;
+        default:
+            Dispose();
+            fType = inOther.fType;
+            fData = inOther.fData;
+            break;
+    }
+    return *this;
+}
+
+VJSONValue& VJSONValue::operator=(VJSONValue&& inOther) noexcept
+{
+    if (this != &inOther) {
+        Dispose();
+        fType = inOther.fType;
+        fData = inOther.fData;
+        inOther.fType = JSON_undefined;
+        inOther.fData.fNumber = 0;
+    }
+    return *this;
+}
+
+void VJSONValue::Dispose() noexcept
+{
+    JSONType type = fType;
+    auto data = fData;
+    // Cleared first: releasing an object may come back to this value.
+    fType = JSON_undefined;
+    fData.fNumber = 0;
+    switch (type) {
+        case JSON_string:
+            delete data.fString;
+            break;
+        case JSON_object:
+            data.fObject->Release();
+            break;
+        case JSON_array:
+            data.fArray->Release();
+            break;
+        default:
+            break;
+    }
+}
+
+double VJSONValue::GetNumber() const
+{
+    switch (fType) {
+        case JSON_number:
+            return fData.fNumber;
+        case JSON_true:
+            return 1.0;
+        default:
+            return 0.0;
+    }
+}
+
+void VJSONValue::GetString(VString& outString) const
+{
+    switch (fType) {
+        case JSON_string:
+            outString = *fData.fString;
+            return;
+        case JSON_null:
+        case JSON_undefined:
+            outString.Clear();
+            return;
+        case JSON_true:
+            outString = sTrueString;
+            return;
+        case JSON_false:
+            outString = sFalseString;
+            return;
+        case JSON_date:
+            VTime(fData.fTimeStamp).GetJSONString(outString);
+            return;
+        default: {
+            VJSONWriter writer;
+            if (writer.StringifyValue(*this, outString) != VE_OK)
+                outString.Clear();
+            return;
+        }
+    }
+}
+
+void VJSONValue::SetNull() noexcept
+{
+    Dispose();
+    fType = JSON_null;
+}
+
+void VJSONValue::SetBool(bool inValue) noexcept
+{
+    Dispose();
+    fType = inValue ? JSON_true : JSON_false;
+}
+
+void VJSONValue::SetNumber(double inNumber) noexcept
+{
+    Dispose();
+    fType = JSON_number;
+    fData.fNumber = inNumber;
+}
+
+void VJSONValue::SetString(const VString& inString)
+{
+    if (fType == JSON_string) {
+        *fData.fString = inString;
+        return;
+    }
+    VString* s = new (std::nothrow) VString(inString);
+    Dispose();
+    if (s == nullptr) {
+        vThrowError(VE_MEMORY_FULL);
+        return;
+    }
+    fType = JSON_string;
+    fData.fString = s;
+}
+
+void VJSONValue::SetTime(const VTime& inTime) noexcept
+{
+    Dispose();
+    fType = JSON_date;
+    fData.fTimeStamp = inTime.GetStamp();
+}
+
+void VJSONValue::GetTime(VTime& outTime) const
+{
+    outTime.FromStamp(fType == JSON_date ? fData.fTimeStamp : 0);
+}
+
+void VJSONValue::SetObject(VJSONObject* inObject) noexcept
+{
+    // Retained before the old content goes: it may be what keeps it alive.
+    if (inObject != nullptr)
+        inObject->Retain();
+    Dispose();
+    if (inObject == nullptr) {
+        fType = JSON_null;
+        return;
+    }
+    fType = JSON_object;
+    fData.fObject = inObject;
+}
+
+void VJSONValue::SetArray(VJSONArray* inArray) noexcept
+{
+    if (inArray != nullptr)
+        inArray->Retain();
+    Dispose();
+    if (inArray == nullptr) {
+        fType = JSON_null;
+        return;
+    }
+    fType = JSON_array;
+    fData.fArray = inArray;
+}
+
+// ---------------------------------------------------------------------------
+// IJSONObject, VJSONStamp
+
+IJSONObject::~IJSONObject() = default;
+
+VJSONStamp::~VJSONStamp() = default;
+
+// ---------------------------------------------------------------------------
+// VJSONObject
+
+VJSONObject::VJSONObject(IJSONObject* inImpl)
+{
+    CopyRefCountable(&fImpl, inImpl);
+}
+
+VJSONObject::~VJSONObject()
+{
+    Clear();
+    ReleaseRefCountable(&fImpl);
+    ReleaseRefCountable(&fStorage);
+}
+
+VIndex VJSONObject::_Find(const VString& inName) const
+{
+    auto it = fIndex.find(inName);
+    return it == fIndex.end() ? -1 : VIndex(it->second);
+}
+
+void VJSONObject::_RebuildIndex(size_t inFrom)
+{
+    for (size_t i = inFrom; i < fProperties.size(); ++i)
+        fIndex[fProperties[i].first] = i;
+}
+
+bool VJSONObject::GetProperty(const VString& inName, VJSONValue& outValue) const
+{
+    if (fImpl != nullptr && fImpl->IJSON_GetProperty(this, inName, outValue) == kJSONImpl_Handled)
+        return true;
+    StStorageLockerUse use(fStorage);
+    VIndex pos = _Find(inName);
+    if (pos < 0) {
+        outValue.SetUndefined();
+        return false;
+    }
+    outValue = fProperties[size_t(pos)].second;
+    return true;
+}
+
+VJSONValue VJSONObject::GetProperty(const VString& inName) const
+{
+    VJSONValue v;
+    (void)GetProperty(inName, v);
+    return v;
+}
+
+bool VJSONObject::HasProperty(const VString& inName) const
+{
+    StStorageLockerUse use(fStorage);
+    return _Find(inName) >= 0;
+}
+
+bool VJSONObject::SetProperty(const VString& inName, const VJSONValue& inValue)
+{
+    if (fImpl != nullptr) {
+        int answer = fImpl->IJSON_SetProperty(this, inName, inValue);
+        if (answer == kJSONImpl_Handled)
+            return true;
+        if (answer == kJSONImpl_Error)
+            return false;
+    }
+    StStorageLockerUse use(fStorage);
+    VIndex pos = _Find(inName);
+    if (pos >= 0) {
+        fProperties[size_t(pos)].second = inValue;
+        return true;
+    }
+    try {
+        fProperties.emplace_back(inName, inValue);
+        try {
+            fIndex.emplace(inName, fProperties.size() - 1);
+        } catch (...) {
+            fProperties.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+bool VJSONObject::RemoveProperty(const VString& inName)
+{
+    if (fImpl != nullptr && fImpl->IJSON_RemoveProperty(this, inName) == kJSONImpl_Handled)
+        return true;
+    VJSONValue removed;   // released after the lock is given back
+    StStorageLockerUse use(fStorage);
+    VIndex pos = _Find(inName);
+    if (pos < 0)
+        return false;
+    fIndex.erase(inName);
+    removed = std::move(fProperties[size_t(pos)].second);
+    fProperties.erase(fProperties.begin() + pos);
+    _RebuildIndex(size_t(pos));
+    return true;
+}
+
+void VJSONObject::Clear()
+{
+    std::vector<std::pair<VString, VJSONValue>> old;
+    {
+        StStorageLockerUse use(fStorage);
+        old.swap(fProperties);
+        fIndex.clear();
+    }
+    // The values go after the object is consistent: a release may reach it.
+}
+
+const VString* VJSONObject::GetNthName(VIndex inIndex0) const
+{
+    if (inIndex0 < 0 || size_t(inIndex0) >= fProperties.size())
+        return nullptr;
+    return &fProperties[size_t(inIndex0)].first;
+}
+
+const VJSONValue* VJSONObject::GetNthValue(VIndex inIndex0) const
+{
+    if (inIndex0 < 0 || size_t(inIndex0) >= fProperties.size())
+        return nullptr;
+    return &fProperties[size_t(inIndex0)].second;
+}
+
+VJSONValue* VJSONObject::GetNthValueRef(VIndex inIndex0)
+{
+    if (inIndex0 < 0 || size_t(inIndex0) >= fProperties.size())
+        return nullptr;
+    return &fProperties[size_t(inIndex0)].second;
+}
+
+void VJSONObject::DebugDump(VString& ioDump) const
+{
+    ioDump.AppendCString("VJSONObject(");
+    ioDump.AppendLong(GetCount());
+    ioDump.AppendCString(" properties)");
+}
+
+// ---------------------------------------------------------------------------
+// VJSONArray
+
+VJSONArray::~VJSONArray()
+{
+    Clear();
+    ReleaseRefCountable(&fStorage);
+    ReleaseRefCountable(&fStamp);
+}
+
+VJSONValue VJSONArray::GetAt(size_t inIndex) const
+{
+    StStorageLockerUse use(fStorage);
+    if (inIndex >= fValues.size())
+        return VJSONValue();
+    return fValues[inIndex];
+}
+
+bool VJSONArray::SetAt(size_t inIndex, const VJSONValue& inValue)
+{
+    StStorageLockerUse use(fStorage);
+    try {
+        if (inIndex >= fValues.size()) {
+            if (inIndex >= fValues.max_size())
+                return vThrowError(VE_MEMORY_FULL), false;
+            fValues.resize(inIndex + 1, VJSONValue(JSON_null));
+        }
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    fValues[inIndex] = inValue;
+    return true;
+}
+
+bool VJSONArray::Push(const VJSONValue& inValue)
+{
+    StStorageLockerUse use(fStorage);
+    try {
+        fValues.push_back(inValue);
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+bool VJSONArray::InsertAt(size_t inIndex, const VJSONValue& inValue)
+{
+    StStorageLockerUse use(fStorage);
+    size_t pos = std::min(inIndex, fValues.size());
+    try {
+        fValues.insert(fValues.begin() + ptrdiff_t(pos), inValue);
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+size_t VJSONArray::RemoveAt(size_t inIndex, size_t inCount)
+{
+    std::vector<VJSONValue> removed;
+    StStorageLockerUse use(fStorage);
+    if (inIndex >= fValues.size() || inCount == 0)
+        return 0;
+    size_t n = std::min(inCount, fValues.size() - inIndex);
+    auto first = fValues.begin() + ptrdiff_t(inIndex);
+    try {
+        removed.reserve(n);
+        for (auto it = first; it != first + ptrdiff_t(n); ++it)
+            removed.push_back(std::move(*it));
+    } catch (const std::bad_alloc&) {
+        // Moving out is only there to release outside the erase; without
+        // room the values are released in place.
+    }
+    fValues.erase(first, first + ptrdiff_t(n));
+    return n;
+}
+
+void VJSONArray::Clear()
+{
+    std::vector<VJSONValue> old;
+    StStorageLockerUse use(fStorage);
+    old.swap(fValues);
+}
+
+bool VJSONArray::Reserve(size_t inCount)
+{
+    StStorageLockerUse use(fStorage);
+    try {
+        if (inCount > fValues.max_size())
+            return vThrowError(VE_MEMORY_FULL), false;
+        fValues.reserve(inCount);
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+void VJSONArray::GetClassName(VString& outName) const
+{
+    outName = fStorage != nullptr ? "Shared Collection" : "Collection";
+}
+
+void VJSONArray::DebugDump(VString& ioDump) const
+{
+    ioDump.AppendCString("VJSONArray(");
+    ioDump.AppendLong8(int64_t(GetCount()));
+    ioDump.AppendCString(" elements)");
+}
+
+// ---------------------------------------------------------------------------
+// Property iterators
+
+namespace {
+const VString& EmptyName()
+{
+    static const VString sEmpty;
+    return sEmpty;
+}
+}  // namespace
+
+bool VJSONPropertyConstIterator::IsValid() const
+{
+    if (fObject == nullptr)
+        return false;
+    if (fNames != nullptr)
+        return fPos < fNames->size();
+    return fPos < size_t(fObject->GetCount());
+}
+
+const VString& VJSONPropertyConstIterator::GetName() const
+{
+    if (!IsValid())
+        return EmptyName();
+    if (fNames != nullptr)
+        return (*fNames)[fPos];
+    return *fObject->GetNthName(VIndex(fPos));
+}
+
+VJSONValue VJSONPropertyConstIterator::GetValue() const
+{
+    if (!IsValid())
+        return VJSONValue();
+    if (fNames != nullptr)
+        return fObject->GetProperty((*fNames)[fPos]);
+    return *fObject->GetNthValue(VIndex(fPos));
+}
+
+bool VJSONPropertyIterator::SetValue(const VJSONValue& inValue)
+{
+    if (!IsValid())
+        return false;
+    VJSONObject* object = const_cast<VJSONObject*>(fObject);   // built from a writable object
+    if (fNames != nullptr)
+        return object->SetProperty((*fNames)[fPos], inValue);
+    *object->GetNthValueRef(VIndex(fPos)) = inValue;
+    return true;
+}
+
+VJSONPropertyConstOrderedIterator::VJSONPropertyConstOrderedIterator(const VJSONObject* inObject)
+    : fObject(inObject)
+{
+    if (fObject == nullptr)
+        return;
+    try {
+        fNames.reserve(size_t(fObject->GetCount()));
+        for (VIndex i = 0; i < fObject->GetCount(); ++i)
+            fNames.push_back(*fObject->GetNthName(i));
+        std::sort(fNames.begin(), fNames.end(), [](const VString& a, const VString& b) {
+            return std::lexicographical_compare(a.GetCPointer(), a.GetCPointer() + a.GetLength(), b.GetCPointer(),
+                                                b.GetCPointer() + b.GetLength());
+        });
+    } catch (const std::bad_alloc&) {
+        fNames.clear();
+        vThrowError(VE_MEMORY_FULL);
+    }
+}
+
+VJSONPropertyConstOrderedIterator::VJSONPropertyConstOrderedIterator(const VJSONObject* inObject,
+                                                                     std::vector<VString> inNames)
+    : fObject(inObject), fNames(std::move(inNames))
+{
+}
+
+VJSONPropertyConstOrderedIterator::~VJSONPropertyConstOrderedIterator() = default;
+
+const VString& VJSONPropertyConstOrderedIterator::GetName() const
+{
+    return IsValid() ? fNames[fPos] : EmptyName();
+}
+
+VJSONValue VJSONPropertyConstOrderedIterator::GetValue() const
+{
+    if (!IsValid())
+        return VJSONValue();
+    return fObject->GetProperty(fNames[fPos]);
+}
+
+}  // namespace ovak

@@ -1,0 +1,451 @@
+// The toolbox JSON model: VJSONValue (a typed value), VJSONObject (counted,
+// properties kept in insertion order), VJSONArray (counted list indexed from
+// 0), the implementation interface IJSONObject, the stamp marker and the
+// property iterators, with the typed accessors the rest of the system uses.
+// Text and binary forms live in VJSONWriter.h, VJSONImporter.h, VJSONBinary.h.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VStorageLocker.h"
+#include "platform/core/VTime.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VJSONObject;
+class VJSONArray;
+class VJSONWriter;
+class VJSONCloner;
+
+// JSON types, as numbered by the toolbox (stored numbers: do not reorder).
+enum JSONType : int32_t {
+    JSON_null = 0,
+    JSON_false = 1,
+    JSON_true = 2,
+    JSON_string = 3,
+    JSON_number = 4,
+    JSON_object = 5,
+    JSON_array = 6,
+    JSON_undefined = 7,
+    JSON_date = 8,
+};
+
+// A typed JSON value. Objects and arrays are held by a count: copying a value
+// shares them. A date keeps a toolbox time (VTime) stamp.
+// Thread rule: a value belongs to one task at a time.
+class VJSONValue {
+public:
+    static const VString sTrueString;        // "true"
+    static const VString sFalseString;       // "false"
+    static const VString sNullString;        // "null"
+    static const VString sUndefinedString;   // "undefined"
+
+    VJSONValue() noexcept : fType(JSON_undefined) { fData.fNumber = 0; }
+    // An empty value of the type: false, 0, "", a null object or array
+    // reference, the date 0.
+    explicit VJSONValue(JSONType inType) noexcept;
+    explicit VJSONValue(double inNumber) noexcept : fType(JSON_number) { fData.fNumber = inNumber; }
+    explicit VJSONValue(const VString& inString);
+    explicit VJSONValue(VJSONObject* inObject) noexcept;   // retains; null gives the null value
+    explicit VJSONValue(VJSONArray* inArray) noexcept;     // retains; null gives the null value
+    explicit VJSONValue(const VTime& inTime) noexcept;
+    VJSONValue(const VJSONValue& inOther);
+    VJSONValue(VJSONValue&& inOther) noexcept;
+    ~VJSONValue() { Dispose(); }
+
+    VJSONValue& operator=(const VJSONValue& inOther);
+    VJSONValue& operator=(VJSONValue&& inOther) noexcept;
+
+    static VJSONValue Bool(bool inValue) noexcept { return VJSONValue(inValue ? JSON_true : JSON_false); }
+
+    // Releases what the value refers to; the value becomes undefined.
+    void Dispose() noexcept;
+
+    JSONType GetType() const { return fType; }
+    bool IsUndefined() const { return fType == JSON_undefined; }
+    bool IsNull() const { return fType == JSON_null; }
+    bool IsBool() const { return fType == JSON_true || fType == JSON_false; }
+    bool IsTrue() const { return fType == JSON_true; }
+    bool IsString() const { return fType == JSON_string; }
+    bool IsNumber() const { return fType == JSON_number; }
+    bool IsObject() const { return fType == JSON_object; }
+    bool IsArray() const { return fType == JSON_array; }
+    bool IsDate() const { return fType == JSON_date; }
+
+    // Readers: the value of the wanted type, else an empty answer (false, 0,
+    // null). GetNumber also reads booleans (0, 1).
+    bool GetBool() const { return fType == JSON_true; }
+    double GetNumber() const;
+    // The date (the null date for other types).
+    void GetTime(VTime& outTime) const;
+    VJSONObject* GetObject() const { return fType == JSON_object ? fData.fObject : nullptr; }
+    VJSONArray* GetArray() const { return fType == JSON_array ? fData.fArray : nullptr; }
+    // The content of a string value, or null for other types.
+    const VString* GetStringPtr() const { return fType == JSON_string ? fData.fString : nullptr; }
+    // The text of the value: a string's content; the JSON text of numbers,
+    // booleans, dates, objects and arrays; empty for null and undefined.
+    void GetString(VString& outString) const;
+
+    void SetUndefined() noexcept { Dispose(); }
+    void SetNull() noexcept;
+    void SetBool(bool inValue) noexcept;
+    void SetNumber(double inNumber) noexcept;
+    void SetString(const VString& inString);
+    void SetTime(const VTime& inTime) noexcept;
+    void SetObject(VJSONObject* inObject) noexcept;   // retains; null gives the null value
+    void SetArray(VJSONArray* inArray) noexcept;      // retains; null gives the null value
+
+private:
+    JSONType fType;
+    union {
+        double fNumber;
+        int64_t fTimeStamp;   // VTime stamp
+        VString* fString;   // owned
+        VJSONObject* fObject;   // counted
+        VJSONArray* fArray;     // counted
+    } fData;
+};
+
+// Answers of the implementation operations of IJSONObject.
+enum : int {
+    kJSONImpl_Handled = 0,
+    kJSONImpl_NotHandled = 1,
+    kJSONImpl_Error = 2,
+};
+
+// The implementation behind an object built on it (language pointers,
+// formulas, the shared-object locker...). Every operation has a default
+// that lets the object behave as a plain object.
+// Thread rule: that of the object it is built into.
+class IJSONObject : public IRefCountable {
+public:
+    ~IJSONObject() override;
+
+    // Property access before the object's own properties.
+    virtual int IJSON_GetProperty(const VJSONObject* inObject, const VString& inName, VJSONValue& outValue) const
+    {
+        return kJSONImpl_NotHandled;
+    }
+    virtual int IJSON_SetProperty(VJSONObject* inObject, const VString& inName, const VJSONValue& inValue)
+    {
+        return kJSONImpl_NotHandled;
+    }
+    virtual int IJSON_RemoveProperty(VJSONObject* inObject, const VString& inName) { return kJSONImpl_NotHandled; }
+    // Text of the object for the writer.
+    virtual int IJSON_Stringify(const VJSONObject* inObject, VJSONWriter& inWriter, VString& outText,
+                                VError& outError) const
+    {
+        return kJSONImpl_NotHandled;
+    }
+    // A clone of the object for the cloner.
+    virtual int IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outClone,
+                            VError& outError) const
+    {
+        return kJSONImpl_NotHandled;
+    }
+    virtual bool IJSON_GetClassName(VString& outName) const { return false; }
+    virtual bool IJSON_IsSharable() const { return true; }
+};
+
+// A counted marker object (selection and collection stamps).
+class VJSONStamp : public VObject, public IRefCountable {
+public:
+    ~VJSONStamp() override;
+};
+
+// A counted map from property names to values, in insertion order.
+// A property's name is compared exactly (code units). When the object has a
+// storage locker it is shared: its own operations take the locker, and
+// callers hold it (Use/EndUse) across several operations.
+// Thread rule: an unshared object belongs to one task at a time.
+class VJSONObject : public VObject, public IRefCountable {
+public:
+    VJSONObject() = default;
+    // An object built on an implementation (retained).
+    explicit VJSONObject(IJSONObject* inImpl);
+    VJSONObject(const VJSONObject&) = delete;
+    VJSONObject& operator=(const VJSONObject&) = delete;
+    ~VJSONObject() override;
+
+    IJSONObject* GetImpl() const { return fImpl; }
+
+    // The property's value, undefined when missing.
+    VJSONValue GetProperty(const VString& inName) const;
+    // True and the value when present; false and undefined when missing.
+    bool GetProperty(const VString& inName, VJSONValue& outValue) const;
+    bool HasProperty(const VString& inName) const;
+    // Adds the property at the end, or replaces its value in place.
+    // False (error on the task's stack) when memory runs out.
+    [[nodiscard]] bool SetProperty(const VString& inName, const VJSONValue& inValue);
+    // True when the property existed.
+    bool RemoveProperty(const VString& inName);
+    void Clear();
+    VIndex GetCount() const { return VIndex(fProperties.size()); }
+    bool IsEmpty() const { return fProperties.empty(); }
+
+    // Access by position in the object's own order (0-based); an empty
+    // answer outside.
+    const VString* GetNthName(VIndex inIndex0) const;
+    const VJSONValue* GetNthValue(VIndex inIndex0) const;
+    VJSONValue* GetNthValueRef(VIndex inIndex0);
+
+    VStorageLocker* GetStorage() const { return fStorage; }
+    bool IsShared() const { return fStorage != nullptr; }
+    void SetStorage(VStorageLocker* inLocker) { CopyRefCountable(&fStorage, inLocker); }
+
+    // Breaks cycles: drops every property.
+    void ReleaseDependencies() override { Clear(); }
+
+    // Typed getters: true and the result written when the property has the
+    // wanted type; false and the result untouched otherwise.
+    bool GetPropertyAsString(const VString& inName, VString& outString) const
+    {
+        VJSONValue v = GetProperty(inName);
+        if (!v.IsString())
+            return false;
+        outString = *v.GetStringPtr();
+        return true;
+    }
+    bool GetPropertyAsBool(const VString& inName, bool& outValue) const
+    {
+        VJSONValue v = GetProperty(inName);
+        if (!v.IsBool())
+            return false;
+        outValue = v.IsTrue();
+        return true;
+    }
+    template <class T>
+    bool GetPropertyAsNumber(const VString& inName, T& outValue) const;
+    template <class E>
+    bool GetPropertyAsEnum(const VString& inName, E& outValue) const;
+
+    // Typed setters: the result of SetProperty.
+    [[nodiscard]] bool SetPropertyAsString(const VString& inName, const VString& inText)
+    {
+        return SetProperty(inName, VJSONValue(inText));
+    }
+    [[nodiscard]] bool SetPropertyAsBool(const VString& inName, bool inFlag)
+    {
+        return SetProperty(inName, VJSONValue::Bool(inFlag));
+    }
+    template <class T>
+    [[nodiscard]] bool SetPropertyAsNumber(const VString& inName, T inValue);
+
+    void DebugDump(VString& ioDump) const override;
+
+private:
+    VIndex _Find(const VString& inName) const;
+    void _RebuildIndex(size_t inFrom);
+
+    IJSONObject* fImpl = nullptr;          // counted
+    VStorageLocker* fStorage = nullptr;    // counted
+    std::vector<std::pair<VString, VJSONValue>> fProperties;
+    std::unordered_map<VString, size_t, hash_VString, hash_VString::equal_to> fIndex;
+};
+
+// A counted list of values indexed from 0.
+// Thread rule: as VJSONObject (a shared collection takes its storage locker).
+class VJSONArray : public VObject, public IRefCountable {
+public:
+    VJSONArray() = default;
+    VJSONArray(const VJSONArray&) = delete;
+    VJSONArray& operator=(const VJSONArray&) = delete;
+    ~VJSONArray() override;
+
+    size_t GetCount() const { return fValues.size(); }
+    bool IsEmpty() const { return fValues.empty(); }
+    // A copy of the element, undefined outside the array.
+    VJSONValue GetAt(size_t inIndex) const;
+    const VJSONValue* GetAtPtr(size_t inIndex) const { return inIndex < fValues.size() ? &fValues[inIndex] : nullptr; }
+    // Replaces the element; an index past the end grows the array, the new
+    // elements in between being null. False when memory runs out.
+    [[nodiscard]] bool SetAt(size_t inIndex, const VJSONValue& inValue);
+    [[nodiscard]] bool Push(const VJSONValue& inValue);
+    // Inserts before the index (clamped to the end).
+    [[nodiscard]] bool InsertAt(size_t inIndex, const VJSONValue& inValue);
+    // Removes up to inCount elements from the index; the number removed.
+    size_t RemoveAt(size_t inIndex, size_t inCount = 1);
+    void Clear();
+    [[nodiscard]] bool Reserve(size_t inCount);
+
+    VStorageLocker* GetStorage() const { return fStorage; }
+    bool IsShared() const { return fStorage != nullptr; }
+    void SetStorage(VStorageLocker* inLocker) { CopyRefCountable(&fStorage, inLocker); }
+    VJSONStamp* GetJSONStamp() const { return fStamp; }
+    void SetJSONStamp(VJSONStamp* inStamp) { CopyRefCountable(&fStamp, inStamp); }
+    // "Shared Collection" with a storage locker, else "Collection".
+    void GetClassName(VString& outName) const;
+
+    void ReleaseDependencies() override { Clear(); }
+    void DebugDump(VString& ioDump) const override;
+
+private:
+    VStorageLocker* fStorage = nullptr;   // counted
+    VJSONStamp* fStamp = nullptr;         // counted
+    std::vector<VJSONValue> fValues;
+};
+
+// Walks an object's properties in its own order, or over a given list of
+// names (then values are looked up by name, missing ones read undefined).
+// The object must outlive the iterator; changing the object while walking
+// it in its own order may skip properties but never reads outside it.
+class VJSONPropertyConstIterator {
+public:
+    explicit VJSONPropertyConstIterator(const VJSONObject* inObject) : fObject(inObject) {}
+    VJSONPropertyConstIterator(const VJSONObject* inObject, const std::vector<VString>* inNames)
+        : fObject(inObject), fNames(inNames)
+    {
+    }
+
+    bool IsValid() const;
+    explicit operator bool() const { return IsValid(); }
+    VJSONPropertyConstIterator& operator++()
+    {
+        ++fPos;
+        return *this;
+    }
+    // The current name (empty when not valid).
+    const VString& GetName() const;
+    // A copy of the current value.
+    VJSONValue GetValue() const;
+
+protected:
+    const VJSONObject* fObject;
+    const std::vector<VString>* fNames = nullptr;
+    size_t fPos = 0;
+};
+
+// The same walk, with write access to the current value.
+class VJSONPropertyIterator : public VJSONPropertyConstIterator {
+public:
+    explicit VJSONPropertyIterator(VJSONObject* inObject) : VJSONPropertyConstIterator(inObject) {}
+    VJSONPropertyIterator(VJSONObject* inObject, const std::vector<VString>* inNames)
+        : VJSONPropertyConstIterator(inObject, inNames)
+    {
+    }
+    VJSONPropertyIterator& operator++()
+    {
+        ++fPos;
+        return *this;
+    }
+    // Replaces the current property's value; false when not valid.
+    [[nodiscard]] bool SetValue(const VJSONValue& inValue);
+};
+
+// Walks the properties over a list of names that it owns: the given names,
+// or the object's names sorted by code units when none are given.
+class VJSONPropertyConstOrderedIterator : public VObject {
+public:
+    explicit VJSONPropertyConstOrderedIterator(const VJSONObject* inObject);
+    VJSONPropertyConstOrderedIterator(const VJSONObject* inObject, std::vector<VString> inNames);
+    ~VJSONPropertyConstOrderedIterator() override;
+
+    bool IsValid() const { return fObject != nullptr && fPos < fNames.size(); }
+    explicit operator bool() const { return IsValid(); }
+    VJSONPropertyConstOrderedIterator& operator++()
+    {
+        ++fPos;
+        return *this;
+    }
+    const VString& GetName() const;
+    VJSONValue GetValue() const;
+
+private:
+    const VJSONObject* fObject;
+    std::vector<VString> fNames;
+    size_t fPos = 0;
+};
+
+namespace detail {
+
+// Truncation toward zero that never leaves the target's range: NaN gives 0,
+// values beyond the range give its nearest end (a plain cast would be
+// undefined there).
+inline int32_t JSONTruncToInt32(double inValue)
+{
+    if (!(inValue == inValue))
+        return 0;
+    if (inValue <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    if (inValue >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(inValue);
+}
+
+inline int64_t JSONTruncToInt64(double inValue)
+{
+    if (!(inValue == inValue))
+        return 0;
+    if (inValue <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    if (inValue >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    return int64_t(inValue);
+}
+
+inline uint64_t JSONTruncToUInt64(double inValue)
+{
+    if (!(inValue == inValue))
+        return 0;
+    if (inValue < 0)
+        return uint64_t(JSONTruncToInt64(inValue));   // the two's complement wrap of the integer
+    if (inValue >= 18446744073709551616.0)
+        return std::numeric_limits<uint64_t>::max();
+    return uint64_t(inValue);
+}
+
+}  // namespace detail
+
+template <class T>
+bool VJSONObject::GetPropertyAsNumber(const VString& inName, T& outValue) const
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "a number type");
+    VJSONValue v = GetProperty(inName);
+    if (!v.IsNumber())
+        return false;
+    double d = v.GetNumber();
+    if constexpr (std::is_floating_point_v<T>) {
+        outValue = T(d);
+    } else if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
+        outValue = T(detail::JSONTruncToInt32(d));
+    } else if constexpr (sizeof(T) == 4) {
+        outValue = T(detail::JSONTruncToInt64(d));
+    } else if constexpr (std::is_signed_v<T>) {
+        outValue = T(detail::JSONTruncToInt64(d));
+    } else {
+        outValue = T(detail::JSONTruncToUInt64(d));
+    }
+    return true;
+}
+
+template <class E>
+bool VJSONObject::GetPropertyAsEnum(const VString& inName, E& outValue) const
+{
+    static_assert(std::is_enum_v<E>, "an enumeration");
+    VJSONValue v = GetProperty(inName);
+    if (!v.IsNumber())
+        return false;
+    outValue = static_cast<E>(int32_t(uint32_t(uint64_t(detail::JSONTruncToInt64(v.GetNumber())))));
+    return true;
+}
+
+template <class T>
+bool VJSONObject::SetPropertyAsNumber(const VString& inName, T inValue)
+{
+    if constexpr (std::is_enum_v<T>) {
+        return SetProperty(inName, VJSONValue(double(static_cast<std::underlying_type_t<T>>(inValue))));
+    } else {
+        static_assert(std::is_arithmetic_v<T>, "a number type");
+        return SetProperty(inName, VJSONValue(double(inValue)));
+    }
+}
+
+}  // namespace ovak

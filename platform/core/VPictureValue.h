@@ -1,0 +1,56 @@
+// VPicture (kind 12) as the core knows it: the encoded bytes of a picture
+// (shared between copies, never changed in place) and a kind text naming
+// their format (a MIME type such as "image/png", or empty when unknown).
+// The graphics layer decodes and draws the bytes. Memory form: native
+// 32-bit length and UTF-8 bytes of the kind text, then native 32-bit size
+// and the encoded bytes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/core/VValue.h"
+
+namespace ovak {
+
+class VPicture : public VValueSingle {
+public:
+    VPicture() = default;
+    VPicture(const VPicture&) = default;
+    VPicture& operator=(const VPicture&) = default;
+    ~VPicture() override = default;
+
+    // Takes a copy of inSize encoded bytes with their kind text.
+    [[nodiscard]] VError FromPtr(const void* inData, VSize inSize, const VString& inKind);
+    const uint8_t* GetDataPtr() const { return fData ? fData->data() : nullptr; }
+    VSize GetDataSize() const { return fData ? fData->size() : 0; }
+    const VString& GetKindText() const { return fKind; }
+    bool IsPictEmpty() const { return GetDataSize() == 0; }
+    // True when both pictures use the same bytes (copies share them).
+    bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
+
+    // VValueSingle
+    const VValueInfo* GetValueInfo() const override;
+    void SetNull(bool inNull) override;
+    void Clear() override;
+    bool GetBoolean() const override { return !IsPictEmpty(); }
+    int64_t GetLong8() const override { return 0; }
+    // No text: the bytes are not characters.
+    void GetString(VString& outString) const override;
+    void FromValueSameKind(const VValueSingle& inValue) override;
+    VValueSingle* Clone() const override { return new VPicture(*this); }
+    CompareResult CompareToSameKind(const VValueSingle& inValue, bool inDiacritical = false) const override;
+    uint32_t GetHashValue() const override { return uint32_t(GetDataSize()); }
+    VSize GetSpace(VSize inMax = 0) const override;
+    void* WriteToPtr(void* ioPtr, bool inRefOnly = false, VSize inMax = 0) const override;
+    const void* LoadFromPtr(const void* inPtr, bool inRefOnly = false, VSize inMax = 0) override;
+    VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
+    VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> fData;
+    VString fKind;
+};
+
+}  // namespace ovak

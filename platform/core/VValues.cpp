@@ -1,0 +1,106 @@
+// The members of the scalar value classes that need more than their header:
+// text conversions, the bounded memory form, and the type informations.
+#include "platform/core/VValues.h"
+
+#include <charconv>
+
+#include "platform/core/VError.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+const detail::VValueInfo_fixed<VEmpty, VK_EMPTY, 0> VEmpty::sInfo;
+const detail::VValueInfo_fixed<VBoolean, VK_BOOLEAN, 1> VBoolean::sInfo;
+const detail::VValueInfo_fixed<VByte, VK_BYTE, 1> VByte::sInfo;
+const detail::VValueInfo_fixed<VWord, VK_WORD, 2> VWord::sInfo;
+const detail::VValueInfo_fixed<VLong, VK_LONG, 4> VLong::sInfo;
+const detail::VValueInfo_fixed<VLong8, VK_LONG8, 8> VLong8::sInfo;
+const detail::VValueInfo_fixed<VReal, VK_REAL, 8> VReal::sInfo;
+const detail::VValueInfo_fixed<VFloat, VK_FLOAT, 4> VFloat::sInfo;
+
+void VEmpty::GetString(VString& outString) const { outString.Clear(); }
+
+namespace detail {
+
+void vSwapBytes(void* ioPtr, VSize inSize)
+{
+    auto* p = static_cast<uint8_t*>(ioPtr);
+    for (VSize i = 0, j = inSize; i + 1 < j; ++i, --j) {
+        uint8_t t = p[i];
+        p[i] = p[j - 1];
+        p[j - 1] = t;
+    }
+}
+
+template <class Derived, class T, ValueKind K>
+void VNumberValue<Derived, T, K>::GetString(VString& outString) const
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        outString.FromBoolean(fValue);
+    } else if constexpr (std::is_same_v<T, float>) {
+        // The shortest text that reads back as the same single, not the
+        // digits of its widening to a double (0.1f is "0.1").
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, fValue);
+        outString.FromUTF8(buf, VSize(res.ptr - buf));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        outString.FromReal(double(fValue));
+    } else {
+        outString.FromLong8(int64_t(fValue));
+    }
+}
+
+template <class Derived, class T, ValueKind K>
+void VNumberValue<Derived, T, K>::FromString(const VString& inString)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        Set(inString.GetBoolean());
+    else if constexpr (std::is_floating_point_v<T>)
+        Set(T(inString.GetReal()));
+    else
+        Set(T(inString.GetLong8()));
+}
+
+template <class Derived, class T, ValueKind K>
+void* VNumberValue<Derived, T, K>::WriteToPtr(void* ioPtr, bool, VSize inMax) const
+{
+    if (ioPtr == nullptr || (inMax != 0 && inMax < kDataSize)) {
+        vThrowError(VE_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if constexpr (std::is_same_v<T, bool>) {
+        *static_cast<uint8_t*>(ioPtr) = fValue ? 1 : 0;
+    } else {
+        std::memcpy(ioPtr, &fValue, kDataSize);
+    }
+    return static_cast<uint8_t*>(ioPtr) + kDataSize;
+}
+
+template <class Derived, class T, ValueKind K>
+const void* VNumberValue<Derived, T, K>::LoadFromPtr(const void* inPtr, bool, VSize inMax)
+{
+    if (inPtr == nullptr || (inMax != 0 && inMax < kDataSize)) {
+        vThrowError(VE_STREAM_BAD_DATA);
+        return nullptr;
+    }
+    if constexpr (std::is_same_v<T, bool>) {
+        Set(*static_cast<const uint8_t*>(inPtr) != 0);
+    } else {
+        T v;
+        std::memcpy(&v, inPtr, kDataSize);
+        Set(v);
+    }
+    return static_cast<const uint8_t*>(inPtr) + kDataSize;
+}
+
+template class VNumberValue<VBoolean, bool, VK_BOOLEAN>;
+template class VNumberValue<VByte, uint8_t, VK_BYTE>;
+template class VNumberValue<VWord, int16_t, VK_WORD>;
+template class VNumberValue<VLong, int32_t, VK_LONG>;
+template class VNumberValue<VLong8, int64_t, VK_LONG8>;
+template class VNumberValue<VReal, double, VK_REAL>;
+template class VNumberValue<VFloat, float, VK_FLOAT>;
+
+}  // namespace detail
+
+}  // namespace ovak

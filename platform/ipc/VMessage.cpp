@@ -1,0 +1,382 @@
+// Message queues, messaging contexts and the send, post and wait forms of
+// VMessage. A waiting task keeps executing its own queue; a waiter gives up
+// on a message that has not started when the target ends or stops serving
+// its queue, and always waits for a message that has started (it may hold
+// pointers into the waiter's frame).
+#include "platform/ipc/VMessage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/ipc/VTask.h"
+#include "platform/ipc/detail/IPCRegistry.h"
+
+namespace ovak {
+
+namespace {
+std::atomic<int32_t> sStallLimitMs{30000};
+constexpr int32_t kWaitSliceMs = 20;
+
+int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
+}  // namespace
+
+// ---------------------------------------------------------------- VMessageQueue
+
+VMessageQueue::VMessageQueue(VTaskID inOwner) : fOwner(inOwner), fLastServed(NowMs()) {}
+
+VMessageQueue::~VMessageQueue() = default;
+
+bool VMessageQueue::Post(VMessage* inMessage, bool inCoalesce, int32_t inDelayMs)
+{
+    if (inMessage == nullptr)
+        return false;
+    int64_t due = inDelayMs > 0 ? NowMs() + inDelayMs : 0;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (!fAccepting)
+            return false;
+        uint64_t signature = inCoalesce ? inMessage->GetCoalescingSignature() : 0;
+        if (signature != 0) {
+            for (Entry& e : fEntries) {
+                VMessage* pending = e.fMessage.Get();
+                if (pending != inMessage && pending->GetState() == VMessage::eQueued &&
+                    pending->GetCoalescingSignature() == signature && typeid(*pending) == typeid(*inMessage) &&
+                    pending->DoCoalesce(*inMessage)) {
+                    inMessage->fState.store(VMessage::eDone, std::memory_order_release);
+                    return true;
+                }
+            }
+        }
+        inMessage->fState.store(VMessage::eQueued, std::memory_order_release);
+        fEntries.push_back(Entry{VRefPtr<VMessage>(inMessage), due});
+        fStamp.fetch_add(1, std::memory_order_acq_rel);
+        fWakes.fetch_add(1, std::memory_order_acq_rel);
+    }
+    fCond.notify_all();
+    return true;
+}
+
+int32_t VMessageQueue::ExecuteDue(bool inAll)
+{
+    NoteServed();
+    int32_t count = 0;
+    // Only the messages present now: one that posts itself again waits a turn.
+    size_t budget;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        budget = fEntries.size();
+    }
+    while (budget-- > 0) {
+        VRefPtr<VMessage> message;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            int64_t now = NowMs();
+            auto it = std::find_if(fEntries.begin(), fEntries.end(),
+                                   [&](const Entry& e) { return e.fDue <= now; });
+            if (it == fEntries.end())
+                break;
+            message = std::move(it->fMessage);
+            fEntries.erase(it);
+        }
+        if (message->Execute())
+            ++count;
+        NoteServed();
+        if (!inAll && count > 0)
+            break;
+    }
+    return count;
+}
+
+bool VMessageQueue::Wait(int32_t inTimeoutMs, uint32_t inSeenWakes)
+{
+    StReleaseRunToken released;
+    std::unique_lock<std::mutex> lock(fMutex);
+    fWaiting.fetch_add(1);
+    int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : NowMs() + inTimeoutMs;
+    bool woken = false;
+    for (;;) {
+        if (fWakes.load() != inSeenWakes) {
+            woken = true;
+            break;
+        }
+        int64_t now = NowMs();
+        int64_t nextDue = INT64_MAX;
+        for (const Entry& e : fEntries)
+            nextDue = std::min(nextDue, e.fDue);
+        if (nextDue <= now) {
+            woken = true;
+            break;
+        }
+        if (now >= deadline)
+            break;
+        int64_t until = std::min(deadline, nextDue);
+        if (until == INT64_MAX)
+            fCond.wait(lock);
+        else
+            fCond.wait_for(lock, std::chrono::milliseconds(until - now));
+    }
+    fWaiting.fetch_sub(1);
+    fLastServed.store(NowMs());
+    return woken;
+}
+
+void VMessageQueue::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fWakes.fetch_add(1, std::memory_order_acq_rel);
+    }
+    fCond.notify_all();
+}
+
+bool VMessageQueue::IsAnyMessagePending() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return !fEntries.empty();
+}
+
+void VMessageQueue::Close()
+{
+    std::deque<Entry> dropped;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fAccepting = false;
+        dropped.swap(fEntries);
+        fWakes.fetch_add(1, std::memory_order_acq_rel);
+    }
+    fCond.notify_all();
+    for (Entry& e : dropped)
+        if (e.fMessage->_TryAbort())
+            e.fMessage->_Finish(VMessage::eAborted);
+}
+
+bool VMessageQueue::IsAccepting() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fAccepting;
+}
+
+bool VMessageQueue::IsResponsive(int32_t inLimitMs) const
+{
+    if (fWaiting.load() > 0)
+        return true;
+    return NowMs() - fLastServed.load() < inLimitMs;
+}
+
+void VMessageQueue::NoteServed() { fLastServed.store(NowMs()); }
+
+// ---------------------------------------------------------------- VMessagingContext
+
+VMessagingContext::VMessagingContext(IMessageable* inTarget, VTaskID inTask)
+    : fTarget(inTarget), fTask(inTask), fQueue(detail_ipc::RetainQueueOf(inTask))
+{
+}
+
+VMessagingContext::~VMessagingContext() = default;
+
+IMessageable* VMessagingContext::GetTarget() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fTarget == nullptr || fQueue.IsNull() || !fQueue->IsAccepting())
+        return nullptr;
+    return fTarget;
+}
+
+VTaskID VMessagingContext::GetMessagingTask() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fTask;
+}
+
+VRefPtr<VMessageQueue> VMessagingContext::RetainQueue() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fTarget == nullptr ? VRefPtr<VMessageQueue>() : fQueue;
+}
+
+void VMessagingContext::SetMessagingTask(VTaskID inTask)
+{
+    VRefPtr<VMessageQueue> queue = detail_ipc::RetainQueueOf(inTask);
+    std::lock_guard<std::mutex> lock(fMutex);
+    fTask = inTask;
+    fQueue = std::move(queue);
+}
+
+void VMessagingContext::Detach()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fTarget = nullptr;
+}
+
+// ---------------------------------------------------------------- IMessageable
+
+IMessageable::IMessageable() : fContext(new VMessagingContext(this, VTask::GetCurrentID())) {}
+
+IMessageable::IMessageable(VTaskID inTask) : fContext(new VMessagingContext(this, inTask)) {}
+
+IMessageable::IMessageable(const IMessageable& inOther)
+    : fContext(new VMessagingContext(this, inOther.GetMessagingTask()))
+{
+}
+
+IMessageable::~IMessageable()
+{
+    fContext->Detach();
+    fContext->Release();
+}
+
+// ---------------------------------------------------------------- VMessage
+
+VMessage::VMessage() = default;
+
+VMessage::~VMessage() = default;
+
+void VMessage::SetStallLimit(int32_t inMs) { sStallLimitMs.store(std::max<int32_t>(inMs, 1)); }
+
+int32_t VMessage::GetStallLimit() { return sStallLimitMs.load(); }
+
+bool VMessage::_TryAbort()
+{
+    int32_t expected = eQueued;
+    return fState.compare_exchange_strong(expected, eAborted, std::memory_order_acq_rel);
+}
+
+void VMessage::_Finish(EState inState)
+{
+    VRefPtr<VMessageQueue> notify;
+    {
+        std::lock_guard<std::mutex> lock(fNotifyMutex);
+        fState.store(inState, std::memory_order_release);
+        notify = fNotify;
+    }
+    if (notify)
+        notify->Wake();
+}
+
+bool VMessage::Execute()
+{
+    int32_t state = fState.load(std::memory_order_acquire);
+    if (state == eQueued) {
+        if (!fState.compare_exchange_strong(state, eRunning, std::memory_order_acq_rel))
+            return false;   // aborted by its waiter meanwhile
+    } else if (state == eIdle || state == eDone) {
+        fState.store(eRunning, std::memory_order_release);   // executed at once, or again
+    } else {
+        return false;
+    }
+    VRefPtr<VMessage> hold(this);   // the message may release itself in DoExecute
+    try {
+        DoExecute();
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+    } catch (...) {
+        vThrowError(VE_UNKNOWN_ERROR);
+    }
+    _Finish(eDone);
+    return true;
+}
+
+bool VMessage::_Queue(VMessageQueue* inQueue, bool inCoalesce, int32_t inDelayMs)
+{
+    if (inQueue == nullptr || !inQueue->Post(this, inCoalesce, inDelayMs)) {
+        vThrowError(VE_MESSAGE_NO_TARGET);
+        return false;
+    }
+    return true;
+}
+
+bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
+{
+    VMessageQueue* own = detail_ipc::CurrentQueue();
+    if (own == inTarget)
+        own = nullptr;   // cannot happen for a posted wait; defended
+    VRefPtr<VMessageQueue> notify = own != nullptr ? VRefPtr<VMessageQueue>(own) : AdoptRef(new VMessageQueue(0));
+    {
+        std::lock_guard<std::mutex> lock(fNotifyMutex);
+        fNotify = notify;
+    }
+    int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : NowMs() + inTimeoutMs;
+    VError failure = VE_OK;
+    for (;;) {
+        uint32_t seen = notify->GetWakeCount();
+        int32_t state = fState.load(std::memory_order_acquire);
+        if (state == eDone)
+            break;
+        if (state == eAborted) {
+            failure = VE_TASK_IS_DEAD;
+            break;
+        }
+        if (own != nullptr) {
+            own->ExecuteDue(true);
+            if (GetState() == eDone)
+                break;
+        }
+        if (state == eQueued) {
+            // Not started yet: the wait may end without it.
+            bool late = NowMs() >= deadline;
+            bool stalled = !inTarget->IsResponsive(GetStallLimit());
+            if ((late || stalled) && _TryAbort()) {
+                failure = late ? VE_MESSAGE_TIMEOUT : VE_TASK_NOT_RESPONDING;
+                break;
+            }
+        }
+        int64_t left = deadline - NowMs();
+        int32_t slice = int32_t(std::clamp<int64_t>(left, 0, kWaitSliceMs));
+        if (fState.load(std::memory_order_acquire) == eRunning)
+            slice = kWaitSliceMs;   // started: wait for its end whatever the limit
+        (void)notify->Wait(slice, seen);
+    }
+    {
+        std::lock_guard<std::mutex> lock(fNotifyMutex);
+        fNotify = nullptr;
+    }
+    if (failure != VE_OK) {
+        vThrowError(failure);
+        return false;
+    }
+    return true;
+}
+
+bool VMessage::SendOrPostTo(VMessagingContext* inContext, int inOptions, bool inExecuteIfSameTask, bool inWait,
+                            int inTimeoutMs)
+{
+    if (inContext == nullptr || inContext->GetTarget() == nullptr) {
+        vThrowError(VE_MESSAGE_NO_TARGET);
+        return false;
+    }
+    if (inExecuteIfSameTask && inContext->GetMessagingTask() == VTask::GetCurrentID())
+        return Execute();
+    VRefPtr<VMessageQueue> queue = inContext->RetainQueue();
+    if (!_Queue(queue.Get(), (inOptions & kMessageOption_Coalesce) != 0, 0))
+        return false;
+    if (!inWait)
+        return true;
+    return _WaitDone(queue.Get(), inTimeoutMs);
+}
+
+bool VMessage::PostTo(IMessageable* inTarget, bool inCoalesce, int32_t inDelayMs)
+{
+    VRefPtr<VMessageQueue> queue;
+    if (inTarget != nullptr)
+        queue = inTarget->GetMessagingContext()->RetainQueue();
+    return _Queue(queue.Get(), inCoalesce, inDelayMs);
+}
+
+bool VMessage::SendTo(IMessageable* inTarget, int32_t inTimeoutMs)
+{
+    VRefPtr<VMessageQueue> queue;
+    if (inTarget != nullptr)
+        queue = inTarget->GetMessagingContext()->RetainQueue();
+    if (!queue.IsNull() && queue->GetOwner() == VTask::GetCurrentID())
+        return Execute();   // waiting on one's own queue would never end
+    if (!_Queue(queue.Get(), false, 0))
+        return false;
+    return _WaitDone(queue.Get(), inTimeoutMs);
+}
+
+bool VMessage::PostToAndWaitExecutingMessages(IMessageable* inTarget) { return SendTo(inTarget, -1); }
+
+}  // namespace ovak

@@ -1,0 +1,188 @@
+// Messages between tasks: VMessage (a counted unit of work executed in its
+// target task), the per-task queue that holds them (VMessageQueue), the
+// messaging context through which a messageable object names its task, and
+// IMessageable. Sending waits keep the waiting task's own queue running.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/core/VObject.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+using VTaskID = int32_t;
+constexpr VTaskID NULL_TASK_ID = 0;
+
+// The empty type that fills unused argument positions of message templates.
+template <class T>
+struct VoidTypeT {
+    bool operator==(const VoidTypeT&) const = default;
+};
+
+class VMessage;
+class IMessageable;
+
+// Options of VMessage::SendOrPostTo.
+constexpr int kMessageOption_Coalesce = 1;   // a pending message of the same signature may absorb it
+
+// The queue of one task. Thread rule: any task posts; only the owning task
+// executes; all members lock the queue's own mutex.
+class VMessageQueue : public IRefCountable {
+public:
+    explicit VMessageQueue(VTaskID inOwner);
+    ~VMessageQueue() override;
+
+    VTaskID GetOwner() const { return fOwner; }
+    // Appends a message (retained by the queue), due after the delay. With
+    // coalescing, a pending message with the same non-zero signature may
+    // absorb it instead. False when the queue no longer accepts messages.
+    [[nodiscard]] bool Post(VMessage* inMessage, bool inCoalesce, int32_t inDelayMs);
+    // Executes the messages that are due (at most one unless inAll);
+    // returns how many ran. Only the owning task calls it.
+    int32_t ExecuteDue(bool inAll = true);
+    // Waits until a message is due, the queue is woken after inSeenWakes was
+    // read, or the time-out passes (negative: no limit). The caller's run
+    // token is released while it waits. True unless it timed out.
+    bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes);
+    uint32_t GetWakeCount() const { return fWakes.load(std::memory_order_acquire); }
+    void Wake();
+    bool IsAnyMessagePending() const;
+    // Grows at every post: a waiter can tell that something arrived.
+    uint32_t GetStamp() const { return fStamp.load(std::memory_order_acquire); }
+    // Refuses new messages and aborts the pending ones (their waiters wake).
+    void Close();
+    bool IsAccepting() const;
+    // False when the owner neither waits on the queue nor has served it for
+    // inLimitMs: it has stopped answering.
+    bool IsResponsive(int32_t inLimitMs) const;
+    void NoteServed();
+
+private:
+    struct Entry {
+        VRefPtr<VMessage> fMessage;
+        int64_t fDue;
+    };
+    VTaskID fOwner;
+    mutable std::mutex fMutex;
+    std::condition_variable fCond;
+    std::deque<Entry> fEntries;
+    bool fAccepting = true;
+    std::atomic<uint32_t> fWakes{0};
+    std::atomic<uint32_t> fStamp{0};
+    std::atomic<int64_t> fLastServed;
+    std::atomic<int32_t> fWaiting{0};
+    friend class VMessage;
+};
+
+// What a messageable object hands out so that others can reach it later:
+// the object (until it stops accepting messages) and its task's queue.
+// Thread rule: any task; guarded by its own mutex.
+class VMessagingContext : public IRefCountable {
+public:
+    VMessagingContext(IMessageable* inTarget, VTaskID inTask);
+    ~VMessagingContext() override;
+
+    // The messageable, or null once it no longer accepts messages (it went
+    // away, or its task's queue is closed).
+    IMessageable* GetTarget() const;
+    VTaskID GetMessagingTask() const;
+    VRefPtr<VMessageQueue> RetainQueue() const;
+    void SetMessagingTask(VTaskID inTask);
+    void Detach();
+
+private:
+    mutable std::mutex fMutex;
+    IMessageable* fTarget;
+    VTaskID fTask;
+    VRefPtr<VMessageQueue> fQueue;
+};
+
+// An object that can receive messages in one task (by default the task
+// that built it). Its destructor detaches the context, so deliveries that
+// name it afterwards are skipped.
+class IMessageable {
+public:
+    IMessageable();
+    explicit IMessageable(VTaskID inTask);
+    IMessageable(const IMessageable& inOther);
+    IMessageable& operator=(const IMessageable&) { return *this; }
+    virtual ~IMessageable();
+
+    VMessagingContext* GetMessagingContext() const { return fContext; }
+    VTaskID GetMessagingTask() const { return fContext->GetMessagingTask(); }
+    void SetMessagingTask(VTaskID inTask) { fContext->SetMessagingTask(inTask); }
+    // Stops accepting messages (as the destructor does).
+    void StopMessaging() { fContext->Detach(); }
+
+private:
+    VMessagingContext* fContext;
+};
+
+// A unit of work for a task. Created with a count of 1; a queue holds a
+// count while the message waits. DoExecute runs in the target task.
+// Thread rule: built in one task, executed in its target; the state is
+// atomic so that a waiter may read it from another task.
+class VMessage : public VObject, public IRefCountable {
+public:
+    enum EState : int32_t { eIdle = 0, eQueued, eRunning, eDone, eAborted };
+
+    VMessage();
+    ~VMessage() override;
+
+    // Messages with the same non-zero signature and the same class may be
+    // merged while pending (when posted with coalescing).
+    virtual uint64_t GetCoalescingSignature() const { return 0; }
+
+    // Sends to a messaging context: executed at once when inExecuteIfSameTask
+    // and the context's task is the calling one, otherwise posted to that
+    // task's queue; with inWait, waits for the execution at most inTimeoutMs
+    // (negative: no limit) while serving the caller's own queue. True when
+    // the message was executed (or, without waiting, posted).
+    [[nodiscard]] bool SendOrPostTo(VMessagingContext* inContext, int inOptions, bool inExecuteIfSameTask,
+                                    bool inWait, int inTimeoutMs);
+    // Posts, due after the delay; does not wait.
+    [[nodiscard]] bool PostTo(IMessageable* inTarget, bool inCoalesce = false, int32_t inDelayMs = 0);
+    // Posts and waits at most the time-out (negative: no limit) for the
+    // answer, serving the caller's queue meanwhile.
+    [[nodiscard]] bool SendTo(IMessageable* inTarget, int32_t inTimeoutMs = -1);
+    // Posts and waits until executed, serving the caller's own queue. Has no
+    // time limit while the target keeps serving its queue; ends with an
+    // error when the target ends or stops answering (see SetStallLimit).
+    [[nodiscard]] bool PostToAndWaitExecutingMessages(IMessageable* inTarget);
+
+    EState GetState() const { return EState(fState.load(std::memory_order_acquire)); }
+    bool Answered() const { return GetState() == eDone; }
+
+    // Runs the message in the calling task (the queue calls it). Returns
+    // false when the message was aborted meanwhile.
+    bool Execute();
+
+    // How long a waiter accepts that its target does not serve its queue
+    // before it gives up on a message that has not started (ms).
+    static void SetStallLimit(int32_t inMs);
+    static int32_t GetStallLimit();
+
+protected:
+    virtual void DoExecute() {}
+    // Merges inNewer (same class and signature) into this pending message;
+    // true when inNewer need not run.
+    virtual bool DoCoalesce(const VMessage& inNewer) { return true; }
+
+private:
+    bool _Queue(VMessageQueue* inQueue, bool inCoalesce, int32_t inDelayMs);
+    bool _WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs);
+    bool _TryAbort();
+    void _Finish(EState inState);
+
+    std::atomic<int32_t> fState{eIdle};
+    std::mutex fNotifyMutex;
+    VRefPtr<VMessageQueue> fNotify;   // the waiter's queue, woken at the end
+    friend class VMessageQueue;
+};
+
+}  // namespace ovak

@@ -1,0 +1,724 @@
+// Tasks as threads, the task registry, the run token shared by the main and
+// cooperative tasks, the default flag waits and the main task's system
+// event descriptor.
+#include "platform/ipc/VTask.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ipc/detail/IPCRegistry.h"
+
+namespace ovak {
+
+namespace {
+
+struct Registry {
+    std::mutex fMutex;
+    VTaskID fNextID = 1;
+    std::unordered_map<VTaskID, VRefPtr<VMessageQueue>> fQueues;
+    std::unordered_map<VTaskID, VTask*> fRunning;   // each holds a count of its thread
+};
+
+Registry& Reg()
+{
+    static Registry* sRegistry = new Registry;   // lives to the end of the process
+    return *sRegistry;
+}
+
+// The run token: one holder at a time, handed on to the waiters in order.
+struct RunToken {
+    std::mutex fMutex;
+    std::condition_variable fCond;
+    VTask* fHolder = nullptr;
+    std::deque<VTask*> fWaiters;
+};
+
+RunToken& Token()
+{
+    static RunToken* sToken = new RunToken;
+    return *sToken;
+}
+
+// Flag waits without a scheduler sleep on this condition and also poll.
+struct FlagWaits {
+    std::mutex fMutex;
+    std::condition_variable fCond;
+};
+
+FlagWaits& Flags()
+{
+    static FlagWaits* sFlags = new FlagWaits;
+    return *sFlags;
+}
+
+struct ManagerState {
+    std::mutex fMutex;
+    std::atomic<bool> fExists{false};
+    VTask* fMain = nullptr;
+    std::atomic<IFiberScheduler*> fScheduler{nullptr};
+    std::atomic<ITaskCreator*> fCreator{nullptr};
+    std::atomic<int> fEventFD{-1};
+};
+
+ManagerState& Mgr()
+{
+    static ManagerState* sState = new ManagerState;
+    return *sState;
+}
+
+thread_local VTask* tCurrent = nullptr;
+thread_local VTask* tExiting = nullptr;
+VTaskMgr sManagerObject;
+
+constexpr int32_t kFlagPollMs = 10;
+
+bool UsesScheduler(VTask* inTask)
+{
+    return inTask != nullptr && !inTask->IsPreemptive() && Mgr().fScheduler.load() != nullptr;
+}
+
+int32_t LoadFlag(int32_t* inFlag)
+{
+    return std::atomic_ref<int32_t>(*inFlag).load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+namespace detail_ipc {
+
+VTaskID RegisterNewQueue()
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    VTaskID id = r.fNextID++;
+    if (r.fNextID <= 0)
+        r.fNextID = 1;   // ids wrap after two billion tasks; 0 stays "no task"
+    r.fQueues[id] = AdoptRef(new VMessageQueue(id));
+    return id;
+}
+
+VRefPtr<VMessageQueue> RetainQueueOf(VTaskID inID)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    auto it = r.fQueues.find(inID);
+    return it == r.fQueues.end() ? VRefPtr<VMessageQueue>() : it->second;
+}
+
+void UnregisterQueue(VTaskID inID)
+{
+    VRefPtr<VMessageQueue> dropped;
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    auto it = r.fQueues.find(inID);
+    if (it != r.fQueues.end()) {
+        dropped = std::move(it->second);
+        r.fQueues.erase(it);
+    }
+}
+
+VMessageQueue* CurrentQueue()
+{
+    return tCurrent == nullptr ? nullptr : tCurrent->GetMessageQueue();
+}
+
+}  // namespace detail_ipc
+
+// ---------------------------------------------------------------- VTask
+
+VTask::VTask(VObject* inOwner, VSize inStackSize, ETaskStyle inStyle, TaskRunProcPtr inRunProc)
+    : IMessageable(detail_ipc::RegisterNewQueue()),
+      fID(GetMessagingTask()),
+      fOwner(inOwner),
+      fStackSize(inStackSize),
+      fStyle(inStyle == eTaskStyleMain ? eTaskStyleCooperative : inStyle),
+      fRunProc(inRunProc),
+      fQueue(detail_ipc::RetainQueueOf(fID))
+{
+}
+
+VTask::VTask(MainTag)
+    : IMessageable(detail_ipc::RegisterNewQueue()),
+      fID(GetMessagingTask()),
+      fOwner(nullptr),
+      fStackSize(0),
+      fStyle(eTaskStyleMain),
+      fRunProc(nullptr),
+      fQueue(detail_ipc::RetainQueueOf(fID))
+{
+    fState.store(TS_RUNNING);
+    fName = "main";
+}
+
+VTask::~VTask()
+{
+    if (fThreadStarted) {
+        if (tExiting == this)
+            pthread_detach(pthread_self());
+        else
+            pthread_join(pthread_t(fThread), nullptr);
+    }
+    fQueue->Close();
+    detail_ipc::UnregisterQueue(fID);
+}
+
+void VTask::SetRunFunction(std::function<int32_t(VTask*)> inFunction)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fRunFunction = std::move(inFunction);
+}
+
+void VTask::SetName(const VString& inName)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fName = inName;
+}
+
+void VTask::GetName(VString& outName) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    outName = fName;
+}
+
+bool VTask::IsResponding() const
+{
+    ETaskState state = GetState();
+    if (state != TS_RUNNING)
+        return false;
+    return fQueue->IsAccepting() && fQueue->IsResponsive(VMessage::GetStallLimit());
+}
+
+bool VTask::Run()
+{
+    int32_t expected = TS_CREATED;
+    if (IsMain() || !fState.compare_exchange_strong(expected, TS_RUN_PENDING)) {
+        vThrowError(VE_TASK_ALREADY_STARTED);
+        return false;
+    }
+    Retain();   // the thread's own count, released when it ends
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        r.fRunning[fID] = this;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (fStackSize != 0) {
+        VSize size = std::max<VSize>(fStackSize, VSize(PTHREAD_STACK_MIN));
+        pthread_attr_setstacksize(&attr, size);
+    }
+    fThreadStarted = true;   // before the thread exists: its exit may read it
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, &VTask::_ThreadEntry, this);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        fThreadStarted = false;
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> lock(r.fMutex);
+            r.fRunning.erase(fID);
+        }
+        fState.store(TS_CREATED);
+        Release();
+        vThrowError(VE_TASK_CANNOT_START);
+        return false;
+    }
+    fThread = uintptr_t(thread);
+    return true;
+}
+
+void* VTask::_ThreadEntry(void* inTask)
+{
+    auto* task = static_cast<VTask*>(inTask);
+    tCurrent = task;
+    task->_Body();
+    tCurrent = nullptr;
+    tExiting = task;
+    task->Release();
+    tExiting = nullptr;
+    return nullptr;
+}
+
+void VTask::_Body()
+{
+    int32_t expected = TS_RUN_PENDING;
+    fState.compare_exchange_strong(expected, TS_RUNNING);   // a kill before the start keeps TS_DYING
+    if (IsCooperative())
+        VTaskMgr::AcquireRunToken();
+    fQueue->NoteServed();
+    std::function<int32_t(VTask*)> function;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        function = fRunFunction;
+    }
+    try {
+        if (function)
+            (void)function(this);
+        else if (fRunProc != nullptr)
+            (void)fRunProc(this);
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+    } catch (...) {
+        vThrowError(VE_UNKNOWN_ERROR);
+    }
+    // Pending messages are aborted so that their senders stop waiting.
+    fQueue->Close();
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        r.fRunning.erase(fID);
+    }
+    if (VTaskMgr::HoldsRunToken())
+        VTaskMgr::ReleaseRunToken();
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fState.store(TS_DEAD);
+    }
+    fCond.notify_all();
+}
+
+void VTask::Kill()
+{
+    if (IsMain())
+        return;
+    int32_t expected = TS_CREATED;
+    if (fState.compare_exchange_strong(expected, TS_DEAD)) {
+        fQueue->Close();   // never started: nothing will serve it
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        int32_t state = fState.load();
+        if (state == TS_RUN_PENDING || state == TS_RUNNING)
+            fState.store(TS_DYING);
+    }
+    fCond.notify_all();
+    fQueue->Wake();
+    VTaskMgr::WakeUpSystemEventPolling();
+}
+
+bool VTask::WaitForDeath(int32_t inTimeoutMs)
+{
+    if (IsMain() || this == tCurrent)
+        return IsDead();
+    if (GetState() == TS_CREATED)
+        return false;
+    int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : VTaskMgr::GetMilliseconds() + inTimeoutMs;
+    VMessageQueue* own = detail_ipc::CurrentQueue();
+    while (!IsDead()) {
+        int64_t now = VTaskMgr::GetMilliseconds();
+        if (now >= deadline)
+            return IsDead();
+        int32_t slice = int32_t(std::min<int64_t>(deadline - now, kFlagPollMs));
+        if (own != nullptr) {
+            uint32_t seen = own->GetWakeCount();
+            own->ExecuteDue(true);
+            if (IsDead())
+                break;
+            (void)own->Wait(slice, seen);
+        } else {
+            std::unique_lock<std::mutex> lock(fMutex);
+            fCond.wait_for(lock, std::chrono::milliseconds(slice), [&] { return IsDead(); });
+        }
+    }
+    return true;
+}
+
+VTask* VTask::GetCurrent() { return tCurrent; }
+
+VTaskID VTask::GetCurrentID() { return tCurrent == nullptr ? NULL_TASK_ID : tCurrent->fID; }
+
+VTask* VTask::GetMain()
+{
+    ManagerState& m = Mgr();
+    std::lock_guard<std::mutex> lock(m.fMutex);
+    return m.fMain;
+}
+
+bool VTask::IsCurrentMain() { return tCurrent != nullptr && tCurrent->IsMain(); }
+
+void VTask::Sleep(int32_t inMs)
+{
+    VTask* task = tCurrent;
+    if (inMs <= 0) {
+        if (task != nullptr && !task->IsPreemptive())
+            VTaskMgr::YieldNow();
+        return;
+    }
+    if (task == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(inMs));
+        return;
+    }
+    StReleaseRunToken released;
+    std::unique_lock<std::mutex> lock(task->fMutex);
+    task->fCond.wait_for(lock, std::chrono::milliseconds(inMs), [&] { return task->IsDying(); });
+}
+
+int32_t VTask::ExecuteMessages(bool inAll)
+{
+    VMessageQueue* q = detail_ipc::CurrentQueue();
+    return q == nullptr ? 0 : q->ExecuteDue(inAll);
+}
+
+bool VTask::ExecuteMessagesWithTimeout(int32_t inTimeoutMs, bool inAll)
+{
+    VMessageQueue* q = detail_ipc::CurrentQueue();
+    if (q == nullptr) {
+        Sleep(inTimeoutMs);
+        return false;
+    }
+    uint32_t seen = q->GetWakeCount();
+    if (q->ExecuteDue(inAll) > 0)
+        return true;
+    if (tCurrent->IsDying())
+        return false;
+    (void)q->Wait(inTimeoutMs, seen);
+    return q->ExecuteDue(inAll) > 0;
+}
+
+bool VTask::WaitAndExecuteMessages(int32_t inTimeoutMs)
+{
+    VMessageQueue* q = detail_ipc::CurrentQueue();
+    if (q == nullptr) {
+        Sleep(inTimeoutMs);
+        return false;
+    }
+    uint32_t seen = q->GetWakeCount();
+    if (q->ExecuteDue(true) > 0)
+        return true;
+    if (tCurrent->IsDying())
+        return true;
+    bool woken = q->Wait(inTimeoutMs, seen);
+    q->ExecuteDue(true);
+    return woken;
+}
+
+// ---------------------------------------------------------------- VTaskMgr
+
+bool VTaskMgr::Init()
+{
+    ManagerState& m = Mgr();
+    {
+        std::lock_guard<std::mutex> lock(m.fMutex);
+        if (m.fExists.load() || tCurrent != nullptr)
+            return false;
+        m.fMain = new VTask(VTask::MainTag{});
+        m.fMain->fThread = uintptr_t(pthread_self());
+        m.fEventFD.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        m.fExists.store(true);
+    }
+    tCurrent = VTask::GetMain();
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        r.fRunning[tCurrent->fID] = tCurrent;
+    }
+    AcquireRunToken();
+    return true;
+}
+
+bool VTaskMgr::DeInit(int32_t inDeadlineMs)
+{
+    ManagerState& m = Mgr();
+    if (!m.fExists.load())
+        return true;
+    bool allEnded = KillAllTasks(inDeadlineMs);
+    VTask* main = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m.fMutex);
+        main = m.fMain;
+        m.fMain = nullptr;
+        m.fScheduler.store(nullptr);
+        m.fCreator.store(nullptr);
+        m.fExists.store(false);
+    }
+    if (main != nullptr) {
+        if (tCurrent == main && HoldsRunToken())
+            ReleaseRunToken();
+        main->fQueue->Close();
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> lock(r.fMutex);
+            r.fRunning.erase(main->fID);
+        }
+        main->fState.store(TS_DEAD);
+        if (tCurrent == main)
+            tCurrent = nullptr;
+        main->Release();
+    }
+    int fd = m.fEventFD.exchange(-1);
+    if (fd >= 0)
+        close(fd);
+    return allEnded;
+}
+
+VTaskMgr* VTaskMgr::Get() { return Mgr().fExists.load() ? &sManagerObject : nullptr; }
+
+VTaskID VTaskMgr::GetCurrentTaskID() { return VTask::GetCurrentID(); }
+
+VTask* VTaskMgr::GetMainTask() { return VTask::GetMain(); }
+
+VTask* VTaskMgr::RetainTaskByID(VTaskID inID)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    auto it = r.fRunning.find(inID);
+    if (it == r.fRunning.end())
+        return nullptr;
+    it->second->Retain();
+    return it->second;
+}
+
+VIndex VTaskMgr::GetTaskCount(bool inWithMain)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    VIndex count = 0;
+    for (auto& entry : r.fRunning)
+        if (inWithMain || !entry.second->IsMain())
+            ++count;
+    return count;
+}
+
+bool VTaskMgr::KillAllTasks(int32_t inDeadlineMs)
+{
+    std::vector<VRefPtr<VTask>> tasks;
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        for (auto& entry : r.fRunning)
+            if (!entry.second->IsMain() && entry.second != tCurrent)
+                tasks.emplace_back(entry.second);
+    }
+    for (auto& task : tasks)
+        task->Kill();
+    int64_t deadline = GetMilliseconds() + std::max<int32_t>(inDeadlineMs, 0);
+    bool allDead = true;
+    for (auto& task : tasks) {
+        int64_t left = std::max<int64_t>(deadline - GetMilliseconds(), 0);
+        if (!task->WaitForDeath(int32_t(left)))
+            allDead = false;
+    }
+    return allDead;
+}
+
+bool VTaskMgr::HoldsRunToken()
+{
+    VTask* me = tCurrent;
+    if (me == nullptr)
+        return false;
+    RunToken& t = Token();
+    std::lock_guard<std::mutex> lock(t.fMutex);
+    return t.fHolder == me;
+}
+
+bool VTaskMgr::IsWaitingForRunToken(const VTask* inTask)
+{
+    RunToken& t = Token();
+    std::lock_guard<std::mutex> lock(t.fMutex);
+    return std::find(t.fWaiters.begin(), t.fWaiters.end(), inTask) != t.fWaiters.end();
+}
+
+void VTaskMgr::AcquireRunToken()
+{
+    VTask* me = tCurrent;
+    if (me == nullptr || me->IsPreemptive())
+        return;
+    RunToken& t = Token();
+    std::unique_lock<std::mutex> lock(t.fMutex);
+    if (t.fHolder == me)
+        return;
+    if (t.fHolder == nullptr && t.fWaiters.empty()) {
+        t.fHolder = me;
+        return;
+    }
+    t.fWaiters.push_back(me);
+    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+}
+
+void VTaskMgr::ReleaseRunToken()
+{
+    VTask* me = tCurrent;
+    RunToken& t = Token();
+    {
+        std::lock_guard<std::mutex> lock(t.fMutex);
+        if (me == nullptr || t.fHolder != me)
+            return;
+        t.fHolder = nullptr;
+        if (!t.fWaiters.empty()) {
+            t.fHolder = t.fWaiters.front();
+            t.fWaiters.pop_front();
+        }
+    }
+    t.fCond.notify_all();
+}
+
+void VTaskMgr::YieldNow()
+{
+    VTask* me = tCurrent;
+    if (me == nullptr || me->IsPreemptive()) {
+        sched_yield();
+        return;
+    }
+    if (UsesScheduler(me)) {
+        Mgr().fScheduler.load()->YieldNow();
+        return;
+    }
+    RunToken& t = Token();
+    std::unique_lock<std::mutex> lock(t.fMutex);
+    if (t.fHolder != me || t.fWaiters.empty())
+        return;
+    t.fHolder = t.fWaiters.front();
+    t.fWaiters.pop_front();
+    t.fWaiters.push_back(me);
+    t.fCond.notify_all();
+    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+}
+
+void VTaskMgr::Yield()
+{
+    VTask* me = tCurrent;
+    if (UsesScheduler(me)) {
+        Mgr().fScheduler.load()->Yield();
+        return;
+    }
+    YieldNow();
+}
+
+bool VTaskMgr::YieldToFiber(VTask* inTarget)
+{
+    VTask* me = tCurrent;
+    if (me == nullptr || inTarget == nullptr || inTarget == me)
+        return false;
+    RunToken& t = Token();
+    std::unique_lock<std::mutex> lock(t.fMutex);
+    if (t.fHolder != me)
+        return false;
+    auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inTarget);
+    if (it == t.fWaiters.end())
+        return false;
+    t.fWaiters.erase(it);
+    t.fHolder = inTarget;
+    t.fWaiters.push_front(me);   // the token comes back to the caller first
+    t.fCond.notify_all();
+    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+    return true;
+}
+
+void VTaskMgr::CurrentFiberWaitFlag(int32_t* inFlag, int32_t inValue)
+{
+    if (inFlag == nullptr || LoadFlag(inFlag) != inValue)
+        return;
+    VTask* me = tCurrent;
+    if (UsesScheduler(me)) {
+        Mgr().fScheduler.load()->WaitFlag(inFlag, inValue);
+        return;
+    }
+    StReleaseRunToken released;
+    FlagWaits& f = Flags();
+    std::unique_lock<std::mutex> lock(f.fMutex);
+    while (LoadFlag(inFlag) == inValue)
+        f.fCond.wait_for(lock, std::chrono::milliseconds(kFlagPollMs));
+}
+
+bool VTaskMgr::CurrentFiberWaitFlagWithTimeout(int32_t* inFlag, int32_t inValue, int32_t inTimeoutMs)
+{
+    if (inFlag == nullptr || LoadFlag(inFlag) != inValue)
+        return true;
+    if (inTimeoutMs <= 0)
+        return false;
+    VTask* me = tCurrent;
+    if (UsesScheduler(me))
+        return Mgr().fScheduler.load()->WaitFlagWithTimeout(inFlag, inValue, inTimeoutMs);
+    StReleaseRunToken released;
+    int64_t deadline = GetMilliseconds() + inTimeoutMs;
+    FlagWaits& f = Flags();
+    std::unique_lock<std::mutex> lock(f.fMutex);
+    while (LoadFlag(inFlag) == inValue) {
+        int64_t left = deadline - GetMilliseconds();
+        if (left <= 0)
+            return false;
+        f.fCond.wait_for(lock, std::chrono::milliseconds(std::min<int64_t>(left, kFlagPollMs)));
+    }
+    return true;
+}
+
+void VTaskMgr::WakeUpSystemEventPolling()
+{
+    {
+        FlagWaits& f = Flags();
+        std::lock_guard<std::mutex> lock(f.fMutex);
+    }
+    Flags().fCond.notify_all();
+    ManagerState& m = Mgr();
+    int fd = m.fEventFD.load();
+    if (fd >= 0)
+        (void)eventfd_write(fd, 1);
+    if (IFiberScheduler* sched = m.fScheduler.load())
+        sched->WakeUpSystemEventPolling();
+}
+
+int VTaskMgr::GetSystemEventFD() { return Mgr().fEventFD.load(); }
+
+bool VTaskMgr::WaitForSystemEvent(int32_t inTimeoutMs)
+{
+    int fd = Mgr().fEventFD.load();
+    if (fd < 0)
+        return false;
+    StReleaseRunToken released;
+    pollfd p{fd, POLLIN, 0};
+    int rc = poll(&p, 1, inTimeoutMs < 0 ? -1 : inTimeoutMs);
+    if (rc <= 0)
+        return false;
+    eventfd_t value;
+    (void)eventfd_read(fd, &value);
+    return true;
+}
+
+void VTaskMgr::SetDirectUpdate(bool inAllow)
+{
+    if (IFiberScheduler* sched = Mgr().fScheduler.load())
+        sched->SetDirectUpdate(inAllow);
+}
+
+IFiberScheduler* VTaskMgr::SetFiberScheduler(IFiberScheduler* inScheduler)
+{
+    return Mgr().fScheduler.exchange(inScheduler);
+}
+
+IFiberScheduler* VTaskMgr::GetFiberScheduler() { return Mgr().fScheduler.load(); }
+
+ITaskCreator* VTaskMgr::SetTaskCreator(ITaskCreator* inCreator) { return Mgr().fCreator.exchange(inCreator); }
+
+ITaskCreator* VTaskMgr::GetTaskCreator() { return Mgr().fCreator.load(); }
+
+int64_t VTaskMgr::GetMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+StReleaseRunToken::StReleaseRunToken() : fHeld(VTaskMgr::HoldsRunToken())
+{
+    if (fHeld)
+        VTaskMgr::ReleaseRunToken();
+}
+
+StReleaseRunToken::~StReleaseRunToken()
+{
+    if (fHeld)
+        VTaskMgr::AcquireRunToken();
+}
+
+}  // namespace ovak

@@ -1,0 +1,178 @@
+// The JSON model: value copy semantics, property order, iterators, the
+// cloner and the shared storage lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/VJSONCloner.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string Text(const VJSONValue& inValue)
+{
+    VJSONWriter writer;
+    VString s;
+    EXPECT_EQ(writer.StringifyValue(inValue, s), VE_OK);
+    return ToUTF8(s);
+}
+
+}  // namespace
+
+TEST(JSONModel, CopiesShareContainersAndDisposeReleases)
+{
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    {
+        VJSONValue v(o.Get());
+        EXPECT_EQ(o->GetRefCount(), 2);
+        VJSONValue copy = v;
+        EXPECT_EQ(o->GetRefCount(), 3);
+        EXPECT_EQ(copy.GetObject(), o.Get());
+        VJSONValue moved = std::move(copy);
+        EXPECT_EQ(o->GetRefCount(), 3);
+        EXPECT_TRUE(copy.IsUndefined());
+        moved.Dispose();
+        EXPECT_TRUE(moved.IsUndefined());
+        EXPECT_EQ(o->GetRefCount(), 2);
+        v = VJSONValue(1.0);
+        EXPECT_EQ(o->GetRefCount(), 1);
+    }
+    // Assigning a value that only the old content keeps alive.
+    VRefPtr<VJSONArray> outer = AdoptRef(new VJSONArray());
+    VRefPtr<VJSONArray> inner = AdoptRef(new VJSONArray());
+    ASSERT_TRUE(outer->Push(VJSONValue(inner.Get())));
+    VJSONValue holder(outer.Get());
+    outer = nullptr;
+    inner = nullptr;
+    holder = holder.GetArray()->GetAt(0);
+    ASSERT_TRUE(holder.IsArray());
+    EXPECT_EQ(holder.GetArray()->GetRefCount(), 1);
+
+    // A null object or array reference is the null value.
+    EXPECT_TRUE(VJSONValue(static_cast<VJSONObject*>(nullptr)).IsNull());
+    EXPECT_TRUE(VJSONValue(JSON_object).IsNull());
+}
+
+TEST(JSONModel, PropertiesKeepInsertionOrder)
+{
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    for (const char* n : {"z", "a", "m"})
+        ASSERT_TRUE(o->SetProperty(n, VJSONValue(1.0)));
+    ASSERT_TRUE(o->SetProperty("a", VJSONValue(2.0)));   // replaced in place
+    EXPECT_EQ(Text(VJSONValue(o.Get())), R"({"z":1,"a":2,"m":1})");
+    EXPECT_TRUE(o->RemoveProperty("z"));
+    EXPECT_FALSE(o->RemoveProperty("z"));
+    ASSERT_TRUE(o->SetProperty("z", VJSONValue(3.0)));
+    EXPECT_EQ(Text(VJSONValue(o.Get())), R"({"a":2,"m":1,"z":3})");
+    // Names compare exactly.
+    EXPECT_FALSE(o->HasProperty("A"));
+    EXPECT_EQ(o->GetProperty("m").GetNumber(), 1.0);
+}
+
+TEST(JSONModel, IteratorsWalkOwnOrderOrGivenNames)
+{
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(o->SetProperty("b", VJSONValue(1.0)));
+    ASSERT_TRUE(o->SetProperty("a", VJSONValue(2.0)));
+    ASSERT_TRUE(o->SetProperty("c", VJSONValue(3.0)));
+
+    std::string walk;
+    for (VJSONPropertyConstIterator it(o.Get()); it; ++it)
+        walk += ToUTF8(it.GetName()) + std::to_string(int(it.GetValue().GetNumber()));
+    EXPECT_EQ(walk, "b1a2c3");
+
+    std::vector<VString> names = {"c", "missing"};
+    walk.clear();
+    for (VJSONPropertyConstIterator it(o.Get(), &names); it; ++it)
+        walk += ToUTF8(it.GetName()) + (it.GetValue().IsUndefined() ? "?" : "!");
+    EXPECT_EQ(walk, "c!missing?");
+
+    walk.clear();
+    for (VJSONPropertyConstOrderedIterator it(o.Get()); it; ++it)
+        walk += ToUTF8(it.GetName());
+    EXPECT_EQ(walk, "abc");
+
+    for (VJSONPropertyIterator it(o.Get()); it; ++it)
+        ASSERT_TRUE(it.SetValue(VJSONValue(it.GetValue().GetNumber() * 10)));
+    EXPECT_EQ(Text(VJSONValue(o.Get())), R"({"b":10,"a":20,"c":30})");
+
+    // Removing while walking never reads outside the object.
+    int seen = 0;
+    for (VJSONPropertyConstIterator it(o.Get()); it; ++it) {
+        ++seen;
+        o->Clear();
+        EXPECT_TRUE(it.GetName().IsEmpty());
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+TEST(JSONModel, ArrayEditing)
+{
+    VRefPtr<VJSONArray> a = AdoptRef(new VJSONArray());
+    ASSERT_TRUE(a->Push(VJSONValue(1.0)));
+    ASSERT_TRUE(a->SetAt(3, VJSONValue(4.0)));   // grows with nulls
+    ASSERT_TRUE(a->InsertAt(0, VJSONValue(0.0)));
+    ASSERT_TRUE(a->InsertAt(99, VJSONValue(5.0)));   // clamped to the end
+    EXPECT_EQ(Text(VJSONValue(a.Get())), "[0,1,null,null,4,5]");
+    EXPECT_EQ(a->RemoveAt(2, 10), 4u);
+    EXPECT_EQ(a->RemoveAt(7), 0u);
+    EXPECT_EQ(Text(VJSONValue(a.Get())), "[0,1]");
+    EXPECT_TRUE(a->GetAt(5).IsUndefined());
+}
+
+TEST(JSONCloner, DeepCopyKeepsSharingAndCycles)
+{
+    VRefPtr<VJSONObject> root = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONArray> shared = AdoptRef(new VJSONArray());
+    VRefPtr<VStorageLocker> locker = AdoptRef(new VStorageLocker());
+    ASSERT_TRUE(shared->Push(VJSONValue(VString("x"))));
+    shared->SetStorage(locker.Get());
+    ASSERT_TRUE(root->SetProperty("first", VJSONValue(shared.Get())));
+    ASSERT_TRUE(root->SetProperty("second", VJSONValue(shared.Get())));
+    ASSERT_TRUE(root->SetProperty("self", VJSONValue(root.Get())));   // a cycle
+
+    VJSONCloner cloner;
+    VJSONValue clone;
+    ASSERT_EQ(cloner.CloneObject(root.Get(), clone), VE_OK);
+    VJSONObject* c = clone.GetObject();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, root.Get());
+    VJSONArray* first = c->GetProperty("first").GetArray();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, shared.Get());
+    EXPECT_EQ(first, c->GetProperty("second").GetArray());   // copied once
+    EXPECT_EQ(c->GetProperty("self").GetObject(), c);          // same shape
+    EXPECT_FALSE(first->IsShared());                           // clones are plain
+    ASSERT_TRUE(first->Push(VJSONValue(1.0)));
+    EXPECT_EQ(shared->GetCount(), 1u);
+
+    // Cycles keep themselves alive: break them so nothing leaks.
+    root->ReleaseDependencies();
+    c->ReleaseDependencies();
+}
+
+TEST(JSONStorage, UseExcludesOtherTasksUntilEndUse)
+{
+    VRefPtr<VStorageLocker> locker = AdoptRef(new VStorageLocker());
+    locker->Use();
+    locker->Use();   // the holder may take it again
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        locker->Use();
+        entered = true;
+        locker->EndUse();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered);
+    locker->EndUse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered);   // one use is still held
+    locker->EndUse();
+    other.join();
+    EXPECT_TRUE(entered);
+}

@@ -1,0 +1,243 @@
+// JSON text: reading and writing round trips, writer options, and the
+// refusal of bad text with its line and column.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/VError.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string Write(const VJSONValue& inValue, uint32_t inOptions = 0)
+{
+    VJSONWriter writer(inOptions);
+    VString s;
+    EXPECT_EQ(writer.StringifyValue(inValue, s), VE_OK);
+    return ToUTF8(s);
+}
+
+VJSONValue Read(const std::string& inText)
+{
+    VJSONValue v;
+    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
+    return v;
+}
+
+std::string RoundTrip(const std::string& inText, uint32_t inOptions = 0)
+{
+    return Write(Read(inText), inOptions);
+}
+
+}  // namespace
+
+TEST(JSONText, RoundTripsCanonicalText)
+{
+    const char* texts[] = {
+        "null", "true", "false", "0", "-0", "3.25", "1e+21", "1e-07",
+        R"("")", R"("a\"b\\c\n\t\r\b\f")", R"("\u0001\u001F")", "[]", "{}",
+        R"([1,[2,[3,{"k":[{}]}]],"x"])", R"({"a":{"b":{"c":null}},"d":[true,false]})",
+        R"({"":"empty name"})",
+    };
+    for (const char* t : texts)
+        EXPECT_EQ(RoundTrip(t), t);
+}
+
+TEST(JSONText, NumbersReadBackExactly)
+{
+    const double numbers[] = {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -2.5e-10, 9007199254740993.0, 1.2345678901234568e20};
+    for (double d : numbers) {
+        std::string text = Write(VJSONValue(d));
+        EXPECT_EQ(Read(text).GetNumber(), d) << text;
+    }
+    EXPECT_EQ(RoundTrip("1E2"), "100");
+    EXPECT_EQ(RoundTrip("1e-400"), "0");   // underflow reads as zero
+    // JSON has no NaN or infinity: they are written null.
+    EXPECT_EQ(Write(VJSONValue(std::nan(""))), "null");
+    EXPECT_EQ(Write(VJSONValue(HUGE_VAL)), "null");
+}
+
+TEST(JSONText, UnicodeEscapesAndSurrogatePairs)
+{
+    VJSONValue v = Read(R"("\u00e9\u20AC\ud83d\ude00/")");
+    ASSERT_TRUE(v.IsString());
+    const VString& s = *v.GetStringPtr();
+    ASSERT_EQ(s.GetLength(), 5);
+    EXPECT_EQ(s[0], 0x00E9);
+    EXPECT_EQ(s[1], 0x20AC);
+    EXPECT_EQ(s[2], 0xD83D);
+    EXPECT_EQ(s[3], 0xDE00);
+    // Written back as the characters themselves (UTF-8 here).
+    EXPECT_EQ(Write(v), "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80/\"");
+    EXPECT_EQ(Write(v, kJSONWriter_EscapeSlash), "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\\/\"");
+    // Raw UTF-8 input reads the same.
+    EXPECT_EQ(Read("\"\xF0\x9F\x98\x80\"").GetStringPtr()->GetLength(), 2);
+}
+
+TEST(JSONText, WriterOptions)
+{
+    VJSONValue v = Read(R"({"a":[1,{"b":"x\u007f\u2028"}],"e":[],"o":{}})");
+    EXPECT_EQ(Write(v), "{\"a\":[1,{\"b\":\"x\x7F\xE2\x80\xA8\"}],\"e\":[],\"o\":{}}");
+    EXPECT_EQ(Write(v, kJSONWriter_EscapeControls), R"({"a":[1,{"b":"x\u007F\u2028"}],"e":[],"o":{}})");
+    EXPECT_EQ(Write(v, kJSONWriter_Pretty | kJSONWriter_EscapeControls),
+              "{\n\t\"a\": [\n\t\t1,\n\t\t{\n\t\t\t\"b\": \"x\\u007F\\u2028\"\n\t\t}\n\t],\n"
+              "\t\"e\": [],\n\t\"o\": {}\n}");
+    // Pretty text reads back to the same value.
+    EXPECT_EQ(RoundTrip(Write(v, kJSONWriter_Pretty)), Write(v));
+}
+
+TEST(JSONText, WriterFormsOfModelOnlyValues)
+{
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(o->SetProperty("gone", VJSONValue()));
+    VTime t;
+    t.FromUTCTime(2020, 2, 29);
+    ASSERT_TRUE(o->SetProperty("when", VJSONValue(t)));
+    VRefPtr<VJSONArray> a = AdoptRef(new VJSONArray());
+    ASSERT_TRUE(a->Push(VJSONValue()));
+    ASSERT_TRUE(o->SetProperty("list", VJSONValue(a.Get())));
+    // An undefined property is left out, an undefined element is null.
+    EXPECT_EQ(Write(VJSONValue(o.Get())), R"({"when":"2020-02-29T00:00:00.000Z","list":[null]})");
+    // A lone surrogate in a model string cannot be written as such.
+    const UniChar lone[] = {u'a', 0xD800, u'b'};
+    EXPECT_EQ(Write(VJSONValue(VString(lone, 3))), "\"a\xEF\xBF\xBD" "b\"");
+}
+
+TEST(JSONText, WriterRefusesStructuresThatContainThemselves)
+{
+    VRefPtr<VJSONArray> a = AdoptRef(new VJSONArray());
+    ASSERT_TRUE(a->Push(VJSONValue(a.Get())));
+    VJSONWriter writer;
+    VString s("old");
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(writer.StringifyArray(a.Get(), s), VE_INVALID_PARAMETER);
+    EXPECT_TRUE(s.IsEmpty());
+    a->ReleaseDependencies();
+    // A node met twice without a cycle is fine.
+    VRefPtr<VJSONArray> leaf = AdoptRef(new VJSONArray());
+    ASSERT_TRUE(a->Push(VJSONValue(leaf.Get())));
+    ASSERT_TRUE(a->Push(VJSONValue(leaf.Get())));
+    EXPECT_EQ(writer.StringifyArray(a.Get(), s), VE_OK);
+    EXPECT_EQ(ToUTF8(s), "[[],[]]");
+    VErrorContext::Current().Clear();
+}
+
+TEST(JSONText, RepeatedKeysKeepFirstPlaceAndLastValue)
+{
+    EXPECT_EQ(RoundTrip(R"({"a":1,"b":2,"a":3})"), R"({"a":3,"b":2})");
+}
+
+TEST(JSONText, SyntaxErrorsGiveLineAndColumn)
+{
+    struct Case {
+        const char* text;
+        VIndex line, column;
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"   ", 1, 4},
+        {"[1,]", 1, 4},
+        {"{\"a\":1,}", 1, 8},
+        {"{\"a\" 1}", 1, 6},
+        {"{a:1}", 1, 2},
+        {"[1 2]", 1, 4},
+        {"01", 1, 2},
+        {"-", 1, 2},
+        {"1.", 1, 3},
+        {"1e+", 1, 4},
+        {".5", 1, 1},
+        {"+1", 1, 1},
+        {"1e400", 1, 1},
+        {"tru", 1, 4},
+        {"nul1", 1, 1},
+        {"'x'", 1, 1},
+        {"\"abc", 1, 5},
+        {"\"a\tb\"", 1, 3},
+        {"\"\\x\"", 1, 2},
+        {"\"\\u12G4\"", 1, 6},
+        {"[1]\n  x", 2, 3},
+        {"{\r\n\"a\": [\r\n  1,\r\n  ]}", 4, 3},
+        {"[1] /* comment */", 1, 5},
+        {"NaN", 1, 1},
+        {"[\"\\ud800\"]", 1, 3},         // lone high surrogate
+        {"[\"\\ud800\\u0041\"]", 1, 3},  // high surrogate without its low half
+        {"\"\\udc00\"", 1, 2},           // lone low surrogate
+    };
+    for (const Case& c : cases) {
+        VErrorContext::Current().Clear();
+        VJSONValue v(1.0);
+        VJSONImporter importer(VString(c.text));
+        EXPECT_EQ(importer.Parse(v), VE_JSON_SYNTAX) << c.text;
+        EXPECT_TRUE(v.IsUndefined()) << c.text;
+        EXPECT_EQ(importer.GetErrorLine(), c.line) << c.text;
+        EXPECT_EQ(importer.GetErrorColumn(), c.column) << c.text;
+        ASSERT_NE(VErrorContext::Current().GetLast(), nullptr);
+        std::string message = ToUTF8(VErrorContext::Current().GetLast()->GetMessage());
+        EXPECT_NE(message.find("line " + std::to_string(c.line) + ", column " + std::to_string(c.column)),
+                  std::string::npos)
+            << message;
+    }
+    VErrorContext::Current().Clear();
+}
+
+TEST(JSONText, RawLoneSurrogatesAreRefused)
+{
+    const UniChar high[] = {u'"', 0xD800, u'"'};
+    const UniChar low[] = {u'"', u'a', 0xDC00, u'"'};
+    for (VString text : {VString(high, 3), VString(low, 4)}) {
+        VJSONValue v;
+        EXPECT_EQ(VJSONImporter::ParseString(text, v), VE_JSON_SYNTAX);
+        EXPECT_TRUE(v.IsUndefined());
+    }
+    VErrorContext::Current().Clear();
+}
+
+TEST(JSONText, NestingIsCappedAt512)
+{
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    EXPECT_EQ(RoundTrip(nested(512)), nested(512));
+    VJSONValue v;
+    std::string deep = nested(513);
+    VJSONImporter importer(VString(deep.c_str()));
+    EXPECT_EQ(importer.Parse(v), VE_JSON_SYNTAX);
+    EXPECT_EQ(importer.GetErrorColumn(), 513);
+    // Far deeper input fails the same way, without exhausting the stack.
+    std::string hostile(200000, '{');
+    EXPECT_EQ(VJSONImporter::ParseUTF8(hostile.data(), hostile.size(), v), VE_JSON_SYNTAX);
+    VErrorContext::Current().Clear();
+}
+
+TEST(JSONText, ByteOrderMarkAndWhitespace)
+{
+    EXPECT_EQ(RoundTrip("\xEF\xBB\xBF \t\r\n[ 1 , 2 ]\n"), "[1,2]");
+}
+
+TEST(JSONText, ArrayWriterAndReader)
+{
+    VJSONArrayWriter writer;
+    VString text;
+    writer.GetArray(text);
+    EXPECT_EQ(ToUTF8(text), "[]");
+    ASSERT_EQ(writer.AddValue(VJSONValue(VString("a,b"))), VE_OK);
+    ASSERT_EQ(writer.AddValue(VJSONValue(2.0)), VE_OK);
+    ASSERT_EQ(writer.AddValue(VJSONValue(JSON_null)), VE_OK);
+    EXPECT_EQ(writer.GetCount(), 3);
+    writer.GetArray(text);
+    EXPECT_EQ(ToUTF8(text), R"(["a,b",2,null])");
+
+    VJSONArrayReader reader(text);
+    ASSERT_EQ(reader.GetError(), VE_OK);
+    ASSERT_EQ(reader.GetStrings().size(), 3u);
+    EXPECT_EQ(ToUTF8(reader.GetStrings()[0]), "a,b");
+    EXPECT_EQ(ToUTF8(reader.GetStrings()[1]), "2");
+    EXPECT_TRUE(reader.GetStrings()[2].IsEmpty());
+
+    VJSONArrayReader notArray(VString("{\"a\":1}"));
+    EXPECT_EQ(notArray.GetError(), VE_JSON_SYNTAX);
+    EXPECT_TRUE(notArray.GetStrings().empty());
+    VErrorContext::Current().Clear();
+}

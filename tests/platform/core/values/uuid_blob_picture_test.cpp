@@ -1,0 +1,172 @@
+// VUUID text and generation, the VBlob data operations and the picture
+// value's sharing of its bytes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string Text(const VValueSingle& inValue)
+{
+    VString s;
+    inValue.GetString(s);
+    return ToUTF8(s);
+}
+
+}  // namespace
+
+TEST(VUUID, GeneratedIdentifiersAreRandomVersion4)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        VUUID u(true);
+        EXPECT_FALSE(u.IsNull());
+        EXPECT_EQ(u.GetBuffer()[6] >> 4, 4);
+        EXPECT_EQ(u.GetBuffer()[8] & 0xC0, 0x80);
+        std::string text = Text(u);
+        EXPECT_EQ(text.size(), 32u);
+        EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 64u);
+}
+
+TEST(VUUID, TextBothWays)
+{
+    const char* canonical = "00112233445566778899AABBCCDDEEFF";
+    const char* accepted[] = {
+        "00112233445566778899AABBCCDDEEFF",
+        "00112233445566778899aabbccddeeff",
+        "00112233-4455-6677-8899-AABBCCDDEEFF",
+        "{00112233-4455-6677-8899-aabbccddeeff}",
+        "{00112233445566778899AABBCCDDEEFF}",
+    };
+    for (const char* a : accepted) {
+        SCOPED_TRACE(a);
+        VUUID u;
+        ASSERT_TRUE(u.FromHexString(VString(a)));
+        EXPECT_EQ(Text(u), canonical);
+        EXPECT_EQ(u.GetBuffer()[0], 0x00);
+        EXPECT_EQ(u.GetBuffer()[15], 0xFF);
+    }
+    const char* refused[] = {
+        "00112233445566778899AABBCCDDEEF",     // 31 digits
+        "00112233445566778899AABBCCDDEEFF0",   // 33 digits
+        "0011223344556677889GAABBCCDDEEFF",    // not hexadecimal
+        "001122334-455-6677-8899-AABBCCDDEEFF",  // dashes misplaced
+        "{00112233445566778899AABBCCDDEEFF",
+    };
+    for (const char* r : refused) {
+        SCOPED_TRACE(r);
+        VUUID u(true);
+        EXPECT_FALSE(u.FromHexString(VString(r)));
+        EXPECT_TRUE(u.IsNullUUID());
+    }
+    VUUID null;
+    EXPECT_EQ(Text(null), "00000000000000000000000000000000");
+    EXPECT_TRUE(null.IsNull());
+
+    // Through the string class and back.
+    VUUID u(true);
+    VString s;
+    s.FromUUID(u);
+    VUUID back;
+    s.GetUUID(back);
+    EXPECT_EQ(back, u);
+    EXPECT_TRUE(back.EqualToSameKind(u));
+    EXPECT_EQ(back.GetHashValue(), u.GetHashValue());
+}
+
+TEST(VBlob, ReadsWritesAndGrows)
+{
+    VErrorContext::Current().Clear();
+    VBlobWithPtr blob("abcdef", 6);
+    char buf[8] = {};
+
+    EXPECT_EQ(blob.GetData(buf, 3, 2), VE_OK);
+    EXPECT_EQ(std::string(buf, 3), "cde");
+
+    // Past the end: an error without a count, a short copy with one.
+    EXPECT_EQ(blob.GetData(buf, 4, 4), VE_STREAM_EOF);
+    VSize copied = 99;
+    EXPECT_EQ(blob.GetData(buf, 4, 4, &copied), VE_OK);
+    EXPECT_EQ(copied, 2u);
+    EXPECT_EQ(blob.GetData(buf, 4, 100, &copied), VE_OK);
+    EXPECT_EQ(copied, 0u);
+
+    // Writing after the end fills the gap with zeros.
+    ASSERT_EQ(blob.PutData("XY", 2, 8), VE_OK);
+    ASSERT_EQ(blob.GetSize(), 10u);
+    ASSERT_EQ(blob.GetData(buf, 4, 6), VE_OK);
+    EXPECT_EQ(std::string(buf, 4), std::string("\0\0XY", 4));
+
+    // Sizes the memory form cannot carry are refused.
+    EXPECT_EQ(blob.SetSize(VBlob::kMaxSize + 1), VE_INVALID_PARAMETER);
+    EXPECT_EQ(blob.PutData("z", 1, VBlob::kMaxSize), VE_INVALID_PARAMETER);
+    EXPECT_EQ(blob.PutData("z", 1, VSize(-1)), VE_INVALID_PARAMETER);
+    EXPECT_EQ(blob.GetSize(), 10u);
+
+    ASSERT_EQ(blob.SetSize(2), VE_OK);
+    EXPECT_EQ(blob.GetSize(), 2u);
+
+    // The size on disk is the BLOB's size; the out size is not written.
+    VSize untouched = 12345;
+    EXPECT_EQ(blob.GetFullSpaceOnDisk(untouched), 2u);
+    EXPECT_EQ(untouched, 12345u);
+    VErrorContext::Current().Clear();
+}
+
+TEST(VBlob, CopyCompareAndClear)
+{
+    VBlobWithPtr a("abc", 3), b("abd", 3), c("ab", 2);
+    EXPECT_EQ(a.CompareToSameKind(b), CR_SMALLER);
+    EXPECT_EQ(c.CompareToSameKind(a), CR_SMALLER);
+    EXPECT_EQ(a.CompareToSameKind(a), CR_EQUAL);
+
+    std::unique_ptr<VValueSingle> copy(a.Clone());
+    EXPECT_TRUE(copy->EqualToSameKind(a));
+    c.FromValueSameKind(b);
+    EXPECT_TRUE(c.EqualToSameKind(b));
+
+    c.Clear();
+    EXPECT_EQ(c.GetSize(), 0u);
+    EXPECT_FALSE(c.IsNull());
+    c.SetNull(true);
+    EXPECT_TRUE(c.IsNull());
+}
+
+TEST(VPicture, CopiesShareTheEncodedBytes)
+{
+    VPicture p;
+    EXPECT_TRUE(p.IsPictEmpty());
+    ASSERT_EQ(p.FromPtr("GIF89a", 6, VString("image/gif")), VE_OK);
+    VPicture q(p);
+    EXPECT_TRUE(q.SharesDataWith(p));
+    EXPECT_TRUE(q.EqualToSameKind(p));
+    EXPECT_EQ(ToUTF8(q.GetKindText()), "image/gif");
+
+    VPicture r;
+    r.FromValueSameKind(p);
+    EXPECT_TRUE(r.SharesDataWith(p));
+
+    // Same bytes under another kind text are another picture.
+    VPicture s;
+    ASSERT_EQ(s.FromPtr("GIF89a", 6, VString("image/png")), VE_OK);
+    EXPECT_FALSE(s.EqualToSameKind(p));
+
+    // Changing one copy leaves the other as it was.
+    ASSERT_EQ(q.FromPtr("x", 1, VString()), VE_OK);
+    EXPECT_EQ(p.GetDataSize(), 6u);
+    q.Clear();
+    EXPECT_TRUE(q.IsPictEmpty());
+    EXPECT_EQ(p.GetDataSize(), 6u);
+}

@@ -1,0 +1,188 @@
+// Message queues: posting, sending and waiting, delays, coalescing, and
+// waits that end with an error when the target ends or stops answering.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "tests/toolbox/ipc/IPCTestSupport.h"
+
+namespace ovak {
+namespace {
+
+using testing_ipc::FunctionMessage;
+using testing_ipc::ServeUntil;
+using testing_ipc::StartTask;
+using testing_ipc::TaskTest;
+
+class MessageTest : public TaskTest {
+protected:
+    void TearDown() override
+    {
+        VErrorContext::Current().Clear();
+        TaskTest::TearDown();
+    }
+};
+
+VRefPtr<VMessage> Make(std::function<void()> inFunction)
+{
+    return AdoptRef<VMessage>(new FunctionMessage(std::move(inFunction)));
+}
+
+TEST_F(MessageTest, SendRunsInTheTargetTaskAndWaits)
+{
+    VRefPtr<VTask> worker = StartTask(eTaskStylePreemptive);
+    std::atomic<VTaskID> ranIn{0};
+    VRefPtr<VMessage> m = Make([&] { ranIn.store(VTask::GetCurrentID()); });
+    ASSERT_TRUE(m->SendTo(worker.Get()));
+    EXPECT_EQ(ranIn.load(), worker->GetID());
+    EXPECT_TRUE(m->Answered());
+}
+
+TEST_F(MessageTest, SendToTheCallingTaskRunsAtOnce)
+{
+    int runs = 0;
+    VRefPtr<VMessage> m = Make([&] { ++runs; });
+    ASSERT_TRUE(m->SendTo(VTask::GetCurrent(), 1000));
+    EXPECT_EQ(runs, 1);
+    VRefPtr<VMessage> n = Make([&] { ++runs; });
+    ASSERT_TRUE(n->SendOrPostTo(VTask::GetCurrent()->GetMessagingContext(), 0, true, true, 1000));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MessageTest, WaitingTaskKeepsAnsweringItsOwnMessages)
+{
+    // The worker's message sends one back to the waiting main task.
+    VRefPtr<VTask> worker = StartTask(eTaskStyleCooperative);
+    VTask* main = VTask::GetCurrent();
+    std::atomic<VTaskID> innerRanIn{0};
+    VRefPtr<VMessage> outer = Make([&] {
+        VRefPtr<VMessage> inner = Make([&] { innerRanIn.store(VTask::GetCurrentID()); });
+        EXPECT_TRUE(inner->PostToAndWaitExecutingMessages(main));
+    });
+    ASSERT_TRUE(outer->PostToAndWaitExecutingMessages(worker.Get()));
+    EXPECT_EQ(innerRanIn.load(), main->GetID());
+}
+
+TEST_F(MessageTest, DelayedPostRunsOnlyWhenDue)
+{
+    std::atomic<int> runs{0};
+    int64_t posted = VTaskMgr::GetMilliseconds();
+    ASSERT_TRUE(Make([&] { ++runs; })->PostTo(VTask::GetCurrent(), false, 60));
+    EXPECT_EQ(VTask::ExecuteMessages(), 0);
+    EXPECT_TRUE(VTask::IsCurrentMain());
+    ASSERT_TRUE(ServeUntil([&] { return runs == 1; }));
+    EXPECT_GE(VTaskMgr::GetMilliseconds() - posted, 60);
+}
+
+class CountingMessage : public VMessage {
+public:
+    CountingMessage(uint64_t inSignature, std::atomic<int>* inRuns, std::atomic<int>* inWeight)
+        : fSignature(inSignature), fRuns(inRuns), fWeight(inWeight)
+    {
+    }
+    uint64_t GetCoalescingSignature() const override { return fSignature; }
+
+protected:
+    void DoExecute() override
+    {
+        ++*fRuns;
+        fWeight->fetch_add(fMerged);
+    }
+    bool DoCoalesce(const VMessage&) override
+    {
+        ++fMerged;
+        return true;
+    }
+
+private:
+    uint64_t fSignature;
+    std::atomic<int>* fRuns;
+    std::atomic<int>* fWeight;
+    int fMerged = 1;
+};
+
+TEST_F(MessageTest, IdenticalPendingMessagesCoalesceOnlyWhenAsked)
+{
+    std::atomic<int> runs{0}, weight{0};
+    VTask* main = VTask::GetCurrent();
+    auto post = [&](uint64_t inSignature, bool inCoalesce) {
+        VRefPtr<VMessage> m = AdoptRef<VMessage>(new CountingMessage(inSignature, &runs, &weight));
+        EXPECT_TRUE(m->PostTo(main, inCoalesce));
+    };
+    post(7, true);
+    post(7, true);
+    post(7, true);
+    post(8, true);    // another signature
+    post(7, false);   // not asked
+    EXPECT_EQ(VTask::ExecuteMessages(), 3);
+    EXPECT_EQ(runs.load(), 3);
+    EXPECT_EQ(weight.load(), 3 + 1 + 1);
+}
+
+TEST_F(MessageTest, PostToAnEndedTaskFails)
+{
+    VRefPtr<VTask> worker = StartTask(eTaskStylePreemptive);
+    worker->Kill();
+    ASSERT_TRUE(worker->WaitForDeath(5000));
+    EXPECT_FALSE(Make([] {})->PostTo(worker.Get()));
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_MESSAGE_NO_TARGET);
+    EXPECT_EQ(worker->GetMessagingContext()->GetTarget(), nullptr);
+}
+
+TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetStopsAnswering)
+{
+    VMessage::SetStallLimit(150);
+    std::atomic<bool> stop{false};
+    VRefPtr<VTask> hung = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // never serves its queue
+        VTask::ExecuteMessages();
+        return 0;
+    });
+    std::atomic<int> runs{0};
+    VRefPtr<VMessage> m = Make([&] { ++runs; });
+    EXPECT_FALSE(m->PostToAndWaitExecutingMessages(hung.Get()));
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_TASK_NOT_RESPONDING);
+    EXPECT_FALSE(hung->IsResponding());
+    EXPECT_EQ(m->GetState(), VMessage::eAborted);
+    stop.store(true);
+    ASSERT_TRUE(hung->WaitForDeath(5000));
+    EXPECT_EQ(runs.load(), 0);   // given up: never executed afterwards
+}
+
+TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetEndsFirst)
+{
+    std::atomic<bool> posted{false};
+    VRefPtr<VTask> leaving = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        while (!posted.load())
+            VTask::Sleep(1);
+        VTask::Sleep(30);
+        return 0;   // ends with the message still queued
+    });
+    VRefPtr<VTask> sender = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        VRefPtr<VMessage> m = Make([] {});
+        posted.store(true);
+        EXPECT_FALSE(m->SendTo(leaving.Get()));
+        EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_TASK_IS_DEAD);
+        return 0;
+    });
+    EXPECT_TRUE(sender->WaitForDeath(5000));
+}
+
+TEST_F(MessageTest, SendWithATimeOutGivesUpOnAMessageThatDidNotStart)
+{
+    std::atomic<bool> stop{false};
+    VRefPtr<VTask> busy = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
+    });
+    VRefPtr<VMessage> m = Make([] {});
+    EXPECT_FALSE(m->SendTo(busy.Get(), 40));
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_MESSAGE_TIMEOUT);
+    stop.store(true);
+    EXPECT_TRUE(busy->WaitForDeath(5000));
+}
+
+}  // namespace
+}  // namespace ovak

@@ -1,0 +1,137 @@
+// The run token: one cooperative (or main) task runs at a time, yields hand
+// it on, YieldToFiber hands it to a chosen task, flag waits give it up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "tests/toolbox/ipc/IPCTestSupport.h"
+
+namespace ovak {
+namespace {
+
+using testing_ipc::StartTask;
+using testing_ipc::TaskTest;
+
+class RunTokenTest : public TaskTest {};
+
+TEST_F(RunTokenTest, CooperativeTasksNeverRunTogetherAndYieldsInterleaveThem)
+{
+    std::atomic<int> running{0}, overlap{0}, switches{0};
+    std::atomic<VTaskID> last{0};
+    auto body = [&](VTask* self) {
+        for (int i = 0; i < 200; ++i) {
+            if (++running != 1)
+                ++overlap;
+            if (last.exchange(self->GetID()) != self->GetID())
+                ++switches;
+            for (volatile int spin = 0; spin < 200; ++spin) {
+            }
+            --running;
+            VTaskMgr::YieldNow();
+        }
+        return 0;
+    };
+    VRefPtr<VTask> tasks[3] = {StartTask(eTaskStyleCooperative, body), StartTask(eTaskStyleCooperative, body),
+                               StartTask(eTaskStyleCooperative, body)};
+    // All three queue for the token that the main task holds, so each yield
+    // has somebody to hand it to.
+    for (auto& t : tasks)
+        while (!VTaskMgr::IsWaitingForRunToken(t.Get()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (auto& t : tasks)
+        ASSERT_TRUE(t->WaitForDeath(10000));   // the main task gives up the token while it waits
+    EXPECT_EQ(overlap.load(), 0);
+    EXPECT_GT(switches.load(), 100);
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());    // and has it back
+}
+
+TEST_F(RunTokenTest, CooperativeTaskWaitsForTheTokenThatTheMainTaskHolds)
+{
+    std::atomic<bool> ran{false};
+    VRefPtr<VTask> task = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        ran.store(true);
+        return 0;
+    });
+    for (int i = 0; i < 100 && !VTaskMgr::IsWaitingForRunToken(task.Get()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));   // keeps the token
+    EXPECT_TRUE(VTaskMgr::IsWaitingForRunToken(task.Get()));
+    EXPECT_FALSE(ran.load());
+    VTaskMgr::YieldNow();
+    ASSERT_TRUE(task->WaitForDeath(5000));
+    EXPECT_TRUE(ran.load());
+}
+
+TEST_F(RunTokenTest, YieldToFiberHandsTheTokenToTheChosenTaskAndGetsItBack)
+{
+    std::mutex m;
+    std::vector<std::string> trace;
+    auto note = [&](const char* inWhat) {
+        std::lock_guard<std::mutex> lock(m);
+        trace.emplace_back(inWhat);
+    };
+    VTask* main = VTask::GetCurrent();
+    VRefPtr<VTask> a = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        note("a1");
+        EXPECT_TRUE(VTaskMgr::YieldToFiber(main));
+        note("a2");
+        return 0;
+    });
+    VRefPtr<VTask> b = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        note("b");
+        return 0;
+    });
+    while (!VTaskMgr::IsWaitingForRunToken(a.Get()) || !VTaskMgr::IsWaitingForRunToken(b.Get()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(VTaskMgr::YieldToFiber(main));   // not to oneself
+    ASSERT_TRUE(VTaskMgr::YieldToFiber(a.Get()));
+    note("main");
+    ASSERT_TRUE(VTaskMgr::YieldToFiber(a.Get()));
+    ASSERT_TRUE(a->WaitForDeath(5000));
+    ASSERT_TRUE(b->WaitForDeath(5000));
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[0], "a1");
+    EXPECT_EQ(trace[1], "main");
+    EXPECT_EQ(trace[2], "a2");
+    EXPECT_EQ(trace[3], "b");
+}
+
+TEST_F(RunTokenTest, FlagWaitGivesUpTheTokenUntilTheFlagChanges)
+{
+    int32_t flag = 0;
+    std::atomic<bool> released{false};
+    VRefPtr<VTask> waiter = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        VTaskMgr::CurrentFiberWaitFlag(&flag, 0);
+        released.store(true);
+        EXPECT_FALSE(VTaskMgr::CurrentFiberWaitFlagWithTimeout(&flag, 1, 30));
+        EXPECT_TRUE(VTaskMgr::CurrentFiberWaitFlagWithTimeout(&flag, 5, 30));   // already differs
+        return 0;
+    });
+    VRefPtr<VTask> setter = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        // Runs only if the waiter gave up the token.
+        std::atomic_ref<int32_t>(flag).store(1);
+        VTaskMgr::WakeUpSystemEventPolling();
+        return 0;
+    });
+    ASSERT_TRUE(waiter->WaitForDeath(5000));
+    ASSERT_TRUE(setter->WaitForDeath(5000));
+    EXPECT_TRUE(released.load());
+}
+
+TEST_F(RunTokenTest, PreemptiveTasksRunWhileTheMainTaskHoldsTheToken)
+{
+    std::atomic<bool> ran{false};
+    VRefPtr<VTask> free = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        ran.store(true);
+        return 0;
+    });
+    for (int i = 0; i < 5000 && !ran.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));   // the token is kept
+    EXPECT_TRUE(ran.load());
+    EXPECT_TRUE(free->WaitForDeath(5000));
+}
+
+}  // namespace
+}  // namespace ovak

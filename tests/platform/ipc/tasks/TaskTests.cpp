@@ -1,0 +1,154 @@
+// Tasks as threads: life cycle, current task, error stacks, kill and sleep,
+// the main task's system event wait.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/toolbox/ipc/IPCTestSupport.h"
+
+namespace ovak {
+namespace {
+
+using testing_ipc::StartTask;
+using testing_ipc::TaskTest;
+
+class TaskLifeTest : public TaskTest {};
+
+TEST_F(TaskLifeTest, InitMakesTheCallerTheMainTask)
+{
+    EXPECT_FALSE(VTaskMgr::Init());   // only once
+    ASSERT_NE(VTask::GetMain(), nullptr);
+    EXPECT_EQ(VTask::GetCurrent(), VTask::GetMain());
+    EXPECT_TRUE(VTask::IsCurrentMain());
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+    EXPECT_NE(VTaskMgr::GetCurrentTaskID(), NULL_TASK_ID);
+    std::thread foreign([] {
+        EXPECT_EQ(VTask::GetCurrent(), nullptr);
+        EXPECT_EQ(VTaskMgr::GetCurrentTaskID(), NULL_TASK_ID);
+        EXPECT_FALSE(VTask::IsCurrentMain());
+    });
+    foreign.join();
+}
+
+TEST_F(TaskLifeTest, TaskRunsOnItsOwnThreadAndEnds)
+{
+    std::atomic<VTask*> seen{nullptr};
+    std::atomic<int32_t> state{-1};
+    VRefPtr<VTask> task = AdoptRef(new VTask(nullptr, 256 * 1024, eTaskStylePreemptive, nullptr));
+    task->SetName(VString("worker"));
+    task->SetKindData(42);
+    EXPECT_EQ(task->GetState(), TS_CREATED);
+    task->SetRunFunction([&](VTask* self) {
+        seen.store(VTask::GetCurrent());
+        state.store(self->GetState());
+        return 0;
+    });
+    ASSERT_TRUE(task->Run());
+    ASSERT_TRUE(task->WaitForDeath(5000));
+    EXPECT_EQ(seen.load(), task.Get());
+    EXPECT_EQ(state.load(), TS_RUNNING);
+    EXPECT_EQ(task->GetState(), TS_DEAD);
+    EXPECT_EQ(task->GetKindData(), 42);
+    VString name;
+    task->GetName(name);
+    EXPECT_EQ(name.ToStdString(), "worker");
+    EXPECT_EQ(VTaskMgr::RetainTaskByID(task->GetID()), nullptr);   // ended tasks are not found
+
+    size_t depth = VErrorContext::Current().GetDepth();
+    EXPECT_FALSE(task->Run());   // a task runs once
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_TASK_ALREADY_STARTED);
+    VErrorContext::Current().TruncateTo(depth);
+}
+
+TEST_F(TaskLifeTest, RunningTaskIsFoundByIdAndCounted)
+{
+    VRefPtr<VTask> task = StartTask(eTaskStyleCooperative);
+    VTask* found = VTaskMgr::RetainTaskByID(task->GetID());
+    ASSERT_EQ(found, task.Get());
+    found->Release();
+    EXPECT_EQ(VTaskMgr::GetTaskCount(false), 1);
+    EXPECT_EQ(VTaskMgr::GetTaskCount(true), 2);
+    task->Kill();
+    EXPECT_TRUE(task->IsDying());
+    ASSERT_TRUE(task->WaitForDeath(5000));
+    EXPECT_EQ(VTaskMgr::GetTaskCount(false), 0);
+}
+
+TEST_F(TaskLifeTest, KillEndsASleepAndAKillBeforeTheStartEndsTheTask)
+{
+    VRefPtr<VTask> sleeper = StartTask(eTaskStylePreemptive, [](VTask*) {
+        VTask::Sleep(600000);
+        return 0;
+    });
+    VTask::Sleep(20);
+    sleeper->Kill();
+    EXPECT_TRUE(sleeper->WaitForDeath(5000));
+
+    VRefPtr<VTask> never = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+    never->Kill();
+    EXPECT_TRUE(never->IsDead());
+    size_t depth = VErrorContext::Current().GetDepth();
+    EXPECT_FALSE(never->Run());
+    VErrorContext::Current().TruncateTo(depth);
+}
+
+TEST_F(TaskLifeTest, WaitForDeathWithDeadlineReportsATaskThatIgnoresTheKill)
+{
+    std::atomic<bool> stop{false};
+    VRefPtr<VTask> stubborn = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    });
+    stubborn->Kill();
+    EXPECT_FALSE(stubborn->WaitForDeath(50));
+    EXPECT_FALSE(VTaskMgr::KillAllTasks(50));
+    stop.store(true);
+    EXPECT_TRUE(stubborn->WaitForDeath(5000));
+}
+
+TEST_F(TaskLifeTest, EachTaskHasItsOwnErrorStack)
+{
+    VErrorContext::Current().Clear();
+    std::atomic<size_t> inside{0};
+    VRefPtr<VTask> task = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        vThrowError(VE_INVALID_PARAMETER);
+        inside.store(VErrorContext::Current().GetCount());
+        return 0;
+    });
+    ASSERT_TRUE(task->WaitForDeath(5000));
+    EXPECT_EQ(inside.load(), 1u);
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+}
+
+TEST_F(TaskLifeTest, AnExceptionInATaskBodyEndsOnlyThatTask)
+{
+    VRefPtr<VTask> task = StartTask(eTaskStylePreemptive, [](VTask*) -> int32_t { throw std::bad_alloc(); });
+    EXPECT_TRUE(task->WaitForDeath(5000));
+    EXPECT_TRUE(task->IsDead());
+}
+
+TEST_F(TaskLifeTest, SystemEventWaitIsWokenFromAnotherTask)
+{
+    EXPECT_GE(VTaskMgr::GetSystemEventFD(), 0);
+    EXPECT_FALSE(VTaskMgr::WaitForSystemEvent(0));
+    VRefPtr<VTask> waker = StartTask(eTaskStylePreemptive, [](VTask*) {
+        VTask::Sleep(20);
+        VTaskMgr::WakeUpSystemEventPolling();
+        return 0;
+    });
+    EXPECT_TRUE(VTaskMgr::WaitForSystemEvent(10000));
+    EXPECT_FALSE(VTaskMgr::WaitForSystemEvent(0));   // drained
+    EXPECT_TRUE(waker->WaitForDeath(5000));
+}
+
+TEST(TaskManagerAbsent, NoManagerMeansNoCurrentTask)
+{
+    EXPECT_EQ(VTaskMgr::Get(), nullptr);
+    EXPECT_EQ(VTask::GetCurrent(), nullptr);
+    EXPECT_TRUE(VTaskMgr::DeInit());
+}
+
+}  // namespace
+}  // namespace ovak
