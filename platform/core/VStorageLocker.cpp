@@ -1,4 +1,4 @@
-// The shared storage lock: a counted recursive mutex (see VStorageLocker.h).
+// The shared storage lock: a counted critical section (see VStorageLocker.h).
 #include "platform/core/VStorageLocker.h"
 
 namespace ovak {
@@ -7,12 +7,12 @@ VStorageLocker::~VStorageLocker() = default;
 
 void VStorageLocker::Use()
 {
-    fMutex.lock();
+    fLock.Lock();
 }
 
 void VStorageLocker::EndUse()
 {
-    fMutex.unlock();
+    fLock.Unlock();
 }
 
 }  // namespace ovak

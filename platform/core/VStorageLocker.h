@@ -1,12 +1,12 @@
 // The lock of shared JSON storage: a shared object or collection carries one
 // (counted) and every task that works on the shared group takes it first.
-// A recursive mutex: the task that holds it may take it again, and each Use
-// is ended by one EndUse of the same task.
+// A recursive critical section: the task that holds it may take it again,
+// each Use is ended by one EndUse of the same task, and a cooperative task
+// that has to wait gives up its run token so the holder can go on.
 #pragma once
 
-#include <mutex>
-
 #include "platform/core/VObject.h"
+#include "platform/ipc/VCriticalSection.h"
 
 namespace ovak {
 
@@ -25,7 +25,7 @@ public:
     void EndUse();
 
 private:
-    std::recursive_mutex fMutex;
+    VCriticalSection fLock;
 };
 
 // Holds a use for the length of a block; a null locker holds nothing.

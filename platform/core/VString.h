@@ -17,23 +17,29 @@
 
 namespace ovak {
 
+// The numbers are stored in settings and passed by the language, so they
+// never change: 0 unknown, the Unicode sets from 1 with UTF-8 at 7, then the
+// 8-bit and multi-byte sets. -2 is the default for reading text documents.
 enum CharSet : int32_t {
+    VTC_DefaultTextFile = -2,   // UTF-8 unless a byte-order mark says otherwise
     VTC_UNKNOWN = 0,
-    VTC_UTF_8,
-    VTC_UTF_16,              // native order
-    VTC_UTF_16_BigEndian,
-    VTC_UTF_16_SmallEndian,
-    VTC_UTF_32,
-    VTC_US_ASCII,
-    VTC_ISO_8859_1,
-    VTC_MacOSAnsi,           // the legacy 8-bit character set (Mac Roman)
-    VTC_Win32Ansi,           // Windows-1252
-    VTC_ShiftJIS,
-    VTC_GB2312,
-    VTC_Big5,
-    VTC_EUC_KR,
-    VTC_KOI8R,
-    VTC_ISO_8859_2,
+    VTC_UTF_16 = 1,             // native order
+    VTC_UTF_16_BigEndian = 2,
+    VTC_UTF_16_SmallEndian = 3,
+    VTC_UTF_32 = 4,             // native order
+    VTC_UTF_32_BigEndian = 5,
+    VTC_UTF_32_SmallEndian = 6,
+    VTC_UTF_8 = 7,
+    VTC_US_ASCII = 8,
+    VTC_ISO_8859_1 = 9,
+    VTC_MacOSAnsi = 10,         // the legacy 8-bit character set (Mac Roman)
+    VTC_Win32Ansi = 11,         // Windows-1252
+    VTC_ShiftJIS = 12,
+    VTC_GB2312 = 13,
+    VTC_Big5 = 14,
+    VTC_EUC_KR = 15,
+    VTC_KOI8R = 16,
+    VTC_ISO_8859_2 = 17,
 };
 
 // Line-end handling when converting text: 0 the machine's (LF here),

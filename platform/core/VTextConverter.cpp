@@ -37,6 +37,10 @@ const CharSetName kCharSetNames[] = {
     {VTC_EUC_KR, "EUC-KR"},
     {VTC_KOI8R, "KOI8-R"},
     {VTC_ISO_8859_2, "ISO-8859-2"},
+    {VTC_UTF_32_BigEndian, "UTF-32BE"},
+    {VTC_UTF_32_SmallEndian, "UTF-32LE"},
+    // Last, so that looking up "UTF-8" by name gives VTC_UTF_8.
+    {VTC_DefaultTextFile, "UTF-8"},
 };
 
 bool MatchesName(const char* inOurs, const char* inAsked)
@@ -143,6 +147,8 @@ VSize VTextConverters::GetTerminatorSize(CharSet inSet)
         case VTC_UTF_16_SmallEndian:
             return 2;
         case VTC_UTF_32:
+        case VTC_UTF_32_BigEndian:
+        case VTC_UTF_32_SmallEndian:
             return 4;
         default:
             return 1;

@@ -8,6 +8,7 @@
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"
@@ -50,6 +51,9 @@ const VValueInfo* BuiltinInfo(ValueKind inKind)
             return sPictureInfo;
         }
         case VK_UUID: return &VUUID::sInfo;
+        // Named here so that the JSON object value is always linked in,
+        // whatever the program refers to.
+        case VK_OBJECT: return VJSONObjectValue::GetInfo();
         default: return nullptr;
     }
 }

@@ -8,7 +8,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"
-#include "platform/xml/VXMLParser.h"
+#include "platform/xml/VXMLReader.h"
 
 namespace ovak {
 
@@ -365,7 +365,7 @@ VError VValueBag::_ReadFromStream(VStream* ioStream, int inDepth)
 // XML form
 
 // Builds a bag tree from the events of the XML reader.
-class VValueBagXMLReader : public IXMLHandler {
+class VValueBagXMLReader : public VXMLEventHandler {
 public:
     explicit VValueBagXMLReader(VValueBag* inRoot) : fRoot(inRoot) {}
 
@@ -425,7 +425,7 @@ VError VValueBag::LoadFromXML(const void* inUTF8, size_t inLength, VString* outR
     VError err = VE_OK;
     VValueBagXMLReader reader(this);
     try {
-        err = VXMLParser::Parse(inUTF8, inLength, reader);
+        err = VXMLReader::Parse(inUTF8, inLength, reader);
     } catch (...) {
         err = vThrowError(VE_MEMORY_FULL);
     }

@@ -1,5 +1,5 @@
-// The XML layer's reader and writer: VXMLParser feeds the elements of a
-// document to an IXMLHandler (SAX style, through Xerces-C, with external
+// The XML layer's reader and writer: VXMLReader feeds the elements of a
+// document to an VXMLEventHandler (SAX style, through Xerces-C, with external
 // entities and DTD loading off); VXMLWriter builds escaped UTF-8 XML text.
 // Value bags and preference files read and write their XML form here.
 #pragma once
@@ -14,10 +14,10 @@
 namespace ovak {
 
 // Receives the events of one parse. Thread rule: called on the parsing task.
-class IXMLHandler {
+class VXMLEventHandler {
 public:
     using Attributes = std::vector<std::pair<VString, VString>>;
-    virtual ~IXMLHandler() = default;
+    virtual ~VXMLEventHandler() = default;
     virtual void StartElement(const VString& inName, const Attributes& inAttributes) = 0;
     virtual void EndElement(const VString& inName) = 0;
     virtual void Characters(const UniChar* inText, size_t inLength) {}
@@ -26,12 +26,12 @@ public:
     virtual VError GetHandlerError() const { return VE_OK; }
 };
 
-class VXMLParser {
+class VXMLReader {
 public:
     // Parses a whole document held in memory. On a syntax or Xerces error,
     // pushes VE_XML_PARSE (message with the line, "line" in the error bag)
     // and returns it.
-    [[nodiscard]] static VError Parse(const void* inBytes, size_t inLength, IXMLHandler& ioHandler,
+    [[nodiscard]] static VError Parse(const void* inBytes, size_t inLength, VXMLEventHandler& ioHandler,
                                       const char* inSystemID = "memory");
 };
 

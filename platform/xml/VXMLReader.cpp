@@ -1,8 +1,8 @@
-// Xerces-C behind VXMLParser: initialisation once per process, a SAX2 reader
+// Xerces-C behind VXMLReader: initialisation once per process, a SAX2 reader
 // with external entities resolved to nothing, no external DTD, bounded
 // entity expansion, and every Xerces exception turned into VE_XML_PARSE.
 // Also the escaping writer VXMLWriter.
-#include "platform/xml/VXMLParser.h"
+#include "platform/xml/VXMLReader.h"
 
 #include <memory>
 #include <mutex>
@@ -67,14 +67,14 @@ public:
 
 class Bridge : public xc::DefaultHandler {
 public:
-    explicit Bridge(IXMLHandler& inHandler) : fHandler(inHandler) {}
+    explicit Bridge(VXMLEventHandler& inHandler) : fHandler(inHandler) {}
 
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const inQName,
                       const xc::Attributes& inAttrs) override
     {
         if (fHandler.GetHandlerError() != VE_OK)
             return;
-        IXMLHandler::Attributes attrs;
+        VXMLEventHandler::Attributes attrs;
         attrs.reserve(inAttrs.getLength());
         for (XMLSize_t i = 0; i < inAttrs.getLength(); ++i)
             attrs.emplace_back(ToVString(inAttrs.getQName(i)), ToVString(inAttrs.getValue(i)));
@@ -95,7 +95,7 @@ public:
     void warning(const xc::SAXParseException&) override {}
 
 private:
-    IXMLHandler& fHandler;
+    VXMLEventHandler& fHandler;
 };
 
 VError PushParseError(const VString& inMessage, int64_t inLine)
@@ -117,7 +117,7 @@ VError PushParseError(const VString& inMessage, int64_t inLine)
 
 }  // namespace xml_detail
 
-VError VXMLParser::Parse(const void* inBytes, size_t inLength, IXMLHandler& ioHandler, const char* inSystemID)
+VError VXMLReader::Parse(const void* inBytes, size_t inLength, VXMLEventHandler& ioHandler, const char* inSystemID)
 {
     namespace xc = XERCES_CPP_NAMESPACE;
     using namespace xml_detail;

@@ -1,0 +1,61 @@
+// Relocatable memory handles: a `char**` master pointer whose block may move
+// when it is resized. The services keep the result of the last allocation or
+// resize of the calling thread in `erreure` (0, or -108 when memory is short),
+// which legacy code reads after every call.
+// Thread rule: a handle is used by one task at a time; `erreure` and the
+// failure hook are per thread.
+#pragma once
+
+#include <cstdint>
+
+// The handle service's last error on this thread: 0 or kMacMemFullErr.
+// Defined here with a constant initializer so that no thread-local wrapper
+// call is needed where it is read.
+inline thread_local int16_t erreure = 0;
+
+constexpr int16_t kMacMemFullErr = -108;
+
+// A new handle of inSize bytes (contents undefined), or null when the size
+// is negative or memory is short; sets erreure.
+char** nouvhandle(int32_t inSize);
+// The same, every byte set to inFill.
+char** nouvhandle(int32_t inSize, uint8_t inFill);
+// The second entry point: the same as nouvhandle(inSize).
+char** nouv2handle(int32_t inSize);
+
+// Resizes a handle, keeping the first bytes; sets and returns erreure. On
+// failure the handle keeps its size and bytes. A null handle or a negative
+// size gives kMacMemFullErr.
+[[nodiscard]] int16_t sethsize(char** ioHandle, int32_t inSize);
+// The same; bytes added by growing take inFill.
+[[nodiscard]] int16_t sethsize(char** ioHandle, int32_t inSize, uint8_t inFill);
+// Resizes unless the handle already has that size (then erreure is 0).
+[[nodiscard]] int16_t set2hsize(char** ioHandle, int32_t inSize);
+
+// Frees a handle (nothing for null); erreure becomes 0.
+void effhandle(char** inHandle);
+// Frees the handle and sets the caller's handle to null.
+void effhandle(char*** ioHandle);
+
+// The size of a handle in bytes; 0 for null.
+int32_t GetHandleSize(char** inHandle);
+
+// Duplicates a handle into *outCopy; a null source gives null and 0. Returns
+// and sets erreure; on failure *outCopy is null.
+[[nodiscard]] int16_t handletohandle(char** inSource, char*** outCopy);
+// Duplicates by allocating a handle of the same size and copying the bytes;
+// false (output null) when the allocation fails. A null source gives null
+// and true.
+[[nodiscard]] bool handle3handle(char** inSource, char*** outCopy);
+
+// Counted locking used by the legacy containers: a locked handle is only
+// marked, the block may still move when resized (callers re-read *handle).
+void MacHandle_Lock(char** inHandle);
+void MacHandle_Unlock(char** inHandle);
+bool MacHandle_IsLocked(char** inHandle);
+
+// Test hook: the next inCount allocations or growing resizes of this thread
+// fail as if memory were short. 0 turns it off.
+void MacHandle_FailNextAllocations(int32_t inCount = 1);
+// Number of live handles of the whole process (leak checks in tests).
+int64_t MacHandle_GetLiveCount();

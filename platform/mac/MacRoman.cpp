@@ -1,0 +1,125 @@
+// Mac Roman conversions through the toolbox text converters (ICU's
+// "macintosh" converter). Characters outside the set become the converter's
+// substitution byte; the byte counts below are therefore character counts.
+#include "platform/mac/MacRoman.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/core/VTextConverter.h"
+#include "platform/mac/MacHandles.h"
+
+bool scriptmanager = false;
+
+namespace {
+
+bool EncodeUnits(const ovak::UniChar* inUnits, int32_t inCount, std::string& outBytes)
+{
+    outBytes.clear();
+    if (inCount <= 0)
+        return true;
+    try {
+        return ovak::VTextConverters::Encode(ovak::VTC_MacOSAnsi, inUnits, inCount, outBytes);
+    } catch (const std::bad_alloc&) {
+        outBytes.clear();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool MacStringToVString(const unsigned char* inBytes, int inLength, ovak::VString& outString)
+{
+    outString.Clear();
+    if (inLength < 0 || (inLength > 0 && inBytes == nullptr))
+        return false;
+    if (inLength == 0)
+        return true;
+    std::u16string units;
+    try {
+        if (!ovak::VTextConverters::Decode(ovak::VTC_MacOSAnsi, inBytes, ovak::VSize(inLength), units))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    outString.FromUniString(reinterpret_cast<const ovak::UniChar*>(units.data()), ovak::VIndex(units.size()));
+    return outString.GetLength() == ovak::VIndex(units.size());
+}
+
+int16_t UniCharsTo8ZTextHandle(const ovak::UniChar* inUnits, int32_t inCount, char*** outHandle)
+{
+    if (outHandle == nullptr)
+        return -3;
+    *outHandle = nullptr;
+    if (inCount <= 0 || inUnits == nullptr)
+        return 0;
+    std::string bytes;
+    if (!EncodeUnits(inUnits, inCount, bytes))
+        return -3;
+    if (bytes.empty())
+        return 0;
+    int32_t size = bytes.size() > size_t(kMacTextMaxBytes) ? kMacTextMaxBytes : int32_t(bytes.size());
+    char** h = nouvhandle(size);
+    if (h == nullptr)
+        return -3;
+    std::memcpy(*h, bytes.data(), size_t(size));
+    *outHandle = h;
+    return 0;
+}
+
+int16_t VStringTo8ZTextHandle(const ovak::VString& inString, char*** outHandle)
+{
+    return UniCharsTo8ZTextHandle(inString.GetCPointer(), inString.GetLength(), outHandle);
+}
+
+int16_t VStringTo8ZTextHandle(const ovak::VString& inString, char** ioHandle)
+{
+    if (ioHandle == nullptr)
+        return -3;
+    std::string bytes;
+    if (!EncodeUnits(inString.GetCPointer(), inString.GetLength(), bytes))
+        return -3;
+    int32_t size = bytes.size() > size_t(kMacTextMaxBytes) ? kMacTextMaxBytes : int32_t(bytes.size());
+    if (sethsize(ioHandle, size) != 0)
+        return -3;
+    if (size > 0)
+        std::memcpy(*ioHandle, bytes.data(), size_t(size));
+    return 0;
+}
+
+bool UniCharsToMacPString(const ovak::UniChar* inUnits, int32_t inCount, unsigned char* outBuffer,
+                          unsigned long inSize)
+{
+    if (outBuffer == nullptr || inSize == 0)
+        return inCount <= 0;
+    unsigned long room = inSize - 1 > 255 ? 255 : inSize - 1;
+    std::string bytes;
+    if (!EncodeUnits(inUnits, inCount, bytes)) {
+        outBuffer[0] = 0;
+        return false;
+    }
+    size_t n = bytes.size() > room ? room : bytes.size();
+    if (n > 0)
+        std::memcpy(outBuffer + 1, bytes.data(), n);
+    outBuffer[0] = uint8_t(n);
+    return n == bytes.size();
+}
+
+bool VStringToMacPString(const ovak::VString& inString, unsigned char* outBuffer, unsigned long inSize)
+{
+    return UniCharsToMacPString(inString.GetCPointer(), inString.GetLength(), outBuffer, inSize);
+}
+
+void _truncate(unsigned char* ioString, short inLength)
+{
+    if (ioString == nullptr)
+        return;
+    if (inLength < 0)
+        inLength = 0;
+    if (inLength >= ioString[0])
+        return;
+    // Every Mac Roman byte is a whole character: a plain cut never splits one.
+    // A multi-byte legacy set would re-convert through a toolbox string here.
+    ioString[0] = uint8_t(inLength);
+}

@@ -1,0 +1,20 @@
+// 80-bit extended reals in the byte form older files and plug-ins use: five
+// 16-bit words, each little-endian: sign and 15-bit exponent first, then the
+// 64-bit significand (explicit integer bit) from its most significant word.
+// 1.0 is FF 3F 00 80 00 00 00 00 00 00. Conversions are our own and exact.
+#pragma once
+
+#include <cstdint>
+
+struct extended80 {
+    uint8_t fBytes[10];
+};
+
+// Widening is exact for every double: zeros, denormals, infinities and NaN
+// payloads included.
+void dtox80(const double* inValue, extended80* outValue);
+// Narrowing rounds to nearest, ties to even; values beyond the double range
+// give infinities, values below half the smallest denormal give zeros.
+// Every bit pattern is accepted (unnormals and pseudo-denormals are read by
+// their value; a NaN keeps the top bits of its payload and stays a NaN).
+double x80tod(const extended80* inValue);

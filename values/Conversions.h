@@ -1,0 +1,48 @@
+// Reading a value cell as a number, a flag or text, writing text into
+// cells, pointers, and the adjusting copies that put a value into a cell of
+// a fixed kind. Readers always write their outputs (0, empty or null) and
+// return whether the value converted; nothing goes on the error stack.
+#pragma once
+
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ChampVar.h"
+
+class V8ZPointer;
+struct pointeurrec;
+
+// Round to nearest, ties to even, kept in 32 or 16 bits.
+int32_t Num2Longint(double inValue);
+int16_t Num2Integer(double inValue);
+// Days from 1 January 1904 to the date, computed on UTC midnights.
+double ConvertDateToDays(const datum& inDate);
+
+int32_t cv2long(const champvar_template<256>* inCell);
+bool CVToLong(const champvar_template<256>& inCell, int32_t* outValue, bool inBooleansAsNumbers, bool* outOverflow);
+bool CVToWord(const champvar_template<256>& inCell, short* outValue, bool inBooleansAsNumbers);
+bool CVToReal(const champvar_template<256>& inCell, double* outValue, bool inBooleansAsNumbers);
+bool CVToLong8(const champvar_template<256>& inCell, long long* outValue, bool inBooleansAsNumbers);
+bool CVToBool(const champvar_template<256>& inCell, bool* outValue, bool inNumbersAsBooleans);
+
+bool CVToString(const champvar_template<256>& inCell, ovak::VString& outString);
+bool CVToMacPString(const champvar_template<256>& inCell, unsigned char* outBuffer, unsigned long inSize,
+                    bool inTruncate);
+bool CVToMacTextHandle(const champvar_template<256>& inCell, char*** outHandle);
+int VStringToCV(const ovak::VString& inString, champvar_template<256>* outCell);
+void transhandle(const unsigned char* inPString, champvar_template<256>* ioCell);
+
+void GetNullPointer(pointeurrec* outRecord);
+bool IsPointerNull(const pointeurrec& inRecord);
+bool CVToPointer(const champvar_template<256>& inCell, ovak::VRefPtr<V8ZPointer>& outPointer);
+
+// Options of the building copy.
+constexpr unsigned int kCVAdjustBoolsAsNumbers = 0x8;
+constexpr unsigned int kCVAdjustBlobToPicture = 0x10;
+constexpr unsigned int kCVAdjustJSONDateLocal = 0x40;
+constexpr unsigned int kCVAdjustJSONDateUTC = 0x80;
+
+[[nodiscard]] bool copycv_adjustetype(const champvar_template<256>* inSource, champvar_template<256>* ioTarget,
+                                      bool inBooleansAsNumbers, bool inTruncate);
+[[nodiscard]] bool copycv_adjustetype_uninitialized(const champvar_template<256>* inSource,
+                                                    champvar_template<256>* outTarget, unsigned char inKind,
+                                                    short inLength, unsigned int inOptions);
