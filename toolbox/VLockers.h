@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VPreferences.h"
 #include "platform/core/VStorageLocker.h"
 
 namespace ovak {
@@ -49,6 +50,29 @@ private:
     VRefPtr<VJSONObject> fObject;
     VRefPtr<VJSONArray> fCollection;
     VRefPtr<VStorageLocker> fUsed;
+};
+
+// Holds the lock of one preferences layer for the length of a block, so that
+// several settings of that layer are read as one consistent set. Only the
+// given layer is locked: values inherited from a parent are read under the
+// parent's own lock. Take it on a layer before any of its parents.
+class VPreferencesLocker {
+public:
+    explicit VPreferencesLocker(const VPreferences* inLayer) : fLayer(inLayer)
+    {
+        if (fLayer != nullptr)
+            fLayer->Lock();
+    }
+    ~VPreferencesLocker()
+    {
+        if (fLayer != nullptr)
+            fLayer->Unlock();
+    }
+    VPreferencesLocker(const VPreferencesLocker&) = delete;
+    VPreferencesLocker& operator=(const VPreferencesLocker&) = delete;
+
+private:
+    const VPreferences* fLayer;
 };
 
 }  // namespace ovak

@@ -10,6 +10,8 @@
 #include "app/prefs/V8ZPrefKeyTable.h"
 #include "app/prefs/detail/PrefKeyOps.h"
 
+#include <cstring>
+
 namespace ovak {
 
 const VString PrefsInfos::kKIND_PREFERENCES("preferences");
@@ -704,5 +706,20 @@ const V8ZPrefKeyInfo sKeyTable[] = {
 
 const V8ZPrefKeyInfo* V8ZPrefKeyTable::Begin() { return sKeyTable; }
 const V8ZPrefKeyInfo* V8ZPrefKeyTable::End() { return sKeyTable + sizeof(sKeyTable) / sizeof(sKeyTable[0]); }
+
+}  // namespace ovak
+
+namespace ovak {
+
+const V8ZPrefKeyInfo* V8ZPrefKeyTable::Find(const char* inQualifiedName)
+{
+    if (inQualifiedName == nullptr)
+        return nullptr;
+    for (const V8ZPrefKeyInfo* info = Begin(); info != End(); ++info) {
+        if (std::strcmp(info->fQualifiedName, inQualifiedName) == 0)
+            return info;
+    }
+    return nullptr;
+}
 
 }  // namespace ovak

@@ -40,6 +40,11 @@ public:
     // Replaces this layer's bag with a copy of inBag.
     void SetBag(const VValueBag& inBag);
 
+    // The layer's own lock, for readers that take several settings as one
+    // consistent set (VPreferencesLocker); re-entrant for the holding task.
+    void Lock() const { fCriticalSection.Lock(); }
+    void Unlock() const { fCriticalSection.Unlock(); }
+
     template <class T, class V>
     T GetValue(const StBagKeyWithDefault<T, V>& inKey) const
     {

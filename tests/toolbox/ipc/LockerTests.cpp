@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
+#include "toolbox/VBagKey.h"
 #include "toolbox/VLockers.h"
 
 namespace ovak {
@@ -81,6 +82,39 @@ TEST_F(SharedLockerTasks, SecondTaskWaitsUntilTheFirstEndsItsUse)
     ASSERT_TRUE(first->WaitForDeath(5000));
     ASSERT_TRUE(second->WaitForDeath(5000));
     EXPECT_TRUE(secondIn.load());
+}
+
+// Three settings read under the layer's locker while another task rewrites
+// all three under its own locker: the reader never sees a mixed set.
+TEST_F(SharedLockerTasks, PreferencesLockerGivesAConsistentSet)
+{
+    static const StBagKeyWithDefault<int, VLong> kA("a", 0);
+    static const StBagKeyWithDefault<int, VLong> kB("b", 0);
+    static const StBagKeyWithDefault<int, VLong> kC("c", 0);
+    VRefPtr<VPreferences> layer = AdoptRef(new VPreferences(nullptr));
+    std::atomic<bool> stop{false};
+    VRefPtr<VTask> writer = StartTask(eTaskStylePreemptive, [&](VTask*) {
+        for (int i = 1; !stop.load(); ++i) {
+            VPreferencesLocker lock(layer.Get());
+            layer->SetValue(kA, i, false);
+            std::this_thread::yield();
+            layer->SetValue(kB, i, false);
+            std::this_thread::yield();
+            layer->SetValue(kC, i, false);
+        }
+        return 0;
+    });
+    int mixed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        VPreferencesLocker lock(layer.Get());
+        int a = layer->GetValue(kA), b = layer->GetValue(kB), c = layer->GetValue(kC);
+        if (a != b || b != c)
+            ++mixed;
+    }
+    stop.store(true);
+    ASSERT_TRUE(writer->WaitForDeath(5000));
+    EXPECT_EQ(mixed, 0);
+    VPreferencesLocker none(nullptr);   // a null layer locks nothing
 }
 
 }  // namespace

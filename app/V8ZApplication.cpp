@@ -1,0 +1,372 @@
+// The application object: command line, information list, settings of a
+// built application, the main loop with quit and restart, headless logging.
+#include "app/V8ZApplication.h"
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "app/V8ZAppFolders.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupSelection.h"
+#include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/VArgOption.h"
+
+namespace ovak {
+
+V8ZApplication* V8ZApplication::sSingleton = nullptr;
+
+namespace app_detail {
+
+// Set by the interrupt signal; the main loop turns it into the "QUIT" command.
+std::atomic<int> sInterrupted{0};
+std::atomic<int> sEventFD{-1};
+
+constexpr OsType kCommandQuit = FourCC("QUIT");
+
+void PrintErrors(const VString& inProduct)
+{
+    VErrorContext& errors = VErrorContext::Current();
+    for (size_t i = 1; i <= errors.GetCount(); ++i) {
+        VString text;
+        errors.GetNth(i)->GetErrorDescription(text);
+        std::fprintf(stderr, "%s: %s\n", inProduct.ToStdString().c_str(), text.ToStdString().c_str());
+    }
+    errors.Clear();
+}
+
+}  // namespace app_detail
+
+V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreApplication(inArgc, inArgv)
+{
+    sSingleton = this;
+}
+
+V8ZApplication::~V8ZApplication()
+{
+    SetErrorDialogPresenter(nullptr);
+    fNextStartupParameters = nullptr;
+    fStartupOptions = nullptr;
+    if (fStdOutLog)
+        GetLogger()->RemoveOutput(fStdOutLog.Get());
+    if (fSysLog)
+        GetLogger()->RemoveOutput(fSysLog.Get());
+    if (sSingleton == this)
+        sSingleton = nullptr;
+}
+
+uint32_t V8ZApplication::GetVersion() const { return progvers; }
+
+VString V8ZApplication::GetVersionString()
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "8Z %d.0 (%08X)", int(GetMajorVersion()), unsigned(progvers));
+    return VString(text);
+}
+
+int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
+{
+    VFilePath structure, data, project;
+    VString userParam, openingMode, customDialog, customDialogParam;
+    bool createData = false, headless = false, dataless = false, version = false;
+    std::vector<VFilePath> positionals;
+
+    if (ioParser.IsAcceptingDeclarations()) {
+        StOptionsInfos options(ioParser);
+        bool usage = ioParser.IsProducingUsage();
+        if (usage)
+            options.AddUsageText(VString(fProductName) += "\n\n\n");
+        bool ok = options.RegisterOption<VFilePath>('s', "structure", &structure, "Structure file")
+               && options.RegisterOption<VFilePath>('d', "data", &data, "Data file")
+               && options.RegisterOption<bool>(0, "create-data", &createData, "Create data file if it doesn't exist")
+               && options.RegisterOption<VFilePath>(0, "project", &project, "Project file")
+               && options.RegisterOption<VString>(0, "user-param", &userParam, "Param for application")
+               && options.RegisterOption<VString>(0, "opening-mode", &openingMode,
+                                                  "Choose opening mode: \"interpreted\" or \"compiled\"")
+               && options.RegisterOption<VString>(0, "custom-dialog", &customDialog, "dialog to show on startup", true)
+               && options.RegisterOption<VString>(0, "custom-dialog-param", &customDialogParam,
+                                                  "param to pass to custom dialog", true)
+               && options.RegisterOption<bool>(0, "headless", &headless, "Start in headless mode")
+               && options.RegisterOption<bool>(0, "dataless", &dataless, "Don't open any data file")
+               && options.RegisterPositional(&positionals);
+        if (ok && usage)
+            options.AddUsageText("\nHelp:\n");
+        ok = ok && options.RegisterOption<bool>(0, "version", &version, "Print the version and exits");
+        if (!ok) {
+            ioParser.PrintError("the command-line options cannot be declared");
+            return VCommandLineParser::kParseError;
+        }
+    }
+
+    int result = ioParser.Run();
+    if (result != VCommandLineParser::kParseOK)
+        return result;
+    if (version) {
+        ioParser.Print(GetVersionString() += "\n");
+        return VCommandLineParser::kParseUsagePrinted;
+    }
+    if (!fStartupOptions)
+        fStartupOptions = AdoptRef(new VJSONObject());
+    VJSONObject& o = *fStartupOptions;
+    bool ok = true;
+    auto setText = [&](const char* inName, const VString& inValue) {
+        if (!inValue.IsEmpty())
+            ok = o.SetPropertyAsString(inName, inValue) && ok;
+    };
+    setText("custom-dialog", customDialog);
+    setText("custom-dialog-param", customDialogParam);
+    setText("structure", structure.GetPath());
+    setText("data", data.GetPath());
+    ok = o.SetPropertyAsBool("create-data", createData) && ok;
+    setText("project", project.GetPath());
+    setText("user-param", userParam);
+    setText("opening-mode", openingMode);
+    ok = o.SetPropertyAsBool("dataless", dataless) && ok;
+    ok = o.SetPropertyAsBool("headless", headless) && ok;
+    if (!positionals.empty()) {
+        setText("structure", positionals[0].GetPath());
+        if (positionals.size() == 2)
+            setText("data", positionals[1].GetPath());
+    }
+    if (!ok) {
+        ioParser.PrintError("not enough memory for the start-up options");
+        return VCommandLineParser::kParseError;
+    }
+    return VCommandLineParser::kParseOK;
+}
+
+bool V8ZApplication::Init(unsigned int inMask)
+{
+    if (!V8ZCoreApplication::Init(inMask))
+        return false;
+
+    // The information list of the bundle.
+    VFilePath contents;
+    if (!V8ZAppFolders::GetBundleFolder(FourCC("PLST"), contents)) {
+        std::fprintf(stderr, "%s: the application's bundle cannot be found\n", fProductName.ToStdString().c_str());
+        return false;
+    }
+    VFilePath plist(contents);
+    plist.ToSubFile("Info.plist");
+    auto list = std::make_unique<VXmlPrefsFile>(plist);
+    if (list->InitFromXmlFile(false) != VE_OK) {
+        app_detail::PrintErrors(fProductName);
+        return false;
+    }
+    fInfoList = std::move(list);
+
+    fSysLog = AdoptRef(new VSysLogOutput(fProductName, 0xE8));
+    GetLogger()->AddOutput(fSysLog.Get());
+
+    // Open-file limit: 4096, or as much of it as the hard limit allows.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        rlimit wanted{4096, 4096};
+        if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+            wanted.rlim_max = limit.rlim_max;
+            wanted.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= 4096 ? 4096 : limit.rlim_max;
+            (void)setrlimit(RLIMIT_NOFILE, &wanted);
+        }
+    }
+
+    if (IsHeadLess()) {
+        fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70));
+        GetLogger()->AddOutput(fStdOutLog.Get());
+    }
+    SetErrorDialogPresenter([this](const VString& inText, bool inIsError) {
+        if (IsHeadLess())
+            LogInterceptedDialog(nullptr, inText, inIsError);
+        else
+            std::fprintf(stderr, "%s\n", inText.ToStdString().c_str());
+    });
+    SetExitStatus(kExitStatus_OK);
+    return true;
+}
+
+bool V8ZApplication::ReadBuiltApplicationSettings(const VXmlPrefsFile* inList)
+{
+    fSignature = EnginedServerSignature();
+    fBuiltClient = fReadOnly = fServerSelectionAllowed = false;
+    fLookupMode = 0;
+    if (inList == nullptr)
+        return true;
+    VString hardLink, publishName, mode;
+    bool hasHardLink = inList->GetText("BuildHardLink", hardLink);
+    bool hasPublish = inList->GetText("PublishName", publishName);
+    fBuiltClient = hasHardLink && hasPublish;
+    fSignature.fHardLink = hardLink;
+    fSignature.fPublishName = publishName;
+    (void)inList->GetBool("kestrune.BuildApp.ReadOnlyApp", fReadOnly);
+    (void)inList->GetBool("kestrune.BuildApp.ServerSelectionAllowed", fServerSelectionAllowed);
+    (void)inList->GetText("BuildName", fSignature.fBuildName);
+    int64_t n = 0;
+    if (inList->GetLong("BuildRangeVersMin", n))
+        fSignature.fLowestVersion = int32_t(n);
+    if (inList->GetLong("BuildRangeVersMax", n))
+        fSignature.fHighestVersion = int32_t(n);
+    if (inList->GetLong("BuildCurrentVers", n))
+        fSignature.fCurrentVersion = int32_t(n);
+    (void)inList->GetBool("NoQueryForUpgrade", fSignature.fNoQueryForUpgrade);
+
+    fLookupMode = fReadOnly ? 1 : 0;
+    if (fBuiltClient && !fReadOnly)
+        return true;   // a built client keeps mode 0
+    if (!inList->GetText("kestrune.BuildApp.LastDataPathLookup", mode))
+        return true;
+    struct { const char* fName; int32_t fMode; } const modes[] = {{"InDbStruct", 0}, {"ByAppName", 1}, {"ByAppPath", 2}};
+    for (const auto& m : modes) {
+        if (mode.EqualToString(VString(m.fName), true) && !(fReadOnly && m.fMode == 0)) {
+            fLookupMode = m.fMode;
+            return true;
+        }
+    }
+    vThrowError(MakeError(FourCC("ovak"), 4), VString("Invalid datafile path storage/lookup mode"));
+    return false;
+}
+
+bool V8ZApplication::Start()
+{
+    bool ok = ReadBuiltApplicationSettings(fInfoList.get());
+    if (ok) {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        if (fBuiltClient) {
+            ok = false;   // the server selection of a built client is not part of this executable yet
+            vThrowError(VE_UNIMPLEMENTED, VString("Built clients are not supported by this executable"));
+            if (!IsHeadLess())
+                ok = true;
+        } else {
+            ok = GetEngineDataBase(params.Get());
+            if (ok)
+                SetStartupParameters(params.Get());
+        }
+    }
+    if (!ok) {
+        if (IsHeadLess())
+            DisplayErrorDialog(nullptr);
+        else
+            app_detail::PrintErrors(fProductName);
+    }
+    return ok;
+}
+
+void V8ZApplication::DoRun()
+{
+    if (!Start()) {
+        SetExitStatus(kExitStatus_StartupFailed);
+        return;
+    }
+    do {
+        quitglobal = false;
+        quit = false;
+        peutquit = false;
+        instartup = false;
+        okkillpremieretache = false;
+        dejacallexitproc = false;
+        structprocess = -1;
+
+        VString name("Main process");
+        if (!New8ZTask(premieretache, 0, name, -1, nullptr, nullptr))
+            VErrorContext::Current().Clear();
+        do {
+            scanprocess(true, true);
+            if (app_detail::sInterrupted.exchange(0) != 0) {
+                // Without confirmation: -1 as the first parameter.
+                if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))
+                    QuitAsynchronously(nullptr);
+            }
+        } while (!((quit && peutquit) || quitglobal || !HasActive8ZTasks()));
+
+        fermepourquit = !HasNextStartupParameters();
+        ferme();
+    } while (HasNextStartupParameters());
+}
+
+void V8ZApplication::DoQuit()
+{
+    V8ZCoreApplication::DoQuit();
+}
+
+void V8ZApplication::SetStartupParameters(VDatabaseStartupParameters* inParams)
+{
+    fNextStartupParameters = VRefPtr<VDatabaseStartupParameters>(inParams);
+}
+
+VDatabaseStartupParameters* V8ZApplication::ForgetNextStartupParameters() { return fNextStartupParameters.Forget(); }
+
+bool V8ZApplication::HasNextStartupParameters() const { return fNextStartupParameters.Get() != nullptr; }
+
+void V8ZApplication::QuitAsynchronously(const VString* inMessage) { V8ZCoreApplication::QuitAsynchronously(inMessage); }
+
+void V8ZApplication::RestartAsynchronously(const VString* inMessage, VDatabaseStartupParameters* inParams)
+{
+    SetStartupParameters(inParams);
+    QuitAsynchronously(inMessage);
+}
+
+bool V8ZApplication::IsHeadLess() const
+{
+    bool headless = false;
+    return fStartupOptions && fStartupOptions->GetPropertyAsBool("headless", headless) && headless;
+}
+
+bool V8ZApplication::IsDialogLogged(const VString& inDialogText) const
+{
+    if (!IsHeadLess())
+        return false;
+    if (GetCurrent8ZTask() != nullptr)
+        LogInterceptedDialog(nullptr, inDialogText, false);
+    return true;
+}
+
+void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString& inDialogText, bool inIsError) const
+{
+    if (!IsHeadLess())
+        return;
+    VString message;
+    if (!inDialogText.IsEmpty())
+        ((message = "(") += inDialogText) += ")";
+    if (message.IsEmpty())
+        message = "(Intercepted dialog)";
+    if (inLanguageContext != nullptr)
+        message += VString("[]");   // the call chain of a language context: none can exist yet
+    VLogEntry entry(inIsError ? kLOG_ERROR : kLOG_WARNING, FourCC("HDLS"), message);
+    GetLogger()->Log(entry);
+}
+
+void V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
+{
+    if (inCommand.fCode == app_detail::kCommandQuit)
+        QuitAsynchronously(nullptr);
+}
+
+void V8ZApplication::Signal_Interrupt(int)
+{
+    app_detail::sInterrupted.store(1);
+    int fd = app_detail::sEventFD.load();
+    if (fd >= 0) {
+        eventfd_t one = 1;
+        ssize_t n = ::write(fd, &one, sizeof(one));
+        (void)n;
+    }
+}
+
+void V8ZApplication::InstallSignalHandlers()
+{
+    app_detail::sEventFD.store(VTaskMgr::GetSystemEventFD());
+    struct sigaction pipe {};
+    pipe.sa_handler = Signal_BrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    sigaction(SIGPIPE, &pipe, nullptr);
+    struct sigaction interrupt {};
+    interrupt.sa_handler = Signal_Interrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &interrupt, nullptr);
+}
+
+}  // namespace ovak

@@ -1,0 +1,95 @@
+// V8ZApplication: the application object of a built application. On top of
+// the core it reads the bundle's information list and its settings of a
+// built application, keeps the start-up options of the command line and the
+// next start-up parameters, runs the main loop with quit and restart, and
+// writes the log of intercepted dialogs when headless.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "app/V8ZCoreApplication.h"
+#include "app/VXmlPrefsFile.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VJSONValue.h"
+
+namespace ovak {
+
+// The signature of a built client.
+struct EnginedServerSignature {
+    int32_t fCurrentVersion = 0;
+    int32_t fLowestVersion = 0;
+    int32_t fHighestVersion = 0;
+    VString fHardLink;
+    VString fBuildName;
+    VString fPublishName;
+    bool fNoQueryForUpgrade = false;
+};
+
+// Thread rule: main thread, except the queries (IsHeadLess, the start-up
+// parameters, LogInterceptedDialog, the quit and restart requests), which
+// the first process calls while holding the run token.
+class V8ZApplication : public V8ZCoreApplication {
+public:
+    V8ZApplication(int inArgc, const char* const* inArgv);
+    ~V8ZApplication() override;
+
+    static V8ZApplication* sSingleton;
+
+    bool Init(unsigned int inMask) override;
+    int DoParseCommandLine(VCommandLineParser& ioParser) override;
+    void DoRun() override;
+    void DoQuit() override;
+    [[nodiscard]] virtual bool Start();
+
+    uint32_t GetVersion() const;
+    static VString GetVersionString();
+
+    bool IsEngined() const { return true; }
+    bool IsReadOnlyEnginedApplication() const { return fReadOnly; }
+    bool IsBuiltClient() const { return fBuiltClient; }
+    int32_t GetDataFileLookupMode() const { return fLookupMode; }
+    void GetEnginedClientInfo(EnginedServerSignature& outSignature) const { outSignature = fSignature; }
+    // Reads the settings of a built application from a property list (the
+    // bundle's "Info.plist"); false (error pushed) on an invalid lookup mode.
+    [[nodiscard]] bool ReadBuiltApplicationSettings(const VXmlPrefsFile* inList);
+
+    const VJSONObject* GetStartupOptions() const { return fStartupOptions.Get(); }
+    const VXmlPrefsFile* GetInfoList() const { return fInfoList.get(); }
+
+    void SetStartupParameters(VDatabaseStartupParameters* inParams);
+    // The caller owns the returned reference; none are left.
+    VDatabaseStartupParameters* ForgetNextStartupParameters();
+    bool HasNextStartupParameters() const;
+
+    void QuitAsynchronously(const VString* inMessage) override;
+    void RestartAsynchronously(const VString* inMessage, VDatabaseStartupParameters* inParams);
+    void ConfirmAndRestart(VDatabaseStartupParameters* inParams) { RestartAsynchronously(nullptr, inParams); }
+
+    bool IsHeadLess() const;
+    bool IsDialogLogged(const VString& inDialogText) const override;
+    void LogInterceptedDialog(void* inLanguageContext, const VString& inDialogText, bool inIsError) const;
+
+    // Commands that no window or process handled.
+    virtual void Process8ZCommand(const V8ZCommand& inCommand);
+
+    // The interrupt signal's flag and wake-up: async-signal-safe.
+    static void Signal_Interrupt(int);
+    static void Signal_BrokenPipe(int) {}
+    static void InstallSignalHandlers();
+
+private:
+    VRefPtr<VJSONObject> fStartupOptions;
+    VRefPtr<VDatabaseStartupParameters> fNextStartupParameters;
+    std::unique_ptr<VXmlPrefsFile> fInfoList;
+    EnginedServerSignature fSignature;
+    bool fBuiltClient = false;
+    bool fServerSelectionAllowed = false;
+    bool fReadOnly = false;
+    int32_t fLookupMode = 0;
+    VRefPtr<VStdOutLogOutput> fStdOutLog;
+    VRefPtr<VSysLogOutput> fSysLog;
+};
+
+}  // namespace ovak

@@ -1,0 +1,145 @@
+// Core start-up and shutdown: the task manager, the command line, the user's
+// preferences and legacy flags; at quit, the preferences are flushed and the
+// remaining tasks are killed and waited for (a run that cannot wait for the
+// user ends with status 4 when some will not die).
+#include "app/V8ZCoreApplication.h"
+
+#include <cfenv>
+#include <cstdio>
+
+#include "app/V8ZAppFolders.h"
+#include "interpreter/V8ZProcesses.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+std::atomic<bool> application{false};
+std::atomic<bool> finuse{true};
+std::atomic<bool> inusermode{false};
+std::atomic<bool> enback{false};
+std::atomic<bool> askquit{false};
+std::atomic<bool> fermepourquit{false};
+std::atomic<bool> escape{false};
+std::atomic<bool> dejacallexitproc{false};
+std::atomic<int32_t> structprocess{-1};
+
+V8ZCoreApplication* V8ZCoreApplication::sSingleton = nullptr;
+
+V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
+    : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger))
+{
+    sSingleton = this;
+}
+
+V8ZCoreApplication::~V8ZCoreApplication()
+{
+    if (fTaskMgrStarted)
+        (void)VTaskMgr::DeInit(1000);
+    if (sSingleton == this)
+        sSingleton = nullptr;
+}
+
+int V8ZCoreApplication::DoParseCommandLine(VCommandLineParser& ioParser) { return ioParser.Run(); }
+
+bool V8ZCoreApplication::Init(unsigned int)
+{
+    // The toolbox part: the main task, then the command line.
+    if (VTaskMgr::Get() == nullptr) {
+        if (!VTaskMgr::Init())
+            return false;
+        fTaskMgrStarted = true;
+    }
+    {
+        VCommandLineParser parser(fArgc, fArgv);
+        int result = DoParseCommandLine(parser);
+        if (result == VCommandLineParser::kParseUsagePrinted) {
+            SetExitStatus(kExitStatus_OK);   // version or usage printed: nothing else to do
+            return false;
+        }
+        if (result != VCommandLineParser::kParseOK) {
+            SetExitStatus(kExitStatus_StartupFailed);
+            return false;
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+
+    if (!DoInitPreferences()) {
+        std::fprintf(stderr, "%s: the user's preferences folder cannot be found or created\n",
+                     fProductName.ToStdString().c_str());
+        return false;
+    }
+
+    application = false;
+    finuse = true;
+    inusermode = false;
+    quitglobal = false;
+    enback = false;
+    askquit = false;
+    quit = false;
+    peutquit = false;
+    fermepourquit = false;
+    return true;
+}
+
+bool V8ZCoreApplication::DoInitPreferences()
+{
+    VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
+    if (!user)
+        return false;
+    V8ZAppFolders::TakeOverEarlierUserFiles(*user);
+    VFilePath path(user->GetPath());
+    path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
+    auto defaults = AdoptRef(new VPreferences());
+    auto prefs = AdoptRef(new VPreferences(defaults.Get()));
+    size_t depth = VErrorContext::Current().GetDepth();
+    if (prefs->LoadFromFile(path) != VE_OK)
+        VErrorContext::Current().TruncateTo(depth);   // missing or unreadable: defaults apply
+    SetPreferences(prefs.Get());
+    return GetPreferences() != nullptr;
+}
+
+void V8ZCoreApplication::SetPreferences(VPreferences* inPreferences)
+{
+    if (fPreferences.Get() == inPreferences)
+        return;
+    fPreferences = VRefPtr<VPreferences>(inPreferences);
+}
+
+void V8ZCoreApplication::QuitAsynchronously(const VString*)
+{
+    quit = true;
+    quitglobal = true;
+    escape = true;
+    VTaskMgr::WakeUpSystemEventPolling();
+}
+
+bool V8ZCoreApplication::IsQuitting() const { return quitglobal.load(); }
+
+void V8ZCoreApplication::Run()
+{
+    DoRun();
+    DoQuit();
+}
+
+void V8ZCoreApplication::DoQuit()
+{
+    if (fPreferences && fPreferences->IsModified()) {
+        VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
+        if (user) {
+            VFilePath path(user->GetPath());
+            path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
+            if (fPreferences->SaveToFile(path) != VE_OK)
+                VErrorContext::Current().Clear();
+        }
+    }
+    // Kill all tasks and wait. Nobody can answer the "Tasks pending" alert
+    // here, so a task that will not die ends the run with its own status.
+    bool processesDead = KillAll8ZTasks(5000);
+    bool tasksDead = VTaskMgr::KillAllTasks(5000);
+    if (!processesDead || !tasksDead) {
+        std::fprintf(stderr, "%s: tasks are still running at quit\n", fProductName.ToStdString().c_str());
+        SetExitStatus(kExitStatus_TasksPending);
+    }
+}
+
+}  // namespace ovak

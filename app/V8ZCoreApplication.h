@@ -1,0 +1,91 @@
+// V8ZCoreApplication: the lower layer of the one application object. It runs
+// the toolbox start-up (task manager, command line), the user's preferences
+// and the legacy state flags, keeps the exit status and the process logger,
+// runs the main loop (Run calls DoRun then DoQuit) and takes everything down
+// again, waiting for the remaining tasks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/core/VCommandLineParser.h"
+#include "platform/core/VLog.h"
+#include "platform/core/VPreferences.h"
+#include "platform/ipc/VApplication.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+// Legacy state flags of the application (main thread; atomics because the
+// language processes read them from their own threads between turns).
+extern std::atomic<bool> application;
+extern std::atomic<bool> finuse;
+extern std::atomic<bool> inusermode;
+extern std::atomic<bool> enback;
+extern std::atomic<bool> askquit;
+extern std::atomic<bool> fermepourquit;
+extern std::atomic<bool> escape;
+extern std::atomic<bool> dejacallexitproc;
+extern std::atomic<int32_t> structprocess;
+
+// Exit statuses of the process.
+enum : int32_t {
+    kExitStatus_OK = 0,
+    kExitStatus_StartupFailed = 1,
+    kExitStatus_CannotOpenDatabase = 3,
+    kExitStatus_TasksPending = 4,
+};
+
+// Thread rule: built, initialised, run and destroyed on the main thread.
+class V8ZCoreApplication : public VApplication {
+public:
+    V8ZCoreApplication(int inArgc, const char* const* inArgv);
+    ~V8ZCoreApplication() override;
+
+    static V8ZCoreApplication* sSingleton;
+
+    // The start-up sequence; true when the system can run.
+    [[nodiscard]] virtual bool Init(unsigned int inMask);
+    // Runs DoRun and then DoQuit.
+    void Run();
+    virtual void DoRun() {}
+    virtual void DoQuit();
+
+    // Declares and parses the command line: 0 valid, 2 the run does not go
+    // on (version or usage printed), anything else an error.
+    [[nodiscard]] virtual int DoParseCommandLine(VCommandLineParser& ioParser);
+    virtual bool DoInitPreferences();
+
+    virtual void QuitAsynchronously(const VString* inMessage);
+    virtual void ConfirmAndQuit() { QuitAsynchronously(nullptr); }
+    bool IsQuitting() const;
+    virtual void NeedMoreTimeToQuit() {}
+
+    bool IsDialogLogged(const VString& inDialogText) const override { return false; }
+    virtual bool IsDesignModeAllowed(short) const { return false; }
+    virtual bool IsRuntimeExplorerAllowed(short) const { return false; }
+    virtual bool IsUserModeAllowed(short) const { return false; }
+
+    int32_t GetExitStatus() const { return fExitStatus.load(); }
+    void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
+    VLogger* GetLogger() const { return fLogger.Get(); }
+    VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    void SetPreferences(VPreferences* inPreferences);
+    const VString& GetProductName() const { return fProductName; }
+
+    int GetArgc() const { return fArgc; }
+    const char* const* GetArgv() const { return fArgv; }
+
+protected:
+    VString fProductName{"8Z"};
+
+private:
+    int fArgc;
+    const char* const* fArgv;
+    std::atomic<int32_t> fExitStatus{kExitStatus_StartupFailed};
+    VRefPtr<VLogger> fLogger;
+    VRefPtr<VPreferences> fPreferences;
+    bool fTaskMgrStarted = false;
+};
+
+}  // namespace ovak

@@ -1,0 +1,626 @@
+// The DB8Z engine's component interfaces over SQLite: the manager, bases
+// (one SQLite structure file and one SQLite data file each), base contexts
+// (one SQLite connection each, nested transactions as savepoints), tables,
+// fields, indexes, relations, records, selections, sets, queries and sorts.
+// Every object is counted: an operation that hands one out gives the caller
+// one reference to release. Failures push "dbmg" errors (DB8ZTypes.h).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8ZLanguageExpression.h"
+#include "platform/engine/DB8ZTypes.h"
+#include "toolbox/VRefPtr.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ovak {
+
+class CDB8ZBase;
+class CDB8ZBaseContext;
+class CDB8ZTable;
+class CDB8ZField;
+class CDB8ZIndex;
+class CDB8ZRelation;
+class CDB8ZRecord;
+class CDB8ZSelection;
+class CDB8ZSet;
+class CDB8ZQuery;
+class CDB8ZQueryResult;
+class CDB8ZSortingCriteria;
+namespace db8z { struct DataOperation; class Connection; }
+
+// What a new field is made of.
+struct DB8ZFieldDef {
+    VString fName;
+    int16_t fType = DB8Z_Long;
+    int32_t fLimitingLength = 0;   // alpha fields: 1..255
+    bool fUnique = false;
+    bool fNotNull = false;
+    bool fAutoSequence = false;
+    VUUID fUUID;                   // null: a new one is made
+};
+
+// Statistics over a field of a selection (null values do not count).
+struct DB8ZStatistics {
+    int64_t fCount = 0;
+    double fSum = 0, fSumSquares = 0, fMin = 0, fMax = 0, fAverage = 0, fVariance = 0, fStdDeviation = 0;
+};
+
+// Record load modes: read-only, or locked for writing (read-only when
+// another base context holds the lock).
+enum DB8Z_LoadMode : int16_t { DB8Z_ReadOnly = 0, DB8Z_Lock = 1 };
+
+// The one manager of the application. Thread rule: any task may call it.
+class CDB8ZManager : public VObject, public IRefCountable {
+public:
+    // The manager (not retained; it lives as long as the program).
+    static CDB8ZManager* Get();
+
+    uint64_t GetVersion() const { return kDB8ZEngineVersion; }
+
+    // Creates a new structure file (refused when the file exists) and its
+    // base, built from the structure definition when one is given (root
+    // "base"). Null on failure, errors pushed.
+    CDB8ZBase* CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError);
+    // Opens an existing structure file. Option bits are kept, not read.
+    CDB8ZBase* OpenBase(const VString& inStructurePath, uint32_t inOptions, bool inReadWrite, VError& outError);
+    // The identification kept in a structure or data file, read without
+    // opening a base: its UUID, its format version, and a description bag
+    // ("kind" "structure" or "data", "engine_version", "structure_uuid"
+    // for a data file). Errors as for opening.
+    [[nodiscard]] VError GetFileInformation(const VString& inPath, VUUID& outUUID, uint64_t& outFormatVersion,
+                                            VValueBag* outDescription);
+
+    // Table and field names: 1 to 255 characters, no control character,
+    // not starting with the reserved prefix "db8z_". Errors pushed.
+    [[nodiscard]] VError IsValidTableName(const VString& inName) const;
+    [[nodiscard]] VError IsValidFieldName(const VString& inName) const;
+
+    // Time a context waits for another writer before DB8Z_ERR_BUSY.
+    void SetBusyTimeOut(int32_t inMilliseconds) { fBusyTimeOut = inMilliseconds; }
+    int32_t GetBusyTimeOut() const { return fBusyTimeOut; }
+
+    // Creators of objects rebuilt from streams, by four-character code.
+    using Creator = IRefCountable* (*)(VStream* inStream, VError& outError);
+    void RegisterCreator(OsType inSignature, Creator inCreator);
+    Creator GetCreator(OsType inSignature) const;
+
+    // Flushes every open base (WAL checkpoint).
+    void FlushAll(bool inWait);
+
+    // Bases register themselves while open.
+    void _AddBase(CDB8ZBase* inBase);
+    void _RemoveBase(CDB8ZBase* inBase);
+
+private:
+    CDB8ZManager() = default;
+    mutable std::mutex fMutex;
+    std::map<OsType, Creator> fCreators;
+    std::vector<CDB8ZBase*> fBases;
+    int32_t fBusyTimeOut = 5000;
+};
+
+// One open database: its structure (kept in memory, written to the
+// structure file after every change) and its data file. Thread rule: any
+// task may call it; the structure is guarded by the base's mutex, records
+// by the SQLite connection of each base context.
+class CDB8ZBase : public VObject, public IRefCountable {
+public:
+    ~CDB8ZBase() override;
+
+    const VUUID& GetUUID() const { return fUUID; }
+    uint64_t GetFormatVersion() const { return fFormatVersion; }
+    const VString& GetStructurePath() const { return fStructurePath; }
+    bool IsReadWrite() const { return fReadWrite; }
+    uint32_t GetOptions() const { return fOptions; }
+
+    // Tables, numbered from 1; null (not retained) for a number with no
+    // table. The Retain forms hand out a reference.
+    int16_t CountTables() const;
+    CDB8ZTable* RetainTable(int16_t inNumber) const;
+    CDB8ZTable* RetainTableByUUID(const VUUID& inUUID) const;
+    CDB8ZTable* RetainTableByName(const VString& inName) const;
+    int32_t GetStructureStamp() const { return fStructureStamp; }
+
+    // Structure changes. Each is written to the structure file and, when a
+    // data file is open, to the data file, before it answers.
+    CDB8ZTable* CreateTable(const VString& inName, const std::vector<DB8ZFieldDef>& inFields, VError& outError,
+                            const VUUID* inUUID = nullptr);
+    [[nodiscard]] VError DropTable(CDB8ZTable* inTable);
+    CDB8ZIndex* CreateIndex(const std::vector<CDB8ZField*>& inFields, bool inUnique, const VString& inName,
+                            VError& outError, const VUUID* inUUID = nullptr);
+    [[nodiscard]] VError DropIndex(CDB8ZIndex* inIndex);
+    int32_t CountIndexes() const;
+    CDB8ZIndex* RetainNthIndex(int32_t inN) const;   // 1-based
+    CDB8ZRelation* CreateRelation(CDB8ZField* inSource, CDB8ZField* inDestination, const VString& inNameNto1,
+                                  const VString& inName1toN, VError& outError, const VUUID* inUUID = nullptr);
+    int32_t CountRelations() const;
+    CDB8ZRelation* RetainNthRelation(int32_t inN) const;   // 1-based
+
+    // The structure definition (root element "base": tables with their
+    // fields, relations, indexes, "base_extra"), a new bag for the caller.
+    VValueBag* RetainStructureDefinition() const;
+    // Adds the tables, indexes and relations of a definition. Elements
+    // whose UUID already exists are skipped. Errors pushed.
+    [[nodiscard]] VError AddStructureFromDefinition(const VValueBag& inDefinition);
+
+    // Extra properties of the structure and of the data file (copies).
+    VValueBag* RetainExtraProperties() const;
+    [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
+
+    // The data file: created (refused when it exists) or opened; one per
+    // base. Missing tables, columns and indexes are added on opening.
+    [[nodiscard]] VError CreateDataFile(const VString& inPath);
+    [[nodiscard]] VError OpenDataFile(const VString& inPath, bool inReadWrite);
+    void CloseDataFile();
+    bool IsDataFileOpen() const { return !fDataPath.empty(); }
+    const VUUID& GetDataUUID() const { return fDataUUID; }
+    const std::string& _GetDataPath() const { return fDataPath; }
+    bool IsDataReadWrite() const { return fDataReadWrite; }
+
+    // A new context of a process in this base.
+    CDB8ZBaseContext* NewContext();
+
+    // Writes the WAL into the data file (wait: a full checkpoint).
+    void Flush(bool inWait);
+    // True while a context holds a transaction.
+    bool IsBusy() const;
+    // Closes the data file and forgets the structure connection.
+    void Close();
+
+    // Record locks, kept in memory by table and record number.
+    bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
+    void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
+    void _UnlockAll(CDB8ZBaseContext* inOwner);
+    CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
+    std::recursive_mutex& _GetMutex() const { return fMutex; }
+    int32_t _NextStamp() { return ++fStructureStamp; }
+    void _ContextAdded() { ++fOpenContexts; }
+    void _ContextRemoved() { --fOpenContexts; }
+    CDB8ZField* _FindFieldByUUID(const VUUID& inUUID) const;
+    // Applies structure changes to the data file (tables, columns, indexes).
+    [[nodiscard]] VError _SyncDataFile();
+    [[nodiscard]] VError _SaveStructure();
+    db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
+    void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
+
+private:
+    friend class CDB8ZManager;
+    CDB8ZBase();
+    [[nodiscard]] VError _LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting);
+
+    mutable std::recursive_mutex fMutex;
+    std::unique_ptr<db8z::Connection> fStructConn;
+    std::unique_ptr<db8z::Connection> fDataConn;
+    VString fStructurePath;
+    std::string fDataPath;
+    VUUID fUUID;
+    VUUID fDataUUID;
+    uint64_t fFormatVersion = kDB8ZFormatVersion;
+    bool fReadWrite = true;
+    bool fDataReadWrite = true;
+    uint32_t fOptions = 0;
+    int32_t fStructureStamp = 1;
+    std::vector<VRefPtr<CDB8ZTable>> fTables;   // index = number - 1; null for a dropped table
+    std::vector<VRefPtr<CDB8ZIndex>> fIndexes;
+    std::vector<VRefPtr<CDB8ZRelation>> fRelations;
+    VRefPtr<VValueBag> fExtra;
+    std::map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*> fLocks;
+    mutable std::mutex fLockMutex;
+    int fOpenContexts = 0;
+    std::atomic<int> fTransactions{0};
+};
+
+// A process's context in a base: its own SQLite connection to the data
+// file and its transactions. Thread rule: one task at a time uses it.
+class CDB8ZBaseContext : public VObject, public IRefCountable {
+public:
+    ~CDB8ZBaseContext() override;
+    CDB8ZBase* GetBase() const { return fBase.Get(); }
+
+    // Nested transactions: each start opens a savepoint; commit and roll
+    // back end the innermost level. Level 0 is outside any transaction.
+    [[nodiscard]] VError StartTransaction();
+    [[nodiscard]] VError CommitTransaction();
+    [[nodiscard]] VError RollBackTransaction();
+    int32_t CurrentTransactionLevel() const { return int32_t(fLevel); }
+
+    // The identification of the process (task id, task name, user name...).
+    VValueBag& GetExtraData() { return fExtraData; }
+    // Data attached by the application (its language context); not owned.
+    void SetAttachedData(void* inData) { fAttached = inData; }
+    void* GetAttachedData() const { return fAttached; }
+
+    // Every change of data passes here: the one place where the journal
+    // will record operations.
+    [[nodiscard]] VError _Apply(db8z::DataOperation& ioOperation);
+    // The connection to the data file (opened on first use), or null with
+    // DB8Z_ERR_NO_DATA_FILE pushed.
+    db8z::Connection* _GetConnection();
+    // Lock kept until the outermost transaction ends.
+    void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
+
+private:
+    friend class CDB8ZBase;
+    explicit CDB8ZBaseContext(CDB8ZBase* inBase);
+
+    VRefPtr<CDB8ZBase> fBase;
+    std::unique_ptr<db8z::Connection> fConn;
+    size_t fLevel = 0;
+    std::vector<std::pair<int16_t, int32_t>> fHeldLocks;
+    VValueBag fExtraData;
+    void* fAttached = nullptr;
+};
+
+// A field of a table.
+class CDB8ZField : public VObject, public IRefCountable {
+public:
+    CDB8ZTable* GetOwner() const { return fTable; }   // not retained
+    int16_t GetPosInRec() const { return fNum; }      // the field number
+    const VUUID& GetUUID() const { return fDef.fUUID; }
+    const VString& GetName() const { return fDef.fName; }
+    int16_t GetTyp() const { return fDef.fType; }
+    int32_t GetLimitingLength() const { return fDef.fLimitingLength; }
+    // A string field kept as a UUID answers 13; others their type.
+    int16_t GetStorageKind() const { return fDef.fType; }
+    bool IsUnique() const { return fDef.fUnique; }
+    bool IsNotNull() const { return fDef.fNotNull; }
+    bool IsAutoSequence() const { return fDef.fAutoSequence; }
+    // Pictures, BLOBs, objects and subtable fields cannot be indexed.
+    bool IsIndexable() const;
+    bool IsIndexed() const;
+    // The first index whose first field this is, retained, or null.
+    CDB8ZIndex* RetainIndex() const;
+    int32_t GetStamp() const { return fStamp; }
+    VValueBag* RetainExtraProperties() const;
+    [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
+    const DB8ZFieldDef& _GetDef() const { return fDef; }
+    std::string _GetColumn() const;   // quoted SQL identifier
+
+private:
+    friend class CDB8ZTable;
+    friend class CDB8ZBase;
+    CDB8ZField(CDB8ZTable* inTable, int16_t inNum, const DB8ZFieldDef& inDef);
+    CDB8ZTable* fTable;
+    int16_t fNum;
+    DB8ZFieldDef fDef;
+    int32_t fStamp = 1;
+    VRefPtr<VValueBag> fExtra;
+};
+
+class CDB8ZTable : public VObject, public IRefCountable {
+public:
+    ~CDB8ZTable() override;
+    CDB8ZBase* GetOwner() const { return fBase; }   // not retained
+    int16_t GetNum() const { return fNum; }
+    const VUUID& GetUUID() const { return fUUID; }
+    const VString& GetName() const { return fName; }
+    std::string _GetSQLName() const;   // quoted identifier
+
+    int16_t CountFields() const { return int16_t(fFields.size()); }
+    // Field n (1-based), retained; null outside 1..count.
+    CDB8ZField* RetainField(int16_t inNumber) const;
+    CDB8ZField* GetField(int16_t inNumber) const;   // not retained
+    CDB8ZField* RetainFieldByName(const VString& inName) const;
+    // Appends a field (added to the data file at once when it is open).
+    CDB8ZField* AddField(const DB8ZFieldDef& inDef, VError& outError);
+    int32_t GetStamp() const { return fStamp; }
+    // The stamp of every field, position n-1 for field n.
+    void GetFieldsStamps(std::vector<int32_t>& outStamps) const;
+    VValueBag* RetainExtraProperties() const;
+    [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
+
+    // Records.
+    int32_t CountRecords(CDB8ZBaseContext* inContext, VError& outError) const;
+    // A new record (ID -3 until it is saved), not yet in the data file.
+    CDB8ZRecord* NewRecord(CDB8ZBaseContext* inContext, VError& outError);
+    // Loads a record; with DB8Z_Lock a record that another context holds
+    // comes back read-only (and GetLockOwner names the holder).
+    CDB8ZRecord* LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
+                            VError& outError);
+    [[nodiscard]] VError DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext);
+    // Deletes every record of the table.
+    [[nodiscard]] VError Truncate(CDB8ZBaseContext* inContext);
+    // Deletes the records of a selection; those locked by another context
+    // are left and added to outLocked (when given), with error 1121.
+    [[nodiscard]] VError DeleteRecords(const CDB8ZSelection* inSelection, CDB8ZBaseContext* inContext,
+                                       CDB8ZSet* outLocked);
+
+    // Selections and sets of this table.
+    CDB8ZSelection* NewSelection(int16_t inKind = 3) const;
+    CDB8ZSet* NewSet() const;
+    CDB8ZSelection* AllRecords(CDB8ZBaseContext* inContext, VError& outError) const;
+
+    // Queries and sorts.
+    CDB8ZQuery* NewQuery() const;
+    CDB8ZSortingCriteria* NewSortingCriteria() const;
+    CDB8ZQueryResult* ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext* inContext,
+                                   const struct DB8ZQueryOptions& inOptions, VError& outError);
+
+    // Relations starting (many side) or ending (one side) at this table.
+    void GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const;
+
+    // Next value of the table's sequence (used by new records).
+    int64_t _NextSequence(CDB8ZBaseContext* inContext, VError& outError);
+    void _SetNum(int16_t inNum) { fNum = inNum; }
+    void _Detach() { fBase = nullptr; }
+
+private:
+    friend class CDB8ZBase;
+    CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID);
+    CDB8ZBase* fBase;
+    int16_t fNum;
+    VString fName;
+    VUUID fUUID;
+    int32_t fStamp = 1;
+    std::vector<VRefPtr<CDB8ZField>> fFields;
+    VRefPtr<VValueBag> fExtra;
+};
+
+class CDB8ZIndex : public VObject, public IRefCountable {
+public:
+    const VUUID& GetUUID() const { return fUUID; }
+    const VString& GetName() const { return fName; }
+    bool IsUnique() const { return fUnique; }
+    int32_t CountFields() const { return int32_t(fFields.size()); }
+    CDB8ZField* GetField(int32_t inN) const;   // 1-based, not retained
+    CDB8ZTable* GetTable() const;               // not retained
+    std::string _GetSQLName() const;
+
+private:
+    friend class CDB8ZBase;
+    CDB8ZIndex() = default;
+    VUUID fUUID;
+    VString fName;
+    bool fUnique = false;
+    std::vector<VRefPtr<CDB8ZField>> fFields;
+};
+
+// A many-to-one relation: the source field (many side) holds the value of
+// the destination field (one side).
+class CDB8ZRelation : public VObject, public IRefCountable {
+public:
+    const VUUID& GetUUID() const { return fUUID; }
+    CDB8ZField* GetSource() const { return fSource.Get(); }
+    CDB8ZField* GetDestination() const { return fDestination.Get(); }
+    const VString& GetNameNto1() const { return fNameNto1; }
+    const VString& GetName1toN() const { return fName1toN; }
+    bool IsAutoLoadNto1() const { return fAutoNto1; }
+    bool IsAutoLoad1toN() const { return fAuto1toN; }
+    void SetAutoLoadNto1(bool inOn) { fAutoNto1 = inOn; }
+    void SetAutoLoad1toN(bool inOn) { fAuto1toN = inOn; }
+    VValueBag* RetainExtraProperties() const;
+    [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
+    // The destination record of a source record (null with no error when
+    // there is none).
+    CDB8ZRecord* RelateOne(CDB8ZRecord* inSourceRecord, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
+                           VError& outError);
+    // The source records of a destination record.
+    CDB8ZSelection* RelateMany(CDB8ZRecord* inDestinationRecord, CDB8ZBaseContext* inContext, VError& outError);
+
+private:
+    friend class CDB8ZBase;
+    CDB8ZRelation() = default;
+    VUUID fUUID;
+    VRefPtr<CDB8ZField> fSource, fDestination;
+    VString fNameNto1, fName1toN;
+    bool fAutoNto1 = false, fAuto1toN = false;
+    VRefPtr<VValueBag> fExtra;
+};
+
+// A record in memory: its field values (owned) and their change flags.
+class CDB8ZRecord : public VObject, public IRefCountable {
+public:
+    ~CDB8ZRecord() override;
+    CDB8ZTable* GetTable() const { return fTable.Get(); }
+    int32_t GetID() const { return fID; }
+    bool IsNew() const { return fID < 0; }
+    bool IsReadOnly() const { return fReadOnly; }
+    bool IsModified() const;
+    bool IsFieldModified(int16_t inField) const;
+    // The record's stamp: 0 before the first save, then one more per save.
+    int32_t GetStamp() const { return fStamp; }
+    // Who holds the lock of a record loaded read-only for that reason.
+    CDB8ZBaseContext* GetLockOwner() const;
+
+    // Field values (1-based); the record keeps them. Null outside the
+    // field range. A null field answers a value with IsNull() true.
+    const VValueSingle* GetFieldValue(int16_t inField) const;
+    // Converts the value to the field's kind and marks the field modified.
+    [[nodiscard]] VError SetFieldValue(int16_t inField, const VValueSingle& inValue);
+    [[nodiscard]] VError SetFieldToNull(int16_t inField);
+    bool IsFieldNull(int16_t inField) const;
+
+    // Writes the record (a new record gets its ID). Refused for a
+    // read-only record.
+    [[nodiscard]] VError Save();
+    // The table's next sequence number, given once per record.
+    int64_t GetSequenceNumber(VError& outError);
+
+    // A copy of the values, kept aside and put back (Push/Pull).
+    void PushData();
+    [[nodiscard]] bool PullData();
+
+    CDB8ZBaseContext* _GetContext() const { return fContext.Get(); }
+    void _Init(int32_t inID, bool inReadOnly, int32_t inStamp);
+    std::vector<std::unique_ptr<VValueSingle>>& _Values() { return fValues; }
+    void _ClearModified();
+
+private:
+    friend class CDB8ZTable;
+    CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);
+    VRefPtr<CDB8ZTable> fTable;
+    VRefPtr<CDB8ZBaseContext> fContext;
+    int32_t fID = -3;
+    int32_t fStamp = 0;
+    bool fReadOnly = false;
+    bool fLocked = false;   // this record holds the lock
+    int64_t fSequence = -1;
+    std::vector<std::unique_ptr<VValueSingle>> fValues;
+    std::vector<bool> fModified;
+    std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
+};
+
+// An ordered list of record IDs of one table, with a stamp that changes on
+// every change. Positions given by callers are 1-based.
+class CDB8ZSelection : public VObject, public IRefCountable {
+public:
+    CDB8ZSelection(int16_t inTable, int16_t inKind);
+    int16_t GetTableNum() const { return fTable; }
+    int16_t GetKind() const { return fKind; }
+    int32_t GetStamp() const { return fStamp; }
+    int32_t CountRecords() const { return int32_t(fIDs.size()); }
+    bool IsEmpty() const { return fIDs.empty(); }
+    // The record ID at a position, -1 outside 1..count.
+    int32_t GetRecordID(int32_t inPos) const;
+    // The 1-based position of a record, -1 when absent.
+    int32_t FindRecordPos(int32_t inRecordID) const;
+    [[nodiscard]] bool AddRecordID(int32_t inRecordID);
+    [[nodiscard]] bool RemoveRecordAt(int32_t inPos);
+    void Clear();
+    const std::vector<int32_t>& GetIDs() const { return fIDs; }
+    void SetIDs(std::vector<int32_t> inIDs);
+    // A new selection with positions inFrom..inTo (clamped to the range).
+    CDB8ZSelection* NewRange(int32_t inFrom, int32_t inTo) const;
+    CDB8ZSelection* Clone() const;
+
+    // Conversions.
+    CDB8ZSet* NewSet() const;
+    [[nodiscard]] bool FromSet(const CDB8ZSet& inSet);   // ascending IDs
+
+    // Sorting (stable: equal keys keep their order).
+    [[nodiscard]] bool SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8ZBaseContext* inContext,
+                                     VError& outError);
+    // The distinct non-null values of a field, in ascending order.
+    [[nodiscard]] VError GetDistinctValues(CDB8ZField* inField, CDB8ZBaseContext* inContext,
+                                           std::vector<std::unique_ptr<VValueSingle>>& outValues) const;
+    [[nodiscard]] VError ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* inContext,
+                                           DB8ZStatistics& outStats) const;
+
+    // Stream form: count then IDs (32-bit, little-endian).
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream);
+
+private:
+    void _Touch();
+    int16_t fTable;
+    int16_t fKind;
+    int32_t fStamp = 1;
+    std::vector<int32_t> fIDs;
+};
+
+// A bit set of record IDs of one table.
+class CDB8ZSet : public VObject, public IRefCountable {
+public:
+    explicit CDB8ZSet(int16_t inTable) : fTable(inTable) {}
+    int16_t GetTableNum() const { return fTable; }
+    int32_t GetStamp() const { return fStamp; }
+    int32_t CountRecords() const { return fCount; }
+    bool IsOn(int32_t inRecordID) const;
+    [[nodiscard]] bool Set(int32_t inRecordID, bool inOn = true);
+    void ClearAll();
+    // In-place operations with another set of the same table.
+    [[nodiscard]] bool And(const CDB8ZSet& inOther);
+    [[nodiscard]] bool Or(const CDB8ZSet& inOther);
+    [[nodiscard]] bool Minus(const CDB8ZSet& inOther);
+    [[nodiscard]] bool Xor(const CDB8ZSet& inOther);
+    CDB8ZSet* Clone() const;
+    CDB8ZSelection* NewSelection(int16_t inKind = 3) const;
+    // The first record ID that is on at or after inStart, -1 when none.
+    int32_t FindNext(int32_t inStart) const;
+    // Stream form: bit count, then 64-bit words (little-endian).
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream);
+
+private:
+    void _Recount();
+    int16_t fTable;
+    int32_t fStamp = 1;
+    int32_t fCount = 0;
+    std::vector<uint64_t> fBits;
+};
+
+// A query: criteria, logical operators and parentheses, in order.
+class CDB8ZQuery : public VObject, public IRefCountable {
+public:
+    explicit CDB8ZQuery(int16_t inTable) : fTable(inTable) {}
+    int16_t GetTableNum() const { return fTable; }
+    [[nodiscard]] bool AddCriterion(CDB8ZField* inField, int16_t inComparison, const VValueSingle* inValue,
+                                    uint32_t inOptions = 0);
+    // A criterion evaluated record by record by the application.
+    [[nodiscard]] bool AddExpression(DB8ZLanguageExpression* inExpression, int16_t inTableNum);
+    [[nodiscard]] bool AddLogicalOperator(int16_t inConjunction);
+    [[nodiscard]] bool OpenParenthesis();
+    [[nodiscard]] bool CloseParenthesis();
+
+    struct Item {
+        enum Kind { kCriterion, kExpression, kOperator, kOpen, kClose } fKind;
+        VRefPtr<CDB8ZField> fField;
+        int16_t fCode = 0;   // comparison or conjunction
+        std::unique_ptr<VValueSingle> fValue;
+        VRefPtr<DB8ZLanguageExpression> fExpression;
+    };
+    const std::vector<Item>& _GetItems() const { return fItems; }
+
+private:
+    int16_t fTable;
+    std::vector<Item> fItems;
+};
+
+// Options of a query run.
+struct DB8ZQueryOptions {
+    const CDB8ZSelection* fFilter = nullptr;   // search only these records
+    int32_t fLimit = 0;                        // 0: no limit
+    bool fWantsLockedSet = false;              // records locked by others
+    bool fWantsFirstRecord = false;
+    DB8Z_LoadMode fFirstRecordMode = DB8Z_ReadOnly;
+    bool fWantsSelection = true;
+    bool fWantsSet = true;
+};
+
+class CDB8ZQueryResult : public VObject, public IRefCountable {
+public:
+    CDB8ZSelection* GetSelection() const { return fSelection.Get(); }
+    CDB8ZSet* GetSet() const { return fSet.Get(); }
+    CDB8ZSet* GetLockedSet() const { return fLocked.Get(); }
+    CDB8ZRecord* GetFirstRecord() const { return fFirst.Get(); }
+    int32_t GetCount() const { return fCount; }
+
+    VRefPtr<CDB8ZSelection> fSelection;
+    VRefPtr<CDB8ZSet> fSet;
+    VRefPtr<CDB8ZSet> fLocked;
+    VRefPtr<CDB8ZRecord> fFirst;
+    int32_t fCount = 0;
+};
+
+// Sort levels: fields, or expressions computed per record.
+class CDB8ZSortingCriteria : public VObject, public IRefCountable {
+public:
+    explicit CDB8ZSortingCriteria(int16_t inTable) : fTable(inTable) {}
+    [[nodiscard]] bool AddCriterion(CDB8ZField* inField, bool inAscending);
+    [[nodiscard]] bool AddExpression(DB8ZLanguageExpression* inExpression, bool inAscending);
+    struct Level {
+        VRefPtr<CDB8ZField> fField;
+        VRefPtr<DB8ZLanguageExpression> fExpression;
+        bool fAscending = true;
+    };
+    const std::vector<Level>& _GetLevels() const { return fLevels; }
+    int16_t GetTableNum() const { return fTable; }
+
+private:
+    int16_t fTable;
+    std::vector<Level> fLevels;
+};
+
+}  // namespace ovak

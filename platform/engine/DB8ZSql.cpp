@@ -1,0 +1,445 @@
+// The SQLite side of the engine layer: connections (WAL, busy handler that
+// yields to the scheduler, the "DB8Z" collation of the international
+// manager, the wildcard and keyword functions), quoting and the mapping of
+// field values to SQLite columns.
+#include "platform/engine/detail/DB8ZSql.h"
+
+#include <chrono>
+#include <cwctype>
+#include <thread>
+
+#include "platform/core/VBlob.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VJSONObjectValue.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak::db8z {
+
+std::string QuoteIdent(const std::string& inUTF8)
+{
+    std::string out;
+    out.reserve(inUTF8.size() + 2);
+    out += '"';
+    for (char c : inUTF8) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string QuoteIdent(const VString& inName) { return QuoteIdent(inName.ToStdString()); }
+
+namespace {
+
+VIntlMgr* Intl()
+{
+    return VIntlMgr::GetDefaultMgr();
+}
+
+int CollateDB8Z(void*, int inLenA, const void* inA, int inLenB, const void* inB)
+{
+    VIntlMgr* intl = Intl();
+    const UniChar* a = static_cast<const UniChar*>(inA);
+    const UniChar* b = static_cast<const UniChar*>(inB);
+    if (intl == nullptr) {
+        std::u16string_view sa(reinterpret_cast<const char16_t*>(a), size_t(inLenA) / 2);
+        std::u16string_view sb(reinterpret_cast<const char16_t*>(b), size_t(inLenB) / 2);
+        return sa.compare(sb) < 0 ? -1 : (sa == sb ? 0 : 1);
+    }
+    CompareResult r = intl->CompareString(a, inLenA / 2, b, inLenB / 2, false);
+    return r == CR_SMALLER ? -1 : (r == CR_EQUAL ? 0 : 1);
+}
+
+bool EqualUnits(const UniChar* a, VIndex la, const UniChar* b, VIndex lb)
+{
+    VIntlMgr* intl = Intl();
+    if (intl != nullptr)
+        return intl->EqualString(a, la, b, lb, false);
+    return la == lb && std::equal(a, a + la, b);
+}
+
+// Matches a text against a pattern where '@' stands for any run of
+// characters; case and accents do not count.
+bool MatchWild(const UniChar* inText, VIndex inLen, const UniChar* inPat, VIndex inPatLen)
+{
+    std::vector<std::pair<VIndex, VIndex>> segs;   // start, length
+    VIndex start = 0;
+    for (VIndex i = 0; i <= inPatLen; ++i) {
+        if (i == inPatLen || inPat[i] == kDB8ZWildChar) {
+            segs.emplace_back(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (segs.size() == 1)
+        return EqualUnits(inText, inLen, inPat, inPatLen);
+    VIntlMgr* intl = Intl();
+    VIndex pos = 0;
+    // First segment anchors at the start, last at the end.
+    const auto& first = segs.front();
+    if (first.second > 0) {
+        if (first.second > inLen || !EqualUnits(inText, first.second, inPat + first.first, first.second))
+            return false;
+        pos = first.second;
+    }
+    const auto& last = segs.back();
+    VIndex end = inLen;
+    if (last.second > 0) {
+        if (last.second > inLen - pos)
+            return false;
+        if (!EqualUnits(inText + inLen - last.second, last.second, inPat + last.first, last.second))
+            return false;
+        end = inLen - last.second;
+    }
+    for (size_t s = 1; s + 1 < segs.size(); ++s) {
+        if (segs[s].second == 0)
+            continue;
+        VIndex matchLen = segs[s].second;
+        VIndex found = -1;
+        if (intl != nullptr) {
+            found = intl->FindString(inText, end, pos, inPat + segs[s].first, segs[s].second, false, &matchLen);
+        } else {
+            std::u16string_view t(reinterpret_cast<const char16_t*>(inText), size_t(end));
+            auto f = t.find(std::u16string_view(reinterpret_cast<const char16_t*>(inPat + segs[s].first),
+                                                size_t(segs[s].second)),
+                            size_t(pos));
+            found = f == std::u16string_view::npos ? -1 : VIndex(f);
+        }
+        if (found < 0)
+            return false;
+        pos = found + matchLen;
+    }
+    return pos <= end;
+}
+
+bool IsWordChar(UniChar c)
+{
+    return std::iswalnum(wint_t(c)) || c == u'_' || c >= 0x80;
+}
+
+// True when one word of the text equals the keyword ('@' at its end: a
+// word starting with it).
+bool MatchKeyword(const UniChar* inText, VIndex inLen, const UniChar* inWord, VIndex inWordLen)
+{
+    if (inWordLen == 0)
+        return false;
+    bool prefix = inWord[inWordLen - 1] == kDB8ZWildChar;
+    VIndex wl = prefix ? inWordLen - 1 : inWordLen;
+    VIndex i = 0;
+    while (i < inLen) {
+        while (i < inLen && !IsWordChar(inText[i]) )
+            ++i;
+        VIndex s = i;
+        while (i < inLen && IsWordChar(inText[i]))
+            ++i;
+        if (i == s)
+            continue;
+        VIndex len = i - s;
+        if (prefix) {
+            if (len >= wl && EqualUnits(inText + s, wl, inWord, wl))
+                return true;
+        } else if (EqualUnits(inText + s, len, inWord, wl)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FuncMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto t = static_cast<const UniChar*>(sqlite3_value_text16(argv[0]));
+    VIndex tl = sqlite3_value_bytes16(argv[0]) / 2;
+    auto p = static_cast<const UniChar*>(sqlite3_value_text16(argv[1]));
+    VIndex pl = sqlite3_value_bytes16(argv[1]) / 2;
+    sqlite3_result_int(ctx, MatchWild(t, tl, p, pl) ? 1 : 0);
+}
+
+void FuncKeyword(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto t = static_cast<const UniChar*>(sqlite3_value_text16(argv[0]));
+    VIndex tl = sqlite3_value_bytes16(argv[0]) / 2;
+    auto p = static_cast<const UniChar*>(sqlite3_value_text16(argv[1]));
+    VIndex pl = sqlite3_value_bytes16(argv[1]) / 2;
+    sqlite3_result_int(ctx, MatchKeyword(t, tl, p, pl) ? 1 : 0);
+}
+
+// Waits for another writer: a short sleep that releases the run token, so a
+// cooperative process waiting here never freezes the others.
+int BusyHandler(void*, int inCount)
+{
+    int32_t limit = CDB8ZManager::Get()->GetBusyTimeOut();
+    int32_t step = inCount < 10 ? 1 : (inCount < 50 ? 5 : 20);
+    // Time spent so far, approximated from the steps already taken.
+    int64_t spent = inCount < 10 ? inCount : (inCount < 50 ? 10 + int64_t(inCount - 10) * 5
+                                                            : 210 + int64_t(inCount - 50) * 20);
+    if (spent >= limit)
+        return 0;
+    if (VTask::GetCurrent() != nullptr)
+        VTask::Sleep(step);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    return 1;
+}
+
+}  // namespace
+
+VError ThrowSQLite(sqlite3* inDB, int inRC)
+{
+    int base = inRC & 0xFF;
+    VString detail(inDB != nullptr ? sqlite3_errmsg(inDB) : sqlite3_errstr(inRC));
+    if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
+        return db8z_ThrowError(DB8Z_ERR_BUSY, &detail);
+    if (inRC == SQLITE_CONSTRAINT_UNIQUE || inRC == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return db8z_ThrowError(DB8Z_ERR_DUPLICATED_KEY, &detail);
+    if (inRC == SQLITE_CONSTRAINT_NOTNULL)
+        return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &detail);
+    if (base == SQLITE_READONLY)
+        return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY, &detail);
+    if (base == SQLITE_CORRUPT || base == SQLITE_NOTADB)
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED, &detail);
+    return db8z_ThrowError(DB8Z_ERR_SQLITE, &detail);
+}
+
+std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
+                                             VError& outError)
+{
+    outError = VE_OK;
+    auto conn = std::unique_ptr<Connection>(new Connection);
+    int flags = (inReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    if (inCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(inPath.c_str(), &conn->fDB, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        VString detail(inPath);
+        outError = db8z_ThrowError(inCreate ? DB8Z_ERR_SQLITE : DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &detail);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(conn->fDB, 1);
+    sqlite3_busy_handler(conn->fDB, BusyHandler, nullptr);
+    sqlite3_create_collation_v2(conn->fDB, "DB8Z", SQLITE_UTF16NATIVE, nullptr, CollateDB8Z, nullptr);
+    sqlite3_create_function_v2(conn->fDB, "db8z_match", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                               FuncMatch, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(conn->fDB, "db8z_keyword", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                               FuncKeyword, nullptr, nullptr, nullptr);
+    if (inReadWrite) {
+        // WAL with NORMAL sync: a killed process never loses a commit.
+        if (conn->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != VE_OK) {
+            outError = vGetLastError();
+            return nullptr;
+        }
+    }
+    return conn;
+}
+
+Connection::~Connection()
+{
+    for (auto& [sql, stmt] : fCache)
+        sqlite3_finalize(stmt);
+    if (fDB != nullptr)
+        sqlite3_close_v2(fDB);
+}
+
+sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError)
+{
+    outError = VE_OK;
+    auto it = fCache.find(inSQL);
+    if (it != fCache.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(fDB, inSQL.c_str(), int(inSQL.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        outError = ThrowSQLite(fDB, rc);
+        return nullptr;
+    }
+    // Statements built from a query are many; keep the cache bounded.
+    if (fCache.size() > 256) {
+        for (auto& [sql, s] : fCache)
+            sqlite3_finalize(s);
+        fCache.clear();
+    }
+    fCache.emplace(inSQL, stmt);
+    return stmt;
+}
+
+VError Connection::Exec(const std::string& inSQL)
+{
+    int rc = sqlite3_exec(fDB, inSQL.c_str(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? VE_OK : ThrowSQLite(fDB, rc);
+}
+
+VError Connection::ThrowLast(int inRC) const { return ThrowSQLite(fDB, inRC); }
+
+VValueSingle* NewValueForType(int16_t inType)
+{
+    switch (inType) {
+        case DB8Z_Bool: return new VBoolean(false);
+        case DB8Z_Byte: return new VByte(0);
+        case DB8Z_Word: return new VWord(0);
+        case DB8Z_Long: case DB8Z_SubTable: case DB8Z_SubTableKey: return new VLong(0);
+        case DB8Z_Long8: return new VLong8(0);
+        case DB8Z_Real: return new VReal(0);
+        case DB8Z_Float: return new VFloat(0);
+        case DB8Z_Time: return new VTime();
+        case DB8Z_Duration: return new VDuration();
+        case DB8Z_String: case DB8Z_Text: return new VString();
+        case DB8Z_Image: return new VPicture();
+        case DB8Z_Blob: return new VBlobWithPtr();
+        case DB8Z_Object: return new VJSONObjectValue();
+        default: return nullptr;
+    }
+}
+
+VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue)
+{
+    int rc = SQLITE_OK;
+    if (inValue == nullptr || inValue->IsNull()) {
+        rc = sqlite3_bind_null(inStmt, inIndex);
+        return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+    }
+    switch (inType) {
+        case DB8Z_Bool: rc = sqlite3_bind_int(inStmt, inIndex, inValue->GetBoolean() ? 1 : 0); break;
+        case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_SubTable:
+        case DB8Z_SubTableKey:
+            rc = sqlite3_bind_int64(inStmt, inIndex, inValue->GetLong8());
+            break;
+        case DB8Z_Real: case DB8Z_Float: rc = sqlite3_bind_double(inStmt, inIndex, inValue->GetReal()); break;
+        case DB8Z_Time: {
+            VTime t;
+            inValue->GetTime(t);
+            rc = sqlite3_bind_int64(inStmt, inIndex, t.GetStamp());
+            break;
+        }
+        case DB8Z_Duration: {
+            VDuration d;
+            inValue->GetDuration(d);
+            rc = sqlite3_bind_int64(inStmt, inIndex, d.ConvertToMilliseconds());
+            break;
+        }
+        case DB8Z_String: case DB8Z_Text: {
+            VString s;
+            inValue->GetString(s);
+            rc = sqlite3_bind_text16(inStmt, inIndex, s.GetCPointer(), int(s.GetLength()) * 2, SQLITE_TRANSIENT);
+            break;
+        }
+        case DB8Z_Blob: {
+            if (inValue->GetValueKind() != VK_BLOB)
+                return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+            auto& blob = static_cast<const VBlob&>(*inValue);
+            std::vector<uint8_t> bytes(blob.GetSize());
+            if (!bytes.empty() && blob.GetData(bytes.data(), bytes.size()) != VE_OK)
+                return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+            rc = sqlite3_bind_blob64(inStmt, inIndex, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case DB8Z_Image: {
+            if (inValue->GetValueKind() != VK_IMAGE)
+                return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+            VPtrStream stream;
+            if (stream.OpenWriting() != VE_OK || inValue->WriteToStream(&stream) != VE_OK ||
+                stream.CloseWriting() != VE_OK)
+                return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+            rc = sqlite3_bind_blob64(inStmt, inIndex, stream.GetDataPtr(), stream.GetDataSize(), SQLITE_TRANSIENT);
+            break;
+        }
+        case DB8Z_Object: {
+            VString s;
+            inValue->GetString(s);
+            std::string utf8 = s.ToStdString();
+            rc = sqlite3_bind_blob64(inStmt, inIndex, utf8.data(), utf8.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: return db8z_ThrowError(DB8Z_ERR_INVALID_FIELD_TYPE);
+    }
+    return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+}
+
+VError ReadValue(sqlite3_stmt* inStmt, int inColumn, int16_t inType, VValueSingle& outValue)
+{
+    if (sqlite3_column_type(inStmt, inColumn) == SQLITE_NULL) {
+        outValue.Clear();
+        outValue.SetNull(true);
+        return VE_OK;
+    }
+    outValue.SetNull(false);
+    switch (inType) {
+        case DB8Z_Bool: case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_SubTable:
+        case DB8Z_SubTableKey: case DB8Z_Duration:
+            outValue.FromLong8(sqlite3_column_int64(inStmt, inColumn));
+            return VE_OK;
+        case DB8Z_Real: case DB8Z_Float:
+            outValue.FromReal(sqlite3_column_double(inStmt, inColumn));
+            return VE_OK;
+        case DB8Z_Time:
+            static_cast<VTime&>(outValue).FromStamp(sqlite3_column_int64(inStmt, inColumn));
+            return VE_OK;
+        case DB8Z_String: case DB8Z_Text: {
+            auto p = static_cast<const UniChar*>(sqlite3_column_text16(inStmt, inColumn));
+            int bytes = sqlite3_column_bytes16(inStmt, inColumn);
+            static_cast<VString&>(outValue).FromUniString(p, VIndex(bytes / 2));
+            return VE_OK;
+        }
+        case DB8Z_Blob: {
+            const void* p = sqlite3_column_blob(inStmt, inColumn);
+            int n = sqlite3_column_bytes(inStmt, inColumn);
+            auto& blob = static_cast<VBlob&>(outValue);
+            if (blob.SetSize(0) != VE_OK || (n > 0 && blob.PutData(p, VSize(n), 0) != VE_OK))
+                return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+            return VE_OK;
+        }
+        case DB8Z_Image: {
+            const void* p = sqlite3_column_blob(inStmt, inColumn);
+            int n = sqlite3_column_bytes(inStmt, inColumn);
+            VConstPtrStream stream(p, VSize(n));
+            if (stream.OpenReading() != VE_OK || outValue.ReadFromStream(&stream) != VE_OK) {
+                (void)stream.CloseReading();
+                outValue.SetNull(true);
+                return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+            }
+            (void)stream.CloseReading();
+            return VE_OK;
+        }
+        case DB8Z_Object: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(inStmt, inColumn));
+            int n = sqlite3_column_bytes(inStmt, inColumn);
+            VString s;
+            s.FromUTF8(p, VSize(n));
+            outValue.FromString(s);
+            return VE_OK;
+        }
+        default: return db8z_ThrowError(DB8Z_ERR_INVALID_FIELD_TYPE);
+    }
+}
+
+std::string ColumnDecl(const CDB8ZField& inField)
+{
+    std::string decl = inField._GetColumn();
+    switch (inField.GetTyp()) {
+        case DB8Z_Real: case DB8Z_Float: decl += " REAL"; break;
+        case DB8Z_String: case DB8Z_Text: decl += " TEXT COLLATE DB8Z"; break;
+        case DB8Z_Image: case DB8Z_Blob: case DB8Z_Object: decl += " BLOB"; break;
+        default: decl += " INTEGER"; break;
+    }
+    // Not-null is checked by the record on saving, so that a field can be
+    // added to a table that already holds records.
+    return decl;
+}
+
+}  // namespace ovak::db8z

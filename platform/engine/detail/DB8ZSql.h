@@ -1,0 +1,68 @@
+// Internal SQLite helpers of the engine layer: a connection with a cache of
+// prepared statements, the busy handler that yields to the scheduler, the
+// engine's collation and SQL functions, quoting of identifiers, and the
+// data operation that every change of records passes through.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/core/VValue.h"
+
+namespace ovak {
+class CDB8ZField;
+class CDB8ZTable;
+namespace db8z {
+
+// "name" with inner quotes doubled: the only way names reach SQL text.
+std::string QuoteIdent(const VString& inName);
+std::string QuoteIdent(const std::string& inUTF8);
+
+class Connection {
+public:
+    // Opens (or creates) a SQLite file in WAL mode with the engine's
+    // collation, functions and busy handler. Null with an error pushed.
+    static std::unique_ptr<Connection> Open(const std::string& inPath, bool inReadWrite, bool inCreate,
+                                            VError& outError);
+    ~Connection();
+    sqlite3* Get() const { return fDB; }
+    // A cached prepared statement, reset and with bindings cleared.
+    sqlite3_stmt* Prepare(const std::string& inSQL, VError& outError);
+    // Runs statements without results.
+    [[nodiscard]] VError Exec(const std::string& inSQL);
+    // Maps the last SQLite failure to an engine error and pushes it.
+    VError ThrowLast(int inRC) const;
+
+private:
+    sqlite3* fDB = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> fCache;
+};
+
+VError ThrowSQLite(sqlite3* inDB, int inRC);
+
+// Binding and reading field values in the SQLite form of each field type.
+[[nodiscard]] VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue);
+// A new value of the kind that holds a field type (null for a bad type).
+VValueSingle* NewValueForType(int16_t inType);
+// Fills a value from a result column (null column: a null value).
+[[nodiscard]] VError ReadValue(sqlite3_stmt* inStmt, int inColumn, int16_t inType, VValueSingle& outValue);
+// The SQL declaration of a column for a field.
+std::string ColumnDecl(const CDB8ZField& inField);
+
+// One change of data; the base context's _Apply runs it.
+struct DataOperation {
+    enum Kind { kInsert, kUpdate, kDelete, kTruncate } fKind = kInsert;
+    CDB8ZTable* fTable = nullptr;
+    int64_t fRecordID = -1;              // in for update/delete, out for insert
+    std::vector<int16_t> fFields;        // fields written
+    std::vector<const VValueSingle*> fValues;
+    int32_t fStamp = 0;
+};
+
+}  // namespace db8z
+}  // namespace ovak
