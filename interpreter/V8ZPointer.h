@@ -1,13 +1,16 @@
 // The language pointer object (V8ZPointer) and the 42-byte legacy pointer
 // record it converts to and from. Only what the value cells need so far:
-// counting, the legacy record and the variable flag; resolving a pointer in
-// a language context belongs to the interpreter.
+// counting, the legacy record, the variable flag, the comparison of two
+// pointers and the JSON object face through which a pointer travels inside
+// JSON values; resolving a pointer in a language context belongs to the
+// interpreter.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 
 #pragma pack(push, 1)
@@ -25,7 +28,9 @@ struct pointeurrec {
 #pragma pack(pop)
 static_assert(sizeof(pointeurrec) == 42, "the legacy pointer record is 42 bytes");
 
-class V8ZPointer : public ovak::IRefCountable {
+class VDBLanguageContext;
+
+class V8ZPointer : public ovak::IJSONObject {
 public:
     // A new pointer (one count for the caller) from a legacy record; null for
     // the nil record or when memory is short.
@@ -38,6 +43,34 @@ public:
     void GetLegacyPointer(pointeurrec& outRecord) const { outRecord = fRecord; }
     bool IsVariablePointer() const { return fRecord.fIsVariable != 0; }
 
+    // True when both designate the same target (two nil pointers included).
+    static bool Equal(VDBLanguageContext*, const V8ZPointer* inA, const V8ZPointer* inB)
+    {
+        if (inA == nullptr || inB == nullptr)
+            return inA == inB;
+        return SameTarget(inA->fRecord, inB->fRecord);
+    }
+
+    // A JSON object built around a new pointer made from the record (the
+    // caller owns one reference); null for a nil record or short memory.
+    static ovak::VJSONObject* CreateJSONObject(const pointeurrec& inRecord)
+    {
+        V8ZPointer* p = CreateFromLegacy(inRecord);
+        if (p == nullptr)
+            return nullptr;
+        ovak::VJSONObject* o = new (std::nothrow) ovak::VJSONObject(p);
+        p->Release();
+        return o;
+    }
+    // A JSON object built around this pointer (one reference for the caller).
+    ovak::VJSONObject* NewJSONObject() { return new (std::nothrow) ovak::VJSONObject(this); }
+    // The pointer that implements the JSON object, or null.
+    static V8ZPointer* CastJSONObject(const ovak::VJSONObject* inObject)
+    {
+        return inObject != nullptr ? dynamic_cast<V8ZPointer*>(inObject->GetImpl()) : nullptr;
+    }
+    bool IJSON_IsSharable() const override { return false; }
+
     static bool IsNil(const pointeurrec& inRecord)
     {
         if (inRecord.fIsVariable != 0)
@@ -49,6 +82,18 @@ public:
     }
 
 private:
+    static bool SameTarget(const pointeurrec& inA, const pointeurrec& inB)
+    {
+        if (inA.fIsVariable != inB.fIsVariable)
+            return false;
+        if (inA.fIsVariable == 0)
+            return std::memcmp(inA.fName, inB.fName, 6) == 0;
+        size_t n = inA.fName[0] > 31 ? 31 : inA.fName[0];
+        return inA.fKind == inB.fKind && inA.fName[0] == inB.fName[0] &&
+               std::memcmp(inA.fName + 1, inB.fName + 1, n) == 0 && inA.fIndex == inB.fIndex &&
+               inA.fExtra == inB.fExtra;
+    }
+
     explicit V8ZPointer(const pointeurrec& inRecord) : fRecord(inRecord) {}
     pointeurrec fRecord;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/detail/CellSlots.h"
 
@@ -22,6 +23,41 @@ struct AdjustRules {
 bool IsIntegerSource(unsigned char inKind)
 {
     return inKind == CV_Word || inKind == CV_Long || inKind == CV_Time || inKind == CV_Long8;
+}
+
+// Array kinds whose elements convert into each other: numbers, texts, pointers.
+int ArrayFamily(unsigned char inKind)
+{
+    switch (inKind) {
+        case CV_RealArray:
+        case CV_ShortArray:
+        case CV_LongArray:
+        case CV_Long8Array: return 1;
+        case CV_StrArray:
+        case CV_StrFixArray:
+        case CV_StrUnicodeArray: return 2;
+        case CV_LegacyPtrArray:
+        case CV_PointerArray: return 3;
+        default: return 0;
+    }
+}
+
+// An empty array of exactly that kind: the creators make the object form of
+// pointer arrays, so the legacy one gets its 42-byte slot 0 here.
+bool NewEmptyArrayOfKind(Cell& outCell, unsigned char inKind, short inLength)
+{
+    if (NewArray(&outCell, inKind, inLength, 0) != kCV_OK)
+        return false;
+    if (inKind != CV_LegacyPtrArray)
+        return true;
+    char** h = cv_ArrayHandle(outCell);
+    if (sethsize(h, int32_t(sizeof(pointeurrec))) != 0) {
+        effcv(&outCell);
+        return false;
+    }
+    std::memset(*h, 0, sizeof(pointeurrec));
+    outCell.fKind = CV_LegacyPtrArray;
+    return true;
 }
 
 int64_t IntegerOf(const Cell& inCell)
@@ -194,6 +230,14 @@ bool Convert(const Cell& inSource, unsigned char inKind, short inLength, const A
             break;
         default:
             break;
+    }
+    // Arrays of related kinds: a fresh array of the target kind filled element by element.
+    if (s != inKind && ArrayFamily(inKind) != 0 && ArrayFamily(inKind) == ArrayFamily(s)) {
+        outCell.fKind = CV_Undefined;
+        if (NewEmptyArrayOfKind(outCell, inKind, inLength) && _CopyAndAdjustTypeArrayElements(inSource, outCell) == kCV_OK)
+            return true;
+        effcv(&outCell);
+        return false;
     }
     // Every other target: the same kind as the source, deep-copied.
     if (s == inKind && (inKind != CV_StrFixArray || SameCVKind(inKind, inLength, s, short(cv_ElementSize(inSource) - 1)) ||

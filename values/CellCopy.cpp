@@ -68,6 +68,19 @@ int32_t BoolBytes(int64_t inCount) { return int32_t(((inCount + 16) / 16) * 2); 
 
 namespace cvdetail {
 
+int32_t SlotRoom(const Cell& inCell) { return SlotCount(inCell); }
+
+bool HasSlot(const Cell& inCell, int32_t inIndex)
+{
+    if (inIndex < 0 || inIndex > cv_ArrayCount(inCell))
+        return false;
+    if (inCell.fKind == CV_BoolArray) {
+        char** h = cv_ArrayHandle(inCell);
+        return h != nullptr && int64_t(inIndex) / 8 < GetHandleSize(h);
+    }
+    return inIndex < SlotCount(inCell);
+}
+
 void ReleaseSlot(unsigned char inKind, uint8_t* ioSlot)
 {
     switch (inKind) {

@@ -17,7 +17,8 @@ public:
     V8ZFormulaBuilder() = default;
     ~V8ZFormulaBuilder() override = default;
 
-    void Clear() { fBuffer.Clear(); }
+    // Empties the builder; the buffer keeps its room.
+    void Clear() { (void)fBuffer.SetSize(0); }
 
     // Appends the packed form of a token (nothing for kinds never stored and
     // constants with no stored form). False when the buffer cannot grow or

@@ -21,7 +21,7 @@ void VErrorBase::GetErrorDescription(VString& outText) const
         if (c != 0 && (c < 32 || c > 126))
             c = '?';
     char buf[64];
-    std::snprintf(buf, sizeof buf, "[%s %u]", sig, GetNumber());
+    std::snprintf(buf, sizeof buf, "[%s %d]", sig, int(int32_t(GetNumber())));
     outText.FromCString(buf);
     if (!fMessage.IsEmpty()) {
         outText.AppendUniChar(' ');

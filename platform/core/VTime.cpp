@@ -374,26 +374,40 @@ bool VTime::FromJSONString(const VString& inText)
     return true;
 }
 
-void* VTime::WriteToPtr(void* ioPtr, bool, VSize inMax) const
+namespace {
+
+// Memory form shared by times and durations: 8 bytes in native order.
+void* WriteInt64ToPtr(int64_t inValue, void* ioPtr, VSize inMax)
 {
     if (ioPtr == nullptr || (inMax != 0 && inMax < 8)) {
         vThrowError(VE_INVALID_PARAMETER);
         return nullptr;
     }
-    std::memcpy(ioPtr, &fStamp, 8);
+    std::memcpy(ioPtr, &inValue, 8);
     return static_cast<uint8_t*>(ioPtr) + 8;
 }
 
-const void* VTime::LoadFromPtr(const void* inPtr, bool, VSize inMax)
+const void* LoadInt64FromPtr(int64_t& outValue, const void* inPtr, VSize inMax)
 {
     if (inPtr == nullptr || (inMax != 0 && inMax < 8)) {
         vThrowError(VE_STREAM_BAD_DATA);
         return nullptr;
     }
-    int64_t v;
-    std::memcpy(&v, inPtr, 8);
-    FromStamp(v);
+    std::memcpy(&outValue, inPtr, 8);
     return static_cast<const uint8_t*>(inPtr) + 8;
+}
+
+}  // namespace
+
+void* VTime::WriteToPtr(void* ioPtr, bool, VSize inMax) const { return WriteInt64ToPtr(fStamp, ioPtr, inMax); }
+
+const void* VTime::LoadFromPtr(const void* inPtr, bool, VSize inMax)
+{
+    int64_t v = 0;
+    const void* next = LoadInt64FromPtr(v, inPtr, inMax);
+    if (next != nullptr)
+        FromStamp(v);
+    return next;
 }
 
 void VDuration::GetDuration(int32_t& outDays, int32_t& outHours, int32_t& outMinutes, int32_t& outSeconds,
@@ -416,24 +430,16 @@ void VDuration::FromString(const VString& inString) { Set(inString.GetLong8()); 
 
 void* VDuration::WriteToPtr(void* ioPtr, bool, VSize inMax) const
 {
-    if (ioPtr == nullptr || (inMax != 0 && inMax < 8)) {
-        vThrowError(VE_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::memcpy(ioPtr, &fMilliseconds, 8);
-    return static_cast<uint8_t*>(ioPtr) + 8;
+    return WriteInt64ToPtr(fMilliseconds, ioPtr, inMax);
 }
 
 const void* VDuration::LoadFromPtr(const void* inPtr, bool, VSize inMax)
 {
-    if (inPtr == nullptr || (inMax != 0 && inMax < 8)) {
-        vThrowError(VE_STREAM_BAD_DATA);
-        return nullptr;
-    }
-    int64_t v;
-    std::memcpy(&v, inPtr, 8);
-    Set(v);
-    return static_cast<const uint8_t*>(inPtr) + 8;
+    int64_t v = 0;
+    const void* next = LoadInt64FromPtr(v, inPtr, inMax);
+    if (next != nullptr)
+        Set(v);
+    return next;
 }
 
 }  // namespace ovak

@@ -231,11 +231,14 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     }
     sqlite3_extended_result_codes(conn->fDB, 1);
     sqlite3_busy_handler(conn->fDB, BusyHandler, nullptr);
-    sqlite3_create_collation_v2(conn->fDB, "DB8Z", SQLITE_UTF16NATIVE, nullptr, CollateDB8Z, nullptr);
+    sqlite3_create_collation_v2(conn->fDB, "DB8Z", SQLITE_UTF16, nullptr, CollateDB8Z, nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_match", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                FuncMatch, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_keyword", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                FuncKeyword, nullptr, nullptr, nullptr);
+    // Not deterministic: the application's expression may read anything.
+    sqlite3_create_function_v2(conn->fDB, "db8z_expr", 2, SQLITE_UTF8, nullptr, ExprFunction, nullptr, nullptr,
+                               nullptr);
     if (inReadWrite) {
         // WAL with NORMAL sync: a killed process never loses a commit.
         if (conn->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != VE_OK) {

@@ -66,6 +66,22 @@ inline void InitEmptyInline(ovak::VInlineString* outString)
     outString->fTag = ovak::__VInlineString_tag++;
 }
 
+// Slots 0 to n that the handle really holds (never more than n + 1).
+int32_t SlotRoom(const Cell& inCell);
+// True when slot inIndex (0 to n) exists in the handle; bits for the boolean array.
+bool HasSlot(const Cell& inCell, int32_t inIndex);
+
+inline bool GetBit(const uint8_t* inBits, int32_t inIndex) { return (inBits[inIndex / 8] >> (inIndex % 8)) & 1; }
+inline void SetBit(uint8_t* ioBits, int32_t inIndex, bool inValue)
+{
+    if (inValue)
+        ioBits[inIndex / 8] |= uint8_t(1 << (inIndex % 8));
+    else
+        ioBits[inIndex / 8] &= uint8_t(~(1 << (inIndex % 8)));
+}
+// Bytes of a boolean array of n elements.
+inline int32_t BoolBytes(int64_t inCount) { return int32_t(((inCount + 16) / 16) * 2); }
+
 // Releases what one slot of an array of kind inKind owns and clears the slot.
 void ReleaseSlot(unsigned char inKind, uint8_t* ioSlot);
 // A row header as a cell (kind, count, handle, current index) and back.

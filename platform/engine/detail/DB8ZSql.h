@@ -54,6 +54,9 @@ VValueSingle* NewValueForType(int16_t inType);
 // The SQL declaration of a column for a field.
 std::string ColumnDecl(const CDB8ZField& inField);
 
+// The SQL function that runs the application's expressions of a query.
+void ExprFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
+
 // One change of data; the base context's _Apply runs it.
 struct DataOperation {
     enum Kind { kInsert, kUpdate, kDelete, kTruncate } fKind = kInsert;

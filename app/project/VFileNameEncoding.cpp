@@ -1,0 +1,76 @@
+// Reversible %XX escaping of names into file names.
+#include "app/project/VFileNameEncoding.h"
+
+namespace ovak {
+
+namespace {
+
+bool sv8zIsReserved(UniChar inChar)
+{
+    switch (inChar) {
+        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '%':
+            return true;
+        default:
+            return inChar < 0x20 || inChar == 0x7F;
+    }
+}
+
+void sv8zAppendEscape(VString& ioText, UniChar inChar)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    ioText.AppendUniChar('%');
+    ioText.AppendUniChar(UniChar(kHex[(inChar >> 4) & 0xF]));
+    ioText.AppendUniChar(UniChar(kHex[inChar & 0xF]));
+}
+
+int sv8zHexValue(UniChar inChar)
+{
+    if (inChar >= '0' && inChar <= '9')
+        return inChar - '0';
+    if (inChar >= 'A' && inChar <= 'F')
+        return inChar - 'A' + 10;
+    if (inChar >= 'a' && inChar <= 'f')
+        return inChar - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+VString EncodeReservedFileCharacters(const VString& inName)
+{
+    VString result;
+    VIndex length = inName.GetLength();
+    bool onlyDots = length > 0 && length <= 2;
+    for (VIndex i = 0; i < length && onlyDots; ++i)
+        onlyDots = inName[i] == '.';
+    for (VIndex i = 0; i < length; ++i) {
+        UniChar c = inName[i];
+        if (sv8zIsReserved(c) || (onlyDots && c == '.'))
+            sv8zAppendEscape(result, c);
+        else
+            result.AppendUniChar(c);
+    }
+    return result;
+}
+
+VString DecodeReservedFileCharacters(const VString& inFileName)
+{
+    VString result;
+    VIndex length = inFileName.GetLength();
+    for (VIndex i = 0; i < length; ++i) {
+        UniChar c = inFileName[i];
+        if (c == '%' && i + 2 < length) {
+            int high = sv8zHexValue(inFileName[i + 1]);
+            int low = sv8zHexValue(inFileName[i + 2]);
+            if (high >= 0 && low >= 0) {
+                result.AppendUniChar(UniChar(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        result.AppendUniChar(c);
+    }
+    return result;
+}
+
+}  // namespace ovak

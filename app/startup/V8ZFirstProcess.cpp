@@ -1,0 +1,214 @@
+// premieretache and the opening at start-up: the checks before opening, the
+// report of a missing data file when no user can be asked, and the end of a
+// round.
+#include "app/startup/V8ZFirstProcess.h"
+
+#include <string>
+
+#include "app/V8ZApplication.h"
+#include "platform/core/VError.h"
+
+namespace ovak {
+
+namespace startup_detail {
+
+constexpr OsType k8ZRT = FourCC("8ZRT");
+
+std::string Replace(std::string inText, const std::string& inWhat, const std::string& inWith)
+{
+    size_t at = inText.find(inWhat);
+    if (at != std::string::npos)
+        inText.replace(at, inWhat.size(), inWith);
+    return inText;
+}
+
+void PushStartupError(int32_t inNumber, const VString& inMessage, const VString& inDatabase, const VString* inDataPath)
+{
+    auto* err = new VErrorBase(MakeError(k8ZRT, uint32_t(inNumber)));
+    err->SetMessage(inMessage);
+    err->SetString("database_name", inDatabase);
+    if (inDataPath != nullptr)
+        err->SetString("datafile_path", *inDataPath);
+    _PushRetainedError(err);
+}
+
+// Where a data file that is only asked to be created goes: the default data
+// file of the project, else the structure's name with the data extension.
+VFile* RetainDataFileToCreate(VFile* inStructure);
+
+}  // namespace startup_detail
+
+VString GetStartupText(const char* inKey)
+{
+    struct Text { const char* fKey; const char* fDefault; };
+    static const Text texts[] = {
+        {"headless_datafile_notfound", "Error: Data file \"{path}\" doesn't exist. Application will close."},
+        {"headless_invalid_structure", "Structure \"{path}\" doesn't exist."},
+    };
+    for (const auto& t : texts)
+        if (std::string(inKey) == t.fKey)
+            return VString(t.fDefault);
+    return VString(inKey);
+}
+
+}  // namespace ovak
+
+#include "app/startup/V8ZStartupSelection.h"
+
+namespace ovak {
+
+VFile* startup_detail::RetainDataFileToCreate(VFile* inStructure)
+{
+    VString text;
+    if (GetStructPathToData(inStructure, text) == VE_OK && !text.IsEmpty())
+        return new VFile(VFilePath(text));
+    VFilePath path(inStructure->GetPath());
+    path.SetExtension(VString("8ZD"));
+    return new VFile(path);
+}
+
+V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool* ioQuit, int*)
+{
+    using namespace startup_detail;
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    SetHostDatabase(nullptr);
+    if (inParams == nullptr)
+        return nullptr;
+    VFile* structure = inParams->GetStructureFile();
+    if (structure == nullptr && !inParams->IsRemote())
+        return nullptr;   // nothing to open: fails quietly
+
+    if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
+        VFile* data = inParams->GetDataFile();
+        // Asked to create a data file without naming it: the default one.
+        if (data == nullptr && inParams->GetCreateDataFile()) {
+            auto file = AdoptRef(RetainDataFileToCreate(structure));
+            inParams->SetDataFileToOpen(file.Get(), !file->Exists());
+            data = inParams->GetDataFile();
+        }
+        bool missing = data == nullptr || (!inParams->GetCreateDataFile() && !data->Exists());
+        if (missing) {
+            // No user can be asked here: report and quit.
+            VString dbName;
+            structure->GetName(dbName);
+            VString dataPath = data != nullptr ? data->GetPath().GetPath() : VString();
+            std::string text = Replace(GetStartupText("headless_datafile_notfound").ToStdString(), "{path}",
+                                       dataPath.ToStdString());
+            VString message(text.c_str());
+            if (data != nullptr)
+                PushStartupError(-10524, message, dbName, &dataPath);
+            else
+                PushStartupError(-10523, message, dbName, nullptr);
+            if (app != nullptr)
+                app->LogInterceptedDialog(nullptr, message, true);
+            quitglobal = true;
+            return nullptr;
+        }
+    }
+
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
+    if (db == nullptr) {
+        VString name;
+        inParams->GetDatabaseName(name);
+        VString message("The database \"");
+        (message += name) += "\" cannot be opened.";
+        PushStartupError(-10509, message, name, nullptr);
+        return nullptr;
+    }
+    application = true;
+    return db;
+}
+
+int CallStartup(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return 1;
+    inDatabase->SetProcessOneIsBusy(true);
+    // No language runs the database's methods in this executable yet: the
+    // start-up method is reported as skipped.
+    inDatabase->SetStartupStatus(kStartupMethod_Skipped);
+    inDatabase->SetProcessOneIsBusy(false);
+    return 1;
+}
+
+void usemenu(bool inForTest, bool)
+{
+    finuse = false;
+    escape = false;
+    V8ZTaskConcrete* me = GetCurrent8ZTask();
+    while (!finuse && !quitglobal && (me == nullptr || me->GetTask() == nullptr || !me->GetTask()->IsDying())) {
+        V8ZCommand command;
+        if (!RetainNext8ZEvent(100, command))
+            continue;
+        if (command.fCode == FourCC("USMD") || command.fCode == FourCC("DSMD")) {
+            break;
+        } else if (command.fCode == FourCC("QUIT")) {
+            // -2 is the system menu's Quit, routed to the database's own
+            // Quit item; there are no menu methods to run yet.
+            if (command.fParam1 != -2)
+                quitglobal = true;
+        } else if (V8ZApplication::sSingleton != nullptr && !inForTest) {
+            V8ZApplication::sSingleton->Process8ZCommand(command);
+        }
+    }
+}
+
+void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    if (app != nullptr && !quitglobal) {
+        quitglobal = false;
+        quit = false;
+        VRefPtr<VDatabaseStartupParameters> params = AdoptRef(app->ForgetNextStartupParameters());
+        if (!params)
+            params = AdoptRef(new VDatabaseStartupParameters());
+        bool quitRequest = false;
+        V8ZDatabase_application* db = TryOpenFile(params.Get(), &quitRequest, nullptr);
+        DisplayErrorDialog(nullptr);
+        if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
+            app->SetExitStatus(kExitStatus_CannotOpenDatabase);
+        if ((db == nullptr && !params->GetStayWithoutDatabase()) || (app->IsHeadLess() && db == nullptr))
+            quitRequest = true;
+        if (!quitRequest) {
+            if (db == nullptr) {
+                usemenu(false, false);   // the environment without a database
+            } else {
+                bool menus = db->HasMenuBar();   // a usable custom menu bar: the application environment
+                if (params->GetSkipOnStartup())
+                    db->SetStartupStatus(kStartupMethod_Skipped);
+                else
+                    (void)CallStartup(db);
+                while (!app->IsQuitting()) {
+                    if (menus)
+                        usemenu(false, false);
+                    else
+                        app->QuitAsynchronously(nullptr);   // neither Design nor User mode may run
+                    if (!menus || finuse)
+                        break;
+                }
+            }
+        }
+    } else if (app != nullptr) {
+        app->QuitAsynchronously(nullptr);
+    }
+    // The end of the round: wait until the closing lets this process die.
+    quit = true;
+    peutquit = true;
+    VTaskMgr::WakeUpSystemEventPolling();
+    while (!okkillpremieretache && !(inTask->GetTask() != nullptr && inTask->GetTask()->IsDying()))
+        (void)VTask::WaitAndExecuteMessages(17);
+}
+
+void ferme()
+{
+    SetHostDatabase(nullptr);
+    application = false;
+    okkillpremieretache = true;
+    // Let the processes see the flag and end (the run token is given up
+    // while waiting).
+    int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        (void)VTaskMgr::WaitForSystemEvent(17);
+}
+
+}  // namespace ovak

@@ -1,0 +1,235 @@
+// The single-user start-up selection, step by step as the settings of a
+// built application, the command line and the structure decide it.
+#include "app/startup/V8ZStartupSelection.h"
+
+#include "app/V8ZAppFolders.h"
+#include "app/V8ZApplication.h"
+#include "platform/core/VError.h"
+
+namespace ovak {
+
+namespace startup_detail {
+
+const VString kDataExtension("8ZD");
+
+bool IsProjectFile(const VFilePath& inPath)
+{
+    return inPath.MatchExtension(VString("8ZZ")) || inPath.MatchExtension(VString("8ZProject"));
+}
+
+bool HasChar(const VString& inText, UniChar inChar)
+{
+    for (VIndex i = 0; i < inText.GetLength(); ++i)
+        if (inText[i] == inChar)
+            return true;
+    return false;
+}
+
+}  // namespace startup_detail
+
+void ResolveStoredRelativPath(const VFilePath& inBase, const VString& inText, VFilePath& outPath)
+{
+    outPath.Clear();
+    if (inText.IsEmpty())
+        return;
+    std::string text = inText.ToStdString();
+    for (char& c : text)
+        if (c == '\\')
+            c = ':';
+    if (text[0] == '/') {
+        outPath.FromPosix(VString(text.c_str()));
+        return;
+    }
+    VFilePath folder;
+    if (text[0] == ':') {
+        if (!inBase.GetFolder(folder))
+            return;
+        std::string relative = text.substr(1);
+        for (char& c : relative)
+            if (c == ':')
+                c = '/';
+        outPath = VFilePath(folder, VString(relative.c_str()));
+        return;
+    }
+    outPath.FromFullPath(VString(text.c_str()), FPS_LEGACY);
+}
+
+VError GetStructPathToData(const VFile* inStructure, VString& outPathText)
+{
+    outPathText.Clear();
+    if (inStructure == nullptr || !startup_detail::IsProjectFile(inStructure->GetPath()))
+        return VE_OK;
+    // The package folder: beside a packed project; the parent of the
+    // "Project" folder of a project file.
+    VFilePath package;
+    if (!inStructure->GetPath().GetFolder(package))
+        return VE_OK;
+    if (inStructure->GetPath().MatchExtension(VString("8ZProject"))) {
+        VFilePath parent;
+        if (package.GetParent(parent))
+            package = parent;
+    }
+    package.ToSubFolder(VString("Data")).ToSubFile(VString("data.8ZD"));
+    outPathText = package.GetPath();
+    return VE_OK;
+}
+
+bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams)
+{
+    if (inStructure == nullptr || ioParams == nullptr)
+        return false;
+    VFilePath path(inStructure->GetPath());
+    path.SetExtension(startup_detail::kDataExtension);
+    auto file = AdoptRef(new VFile(path));
+    if (!file->Exists())
+        return false;
+    ioParams->SetDataFileToOpen(file.Get(), false);
+    return true;
+}
+
+bool GetProvisionedDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams)
+{
+    if (inStructure == nullptr || ioParams == nullptr)
+        return false;
+    VFilePath path;
+    if (!inStructure->GetPath().GetFolder(path))
+        return false;
+    path.ToSubFolder(VString("Default Data")).ToSubFile(VString("Default.8ZD"));
+    auto file = AdoptRef(new VFile(path));
+    if (!file->Exists())
+        return false;
+    ioParams->SetDataFileToOpen(file.Get(), false);
+    return true;
+}
+
+bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStartupParameters* ioParams)
+{
+    using namespace startup_detail;
+    if (ioParams == nullptr)
+        return false;
+    VFilePath bin, contents;
+    if (!inInputs.fExecutable.GetParent(bin) || !bin.GetParent(contents))
+        return false;
+
+    // 1. Data conversion mode, from the bundle's information list.
+    int64_t conversion = 0;
+    int32_t mode = 0;
+    if (inInputs.fInfoList != nullptr && inInputs.fInfoList->GetLong("DataFileConversionMode", conversion))
+        mode = (conversion == 1 || conversion == 2) ? int32_t(conversion) : 0;
+
+    // 2. The embedded structure: <exe>.8ZZ, else <exe>.8ZC.
+    VString exeName;
+    inInputs.fExecutable.GetName(exeName);
+    VFilePath database(contents);
+    database.ToSubFolder(VString("Database"));
+    VRefPtr<VFile> structure;
+    for (const char* extension : {".8ZZ", ".8ZC"}) {
+        VFilePath candidate(database);
+        candidate.ToSubFile(VString(exeName) += extension);
+        auto file = AdoptRef(new VFile(candidate));
+        if (file->Exists()) {
+            structure = file;
+            break;
+        }
+    }
+    if (!structure)
+        return false;
+    ioParams->SetDataConversionMode(mode);
+    ioParams->SetStructureFileToOpen(structure.Get(), false);
+
+    // 3. The start-up options.
+    bool dataChosen = false;
+    if (const VJSONObject* options = inInputs.fOptions) {
+        VString userParam, data;
+        if (options->GetPropertyAsString("user-param", userParam))
+            ioParams->SetUserParam(userParam);
+        bool create = ioParams->GetCreateDataFile();
+        (void)options->GetPropertyAsBool("create-data", create);
+        (void)options->GetPropertyAsString("data", data);
+        if (data.IsEmpty()) {
+            if (create && !ioParams->GetCreateDataFile())
+                ioParams->SetCreateDataFile(true);
+        } else {
+            VFilePath path(data);
+            if (path.IsFile() && path.MatchExtension(kDataExtension)) {
+                auto file = AdoptRef(new VFile(path));
+                ioParams->SetDataFileToOpen(file.Get(), create);
+                dataChosen = true;
+            }
+        }
+    }
+
+    // 4. Without a data file from the options.
+    if (!dataChosen) {
+        bool dataless = false;
+        if (inInputs.fInfoList != nullptr && inInputs.fInfoList->GetBool("kestrune.BuildApp.dataless", dataless)
+            && dataless) {
+            ioParams->SetDataless(true);
+        } else {
+            VString pathText;
+            bool hasBuildPath = inInputs.fInfoList != nullptr && inInputs.fInfoList->GetText("BuildDataPath", pathText);
+            if (!hasBuildPath && inInputs.fLookupMode == 0) {
+                size_t depth = VErrorContext::Current().GetDepth();
+                if (GetStructPathToData(structure.Get(), pathText) != VE_OK)
+                    pathText.Clear();
+                VErrorContext::Current().TruncateTo(depth);
+            }
+            bool found = false;
+            if (!pathText.IsEmpty()) {
+                VFilePath resolved;
+                if (!HasChar(pathText, ':') && !HasChar(pathText, '\\') && pathText[0] != '/') {
+                    VFilePath folder;
+                    if (structure->GetPath().GetFolder(folder))
+                        resolved = VFilePath(folder, pathText);
+                } else {
+                    ResolveStoredRelativPath(structure->GetPath(), pathText, resolved);
+                }
+                auto file = AdoptRef(new VFile(resolved));
+                if (resolved.IsFile() && file->Exists()) {
+                    ioParams->SetDataFileToOpen(file.Get(), false);
+                    found = true;
+                }
+            }
+            if (!found && !GetProvisionedDefaultDataFileForStructure(structure.Get(), ioParams))
+                (void)GetDefaultDataFileForStructure(structure.Get(), ioParams);
+        }
+    }
+
+    // 5. A data file that is an alias opens its target.
+    if (VFile* data = ioParams->GetDataFile(); data != nullptr && data->IsAliasFile()) {
+        size_t depth = VErrorContext::Current().GetDepth();
+        VFilePath target;
+        if (data->ResolveAlias(target) == VE_OK) {
+            auto file = AdoptRef(new VFile(target));
+            if (file->Exists())
+                ioParams->SetDataFileToOpen(file.Get(), false);
+        }
+        VErrorContext::Current().TruncateTo(depth);
+    }
+    return true;
+}
+
+bool GetEngineDataBase(VDatabaseStartupParameters* ioParams)
+{
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    VStartupSelectionInputs inputs;
+    if (!V8ZAppFolders::GetExecutablePath(inputs.fExecutable))
+        return false;
+    if (app != nullptr) {
+        inputs.fOptions = app->GetStartupOptions();
+        inputs.fInfoList = app->GetInfoList();
+        inputs.fLookupMode = app->GetDataFileLookupMode();
+        inputs.fIsClient = app->IsBuiltClient();
+    }
+    bool ok = GetEngineDataBaseFor(inputs, ioParams);
+    if (!ok) {
+        VString text("The application holds no database: ");
+        VFilePath contents;
+        if (V8ZAppFolders::GetBundleFolder(FourCC("8ZDB"), contents))
+            text += contents.GetPath();
+        vThrowError(VE_FILE_NOT_FOUND, text);
+    }
+    return ok;
+}
+
+}  // namespace ovak

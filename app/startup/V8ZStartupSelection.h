@@ -1,0 +1,46 @@
+// Start-up selection of a single-user built application: the structure kept
+// in the bundle's "Database" folder (a packed project, else a compiled
+// structure, named after the executable), the data file from the command
+// line, the information list or the structure's defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "app/VXmlPrefsFile.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VJSONValue.h"
+
+namespace ovak {
+
+// What the selection reads, gathered so that it can run on any bundle.
+struct VStartupSelectionInputs {
+    VFilePath fExecutable;                  // <contents>/bin/<exe>
+    const VJSONObject* fOptions = nullptr;  // the start-up options, or none
+    const VXmlPrefsFile* fInfoList = nullptr;
+    int32_t fLookupMode = 0;
+    bool fIsClient = false;
+};
+
+// The single-user selection on explicit inputs; false when the bundle holds
+// no structure (then nothing is set).
+[[nodiscard]] bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStartupParameters* ioParams);
+// The same on the running application's executable, options and lists.
+[[nodiscard]] bool GetEngineDataBase(VDatabaseStartupParameters* ioParams);
+
+// The data path a structure records: for a project, its default data file
+// ("Data/data.8ZD" in the package folder) as a full POSIX path; a binary
+// structure records none until the engine can read it.
+[[nodiscard]] VError GetStructPathToData(const VFile* inStructure, VString& outPathText);
+// Stored paths: "\" read as ":", a leading ":" is relative to the base
+// file's folder, a leading "/" is a POSIX full path, anything else a full
+// path in the ':' syntax. Empty text clears the output.
+void ResolveStoredRelativPath(const VFilePath& inBase, const VString& inText, VFilePath& outPath);
+
+// The default data files of a structure: the structure's path with the data
+// extension, and "Default Data/Default.8ZD" beside the structure. True, and
+// the data file set (not to be created), only when the file exists.
+bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams);
+bool GetProvisionedDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams);
+
+}  // namespace ovak

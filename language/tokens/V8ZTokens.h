@@ -1,0 +1,74 @@
+// A tokenized method: a list of formula handles, one per code line, that is
+// edited line by line and packed into the stored byte form of methods
+// (stamp, version, negated line count, then each line with its length and
+// an end token) and read back from it. V8ZTokenIterator walks one formula.
+// Thread rule: a list belongs to the task that uses it; a list shared by
+// several holders is only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VObject.h"
+#include "toolbox/VMemoryBuffer.h"
+
+class V8ZTokens : public ovak::VObject, public ovak::IRefCountable {
+public:
+    // A new empty list (count 0, version 13), or null.
+    static V8ZTokens* Create();
+    // A list read from the packed form, or null; *outError (may be null)
+    // receives 0, -1 for damaged data or -108 when memory runs out.
+    static V8ZTokens* CreateTokens(const void* inData, size_t inSize, short* outError);
+
+    ~V8ZTokens() override;
+
+    int32_t GetCount() const { return fCount; }
+    int16_t GetVersion() const { return fVersion; }
+    // Line n (1 to count), or null; the list keeps it.
+    calcrec** GetLine(int inLine) const;
+    calcrec**** GetLines() const { return fLines; }
+
+    // The list takes the line on success; on false the line stays the
+    // caller's, except when the array cannot grow (the line is then freed).
+    [[nodiscard]] bool AddLine(calcrec** inLine);
+    [[nodiscard]] bool InsertLine(int inLine, calcrec** inNewLine);
+    [[nodiscard]] bool SetLine(int inLine, calcrec** inNewLine);
+    [[nodiscard]] bool DeleteLine(int inLine);
+
+    // A new list with copies of every line, or null.
+    V8ZTokens* Clone() const;
+    // The packed form; unicode false stores the token strings in the legacy
+    // encoding (version 12). A swap is refused: no byte-order converter of
+    // the resource store exists here.
+    [[nodiscard]] bool Pack(ovak::VMemoryBuffer<>& outData, bool inUnicode, bool inSwap) const;
+
+    // The text line on which code line n ends (continuation tokens count).
+    int CodeLineToTextLine(int inLine) const;
+
+private:
+    V8ZTokens() = default;
+    [[nodiscard]] bool _MakeRoom();
+
+    calcrec**** fLines = nullptr;   // handle of calcrec** entries
+    int32_t fCount = 0;
+    int16_t fVersion = kTokenVersion;
+};
+
+class V8ZTokenIterator : public ovak::VObject {
+public:
+    explicit V8ZTokenIterator(calcrec** inFormula);
+    ~V8ZTokenIterator() override = default;
+
+    V8ZTokenIterator& operator++();
+    bool IsValid() const { return fToken.kind != plusrien; }
+    const champoper& GetToken() const { return fToken; }
+    short GetPosition() const { return fPosition; }
+    short GetNextPosition() const { return fNextPosition; }
+
+private:
+    calcrec** fFormula;
+    champoper fToken;
+    short fNextPosition = 0;
+    short fPosition = 0;
+};

@@ -1,0 +1,1101 @@
+// The manager, bases and base contexts of the engine: structure files (the
+// catalog kept as a structure-definition bag in a SQLite file), data files
+// (one real SQLite table per engine table, one index per engine index),
+// nested transactions as savepoints, and the in-memory record locks.
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/core/VError.h"
+#include "platform/core/VStream.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/detail/DB8ZSql.h"
+
+namespace ovak {
+
+using db8z::Connection;
+using db8z::QuoteIdent;
+
+namespace {
+
+using Key = StPackedDictionaryKey;
+const Key kBase("base"), kTable("table"), kField("field"), kIndex("index"), kRelation("relation");
+const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("limiting_length"),
+    kUnique("unique"), kNotNull("not_null"), kAutoSeq("autosequence"), kUniqueKeys("unique_keys"),
+    kKind("kind"), kFieldRef("field_ref"), kTableName("table_name"), kRelatedField("related_field"),
+    kNameNto1("name_Nto1"), kName1toN("name_1toN"), kAutoNto1("auto_load_Nto1"), kAuto1toN("auto_load_1toN"),
+    kBaseExtra("base_extra"), kTableExtra("table_extra"), kFieldExtra("field_extra"),
+    kRelationExtra("relation_extra");
+
+bool FileExists(const std::string& inPath)
+{
+    struct stat st;
+    return ::stat(inPath.c_str(), &st) == 0;
+}
+
+VString UUIDText(const VUUID& inUUID)
+{
+    VString s;
+    inUUID.GetString(s);
+    return s;
+}
+
+VUUID UUIDFromBag(const VValueBag& inBag)
+{
+    VUUID id;
+    VString s;
+    if (inBag.GetString(kUuid, s))
+        (void)id.FromHexString(s);
+    if (id.IsNullUUID())
+        id.Regenerate();
+    return id;
+}
+
+bool GetBoolAttr(const VValueBag& inBag, const Key& inKey)
+{
+    bool b = false;
+    return inBag.GetBool(inKey, b) && b;
+}
+
+VError ReadInfo(Connection& inConn, const char* inKey, std::string& outText, int64_t* outInt = nullptr)
+{
+    VError err;
+    sqlite3_stmt* st = inConn.Prepare("SELECT value FROM db8z_info WHERE key=?", err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_text(st, 1, inKey, -1, SQLITE_STATIC);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        if (outInt != nullptr)
+            *outInt = sqlite3_column_int64(st, 0);
+        const void* p = sqlite3_column_blob(st, 0);
+        outText.assign(static_cast<const char*>(p ? p : ""), size_t(sqlite3_column_bytes(st, 0)));
+        sqlite3_reset(st);
+        return VE_OK;
+    }
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE)
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+    return inConn.ThrowLast(rc);
+}
+
+VError WriteInfo(Connection& inConn, const char* inKey, const void* inData, size_t inSize, bool inAsText)
+{
+    VError err;
+    sqlite3_stmt* st = inConn.Prepare("INSERT OR REPLACE INTO db8z_info(key, value) VALUES(?, ?)", err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_text(st, 1, inKey, -1, SQLITE_STATIC);
+    if (inAsText)
+        sqlite3_bind_text(st, 2, static_cast<const char*>(inData), int(inSize), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_blob64(st, 2, inData, inSize, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? VE_OK : inConn.ThrowLast(rc);
+}
+
+VError WriteInfoInt(Connection& inConn, const char* inKey, int64_t inValue)
+{
+    VError err;
+    sqlite3_stmt* st = inConn.Prepare("INSERT OR REPLACE INTO db8z_info(key, value) VALUES(?, ?)", err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_text(st, 1, inKey, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, inValue);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? VE_OK : inConn.ThrowLast(rc);
+}
+
+VError WriteIdentity(Connection& inConn, const char* inKind, const VUUID& inUUID)
+{
+    std::string uuid = UUIDText(inUUID).ToStdString();
+    VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
+    return err;
+}
+
+bool IsValidName(const VString& inName)
+{
+    if (inName.GetLength() < 1 || inName.GetLength() > 255)
+        return false;
+    for (VIndex i = 0; i < inName.GetLength(); ++i) {
+        if (inName.GetCPointer()[i] < 0x20 || inName.GetCPointer()[i] == 0x7F)
+            return false;
+    }
+    // The prefix of the engine's own tables and columns.
+    std::string utf8 = inName.ToStdString();
+    if (utf8.size() >= 5) {
+        std::string head = utf8.substr(0, 5);
+        std::transform(head.begin(), head.end(), head.begin(), ::tolower);
+        if (head == "db8z_")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Manager
+
+CDB8ZManager* CDB8ZManager::Get()
+{
+    static CDB8ZManager* sManager = new CDB8ZManager;
+    return sManager;
+}
+
+VError CDB8ZManager::IsValidTableName(const VString& inName) const
+{
+    return IsValidName(inName) ? VE_OK : db8z_ThrowError(DB8Z_ERR_INVALID_NAME, &inName);
+}
+
+VError CDB8ZManager::IsValidFieldName(const VString& inName) const
+{
+    return IsValidName(inName) ? VE_OK : db8z_ThrowError(DB8Z_ERR_INVALID_NAME, &inName);
+}
+
+void CDB8ZManager::RegisterCreator(OsType inSignature, Creator inCreator)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (inCreator == nullptr)
+        fCreators.erase(inSignature);
+    else
+        fCreators[inSignature] = inCreator;
+}
+
+CDB8ZManager::Creator CDB8ZManager::GetCreator(OsType inSignature) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fCreators.find(inSignature);
+    return it == fCreators.end() ? nullptr : it->second;
+}
+
+void CDB8ZManager::_AddBase(CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fBases.push_back(inBase);
+}
+
+void CDB8ZManager::_RemoveBase(CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fBases.erase(std::remove(fBases.begin(), fBases.end(), inBase), fBases.end());
+}
+
+void CDB8ZManager::FlushAll(bool inWait)
+{
+    std::vector<VRefPtr<CDB8ZBase>> bases;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (CDB8ZBase* b : fBases)
+            bases.emplace_back(b);
+    }
+    for (auto& b : bases)
+        b->Flush(inWait);
+}
+
+CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError)
+{
+    std::string path = inStructurePath.ToStdString();
+    if (FileExists(path)) {
+        outError = db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inStructurePath);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZBase> base(new CDB8ZBase, false);
+    base->fStructurePath = inStructurePath;
+    base->fStructConn = Connection::Open(path, true, true, outError);
+    if (!base->fStructConn)
+        return nullptr;
+    if (inDefinition != nullptr) {
+        VString s;
+        if (inDefinition->GetString(kUuid, s))
+            (void)base->fUUID.FromHexString(s);
+    }
+    if (base->fUUID.IsNullUUID())
+        base->fUUID.Regenerate();
+    outError = WriteIdentity(*base->fStructConn, "structure", base->fUUID);
+    if (outError == VE_OK && inDefinition != nullptr)
+        outError = base->_LoadTablesFromDefinition(*inDefinition, false);
+    if (outError == VE_OK)
+        outError = base->_SaveStructure();
+    if (outError != VE_OK) {
+        // Leave no half-made structure file behind.
+        base->fStructConn.reset();
+        std::remove(path.c_str());
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+        return nullptr;
+    }
+    _AddBase(base.Get());
+    CDB8ZBase* result = base.Get();
+    result->Retain();
+    return result;
+}
+
+CDB8ZBase* CDB8ZManager::OpenBase(const VString& inStructurePath, uint32_t inOptions, bool inReadWrite,
+                                  VError& outError)
+{
+    std::string path = inStructurePath.ToStdString();
+    if (!FileExists(path)) {
+        outError = db8z_ThrowError(DB8Z_ERR_STRUCTURE_NOT_FOUND, &inStructurePath);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZBase> base(new CDB8ZBase, false);
+    base->fStructurePath = inStructurePath;
+    base->fOptions = inOptions;
+    base->fReadWrite = inReadWrite;
+    base->fStructConn = Connection::Open(path, inReadWrite, false, outError);
+    if (!base->fStructConn)
+        return nullptr;
+    std::string kind, uuid, catalog;
+    int64_t version = 0;
+    outError = ReadInfo(*base->fStructConn, "kind", kind);
+    if (outError == VE_OK && kind != "structure")
+        outError = db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inStructurePath);
+    if (outError == VE_OK)
+        outError = ReadInfo(*base->fStructConn, "uuid", uuid);
+    if (outError == VE_OK)
+        outError = ReadInfo(*base->fStructConn, "format_version", kind, &version);
+    if (outError == VE_OK && uint64_t(version) > kDB8ZFormatVersion)
+        outError = db8z_ThrowError(DB8Z_ERR_DATA_TOO_RECENT, &inStructurePath);
+    if (outError == VE_OK)
+        outError = ReadInfo(*base->fStructConn, "catalog", catalog);
+    if (outError != VE_OK)
+        return nullptr;
+    (void)base->fUUID.FromHexString(VString(uuid));
+    base->fFormatVersion = uint64_t(version);
+    VValueBag def;
+    VConstPtrStream stream(catalog.data(), catalog.size());
+    VError rerr = stream.OpenReading();
+    if (rerr == VE_OK)
+        rerr = def.ReadFromStream(&stream);
+    (void)stream.CloseReading();
+    if (rerr != VE_OK) {
+        outError = db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inStructurePath);
+        return nullptr;
+    }
+    outError = base->_LoadTablesFromDefinition(def, false);
+    if (outError != VE_OK)
+        return nullptr;
+    _AddBase(base.Get());
+    CDB8ZBase* result = base.Get();
+    result->Retain();
+    return result;
+}
+
+VError CDB8ZManager::GetFileInformation(const VString& inPath, VUUID& outUUID, uint64_t& outFormatVersion,
+                                        VValueBag* outDescription)
+{
+    std::string path = inPath.ToStdString();
+    if (!FileExists(path))
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_NOT_FOUND, &inPath);
+    VError err;
+    auto conn = Connection::Open(path, false, false, err);
+    if (!conn)
+        return err;
+    std::string kind, uuid, dummy, structUUID;
+    int64_t version = 0;
+    err = ReadInfo(*conn, "kind", kind);
+    if (err == VE_OK)
+        err = ReadInfo(*conn, "uuid", uuid);
+    if (err == VE_OK)
+        err = ReadInfo(*conn, "format_version", dummy, &version);
+    if (err != VE_OK)
+        return err;
+    (void)outUUID.FromHexString(VString(uuid));
+    outFormatVersion = uint64_t(version);
+    if (outDescription != nullptr) {
+        (void)outDescription->SetString(kKind, VString(kind));
+        (void)outDescription->SetLong8(Key("engine_version"), int64_t(kDB8ZEngineVersion));
+        if (kind == "data" && ReadInfo(*conn, "structure_uuid", structUUID) == VE_OK)
+            (void)outDescription->SetString(Key("structure_uuid"), VString(structUUID));
+    }
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Base: structure
+
+CDB8ZBase::CDB8ZBase() = default;
+
+CDB8ZBase::~CDB8ZBase()
+{
+    Close();
+    for (auto& t : fTables) {
+        if (t)
+            t->_Detach();
+    }
+}
+
+void CDB8ZBase::Close()
+{
+    CDB8ZManager::Get()->_RemoveBase(this);
+    CloseDataFile();
+    fStructConn.reset();
+}
+
+int16_t CDB8ZBase::CountTables() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return int16_t(fTables.size());
+}
+
+CDB8ZTable* CDB8ZBase::RetainTable(int16_t inNumber) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inNumber < 1 || size_t(inNumber) > fTables.size())
+        return nullptr;
+    return RetainRefCountable(fTables[size_t(inNumber) - 1].Get());
+}
+
+CDB8ZTable* CDB8ZBase::RetainTableByUUID(const VUUID& inUUID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    for (auto& t : fTables) {
+        if (t && t->GetUUID().CompareToSameKind(inUUID) == CR_EQUAL)
+            return RetainRefCountable(t.Get());
+    }
+    return nullptr;
+}
+
+CDB8ZTable* CDB8ZBase::RetainTableByName(const VString& inName) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    for (auto& t : fTables) {
+        if (t && t->GetName().EqualToString(inName, false))
+            return RetainRefCountable(t.Get());
+    }
+    return nullptr;
+}
+
+CDB8ZField* CDB8ZBase::_FindFieldByUUID(const VUUID& inUUID) const
+{
+    for (auto& t : fTables) {
+        if (!t)
+            continue;
+        for (int16_t f = 1; f <= t->CountFields(); ++f) {
+            CDB8ZField* field = t->GetField(f);
+            if (field != nullptr && field->GetUUID().CompareToSameKind(inUUID) == CR_EQUAL)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+CDB8ZTable* CDB8ZBase::CreateTable(const VString& inName, const std::vector<DB8ZFieldDef>& inFields,
+                                   VError& outError, const VUUID* inUUID)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    outError = CDB8ZManager::Get()->IsValidTableName(inName);
+    if (outError != VE_OK)
+        return nullptr;
+    VRefPtr<CDB8ZTable> existing(RetainTableByName(inName), false);
+    if (existing) {
+        outError = db8z_ThrowError(DB8Z_ERR_NAME_USED, &inName);
+        return nullptr;
+    }
+    VUUID id;
+    if (inUUID != nullptr && !inUUID->IsNullUUID())
+        id.FromUUID(*inUUID);
+    else
+        id.Regenerate();
+    VRefPtr<CDB8ZTable> table(new CDB8ZTable(this, int16_t(fTables.size() + 1), inName, id), false);
+    for (const DB8ZFieldDef& def : inFields) {
+        VRefPtr<CDB8ZField> f(table->AddField(def, outError), false);
+        if (!f)
+            return nullptr;
+    }
+    fTables.push_back(table);
+    _NextStamp();
+    outError = _SaveStructure();
+    if (outError == VE_OK && IsDataFileOpen())
+        outError = _SyncDataFile();
+    if (outError != VE_OK) {
+        fTables.pop_back();
+        return nullptr;
+    }
+    return RetainRefCountable(table.Get());
+}
+
+VError CDB8ZBase::DropTable(CDB8ZTable* inTable)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inTable == nullptr || inTable->GetOwner() != this)
+        return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    int16_t num = inTable->GetNum();
+    // Indexes and relations on its fields go with it.
+    auto onTable = [inTable](CDB8ZField* f) { return f != nullptr && f->GetOwner() == inTable; };
+    fIndexes.erase(std::remove_if(fIndexes.begin(), fIndexes.end(),
+                                  [&](const VRefPtr<CDB8ZIndex>& ix) { return onTable(ix->GetField(1)); }),
+                   fIndexes.end());
+    fRelations.erase(std::remove_if(fRelations.begin(), fRelations.end(),
+                                    [&](const VRefPtr<CDB8ZRelation>& r) {
+                                        return onTable(r->GetSource()) || onTable(r->GetDestination());
+                                    }),
+                     fRelations.end());
+    VRefPtr<CDB8ZTable> keep(inTable);
+    fTables[size_t(num) - 1] = nullptr;
+    _NextStamp();
+    VError err = _SaveStructure();
+    if (err == VE_OK && fDataConn)
+        err = fDataConn->Exec("DROP TABLE IF EXISTS " + inTable->_GetSQLName());
+    inTable->_Detach();
+    return err;
+}
+
+CDB8ZIndex* CDB8ZBase::CreateIndex(const std::vector<CDB8ZField*>& inFields, bool inUnique, const VString& inName,
+                                   VError& outError, const VUUID* inUUID)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inFields.empty() || inFields[0] == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+        return nullptr;
+    }
+    for (CDB8ZField* f : inFields) {
+        if (f == nullptr || f->GetOwner() != inFields[0]->GetOwner() || f->GetOwner()->GetOwner() != this ||
+            !f->IsIndexable()) {
+            outError = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+            return nullptr;
+        }
+    }
+    VRefPtr<CDB8ZIndex> ix(new CDB8ZIndex, false);
+    if (inUUID != nullptr && !inUUID->IsNullUUID())
+        ix->fUUID.FromUUID(*inUUID);
+    else
+        ix->fUUID.Regenerate();
+    ix->fName = inName;
+    ix->fUnique = inUnique;
+    for (CDB8ZField* f : inFields)
+        ix->fFields.emplace_back(f);
+    fIndexes.push_back(ix);
+    _NextStamp();
+    outError = _SaveStructure();
+    if (outError == VE_OK && IsDataFileOpen())
+        outError = _SyncDataFile();
+    if (outError != VE_OK) {
+        fIndexes.pop_back();
+        if (fDataConn)
+            (void)fDataConn->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName());
+        (void)_SaveStructure();
+        return nullptr;
+    }
+    return RetainRefCountable(ix.Get());
+}
+
+VError CDB8ZBase::DropIndex(CDB8ZIndex* inIndex)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = std::find_if(fIndexes.begin(), fIndexes.end(),
+                           [inIndex](const VRefPtr<CDB8ZIndex>& x) { return x.Get() == inIndex; });
+    if (it == fIndexes.end())
+        return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    VRefPtr<CDB8ZIndex> keep(*it);
+    fIndexes.erase(it);
+    _NextStamp();
+    VError err = _SaveStructure();
+    if (err == VE_OK && fDataConn)
+        err = fDataConn->Exec("DROP INDEX IF EXISTS " + keep->_GetSQLName());
+    return err;
+}
+
+int32_t CDB8ZBase::CountIndexes() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return int32_t(fIndexes.size());
+}
+
+CDB8ZIndex* CDB8ZBase::RetainNthIndex(int32_t inN) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inN < 1 || size_t(inN) > fIndexes.size())
+        return nullptr;
+    return RetainRefCountable(fIndexes[size_t(inN) - 1].Get());
+}
+
+CDB8ZRelation* CDB8ZBase::CreateRelation(CDB8ZField* inSource, CDB8ZField* inDestination, const VString& inNameNto1,
+                                         const VString& inName1toN, VError& outError, const VUUID* inUUID)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inSource == nullptr || inDestination == nullptr || inSource->GetOwner()->GetOwner() != this ||
+        inDestination->GetOwner()->GetOwner() != this) {
+        outError = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZRelation> rel(new CDB8ZRelation, false);
+    if (inUUID != nullptr && !inUUID->IsNullUUID())
+        rel->fUUID.FromUUID(*inUUID);
+    else
+        rel->fUUID.Regenerate();
+    rel->fSource = inSource;
+    rel->fDestination = inDestination;
+    rel->fNameNto1 = inNameNto1;
+    rel->fName1toN = inName1toN;
+    fRelations.push_back(rel);
+    _NextStamp();
+    outError = _SaveStructure();
+    if (outError != VE_OK) {
+        fRelations.pop_back();
+        return nullptr;
+    }
+    return RetainRefCountable(rel.Get());
+}
+
+int32_t CDB8ZBase::CountRelations() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return int32_t(fRelations.size());
+}
+
+CDB8ZRelation* CDB8ZBase::RetainNthRelation(int32_t inN) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inN < 1 || size_t(inN) > fRelations.size())
+        return nullptr;
+    return RetainRefCountable(fRelations[size_t(inN) - 1].Get());
+}
+
+VValueBag* CDB8ZBase::RetainExtraProperties() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return fExtra ? fExtra->Clone() : nullptr;
+}
+
+VError CDB8ZBase::SetExtraProperties(const VValueBag* inBag)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    fExtra = inBag != nullptr ? VRefPtr<VValueBag>(inBag->Clone(), false) : nullptr;
+    _NextStamp();
+    return _SaveStructure();
+}
+
+namespace {
+
+void AddFieldRef(VValueBag& ioParent, const Key& inKey, CDB8ZField* inField)
+{
+    VRefPtr<VValueBag> ref(new VValueBag, false);
+    (void)ref->SetString(kUuid, UUIDText(inField->GetUUID()));
+    (void)ref->SetString(kName, inField->GetName());
+    (void)ref->SetString(kTableName, inField->GetOwner()->GetName());
+    (void)ioParent.AddElement(inKey, ref.Get());
+}
+
+void AddExtra(VValueBag& ioParent, const Key& inKey, const VValueBag* inExtra)
+{
+    if (inExtra == nullptr)
+        return;
+    VRefPtr<VValueBag> copy(inExtra->Clone(), false);
+    (void)ioParent.AddElement(inKey, copy.Get());
+}
+
+}  // namespace
+
+VValueBag* CDB8ZBase::RetainStructureDefinition() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    VValueBag* root = new VValueBag;
+    (void)root->SetString(kUuid, UUIDText(fUUID));
+    for (auto& t : fTables) {
+        if (!t)
+            continue;
+        VRefPtr<VValueBag> tb(new VValueBag, false);
+        (void)tb->SetString(kName, t->GetName());
+        (void)tb->SetLong(kId, t->GetNum());
+        (void)tb->SetString(kUuid, UUIDText(t->GetUUID()));
+        for (int16_t n = 1; n <= t->CountFields(); ++n) {
+            CDB8ZField* f = t->GetField(n);
+            VRefPtr<VValueBag> fb(new VValueBag, false);
+            const DB8ZFieldDef& d = f->_GetDef();
+            (void)fb->SetString(kName, d.fName);
+            (void)fb->SetLong(kId, n);
+            (void)fb->SetString(kUuid, UUIDText(d.fUUID));
+            (void)fb->SetLong(kType, d.fType);
+            if (d.fLimitingLength != 0)
+                (void)fb->SetLong(kLimiting, d.fLimitingLength);
+            if (d.fUnique)
+                (void)fb->SetBool(kUnique, true);
+            if (d.fNotNull)
+                (void)fb->SetBool(kNotNull, true);
+            if (d.fAutoSequence)
+                (void)fb->SetBool(kAutoSeq, true);
+            VRefPtr<VValueBag> extra(f->RetainExtraProperties(), false);
+            AddExtra(*fb, kFieldExtra, extra.Get());
+            (void)tb->AddElement(kField, fb.Get());
+        }
+        VRefPtr<VValueBag> extra(t->RetainExtraProperties(), false);
+        AddExtra(*tb, kTableExtra, extra.Get());
+        (void)root->AddElement(kTable, tb.Get());
+    }
+    for (auto& r : fRelations) {
+        VRefPtr<VValueBag> rb(new VValueBag, false);
+        (void)rb->SetString(kUuid, UUIDText(r->GetUUID()));
+        (void)rb->SetString(kNameNto1, r->GetNameNto1());
+        (void)rb->SetString(kName1toN, r->GetName1toN());
+        (void)rb->SetBool(kAutoNto1, r->IsAutoLoadNto1());
+        (void)rb->SetBool(kAuto1toN, r->IsAutoLoad1toN());
+        for (int side = 0; side < 2; ++side) {
+            VRefPtr<VValueBag> rf(new VValueBag, false);
+            (void)rf->SetString(kKind, VString(side == 0 ? "source" : "destination"));
+            AddFieldRef(*rf, kFieldRef, side == 0 ? r->GetSource() : r->GetDestination());
+            (void)rb->AddElement(kRelatedField, rf.Get());
+        }
+        VRefPtr<VValueBag> extra(r->RetainExtraProperties(), false);
+        AddExtra(*rb, kRelationExtra, extra.Get());
+        (void)root->AddElement(kRelation, rb.Get());
+    }
+    for (auto& ix : fIndexes) {
+        VRefPtr<VValueBag> ib(new VValueBag, false);
+        (void)ib->SetString(kUuid, UUIDText(ix->GetUUID()));
+        (void)ib->SetString(kName, ix->GetName());
+        (void)ib->SetBool(kUniqueKeys, ix->IsUnique());
+        for (int32_t n = 1; n <= ix->CountFields(); ++n)
+            AddFieldRef(*ib, kFieldRef, ix->GetField(n));
+        (void)root->AddElement(kIndex, ib.Get());
+    }
+    AddExtra(*root, kBaseExtra, fExtra.Get());
+    return root;
+}
+
+VError CDB8ZBase::AddStructureFromDefinition(const VValueBag& inDefinition)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    VError err = _LoadTablesFromDefinition(inDefinition, true);
+    if (err == VE_OK)
+        err = _SaveStructure();
+    if (err == VE_OK && IsDataFileOpen())
+        err = _SyncDataFile();
+    return err;
+}
+
+VError CDB8ZBase::_LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting)
+{
+    auto findRef = [this](const VValueBag& inRef) -> CDB8ZField* {
+        VString s;
+        VUUID id;
+        if (inRef.GetString(kUuid, s) && id.FromHexString(s) && !id.IsNullUUID()) {
+            if (CDB8ZField* f = _FindFieldByUUID(id))
+                return f;
+        }
+        VString tname, fname;
+        if (!inRef.GetString(kTableName, tname) || !inRef.GetString(kName, fname))
+            return nullptr;
+        VRefPtr<CDB8ZTable> t(RetainTableByName(tname), false);
+        if (!t)
+            return nullptr;
+        VRefPtr<CDB8ZField> f(t->RetainFieldByName(fname), false);
+        return f.Get();   // the table keeps the field alive
+    };
+
+    VRefPtr<VBagArray> tables(inDefinition.RetainElements(kTable), false);
+    for (VIndex i = 1; tables && i <= tables->GetCount(); ++i) {
+        const VValueBag* tb = tables->GetNth(i);
+        VUUID id = UUIDFromBag(*tb);
+        VRefPtr<CDB8ZTable> exists(RetainTableByUUID(id), false);
+        if (exists) {
+            if (inSkipExisting)
+                continue;
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+        }
+        VString name;
+        (void)tb->GetString(kName, name);
+        VError err = CDB8ZManager::Get()->IsValidTableName(name);
+        if (err != VE_OK)
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &name);
+        VRefPtr<CDB8ZTable> dup(RetainTableByName(name), false);
+        if (dup)
+            return db8z_ThrowError(DB8Z_ERR_NAME_USED, &name);
+        VRefPtr<CDB8ZTable> table(new CDB8ZTable(this, int16_t(fTables.size() + 1), name, id), false);
+        VRefPtr<VBagArray> fields(tb->RetainElements(kField), false);
+        for (VIndex j = 1; fields && j <= fields->GetCount(); ++j) {
+            const VValueBag* fb = fields->GetNth(j);
+            DB8ZFieldDef def;
+            int32_t type = 0;
+            (void)fb->GetString(kName, def.fName);
+            (void)fb->GetLong(kType, type);
+            def.fType = int16_t(type);
+            (void)fb->GetLong(kLimiting, def.fLimitingLength);
+            def.fUnique = GetBoolAttr(*fb, kUnique);
+            def.fNotNull = GetBoolAttr(*fb, kNotNull);
+            def.fAutoSequence = GetBoolAttr(*fb, kAutoSeq);
+            def.fUUID = UUIDFromBag(*fb);
+            VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
+            if (!f)
+                return err;
+            if (VValueBag* extra = fb->GetUniqueElement(kFieldExtra))
+                (void)f->SetExtraProperties(extra);
+        }
+        if (VValueBag* extra = tb->GetUniqueElement(kTableExtra))
+            table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+        fTables.push_back(table);
+    }
+    VRefPtr<VBagArray> relations(inDefinition.RetainElements(kRelation), false);
+    for (VIndex i = 1; relations && i <= relations->GetCount(); ++i) {
+        const VValueBag* rb = relations->GetNth(i);
+        VUUID id = UUIDFromBag(*rb);
+        bool exists = std::any_of(fRelations.begin(), fRelations.end(), [&](const VRefPtr<CDB8ZRelation>& r) {
+            return r->GetUUID().CompareToSameKind(id) == CR_EQUAL;
+        });
+        if (exists)
+            continue;
+        CDB8ZField* src = nullptr;
+        CDB8ZField* dst = nullptr;
+        VRefPtr<VBagArray> sides(rb->RetainElements(kRelatedField), false);
+        for (VIndex j = 1; sides && j <= sides->GetCount(); ++j) {
+            const VValueBag* side = sides->GetNth(j);
+            VString kind;
+            (void)side->GetString(kKind, kind);
+            VValueBag* ref = side->GetUniqueElement(kFieldRef);
+            CDB8ZField* f = ref != nullptr ? findRef(*ref) : nullptr;
+            if (kind == "source")
+                src = f;
+            else
+                dst = f;
+        }
+        if (src == nullptr || dst == nullptr)
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+        VRefPtr<CDB8ZRelation> rel(new CDB8ZRelation, false);
+        rel->fUUID.FromUUID(id);
+        rel->fSource = src;
+        rel->fDestination = dst;
+        (void)rb->GetString(kNameNto1, rel->fNameNto1);
+        (void)rb->GetString(kName1toN, rel->fName1toN);
+        rel->fAutoNto1 = GetBoolAttr(*rb, kAutoNto1);
+        rel->fAuto1toN = GetBoolAttr(*rb, kAuto1toN);
+        if (VValueBag* extra = rb->GetUniqueElement(kRelationExtra))
+            rel->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+        fRelations.push_back(rel);
+    }
+    VRefPtr<VBagArray> indexes(inDefinition.RetainElements(kIndex), false);
+    for (VIndex i = 1; indexes && i <= indexes->GetCount(); ++i) {
+        const VValueBag* ib = indexes->GetNth(i);
+        VUUID id = UUIDFromBag(*ib);
+        bool exists = std::any_of(fIndexes.begin(), fIndexes.end(), [&](const VRefPtr<CDB8ZIndex>& x) {
+            return x->GetUUID().CompareToSameKind(id) == CR_EQUAL;
+        });
+        if (exists)
+            continue;
+        VRefPtr<CDB8ZIndex> ix(new CDB8ZIndex, false);
+        ix->fUUID.FromUUID(id);
+        (void)ib->GetString(kName, ix->fName);
+        ix->fUnique = GetBoolAttr(*ib, kUniqueKeys);
+        VRefPtr<VBagArray> refs(ib->RetainElements(kFieldRef), false);
+        for (VIndex j = 1; refs && j <= refs->GetCount(); ++j) {
+            CDB8ZField* f = findRef(*refs->GetNth(j));
+            if (f == nullptr || !f->IsIndexable() ||
+                (!ix->fFields.empty() && ix->fFields[0]->GetOwner() != f->GetOwner()))
+                return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+            ix->fFields.emplace_back(f);
+        }
+        if (ix->fFields.empty())
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+        fIndexes.push_back(ix);
+    }
+    if (VValueBag* extra = inDefinition.GetUniqueElement(kBaseExtra))
+        fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+    _NextStamp();
+    return VE_OK;
+}
+
+VError CDB8ZBase::_SaveStructure()
+{
+    if (!fStructConn)
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+    if (!fReadWrite)
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_IN_USE);
+    VRefPtr<VValueBag> def(RetainStructureDefinition(), false);
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = def->WriteToStream(&stream);
+    if (err == VE_OK)
+        err = stream.CloseWriting();
+    if (err != VE_OK)
+        return err;
+    return WriteInfo(*fStructConn, "catalog", stream.GetDataPtr(), stream.GetDataSize(), false);
+}
+
+// ---------------------------------------------------------------------------
+// Base: data file
+
+VError CDB8ZBase::CreateDataFile(const VString& inPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::string path = inPath.ToStdString();
+    if (IsDataFileOpen())
+        CloseDataFile();
+    if (FileExists(path))
+        return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
+    VError err;
+    fDataConn = Connection::Open(path, true, true, err);
+    if (!fDataConn)
+        return err;
+    fDataUUID.Regenerate();
+    err = WriteIdentity(*fDataConn, "data", fDataUUID);
+    std::string suuid = UUIDText(fUUID).ToStdString();
+    if (err == VE_OK)
+        err = WriteInfo(*fDataConn, "structure_uuid", suuid.data(), suuid.size(), true);
+    if (err == VE_OK)
+        err = fDataConn->Exec("CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)");
+    fDataPath = path;
+    fDataReadWrite = true;
+    if (err == VE_OK)
+        err = _SyncDataFile();
+    if (err != VE_OK) {
+        CloseDataFile();
+        std::remove(path.c_str());
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+    }
+    return err;
+}
+
+VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::string path = inPath.ToStdString();
+    if (IsDataFileOpen())
+        CloseDataFile();
+    if (!FileExists(path))
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_NOT_FOUND, &inPath);
+    if (inReadWrite && ::access(path.c_str(), W_OK) != 0)
+        return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY, &inPath);
+    VError err;
+    fDataConn = Connection::Open(path, inReadWrite, false, err);
+    if (!fDataConn)
+        return err;
+    std::string kind, uuid, dummy;
+    int64_t version = 0;
+    err = ReadInfo(*fDataConn, "kind", kind);
+    if (err == VE_OK && kind != "data")
+        err = db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED, &inPath);
+    if (err == VE_OK)
+        err = ReadInfo(*fDataConn, "uuid", uuid);
+    if (err == VE_OK)
+        err = ReadInfo(*fDataConn, "format_version", dummy, &version);
+    if (err == VE_OK && uint64_t(version) > kDB8ZFormatVersion)
+        err = db8z_ThrowError(DB8Z_ERR_DATA_TOO_RECENT, &inPath);
+    if (err != VE_OK) {
+        fDataConn.reset();
+        return err;
+    }
+    (void)fDataUUID.FromHexString(VString(uuid));
+    fDataPath = path;
+    fDataReadWrite = inReadWrite;
+    if (inReadWrite)
+        err = _SyncDataFile();
+    if (err != VE_OK)
+        CloseDataFile();
+    return err;
+}
+
+void CDB8ZBase::CloseDataFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fDataConn)
+        (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    fDataConn.reset();
+    fDataPath.clear();
+}
+
+VError CDB8ZBase::_SyncDataFile()
+{
+    if (!fDataConn)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    Connection& c = *fDataConn;
+    VError err = c.Exec("SAVEPOINT db8z_sync");
+    if (err != VE_OK)
+        return err;
+    for (auto& t : fTables) {
+        if (!t || err != VE_OK)
+            continue;
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + t->_GetSQLName() +
+                          " (rowid INTEGER PRIMARY KEY, db8z_stamp INTEGER NOT NULL DEFAULT 0";
+        for (int16_t n = 1; n <= t->CountFields(); ++n)
+            sql += ", " + db8z::ColumnDecl(*t->GetField(n));
+        sql += ")";
+        err = c.Exec(sql);
+        if (err != VE_OK)
+            break;
+        // Columns of fields added since the table was made.
+        std::vector<std::string> have;
+        sqlite3_stmt* st = nullptr;
+        std::string info = "SELECT name FROM pragma_table_info(?)";
+        if (sqlite3_prepare_v2(c.Get(), info.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            std::string tname = t->GetName().ToStdString();
+            sqlite3_bind_text(st, 1, tname.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                std::transform(n.begin(), n.end(), n.begin(), ::tolower);
+                have.push_back(n);
+            }
+            sqlite3_finalize(st);
+        }
+        for (int16_t n = 1; n <= t->CountFields() && err == VE_OK; ++n) {
+            std::string fname = t->GetField(n)->GetName().ToStdString();
+            std::transform(fname.begin(), fname.end(), fname.begin(), ::tolower);
+            if (std::find(have.begin(), have.end(), fname) == have.end())
+                err = c.Exec("ALTER TABLE " + t->_GetSQLName() + " ADD COLUMN " + db8z::ColumnDecl(*t->GetField(n)));
+        }
+        // Unique fields are kept by a unique SQLite index of their own.
+        for (int16_t n = 1; n <= t->CountFields() && err == VE_OK; ++n) {
+            CDB8ZField* f = t->GetField(n);
+            if (!f->IsUnique())
+                continue;
+            std::string ixname = QuoteIdent("db8z_u_" + UUIDText(f->GetUUID()).ToStdString());
+            err = c.Exec("CREATE UNIQUE INDEX IF NOT EXISTS " + ixname + " ON " + t->_GetSQLName() + " (" +
+                         f->_GetColumn() + ")");
+        }
+    }
+    for (auto& ix : fIndexes) {
+        if (err != VE_OK)
+            break;
+        std::string cols;
+        for (int32_t n = 1; n <= ix->CountFields(); ++n)
+            cols += (n > 1 ? ", " : "") + ix->GetField(n)->_GetColumn();
+        err = c.Exec(std::string("CREATE ") + (ix->IsUnique() ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+                     ix->_GetSQLName() + " ON " + ix->GetTable()->_GetSQLName() + " (" + cols + ")");
+    }
+    if (err != VE_OK) {
+        (void)c.Exec("ROLLBACK TO db8z_sync; RELEASE db8z_sync");
+        return err;
+    }
+    return c.Exec("RELEASE db8z_sync");
+}
+
+CDB8ZBaseContext* CDB8ZBase::NewContext() { return new CDB8ZBaseContext(this); }
+
+void CDB8ZBase::Flush(bool inWait)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fDataConn)
+        (void)sqlite3_wal_checkpoint_v2(fDataConn->Get(), nullptr,
+                                        inWait ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
+
+bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    auto [it, added] = fLocks.emplace(std::make_pair(inTable, inRecord), inOwner);
+    return added || it->second == inOwner;
+}
+
+void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    auto it = fLocks.find(std::make_pair(inTable, inRecord));
+    if (it != fLocks.end() && it->second == inOwner)
+        fLocks.erase(it);
+}
+
+void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    for (auto it = fLocks.begin(); it != fLocks.end();) {
+        if (it->second == inOwner)
+            it = fLocks.erase(it);
+        else
+            ++it;
+    }
+}
+
+CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) const
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    auto it = fLocks.find(std::make_pair(inTable, inRecord));
+    return it == fLocks.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Base context
+
+CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase) { inBase->_ContextAdded(); }
+
+CDB8ZBaseContext::~CDB8ZBaseContext()
+{
+    // An unfinished transaction is rolled back with its connection.
+    if (fConn && fLevel > 0) {
+        (void)fConn->Exec("ROLLBACK");
+        fBase->_BumpTransactions(-1);
+    }
+    fBase->_UnlockAll(this);
+    fBase->_ContextRemoved();
+}
+
+db8z::Connection* CDB8ZBaseContext::_GetConnection()
+{
+    if (fConn)
+        return fConn.get();
+    if (!fBase->IsDataFileOpen()) {
+        db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return nullptr;
+    }
+    VError err;
+    fConn = Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err);
+    return fConn.get();
+}
+
+VError CDB8ZBaseContext::StartTransaction()
+{
+    Connection* c = _GetConnection();
+    if (c == nullptr)
+        return vGetLastError();
+    VError err = c->Exec("SAVEPOINT db8z_t" + std::to_string(fLevel + 1));
+    if (err != VE_OK)
+        return err;
+    if (fLevel == 0)
+        fBase->_BumpTransactions(1);
+    ++fLevel;
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::CommitTransaction()
+{
+    if (fLevel == 0 || !fConn)
+        return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
+    VError err = fConn->Exec("RELEASE db8z_t" + std::to_string(fLevel));
+    if (err != VE_OK)
+        return err;
+    --fLevel;
+    if (fLevel == 0) {
+        fBase->_BumpTransactions(-1);
+        for (auto& [t, r] : fHeldLocks)
+            fBase->_Unlock(t, r, this);
+        fHeldLocks.clear();
+    }
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::RollBackTransaction()
+{
+    if (fLevel == 0 || !fConn)
+        return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
+    std::string name = "db8z_t" + std::to_string(fLevel);
+    VError err = fConn->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+    if (err != VE_OK)
+        return err;
+    --fLevel;
+    if (fLevel == 0) {
+        fBase->_BumpTransactions(-1);
+        for (auto& [t, r] : fHeldLocks)
+            fBase->_Unlock(t, r, this);
+        fHeldLocks.clear();
+    }
+    return VE_OK;
+}
+
+void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
+{
+    fHeldLocks.emplace_back(inTable, inRecord);
+}
+
+}  // namespace ovak

@@ -1,0 +1,319 @@
+// Queries of the engine: criteria joined strictly left to right by and, or
+// and except (with parentheses) become one SQL statement with bound values
+// only, so SQLite's planner uses the table's indexes; criteria that the
+// application evaluates (expressions) run through the db8z_expr function.
+#include <algorithm>
+
+#include "platform/core/VError.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/detail/DB8ZSql.h"
+
+namespace ovak {
+
+bool CDB8ZQuery::AddCriterion(CDB8ZField* inField, int16_t inComparison, const VValueSingle* inValue,
+                              uint32_t inOptions)
+{
+    (void)inOptions;
+    if (inField == nullptr || inField->GetOwner() == nullptr || inField->GetOwner()->GetNum() != fTable ||
+        !db8z_IsValidComparison(inComparison))
+        return false;
+    Item item{Item::kCriterion};
+    item.fField = inField;
+    item.fCode = inComparison;
+    if (inValue != nullptr)
+        item.fValue.reset(inValue->Clone());
+    fItems.push_back(std::move(item));
+    return true;
+}
+
+bool CDB8ZQuery::AddExpression(DB8ZLanguageExpression* inExpression, int16_t inTableNum)
+{
+    if (inExpression == nullptr || inTableNum != fTable)
+        return false;
+    Item item{Item::kExpression};
+    item.fExpression = inExpression;
+    fItems.push_back(std::move(item));
+    return true;
+}
+
+bool CDB8ZQuery::AddLogicalOperator(int16_t inConjunction)
+{
+    if (inConjunction < DB8Z_And || inConjunction > DB8Z_Except)
+        return false;
+    Item item{Item::kOperator};
+    item.fCode = inConjunction;
+    fItems.push_back(std::move(item));
+    return true;
+}
+
+bool CDB8ZQuery::OpenParenthesis()
+{
+    fItems.push_back(Item{Item::kOpen});
+    return true;
+}
+
+bool CDB8ZQuery::CloseParenthesis()
+{
+    fItems.push_back(Item{Item::kClose});
+    return true;
+}
+
+bool CDB8ZSortingCriteria::AddCriterion(CDB8ZField* inField, bool inAscending)
+{
+    if (inField == nullptr || inField->GetOwner() == nullptr || inField->GetOwner()->GetNum() != fTable ||
+        !inField->IsIndexable())
+        return false;
+    Level l;
+    l.fField = inField;
+    l.fAscending = inAscending;
+    fLevels.push_back(std::move(l));
+    return true;
+}
+
+bool CDB8ZSortingCriteria::AddExpression(DB8ZLanguageExpression* inExpression, bool inAscending)
+{
+    if (inExpression == nullptr)
+        return false;
+    Level l;
+    l.fExpression = inExpression;
+    l.fAscending = inAscending;
+    fLevels.push_back(std::move(l));
+    return true;
+}
+
+namespace db8z {
+
+// The run of a query that the db8z_expr function calls back into; one per
+// task at a time (queries do not nest inside expressions of the same task).
+struct ExprRun {
+    CDB8ZTable* fTable = nullptr;
+    CDB8ZBaseContext* fContext = nullptr;
+    std::vector<DB8ZLanguageExpression*> fExpressions;
+    VError fError = VE_OK;
+};
+thread_local ExprRun* tExprRun = nullptr;
+
+void ExprFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ExprRun* run = tExprRun;
+    int64_t id = sqlite3_value_int64(argv[0]);
+    int n = sqlite3_value_int(argv[1]);
+    if (run == nullptr || n < 0 || size_t(n) >= run->fExpressions.size() || run->fError != VE_OK) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRecord> rec(run->fTable->LoadRecord(int32_t(id), DB8Z_ReadOnly, run->fContext, err), false);
+    if (!rec) {
+        run->fError = err;
+        sqlite3_result_error(ctx, "record", -1);
+        return;
+    }
+    bool ok = run->fExpressions[size_t(n)]->ExecuteForQuery(run->fContext, nullptr, rec.Get(), err);
+    if (err != VE_OK) {
+        run->fError = err;
+        sqlite3_result_error(ctx, "expression", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+namespace {
+
+struct Builder {
+    const std::vector<CDB8ZQuery::Item>& fItems;
+    size_t fPos = 0;
+    std::string fSQL;
+    std::vector<std::pair<int16_t, const VValueSingle*>> fParams;
+    std::vector<DB8ZLanguageExpression*> fExpressions;
+    bool fFailed = false;
+
+    bool Criterion(const CDB8ZQuery::Item& inItem, std::string& out)
+    {
+        CDB8ZField* f = inItem.fField.Get();
+        std::string col = f->_GetColumn();
+        int16_t type = f->GetTyp();
+        int16_t code = inItem.fCode;
+        if (code == DB8Z_IsNull) {
+            out = "(" + col + " IS NULL)";
+            return true;
+        }
+        if (code == DB8Z_IsNotNull) {
+            out = "(" + col + " IS NOT NULL)";
+            return true;
+        }
+        if (!f->IsIndexable())
+            return false;   // no order or equality on binary kinds
+        bool text = type == DB8Z_String || type == DB8Z_Text;
+        if (code == DB8Z_ContainsKeyword) {
+            if (!text)
+                return false;
+            out = "db8z_keyword(" + col + ", ?)";
+            fParams.emplace_back(type, inItem.fValue.get());
+            return true;
+        }
+        bool wild = false;
+        if (text && (code == DB8Z_Equal || code == DB8Z_NotEqual) && inItem.fValue) {
+            VString s;
+            inItem.fValue->GetString(s);
+            for (VIndex i = 0; i < s.GetLength() && !wild; ++i)
+                wild = s.GetCPointer()[i] == kDB8ZWildChar;
+        }
+        if (wild) {
+            out = std::string(code == DB8Z_NotEqual ? "(NOT " : "(") + "db8z_match(" + col + ", ?))";
+            fParams.emplace_back(type, inItem.fValue.get());
+            return true;
+        }
+        const char* op = nullptr;
+        switch (code) {
+            case DB8Z_EqualStrict: case DB8Z_Equal: op = " = "; break;
+            case DB8Z_NotEqualStrict: case DB8Z_NotEqual: op = " <> "; break;
+            case DB8Z_Greater: op = " > "; break;
+            case DB8Z_GreaterOrEqual: op = " >= "; break;
+            case DB8Z_Less: op = " < "; break;
+            case DB8Z_LessOrEqual: op = " <= "; break;
+            default: return false;
+        }
+        out = "(" + col + op + "?)";
+        fParams.emplace_back(type, inItem.fValue.get());
+        return true;
+    }
+
+    bool Term(std::string& out)
+    {
+        if (fPos >= fItems.size())
+            return false;
+        const auto& item = fItems[fPos++];
+        switch (item.fKind) {
+            case CDB8ZQuery::Item::kCriterion: return Criterion(item, out);
+            case CDB8ZQuery::Item::kExpression:
+                out = "db8z_expr(rowid, " + std::to_string(fExpressions.size()) + ")";
+                fExpressions.push_back(item.fExpression.Get());
+                return true;
+            case CDB8ZQuery::Item::kOpen: {
+                if (!Sequence(out))
+                    return false;
+                if (fPos >= fItems.size() || fItems[fPos].fKind != CDB8ZQuery::Item::kClose)
+                    return false;
+                ++fPos;
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    // term (operator term)*, applied strictly from left to right.
+    bool Sequence(std::string& out)
+    {
+        if (!Term(out))
+            return false;
+        while (fPos < fItems.size() && fItems[fPos].fKind == CDB8ZQuery::Item::kOperator) {
+            int16_t op = fItems[fPos++].fCode;
+            std::string right;
+            if (!Term(right))
+                return false;
+            if (op == DB8Z_And)
+                out = "(" + out + " AND " + right + ")";
+            else if (op == DB8Z_Or)
+                out = "(" + out + " OR " + right + ")";
+            else
+                out = "(" + out + " AND NOT coalesce(" + right + ", 0))";
+        }
+        return true;
+    }
+};
+
+}  // namespace
+}  // namespace db8z
+
+CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext* inContext,
+                                           const DB8ZQueryOptions& inOptions, VError& outError)
+{
+    outError = VE_OK;
+    if (inQuery == nullptr || inQuery->GetTableNum() != fNum || inQuery->_GetItems().empty()) {
+        outError = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+        return nullptr;
+    }
+    db8z::Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return nullptr;
+    }
+    db8z::Builder b{inQuery->_GetItems()};
+    std::string where;
+    if (!b.Sequence(where) || b.fPos != b.fItems.size()) {
+        outError = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+        return nullptr;
+    }
+    std::string sql = "SELECT rowid FROM " + _GetSQLName() + " WHERE " + where + " ORDER BY rowid";
+    bool limitInSQL = inOptions.fLimit > 0 && inOptions.fFilter == nullptr;
+    if (limitInSQL)
+        sql += " LIMIT " + std::to_string(inOptions.fLimit);
+    sqlite3_stmt* st = c->Prepare(sql, outError);
+    if (st == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < b.fParams.size() && outError == VE_OK; ++i)
+        outError = db8z::BindValue(st, int(i) + 1, b.fParams[i].first, b.fParams[i].second);
+    if (outError != VE_OK) {
+        sqlite3_reset(st);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZSet> filter(inOptions.fFilter != nullptr ? inOptions.fFilter->NewSet() : nullptr, false);
+    db8z::ExprRun run;
+    run.fTable = this;
+    run.fContext = inContext;
+    run.fExpressions = b.fExpressions;
+    db8z::ExprRun* saved = db8z::tExprRun;
+    db8z::tExprRun = &run;
+    std::vector<int32_t> ids;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        int32_t id = int32_t(sqlite3_column_int64(st, 0));
+        if (filter && !filter->IsOn(id))
+            continue;
+        ids.push_back(id);
+        if (inOptions.fLimit > 0 && int32_t(ids.size()) >= inOptions.fLimit)
+            break;
+    }
+    sqlite3_reset(st);
+    db8z::tExprRun = saved;
+    if (run.fError != VE_OK) {
+        outError = run.fError;
+        return nullptr;
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        outError = c->ThrowLast(rc);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZQueryResult> result(new CDB8ZQueryResult, false);
+    result->fCount = int32_t(ids.size());
+    if (inOptions.fWantsSet || inOptions.fWantsLockedSet) {
+        result->fSet = VRefPtr<CDB8ZSet>(NewSet(), false);
+        for (int32_t id : ids)
+            (void)result->fSet->Set(id);
+    }
+    if (inOptions.fWantsLockedSet) {
+        result->fLocked = VRefPtr<CDB8ZSet>(NewSet(), false);
+        for (int32_t id : ids) {
+            CDB8ZBaseContext* owner = fBase->_GetLockOwner(fNum, id);
+            if (owner != nullptr && owner != inContext)
+                (void)result->fLocked->Set(id);
+        }
+    }
+    if (inOptions.fWantsFirstRecord && !ids.empty()) {
+        result->fFirst = VRefPtr<CDB8ZRecord>(LoadRecord(ids.front(), inOptions.fFirstRecordMode, inContext,
+                                                         outError),
+                                              false);
+        if (!result->fFirst)
+            return nullptr;
+    }
+    if (inOptions.fWantsSelection) {
+        result->fSelection = VRefPtr<CDB8ZSelection>(NewSelection(), false);
+        result->fSelection->SetIDs(std::move(ids));
+    }
+    if (!inOptions.fWantsSet)
+        result->fSet = nullptr;
+    return RetainRefCountable(result.Get());
+}
+
+}  // namespace ovak

@@ -1,0 +1,641 @@
+// Tables, fields, indexes, relations and records of the engine, and the one
+// place where every change of data is applied (CDB8ZBaseContext::_Apply):
+// the journal of data operations will record them there.
+#include <algorithm>
+
+#include "platform/core/VError.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/detail/DB8ZSql.h"
+
+namespace ovak {
+
+using db8z::Connection;
+using db8z::QuoteIdent;
+
+// ---------------------------------------------------------------------------
+// Fields, indexes
+
+CDB8ZField::CDB8ZField(CDB8ZTable* inTable, int16_t inNum, const DB8ZFieldDef& inDef)
+    : fTable(inTable), fNum(inNum), fDef(inDef)
+{
+}
+
+bool CDB8ZField::IsIndexable() const
+{
+    switch (fDef.fType) {
+        case DB8Z_Image: case DB8Z_Blob: case DB8Z_Object: case DB8Z_SubTable: return false;
+        default: return true;
+    }
+}
+
+CDB8ZIndex* CDB8ZField::RetainIndex() const
+{
+    CDB8ZBase* base = fTable != nullptr ? fTable->GetOwner() : nullptr;
+    if (base == nullptr)
+        return nullptr;
+    for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
+        VRefPtr<CDB8ZIndex> ix(base->RetainNthIndex(i), false);
+        if (ix && ix->GetField(1) == this)
+            return RetainRefCountable(ix.Get());
+    }
+    return nullptr;
+}
+
+bool CDB8ZField::IsIndexed() const
+{
+    VRefPtr<CDB8ZIndex> ix(RetainIndex(), false);
+    return ix || fDef.fUnique;
+}
+
+VValueBag* CDB8ZField::RetainExtraProperties() const { return fExtra ? fExtra->Clone() : nullptr; }
+
+VError CDB8ZField::SetExtraProperties(const VValueBag* inBag)
+{
+    fExtra = inBag != nullptr ? VRefPtr<VValueBag>(inBag->Clone(), false) : nullptr;
+    ++fStamp;
+    CDB8ZBase* base = fTable != nullptr ? fTable->GetOwner() : nullptr;
+    return base != nullptr && base->GetStructurePath().GetLength() > 0 ? base->_SaveStructure() : VE_OK;
+}
+
+std::string CDB8ZField::_GetColumn() const { return QuoteIdent(fDef.fName); }
+
+CDB8ZField* CDB8ZIndex::GetField(int32_t inN) const
+{
+    return inN < 1 || size_t(inN) > fFields.size() ? nullptr : fFields[size_t(inN) - 1].Get();
+}
+
+CDB8ZTable* CDB8ZIndex::GetTable() const { return fFields.empty() ? nullptr : fFields[0]->GetOwner(); }
+
+std::string CDB8ZIndex::_GetSQLName() const
+{
+    VString s;
+    fUUID.GetString(s);
+    return QuoteIdent("db8z_i_" + s.ToStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID)
+    : fBase(inBase), fNum(inNum), fName(inName)
+{
+    fUUID.FromUUID(inUUID);
+}
+
+CDB8ZTable::~CDB8ZTable() = default;
+
+std::string CDB8ZTable::_GetSQLName() const { return QuoteIdent(fName); }
+
+CDB8ZField* CDB8ZTable::GetField(int16_t inNumber) const
+{
+    return inNumber < 1 || size_t(inNumber) > fFields.size() ? nullptr : fFields[size_t(inNumber) - 1].Get();
+}
+
+CDB8ZField* CDB8ZTable::RetainField(int16_t inNumber) const { return RetainRefCountable(GetField(inNumber)); }
+
+CDB8ZField* CDB8ZTable::RetainFieldByName(const VString& inName) const
+{
+    for (auto& f : fFields) {
+        if (f->GetName().EqualToString(inName, false))
+            return RetainRefCountable(f.Get());
+    }
+    return nullptr;
+}
+
+CDB8ZField* CDB8ZTable::AddField(const DB8ZFieldDef& inDef, VError& outError)
+{
+    outError = CDB8ZManager::Get()->IsValidFieldName(inDef.fName);
+    if (outError != VE_OK)
+        return nullptr;
+    if (!db8z_IsValidFieldType(inDef.fType)) {
+        outError = db8z_ThrowError(DB8Z_ERR_INVALID_FIELD_TYPE, &inDef.fName);
+        return nullptr;
+    }
+    // SQLite names are case-blind: so are ours; "rowid" is the record number.
+    if (inDef.fName.EqualToString(VString("rowid"), false)) {
+        outError = db8z_ThrowError(DB8Z_ERR_INVALID_NAME, &inDef.fName);
+        return nullptr;
+    }
+    for (auto& f : fFields) {
+        if (f->GetName().EqualToString(inDef.fName, false)) {
+            outError = db8z_ThrowError(DB8Z_ERR_NAME_USED, &inDef.fName);
+            return nullptr;
+        }
+    }
+    DB8ZFieldDef def = inDef;
+    if (def.fUUID.IsNullUUID())
+        def.fUUID.Regenerate();
+    VRefPtr<CDB8ZField> field(new CDB8ZField(this, int16_t(fFields.size() + 1), def), false);
+    fFields.push_back(field);
+    ++fStamp;
+    // A table being built is not in the base yet: the base saves it whole.
+    if (fBase != nullptr) {
+        VRefPtr<CDB8ZTable> registered(fBase->RetainTable(fNum), false);
+        if (registered.Get() == this) {
+            fBase->_NextStamp();
+            outError = fBase->_SaveStructure();
+            if (outError == VE_OK && fBase->IsDataFileOpen())
+                outError = fBase->_SyncDataFile();
+            if (outError != VE_OK) {
+                fFields.pop_back();
+                return nullptr;
+            }
+        }
+    }
+    return RetainRefCountable(field.Get());
+}
+
+void CDB8ZTable::GetFieldsStamps(std::vector<int32_t>& outStamps) const
+{
+    outStamps.clear();
+    for (auto& f : fFields)
+        outStamps.push_back(f->GetStamp());
+}
+
+VValueBag* CDB8ZTable::RetainExtraProperties() const { return fExtra ? fExtra->Clone() : nullptr; }
+
+VError CDB8ZTable::SetExtraProperties(const VValueBag* inBag)
+{
+    fExtra = inBag != nullptr ? VRefPtr<VValueBag>(inBag->Clone(), false) : nullptr;
+    ++fStamp;
+    return fBase != nullptr ? fBase->_SaveStructure() : VE_OK;
+}
+
+int32_t CDB8ZTable::CountRecords(CDB8ZBaseContext* inContext, VError& outError) const
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return 0;
+    }
+    sqlite3_stmt* st = c->Prepare("SELECT count(*) FROM " + _GetSQLName(), outError);
+    if (st == nullptr)
+        return 0;
+    int rc = sqlite3_step(st);
+    int32_t n = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_reset(st);
+    outError = rc == SQLITE_ROW ? VE_OK : c->ThrowLast(rc);
+    return n;
+}
+
+CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError)
+{
+    if (inContext == nullptr || inContext->_GetConnection() == nullptr) {
+        outError = vGetLastError() != VE_OK ? vGetLastError() : db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return nullptr;
+    }
+    outError = VE_OK;
+    CDB8ZRecord* rec = new CDB8ZRecord(this, inContext);
+    rec->_Init(-3, false, 0);
+    return rec;
+}
+
+CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
+                                    VError& outError)
+{
+    if (inRecordID < 0) {
+        outError = db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+        return nullptr;
+    }
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return nullptr;
+    }
+    std::string sql = "SELECT db8z_stamp";
+    for (auto& f : fFields)
+        sql += ", " + f->_GetColumn();
+    sql += " FROM " + _GetSQLName() + " WHERE rowid=?";
+    sqlite3_stmt* st = c->Prepare(sql, outError);
+    if (st == nullptr)
+        return nullptr;
+    sqlite3_bind_int64(st, 1, inRecordID);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(st);
+        outError = rc == SQLITE_DONE ? db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND) : c->ThrowLast(rc);
+        return nullptr;
+    }
+    VRefPtr<CDB8ZRecord> rec(new CDB8ZRecord(this, inContext), false);
+    bool readOnly = !fBase->IsDataReadWrite() || inMode == DB8Z_ReadOnly;
+    bool locked = false;
+    if (!readOnly) {
+        locked = fBase->_TryLock(fNum, inRecordID, inContext);
+        readOnly = !locked;
+    }
+    rec->_Init(inRecordID, readOnly, sqlite3_column_int(st, 0));
+    rec->fLocked = locked;
+    auto& values = rec->_Values();
+    outError = VE_OK;
+    for (size_t i = 0; i < fFields.size() && outError == VE_OK; ++i)
+        outError = db8z::ReadValue(st, int(i) + 1, fFields[i]->GetTyp(), *values[i]);
+    sqlite3_reset(st);
+    if (outError != VE_OK)
+        return nullptr;
+    return RetainRefCountable(rec.Get());
+}
+
+VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
+{
+    if (inContext == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    if (inRecordID < 0)
+        return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    if (!fBase->_TryLock(fNum, inRecordID, inContext))
+        return db8z_ThrowError(DB8Z_ERR_RECORD_LOCKED);
+    db8z::DataOperation op;
+    op.fKind = db8z::DataOperation::kDelete;
+    op.fTable = this;
+    op.fRecordID = inRecordID;
+    VError err = inContext->_Apply(op);
+    if (inContext->CurrentTransactionLevel() > 0)
+        inContext->_KeepLockUntilEnd(fNum, inRecordID);
+    else
+        fBase->_Unlock(fNum, inRecordID, inContext);
+    return err;
+}
+
+VError CDB8ZTable::DeleteRecords(const CDB8ZSelection* inSelection, CDB8ZBaseContext* inContext, CDB8ZSet* outLocked)
+{
+    if (inSelection == nullptr)
+        return VE_OK;
+    bool someLocked = false;
+    for (int32_t id : inSelection->GetIDs()) {
+        if (fBase->_GetLockOwner(fNum, id) != nullptr && fBase->_GetLockOwner(fNum, id) != inContext) {
+            someLocked = true;
+            if (outLocked != nullptr)
+                (void)outLocked->Set(id);
+            continue;
+        }
+        VError err = DeleteRecord(id, inContext);
+        if (err != VE_OK && ErrorNumber(err) != DB8Z_ERR_RECORD_NOT_FOUND)
+            return err;
+    }
+    return someLocked ? db8z_ThrowError(DB8Z_ERR_SOME_RECORDS_LOCKED) : VE_OK;
+}
+
+VError CDB8ZTable::Truncate(CDB8ZBaseContext* inContext)
+{
+    if (inContext == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    db8z::DataOperation op;
+    op.fKind = db8z::DataOperation::kTruncate;
+    op.fTable = this;
+    return inContext->_Apply(op);
+}
+
+CDB8ZSelection* CDB8ZTable::NewSelection(int16_t inKind) const { return new CDB8ZSelection(fNum, inKind); }
+CDB8ZSet* CDB8ZTable::NewSet() const { return new CDB8ZSet(fNum); }
+CDB8ZQuery* CDB8ZTable::NewQuery() const { return new CDB8ZQuery(fNum); }
+CDB8ZSortingCriteria* CDB8ZTable::NewSortingCriteria() const { return new CDB8ZSortingCriteria(fNum); }
+
+CDB8ZSelection* CDB8ZTable::AllRecords(CDB8ZBaseContext* inContext, VError& outError) const
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return nullptr;
+    }
+    sqlite3_stmt* st = c->Prepare("SELECT rowid FROM " + _GetSQLName() + " ORDER BY rowid", outError);
+    if (st == nullptr)
+        return nullptr;
+    std::vector<int32_t> ids;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        ids.push_back(int32_t(sqlite3_column_int64(st, 0)));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        outError = c->ThrowLast(rc);
+        return nullptr;
+    }
+    outError = VE_OK;
+    CDB8ZSelection* sel = NewSelection();
+    sel->SetIDs(std::move(ids));
+    return sel;
+}
+
+void CDB8ZTable::GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const
+{
+    outRelations.clear();
+    if (fBase == nullptr)
+        return;
+    for (int32_t i = 1; i <= fBase->CountRelations(); ++i) {
+        VRefPtr<CDB8ZRelation> r(fBase->RetainNthRelation(i), false);
+        if (r && (r->GetSource()->GetOwner() == this || r->GetDestination()->GetOwner() == this))
+            outRelations.push_back(r);
+    }
+}
+
+int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return -1;
+    }
+    VString uuid;
+    fUUID.GetString(uuid);
+    std::string u = uuid.ToStdString();
+    // Read and bump in one statement so that two contexts never share a number.
+    sqlite3_stmt* st = c->Prepare(
+        "INSERT INTO db8z_sequence(table_uuid, next) VALUES(?, 1) "
+        "ON CONFLICT(table_uuid) DO UPDATE SET next = next + 1 RETURNING next",
+        outError);
+    if (st == nullptr)
+        return -1;
+    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    outError = rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
+    return outError == VE_OK ? n : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTable(inTable), fContext(inContext)
+{
+    for (int16_t n = 1; n <= inTable->CountFields(); ++n) {
+        VValueSingle* v = db8z::NewValueForType(inTable->GetField(n)->GetTyp());
+        v->SetNull(true);
+        fValues.emplace_back(v);
+    }
+    fModified.assign(fValues.size(), false);
+}
+
+CDB8ZRecord::~CDB8ZRecord()
+{
+    if (fLocked && fContext && fTable && fTable->GetOwner() != nullptr) {
+        if (fContext->CurrentTransactionLevel() > 0)
+            fContext->_KeepLockUntilEnd(fTable->GetNum(), fID);
+        else
+            fTable->GetOwner()->_Unlock(fTable->GetNum(), fID, fContext.Get());
+    }
+}
+
+void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
+{
+    fID = inID;
+    fReadOnly = inReadOnly;
+    fStamp = inStamp;
+}
+
+void CDB8ZRecord::_ClearModified() { std::fill(fModified.begin(), fModified.end(), false); }
+
+bool CDB8ZRecord::IsModified() const
+{
+    return std::find(fModified.begin(), fModified.end(), true) != fModified.end();
+}
+
+bool CDB8ZRecord::IsFieldModified(int16_t inField) const
+{
+    return inField >= 1 && size_t(inField) <= fModified.size() && fModified[size_t(inField) - 1];
+}
+
+CDB8ZBaseContext* CDB8ZRecord::GetLockOwner() const
+{
+    if (fID < 0 || !fTable || fTable->GetOwner() == nullptr)
+        return nullptr;
+    return fTable->GetOwner()->_GetLockOwner(fTable->GetNum(), fID);
+}
+
+const VValueSingle* CDB8ZRecord::GetFieldValue(int16_t inField) const
+{
+    return inField < 1 || size_t(inField) > fValues.size() ? nullptr : fValues[size_t(inField) - 1].get();
+}
+
+bool CDB8ZRecord::IsFieldNull(int16_t inField) const
+{
+    const VValueSingle* v = GetFieldValue(inField);
+    return v == nullptr || v->IsNull();
+}
+
+VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
+{
+    if (inField < 1 || size_t(inField) > fValues.size())
+        return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    VValueSingle& v = *fValues[size_t(inField) - 1];
+    int16_t type = fTable->GetField(inField)->GetTyp();
+    // Binary kinds only take their own kind.
+    if ((type == DB8Z_Blob && inValue.GetValueKind() != VK_BLOB) ||
+        (type == DB8Z_Image && inValue.GetValueKind() != VK_IMAGE))
+        return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+    if (inValue.IsNull()) {
+        v.Clear();
+        v.SetNull(true);
+    } else if (inValue.GetValueKind() == v.GetValueKind()) {
+        v.FromValueSameKind(inValue);
+        v.SetNull(false);
+    } else {
+        v.FromValue(inValue);
+        v.SetNull(false);
+    }
+    fModified[size_t(inField) - 1] = true;
+    return VE_OK;
+}
+
+VError CDB8ZRecord::SetFieldToNull(int16_t inField)
+{
+    if (inField < 1 || size_t(inField) > fValues.size())
+        return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    fValues[size_t(inField) - 1]->Clear();
+    fValues[size_t(inField) - 1]->SetNull(true);
+    fModified[size_t(inField) - 1] = true;
+    return VE_OK;
+}
+
+int64_t CDB8ZRecord::GetSequenceNumber(VError& outError)
+{
+    outError = VE_OK;
+    if (fSequence < 0)
+        fSequence = fTable->_NextSequence(fContext.Get(), outError);
+    return fSequence;
+}
+
+VError CDB8ZRecord::Save()
+{
+    if (fReadOnly)
+        return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
+    if (!IsNew() && !IsModified())
+        return VE_OK;
+    db8z::DataOperation op;
+    op.fKind = IsNew() ? db8z::DataOperation::kInsert : db8z::DataOperation::kUpdate;
+    op.fTable = fTable.Get();
+    op.fRecordID = fID;
+    op.fStamp = fStamp + 1;
+    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+        CDB8ZField* f = fTable->GetField(n);
+        // Auto-sequence fields of a new record take the table's next number.
+        if (IsNew() && f->IsAutoSequence() && fValues[size_t(n) - 1]->IsNull()) {
+            VError err;
+            int64_t seq = GetSequenceNumber(err);
+            if (err != VE_OK)
+                return err;
+            fValues[size_t(n) - 1]->FromLong8(seq);
+            fValues[size_t(n) - 1]->SetNull(false);
+            fModified[size_t(n) - 1] = true;
+        }
+        if (f->IsNotNull() && fValues[size_t(n) - 1]->IsNull()) {
+            VString name = f->GetName();
+            return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
+        }
+        if (IsNew() || fModified[size_t(n) - 1]) {
+            op.fFields.push_back(n);
+            op.fValues.push_back(fValues[size_t(n) - 1].get());
+        }
+    }
+    VError err = fContext->_Apply(op);
+    if (err != VE_OK)
+        return err;
+    if (IsNew()) {
+        fID = int32_t(op.fRecordID);
+        // A new record is locked by its creator once saved.
+        fLocked = fTable->GetOwner()->_TryLock(fTable->GetNum(), fID, fContext.Get());
+    }
+    fStamp = op.fStamp;
+    _ClearModified();
+    return VE_OK;
+}
+
+void CDB8ZRecord::PushData()
+{
+    std::vector<std::unique_ptr<VValueSingle>> copy;
+    for (auto& v : fValues)
+        copy.emplace_back(v->Clone());
+    fPushed.push_back(std::move(copy));
+}
+
+bool CDB8ZRecord::PullData()
+{
+    if (fPushed.empty())
+        return false;
+    fValues = std::move(fPushed.back());
+    fPushed.pop_back();
+    std::fill(fModified.begin(), fModified.end(), true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The one place where data changes.
+
+VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
+{
+    Connection* c = _GetConnection();
+    if (c == nullptr)
+        return vGetLastError();
+    if (!fBase->IsDataReadWrite())
+        return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY);
+    CDB8ZTable* t = ioOp.fTable;
+    std::string sql;
+    switch (ioOp.fKind) {
+        case db8z::DataOperation::kInsert: {
+            sql = "INSERT INTO " + t->_GetSQLName() + " (db8z_stamp";
+            for (int16_t n : ioOp.fFields)
+                sql += ", " + t->GetField(n)->_GetColumn();
+            sql += ") VALUES (?";
+            for (size_t i = 0; i < ioOp.fFields.size(); ++i)
+                sql += ", ?";
+            sql += ")";
+            break;
+        }
+        case db8z::DataOperation::kUpdate:
+            sql = "UPDATE " + t->_GetSQLName() + " SET db8z_stamp=?";
+            for (int16_t n : ioOp.fFields)
+                sql += ", " + t->GetField(n)->_GetColumn() + "=?";
+            sql += " WHERE rowid=?";
+            break;
+        case db8z::DataOperation::kDelete: sql = "DELETE FROM " + t->_GetSQLName() + " WHERE rowid=?"; break;
+        case db8z::DataOperation::kTruncate: sql = "DELETE FROM " + t->_GetSQLName(); break;
+    }
+    VError err;
+    sqlite3_stmt* st = c->Prepare(sql, err);
+    if (st == nullptr)
+        return err;
+    int idx = 1;
+    if (ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate) {
+        sqlite3_bind_int(st, idx++, ioOp.fStamp);
+        for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
+            err = db8z::BindValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i]);
+            if (err != VE_OK) {
+                sqlite3_reset(st);
+                return err;
+            }
+        }
+    }
+    if (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete)
+        sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        return c->ThrowLast(rc);
+    if (ioOp.fKind == db8z::DataOperation::kInsert) {
+        ioOp.fRecordID = sqlite3_last_insert_rowid(c->Get());
+        if (ioOp.fRecordID > INT32_MAX)
+            return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    }
+    if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
+        sqlite3_changes(c->Get()) == 0)
+        return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Relations
+
+VValueBag* CDB8ZRelation::RetainExtraProperties() const { return fExtra ? fExtra->Clone() : nullptr; }
+
+VError CDB8ZRelation::SetExtraProperties(const VValueBag* inBag)
+{
+    fExtra = inBag != nullptr ? VRefPtr<VValueBag>(inBag->Clone(), false) : nullptr;
+    CDB8ZBase* base = fSource ? fSource->GetOwner()->GetOwner() : nullptr;
+    return base != nullptr ? base->_SaveStructure() : VE_OK;
+}
+
+CDB8ZRecord* CDB8ZRelation::RelateOne(CDB8ZRecord* inSourceRecord, DB8Z_LoadMode inMode,
+                                      CDB8ZBaseContext* inContext, VError& outError)
+{
+    outError = VE_OK;
+    if (inSourceRecord == nullptr || inSourceRecord->GetTable() != fSource->GetOwner())
+        return nullptr;
+    const VValueSingle* key = inSourceRecord->GetFieldValue(fSource->GetPosInRec());
+    if (key == nullptr || key->IsNull())
+        return nullptr;
+    CDB8ZTable* dest = fDestination->GetOwner();
+    VRefPtr<CDB8ZQuery> q(dest->NewQuery(), false);
+    if (!q->AddCriterion(fDestination.Get(), DB8Z_EqualStrict, key))
+        return nullptr;
+    DB8ZQueryOptions opts;
+    opts.fLimit = 1;
+    opts.fWantsSet = false;
+    VRefPtr<CDB8ZQueryResult> r(dest->ExecuteQuery(q.Get(), inContext, opts, outError), false);
+    if (!r || r->GetSelection() == nullptr || r->GetSelection()->IsEmpty())
+        return nullptr;
+    return dest->LoadRecord(r->GetSelection()->GetRecordID(1), inMode, inContext, outError);
+}
+
+CDB8ZSelection* CDB8ZRelation::RelateMany(CDB8ZRecord* inDestinationRecord, CDB8ZBaseContext* inContext,
+                                          VError& outError)
+{
+    outError = VE_OK;
+    CDB8ZTable* src = fSource->GetOwner();
+    if (inDestinationRecord == nullptr || inDestinationRecord->GetTable() != fDestination->GetOwner())
+        return src->NewSelection();
+    const VValueSingle* key = inDestinationRecord->GetFieldValue(fDestination->GetPosInRec());
+    if (key == nullptr || key->IsNull())
+        return src->NewSelection();
+    VRefPtr<CDB8ZQuery> q(src->NewQuery(), false);
+    if (!q->AddCriterion(fSource.Get(), DB8Z_EqualStrict, key))
+        return nullptr;
+    DB8ZQueryOptions opts;
+    opts.fWantsSet = false;
+    VRefPtr<CDB8ZQueryResult> r(src->ExecuteQuery(q.Get(), inContext, opts, outError), false);
+    if (!r)
+        return nullptr;
+    return RetainRefCountable(r->GetSelection());
+}
+
+}  // namespace ovak

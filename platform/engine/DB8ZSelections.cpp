@@ -1,0 +1,525 @@
+// Selections (ordered record lists) and sets (bit sets) of the engine, with
+// their stamps and stream forms, and the work done over a selection:
+// sorting by fields or expressions, distinct values and statistics.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/core/VError.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VTime.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/detail/DB8ZSql.h"
+
+namespace ovak {
+
+namespace {
+std::atomic<int32_t> sStampCounter{1};
+int32_t NextStamp() { return sStampCounter.fetch_add(1) + 1; }
+constexpr int32_t kMaxRecordID = INT32_MAX;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Selections
+
+CDB8ZSelection::CDB8ZSelection(int16_t inTable, int16_t inKind) : fTable(inTable), fKind(inKind) { _Touch(); }
+
+void CDB8ZSelection::_Touch() { fStamp = NextStamp(); }
+
+int32_t CDB8ZSelection::GetRecordID(int32_t inPos) const
+{
+    return inPos < 1 || size_t(inPos) > fIDs.size() ? -1 : fIDs[size_t(inPos) - 1];
+}
+
+int32_t CDB8ZSelection::FindRecordPos(int32_t inRecordID) const
+{
+    auto it = std::find(fIDs.begin(), fIDs.end(), inRecordID);
+    return it == fIDs.end() ? -1 : int32_t(it - fIDs.begin()) + 1;
+}
+
+bool CDB8ZSelection::AddRecordID(int32_t inRecordID)
+{
+    if (inRecordID < 0)
+        return false;
+    fIDs.push_back(inRecordID);
+    _Touch();
+    return true;
+}
+
+bool CDB8ZSelection::RemoveRecordAt(int32_t inPos)
+{
+    if (inPos < 1 || size_t(inPos) > fIDs.size())
+        return false;
+    fIDs.erase(fIDs.begin() + (inPos - 1));
+    _Touch();
+    return true;
+}
+
+void CDB8ZSelection::Clear()
+{
+    fIDs.clear();
+    _Touch();
+}
+
+void CDB8ZSelection::SetIDs(std::vector<int32_t> inIDs)
+{
+    fIDs = std::move(inIDs);
+    _Touch();
+}
+
+CDB8ZSelection* CDB8ZSelection::NewRange(int32_t inFrom, int32_t inTo) const
+{
+    auto* sel = new CDB8ZSelection(fTable, fKind);
+    int32_t from = std::max(inFrom, 1);
+    int32_t to = std::min(inTo, CountRecords());
+    if (from <= to)
+        sel->fIDs.assign(fIDs.begin() + (from - 1), fIDs.begin() + to);
+    return sel;
+}
+
+CDB8ZSelection* CDB8ZSelection::Clone() const
+{
+    auto* sel = new CDB8ZSelection(fTable, fKind);
+    sel->fIDs = fIDs;
+    return sel;
+}
+
+CDB8ZSet* CDB8ZSelection::NewSet() const
+{
+    auto* set = new CDB8ZSet(fTable);
+    for (int32_t id : fIDs)
+        (void)set->Set(id);
+    return set;
+}
+
+bool CDB8ZSelection::FromSet(const CDB8ZSet& inSet)
+{
+    std::vector<int32_t> ids;
+    ids.reserve(size_t(inSet.CountRecords()));
+    for (int32_t id = inSet.FindNext(0); id >= 0; id = inSet.FindNext(id + 1))
+        ids.push_back(id);
+    SetIDs(std::move(ids));
+    return true;
+}
+
+VError CDB8ZSelection::WriteToStream(VStream* ioStream) const
+{
+    VError err = ioStream->PutLong(int32_t(fIDs.size()));
+    for (size_t i = 0; i < fIDs.size() && err == VE_OK; ++i)
+        err = ioStream->PutLong(fIDs[i]);
+    return err;
+}
+
+VError CDB8ZSelection::ReadFromStream(VStream* ioStream)
+{
+    int32_t count = 0;
+    VError err = ioStream->Get(&count);
+    if (err != VE_OK)
+        return err;
+    // The count comes from outside: never allocate more than the stream holds.
+    int64_t remaining = ioStream->GetSize() - ioStream->GetPos();
+    if (count < 0 || int64_t(count) * 4 > remaining)
+        return VE_STREAM_BAD_DATA;
+    std::vector<int32_t> ids(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count && err == VE_OK; ++i) {
+        err = ioStream->Get(&ids[size_t(i)]);
+        if (err == VE_OK && ids[size_t(i)] < 0)
+            err = VE_STREAM_BAD_DATA;
+    }
+    if (err != VE_OK)
+        return err;
+    SetIDs(std::move(ids));
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Sets
+
+bool CDB8ZSet::IsOn(int32_t inRecordID) const
+{
+    if (inRecordID < 0)
+        return false;
+    size_t w = size_t(inRecordID) >> 6;
+    return w < fBits.size() && (fBits[w] >> (inRecordID & 63)) & 1;
+}
+
+bool CDB8ZSet::Set(int32_t inRecordID, bool inOn)
+{
+    if (inRecordID < 0 || inRecordID > kMaxRecordID)
+        return false;
+    size_t w = size_t(inRecordID) >> 6;
+    if (w >= fBits.size()) {
+        if (!inOn)
+            return true;
+        fBits.resize(w + 1, 0);
+    }
+    uint64_t mask = uint64_t(1) << (inRecordID & 63);
+    bool was = (fBits[w] & mask) != 0;
+    if (was != inOn) {
+        fBits[w] ^= mask;
+        fCount += inOn ? 1 : -1;
+        fStamp = NextStamp();
+    }
+    return true;
+}
+
+void CDB8ZSet::ClearAll()
+{
+    fBits.clear();
+    fCount = 0;
+    fStamp = NextStamp();
+}
+
+void CDB8ZSet::_Recount()
+{
+    int64_t n = 0;
+    for (uint64_t w : fBits)
+        n += __builtin_popcountll(w);
+    fCount = int32_t(n);
+    fStamp = NextStamp();
+}
+
+bool CDB8ZSet::And(const CDB8ZSet& inOther)
+{
+    if (inOther.fTable != fTable)
+        return false;
+    for (size_t i = 0; i < fBits.size(); ++i)
+        fBits[i] &= i < inOther.fBits.size() ? inOther.fBits[i] : 0;
+    _Recount();
+    return true;
+}
+
+bool CDB8ZSet::Or(const CDB8ZSet& inOther)
+{
+    if (inOther.fTable != fTable)
+        return false;
+    if (fBits.size() < inOther.fBits.size())
+        fBits.resize(inOther.fBits.size(), 0);
+    for (size_t i = 0; i < inOther.fBits.size(); ++i)
+        fBits[i] |= inOther.fBits[i];
+    _Recount();
+    return true;
+}
+
+bool CDB8ZSet::Minus(const CDB8ZSet& inOther)
+{
+    if (inOther.fTable != fTable)
+        return false;
+    for (size_t i = 0; i < fBits.size() && i < inOther.fBits.size(); ++i)
+        fBits[i] &= ~inOther.fBits[i];
+    _Recount();
+    return true;
+}
+
+bool CDB8ZSet::Xor(const CDB8ZSet& inOther)
+{
+    if (inOther.fTable != fTable)
+        return false;
+    if (fBits.size() < inOther.fBits.size())
+        fBits.resize(inOther.fBits.size(), 0);
+    for (size_t i = 0; i < inOther.fBits.size(); ++i)
+        fBits[i] ^= inOther.fBits[i];
+    _Recount();
+    return true;
+}
+
+CDB8ZSet* CDB8ZSet::Clone() const
+{
+    auto* s = new CDB8ZSet(fTable);
+    s->fBits = fBits;
+    s->fCount = fCount;
+    return s;
+}
+
+CDB8ZSelection* CDB8ZSet::NewSelection(int16_t inKind) const
+{
+    auto* sel = new CDB8ZSelection(fTable, inKind);
+    (void)sel->FromSet(*this);
+    return sel;
+}
+
+int32_t CDB8ZSet::FindNext(int32_t inStart) const
+{
+    if (inStart < 0)
+        inStart = 0;
+    size_t w = size_t(inStart) >> 6;
+    if (w >= fBits.size())
+        return -1;
+    uint64_t cur = fBits[w] & (~uint64_t(0) << (inStart & 63));
+    while (true) {
+        if (cur != 0)
+            return int32_t(w * 64 + size_t(__builtin_ctzll(cur)));
+        if (++w >= fBits.size())
+            return -1;
+        cur = fBits[w];
+    }
+}
+
+VError CDB8ZSet::WriteToStream(VStream* ioStream) const
+{
+    VError err = ioStream->PutLong(int32_t(fBits.size() * 64));
+    for (size_t i = 0; i < fBits.size() && err == VE_OK; ++i)
+        err = ioStream->PutLong8(int64_t(fBits[i]));
+    return err;
+}
+
+VError CDB8ZSet::ReadFromStream(VStream* ioStream)
+{
+    int32_t bits = 0;
+    VError err = ioStream->Get(&bits);
+    if (err != VE_OK)
+        return err;
+    int64_t remaining = ioStream->GetSize() - ioStream->GetPos();
+    if (bits < 0 || bits % 64 != 0 || int64_t(bits / 64) * 8 > remaining)
+        return VE_STREAM_BAD_DATA;
+    std::vector<uint64_t> words(static_cast<size_t>(bits / 64));
+    for (size_t i = 0; i < words.size() && err == VE_OK; ++i) {
+        int64_t w = 0;
+        err = ioStream->Get(&w);
+        words[i] = uint64_t(w);
+    }
+    if (err != VE_OK)
+        return err;
+    fBits = std::move(words);
+    _Recount();
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Keys of sorts and distinct values
+
+namespace db8z {
+
+struct SortKey {
+    enum Kind : uint8_t { kNull, kInt, kReal, kText } fKind = kNull;
+    int64_t fInt = 0;
+    double fReal = 0;
+    std::u16string fText;
+};
+
+int CompareKeys(const SortKey& a, const SortKey& b)
+{
+    if (a.fKind == SortKey::kNull || b.fKind == SortKey::kNull)
+        return a.fKind == b.fKind ? 0 : (a.fKind == SortKey::kNull ? -1 : 1);
+    if (a.fKind == SortKey::kText && b.fKind == SortKey::kText) {
+        VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+        if (intl == nullptr)
+            return a.fText.compare(b.fText) < 0 ? -1 : (a.fText == b.fText ? 0 : 1);
+        CompareResult r = intl->CompareString(reinterpret_cast<const UniChar*>(a.fText.data()),
+                                              VIndex(a.fText.size()),
+                                              reinterpret_cast<const UniChar*>(b.fText.data()),
+                                              VIndex(b.fText.size()), false);
+        return r == CR_SMALLER ? -1 : (r == CR_EQUAL ? 0 : 1);
+    }
+    if (a.fKind == SortKey::kInt && b.fKind == SortKey::kInt)
+        return a.fInt < b.fInt ? -1 : (a.fInt == b.fInt ? 0 : 1);
+    double x = a.fKind == SortKey::kInt ? double(a.fInt) : a.fReal;
+    double y = b.fKind == SortKey::kInt ? double(b.fInt) : b.fReal;
+    if (a.fKind == SortKey::kText || b.fKind == SortKey::kText)
+        return a.fKind == SortKey::kText ? 1 : -1;   // numbers before texts
+    return x < y ? -1 : (x == y ? 0 : 1);
+}
+
+SortKey KeyFromValue(const VValueSingle* inValue)
+{
+    SortKey k;
+    if (inValue == nullptr || inValue->IsNull())
+        return k;
+    switch (inValue->GetValueKind()) {
+        case VK_STRING: {
+            VString s;
+            inValue->GetString(s);
+            k.fKind = SortKey::kText;
+            k.fText.assign(reinterpret_cast<const char16_t*>(s.GetCPointer()), size_t(s.GetLength()));
+            break;
+        }
+        case VK_REAL: case VK_FLOAT:
+            k.fKind = SortKey::kReal;
+            k.fReal = inValue->GetReal();
+            break;
+        case VK_TIME: {
+            VTime t;
+            inValue->GetTime(t);
+            k.fKind = SortKey::kInt;
+            k.fInt = t.GetStamp();
+            break;
+        }
+        case VK_BLOB: case VK_IMAGE: case VK_OBJECT: case VK_UUID:
+            break;   // no order: all equal
+        default:
+            k.fKind = SortKey::kInt;
+            k.fInt = inValue->GetLong8();
+            break;
+    }
+    return k;
+}
+
+// Reads one field of many records with a prepared point query.
+VError ReadFieldValues(CDB8ZBaseContext* inContext, CDB8ZField* inField, const std::vector<int32_t>& inIDs,
+                       std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    CDB8ZTable* t = inField->GetOwner();
+    VError err;
+    sqlite3_stmt* st = c->Prepare("SELECT " + inField->_GetColumn() + " FROM " + t->_GetSQLName() +
+                                      " WHERE rowid=?",
+                                  err);
+    if (st == nullptr)
+        return err;
+    outValues.clear();
+    outValues.reserve(inIDs.size());
+    for (int32_t id : inIDs) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, id);
+        std::unique_ptr<VValueSingle> v(NewValueForType(inField->GetTyp()));
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            err = ReadValue(st, 0, inField->GetTyp(), *v);
+        } else if (rc == SQLITE_DONE) {
+            v->SetNull(true);   // deleted since the selection was made
+        } else {
+            err = c->ThrowLast(rc);
+        }
+        if (err != VE_OK) {
+            sqlite3_reset(st);
+            return err;
+        }
+        outValues.push_back(std::move(v));
+    }
+    sqlite3_reset(st);
+    return VE_OK;
+}
+
+}  // namespace db8z
+
+bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8ZBaseContext* inContext,
+                                   VError& outError)
+{
+    outError = VE_OK;
+    if (inCriteria == nullptr || inCriteria->_GetLevels().empty())
+        return true;
+    VRefPtr<CDB8ZTable> table(inContext != nullptr ? inContext->GetBase()->RetainTable(fTable) : nullptr, false);
+    if (!table) {
+        outError = db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+        return false;
+    }
+    const auto& levels = inCriteria->_GetLevels();
+    size_t n = fIDs.size();
+    std::vector<std::vector<db8z::SortKey>> keys(levels.size());
+    for (size_t l = 0; l < levels.size(); ++l) {
+        keys[l].resize(n);
+        if (levels[l].fField) {
+            std::vector<std::unique_ptr<VValueSingle>> values;
+            outError = db8z::ReadFieldValues(inContext, levels[l].fField.Get(), fIDs, values);
+            if (outError != VE_OK)
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                keys[l][i] = db8z::KeyFromValue(values[i].get());
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            VRefPtr<CDB8ZRecord> rec(table->LoadRecord(fIDs[i], DB8Z_ReadOnly, inContext, outError), false);
+            if (!rec)
+                return false;
+            VError err = VE_OK;
+            std::unique_ptr<VValueSingle> v(
+                levels[l].fExpression->Execute(inContext, nullptr, rec.Get(), err, nullptr));
+            if (err != VE_OK) {
+                outError = err;
+                return false;
+            }
+            keys[l][i] = db8z::KeyFromValue(v.get());
+        }
+    }
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t l = 0; l < levels.size(); ++l) {
+            int c = db8z::CompareKeys(keys[l][a], keys[l][b]);
+            if (c != 0)
+                return levels[l].fAscending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<int32_t> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = fIDs[order[i]];
+    SetIDs(std::move(sorted));
+    return true;
+}
+
+VError CDB8ZSelection::GetDistinctValues(CDB8ZField* inField, CDB8ZBaseContext* inContext,
+                                         std::vector<std::unique_ptr<VValueSingle>>& outValues) const
+{
+    outValues.clear();
+    if (inField == nullptr || inField->GetOwner()->GetNum() != fTable)
+        return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    if (!inField->IsIndexable())
+        return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    VError err = db8z::ReadFieldValues(inContext, inField, fIDs, values);
+    if (err != VE_OK)
+        return err;
+    std::vector<std::pair<db8z::SortKey, size_t>> keyed;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]->IsNull())
+            keyed.emplace_back(db8z::KeyFromValue(values[i].get()), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return db8z::CompareKeys(a.first, b.first) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && db8z::CompareKeys(keyed[i - 1].first, keyed[i].first) == 0)
+            continue;
+        outValues.push_back(std::move(values[keyed[i].second]));
+    }
+    return VE_OK;
+}
+
+VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* inContext,
+                                         DB8ZStatistics& outStats) const
+{
+    outStats = DB8ZStatistics();
+    if (inField == nullptr || inField->GetOwner()->GetNum() != fTable)
+        return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    switch (inField->GetTyp()) {
+        case DB8Z_String: case DB8Z_Text: case DB8Z_Image: case DB8Z_Blob: case DB8Z_Object: case DB8Z_SubTable:
+            return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+        default: break;
+    }
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    VError err = db8z::ReadFieldValues(inContext, inField, fIDs, values);
+    if (err != VE_OK)
+        return err;
+    for (auto& v : values) {
+        if (v->IsNull())
+            continue;
+        double x = v->GetValueKind() == VK_TIME ? double(static_cast<VTime&>(*v).GetStamp()) : v->GetReal();
+        if (outStats.fCount == 0 || x < outStats.fMin)
+            outStats.fMin = x;
+        if (outStats.fCount == 0 || x > outStats.fMax)
+            outStats.fMax = x;
+        ++outStats.fCount;
+        outStats.fSum += x;
+        outStats.fSumSquares += x * x;
+    }
+    if (outStats.fCount > 0)
+        outStats.fAverage = outStats.fSum / double(outStats.fCount);
+    if (outStats.fCount > 1) {
+        // Sample variance (n - 1), from the mean to keep precision.
+        double acc = 0;
+        for (auto& v : values) {
+            if (v->IsNull())
+                continue;
+            double x = v->GetValueKind() == VK_TIME ? double(static_cast<VTime&>(*v).GetStamp()) : v->GetReal();
+            acc += (x - outStats.fAverage) * (x - outStats.fAverage);
+        }
+        outStats.fVariance = acc / double(outStats.fCount - 1);
+        outStats.fStdDeviation = std::sqrt(outStats.fVariance);
+    }
+    return VE_OK;
+}
+
+}  // namespace ovak

@@ -1,0 +1,120 @@
+// Running the executable under test: fork and exec with pipes, a deadline
+// and an optional interrupt.
+#include "AppTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "appcore_test_XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    char* made = mkdtemp(buffer.data());
+    fPath = made != nullptr ? made : "";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (!fPath.empty())
+        fs::remove_all(fPath, ec);
+}
+
+void WriteFile(const std::string& inPath, const std::string& inText)
+{
+    fs::create_directories(fs::path(inPath).parent_path());
+    std::ofstream out(inPath, std::ios::binary);
+    out << inText;
+}
+
+std::string ReadFile(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& inPath) { return fs::exists(inPath); }
+
+RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
+              int inDeadlineMs, int inInterruptAfterMs)
+{
+    RunResult result;
+    int out[2], err[2], in[2];
+    if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0)
+        return result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        setenv("HOME", inHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (inHome + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (inHome + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (inHome + "/data").c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(inProgram.c_str()));
+        for (const auto& a : inArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(inProgram.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    auto start = std::chrono::steady_clock::now();
+    bool interrupted = false;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (inInterruptAfterMs >= 0 && !interrupted && elapsed >= inInterruptAfterMs) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+        if (elapsed >= inDeadlineMs) {
+            result.fTimedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, 20) <= 0)
+            continue;
+        char buffer[4096];
+        if (fds[0].revents != 0) {
+            ssize_t n = read(out[0], buffer, sizeof(buffer));
+            if (n <= 0) outOpen = false; else result.fOut.append(buffer, size_t(n));
+        }
+        if (fds[1].revents != 0) {
+            ssize_t n = read(err[0], buffer, sizeof(buffer));
+            if (n <= 0) errOpen = false; else result.fErr.append(buffer, size_t(n));
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    result.fStatus = (!result.fTimedOut && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace apptest

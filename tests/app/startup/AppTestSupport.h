@@ -1,0 +1,38 @@
+// Helpers of the start-up tests: temporary folders, copies of the sample
+// bundle, and runs of its executable with a deadline and captured output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// A fresh temporary folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+void WriteFile(const std::string& inPath, const std::string& inText);
+std::string ReadFile(const std::string& inPath);
+bool Exists(const std::string& inPath);
+
+struct RunResult {
+    int fStatus = -1;           // exit status, or -1 when killed at the deadline
+    bool fTimedOut = false;
+    std::string fOut;
+    std::string fErr;
+};
+
+// Runs the program with HOME and XDG_CONFIG_HOME inside inHome; standard
+// input is a pipe that is never written, so a run that waits for input
+// stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then.
+RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
+              int inDeadlineMs = 15000, int inInterruptAfterMs = -1);
+
+}  // namespace apptest

@@ -1,0 +1,420 @@
+// Bases, records, transactions, locks and crash safety of the engine, on
+// real SQLite files in a temporary folder.
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineFixture.h"
+
+namespace ovak::test {
+namespace {
+
+constexpr int kRecords = 10000;
+
+void FillRecord(CDB8ZRecord& r, int i)
+{
+    ASSERT_EQ(r.SetFieldValue(kBool, VBoolean(i % 2 == 0)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kByte, VByte(uint8_t(i % 200))), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kWord, VWord(int16_t(i % 30000 - 15000))), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kLong, VLong(i * 7)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kLong8, VLong8(int64_t(i) << 33)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kReal, VReal(i * 0.25)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kFloat, VFloat(float(i) / 2)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kTime, VTime(int64_t(63000000000000) + int64_t(i) * 86400000)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kDuration, VDuration(int64_t(i) * 1000)), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kString, VString(("name \"" + std::to_string(i) + "\"'").c_str())), VE_OK);
+    if (i % 10 != 0)   // every tenth text stays null
+        ASSERT_EQ(r.SetFieldValue(kText, VString(("été " + std::string(size_t(i % 50), 'x')).c_str())), VE_OK);
+    VPicture pic;
+    uint8_t bytes[4] = {uint8_t(i), uint8_t(i >> 8), 0xFF, 0};
+    ASSERT_EQ(pic.FromPtr(bytes, sizeof bytes, VString(".png")), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kPicture, pic), VE_OK);
+    ASSERT_EQ(r.SetFieldValue(kBlob, VBlobWithPtr(bytes, size_t(i % 4))), VE_OK);
+    VJSONObjectValue obj;
+    obj.FromString(VString(("{\"n\":" + std::to_string(i) + "}").c_str()));
+    ASSERT_EQ(r.SetFieldValue(kObject, obj), VE_OK);
+}
+
+void CheckRecord(const CDB8ZRecord& r, int i)
+{
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.GetFieldValue(kBool)->GetBoolean(), i % 2 == 0);
+    EXPECT_EQ(r.GetFieldValue(kByte)->GetLong(), i % 200);
+    EXPECT_EQ(r.GetFieldValue(kWord)->GetLong(), i % 30000 - 15000);
+    EXPECT_EQ(r.GetFieldValue(kLong)->GetLong(), i * 7);
+    EXPECT_EQ(r.GetFieldValue(kLong8)->GetLong8(), int64_t(i) << 33);
+    EXPECT_EQ(r.GetFieldValue(kReal)->GetReal(), i * 0.25);
+    EXPECT_EQ(r.GetFieldValue(kFloat)->GetReal(), double(float(i) / 2));
+    EXPECT_EQ(static_cast<const VTime*>(r.GetFieldValue(kTime))->GetStamp(),
+              int64_t(63000000000000) + int64_t(i) * 86400000);
+    EXPECT_EQ(r.GetFieldValue(kDuration)->GetLong8(), int64_t(i) * 1000);
+    VString s;
+    r.GetFieldValue(kString)->GetString(s);
+    EXPECT_EQ(s.ToStdString(), "name \"" + std::to_string(i) + "\"'");
+    if (i % 10 == 0) {
+        EXPECT_TRUE(r.IsFieldNull(kText));
+    } else {
+        r.GetFieldValue(kText)->GetString(s);
+        EXPECT_EQ(s.ToStdString(), "été " + std::string(size_t(i % 50), 'x'));
+    }
+    auto* pic = static_cast<const VPicture*>(r.GetFieldValue(kPicture));
+    ASSERT_EQ(pic->GetDataSize(), 4u);
+    EXPECT_EQ(pic->GetDataPtr()[0], uint8_t(i));
+    EXPECT_EQ(pic->GetKindText().ToStdString(), ".png");
+    EXPECT_EQ(static_cast<const VBlob*>(r.GetFieldValue(kBlob))->GetSize(), size_t(i % 4));
+    r.GetFieldValue(kObject)->GetString(s);
+    EXPECT_NE(s.ToStdString().find(std::to_string(i)), std::string::npos);
+    EXPECT_GT(r.GetFieldValue(kSeq)->GetLong(), 0);
+}
+
+TEST_F(EngineTest, StructureAndTenThousandRecordsSurviveReopen)
+{
+    VError err;
+    std::vector<int32_t> ids;
+    VUUID baseID;
+    {
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(base) << err;
+        baseID.FromUUID(base->GetUUID());
+        auto people = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(people);
+        std::vector<DB8ZFieldDef> orderFields(2);
+        orderFields[0].fName = "PersonID";
+        orderFields[0].fType = DB8Z_Long;
+        orderFields[1].fName = "Total";
+        orderFields[1].fType = DB8Z_Real;
+        auto orders = Adopt(base->CreateTable(VString("Orders"), orderFields, err));
+        ASSERT_TRUE(orders);
+        ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+        auto ix = Adopt(base->CreateIndex({people->GetField(kLong), people->GetField(kString)}, false,
+                                          VString("num_name"), err));
+        ASSERT_TRUE(ix);
+        auto rel = Adopt(base->CreateRelation(orders->GetField(1), people->GetField(kSeq), VString("person"),
+                                              VString("orders"), err));
+        ASSERT_TRUE(rel);
+        auto ctx = Adopt(base->NewContext());
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        for (int i = 0; i < kRecords; ++i) {
+            auto r = Adopt(people->NewRecord(ctx.Get(), err));
+            ASSERT_TRUE(r);
+            FillRecord(*r, i);
+            ASSERT_EQ(r->Save(), VE_OK);
+            ids.push_back(r->GetID());
+        }
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        base->Close();
+    }
+    auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(base) << err;
+    EXPECT_EQ(base->GetUUID().CompareToSameKind(baseID), CR_EQUAL);
+    ASSERT_EQ(base->CountTables(), 2);
+    auto people = Adopt(base->RetainTableByName(VString("people")));
+    ASSERT_TRUE(people);
+    EXPECT_EQ(people->CountFields(), kSeq);
+    EXPECT_EQ(people->GetField(kString)->GetLimitingLength(), 80);
+    EXPECT_TRUE(people->GetField(kSeq)->IsAutoSequence());
+    EXPECT_TRUE(people->GetField(kLong)->IsIndexed());
+    EXPECT_FALSE(people->GetField(kPicture)->IsIndexable());
+    ASSERT_EQ(base->CountIndexes(), 1);
+    ASSERT_EQ(base->CountRelations(), 1);
+    auto rel = Adopt(base->RetainNthRelation(1));
+    EXPECT_EQ(rel->GetDestination()->GetOwner(), people.Get());
+    ASSERT_EQ(base->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    auto ctx = Adopt(base->NewContext());
+    EXPECT_EQ(people->CountRecords(ctx.Get(), err), kRecords);
+    std::set<int64_t> seqs;
+    for (int i = 0; i < kRecords; ++i) {
+        auto r = Adopt(people->LoadRecord(ids[size_t(i)], DB8Z_ReadOnly, ctx.Get(), err));
+        ASSERT_TRUE(r);
+        CheckRecord(*r, i);
+        seqs.insert(r->GetFieldValue(kSeq)->GetLong8());
+    }
+    EXPECT_EQ(seqs.size(), size_t(kRecords));   // every sequence number given once
+}
+
+TEST_F(EngineTest, FileInformationWithoutOpening)
+{
+    VError err;
+    VUUID id;
+    {
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(base);
+        id.FromUUID(base->GetUUID());
+        ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+        base->Close();
+    }
+    VUUID got;
+    uint64_t version = 0;
+    VValueBag desc;
+    ASSERT_EQ(CDB8ZManager::Get()->GetFileInformation(Path("s.8zs"), got, version, &desc), VE_OK);
+    EXPECT_EQ(got.CompareToSameKind(id), CR_EQUAL);
+    EXPECT_EQ(version, kDB8ZFormatVersion);
+    VString kind;
+    ASSERT_TRUE(desc.GetString(StPackedDictionaryKey("kind"), kind));
+    EXPECT_EQ(kind.ToStdString(), "structure");
+    VValueBag ddesc;
+    ASSERT_EQ(CDB8ZManager::Get()->GetFileInformation(Path("d.8zd"), got, version, &ddesc), VE_OK);
+    VString sid, idText;
+    ASSERT_TRUE(ddesc.GetString(StPackedDictionaryKey("structure_uuid"), sid));
+    id.GetString(idText);
+    EXPECT_EQ(sid.ToStdString(), idText.ToStdString());
+    EXPECT_EQ(CDB8ZManager::Get()->GetVersion(), 0x0000000300000002ULL);
+}
+
+TEST_F(EngineTest, CreateFromDefinitionAndRefusals)
+{
+    VError err;
+    VRefPtr<VValueBag> def;
+    {
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("a.8zs"), nullptr, err));
+        auto t = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(t);
+        auto ix = Adopt(base->CreateIndex({t->GetField(kString)}, true, VString("u"), err));
+        ASSERT_TRUE(ix);
+        VValueBag extra;
+        ASSERT_TRUE(extra.SetBool(StPackedDictionaryKey("trashed"), true));
+        ASSERT_EQ(t->SetExtraProperties(&extra), VE_OK);
+        def = Adopt(base->RetainStructureDefinition());
+    }
+    auto copy = Adopt(CDB8ZManager::Get()->CreateBase(Path("b.8zs"), def.Get(), err));
+    ASSERT_TRUE(copy) << err;
+    auto t = Adopt(copy->RetainTable(1));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetName().ToStdString(), "People");
+    EXPECT_EQ(t->CountFields(), kSeq);
+    EXPECT_EQ(copy->CountIndexes(), 1);
+    auto extra = Adopt(t->RetainExtraProperties());
+    ASSERT_TRUE(extra);
+    bool trashed = false;
+    EXPECT_TRUE(extra->GetBool(StPackedDictionaryKey("trashed"), trashed) && trashed);
+
+    // Names that cannot reach SQL safely or clash are refused.
+    for (const char* bad : {"", "db8z_info", "People", "a\x01"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Adopt(copy->CreateTable(VString(bad), {}, err)));
+        EXPECT_NE(err, VE_OK);
+    }
+    DB8ZFieldDef dup;
+    dup.fName = "NAME";   // names compare without case, as SQLite's do
+    EXPECT_FALSE(Adopt(t->AddField(dup, err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_NAME_USED);
+    dup.fName = "Odd";
+    dup.fType = 99;
+    EXPECT_FALSE(Adopt(t->AddField(dup, err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_INVALID_FIELD_TYPE);
+    // A name with quotes is kept whole, never spliced into SQL.
+    auto q = Adopt(copy->CreateTable(VString("x\"; DROP TABLE People; --"), PeopleFields(), err));
+    ASSERT_TRUE(q);
+    ASSERT_EQ(copy->CreateDataFile(Path("b.8zd")), VE_OK);
+    auto ctx = Adopt(copy->NewContext());
+    auto r = Adopt(q->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(q->CountRecords(ctx.Get(), err), 1);
+    EXPECT_EQ(t->CountRecords(ctx.Get(), err), 0);
+    EXPECT_EQ(err, VE_OK);
+    // An existing file is never overwritten.
+    EXPECT_FALSE(Adopt(CDB8ZManager::Get()->CreateBase(Path("b.8zs"), nullptr, err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_FILE_EXISTS);
+    EXPECT_FALSE(Adopt(CDB8ZManager::Get()->OpenBase(Path("none.8zs"), 0, true, err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_STRUCTURE_NOT_FOUND);
+}
+
+class EngineDataTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        auto fields = PeopleFields();
+        fields[kString - 1].fUnique = true;
+        fields[kWord - 1].fNotNull = true;
+        fTable = Adopt(fBase->CreateTable(VString("People"), fields, err));
+        ASSERT_TRUE(fTable);
+        ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    }
+    int32_t Add(CDB8ZBaseContext* ctx, int n, const char* name)
+    {
+        VError err;
+        auto r = Adopt(fTable->NewRecord(ctx, err));
+        EXPECT_EQ(r->SetFieldValue(kLong, VLong(n)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(kString, VString(name)), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        return r->GetID();
+    }
+    int32_t Count(CDB8ZBaseContext* ctx)
+    {
+        VError err;
+        return fTable->CountRecords(ctx, err);
+    }
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+};
+
+TEST_F(EngineDataTest, NestedTransactionsCommitAndRollBackByLevel)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    auto other = Adopt(fBase->NewContext());
+    EXPECT_EQ(ctx->CurrentTransactionLevel(), 0);
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    Add(ctx.Get(), 1, "a");
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    EXPECT_EQ(ctx->CurrentTransactionLevel(), 2);
+    Add(ctx.Get(), 2, "b");
+    EXPECT_EQ(Count(ctx.Get()), 2);
+    ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);   // drops b only
+    EXPECT_EQ(Count(ctx.Get()), 1);
+    EXPECT_EQ(Count(other.Get()), 0);               // nothing visible before the outer commit
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    Add(ctx.Get(), 3, "c");
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);     // inner commit keeps c inside the outer level
+    EXPECT_TRUE(fBase->IsBusy());
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    EXPECT_FALSE(fBase->IsBusy());
+    EXPECT_EQ(Count(other.Get()), 2);
+    // Outer roll back undoes a committed inner level.
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    Add(ctx.Get(), 4, "d");
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Count(other.Get()), 2);
+    EXPECT_EQ(ErrorNumber(ctx->CommitTransaction()), DB8Z_ERR_TRANSACTION);
+}
+
+TEST_F(EngineDataTest, LockedRecordLoadsReadOnlyElsewhere)
+{
+    auto a = Adopt(fBase->NewContext());
+    auto b = Adopt(fBase->NewContext());
+    int32_t id = Add(a.Get(), 1, "x");
+    VError err;
+    {
+        auto ra = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(ra);
+        EXPECT_FALSE(ra->IsReadOnly());
+        auto rb = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(rb);
+        EXPECT_TRUE(rb->IsReadOnly());
+        EXPECT_EQ(rb->GetLockOwner(), a.Get());
+        ASSERT_EQ(rb->SetFieldValue(kLong, VLong(9)), VE_OK);
+        EXPECT_EQ(ErrorNumber(rb->Save()), DB8Z_ERR_READ_ONLY_RECORD);
+        EXPECT_EQ(ErrorNumber(fTable->DeleteRecord(id, b.Get())), DB8Z_ERR_RECORD_LOCKED);
+        ASSERT_EQ(ra->SetFieldValue(kLong, VLong(5)), VE_OK);
+        EXPECT_EQ(ra->Save(), VE_OK);
+        EXPECT_EQ(ra->GetStamp(), 2);
+    }
+    // Released with the record: the other context may lock it now.
+    auto rb = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+    ASSERT_TRUE(rb);
+    EXPECT_FALSE(rb->IsReadOnly());
+    EXPECT_EQ(rb->GetFieldValue(kLong)->GetLong(), 5);
+}
+
+TEST_F(EngineDataTest, ConstraintsAndMissingRecords)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    Add(ctx.Get(), 1, "same");
+    auto dup = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(dup->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(dup->SetFieldValue(kString, VString("SAME")), VE_OK);   // unique without case
+    EXPECT_EQ(ErrorNumber(dup->Save()), DB8Z_ERR_DUPLICATED_KEY);
+    EXPECT_TRUE(dup->IsNew());
+    auto nul = Adopt(fTable->NewRecord(ctx.Get(), err));
+    EXPECT_EQ(ErrorNumber(nul->Save()), DB8Z_ERR_NOT_NULL);
+    EXPECT_EQ(ErrorNumber(nul->SetFieldValue(kBlob, VLong(3))), DB8Z_ERR_VALUE_KIND);
+    EXPECT_FALSE(Adopt(fTable->LoadRecord(999, DB8Z_ReadOnly, ctx.Get(), err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_RECORD_NOT_FOUND);
+    EXPECT_FALSE(Adopt(fTable->LoadRecord(-1, DB8Z_ReadOnly, ctx.Get(), err)));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_INVALID_RECORD_NUMBER);
+    EXPECT_EQ(ErrorNumber(fTable->DeleteRecord(999, ctx.Get())), DB8Z_ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(Count(ctx.Get()), 1);
+    // A field added later reaches the data file; old records read it as null.
+    DB8ZFieldDef late;
+    late.fName = "Late";
+    late.fType = DB8Z_Real;
+    auto f = Adopt(fTable->AddField(late, err));
+    ASSERT_TRUE(f);
+    auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+    auto r = Adopt(fTable->LoadRecord(all->GetRecordID(1), DB8Z_ReadOnly, ctx.Get(), err));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->IsFieldNull(f->GetPosInRec()));
+    ASSERT_EQ(fTable->Truncate(ctx.Get()), VE_OK);
+    EXPECT_EQ(Count(ctx.Get()), 0);
+    // Every engine error has its message in the one table.
+    for (uint32_t n : {1109u, 1115u, 1146u, 1173u, 1177u, 1178u, 1179u, 1287u, 1066u, 1093u})
+        EXPECT_NE(db8z_ErrorMessage(n), nullptr) << n;
+}
+
+// A writer killed in the middle of saving leaves every committed record and
+// no half-written one: batches of five go in one transaction each.
+TEST_F(EngineDataTest, KilledWriterLeavesOnlyCommittedBatches)
+{
+    fBase->CloseDataFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        if (!base || base->OpenDataFile(Path("d.8zd"), true) != VE_OK)
+            ::_exit(2);
+        auto table = Adopt(base->RetainTable(1));
+        auto ctx = Adopt(base->NewContext());
+        for (int batch = 0;; ++batch) {
+            if (ctx->StartTransaction() != VE_OK)
+                ::_exit(3);
+            for (int k = 0; k < 5; ++k) {
+                auto r = Adopt(table->NewRecord(ctx.Get(), err));
+                int n = batch * 5 + k;
+                (void)r->SetFieldValue(kLong, VLong(n));
+                (void)r->SetFieldValue(kLong8, VLong8(int64_t(n) * 3));
+                (void)r->SetFieldValue(kWord, VWord(1));
+                (void)r->SetFieldValue(kText, VString(std::string(size_t(1000 + n % 500), 'z').c_str()));
+                if (r->Save() != VE_OK)
+                    ::_exit(4);
+            }
+            if (ctx->CommitTransaction() != VE_OK)
+                ::_exit(5);
+            int32_t done = batch + 1;
+            if (::write(fds[1], &done, sizeof done) != sizeof done)
+                ::_exit(6);
+        }
+    }
+    ::close(fds[1]);
+    int32_t committed = 0, got = 0;
+    while (committed < 40 && ::read(fds[0], &got, sizeof got) == sizeof got)
+        committed = got;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
+    ASSERT_GE(committed, 40);
+
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+    ASSERT_TRUE(all);
+    int32_t count = all->CountRecords();
+    EXPECT_GE(count, committed * 5);
+    EXPECT_EQ(count % 5, 0);
+    for (int32_t i = 1; i <= count; ++i) {
+        auto r = Adopt(fTable->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, ctx.Get(), err));
+        ASSERT_TRUE(r);
+        int32_t n = r->GetFieldValue(kLong)->GetLong();
+        ASSERT_EQ(n, i - 1);
+        ASSERT_EQ(r->GetFieldValue(kLong8)->GetLong8(), int64_t(n) * 3);
+        VString s;
+        r->GetFieldValue(kText)->GetString(s);
+        ASSERT_EQ(s.GetLength(), 1000 + n % 500);
+    }
+}
+
+}  // namespace
+}  // namespace ovak::test

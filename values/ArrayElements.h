@@ -1,0 +1,84 @@
+// The element services of the language's arrays: which kinds an array
+// holds, resizing an array for a kind, reading one element into a value
+// cell and writing one from a cell, the typed appenders and readers, and the
+// element-wise copy between arrays of related kinds. Every operation returns
+// a result code of the value library (ChampVar.h) and leaves the array
+// consistent when it fails.
+// Thread rule: no locks; the caller serialises access to a cell.
+#pragma once
+
+#include <cstdint>
+
+#include "values/ChampVar.h"
+
+namespace ovak {
+class VString;
+class VPicture;
+class VJSONObject;
+}  // namespace ovak
+class V8ZPointer;
+struct pointeurrec;
+
+// Flags of SetArrayCVElem (and of DataSourceSetValue).
+constexpr unsigned int kCVSetHandOver = 0x2;        // the value's storage moves; the caller never disposes of it
+constexpr unsigned int kCVSetConvert = 0x4;         // a value of another kind may be converted
+constexpr unsigned int kCVSetBoolsAsNumbers = 0x8;  // passed on to the conversion
+
+// Kinds.
+bool CompatibleKindForArray(const champvar_template<256>& inArray, unsigned char inKind);
+// The array kind holding values of ioKind (with ioLength for strings); false
+// and ioKind unchanged when there is none.
+bool GuessBestArrayKind(unsigned char& ioKind, short& ioLength);
+// The element kind of an array kind; CV_Undefined for every other kind.
+unsigned char GuessBestArrayElementKind(unsigned char inArrayKind);
+
+[[nodiscard]] int ResizeArrayCV(champvar_template<256>* ioCell, unsigned char inKind, short inLength, int inCount,
+                                bool inClearFirst);
+
+// One element. The read is shallow (the output shares the array's storage)
+// except for legacy pointer elements, copied into a record handle that the
+// caller owns (*outOwnsHandle set).
+[[nodiscard]] int GetArrayCVElem(const champvar_template<256>* inArray, int inIndex, int inIndex2,
+                                 champvar_template<256>* outValue, bool* outOwnsHandle, bool inShortForm);
+// Writes element inIndex (a whole row with inIndex2 -1 on a two-dimensional
+// array). With kCVSetHandOver the caller must not dispose of ioValue
+// afterwards, whatever the result: its storage went into the array or was
+// disposed of here (the cell is left undefined).
+[[nodiscard]] int SetArrayCVElem(champvar_template<256>* ioArray, int inIndex, int inIndex2,
+                                 champvar_template<256>* ioValue, unsigned int inFlags);
+// Element-wise copy of one array into another of a related kind.
+[[nodiscard]] int _CopyAndAdjustTypeArrayElements(const champvar_template<256>& inSource,
+                                                  champvar_template<256>& ioTarget);
+
+// Typed appenders: one element after the last (count + 1).
+[[nodiscard]] int AddBoolToArray(champvar_template<256>* ioArray, bool inValue);
+[[nodiscard]] int AddShortToArray(champvar_template<256>* ioArray, short inValue);
+[[nodiscard]] int AddLongToArray(champvar_template<256>* ioArray, int32_t inValue);
+[[nodiscard]] int AddRealToArray(champvar_template<256>* ioArray, double inValue);
+[[nodiscard]] int AddLong8ToArray(champvar_template<256>* ioArray, int64_t inValue);
+[[nodiscard]] int AddTimeToArray(champvar_template<256>* ioArray, int32_t inSeconds);
+[[nodiscard]] int AddDateToArray(champvar_template<256>* ioArray, const datum& inDate);
+[[nodiscard]] int AddStringToArray(champvar_template<256>* ioArray, const ovak::VString& inString);
+[[nodiscard]] int AddMacStringToArray(champvar_template<256>* ioArray, const unsigned char* inBytes, int inLength);
+[[nodiscard]] int AddMacPStringToArray(champvar_template<256>* ioArray, const unsigned char* inPString);
+[[nodiscard]] int AddObjectToArray(champvar_template<256>* ioArray, ovak::VJSONObject* inObject);
+[[nodiscard]] int AddBlobToArray(champvar_template<256>* ioArray, char** inHandle);
+[[nodiscard]] int AddPictToArray(champvar_template<256>* ioArray, const ovak::VPicture& inPicture);
+[[nodiscard]] int AddPictToArray(champvar_template<256>* ioArray, const champvar_template<256>& inPicture);
+[[nodiscard]] int AddPointerToArray(champvar_template<256>* ioArray, V8ZPointer* inPointer);
+[[nodiscard]] int AddPointerToArray(champvar_template<256>* ioArray, const pointeurrec& inRecord);
+[[nodiscard]] int AddCVToArray(champvar_template<256>* ioArray, const champvar_template<256>& inValue);
+
+// Typed readers: 0, false, a zero date or an empty string outside 0 to n.
+bool GetBoolFromArray(const champvar_template<256>& inArray, int inIndex);
+int32_t GetLongFromArray(const champvar_template<256>& inArray, int inIndex);
+double GetRealFromArray(const champvar_template<256>& inArray, int inIndex);
+void GetDateFromArray(const champvar_template<256>& inArray, int inIndex, datum* outDate);
+// A Pascal string of at most inSize - 1 bytes (cut at a character boundary).
+[[nodiscard]] int GetStrFromArray(const champvar_template<256>& inArray, int inIndex, unsigned char* outBuffer,
+                                  int inSize);
+[[nodiscard]] int GetStrFixFromArray(const champvar_template<256>& inArray, int inIndex, unsigned char* outBuffer,
+                                     int inSize);
+// Replaces the bytes of the caller's handle by the element's legacy text.
+[[nodiscard]] int GetTextFromArray(const champvar_template<256>& inArray, int inIndex, char** ioHandle);
+[[nodiscard]] bool SetPictInArray(champvar_template<256>* ioArray, int inIndex, const ovak::VPicture& inPicture);
