@@ -4,6 +4,7 @@
 // past what the element handle holds, whatever the count says.
 #include <new>
 
+#include "platform/core/VJSONCloner.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -828,4 +829,88 @@ void ShrinkArrayHandleToNbElements(Cell* ioCell)
     int64_t bytes = cv_HeaderSize(kind) + int64_t(cv_ElementSize(*ioCell)) * (int64_t(n) + 1);
     if (bytes < GetHandleSize(h))
         (void)sethsize(h, int32_t(bytes));
+}
+
+namespace {
+
+bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner);
+
+bool CloneWith(ovak::VJSONObject** ioObject, ovak::VJSONCloner& ioCloner)
+{
+    if (*ioObject == nullptr)
+        return true;
+    ovak::VJSONValue clone;
+    if (ioCloner.CloneObject(*ioObject, clone) != ovak::VE_OK)
+        return false;
+    ovak::VJSONObject* object = clone.GetObject();
+    ovak::CopyRefCountable(ioObject, object);
+    return true;
+}
+
+bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner)
+{
+    for (int32_t i = 0; i < SlotCount(ioArray); ++i) {
+        uint8_t* slot = cvdetail::Slot(ioArray, i);
+        ovak::VJSONObject* object = LoadAt<ovak::VJSONObject*>(slot);
+        bool ok = CloneWith(&object, ioCloner);
+        StoreAt(slot, object);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CloneJSONObject(ovak::VJSONObject** ioObject, bool inClonerOption)
+{
+    if (ioObject == nullptr || *ioObject == nullptr)
+        return true;
+    ovak::VJSONCloner cloner(inClonerOption);
+    return CloneWith(ioObject, cloner);
+}
+
+bool copycv_clone(const Cell* inSource, Cell* outTarget, bool inClonerOption)
+{
+    outTarget->fKind = CV_Undefined;
+    if (!copycv(inSource, outTarget))
+        return false;
+    // One cloner for the whole value, so an object met twice is cloned once.
+    ovak::VJSONCloner cloner(inClonerOption);
+    switch (outTarget->fKind) {
+        case CV_Object: {
+            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*outTarget);
+            bool ok = CloneWith(&object, cloner);
+            cvdetail::SetCellPtr(*outTarget, object);
+            return ok;
+        }
+        case CV_Collection: {
+            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*outTarget);
+            if (array == nullptr)
+                return true;
+            ovak::VJSONValue clone;
+            if (cloner.CloneArray(array, clone) != ovak::VE_OK)
+                return false;
+            ovak::CopyRefCountable(&array, clone.GetArray());
+            cvdetail::SetCellPtr(*outTarget, array);
+            return true;
+        }
+        case CV_ObjectArray:
+            return CloneObjectSlots(*outTarget, cloner);
+        case CV_Array2D: {
+            for (int32_t i = 0; i < SlotCount(*outTarget); ++i) {
+                Cell row;
+                cvdetail::RowToCell(cvdetail::Slot(*outTarget, i), row);
+                if (row.fKind != CV_ObjectArray)
+                    return true;   // rows share row 0's kind
+                bool ok = CloneObjectSlots(row, cloner);
+                cvdetail::CellToRow(row, cvdetail::Slot(*outTarget, i));
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
 }

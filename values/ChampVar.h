@@ -167,6 +167,12 @@ void copy2cv(const champvar_template<256>* inSource, champvar_template<256>* out
 [[nodiscard]] bool copycv_update(const champvar_template<256>* inSource, champvar_template<256>* ioTarget);
 [[nodiscard]] bool copycv_clone(const champvar_template<256>* inSource, champvar_template<256>* outTarget,
                                 bool inClonerOption);
+// Clones the object in place (the reference is replaced by the clone's; a
+// clone that is no object leaves null). A null object gives true.
+namespace ovak {
+class VJSONObject;
+}
+[[nodiscard]] bool CloneJSONObject(ovak::VJSONObject** ioObject, bool inClonerOption);
 [[nodiscard]] bool UpdateHandle(char** inSource, char*** ioTarget);
 
 // Release.

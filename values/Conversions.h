@@ -8,6 +8,9 @@
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 
+namespace ovak {
+class VValueSingle;
+}
 class V8ZPointer;
 struct pointeurrec;
 
@@ -30,6 +33,16 @@ bool CVToMacPString(const champvar_template<256>& inCell, unsigned char* outBuff
 bool CVToMacTextHandle(const champvar_template<256>& inCell, char*** outHandle);
 int VStringToCV(const ovak::VString& inString, champvar_template<256>* outCell);
 void transhandle(const unsigned char* inPString, champvar_template<256>* ioCell);
+
+// Text elements of text, string and Unicode text arrays (index 0 to n).
+[[nodiscard]] int GetStringFromArray(const champvar_template<256>* inArray, int inIndex, ovak::VString& outString);
+[[nodiscard]] bool SetStringInArray(champvar_template<256>* ioArray, int inIndex, const ovak::VString& inString);
+
+// Exchange with toolbox values: 0, -2 (unsupported kind or mismatching
+// target), -3 (memory) or -4 (the toolbox refused the data).
+[[nodiscard]] int CVToVValue(const champvar_template<256>& inCell, const ovak::VValueSingle** outValue);
+[[nodiscard]] int CVToVValue(const champvar_template<256>& inCell, ovak::VValueSingle& ioValue);
+[[nodiscard]] int VValueToCV(const ovak::VValueSingle& inValue, champvar_template<256>* outCell);
 
 void GetNullPointer(pointeurrec* outRecord);
 bool IsPointerNull(const pointeurrec& inRecord);

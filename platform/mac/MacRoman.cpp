@@ -9,6 +9,7 @@
 
 #include "platform/core/VTextConverter.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacScriptConverter.h"
 
 bool scriptmanager = false;
 
@@ -120,6 +121,10 @@ void _truncate(unsigned char* ioString, short inLength)
     if (inLength >= ioString[0])
         return;
     // Every Mac Roman byte is a whole character: a plain cut never splits one.
-    // A multi-byte legacy set would re-convert through a toolbox string here.
+    // A multi-byte legacy set re-converts so that no two-byte character is cut.
+    if (scriptmanager) {
+        MacScript_TruncatePString(ioString, inLength);
+        return;
+    }
     ioString[0] = uint8_t(inLength);
 }

@@ -38,8 +38,9 @@ protected:
     VRefPtr<V8ZProject> Make(const std::string& inRelPath, const char* inJSON = "{}")
     {
         VFile file(VFilePath(VString((fRoot + inRelPath).c_str())));
-        EXPECT_EQ(file.SetContentAsString(VString(inJSON), VTC_UTF_8, eCRM_NONE, true), VE_OK);
         VRefPtr<VFolder> parent = AdoptRef(file.RetainParentFolder());
+        EXPECT_EQ(parent->CreateRecursive(), VE_OK);
+        EXPECT_EQ(file.SetContentAsString(VString(inJSON), VTC_UTF_8, eCRM_NONE, true), VE_OK);
         return AdoptRef(V8ZProject::Create(&file, nullptr));
     }
     std::string Path(const VFolder* inFolder) { return inFolder ? U8(inFolder->GetPath().GetPath()) : "(null)"; }

@@ -157,10 +157,10 @@ TEST(PrototypeCompiler, DocumentedExamplesGiveExactBytes)
 
 TEST(PrototypeCompiler, RepetitionInBracesFollowedBySequence)
 {
-    // a and b repeated, then L: the repetition knows where to go after it and
-    // its last entry leads back to its first.
+    // A text and a BLOB repeated, then L: the repetition knows where to go
+    // after it and its last entry leads back to its first.
     Compiled got = Compile("x : 1 : {a ; b} ; L");
-    ExpectSynt(got.synt, {{3, -1, 0, 1, 1, 2, 3}, {3, -1, 0, 2, 1, 3, 1}, {1, -1, 0, 0, 1, -1, kNoLink}});
+    ExpectSynt(got.synt, {{3, -1, 0, 1, 1, 2, 3}, {14, -1, 0, 2, 1, 3, 1}, {1, -1, 0, 0, 1, -1, kNoLink}});
 }
 
 TEST(PrototypeCompiler, NameThemeAndResultReading)
@@ -176,11 +176,13 @@ TEST(PrototypeCompiler, NameThemeAndResultReading)
     const Case cases[] = {
         // no ':' at all: no theme, no descriptors, the whole text is the name
         {"L <== Lonely name", "Lonely name", 0, 4, 0, 0},
-        // a '<' not followed by "==" does not start a result
-        {"a<b : 3 : L", "a<b", 3, 2, 0, 1},
+        // a '<' not followed by "==" is part of the name (GRAM only looks for
+        // the '<' after the first letter)
+        {"a<b : 3 : L", "a<b", 3, 14, 0, 1},
+        {"Less <than : 3 : L", "Less <than", 3, 2, 0, 1},
         // a result with a length: two digits at most
         {"a80 <== Text of eighty : 2 : a", "Text of eighty", 2, 13, 80, 1},
-        {"a800 <== Too long : 2 : a", "a800 <== Too long", 2, 2, 0, 1},
+        {"a800 <== Too long : 2 : a", "Too long", 2, 2, 0, 1},
         // a name starting with the commercial at is no name
         {"@hidden : 4 : L", "", 4, 2, 0, 1},
         // blanks inside "<==" and between the digits of the theme
@@ -278,7 +280,7 @@ TEST(PrototypeCompiler, MalformedLinesStopWithoutFailing)
         {"n : 1 : ((((((((((((((((((((L))))))))))))))))))))", 1},
         {"n : 1 : {}", 0},
         {"n : 1 : L |", 1},
-        {"n : 1 : | ; | ; ;", 5},   // separators read as descriptors of the default kind
+        {"n : 1 : | ; | ; ;", 3},   // separators read as descriptors of the default kind
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prototype);

@@ -220,7 +220,7 @@ TEST_F(ArrayTest, EveryKindAppendsReadsAndShrinksAtTheEdges)
         Cell e;
         bool owns;
         EXPECT_EQ(GetArrayCVElem(&a, 0, 0, &e, &owns, false), kCV_OK) << "element 0 always exists";
-        EXPECT_EQ(e.fKind, k.fArrayKind == CV_ShortArray ? CV_Long : k.fReadKind);
+        EXPECT_EQ(e.fKind, k.fArrayKind == CV_ShortArray ? (unsigned char)CV_Long : k.fReadKind);
         EXPECT_EQ(GetArrayCVElem(&a, 1, 0, &e, &owns, false), kCV_OutOfRange);
         EXPECT_EQ(e.fKind, CV_Undefined);
         EXPECT_EQ(GetArrayCVElem(&a, -1, 0, &e, &owns, false), kCV_OutOfRange);
@@ -261,6 +261,420 @@ TEST_F(ArrayTest, EveryKindAppendsReadsAndShrinksAtTheEdges)
     }
     EXPECT_EQ(object->GetRefCount(), 1) << "every element's reference released once";
     object->Release();
+}
+
+
+TEST_F(ArrayTest, FixedStringArraysKeepElementSizeMinusOneBytes)
+{
+    struct Case {
+        short fMax;
+        int fResult;
+        int fElementSize;
+        int fStored;   // bytes kept of a 300-byte text
+    };
+    const Case cases[] = {{0, kCV_BadCount, 0, 0}, {256, kCV_BadCount, 0, 0}, {5, kCV_OK, 6, 5},
+                          {6, kCV_OK, 8, 7},      {9, kCV_OK, 10, 9},         {10, kCV_OK, 12, 11},
+                          {255, kCV_OK, 256, 255}};
+    Cell text = Text(std::string(300, 'x'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fMax);
+        Cell a = Undefined();
+        ASSERT_EQ(NewStrFixArray(&a, c.fMax, 1), c.fResult);
+        if (c.fResult != kCV_OK) {
+            EXPECT_EQ(a.fKind, CV_Undefined);
+            continue;
+        }
+        EXPECT_EQ(cv_ElementSize(a), c.fElementSize);
+        EXPECT_EQ(SetArrayCVElem(&a, 1, 0, &text, 0), kCV_BadKind) << "a text is no string variable";
+        ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &text, kCVSetConvert), kCV_OK);
+        unsigned char p[256];
+        ASSERT_EQ(GetStrFromArray(a, 1, p, sizeof p), kCV_OK);
+        EXPECT_EQ(int(p[0]), c.fStored);
+        ASSERT_EQ(AddCVToArray(&a, text), kCV_OK);
+        ASSERT_EQ(GetStrFixFromArray(a, 2, p, 4), kCV_OK);
+        EXPECT_EQ(PString(p), "xxx") << "cut to the buffer";
+        effcv(&a);
+    }
+    effcv(&text);
+}
+
+TEST_F(ArrayTest, WritingAnotherKindNeedsTheConvertFlag)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(NewShortArray(&a, 2), kCV_OK);
+    Cell v = Long(70001);
+    EXPECT_EQ(SetArrayCVElem(&a, 1, 0, &v, 0), kCV_BadKind);
+    EXPECT_EQ(GetLongFromArray(a, 1), 0) << "a refused write changes nothing";
+    ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &v, kCVSetConvert), kCV_OK);
+    EXPECT_EQ(GetLongFromArray(a, 1), int16_t(70001));
+    Cell r = Real(2.5);
+    ASSERT_EQ(SetArrayCVElem(&a, 2, 0, &r, kCVSetConvert), kCV_OK);
+    EXPECT_EQ(GetLongFromArray(a, 2), 2) << "half to even";
+    Cell e;
+    bool owns;
+    ASSERT_EQ(GetArrayCVElem(&a, 2, 0, &e, &owns, true), kCV_OK);
+    EXPECT_EQ(e.fKind, CV_Word) << "the short form";
+    EXPECT_EQ(SetArrayCVElem(&a, 3, 0, &v, kCVSetConvert), kCV_OutOfRange);
+    EXPECT_EQ(SetArrayCVElem(&a, -1, 0, &v, kCVSetConvert), kCV_OutOfRange);
+    Cell t = Text("abc");
+    EXPECT_EQ(SetArrayCVElem(&a, 1, 0, &t, kCVSetConvert), kCV_BadKind) << "no rule from text to integer";
+    effcv(&t);
+    Cell b = Undefined();
+    b.fKind = CV_Bool;
+    b.fPayload[0] = 1;
+    EXPECT_EQ(SetArrayCVElem(&a, 1, 0, &b, kCVSetConvert), kCV_BadKind);
+    ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &b, kCVSetConvert | kCVSetBoolsAsNumbers), kCV_OK);
+    EXPECT_EQ(GetLongFromArray(a, 1), 1);
+    effcv(&a);
+    Cell notArray = Long(1);
+    EXPECT_EQ(SetArrayCVElem(&notArray, 0, 0, &v, kCVSetConvert), kCV_BadKind);
+    EXPECT_EQ(GetArrayCVElem(&notArray, 0, 0, &e, &owns, false), kCV_BadKind);
+}
+
+TEST_F(ArrayTest, TypedAppendersFollowTheKindTable)
+{
+    // Each appender into each numeric array kind: the stored number, or -2.
+    constexpr int kNo = -999;
+    struct Case {
+        const char* fName;
+        int (*fAdd)(Cell*);
+        double fReal, fShort, fLong, fBool, fTime, fLong8;   // expected per array kind
+    };
+    const Case cases[] = {
+        {"bool", [](Cell* a) { return AddBoolToArray(a, true); }, 1, 1, 1, 1, kNo, kNo},
+        {"short", [](Cell* a) { return AddShortToArray(a, -3); }, -3, -3, -3, 1, kNo, kNo},
+        {"long", [](Cell* a) { return AddLongToArray(a, 65539); }, 65539, 3, 65539, 1, 65539, kNo},
+        {"real", [](Cell* a) { return AddRealToArray(a, 3.5); }, 3.5, 4, 4, 1, 4, kNo},
+        {"real half", [](Cell* a) { return AddRealToArray(a, 0.5); }, 0.5, 0, 0, 0, 0, kNo},
+        {"long8", [](Cell* a) { return AddLong8ToArray(a, (int64_t(1) << 32) + 5); }, 4294967301.0, 5, 5, 1, kNo,
+         4294967301.0},
+        {"time", [](Cell* a) { return AddTimeToArray(a, 90); }, kNo, kNo, 90, kNo, 90, kNo},
+    };
+    const unsigned char kinds[] = {CV_RealArray, CV_ShortArray, CV_LongArray, CV_BoolArray, CV_TimeArray, CV_Long8Array};
+    for (const Case& c : cases) {
+        const double want[] = {c.fReal, c.fShort, c.fLong, c.fBool, c.fTime, c.fLong8};
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(std::string(c.fName) + " into " + std::to_string(kinds[k]));
+            Cell a = Undefined();
+            ASSERT_EQ(NewArray(&a, kinds[k], 0, 0), kCV_OK);
+            int result = c.fAdd(&a);
+            if (want[k] == kNo) {
+                EXPECT_EQ(result, kCV_BadKind);
+                EXPECT_EQ(cv_ArrayCount(a), 0);
+            } else {
+                ASSERT_EQ(result, kCV_OK);
+                ASSERT_EQ(cv_ArrayCount(a), 1);
+                Cell e;
+                bool owns;
+                ASSERT_EQ(GetArrayCVElem(&a, 1, 0, &e, &owns, false), kCV_OK);
+                double got = 0;
+                if (e.fKind == CV_Bool)
+                    got = e.fPayload[0];
+                else
+                    ASSERT_TRUE(CVToReal(e, &got, false));
+                EXPECT_EQ(got, want[k]);
+            }
+            effcv(&a);
+        }
+    }
+    Cell d = Undefined();
+    ASSERT_EQ(NewLongArray(&d, 0), kCV_OK);
+    EXPECT_EQ(AddDateToArray(&d, datum{1, 1, 2000}), kCV_BadKind);
+    EXPECT_EQ(AddStringToArray(&d, ovak::VString("x")), kCV_BadKind);
+    EXPECT_EQ(AddMacStringToArray(&d, nullptr, -1), kCV_BadCount);
+    effcv(&d);
+}
+
+TEST_F(ArrayTest, AppendingGrowsInSteps)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(NewLongArray(&a, 0), kCV_OK);
+    int32_t previous = GetHandleSize(cv_ArrayHandle(a));
+    for (int i = 1; i <= 1000; ++i) {
+        ASSERT_EQ(AddLongToArray(&a, i), kCV_OK);
+        int32_t size = GetHandleSize(cv_ArrayHandle(a));
+        int32_t needed = (i + 1) * 4;
+        ASSERT_GE(size, needed);
+        if (size != previous) {
+            ASSERT_EQ(size % (needed < 512 ? 64 : 1024), 0) << i;
+        }
+        previous = size;
+    }
+    EXPECT_EQ(GetLongFromArray(a, 1000), 1000);
+    EXPECT_EQ(GetLongFromArray(a, 1001), 0) << "nothing beyond the count";
+    MacHandle_FailNextAllocations(1);
+    while (GetHandleSize(cv_ArrayHandle(a)) >= (cv_ArrayCount(a) + 2) * 4)
+        ASSERT_EQ(AddLongToArray(&a, 0), kCV_OK);   // fill the room first
+    MacHandle_FailNextAllocations(1);
+    int32_t before = cv_ArrayCount(a);
+    EXPECT_EQ(AddLongToArray(&a, 1), kCV_NoMemory);
+    EXPECT_EQ(cv_ArrayCount(a), before) << "a failed growth leaves the count";
+    MacHandle_FailNextAllocations(0);
+    ShrinkArrayHandleToNbElements(&a);
+    EXPECT_EQ(GetHandleSize(cv_ArrayHandle(a)), (before + 1) * 4);
+    effcv(&a);
+}
+
+TEST_F(ArrayTest, KindTablesAndResizing)
+{
+    struct Guess {
+        unsigned char fKind;
+        short fLength;
+        bool fFound;
+        unsigned char fArray;
+    };
+    const Guess guesses[] = {{CV_Alpha, 10, true, CV_StrFixArray}, {CV_StrVar, 0, true, CV_StrArray},
+                             {CV_Text, 10, true, CV_StrArray},     {35, 0, true, CV_RealArray},
+                             {CV_LegacyPicture, 0, true, CV_PictArray}, {CV_LegacyPtr, 0, true, CV_PointerArray},
+                             {CV_Long, 0, true, CV_LongArray},     {CV_Collection, 0, false, CV_Collection},
+                             {CV_Undefined, 0, false, CV_Undefined}};
+    for (const Guess& g : guesses) {
+        unsigned char k = g.fKind;
+        short l = g.fLength;
+        EXPECT_EQ(GuessBestArrayKind(k, l), g.fFound) << int(g.fKind);
+        EXPECT_EQ(k, g.fArray) << int(g.fKind);
+    }
+    EXPECT_EQ(GuessBestArrayElementKind(CV_LegacyPtrArray), CV_Pointer);
+    EXPECT_EQ(GuessBestArrayElementKind(CV_Array2D), CV_Undefined);
+    EXPECT_EQ(GuessBestArrayElementKind(CV_Long), CV_Undefined);
+
+    Cell a = Undefined();
+    ASSERT_EQ(ResizeArrayCV(&a, CV_Long, 0, 3, false), kCV_OK);
+    EXPECT_EQ(a.fKind, CV_LongArray);
+    EXPECT_EQ(cv_ArrayCount(a), 3);
+    EXPECT_TRUE(CompatibleKindForArray(a, CV_Time));
+    EXPECT_FALSE(CompatibleKindForArray(a, CV_Bool));
+    ASSERT_EQ(AddLongToArray(&a, 7), kCV_OK);
+    EXPECT_EQ(ResizeArrayCV(&a, CV_Text, 0, 1, false), kCV_BadKind);
+    EXPECT_EQ(cv_ArrayCount(a), 4) << "a refused kind leaves the array";
+    EXPECT_EQ(ResizeArrayCV(&a, CV_Long, 0, -1, false), kCV_BadCount);
+    ASSERT_EQ(ResizeArrayCV(&a, CV_TimeArray, 0, 6, false), kCV_OK) << "an array kind is reduced to its element kind";
+    EXPECT_EQ(GetLongFromArray(a, 4), 7);
+    ASSERT_EQ(ResizeArrayCV(&a, CV_Undefined, 0, 2, true), kCV_OK);
+    EXPECT_EQ(cv_ArrayCount(a), 2);
+    EXPECT_EQ(GetLongFromArray(a, 1), 0) << "cleared first";
+    effcv(&a);
+
+    Cell t = Undefined();
+    ASSERT_EQ(NewStrArray(&t, 0), kCV_OK);
+    EXPECT_EQ(ResizeArrayCV(&t, CV_Object, 0, 2, false), kCV_BadKind);
+    effcv(&t);
+    Cell u = Undefined();
+    EXPECT_EQ(ResizeArrayCV(&u, CV_Collection, 0, 2, false), kCV_BadKind);
+    Cell l = Long(1);
+    EXPECT_EQ(ResizeArrayCV(&l, CV_Long, 0, 2, false), kCV_BadKind);
+}
+
+TEST_F(ArrayTest, HandedOverValuesAreTakenOrDisposedOf)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(NewStrArray(&a, 2), kCV_OK);
+    // Same kind: the handle moves into the element.
+    Cell t = Text("moved");
+    char** handle = cv_Get<char**>(t, kCVOffTextHandle);
+    ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &t, kCVSetHandOver), kCV_OK);
+    Cell e;
+    bool owns;
+    ASSERT_EQ(GetArrayCVElem(&a, 1, 0, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_Get<char**>(e, kCVOffTextHandle), handle);
+    EXPECT_EQ(t.fKind, CV_Undefined) << "the caller's cell owns nothing any more";
+    // Writing the element's own handle back (a shallow view) frees nothing.
+    Cell view = Undefined();
+    copy2cv(&e, &view);
+    ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &view, kCVSetHandOver), kCV_OK);
+    ASSERT_EQ(GetArrayCVElem(&a, 1, 0, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_Get<char**>(e, kCVOffTextHandle), handle);
+    // Converted or refused: the handed-over value is disposed of here.
+    Cell alpha = Alpha("conv");
+    ASSERT_EQ(SetArrayCVElem(&a, 2, 0, &alpha, kCVSetHandOver | kCVSetConvert), kCV_OK);
+    Cell refused = Text("refused");
+    EXPECT_EQ(SetArrayCVElem(&a, 5, 0, &refused, kCVSetHandOver), kCV_OutOfRange);
+    Cell blob = Blob("xyz");
+    EXPECT_EQ(SetArrayCVElem(&a, 1, 0, &blob, kCVSetHandOver | kCVSetConvert), kCV_BadKind);
+    ovak::VString s;
+    ASSERT_EQ(GetArrayCVElem(&a, 2, 0, &e, &owns, false), kCV_OK);
+    ASSERT_TRUE(CVToString(e, s));
+    EXPECT_EQ(s, ovak::VString("conv"));
+    effcv(&a);   // the fixture checks that every handle went exactly once
+}
+
+TEST_F(ArrayTest, PictureAndObjectElementsOwnTheirReferences)
+{
+    auto* o1 = new ovak::VJSONObject;
+    auto* o2 = new ovak::VJSONObject;
+    Cell a = Undefined();
+    ASSERT_EQ(NewObjectArray(&a, 0), kCV_OK);
+    ASSERT_EQ(AddObjectToArray(&a, o1), kCV_OK);
+    EXPECT_EQ(o1->GetRefCount(), 2);
+    Cell v = Undefined();
+    v.fKind = CV_Object;
+    cv_Set<void*>(v, kCVOffPayload, o2);
+    ASSERT_EQ(SetArrayCVElem(&a, 1, 0, &v, 0), kCV_OK);
+    EXPECT_EQ(o1->GetRefCount(), 1) << "the old reference released";
+    EXPECT_EQ(o2->GetRefCount(), 2) << "the new one retained";
+    effcv(&a);
+    EXPECT_EQ(o2->GetRefCount(), 1);
+    o1->Release();
+    o2->Release();
+
+    Cell pa = Undefined();
+    ASSERT_EQ(NewPictArray(&pa, 1), kCV_OK);
+    ovak::VPicture pic;
+    ASSERT_EQ(pic.FromPtr("abcd", 4, ovak::VString("image/png")), ovak::VE_OK);
+    ASSERT_TRUE(SetPictInArray(&pa, 1, pic));
+    ASSERT_TRUE(SetPictInArray(&pa, 1, pic));
+    EXPECT_FALSE(SetPictInArray(&pa, 2, pic));
+    char** bytes = nouvhandle(3);
+    std::memcpy(*bytes, "xyz", 3);
+    ASSERT_EQ(AddBlobToArray(&pa, bytes), kCV_OK) << "a BLOB becomes a picture";
+    effhandle(bytes);
+    Cell e;
+    bool owns;
+    ASSERT_EQ(GetArrayCVElem(&pa, 2, 0, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_Get<ovak::VPicture*>(e, kCVOffPayload)->GetDataSize(), 3u);
+    Cell notPicture = Long(1);
+    EXPECT_EQ(AddPictToArray(&pa, notPicture), kCV_BadKind);
+    effcv(&pa);   // ASan reports a picture deleted twice or never
+}
+
+TEST_F(ArrayTest, LegacyPointerElementsAreCopiedOut)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(NewPtrArray(&a, 0), kCV_OK);
+    pointeurrec r{};
+    r.fIsVariable = 1;
+    r.fName[0] = 1;
+    r.fName[1] = 'v';
+    ASSERT_EQ(AddPointerToArray(&a, r), kCV_OK);
+    pointeurrec nil{};
+    ASSERT_EQ(AddPointerToArray(&a, nil), kCV_OK);
+    Cell legacy = Undefined();
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&a, &legacy, CV_LegacyPtrArray, 0, 0));
+    ASSERT_EQ(legacy.fKind, CV_LegacyPtrArray);
+    ASSERT_EQ(cv_ArrayCount(legacy), 2);
+    Cell e;
+    bool owns = false;
+    ASSERT_EQ(GetArrayCVElem(&legacy, 1, 0, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(e.fKind, CV_LegacyPtr);
+    EXPECT_TRUE(owns);
+    pointeurrec back;
+    std::memcpy(&back, *cv_Get<char**>(e, kCVOffPayload), sizeof back);
+    EXPECT_EQ(back.fName[1], 'v');
+    effcv(&e);
+    Cell objects = Undefined();
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&legacy, &objects, CV_PointerArray, 0, 0));
+    ASSERT_EQ(GetArrayCVElem(&objects, 2, 0, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_Get<V8ZPointer*>(e, kCVOffPayload), nullptr) << "a nil record reads as the nil pointer";
+    effcv(&objects);
+    effcv(&legacy);
+    effcv(&a);
+}
+
+TEST_F(ArrayTest, TwoDimensionalRowsAndElements)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(New2DArray(&a, CV_LongArray, 0), kCV_OK);
+    Cell row0;
+    bool owns;
+    ASSERT_EQ(GetArrayCVElem(&a, 0, -1, &row0, &owns, false), kCV_OK);
+    ASSERT_EQ(InsertArrayElems(&row0, 1, 3), kCV_OK);
+    ASSERT_EQ(SetArrayCVElem(&a, 0, -1, &row0, 0), kCV_OK) << "the same handle: only the count";
+    ASSERT_EQ(InsertArrayElems(&a, 1, 2), kCV_OK);
+    Cell v = Long(42);
+    ASSERT_EQ(SetArrayCVElem(&a, 2, 3, &v, 0), kCV_OK);
+    Cell e;
+    ASSERT_EQ(GetArrayCVElem(&a, 2, 3, &e, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_Get<int32_t>(e, kCVOffPayload), 42);
+    EXPECT_EQ(GetArrayCVElem(&a, 2, 4, &e, &owns, false), kCV_OutOfRange);
+    EXPECT_EQ(GetArrayCVElem(&a, 3, 1, &e, &owns, false), kCV_OutOfRange);
+
+    // A real row converted into a longint row, only with the convert flag.
+    Cell reals = Undefined();
+    ASSERT_EQ(NewRealArray(&reals, 0), kCV_OK);
+    ASSERT_EQ(AddRealToArray(&reals, 2.5), kCV_OK);
+    ASSERT_EQ(AddRealToArray(&reals, 3.5), kCV_OK);
+    EXPECT_EQ(SetArrayCVElem(&a, 1, -1, &reals, 0), kCV_BadKind);
+    ASSERT_EQ(SetArrayCVElem(&a, 1, -1, &reals, kCVSetConvert), kCV_OK);
+    Cell row;
+    ASSERT_EQ(GetArrayCVElem(&a, 1, -1, &row, &owns, false), kCV_OK);
+    EXPECT_EQ(row.fKind, CV_LongArray);
+    EXPECT_EQ(cv_ArrayCount(row), 2);
+    EXPECT_EQ(GetLongFromArray(row, 1), 2);
+    EXPECT_EQ(GetLongFromArray(row, 2), 4);
+    effcv(&reals);
+    // A longint row handed over replaces the row's storage.
+    Cell longs = Undefined();
+    ASSERT_EQ(NewLongArray(&longs, 5), kCV_OK);
+    ASSERT_EQ(SetArrayCVElem(&a, 2, -1, &longs, kCVSetHandOver), kCV_OK);
+    ASSERT_EQ(GetArrayCVElem(&a, 2, -1, &row, &owns, false), kCV_OK);
+    EXPECT_EQ(cv_ArrayCount(row), 5);
+    effcv(&a);
+}
+
+TEST_F(ArrayTest, StorageShorterThanTheCountIsNeverReadPast)
+{
+    Cell a = Undefined();
+    ASSERT_EQ(NewLongArray(&a, 1), kCV_OK);
+    cv_SetArrayCount(a, 1000);   // a hostile count over two slots
+    Cell e;
+    bool owns;
+    EXPECT_EQ(GetArrayCVElem(&a, 500, 0, &e, &owns, false), kCV_OutOfRange);
+    Cell v = Long(1);
+    EXPECT_EQ(SetArrayCVElem(&a, 500, 0, &v, 0), kCV_OutOfRange);
+    EXPECT_EQ(GetLongFromArray(a, 500), 0);
+    EXPECT_EQ(AddLongToArray(&a, 1), kCV_NoMemory);
+    cv_SetArrayCount(a, 1);
+    Cell bits = Undefined();
+    ASSERT_EQ(NewBoolArray(&bits, 0), kCV_OK);
+    cv_SetArrayCount(bits, 100000);
+    EXPECT_FALSE(GetBoolFromArray(bits, 90000));
+    cv_SetArrayCount(bits, 0);
+    effcv(&bits);
+    effcv(&a);
+}
+
+TEST_F(ArrayTest, AdjustingCopiesBetweenArrayKinds)
+{
+    Cell reals = Undefined();
+    ASSERT_EQ(NewRealArray(&reals, 0), kCV_OK);
+    for (double r : {2.5, 3.5, -2.5, 1e10})
+        ASSERT_EQ(AddRealToArray(&reals, r), kCV_OK);
+    SetArrayCurrentIndex(reals, 3);
+    Cell longs = Undefined();
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&reals, &longs, CV_LongArray, 0, 0));
+    ASSERT_EQ(longs.fKind, CV_LongArray);
+    EXPECT_EQ(GetArrayCurrentIndex(longs), 3);
+    EXPECT_EQ(GetLongFromArray(longs, 1), 2);
+    EXPECT_EQ(GetLongFromArray(longs, 2), 4);
+    EXPECT_EQ(GetLongFromArray(longs, 3), -2);
+    EXPECT_EQ(GetLongFromArray(longs, 4), Num2Longint(1e10)) << "low 32 bits of the rounded value";
+
+    // The existing-target copy into a 64-bit array and into a text array.
+    Cell long8 = Undefined();
+    ASSERT_EQ(NewLong8Array(&long8, 9), kCV_OK);
+    ASSERT_TRUE(copycv_adjustetype(&longs, &long8, false, false));
+    EXPECT_EQ(long8.fKind, CV_Long8Array);
+    EXPECT_EQ(cv_ArrayCount(long8), 4);
+    Cell texts = Undefined();
+    ASSERT_EQ(NewStrArray(&texts, 1), kCV_OK);
+    EXPECT_FALSE(copycv_adjustetype(&longs, &texts, false, false));
+    EXPECT_EQ(texts.fKind, CV_StrArray);
+    EXPECT_EQ(cv_ArrayCount(texts), 1) << "a refused copy leaves the target";
+
+    // Texts: legacy array to Unicode array to fixed strings.
+    ASSERT_EQ(AddMacPStringToArray(&texts, reinterpret_cast<const unsigned char*>("\x05hello")), kCV_OK);
+    Cell uni = Undefined();
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&texts, &uni, CV_StrUnicodeArray, 0, 0));
+    ovak::VString s;
+    ASSERT_EQ(GetStringFromArray(&uni, 2, s), kCV_OK);
+    EXPECT_EQ(s, ovak::VString("hello"));
+    Cell fix = Undefined();
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&uni, &fix, CV_StrFixArray, 3, 0));
+    unsigned char p[256];
+    ASSERT_EQ(GetStrFromArray(fix, 2, p, sizeof p), kCV_OK);
+    EXPECT_EQ(PString(p), "hel");
+    for (Cell* c : {&reals, &longs, &long8, &texts, &uni, &fix})
+        effcv(c);
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// bench-libs: platform_engine platform_ipc platform_core toolbox PkgConfig::SQLITE3
+// Engine layer against plain SQLite statements on the same kind of table:
+// inserting records, querying an indexed and an unindexed field, sorting.
+// DB8Z_BENCH_RECORDS sets the table size (default 5000; the full run uses
+// 100000). Each engine benchmark reports its time; compare the pairs
+// (Engine_* / Sqlite_*) for the ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+
+using namespace ovak;
+
+namespace {
+
+int Records()
+{
+    const char* v = std::getenv("DB8Z_BENCH_RECORDS");
+    int n = v != nullptr ? std::atoi(v) : 0;
+    return n > 0 ? n : 5000;
+}
+
+std::string TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "db8z_bench_XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
+struct EngineDB {
+    std::string dir = TempDir();
+    VRefPtr<CDB8ZBase> base;
+    VRefPtr<CDB8ZTable> table;
+    VRefPtr<CDB8ZBaseContext> ctx;
+    EngineDB()
+    {
+        VError err;
+        base = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((dir + "/s").c_str()), nullptr, err), false);
+        std::vector<DB8ZFieldDef> f(3);
+        f[0].fName = "Indexed"; f[0].fType = DB8Z_Long;
+        f[1].fName = "Plain"; f[1].fType = DB8Z_Long;
+        f[2].fName = "Name"; f[2].fType = DB8Z_String;
+        table = VRefPtr<CDB8ZTable>(base->CreateTable(VString("T"), f, err), false);
+        (void)base->CreateDataFile(VString((dir + "/d").c_str()));
+        VRefPtr<CDB8ZIndex> ix(base->CreateIndex({table->GetField(1)}, false, VString("i"), err), false);
+        ctx = VRefPtr<CDB8ZBaseContext>(base->NewContext(), false);
+    }
+    ~EngineDB()
+    {
+        ctx = nullptr;
+        base->Close();
+        std::filesystem::remove_all(dir);
+    }
+    void Fill(int n)
+    {
+        VError err;
+        (void)ctx->StartTransaction();
+        for (int i = 0; i < n; ++i) {
+            VRefPtr<CDB8ZRecord> r(table->NewRecord(ctx.Get(), err), false);
+            (void)r->SetFieldValue(1, VLong(i % 1000));
+            (void)r->SetFieldValue(2, VLong(i % 1000));
+            (void)r->SetFieldValue(3, VString(("n" + std::to_string((i * 7919) % n)).c_str()));
+            (void)r->Save();
+        }
+        (void)ctx->CommitTransaction();
+    }
+};
+
+struct PlainDB {
+    std::string dir = TempDir();
+    sqlite3* db = nullptr;
+    PlainDB()
+    {
+        sqlite3_open((dir + "/p").c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                         "CREATE TABLE T(rowid INTEGER PRIMARY KEY, Indexed INTEGER, Plain INTEGER, Name TEXT);"
+                         "CREATE INDEX i ON T(Indexed);",
+                     nullptr, nullptr, nullptr);
+    }
+    ~PlainDB()
+    {
+        sqlite3_close(db);
+        std::filesystem::remove_all(dir);
+    }
+    void Fill(int n)
+    {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st;
+        sqlite3_prepare_v2(db, "INSERT INTO T(Indexed, Plain, Name) VALUES(?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < n; ++i) {
+            sqlite3_bind_int(st, 1, i % 1000);
+            sqlite3_bind_int(st, 2, i % 1000);
+            std::string s = "n" + std::to_string((i * 7919) % n);
+            sqlite3_bind_text(st, 3, s.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    int Count(const char* sql)
+    {
+        sqlite3_stmt* st;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++n;
+        sqlite3_finalize(st);
+        return n;
+    }
+};
+
+void Engine_Insert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EngineDB db;
+        db.Fill(Records());
+    }
+    state.SetItemsProcessed(state.iterations() * Records());
+}
+void Sqlite_Insert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PlainDB db;
+        db.Fill(Records());
+    }
+    state.SetItemsProcessed(state.iterations() * Records());
+}
+
+void EngineQuery(benchmark::State& state, int16_t inField)
+{
+    EngineDB db;
+    db.Fill(Records());
+    VLong v(500);
+    for (auto _ : state) {
+        VError err;
+        VRefPtr<CDB8ZQuery> q(db.table->NewQuery(), false);
+        (void)q->AddCriterion(db.table->GetField(inField), DB8Z_Equal, &v);
+        VRefPtr<CDB8ZQueryResult> r(db.table->ExecuteQuery(q.Get(), db.ctx.Get(), {}, err), false);
+        benchmark::DoNotOptimize(r->GetCount());
+    }
+}
+void Engine_QueryIndexed(benchmark::State& state) { EngineQuery(state, 1); }
+void Engine_QueryUnindexed(benchmark::State& state) { EngineQuery(state, 2); }
+void Sqlite_QueryIndexed(benchmark::State& state)
+{
+    PlainDB db;
+    db.Fill(Records());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T WHERE Indexed = 500 ORDER BY rowid"));
+}
+void Sqlite_QueryUnindexed(benchmark::State& state)
+{
+    PlainDB db;
+    db.Fill(Records());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T WHERE Plain = 500 ORDER BY rowid"));
+}
+
+void Engine_Sort(benchmark::State& state)
+{
+    EngineDB db;
+    db.Fill(Records());
+    VError err;
+    for (auto _ : state) {
+        VRefPtr<CDB8ZSelection> sel(db.table->AllRecords(db.ctx.Get(), err), false);
+        VRefPtr<CDB8ZSortingCriteria> c(db.table->NewSortingCriteria(), false);
+        (void)c->AddCriterion(db.table->GetField(3), true);
+        (void)c->AddCriterion(db.table->GetField(2), false);
+        benchmark::DoNotOptimize(sel->SortSelection(c.Get(), db.ctx.Get(), err));
+    }
+}
+void Sqlite_Sort(benchmark::State& state)
+{
+    PlainDB db;
+    db.Fill(Records());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T ORDER BY Name COLLATE NOCASE, Plain DESC"));
+}
+
+}  // namespace
+
+BENCHMARK(Engine_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Sqlite_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_QueryIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sqlite_QueryIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine_QueryUnindexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sqlite_QueryUnindexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine_Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_Sort)->Unit(benchmark::kMillisecond);
