@@ -55,7 +55,7 @@ public:
     static FakeLocalization* sApplication;
 };
 
-inline const std::string kAppResources = std::string(OVAK_TEST_DATA_DIR) + "/../../../../app_resources";
+inline const std::string kAppResources = std::string(OVAK_SOURCE_DIR) + "/app_resources";
 
 // Installs a host whose resources folder is inFolder and whose application
 // manager is inManager; the headless flag and the OK variable are recorded.
