@@ -1,13 +1,13 @@
-// Mac Roman conversions through the toolbox text converters (ICU's
-// "macintosh" converter). Characters outside the set become the converter's
-// substitution byte; the byte counts below are therefore character counts.
+// Conversions between the legacy byte forms and toolbox strings, through the
+// current legacy converter (Mac Roman until start-up sets another script),
+// so that every legacy conversion takes the same road. Output is cut at
+// whole characters: a two-byte character is never split.
 #include "platform/mac/MacRoman.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "platform/core/VTextConverter.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacScriptConverter.h"
 
@@ -15,17 +15,27 @@ bool scriptmanager = false;
 
 namespace {
 
-bool EncodeUnits(const ovak::UniChar* inUnits, int32_t inCount, std::string& outBytes)
+// The legacy bytes of at most inMaxBytes bytes (whole characters only).
+bool EncodeUnits(const ovak::UniChar* inUnits, int32_t inCount, std::string& outBytes,
+                 int32_t inMaxBytes = kMacTextMaxBytes)
 {
     outBytes.clear();
     if (inCount <= 0)
         return true;
     try {
-        return ovak::VTextConverters::Encode(ovak::VTC_MacOSAnsi, inUnits, inCount, outBytes);
+        // A legacy character takes at most two bytes.
+        int64_t room = int64_t(inCount) * 2;
+        if (room > inMaxBytes)
+            room = inMaxBytes;
+        outBytes.resize(size_t(room));
     } catch (const std::bad_alloc&) {
         outBytes.clear();
         return false;
     }
+    int32_t n = MacScript_FromUnicode(inUnits, inCount, reinterpret_cast<uint8_t*>(outBytes.data()),
+                                      int32_t(outBytes.size()));
+    outBytes.resize(size_t(n));
+    return true;
 }
 
 }  // namespace
@@ -37,13 +47,9 @@ bool MacStringToVString(const unsigned char* inBytes, int inLength, ovak::VStrin
         return false;
     if (inLength == 0)
         return true;
-    std::u16string units;
-    try {
-        if (!ovak::VTextConverters::Decode(ovak::VTC_MacOSAnsi, inBytes, ovak::VSize(inLength), units))
-            return false;
-    } catch (const std::bad_alloc&) {
+    std::u16string units = MacScript_ToUnicode(inBytes, inLength);
+    if (units.empty())
         return false;
-    }
     outString.FromUniString(reinterpret_cast<const ovak::UniChar*>(units.data()), ovak::VIndex(units.size()));
     return outString.GetLength() == ovak::VIndex(units.size());
 }
@@ -95,16 +101,10 @@ bool UniCharsToMacPString(const ovak::UniChar* inUnits, int32_t inCount, unsigne
     if (outBuffer == nullptr || inSize == 0)
         return inCount <= 0;
     unsigned long room = inSize - 1 > 255 ? 255 : inSize - 1;
-    std::string bytes;
-    if (!EncodeUnits(inUnits, inCount, bytes)) {
-        outBuffer[0] = 0;
-        return false;
-    }
-    size_t n = bytes.size() > room ? room : bytes.size();
-    if (n > 0)
-        std::memcpy(outBuffer + 1, bytes.data(), n);
+    int32_t consumed = 0;
+    int32_t n = MacScript_FromUnicode(inUnits, inCount, outBuffer + 1, int32_t(room), &consumed);
     outBuffer[0] = uint8_t(n);
-    return n == bytes.size();
+    return inCount <= 0 || consumed == inCount;
 }
 
 bool VStringToMacPString(const ovak::VString& inString, unsigned char* outBuffer, unsigned long inSize)

@@ -51,13 +51,16 @@ constexpr ScriptFile kScriptFiles[] = {
 };
 
 // Decodes one byte sequence to a single code unit; 0 when it does not give
-// exactly one valid unit.
+// exactly one valid unit. The converters substitute U+001A for what they
+// cannot map, so that unit only counts when the input is the byte 0x1A.
 uint16_t DecodeOne(ovak::CharSet inSet, const uint8_t* inBytes, size_t inLength)
 {
     std::u16string units;
     if (!ovak::VTextConverters::Decode(inSet, inBytes, inLength, units))
         return 0;
-    if (units.size() != 1 || units[0] == 0xFFFD || units[0] == 0x1A)
+    if (units.size() != 1 || units[0] == 0xFFFD)
+        return 0;
+    if (units[0] == 0x1A && !(inLength == 1 && inBytes[0] == 0x1A))
         return 0;
     return units[0];
 }
