@@ -1,6 +1,6 @@
 // bench-libs: values platform_mac platform_core toolbox
 // Compressing and expanding 10 MB of text with each container method, and
-// the raw codecs on one 32000-byte block.
+// the raw codecs compressing and expanding one 32000-byte block.
 #include <benchmark/benchmark.h>
 
 #include "platform/mac/MacHandles.h"
@@ -90,8 +90,26 @@ void BM_DeCompacteHandle(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The raw codecs on one block of the container's size. Argument: 1 or 2.
+void BM_CodecBlock(benchmark::State& state)
+{
+    static const std::vector<char> block = BenchText(kBlobContainerBlockSize);
+    const bool lz3a = state.range(0) == 2;
+    std::vector<char> packed(2 * kBlobContainerBlockSize);
+    std::vector<char> out(kBlobContainerBlockSize);
+    for (auto _ : state) {
+        int32_t n = lz3a ? compLZ3A(block.data(), packed.data(), kBlobContainerBlockSize, 0)
+                         : ARCOMPACTE(block.data(), packed.data(), kBlobContainerBlockSize, 0);
+        int32_t m = lz3a ? decompLZ3A(packed.data(), out.data(), kBlobContainerBlockSize, n)
+                         : ARDECOMPACTE(packed.data(), out.data(), kBlobContainerBlockSize, n);
+        benchmark::DoNotOptimize(m);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBlobContainerBlockSize);
+}
+
 }   // namespace
 
+BENCHMARK(BM_CodecBlock)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Argument: the method, 1 "LZSS" or 2 "LZ3a".
 BENCHMARK(BM_CompacteHandle)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeCompacteHandle)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

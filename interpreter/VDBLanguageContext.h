@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/VIntlMgr.h"
+
+class VDBLanguageServices;
 
 class VDBLanguageContext {
 public:
@@ -36,7 +39,63 @@ public:
     bool GetTimesInMilliseconds() const { return GetParentOwner()->fTimesInMilliseconds; }
     void SetTimesInMilliseconds(bool inOn) { fTimesInMilliseconds = inOn; }
 
+    // The options proposed to data sources of the process: 0x200 (dates as
+    // strings), 0x220 (in local time) or 4 by the dates-in-objects setting,
+    // plus 0x400 when times go to JSON in milliseconds.
+    uint32_t DefaultDataSourceOptions() const
+    {
+        int32_t mode = GetDatesInObjects();
+        uint32_t options = mode == 0 ? 0x200u : mode == 1 ? 0x220u : 4u;
+        return options | (GetTimesInMilliseconds() ? 0x400u : 0u);
+    }
+    // The value-to-JSON conversion options of the process: 2, 3 or 0 by the
+    // dates-in-objects setting, plus 4 for times in milliseconds.
+    uint32_t DefaultCVToJSONOptions() const
+    {
+        int32_t mode = GetDatesInObjects();
+        uint32_t options = mode == 0 ? 2u : mode == 1 ? 3u : 0u;
+        return options | (GetTimesInMilliseconds() ? 4u : 0u);
+    }
+
+    // The interpreter's services of this context (variables, formulas);
+    // a context without its own uses its owner's. Null when none is installed.
+    VDBLanguageServices* GetServices() const
+    {
+        return fServices != nullptr || fOwner == nullptr ? fServices : fOwner->GetServices();
+    }
+    void SetServices(VDBLanguageServices* inServices) { fServices = inServices; }
+
+    // The flattened form of a variable reference that travels in value
+    // buffers and streams. The base form is the scope byte followed by the
+    // name as a Pascal string (inSwap does not change it). Returns the number
+    // of bytes written to outBytes, or -1 when they do not fit in inRoom or
+    // the name is empty.
+    int FlattenVariableName(uint8_t inScope, const unsigned char* inName, bool /*inSwap*/, unsigned char* outBytes,
+                            int inRoom) const
+    {
+        int length = inName != nullptr ? inName[0] : 0;
+        if (length == 0 || length + 2 > inRoom)
+            return -1;
+        outBytes[0] = inScope;
+        std::memcpy(outBytes + 1, inName, size_t(length) + 1);
+        return length + 2;
+    }
+    // Reads a flattened reference from at most inAvailable bytes: the scope,
+    // the name (a Pascal string into a 256-byte buffer) and the bytes used.
+    // False when the bytes do not hold a whole reference.
+    bool UnflattenVariableName(const unsigned char* inBytes, int inAvailable, bool /*inSwap*/, int* outUsed,
+                               uint8_t* outScope, unsigned char* outName) const
+    {
+        if (inBytes == nullptr || inAvailable < 2 || inBytes[1] == 0 || inBytes[1] + 2 > inAvailable)
+            return false;
+        *outScope = inBytes[0];
+        std::memcpy(outName, inBytes + 1, size_t(inBytes[1]) + 1);
+        *outUsed = inBytes[1] + 2;
+        return true;
+    }
+
 private:
+    VDBLanguageServices* fServices = nullptr;
     VDBLanguageContext* fOwner = nullptr;
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;

@@ -210,6 +210,18 @@ int32_t DeCompacteHandle(char** ioHandle)
     if (uncompressed < 0 ||
         kBlobContainerHeaderSize + blockCount * kBlobContainerBlockHeaderSize > int64_t(size))
         return kBlobDamagedBlock;
+    // Walk the chain of block lengths first, so that the handle is only
+    // grown to the claimed size when that many blocks are really there.
+    int64_t at = kBlobContainerHeaderSize;
+    for (int64_t i = 0; i < blockCount; i++) {
+        if (int64_t(size) - at < kBlobContainerBlockHeaderSize)
+            return kBlobDamagedBlock;
+        int64_t stored = int32_t(blob_GetBE32(*ioHandle + at));
+        at += kBlobContainerBlockHeaderSize;
+        if (stored < 0 || stored > int64_t(size) - at)
+            return kBlobDamagedBlock;
+        at += stored;
+    }
 
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kBlobContainerBlockSize]);
     std::unique_ptr<char[]> copy(new (std::nothrow) char[size_t(size)]);

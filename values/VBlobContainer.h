@@ -44,8 +44,9 @@ constexpr int32_t kBlobAlreadyCompressed = -6;
 // Expands a container in place. Returns the uncompressed size, or 0 (null
 // handle), -1 (not a container), -2 (unknown method tag), -108 (memory),
 // -3 or -4 (damaged block; the handle then has the uncompressed size and
-// holds the blocks decoded so far). A container whose size claim cannot fit
-// its blocks is refused with -3 before anything changes.
+// holds the blocks decoded so far). A container whose chain of block
+// lengths does not cover its size claim inside the handle is refused with
+// -3 before anything changes.
 [[nodiscard]] int32_t DeCompacteHandle(char** ioHandle);
 
 // Reads the header without changing anything; the result is the final

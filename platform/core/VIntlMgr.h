@@ -15,6 +15,8 @@ struct UCollator;
 
 namespace ovak {
 
+class VTime;
+
 class VIntlMgr : public VObject, public IRefCountable {
 public:
     // A manager for an ICU locale name ("fr_FR", "de", "en_US"); an empty
@@ -52,6 +54,26 @@ public:
     void ToUpperLowerCase(VString& ioText, bool inUpper) const;
     void ToUpperCase(VString& ioText) const { ToUpperLowerCase(ioText, true); }
     void ToLowerCase(VString& ioText) const { ToUpperLowerCase(ioText, false); }
+
+    // Date, time and number settings of the locale, read from ICU's short
+    // date pattern and number symbols (once per locale, VIntlMgrFormats.cpp).
+    // Date order: 0 month-day-year, 1 day-month-year, 2 year-month-day,
+    // 3 month-year-day, 4 day-year-month, 5 year-day-month.
+    int GetDateOrder() const;
+    VString GetDateSeparator() const;
+    VString GetDecimalSeparator() const;
+    VString GetThousandSeparator() const;
+    // Any Unicode decimal digit counts, not only ASCII ones.
+    bool IsDigit(UniChar inChar) const;
+    int GetDigitValue(UniChar inChar) const;   // -1 for a non-digit
+    // The system's date (style 0 short, 1 medium, 2 long), read in UTC or in
+    // local time; the system's time of day in local time.
+    void FormatDate(const VTime& inTime, int inStyle, bool inUTC, VString& outText) const;
+    void FormatTime(const VTime& inTime, int inStyle, VString& outText) const;
+    // A date by an ICU pattern; a non-empty month name replaces the pattern's
+    // month-name fields ("MMM", "MMMM").
+    void FormatDateTimeWithPattern(const VTime& inTime, const VString& inPattern, bool inUTC,
+                                   const VString& inMonthName, VString& outText) const;
 
 private:
     VIntlMgr(std::string inLocale, UCollator* inPrimary, UCollator* inFull);

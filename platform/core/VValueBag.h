@@ -94,6 +94,22 @@ public:
     [[nodiscard]] bool SetElements(const StKey& inKey, VBagArray* inElements);
     void RemoveElements(const StKey& inKey);
 
+    // The attribute that holds an element's character data (the text between
+    // its tags, such as a comment's text).
+    static inline const StKey CDataAttributeName{"__cdata"};
+
+    // The order in which the child lists of an element are written: one
+    // entry per element name, its child names in order (unused slots null);
+    // a table of entries ends with an entry whose element name is null.
+    struct StBagElementsOrdering {
+        const char* fElementName;
+        const char* fChildren[10];
+    };
+    // Puts this bag's child lists in the order of the entry named inName and
+    // does the same, recursively, in every child by its own list name. Lists
+    // that the entry does not name follow the listed ones in their order.
+    void SortElements(const StKey& inName, const StBagElementsOrdering* inOrdering);
+
     // Paths: element names separated by '/', outermost first. The keys
     // point into inPath, which must outlive them. Empty names are skipped.
     static void GetKeysFromUTF8PathNoCopy(const char* inPath, StKeyPath& outKeys);

@@ -86,6 +86,11 @@ public:
     // not starting with the reserved prefix "db8z_". Errors pushed.
     [[nodiscard]] VError IsValidTableName(const VString& inName) const;
     [[nodiscard]] VError IsValidFieldName(const VString& inName) const;
+    // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
+    // a name acceptable for a table of a base: valid, and not the name of
+    // another table than inTable (null: a new table). Errors pushed.
+    [[nodiscard]] VError IsValidTableNameInBase(const VString& inName, const CDB8ZBase* inBase,
+                                                const CDB8ZTable* inTable) const;
 
     // Time a context waits for another writer before DB8Z_ERR_BUSY.
     void SetBusyTimeOut(int32_t inMilliseconds) { fBusyTimeOut = inMilliseconds; }
@@ -251,6 +256,18 @@ public:
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
 
+    // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
+    // locks the definition of a table for editing. One context at a time
+    // holds a table's definition lock (the holder may take it again). A
+    // time-out of 0 answers at once, -1 waits. Refused: null, and the
+    // holder's identification (its extra data) in outHolder when given.
+    // Taking it again while holding it answers the same lock. One
+    // UnlockTableDefinition gives it back and consumes the caller's
+    // reference; until then the lock keeps its context alive.
+    class CDB8ZTableDefinitionLock* LockTableDefinition(CDB8ZTable* inTable, uint8_t inMode, int32_t inTimeOut,
+                                                        VValueBag* outHolder);
+    void UnlockTableDefinition(class CDB8ZTableDefinitionLock* inLock);
+
 private:
     friend class CDB8ZBase;
     explicit CDB8ZBaseContext(CDB8ZBase* inBase);
@@ -261,6 +278,22 @@ private:
     std::vector<std::pair<int16_t, int32_t>> fHeldLocks;
     VValueBag fExtraData;
     void* fAttached = nullptr;
+};
+
+// Added for the application's structure mirror: a held table-definition
+// lock (DB8ZMoreStructure.cpp), owned by the context that took it.
+class CDB8ZTableDefinitionLock : public VObject, public IRefCountable {
+public:
+    CDB8ZTableDefinitionLock(CDB8ZBaseContext* inOwner, CDB8ZTable* inTable, uint8_t inMode)
+        : fOwner(inOwner), fTable(inTable), fMode(inMode) {}
+    CDB8ZBaseContext* GetOwner() const { return fOwner.Get(); }
+    CDB8ZTable* GetTable() const { return fTable.Get(); }
+    uint8_t GetMode() const { return fMode; }
+
+private:
+    VRefPtr<CDB8ZBaseContext> fOwner;
+    VRefPtr<CDB8ZTable> fTable;
+    uint8_t fMode;
 };
 
 // A field of a table.
@@ -287,6 +320,15 @@ public:
     [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
     const DB8ZFieldDef& _GetDef() const { return fDef; }
     std::string _GetColumn() const;   // quoted SQL identifier
+
+    // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
+    // the field's "styled_text" extra property; the many-to-one relation
+    // that starts at this field (retained, null when none; subtable
+    // relations are not counted); for a subtable field (type 15), the
+    // subtable relation that ends at it (retained, null when none).
+    bool IsStyledText() const;
+    CDB8ZRelation* RetainManyToOneRelation() const;
+    CDB8ZRelation* RetainSubTableRelation() const;
 
 private:
     friend class CDB8ZTable;
@@ -320,6 +362,15 @@ public:
     void GetFieldsStamps(std::vector<int32_t>& outStamps) const;
     VValueBag* RetainExtraProperties() const;
     [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
+
+    // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
+    // a stamp that changes with every change of the table's definition or of
+    // one of its fields (extra properties included); the table's
+    // "hide_in_REST" extra property; renaming the table (checked like a new
+    // table name, written to the structure and the data file).
+    int32_t GetDefinitionStamp() const;
+    bool IsHiddenFromREST() const;
+    [[nodiscard]] VError SetName(const VString& inName, CDB8ZBaseContext* inContext);
 
     // Records.
     int32_t CountRecords(CDB8ZBaseContext* inContext, VError& outError) const;

@@ -9,9 +9,12 @@
 
 #include "values/ChampVar.h"
 
+// The execution block lives with the interpreter (interpreter/VCalcBlock.h).
+class calcblock;
+
 namespace ovak {
 
-class calcblock;
+using ::calcblock;
 
 struct runtime8zLink {
     champvar_template<256>* fResult = nullptr;

@@ -203,7 +203,7 @@ void ExpectElement(const Cell& inArray, int inPosition, int i, ovak::VJSONObject
             ASSERT_NE(p, nullptr);
             pointeurrec r;
             p->GetLegacyPointer(r);
-            EXPECT_EQ(r.fIndex, i);
+            EXPECT_EQ(int32_t(r.fIndex), i);
             break;
         }
         default: break;

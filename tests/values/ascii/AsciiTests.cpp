@@ -135,7 +135,8 @@ TEST(BitmapPage, FindsFreeRuns)
         int run = c.runIn;
         int start = findplace_findbitrange(page.data(), &run, c.needed);
         EXPECT_EQ(run, c.runOut) << c.name;
-        if (c.runOut != 0)
+        if (c.runOut != 0) {
             EXPECT_EQ(start, c.start) << c.name;
+        }
     }
 }

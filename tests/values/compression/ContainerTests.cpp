@@ -199,22 +199,28 @@ TEST(BlobContainer, DamageIsRefused)
         short method;
         size_t offset;      // of the byte changed, from the start of the first block
         int32_t expected;
+        bool lengthDamage;   // refused before the handle is resized
     };
     const Case cases[] = {
-        {"compressed data byte LZSS", &text, 1, 16 + 40, kBlobDamagedBlock},
-        {"compressed data byte LZ3a", &text, 2, 16 + 40, kBlobDamagedBlock},
-        {"stored data byte", &random, 1, 16 + 500, kBlobDamagedBlock},
-        {"uncompressed checksum of a compressed block", &text, 1, 4, kBlobBadExpansion},
-        {"uncompressed checksum of a compressed block LZ3a", &text, 2, 7, kBlobBadExpansion},
-        {"stored length of the first block", &text, 1, 2, kBlobDamagedBlock},
-        {"stored length past the end", &random, 2, 0, kBlobDamagedBlock},
+        {"compressed data byte LZSS", &text, 1, 16 + 40, kBlobDamagedBlock, false},
+        {"compressed data byte LZ3a", &text, 2, 16 + 40, kBlobDamagedBlock, false},
+        {"stored data byte", &random, 1, 16 + 500, kBlobDamagedBlock, false},
+        {"uncompressed checksum of a compressed block", &text, 1, 4, kBlobBadExpansion, false},
+        {"uncompressed checksum of a compressed block LZ3a", &text, 2, 7, kBlobBadExpansion, false},
+        {"stored length of the first block", &text, 1, 2, kBlobDamagedBlock, true},
+        {"stored length past the end", &random, 2, 0, kBlobDamagedBlock, true},
     };
     for (const Case& c : cases) {
         StHandle h(MakeHandle(*c.data));
         ASSERT_GT(CompacteHandle(c.method, h.fHandle), 0);
         (*h.fHandle)[12 + c.offset] ^= 0x40;
+        std::vector<char> damaged = HandleBytes(h.fHandle);
         EXPECT_EQ(DeCompacteHandle(h.fHandle), c.expected) << c.name;
-        EXPECT_EQ(GetHandleSize(h.fHandle), int32_t(c.data->size())) << c.name;
+        if (c.lengthDamage) {
+            EXPECT_EQ(HandleBytes(h.fHandle), damaged) << c.name;
+        } else {
+            EXPECT_EQ(GetHandleSize(h.fHandle), int32_t(c.data->size())) << c.name;
+        }
     }
 
     // A size claim that its blocks cannot cover is refused before resizing.
@@ -222,6 +228,13 @@ TEST(BlobContainer, DamageIsRefused)
     ASSERT_GT(CompacteHandle(1, big.fHandle), 0);
     std::vector<char> before = HandleBytes(big.fHandle);
     (*big.fHandle)[8] = 0x7F;
+    EXPECT_EQ(DeCompacteHandle(big.fHandle), kBlobDamagedBlock);
+    EXPECT_EQ(GetHandleSize(big.fHandle), int32_t(before.size()));
+    // Three blocks claimed, one there: refused before the handle grows.
+    std::memcpy(*big.fHandle, before.data(), 12);
+    (*big.fHandle)[9] = 0x01;
+    (*big.fHandle)[10] = 0x11;
+    (*big.fHandle)[11] = 0x70;   // 70000 bytes
     EXPECT_EQ(DeCompacteHandle(big.fHandle), kBlobDamagedBlock);
     EXPECT_EQ(GetHandleSize(big.fHandle), int32_t(before.size()));
     (*big.fHandle)[8] = char(0x80);   // negative

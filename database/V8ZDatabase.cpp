@@ -1,0 +1,36 @@
+// The neutral database object: table-name lookup over its proxies, the form
+// list of a table, and the host database that the table functions without
+// a database argument work on.
+#include "database/V8ZDatabase.h"
+
+#include <atomic>
+
+#include "database/VDB8ZTableProxy.h"
+
+namespace ovak {
+
+namespace {
+std::atomic<V8ZDatabase*> sHostDatabase{nullptr};
+}
+
+short V8ZDatabase::FindTableNoByName(const VString& inName) const
+{
+    for (short n = GetNextTableNo(0); n != 0; n = GetNextTableNo(n)) {
+        VString name;
+        VDB8ZTableProxy::GetName(GetCritHandle(n), name);   // empty for a deleted table
+        if (db_EqualNames(name, inName))
+            return n;
+    }
+    return 0;
+}
+
+VFormList* V8ZDatabase::GetTableFormList(VDB8ZTableProxy* inTable) const
+{
+    return inTable != nullptr ? inTable->GetFormList() : nullptr;
+}
+
+V8ZDatabase* db_GetHostDatabase() { return sHostDatabase.load(); }
+
+void db_SetHostDatabase(V8ZDatabase* inDatabase) { sHostDatabase.store(inDatabase); }
+
+}  // namespace ovak

@@ -1,0 +1,80 @@
+// The database object as the structure mirror needs it: an open database
+// (host or component) with its engine base, its table proxies by number,
+// its table form lists, its localized field-type names and the critical
+// section that guards the proxies' field records. The neutral answers here
+// are those of a database without structure; the databases that have one
+// override them (V8ZDatabase_engine keeps proxies over an engine base).
+#pragma once
+
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/ipc/VCriticalSection.h"
+
+namespace ovak {
+
+class CDB8ZBase;
+class VDB8ZTableProxy;
+class VFormList;
+class V8ZPluginList;
+class V8ZConstantsManager;
+class VMethodInfo;
+
+// Thread rule: shared by every process; the proxy table is changed only by
+// the structure synchronisation, under GetCriticalSection().
+class V8ZDatabase : public VObject, public IRefCountable {
+public:
+    ~V8ZDatabase() override = default;
+
+    virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }
+    virtual bool IsProject() const { return false; }
+    virtual bool IsRemote() const { return false; }
+
+    // Table proxies by number (1-based); null for none.
+    virtual VDB8ZTableProxy* GetCritHandle(short inTable) const { return nullptr; }
+    virtual short GetLastTableNo() const { return 0; }
+    virtual short GetNextTableNo(short inTable) const { return 0; }
+    // The first table, in number order, whose name equals inName (names
+    // compared without regard to case and accents); 0 when none.
+    virtual short FindTableNoByName(const VString& inName) const;
+    // The same by the alias names of the virtual structure; without one,
+    // by the names themselves when inFallBack is set, else 0.
+    virtual short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
+    {
+        return inFallBack ? FindTableNoByName(inName) : 0;
+    }
+    // The form list of a table (the one its proxy holds).
+    virtual VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const;
+
+    // The strings of a localization group, in order ("FieldType" gives the
+    // names of the field types); false when the group cannot be read.
+    virtual bool GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const
+    {
+        outStrings.clear();
+        return false;
+    }
+
+    // What the tokenizer asks of the database it parses for.
+    virtual bool WithDotSyntax() const { return true; }
+    virtual bool WithUnicodeTokens() const { return true; }
+    virtual const V8ZPluginList* GetPluginList() const { return nullptr; }
+    virtual const V8ZConstantsManager* GetConstantsManager() const { return nullptr; }
+    // A project method that may run, retained; null when none.
+    virtual VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const { return nullptr; }
+
+    // Guards the field records of the table proxies.
+    VCriticalSection& GetCriticalSection() const { return fCriticalSection; }
+
+private:
+    mutable VCriticalSection fCriticalSection;
+};
+
+// The host database that the table functions without a database argument
+// work on (GetCritHandle(short), GetLastTableNo(), FindTableNoByName...);
+// null while none is open. The application database registers itself when
+// its structure is mirrored and unregisters before it closes. Not retained.
+V8ZDatabase* db_GetHostDatabase();
+void db_SetHostDatabase(V8ZDatabase* inDatabase);
+
+}  // namespace ovak

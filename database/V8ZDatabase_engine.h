@@ -1,0 +1,65 @@
+// A database over an open engine base that keeps the table proxies: the
+// proxy table by number (position number - 1, empty positions for numbers
+// without table), its creation at opening with the subtable proxies, and
+// its synchronisation with the engine's structure, with the list of engine
+// objects released later and the proxies of deleted tables kept until the
+// database goes. The application database builds on it.
+#pragma once
+
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class CDB8ZBase;
+class CDB8ZTable;
+
+// Thread rule: synchronised by one task at a time (the structure editor or
+// the client's structure notice); readers take GetCriticalSection().
+class V8ZDatabase_engine : public V8ZDatabase {
+public:
+    V8ZDatabase_engine(CDB8ZBase* inBase, bool inIsProject);
+    ~V8ZDatabase_engine() override;
+
+    CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
+    bool IsProject() const override { return fIsProject; }
+    VDB8ZTableProxy* GetCritHandle(short inTable) const override;
+    short GetLastTableNo() const override;
+    short GetNextTableNo(short inTable) const override;
+
+    // Builds a proxy for every engine table, then the subtable proxies of
+    // each proxy in number order while they succeed; false when one fails.
+    [[nodiscard]] bool _Init_CritHandles();
+    // A proxy for a new engine table (nothing when its number has one).
+    void _AddTable(CDB8ZTable* inTable);
+    // Takes the proxy of a deleted table out of the numbering.
+    void _RemoveTable(const VUUID& inTableID, VDB8ZReleaseList* ioReleased);
+    // Brings the proxies in step with the engine's structure.
+    void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
+
+    // Changes that made compiled code obsolete since the last reset.
+    int GetChangeCount() const { return fChangeCount; }
+    void ResetChangeCount() { fChangeCount = 0; }
+    // Engine objects taken out of proxies, released by ReleaseDeferred.
+    size_t CountDeferredReleases() const { return fDeferred.size(); }
+    void ReleaseDeferred();
+    const std::vector<VDB8ZTableProxy*>& GetRemovedProxies() const { return fRemoved; }
+
+protected:
+    // The form list a new proxy gets; a proxy without one is not kept.
+    virtual VFormList* _CreateTableFormList(VDB8ZTableProxy* inProxy);
+
+private:
+    VRefPtr<CDB8ZBase> fBase;
+    bool fIsProject;
+    std::vector<VDB8ZTableProxy*> fProxies;   // owned; null positions
+    std::vector<VDB8ZTableProxy*> fRemoved;   // owned
+    VDB8ZReleaseList fDeferred;
+    int fChangeCount = 0;
+    int32_t fStructureStamp = 0;
+};
+
+}  // namespace ovak

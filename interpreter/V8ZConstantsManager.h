@@ -1,0 +1,25 @@
+// The constants of the language as the line tokenizer and the renderer of
+// tokens see them: a named constant becomes a token, and a constant token
+// gives back its name. The constants manager of the interpreter fills in
+// the rest of this class (constant lists, plug-in constants, themes).
+// Thread rule: filled when the database opens, then only read.
+#pragma once
+
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class V8ZConstantsManager : public VObject {
+public:
+    ~V8ZConstantsManager() override = default;
+
+    // Fills the token of a named constant (the first constant list that knows
+    // the name); false when no list knows it.
+    virtual bool BuildTokenFromName(const VString& inName, champoper* outToken) const = 0;
+    // The name of an `xconstant` token; false when it names nothing.
+    virtual bool GetName(const champoper& inToken, VString& outName) const = 0;
+};
+
+}  // namespace ovak

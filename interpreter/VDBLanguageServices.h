@@ -1,0 +1,58 @@
+// What data sources and command parameters ask of a process's language
+// context: its variable store (look-up, assignment with stamps, name
+// normalisation), the evaluation of formulas, the Unicode mode of its
+// database and its table contexts. The interpreter implements this
+// interface and installs it on the context; tests install fakes.
+// Thread rule: used only by the process that owns the context.
+#pragma once
+
+#include <cstdint>
+
+#include "values/ChampVar.h"
+
+struct calcrec;
+class VDBTableContext;
+
+// Attributes of a variable reported by GetVariable.
+enum : uint16_t {
+    kVarAttr_KindFixed = 1,
+    kVarAttr_DeclaredVariant = 2,
+    kVarAttr_Dimmed = 4,
+};
+
+class VDBLanguageServices {
+public:
+    virtual ~VDBLanguageServices() = default;
+
+    // Looks a variable up by scope (0 local, 1 process, 2 interprocess) and
+    // Pascal name. Found: true, a shallow copy of its value, its attributes
+    // and stamp. Not found: false, the cell undefined, attributes 1, stamp 0.
+    virtual bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                             champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp) = 0;
+    // Stores a value (created when missing) with the flags of
+    // DataSourceSetValue; the stamp advances when the value differs, with the
+    // touch flag (1) or when the dimmed state changes. A null value applies
+    // only the touch, dimmed and stamp arguments. -1 when no context owns
+    // the variable.
+    [[nodiscard]] virtual int SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                          champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
+                                          const uint32_t* inStamp) = 0;
+    // Rewrites a Pascal name (at most 255 bytes, buffer of 256) into the form
+    // variables are looked up by.
+    virtual void NormalizeVariableName(uint8_t /*inScope*/, unsigned char* /*ioName*/, uint32_t* /*ioOwnerID*/) {}
+
+    // Runs a formula of the process; the language error number (0 success).
+    // A null result asks for no result.
+    [[nodiscard]] virtual int ExecuteFormula(calcrec** /*inFormula*/, champvar_template<256>* /*outResult*/)
+    {
+        return -1;
+    }
+    // For the duration of an evaluation, errors are not reported to the user.
+    virtual void SetErrorReportingDisabled(bool /*inDisabled*/) {}
+
+    // The database runs in Unicode mode (texts are unicode text, kind 33).
+    virtual bool IsUnicode() const { return true; }
+
+    // The process's context of a table, or null.
+    virtual VDBTableContext* GetTableContext(int16_t /*inTable*/) { return nullptr; }
+};

@@ -1,0 +1,207 @@
+// The line tokenizer: CParser turns one line of source text of the language
+// into tokens, read character by character through CLex, and hands every
+// name to identifier resolution (VIdentifierResolver.cpp). Every token goes
+// into a formula builder (the tokenized line) and into a token array that
+// keeps where its text lies in the line. CSQLParser tokenizes the lines
+// inside an SQL block.
+// Thread rule: a parser, its reader and its tokens belong to one thread at
+// a time; the language definition and the database are only read.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "language/tokens/TokenFormat.h"
+#include "language/tokens/V8ZFormulaBuilder.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "values/BGString.h"
+
+namespace ovak {
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VLegacyLanguage;
+}  // namespace ovak
+class ACommandEnabler;
+
+// The character reader of one Parse call.
+class CLex : public ovak::VObject {
+public:
+    CLex(const BGString& inText, ovak::V8ZDatabase* inDatabase);
+    ~CLex() override = default;
+
+    // Contexts of the object syntax.
+    enum : int32_t { kContextStringChar = 0, kContextSubscript = 1, kContextMember = 2 };
+
+    int GetChar(unsigned short* outChar, int inSkip) const;
+    bool NextChar(unsigned short* outChar);
+    bool NextTokenChar(unsigned short* outChar);
+    unsigned short ToMacTokenChar(unsigned short inChar);
+    void Forward(int inCount);
+    bool IsIdentifierSeparator(unsigned short inChar, int inOffset) const;
+    int AcceptTableOrSbscript() const;
+
+    int GetPosition() const { return fPosition; }
+    void SetPosition(int inPosition) { fPosition = inPosition; }
+    bool AtEnd() const;
+    const BGString& GetText() const { return fText; }
+    bool WithObjectSyntax() const { return fObjectSyntax; }
+    bool WithUnicodeTokens() const { return fUnicodeTokens; }
+
+    void PushContext(int32_t inContext) { fContexts.push_back(inContext); }
+    void PopContext() { if (!fContexts.empty()) fContexts.pop_back(); }
+    bool HasContext() const { return !fContexts.empty(); }
+    int32_t TopContext() const { return fContexts.empty() ? -1 : fContexts.back(); }
+
+    // The kinds of the last two stored tokens.
+    void NoteKind(uint8_t inKind);
+    uint8_t LastKind() const { return fLastKinds[fLastIndex]; }
+    uint8_t KindBeforeLast() const { return fLastKinds[1 - fLastIndex]; }
+
+private:
+    BGString fText;
+    int fPosition = 0;
+    ovak::V8ZDatabase* fDatabase;
+    std::deque<int32_t> fContexts;
+    uint8_t fLastKinds[2] = {plusrien, plusrien};
+    int fLastIndex = 0;
+    bool fObjectSyntax;
+    bool fUnicodeTokens;
+};
+
+class CToken : public ovak::VObject {
+public:
+    CToken(int32_t inStart, int32_t inEnd, int32_t inTrimmedEnd, const champoper& inToken)
+        : fStart(inStart), fEnd(inEnd), fTrimmedEnd(inTrimmedEnd), fToken(inToken) {}
+    ~CToken() override = default;
+
+    int32_t fStart;
+    int32_t fEnd;
+    int32_t fTrimmedEnd;
+    champoper fToken;
+};
+
+class CTokenArray : public ovak::VObject {
+public:
+    CTokenArray() = default;
+    ~CTokenArray() override { Clear(); }
+    CTokenArray(const CTokenArray&) = delete;
+    CTokenArray& operator=(const CTokenArray&) = delete;
+
+    void Clear();
+    void Append(CToken* inToken) { fTokens.push_back(inToken); }
+    int GetCount() const { return int(fTokens.size()); }
+    CToken* Get(int inIndex) const
+    {
+        return inIndex >= 0 && inIndex < GetCount() ? fTokens[size_t(inIndex)] : nullptr;
+    }
+
+private:
+    std::vector<CToken*> fTokens;
+};
+
+class CParser : public ovak::VObject {
+public:
+    enum OverrideObjectSyntax { kObjectSyntaxFromDatabase = 0, kObjectSyntaxOn = 1, kObjectSyntaxOff = 2 };
+    // Result codes of Parse.
+    enum : int32_t { kParseOK = 0, kParseBadTableReference = 2, kParseNameRefused = 3 };
+
+    CParser(bool inShowInvisibleMethods, ovak::V8ZDatabase* inDatabase, bool inVirtualStructure,
+            ovak::VLegacyLanguage* inLanguage, OverrideObjectSyntax inOverride);
+    ~CParser() override;
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+
+    virtual void ForceFullyQualified() { fForceFullyQualified = true; }
+    virtual int32_t Parse(const ovak::VDB8ZTableProxy* inTable, const ovak::VString& inLine, bool inOption,
+                          ACommandEnabler* inFilter);
+    virtual int32_t Parse(const ovak::VDB8ZTableProxy* inTable, const BGString& inLine, bool inOption,
+                          ACommandEnabler* inFilter);
+    virtual int LevelChange(int inWhich) const;
+    virtual int16_t CountTokens() const { return int16_t(fTokens.GetCount()); }
+    virtual int GetTokenByPos(int inPosition, bool inExact) const;
+    virtual const CTokenArray& GetTokenArray() const { return fTokens; }
+    virtual void SetVirtualStructMode(bool inOn) { fVirtualStructure = inOn; }
+    virtual bool ValidIdentifier(const BGString& inText);
+
+    const CToken* GetTokenByID(int inIndex) const { return fTokens.Get(inIndex); }
+
+    // The tokenized line of the last Parse (a new formula owned by the caller).
+    calcrec** CreateFormula() const { return fBuilder.Create(); }
+    const V8ZFormulaBuilder& GetFormulaBuilder() const { return fBuilder; }
+    const ovak::VString& GetLineAsRead() const { return fLineAsRead; }
+    int32_t GetResult() const { return fResult; }
+    int32_t GetBlockCommentDepth() const { return fBlockCommentDepth; }
+    void SetActionMethodsOnly(bool inOn) { fActionMethodsOnly = inOn; }
+    ovak::VLegacyLanguage* GetLanguage() const { return fLanguage; }
+
+    // Token storing, shared by the tokenizer and identifier resolution.
+    void StoreChampOper(const champoper* inToken);
+    void StoreSingleOper(char inKind);
+    void StoreOperation(unsigned char inCode);
+    void StoreChampOperVString(unsigned char inKind, const ovak::VString& inText, bool inLineBreak,
+                               bool inInBlockComment);
+    void StoreSQL_Or_Comment(unsigned char inKind);
+
+protected:
+    // Prepares a Parse (step 1): returns false when no reader could be made.
+    void _BeginParse(const ovak::VDB8ZTableProxy* inTable, const BGString& inLine, bool inOption,
+                     ACommandEnabler* inFilter);
+    void _EndParse();
+
+    // Readers of this tokenizer.
+    void StoreStringConstant();
+    void StoreDateConstant();
+    void StoreTimeConstant();
+    void StoreExternal();
+    void StoreObjectMember();
+    bool TryParseEcmaId(unsigned short inFirst);
+    int GetOperFromString(unsigned short inChar);
+    void _CommentMode(unsigned short inFirst);
+    void _StoreError(const ovak::VString& inText, int inMaxBytes);
+
+    // Identifier resolution.
+    void StoreIdentifier(unsigned short inFirst);
+    void GuessIdentifier(const ovak::VString& inName, champoper* outToken);
+    bool GetFieldReference(const ovak::VString& inName, short* outTable, short* outField);
+    bool GetCurrentTableFieldReference(const ovak::VString& inName, short* outTable, short* outField);
+    short FindCrit(const ovak::VString& inName, short inTable) const;
+    short FindName(const ovak::VString& inName) const;
+    bool IsSQLIdentifier(const ovak::VString& inName, unsigned char& outKind, short* outLength) const;
+    bool ParseTokenInIdentifier(const ovak::VString& inName, champoper* outToken);
+    bool _IsNumericStart(unsigned short inChar) const;
+
+    ACommandEnabler* fFilter = nullptr;
+    BGString fSourceLine;
+    ovak::VString fLineAsRead;
+    const ovak::VDB8ZTableProxy* fTable = nullptr;
+    V8ZFormulaBuilder fBuilder;
+    bool fOption = false;
+    CLex* fLex = nullptr;
+    int32_t fResult = 0;
+    CTokenArray fTokens;
+    int fTokenStart = 0;
+    ovak::VLegacyLanguage* fLanguage;
+    OverrideObjectSyntax fObjectSyntaxOverride;
+    bool fUnicodeTokens;
+    int32_t fBlockCommentDepth = 0;
+    ovak::V8ZDatabase* fDatabase;
+    bool fVirtualStructure;
+    bool fShowInvisibleMethods;
+    bool fForceFullyQualified = false;
+    bool fActionMethodsOnly = false;
+};
+
+class CSQLParser : public CParser {
+public:
+    CSQLParser(bool inShowInvisibleMethods, ovak::V8ZDatabase* inDatabase, ovak::VLegacyLanguage* inLanguage);
+    int32_t Parse(const ovak::VDB8ZTableProxy* inTable, const ovak::VString& inLine, bool inOption,
+                  ACommandEnabler* inFilter) override;
+    int32_t Parse(const ovak::VDB8ZTableProxy* inTable, const BGString& inLine, bool inOption,
+                  ACommandEnabler* inFilter) override;
+};
+
+// Whether a text is a number as names that begin with a digit are read.
+bool ValidStringNumber(const ovak::VString& inText, bool inAllowHex);
+// The same test on the open application database for callers without a parser.
+bool ValidIdentifier(const ovak::VString& inText);

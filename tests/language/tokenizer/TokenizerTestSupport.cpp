@@ -1,0 +1,123 @@
+// Test support for the line tokenizer (see TokenizerTestSupport.h).
+#include "TokenizerTestSupport.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "language/tokenizer/VTokensToText.h"
+#include "language/tokens/V8ZFormulaBuilder.h"
+#include "methods/VMethodInfo.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "platform/core/VError.h"
+
+using namespace ovak;
+
+namespace tokz_test {
+
+namespace {
+
+class Localization : public V8ZLocalizationManager {
+public:
+    bool LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<VString>& outStrings) const override
+    {
+        outStrings.clear();
+        if (inList == 4)
+            for (int i = 1; i <= 60; ++i)
+                outStrings.push_back(VString("Theme"));
+        return !outStrings.empty();
+    }
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 34 || inIndex < 1 || inIndex > VLegacyLanguage::kKeywordCount)
+            return false;
+        outText = VLegacyLanguage::kEnglishKeywords[inIndex - 1];
+        return true;
+    }
+};
+
+Localization sLocalization;
+
+bool ResourcesFolder(VFilePath& outPath)
+{
+    outPath = VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"));
+    return true;
+}
+
+class FakeMethod : public VMethodInfo {
+public:
+    FakeMethod(const VString& inName, bool inVisible) : fName(inName), fVisible(inVisible) {}
+    void GetName(VString& outName) const override { outName = fName; }
+    bool IsVisible(bool) const override { return fVisible; }
+    bool Is8ZActionAllowed() const override { return false; }
+    VString fName;
+    bool fVisible;
+};
+
+}  // namespace
+
+VLegacyLanguage* EnglishLanguage()
+{
+    static VLegacyLanguage* sLanguage = [] {
+        VLanguageHost host;
+        host.fGetResourcesFolder = &ResourcesFolder;
+        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        VLanguage_SetHost(host);
+        auto* language = new VLegacyLanguage();
+        if (!language->Init(&sLocalization, true))
+            ADD_FAILURE() << "the language definition did not load";
+        return language;
+    }();
+    return sLanguage;
+}
+
+VMethodInfo* FakeDatabase::RetainRunnableMethodInfo(const VString& inName) const
+{
+    for (const auto& [name, visible] : fMethods) {
+        if (VString(name.c_str()).EqualToString(inName, false))
+            return new FakeMethod(VString(name.c_str()), visible);
+    }
+    return nullptr;
+}
+
+std::vector<champoper> Tokenize(CParser& ioParser, const std::string& inLine, int32_t* outResult,
+                                ACommandEnabler* inFilter)
+{
+    int32_t result = ioParser.Parse(nullptr, VString(inLine.c_str()), false, inFilter);
+    if (outResult != nullptr)
+        *outResult = result;
+    calcrec** formula = ioParser.CreateFormula();
+    std::vector<champoper> tokens;
+    champoper token;
+    short position = 0;
+    while (true) {
+        getchampWithComment(formula, &token, &position);
+        if (token.kind == plusrien)
+            break;
+        tokens.push_back(token);
+    }
+    DisposeFormula(formula);
+    return tokens;
+}
+
+std::string Render(const std::vector<champoper>& inTokens, bool inWithTokens)
+{
+    V8ZFormulaBuilder builder;
+    for (const champoper& token : inTokens)
+        (void)builder.Put(token);
+    calcrec** formula = builder.Create();
+    CTokens2Text renderer(formula, nullptr, false, inWithTokens, false, EnglishLanguage());
+    VString text;
+    renderer.GetText(text);
+    DisposeFormula(formula);
+    return text.ToStdString();
+}
+
+std::string TokenText(const champoper& inToken, int inOffset)
+{
+    VString text;
+    TokenStringToVString(reinterpret_cast<const uchar*>(&inToken) + inOffset, text);
+    return text.ToStdString();
+}
+
+}  // namespace tokz_test

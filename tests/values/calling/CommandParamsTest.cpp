@@ -1,0 +1,270 @@
+// Command parameters and results: readers by kind over value and reference
+// cells, optional readers, writers, results and the mapping of data-source
+// failures to numbered language errors.
+#include <gtest/gtest.h>
+
+#include "LinkBuilder.h"
+#include "platform/mac/MacHandles.h"
+#include "values/calling/VCommandParams.h"
+
+using namespace dstest;
+using namespace ovak;
+using Errors = std::vector<int>;
+
+TEST(CommandParams, LongAndShortReadersConvertValuesAndRaiseByKind)
+{
+    struct Case {
+        Cell value;
+        int32_t expected;
+        Errors errors;
+    } cases[] = {
+        {Real(2.5), 2, {}},
+        {Real(3.5), 4, {}},
+        {Long8(4294967297LL), 1, {}},
+        {Bool(true), 0, {7}},
+        {Date(1, 2, 2000), 0, {7}},
+    };
+    for (auto& c : cases) {
+        LinkBuilder b;
+        b.Value(c.value);
+        ErrorWatch w;
+        EXPECT_EQ(GetLongParam(b.Link(), 1), c.expected);
+        EXPECT_EQ(w.Numbers(), c.errors);
+    }
+    LinkBuilder text;
+    text.Value(Text("12"));
+    ErrorWatch w;
+    EXPECT_EQ(GetLongParam(text.Link(), 1), 0);
+    EXPECT_EQ(w.Numbers(), Errors{7});
+    w.Reset();
+
+    LinkBuilder shorts;
+    shorts.Value(Long(40000)).Value(Long(-32768));
+    EXPECT_EQ(GetShortParam(shorts.Link(), 1), 0);
+    EXPECT_EQ(w.Numbers(), Errors{53});
+    w.Reset();
+    EXPECT_EQ(GetShortParam(shorts.Link(), 2), -32768);
+    EXPECT_TRUE(w.Numbers().empty());
+}
+
+TEST(CommandParams, ReadersThroughReferencesAndMissingParameters)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "vCount", Long(2));
+    b.fServices.Define(1, "vText", Text("hello"));
+    b.Variable("vCount").Variable("vText").Variable("vNothing").Operator(stmultiplie);
+    ErrorWatch w;
+    EXPECT_TRUE(GetBoolParam(b.Link(), 1));
+    EXPECT_EQ(GetLongParam(b.Link(), 1), 2);
+    VString s;
+    EXPECT_TRUE(GetStringParam(b.Link(), 2, s));
+    EXPECT_EQ(s.ToStdString(), "hello");
+    EXPECT_TRUE(w.Numbers().empty());
+
+    // A variable that does not exist: no target.
+    EXPECT_EQ(GetLongParam(b.Link(), 3), 0);
+    EXPECT_EQ(w.Numbers(), Errors{48});
+    w.Reset();
+
+    // An operator written as an argument binds nothing: neutral, no error.
+    EXPECT_EQ(GetLongParam(b.Link(), 4), 0);
+    // Missing: the string stays as it was.
+    s = VString("kept");
+    EXPECT_FALSE(GetStringParam(b.Link(), 9, s));
+    EXPECT_EQ(s.ToStdString(), "kept");
+    EXPECT_TRUE(w.Numbers().empty());
+}
+
+TEST(CommandParams, TypedReadersRaiseTheirWrongKindErrors)
+{
+    LinkBuilder b;
+    b.Value(Real(0.4)).Value(Real(0.6)).Value(Text("x")).Value(Long(5)).Value(Date(3, 4, 2001)).Value(Time(75));
+    ErrorWatch w;
+    EXPECT_FALSE(GetBoolParam(b.Link(), 1));
+    EXPECT_TRUE(GetBoolParam(b.Link(), 2));
+    EXPECT_TRUE(w.Numbers().empty());
+
+    VString s("before");
+    EXPECT_FALSE(GetStringParam(b.Link(), 4, s));
+    EXPECT_TRUE(s.GetLength() == 0);
+    EXPECT_EQ(w.Numbers(), Errors{8});
+    w.Reset();
+
+    EXPECT_EQ(GetTimeParam(b.Link(), 3), 0);
+    EXPECT_EQ(w.Numbers(), Errors{54});
+    w.Reset();
+    EXPECT_EQ(GetRealParam(b.Link(), 3), 0.0);
+    EXPECT_EQ(w.Numbers(), Errors{7});
+    w.Reset();
+    datum d{9, 9, 9};
+    GetDateParam(b.Link(), 4, d);
+    EXPECT_EQ(d.year, 0);
+    EXPECT_EQ(w.Numbers(), Errors{32});
+    w.Reset();
+    EXPECT_FALSE(GetBoolParam(b.Link(), 3));
+    EXPECT_EQ(w.Numbers(), Errors{55});
+    w.Reset();
+
+    GetDateParam(b.Link(), 5, d);
+    EXPECT_EQ(d.year, 2001);
+    EXPECT_EQ(GetTimeParam(b.Link(), 6), 75);
+    EXPECT_EQ(GetRealParam(b.Link(), 4), 5.0);
+    EXPECT_TRUE(w.Numbers().empty());
+}
+
+TEST(CommandParams, OptionalReadersTreatOtherKindsAsAbsent)
+{
+    LinkBuilder b;
+    b.Value(Long(7)).Value(Text("t")).Value(Long(70000));
+    ErrorWatch w;
+    VString s("default");
+    EXPECT_FALSE(GetStringOptParam(b.Link(), 1, s));
+    EXPECT_EQ(s.ToStdString(), "default");
+    double r = -1;
+    EXPECT_FALSE(GetRealOptParam(b.Link(), 2, r));
+    EXPECT_EQ(r, -1);
+    int32_t l = -1;
+    EXPECT_FALSE(GetLongOptParam(b.Link(), 2, l));
+    EXPECT_EQ(l, -1);
+    EXPECT_FALSE(GetLongOptParam(b.Link(), 4, l));
+    EXPECT_TRUE(w.Numbers().empty());
+
+    EXPECT_TRUE(GetLongOptParam(b.Link(), 1, l));
+    EXPECT_EQ(l, 7);
+    bool flag = false;
+    EXPECT_TRUE(GetBoolOptParam(b.Link(), 1, flag));
+    EXPECT_TRUE(flag);
+    int16_t sh = 99;
+    EXPECT_TRUE(GetShortOptParam(b.Link(), 3, sh));
+    EXPECT_EQ(sh, 0);
+    EXPECT_EQ(w.Numbers(), Errors{53});
+}
+
+TEST(CommandParams, WritersReachReferencesAndRefuseValues)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "vOut", Long(0));
+    b.MethodParameters({Undefined(), Long(1)});
+    b.Variable("vOut").Value(Long(3)).Value(Long(4), kParamMode_Overwritable).Parameter(1).Parameter(5);
+    ErrorWatch w;
+    SetLongParam(b.Link(), 1, 42);
+    EXPECT_EQ(cv_Get<int32_t>(b.fServices.Find(1, "vOut")->fValue, kCVOffPayload), 42);
+
+    SetLongParam(b.Link(), 2, 1);   // by value
+    SetLongParam(b.Link(), 9, 1);   // missing
+    EXPECT_EQ(w.Numbers(), (Errors{45, 45}));
+    w.Reset();
+
+    // A value the caller lets the command overwrite: once, then it is a value.
+    SetLongParam(b.Link(), 3, 8);
+    EXPECT_EQ(cv_Get<int32_t>(b.Param(3), kCVOffPayload), 8);
+    EXPECT_EQ(b.Param(3).fSpare, kParamMode_Value);
+    SetLongParam(b.Link(), 3, 1);
+    EXPECT_EQ(w.Numbers(), Errors{45});
+    w.Reset();
+
+    // A method parameter; one above the method's count binds nothing.
+    SetLongParam(b.Link(), 4, 77);
+    EXPECT_EQ(cv_Get<int32_t>(b.fMethodParameters[1], kCVOffPayload), 77);
+    SetLongParam(b.Link(), 5, 1);
+    EXPECT_EQ(GetLongParam(b.Link(), 5), 0);
+    EXPECT_EQ(w.Numbers(), Errors{45});
+}
+
+TEST(CommandParams, BlobWritersAndReaders)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "vBlob", Undefined());
+    b.Variable("vBlob").Value(Long(1));
+    ErrorWatch w;
+    const char bytes[] = "abc";
+    EXPECT_TRUE(SetBlobParam(b.Link(), 1, bytes, 3));
+    VMemoryBuffer<> buffer;
+    EXPECT_TRUE(GetBlobParam(b.Link(), 1, buffer));
+    ASSERT_EQ(buffer.GetDataSize(), 3u);
+    EXPECT_EQ(std::memcmp(buffer.GetDataPtr(), "abc", 3), 0);
+    EXPECT_FALSE(GetBlobParam(b.Link(), 2, buffer));
+    EXPECT_EQ(w.Numbers(), Errors{54});
+    w.Reset();
+    // A handle handed to a parameter that cannot take it is disposed of.
+    char** h = nouvhandle(4);
+    EXPECT_FALSE(SetBlobParam(b.Link(), 2, h));
+    EXPECT_EQ(w.Numbers(), Errors{45});
+}
+
+TEST(CommandParams, ResultsWriteInPlaceOrThroughTheValueSource)
+{
+    LinkBuilder b;
+    ErrorWatch w;
+    returnLong(b.Link(), 12);
+    EXPECT_EQ(b.fResult.fKind, CV_Long);
+    EXPECT_EQ(cv_Get<int32_t>(b.fResult, kCVOffPayload), 12);
+
+    b.fResult = Real(0);
+    returnLong(b.Link(), 3);
+    EXPECT_EQ(b.fResult.fKind, CV_Real);
+    EXPECT_EQ(cv_Get<double>(b.fResult, kCVOffPayload), 3.0);
+
+    effcv(&b.fResult);
+    b.fResult = Undefined();
+    returnString(b.Link(), VString("one"));
+    EXPECT_EQ(b.fResult.fKind, CV_StrUnicode);
+    returnString(b.Link(), VString("two"));
+    EXPECT_EQ(AsText(b.fResult), "two");
+
+    effcv(&b.fResult);
+    b.fResult = Undefined();
+    returnBool(b.Link(), true);
+    EXPECT_EQ(b.fResult.fKind, CV_Bool);
+
+    // A typed result that cannot take the value raises by the result's kind.
+    b.fResult = Long(0);
+    returnString(b.Link(), VString("x"));
+    EXPECT_EQ(w.Numbers(), Errors{8});
+    w.Reset();
+
+    b.fResult = Undefined();
+    returnJSONValue(b.Link(), VJSONValue(VString("text")), CV_Text);
+    EXPECT_EQ(b.fResult.fKind, CV_StrUnicode);
+    EXPECT_TRUE(w.Numbers().empty());
+}
+
+TEST(CommandParams, DataSourceErrorsMapToLanguageErrors)
+{
+    struct Case {
+        EDataSourceError code;
+        uint8_t kind;
+        int expected;
+    } cases[] = {
+        {kDS_NoTarget, CV_Long, 48},      {kDS_WrongKind, CV_Blob, 54},       {kDS_WrongKind, CV_PointerArray, 72},
+        {kDS_WrongKind, CV_DateArray, 52}, {kDS_WrongKind, CV_LongArray, 73}, {kDS_WrongKind, CV_StrVar, 8},
+        {kDS_WrongKind, CV_Picture, 64},  {kDS_WrongKind, CV_Date, 32},       {kDS_WrongKind, CV_Bool, 55},
+        {kDS_WrongKind, CV_Word, 7},      {kDS_NotAllowed, CV_Long, 59},      {kDS_ReadOnly, CV_Long, 45},
+        {kDS_OutOfRange, CV_Long, 53},    {kDS_NoMemory, CV_Long, -108},      {kDS_NoValue, CV_Long, -50},
+    };
+    for (const Case& c : cases) {
+        ErrorWatch w;
+        EXPECT_FALSE(ReportDataSourceError(nullptr, c.code, c.kind));
+        EXPECT_EQ(w.Numbers(), Errors{c.expected}) << c.code << " " << int(c.kind);
+    }
+    ErrorWatch w;
+    EXPECT_TRUE(ReportDataSourceError(nullptr, kDS_OK, CV_Long));
+    SyntaxError(nullptr, 7);
+    // No value while an error is already on the stack: nothing more.
+    EXPECT_FALSE(ReportDataSourceError(nullptr, kDS_NoValue, CV_Long));
+    EXPECT_EQ(w.Numbers(), Errors{7});
+}
+
+TEST(CommandParams, ParamKindsAndLineEndings)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "vVariant", Long(1), kVarAttr_DeclaredVariant);
+    b.Variable("vVariant").Value(Long(0)).Value(Long(1)).Value(Long(5)).Value(Long(-1));
+    EXPECT_EQ(GetParamKind(b.Link(), 1), CV_Long);
+    EXPECT_EQ(GetDefinedParamKind(b.Link(), 1), CV_Variant);
+    EXPECT_EQ(GetParamKind(b.Link(), 9), CV_Undefined);
+    EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 2), 1);
+    EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 3), 3);
+    EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 4), 1);
+    EXPECT_EQ(GetCarriageReturnModeParameter(b.Link(), 5), 1);
+}

@@ -1,0 +1,270 @@
+// The data-source kinds: cell views, variables and elements with their
+// stamps, method parameters, elements of arrays, collections and BLOBs,
+// pointer targets kept until recomputed, and expressions evaluated once.
+#include <gtest/gtest.h>
+
+#include "../calling/LinkBuilder.h"
+#include "interpreter/V8ZPointer.h"
+#include "platform/mac/MacHandles.h"
+#include "values/ArrayElements.h"
+#include "values/datasources/VDataSources.h"
+
+using namespace dstest;
+
+namespace {
+Cell LongArray(std::vector<int32_t> inValues)
+{
+    Cell a = Undefined();
+    EXPECT_EQ(NewLongArray(&a, int(inValues.size())), 0);
+    for (size_t i = 0; i < inValues.size(); ++i) {
+        Cell v = Long(inValues[i]);
+        EXPECT_EQ(SetArrayCVElem(&a, int(i + 1), -1, &v, 0), 0);
+    }
+    return a;
+}
+}  // namespace
+
+TEST(DataSources, CellViewsAndNull)
+{
+    Cell c = Bool(true);
+    VDataSource_value v(&c, false, kDSOpt_Convert);
+    int32_t l = 5;
+    EXPECT_EQ(v.GetLong(l), kDS_WrongKind);
+    EXPECT_EQ(l, 0);
+    VDataSource_value numbers(&c, false, kDSOpt_BoolsAsNumbers);
+    EXPECT_EQ(numbers.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 1);
+    datum d{1, 1, 1};
+    EXPECT_EQ(v.GetDate(d), kDS_WrongKind);
+    EXPECT_EQ(d.year, 0);
+
+    VDataSource_const_value k(&c, 0);
+    EXPECT_EQ(k.SetLong(1), kDS_ReadOnly);
+    EXPECT_FALSE(k.CanChangeValue());
+
+    VDataSource_null n;
+    Cell out;
+    EXPECT_EQ(n.GetValue(out), kDS_NoTarget);
+    EXPECT_EQ(out.fKind, CV_Undefined);
+    EXPECT_EQ(n.SetLong(1), kDS_ReadOnly);
+    EXPECT_TRUE(n.CanChangeValue());
+
+    Cell blob = Undefined();
+    VDataSource_value b(&blob, true, 0);
+    EXPECT_EQ(b.SetBlobData(nullptr, 0), kDS_OK);
+    EXPECT_EQ(blob.fKind, CV_Blob);
+    EXPECT_EQ(cv_Get<char**>(blob, kCVOffBlobHandle), nullptr);
+    EXPECT_EQ(b.SetBlobData("x", 3000000000LL), kDS_NoMemory);
+    EXPECT_EQ(b.SetVValue(nullptr, kDSOpt_HandOver), kDS_OK);
+}
+
+TEST(DataSources, VariableBoundBeforeItExistsAndItsStamp)
+{
+    LinkBuilder b;
+    unsigned char name[256];
+    PascalName("vLater", name);
+    VDataSource_variable ds(&b.fContext, 1, name, kDSOpt_Convert);
+    Cell out;
+    EXPECT_EQ(ds.GetValue(out), kDS_NoTarget);
+    EXPECT_EQ(ds.GetStamp(), 0u);
+    EXPECT_EQ(ds.SetLong(9), kDS_OK);
+    int32_t l = 0;
+    EXPECT_EQ(ds.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 9);
+    uint32_t s = ds.GetStamp();
+    EXPECT_EQ(ds.SetLong(9), kDS_OK);   // the same value: no change
+    EXPECT_EQ(ds.GetStamp(), s);
+    ds.TouchStamp();
+    EXPECT_NE(ds.GetStamp(), s);
+}
+
+TEST(DataSources, ArrayVariableElementsAndCurrentElement)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "aList", LongArray({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    unsigned char name[256];
+    PascalName("aList", name);
+    VDataSource_variable whole(&b.fContext, 1, name, kDSOpt_Convert);
+    // A number assigned to an array variable selects that element.
+    EXPECT_EQ(whole.SetLong(3), kDS_OK);
+    Variable* v = b.fServices.Find(1, "aList");
+    EXPECT_EQ(GetArrayCurrentIndex(v->fValue), 3);
+    EXPECT_EQ(GetLongFromArray(v->fValue, 3), 30);
+
+    VDataSource_variable current(&b.fContext, 1, name, -2, -1, kDSOpt_Convert);
+    int32_t l = 0;
+    EXPECT_EQ(current.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 30);
+    EXPECT_EQ(whole.SetLong(1), kDS_OK);
+    EXPECT_EQ(current.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 10);
+
+    VDataSource_variable element(&b.fContext, 1, name, 7, -1, kDSOpt_Convert);
+    uint32_t s = element.GetStamp();
+    EXPECT_EQ(element.SetLong(700), kDS_OK);
+    EXPECT_EQ(GetLongFromArray(v->fValue, 7), 700);
+    EXPECT_NE(element.GetStamp(), s);
+    VDataSource_variable outside(&b.fContext, 1, name, 11, -1, kDSOpt_Convert);
+    EXPECT_EQ(outside.GetLong(l), kDS_OutOfRange);
+    int16_t length = 0;
+    EXPECT_EQ(element.GetValueKind(length), CV_Long);
+}
+
+TEST(DataSources, MethodParameters)
+{
+    LinkBuilder b;
+    b.MethodParameters({Undefined(), Long(5)});
+    b.fMethodParameters[1].fSpare = 1;   // declared
+    VDataSource_parameter p(&b.fBlock, 1, kDSOpt_Convert);
+    VDataSource_parameter above(&b.fBlock, 2, kDSOpt_Convert);
+    int16_t length = 0;
+    EXPECT_EQ(above.GetDefinedKind(length), CV_Undefined);
+    Cell out;
+    EXPECT_EQ(above.GetValue(out), kDS_NoTarget);
+    EXPECT_FALSE(p.CanChangeKind());
+    EXPECT_EQ(p.Redefine(CV_LongArray, 0), kDS_NotAllowed);
+    EXPECT_EQ(p.Redefine(CV_Variant, 0), kDS_OK);
+    EXPECT_TRUE(p.CanChangeKind());
+    int32_t l = 0;
+    EXPECT_EQ(p.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 5);
+}
+
+TEST(DataSources, ElementsOfArraysCollectionsAndBlobs)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "aThree", LongArray({1, 2, 3}));
+    unsigned char name[256];
+    PascalName("aThree", name);
+    auto* parent = new VDataSource_variable(&b.fContext, 1, name, kDSOpt_Convert);
+    ovak::VRefPtr<VDataSource_element> e0(VDataSource_element::CreateWithIndex(parent, 0, false, 4), false);
+    ovak::VRefPtr<VDataSource_element> e4(VDataSource_element::CreateWithIndex(parent, 4, false, 4), false);
+    int32_t l = -1;
+    EXPECT_EQ(e0->GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(e4->GetLong(l), kDS_OutOfRange);
+
+    EXPECT_EQ(parent->SetLong(2), kDS_OK);
+    ovak::VRefPtr<VDataSource_element> index(
+        VDataSource_element::CreateWithSpecialIndex(parent, VDataSource_element::kCurrentIndexMode, 4), false);
+    EXPECT_EQ(index->GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 2);
+    uint32_t s = parent->GetStamp();
+    EXPECT_EQ(index->SetLong(3), kDS_OK);
+    EXPECT_EQ(GetArrayCurrentIndex(b.fServices.Find(1, "aThree")->fValue), 3);
+    EXPECT_NE(parent->GetStamp(), s);
+    EXPECT_EQ(index->SetBool(true), kDS_WrongKind);
+    parent->Release();
+
+    // A BLOB of three bytes.
+    Cell blob = Undefined();
+    VDataSource_value bv(&blob, true, 4);
+    EXPECT_EQ(bv.SetBlobData("abc", 3), kDS_OK);
+    ovak::VRefPtr<VDataSource_element> byte2(VDataSource_element::CreateWithIndex(&bv, 2, false, 4), false);
+    ovak::VRefPtr<VDataSource_element> byte3(VDataSource_element::CreateWithIndex(&bv, 3, false, 4), false);
+    EXPECT_EQ(byte2->GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 'c');
+    EXPECT_EQ(byte2->SetLong(300), kDS_OK);
+    EXPECT_EQ(uint8_t((*cv_Get<char**>(blob, kCVOffBlobHandle))[2]), 44);
+    EXPECT_EQ(byte3->GetLong(l), kDS_OutOfRange);
+    effcv(&blob);
+
+    // A collection of 5 elements, with booleans as numbers.
+    auto* array = new ovak::VJSONArray();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(array->Push(i == 0 ? ovak::VJSONValue::Bool(false) : ovak::VJSONValue(double(i * 7))));
+    Cell col = Undefined();
+    col.fKind = CV_Collection;
+    cv_Set<void*>(col, kCVOffPayload, array);
+    VDataSource_value cv(&col, false, 4);
+    ovak::VRefPtr<VDataSource_element> c5(VDataSource_element::CreateWithIndex(&cv, 5, true, 4), false);
+    EXPECT_EQ(c5->GetLong(l), kDS_OutOfRange);
+    EXPECT_EQ(c5->SetLong(1), kDS_OutOfRange);
+    ovak::VRefPtr<VDataSource_element> c0(
+        VDataSource_element::CreateWithIndex(&cv, 0, true, 4 | kDSOpt_BoolsAsNumbers), false);
+    ovak::VRefPtr<VDataSource_element> c1(
+        VDataSource_element::CreateWithIndex(&cv, 1, true, 4 | kDSOpt_BoolsAsNumbers), false);
+    EXPECT_EQ(c0->SetLong(1), kDS_OK);
+    EXPECT_TRUE(array->GetAt(0).IsTrue());
+    EXPECT_EQ(c1->SetBool(true), kDS_OK);
+    EXPECT_TRUE(array->GetAt(1).IsNumber());
+    EXPECT_EQ(array->GetAt(1).GetNumber(), 1.0);
+    ovak::VRefPtr<VDataSource_element> notSub(VDataSource_element::CreateWithIndex(&cv, 1, false, 4), false);
+    EXPECT_EQ(notSub->SetLong(1), kDS_WrongKind);
+    effcv(&col);
+}
+
+TEST(DataSources, PointerKeepsItsTargetUntilRecomputed)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "vA", Long(1));
+    b.fServices.Define(1, "vB", Long(2));
+    pointeurrec r{};
+    r.fIsVariable = 1;
+    r.fKind = 1;
+    PascalName("vA", r.fName);
+    r.fIndex = -1;
+    r.fExtra = -1;
+    Cell ptr = Undefined();
+    ptr.fKind = CV_Pointer;
+    cv_Set<void*>(ptr, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
+    b.fServices.Define(1, "vPtr", ptr);
+    unsigned char name[256];
+    PascalName("vPtr", name);
+    auto* source = new VDataSource_variable(&b.fContext, 1, name, 4);
+    VDataSource_pointer p(source, 4);
+    source->Release();
+    int32_t l = 0;
+    EXPECT_EQ(p.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 1);
+
+    PascalName("vB", r.fName);
+    Cell other = Undefined();
+    other.fKind = CV_Pointer;
+    cv_Set<void*>(other, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
+    b.fServices.Define(1, "vPtr", other);
+    EXPECT_EQ(p.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 1);   // the old target
+    p.Recompute(0);
+    EXPECT_EQ(p.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 2);
+
+    Cell nil = Undefined();
+    nil.fKind = CV_Pointer;
+    VDataSource_value nilSource(&nil, false, 4);
+    VDataSource_pointer q(&nilSource, 4);
+    Cell out;
+    EXPECT_EQ(q.GetValue(out), kDS_NoTarget);
+    EXPECT_EQ(q.SetLong(1), kDS_ReadOnly);
+}
+
+TEST(DataSources, ExpressionEvaluatesOncePerStamp)
+{
+    LinkBuilder b;
+    calcrec** f = reinterpret_cast<calcrec**>(nouvhandle(32, 0));
+    VDataSource_expression e(&b.fContext, f, false, 0);
+    effhandle(reinterpret_cast<char**>(f));
+    b.fServices.fNextResult = Long(4);
+    int32_t l = 0;
+    EXPECT_EQ(e.GetLong(l), kDS_OK);
+    EXPECT_EQ(e.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 4);
+    EXPECT_EQ(b.fServices.fRuns, 1);
+    uint32_t s = e.GetStamp();
+    e.TouchStamp();
+    EXPECT_EQ(b.fServices.fRuns, 2);
+    EXPECT_NE(e.GetStamp(), s);
+    EXPECT_EQ(e.SetLong(1), kDS_ReadOnly);
+
+    b.fServices.fNextError = 12;
+    e.TouchStamp();
+    Cell out;
+    EXPECT_EQ(e.GetValue(out), kDS_OK);
+    EXPECT_EQ(out.fKind, CV_Undefined);
+    EXPECT_EQ(e.GetLastExecutionError(), 12);
+
+    VDataSource_expression text(&b.fContext, nullptr, true, 0);
+    EXPECT_EQ(text.GetValue(out), kDS_OK);
+    EXPECT_EQ(out.fKind, CV_StrUnicode);
+    EXPECT_NE(AsText(out).find("12"), std::string::npos);
+}

@@ -1,0 +1,602 @@
+// Parameters and results of command handlers over the data-source family:
+// value cells of the wanted kind are read and written in place, everything
+// else goes through a data source whose failures become language errors.
+#include "values/calling/VCommandParams.h"
+
+#include <cstring>
+#include <new>
+
+#include "interpreter/V8ZPointer.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "interpreter/VDBLanguageServices.h"
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VError.h"
+#include "platform/mac/MacHandles.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+#include "values/JSONMapping.h"
+#include "values/datasources/VDataSources.h"
+#include "values/detail/CellSlots.h"
+
+namespace ovak {
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+Cell* cp_Cell(runtime8zLink* inLink, int inNumber)
+{
+    if (inLink == nullptr || inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+        return nullptr;
+    return inLink->fParameters[inNumber - 1];
+}
+
+bool cp_IsReference(const Cell& inCell) { return inCell.fSpare == kParamMode_Reference; }
+
+calcblock* cp_Block(runtime8zLink* inLink) { return inLink != nullptr ? inLink->fBlock : nullptr; }
+
+VDBLanguageContext* cp_Context(runtime8zLink* inLink)
+{
+    calcblock* b = cp_Block(inLink);
+    return b != nullptr ? b->GetLanguageContext() : nullptr;
+}
+
+uint32_t cp_Options(runtime8zLink* inLink)
+{
+    VDBLanguageContext* c = cp_Context(inLink);
+    return (c != nullptr ? c->DefaultDataSourceOptions() : 0) | kDSOpt_Convert;
+}
+
+bool cp_IsTextKind(uint8_t inKind)
+{
+    return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_StrVar || inKind == CV_StrUnicode;
+}
+bool cp_IsNumericKind(uint8_t inKind)
+{
+    return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8 || inKind == CV_Float;
+}
+
+// The name of a variable token: a token string at offset 2 (length byte).
+VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
+{
+    const uint8_t* payload = cv_Bytes(inCell) + 2;
+    uint8_t scope = 1;
+    const uint8_t kind = inCell.fKind;
+    if (kind == localvar)
+        scope = 0;
+    else if (kind == globglobvar)
+        scope = 2;
+    else if (kind == tokenVariable)
+        scope = payload[0], payload += 1;   // in-memory variable token: scope byte, then the name
+    return new (std::nothrow) VDataSource_variable(cp_Context(inLink), scope, payload, cp_Options(inLink));
+}
+
+// A wrong-kind syntax error by the kind asked for.
+int16_t cp_WrongKindError(uint8_t inKind)
+{
+    switch (inKind) {
+        case CV_Alpha: case CV_Text: case CV_StrVar: case CV_StrUnicode: return 8;
+        case CV_Real: case CV_Word: case CV_Long: return 7;
+        case CV_LegacyPicture: case CV_Picture: return 64;
+        case CV_Date: return 32;
+        case CV_Bool: return 55;
+        case CV_RealArray: case CV_ShortArray: case CV_LongArray: return 73;
+        case CV_LegacyPtrArray: case CV_PointerArray: return 72;
+        default: return IsArrayKind(inKind) ? 52 : 54;
+    }
+}
+
+// Reads a parameter through its read-only data source and the getter.
+template <class Getter>
+void cp_ReadThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Getter inGetter)
+{
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return;
+    EDataSourceError err = inGetter(*ds);
+    ds->Release();
+    (void)ReportDataSourceError(cp_Block(inLink), err, inKind);
+}
+
+template <class Setter>
+bool cp_WriteThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Setter inSetter)
+{
+    VDataSource* ds = CreateDataSource(inLink, inNumber, false);
+    if (ds == nullptr) {
+        SyntaxError(cp_Block(inLink), 45);
+        return false;
+    }
+    EDataSourceError err = inSetter(*ds);
+    ds->Release();
+    return ReportDataSourceError(cp_Block(inLink), err, inKind);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- data sources
+
+VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return nullptr;
+    const uint32_t options = cp_Options(inLink);
+    if (cp_IsReference(*cell)) {
+        switch (cell->fKind) {
+            case xcritere: {
+                int16_t field = cv_Get<int16_t>(*cell, 2);
+                int16_t table = cv_Get<int16_t>(*cell, 4);
+                calcblock* b = cp_Block(inLink);
+                if (table == 0 && b != nullptr)
+                    table = b->fTable;
+                VDBLanguageContext* c = cp_Context(inLink);
+                VDBLanguageServices* s = c != nullptr ? c->GetServices() : nullptr;
+                VDBTableContext* t = s != nullptr && field > 0 ? s->GetTableContext(table) : nullptr;
+                return t != nullptr ? new (std::nothrow) VDataSource_field(t, field, options) : nullptr;
+            }
+            case variab:
+            case localvar:
+            case globglobvar:
+            case tokenVariable:
+                return cp_VariableSource(inLink, *cell);
+            case parametre: {
+                calcblock* b = cp_Block(inLink);
+                int32_t n = cv_Get<int16_t>(*cell, 2);
+                if (n < 0)
+                    n = -n;
+                if (b == nullptr || !b->HasParameters() || n > b->fParameterCount)
+                    return nullptr;
+                return new (std::nothrow) VDataSource_parameter(b, n, options);
+            }
+            default:
+                return nullptr;
+        }
+    }
+    if (inReadOnlyAllowed)
+        return new (std::nothrow) VDataSource_const_value(cell, options);
+    if (cell->fSpare == kParamMode_Overwritable) {
+        cell->fSpare = kParamMode_Value;
+        return new (std::nothrow) VDataSource_value(cell, true, options);
+    }
+    return nullptr;
+}
+
+VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<V8ZPointer> p;
+    GetPointerParam(inLink, inNumber, p);
+    return CreateDataSourceFromPointer(p.Get(), cp_Context(inLink), cp_Options(inLink));
+}
+
+// ---------------------------------------------------------------- errors
+
+bool ReportDataSourceError(calcblock* inBlock, EDataSourceError inCode, uint8_t inKind, bool, int16_t inAction)
+{
+    const int16_t action = inAction == 0 ? 110 : inAction;
+    switch (inCode) {
+        case kDS_OK: return true;
+        case kDS_NoTarget: SyntaxError(inBlock, 48); break;
+        case kDS_WrongKind: SyntaxError(inBlock, cp_WrongKindError(inKind)); break;
+        case kDS_NoMemory: procerr7(inBlock, action, -108); break;
+        case kDS_NotAllowed: SyntaxError(inBlock, 59); break;
+        case kDS_ReadOnly: SyntaxError(inBlock, 45); break;
+        case kDS_OutOfRange: SyntaxError(inBlock, 53); break;
+        default:
+            if (vGetLastError() == VE_OK)
+                procerr7(inBlock, action, -50);
+            break;
+    }
+    return false;
+}
+
+void zsyntax(int inNumber, runtime8zLink* inLink) { SyntaxError(cp_Block(inLink), int16_t(inNumber)); }
+
+// ---------------------------------------------------------------- kinds
+
+uint8_t GetParamKind(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return CV_Undefined;
+    if (!cp_IsReference(*cell))
+        return cell->fKind;
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return CV_Undefined;
+    int16_t length = 0;
+    uint8_t kind = ds->GetValueKind(length);
+    ds->Release();
+    return kind;
+}
+
+uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return CV_Undefined;
+    if (!cp_IsReference(*cell))
+        return cell->fKind;
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return CV_Undefined;
+    int16_t length = 0;
+    uint8_t kind = ds->GetDefinedKind(length);
+    ds->Release();
+    return kind;
+}
+
+// ---------------------------------------------------------------- readers
+
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return 0;
+    int32_t v = 0;
+    if (!cp_IsReference(*cell)) {
+        if (!CVToLong(*cell, &v, false, nullptr)) {
+            SyntaxError(cp_Block(inLink), 7);
+            return 0;
+        }
+        return v;
+    }
+    cp_ReadThrough(inLink, inNumber, CV_Long, [&](VDataSource& ds) { return ds.GetLong(v); });
+    return v;
+}
+
+int16_t GetShortParam(runtime8zLink* inLink, int inNumber)
+{
+    int32_t v = GetLongParam(inLink, inNumber);
+    if (v < -32768 || v > 32767) {
+        SyntaxError(cp_Block(inLink), 53);
+        return 0;
+    }
+    return int16_t(v);
+}
+
+double GetRealParam(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return 0.0;
+    if (!cp_IsReference(*cell) && cell->fKind == CV_Real)
+        return cv_Get<double>(*cell, kCVOffPayload);
+    double v = 0;
+    cp_ReadThrough(inLink, inNumber, CV_Real, [&](VDataSource& ds) { return ds.GetReal(v); });
+    return v;
+}
+
+bool GetBoolParam(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return false;
+    if (cp_IsNumericKind(GetParamKind(inLink, inNumber)))
+        return GetLongParam(inLink, inNumber) != 0;
+    if (!cp_IsReference(*cell) && cell->fKind == CV_Bool)
+        return cell->fPayload[0] != 0;
+    bool v = false;
+    cp_ReadThrough(inLink, inNumber, CV_Bool, [&](VDataSource& ds) { return ds.GetBool(v); });
+    return v;
+}
+
+void GetDateParam(runtime8zLink* inLink, int inNumber, datum& outDate)
+{
+    outDate = datum{0, 0, 0};
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return;
+    if (!cp_IsReference(*cell) && cell->fKind == CV_Date) {
+        outDate = cv_Get<datum>(*cell, kCVOffPayload);
+        return;
+    }
+    cp_ReadThrough(inLink, inNumber, CV_Date, [&](VDataSource& ds) { return ds.GetDate(outDate); });
+}
+
+int32_t GetTimeParam(runtime8zLink* inLink, int inNumber)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return 0;
+    if (!cp_IsReference(*cell) && cell->fKind == CV_Time)
+        return cv_Get<int32_t>(*cell, kCVOffPayload);
+    int32_t v = 0;
+    cp_ReadThrough(inLink, inNumber, CV_Time, [&](VDataSource& ds) { return ds.GetTime(v); });
+    return v;
+}
+
+bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return false;
+    if (!cp_IsReference(*cell)) {
+        if (!cp_IsTextKind(cell->fKind)) {
+            outString.Clear();
+            SyntaxError(cp_Block(inLink), 8);
+            return false;
+        }
+        return CVToString(*cell, outString);
+    }
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return false;
+    EDataSourceError err = ds->GetString(outString);
+    ds->Release();
+    return ReportDataSourceError(cp_Block(inLink), err, CV_Text);
+}
+
+bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer)
+{
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return false;
+    EDataSourceError err = ds->GetBlob(outBuffer);
+    ds->Release();
+    return ReportDataSourceError(cp_Block(inLink), err, CV_Blob);
+}
+
+void GetPointerParam(runtime8zLink* inLink, int inNumber, VRefPtr<V8ZPointer>& outPointer)
+{
+    outPointer = nullptr;
+    cp_ReadThrough(inLink, inNumber, CV_LegacyPtr, [&](VDataSource& ds) { return ds.GetPointer(outPointer); });
+}
+
+void GetParamCV(runtime8zLink* inLink, int inNumber, champvar_template<256>& outValue)
+{
+    std::memset(&outValue, 0, sizeof outValue);
+    outValue.fKind = CV_Undefined;
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return;
+    if (!cp_IsReference(*cell)) {
+        if (!copycv(cell, &outValue))
+            procerr7(cp_Block(inLink), 110, -108);
+        outValue.fSpare = 0;
+        return;
+    }
+    Cell shallow;
+    bool read = false;
+    cp_ReadThrough(inLink, inNumber, CV_Variant, [&](VDataSource& ds) {
+        EDataSourceError err = ds.GetValue(shallow);
+        if (err == kDS_OK) {
+            read = true;
+            err = copycv(&shallow, &outValue) ? kDS_OK : kDS_NoMemory;
+        }
+        return err;
+    });
+    (void)read;
+}
+
+void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return;
+    if (!cp_IsReference(*cell)) {
+        VDBLanguageContext* c = cp_Context(inLink);
+        int err = CVToVJSONValue(*cell, outValue, c != nullptr ? c->DefaultCVToJSONOptions() : 0);
+        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Variant);
+        return;
+    }
+    cp_ReadThrough(inLink, inNumber, CV_Variant, [&](VDataSource& ds) { return ds.GetJSONValue(outValue); });
+}
+
+// ---------------------------------------------------------------- optional readers
+
+bool GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString)
+{
+    if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsTextKind(GetParamKind(inLink, inNumber)))
+        return false;
+    return GetStringParam(inLink, inNumber, ioString);
+}
+
+bool GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue)
+{
+    if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsNumericKind(GetParamKind(inLink, inNumber)))
+        return false;
+    ioValue = GetRealParam(inLink, inNumber);
+    return true;
+}
+
+bool GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue)
+{
+    if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsNumericKind(GetParamKind(inLink, inNumber)))
+        return false;
+    ioValue = GetShortParam(inLink, inNumber);
+    return true;
+}
+
+bool GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue)
+{
+    if (inLink == nullptr || inNumber > inLink->fParameterCount)
+        return false;
+    uint8_t kind = GetParamKind(inLink, inNumber);
+    if (kind != CV_Bool && !cp_IsNumericKind(kind))
+        return false;
+    ioValue = GetBoolParam(inLink, inNumber);
+    return true;
+}
+
+bool GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return false;
+    int32_t v = 0;
+    if (!cp_IsReference(*cell)) {
+        if (!CVToLong(*cell, &v, false, nullptr))
+            return false;
+    } else {
+        VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+        if (ds == nullptr)
+            return false;
+        EDataSourceError err = ds->GetLong(v);
+        ds->Release();
+        if (err != kDS_OK)
+            return false;
+    }
+    ioValue = v;
+    return true;
+}
+
+// ---------------------------------------------------------------- writers
+
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Long, [&](VDataSource& ds) { return ds.SetLong(inValue); });
+}
+void SetBoolParam(runtime8zLink* inLink, int inNumber, bool inValue)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Bool, [&](VDataSource& ds) { return ds.SetBool(inValue); });
+}
+void SetTimeParam(runtime8zLink* inLink, int inNumber, int32_t inSeconds)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Time, [&](VDataSource& ds) { return ds.SetTime(inSeconds); });
+}
+void SetDateParam(runtime8zLink* inLink, int inNumber, const datum& inDate)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Date, [&](VDataSource& ds) { return ds.SetDate(inDate); });
+}
+void SetRealParam(runtime8zLink* inLink, int inNumber, double inValue)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Real, [&](VDataSource& ds) { return ds.SetReal(inValue); });
+}
+void SetStringParam(runtime8zLink* inLink, int inNumber, const VString& inValue)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_Text, [&](VDataSource& ds) { return ds.SetString(inValue); });
+}
+void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer)
+{
+    (void)cp_WriteThrough(inLink, inNumber, CV_LegacyPtr, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });
+}
+
+bool SetBlobParam(runtime8zLink* inLink, int inNumber, char** inHandle)
+{
+    VDataSource* ds = CreateDataSource(inLink, inNumber, false);
+    if (ds == nullptr) {
+        effhandle(inHandle);   // handed over: never left to the caller
+        SyntaxError(cp_Block(inLink), 45);
+        return false;
+    }
+    EDataSourceError err = ds->SetBlob(inHandle);
+    ds->Release();
+    return ReportDataSourceError(cp_Block(inLink), err, CV_Blob);
+}
+
+bool SetBlobParam(runtime8zLink* inLink, int inNumber, const void* inBytes, int64_t inCount)
+{
+    return cp_WriteThrough(inLink, inNumber, CV_Blob,
+                           [&](VDataSource& ds) { return ds.SetBlobData(inBytes, inCount); });
+}
+
+// ---------------------------------------------------------------- results
+
+namespace {
+
+template <class Setter>
+void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter inSetter)
+{
+    if (inLink == nullptr || inLink->fResult == nullptr)
+        return;
+    VDataSource_value ds(inLink->fResult, false, inOptions);
+    (void)ReportDataSourceError(cp_Block(inLink), inSetter(ds), inKind);
+}
+
+uint32_t cp_ObjectOptions(runtime8zLink* inLink)
+{
+    VDBLanguageContext* c = cp_Context(inLink);
+    return c != nullptr ? c->DefaultDataSourceOptions() : 0;
+}
+
+}  // namespace
+
+void returnLong(runtime8zLink* inLink, int32_t inValue)
+{
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r != nullptr && (r->fKind == CV_Undefined || r->fKind == CV_Long)) {
+        r->fKind = CV_Long;
+        cv_Set(*r, kCVOffPayload, inValue);
+        return;
+    }
+    cp_Return(inLink, CV_Long, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetLong(inValue); });
+}
+
+void returnReal(runtime8zLink* inLink, double inValue)
+{
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r != nullptr && (r->fKind == CV_Undefined || r->fKind == CV_Real)) {
+        r->fKind = CV_Real;
+        cv_Set(*r, kCVOffPayload, inValue);
+        return;
+    }
+    cp_Return(inLink, CV_Real, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetReal(inValue); });
+}
+
+void returnString(runtime8zLink* inLink, const VString& inValue)
+{
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r != nullptr && (r->fKind == CV_Undefined || r->fKind == CV_StrUnicode)) {
+        Cell fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        fresh.fKind = CV_Undefined;
+        if (VStringToCV(inValue, &fresh) != kCV_OK) {
+            effcv(&fresh);
+            procerr7(cp_Block(inLink), 110, -108);
+            return;
+        }
+        if (r->fKind == CV_StrUnicode)
+            effcv(r);
+        std::memcpy(r, &fresh, sizeof fresh);
+        return;
+    }
+    cp_Return(inLink, CV_Text, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetString(inValue); });
+}
+
+void returnBool(runtime8zLink* inLink, bool inValue)
+{
+    cp_Return(inLink, CV_Bool, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetBool(inValue); });
+}
+void returnDate(runtime8zLink* inLink, const datum& inValue)
+{
+    cp_Return(inLink, CV_Date, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetDate(inValue); });
+}
+void returnTime(runtime8zLink* inLink, int32_t inSeconds)
+{
+    cp_Return(inLink, CV_Time, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetTime(inSeconds); });
+}
+void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer)
+{
+    cp_Return(inLink, CV_LegacyPtr, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });
+}
+void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount)
+{
+    cp_Return(inLink, CV_Blob, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetBlobData(inBytes, inCount); });
+}
+void returnJSONObject(runtime8zLink* inLink, VJSONObject* inObject)
+{
+    cp_Return(inLink, CV_Object, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONObject(inObject); });
+}
+void returnJSONArray(runtime8zLink* inLink, VJSONArray* inArray)
+{
+    cp_Return(inLink, CV_Collection, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONArray(inArray); });
+}
+void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t inKind)
+{
+    uint8_t kind = cp_IsTextKind(inKind) ? CV_StrUnicode : inKind == CV_LegacyPtr ? CV_Pointer : inKind;
+    cp_Return(inLink, kind, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONValue(inValue, kind); });
+}
+
+int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber)
+{
+    switch (GetLongParam(inLink, inNumber)) {
+        case 1: return 3;
+        case 2: return 2;
+        case 3: return 3;
+        case 4: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace ovak

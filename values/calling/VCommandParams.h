@@ -1,0 +1,92 @@
+// The calling convention of command handlers as they see it: data sources
+// bound to parameters, readers by kind with their conversions, optional
+// readers, writers into variables and fields passed by reference, results
+// written into the link's result cell, and the mapping of data-source
+// failures to numbered language errors on the task's error stack.
+// Thread rule: runs in the language process that called the command.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "toolbox/VRefPtr.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/datasources/VDataSource.h"
+
+class V8ZPointer;
+
+namespace ovak {
+
+// A parameter cell's mode byte (its spare byte).
+enum : uint8_t {
+    kParamMode_Value = 0,
+    kParamMode_Reference = 1,
+    kParamMode_Compiled = 3,
+    kParamMode_Overwritable = 4,
+};
+
+// Data sources (count 1, released by the caller), or null; raise nothing.
+VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed);
+VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber);
+
+// Turns a data-source error into a language error; true only for 0.
+bool ReportDataSourceError(calcblock* inBlock, EDataSourceError inCode, uint8_t inKind, bool inFlag = false,
+                           int16_t inAction = 0);
+void zsyntax(int inNumber, runtime8zLink* inLink);
+
+// Kinds of parameters: 5 when missing or bound to nothing.
+uint8_t GetParamKind(runtime8zLink* inLink, int inNumber);
+uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber);
+
+// Readers.
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber);
+int16_t GetShortParam(runtime8zLink* inLink, int inNumber);
+double GetRealParam(runtime8zLink* inLink, int inNumber);
+bool GetBoolParam(runtime8zLink* inLink, int inNumber);
+void GetDateParam(runtime8zLink* inLink, int inNumber, datum& outDate);
+int32_t GetTimeParam(runtime8zLink* inLink, int inNumber);
+bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString);
+bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer);
+void GetPointerParam(runtime8zLink* inLink, int inNumber, VRefPtr<V8ZPointer>& outPointer);
+// A copy of the value, owned by the caller (undefined when missing).
+void GetParamCV(runtime8zLink* inLink, int inNumber, champvar_template<256>& outValue);
+void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue);
+
+// Optional readers: false and the output untouched when absent.
+bool GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString);
+bool GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue);
+bool GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue);
+bool GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue);
+bool GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue);
+
+// Writers into parameters passed by reference.
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue);
+void SetBoolParam(runtime8zLink* inLink, int inNumber, bool inValue);
+void SetTimeParam(runtime8zLink* inLink, int inNumber, int32_t inSeconds);
+void SetDateParam(runtime8zLink* inLink, int inNumber, const datum& inDate);
+void SetRealParam(runtime8zLink* inLink, int inNumber, double inValue);
+void SetStringParam(runtime8zLink* inLink, int inNumber, const VString& inValue);
+void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer);
+// The handle is handed over to the target, also on failure.
+bool SetBlobParam(runtime8zLink* inLink, int inNumber, char** inHandle);
+bool SetBlobParam(runtime8zLink* inLink, int inNumber, const void* inBytes, int64_t inCount);
+
+// Results.
+void returnLong(runtime8zLink* inLink, int32_t inValue);
+void returnReal(runtime8zLink* inLink, double inValue);
+void returnString(runtime8zLink* inLink, const VString& inValue);
+void returnBool(runtime8zLink* inLink, bool inValue);
+void returnDate(runtime8zLink* inLink, const datum& inValue);
+void returnTime(runtime8zLink* inLink, int32_t inSeconds);
+void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer);
+void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount);
+void returnJSONObject(runtime8zLink* inLink, VJSONObject* inObject);
+void returnJSONArray(runtime8zLink* inLink, VJSONArray* inArray);
+void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t inKind);
+
+// Line endings: the language's value as the toolbox's mode.
+int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber);
+
+}  // namespace ovak

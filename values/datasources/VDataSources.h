@@ -1,0 +1,210 @@
+// The bound kinds of data source: a language variable or one of its
+// elements, a parameter of a running method, a field of the current record,
+// a part of another source's value (array element, BLOB byte, collection
+// element, object property), the target of a pointer, and the result of an
+// expression evaluated on demand.
+// Thread rule: no locks; used by the process owning the bound values.
+#pragma once
+
+#include "interpreter/VarDef.h"
+#include "values/datasources/VDataSource.h"
+
+class calcblock;
+class VDBTableContext;
+
+class VDataSource_variable : public VDataSource {
+public:
+    VDataSource_variable(VDBLanguageContext* inContext, const vardef& inDef, uint32_t inOptions);
+    VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const unsigned char* inPascalName,
+                         uint32_t inOptions);
+    VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName,
+                         uint32_t inOptions);
+    // An element; index -2 binds the array's current element.
+    VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const unsigned char* inPascalName,
+                         int32_t inIndex, int32_t inIndex2, uint32_t inOptions);
+    // The variable a pointer designates (a null pointer binds nothing).
+    VDataSource_variable(VDBLanguageContext* inContext, const V8ZPointer* inPointer, uint32_t inOptions);
+    ~VDataSource_variable() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    bool IsDimmed() override;
+    void SetDimmed(bool inDimmed) override;
+    uint8_t GetValueKind(int16_t& outLength) override;
+    uint8_t GetDefinedKind(int16_t& outLength) override;
+    bool CanChangeKind() override;
+    V8ZPointer* RetainSourcePointer() override;
+    VDBLanguageContext* GetLanguageContext() override { return fContext; }
+    uint32_t GetStamp() override;
+    void TouchStamp() override;
+
+    void GetVarDef(vardef& outDef) const { outDef = fDef; }
+    // The kind of an element of an array value without reading it.
+    static uint8_t GetArrayElementValueKind(const VDSCell& inArray, int32_t inIndex, int32_t inIndex2,
+                                            int16_t& outLength);
+
+private:
+    VDataSource_variable(const VDataSource_variable& inOther);
+    void Normalize();
+    bool IsElement() const { return fDef.index1 != -1 || fCurrentElement; }
+    bool Lookup(VDSCell& outValue, uint16_t* outAttributes, uint32_t* outStamp);
+    int32_t ElementIndex(const VDSCell& inArray) const;
+    void ForgetElementValue();
+
+    VDBLanguageContext* fContext;
+    vardef fDef;
+    uint32_t fOwnerID = 0;
+    VDSCell fElementValue;
+    bool fHasElementValue = false;
+    bool fCurrentElement = false;
+};
+
+class VDataSource_parameter : public VDataSource {
+public:
+    VDataSource_parameter(calcblock* inBlock, int32_t inNumber, uint32_t inOptions)
+        : VDataSource(inOptions), fBlock(inBlock), fNumber(inNumber)
+    {
+    }
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    uint8_t GetDefinedKind(int16_t& outLength) override;
+    bool CanChangeKind() override;
+    VDBLanguageContext* GetLanguageContext() override;
+    // Declares the parameter's kind (12: no longer declared).
+    [[nodiscard]] EDataSourceError Redefine(uint8_t inKind, int16_t inLength);
+
+private:
+    VDSCell* Cell() const;
+
+    calcblock* fBlock;
+    int32_t fNumber;
+};
+
+class VDataSource_field : public VDataSource {
+public:
+    VDataSource_field(VDBTableContext* inTable, int16_t inField, uint32_t inOptions);
+    ~VDataSource_field() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    EDataSourceError GetString(ovak::VString& outValue) override;
+    EDataSourceError SetString(const ovak::VString& inValue) override;
+    EDataSourceError SetBlobData(const void* inBytes, int64_t inCount) override;
+    EDataSourceError SetBlob(char** inHandle) override;
+    EDataSourceError GetBlobSize(int32_t& outSize) override;
+    EDataSourceError SetBlobSize(int32_t inSize, bool inFill, uint8_t inFillByte) override;
+    uint8_t GetValueKind(int16_t& outLength) override;
+    VDBLanguageContext* GetLanguageContext() override;
+    uint32_t GetStamp() override;
+    void TouchStamp() override;
+
+private:
+    void ForgetLast();
+
+    VDBTableContext* fTable;
+    int16_t fField;
+    VDSCell fLast;
+};
+
+class VDataSource_element : public VDataSource {
+public:
+    enum EIndexingMode : int32_t { kIndexMode = 0, kCurrentIndexMode = -1, kCurrentElementMode = -2 };
+
+    static VDataSource_element* CreateWithIndex(VDataSource* inParent, int32_t inIndex, bool inSubscript,
+                                                uint32_t inOptions);
+    static VDataSource_element* CreateWithSpecialIndex(VDataSource* inParent, EIndexingMode inMode,
+                                                       uint32_t inOptions);
+    static VDataSource_element* CreateWithIndexSource(VDataSource* inParent, VDataSource* inIndexSource,
+                                                      bool inSubscript, uint32_t inOptions);
+    ~VDataSource_element() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    VDBLanguageContext* GetLanguageContext() override { return fParent->GetLanguageContext(); }
+    uint32_t GetStamp() override;
+    void TouchStamp() override { fParent->TouchStamp(); }
+    void Recompute(uint32_t inStackFrameID) override;
+    VDataSource* RetainParentSource() override { return ovak::RetainRefCountable(fParent); }
+
+    // The index and, for objects, the property name (null when none).
+    int32_t GetIndex(ovak::VString* outName, bool* outHasName);
+
+private:
+    VDataSource_element(VDataSource* inParent, EIndexingMode inMode, int32_t inIndex, VDataSource* inIndexSource,
+                        bool inSubscript, uint32_t inOptions);
+    void KeepBuilt(const VDSCell& inValue);
+    EDataSourceError ConvertJSON(const ovak::VJSONValue& inValue, VDSCell& outValue);
+
+    VDataSource* fParent;
+    EIndexingMode fMode;
+    int32_t fIndex;
+    VDataSource* fIndexSource;
+    bool fSubscript;
+    VDSCell fBuilt;
+    bool fHasBuilt = false;
+};
+
+class VDataSource_pointer : public VDataSource {
+public:
+    VDataSource_pointer(VDataSource* inPointerSource, uint32_t inOptions);
+    ~VDataSource_pointer() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override { return Target()->GetValue(outValue); }
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override
+    {
+        return Target()->SetValue(ioValue, inFlags);
+    }
+    VDBLanguageContext* GetLanguageContext() override { return fPointerSource->GetLanguageContext(); }
+    uint32_t GetStamp() override { return Target()->GetStamp(); }
+    void TouchStamp() override { Target()->TouchStamp(); }
+    void Recompute(uint32_t inStackFrameID) override;
+    V8ZPointer* RetainSourcePointer() override;
+
+private:
+    VDataSource* Target();
+
+    VDataSource* fPointerSource;
+    VDataSource* fTarget = nullptr;
+};
+
+class VDataSource_expression : public VDataSource {
+public:
+    // The formula is copied; the caller keeps its own.
+    VDataSource_expression(VDBLanguageContext* inContext, calcrec** inFormula, bool inErrorsAsText,
+                           uint32_t inOptions);
+    ~VDataSource_expression() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    bool CanChangeValue() override { return false; }
+    VDBLanguageContext* GetLanguageContext() override { return fContext; }
+    uint32_t GetStamp() override { return fStamp; }
+    void TouchStamp() override { Execute(); }
+    void Recompute(uint32_t inStackFrameID) override;
+
+    void Execute();
+    // The last evaluation error; with a text, its message.
+    int16_t GetLastExecutionError(ovak::VString* outText = nullptr) const;
+
+private:
+    VDBLanguageContext* fContext;
+    calcrec** fFormula;
+    bool fComputed = false;
+    bool fErrorsAsText;
+    bool fInContext = false;
+    uint32_t fStackFrameID = 0;
+    VDSCell fResult;
+    int16_t fLastError = 0;
+    uint32_t fStamp = 0;
+};
+
+// The data source for what a pointer designates in a language context: a
+// variable or element, a field, or null (a table, a nil pointer).
+VDataSource* CreateDataSourceFromPointer(const V8ZPointer* inPointer, VDBLanguageContext* inContext,
+                                         uint32_t inOptions);
