@@ -291,4 +291,7 @@ protected:
     }
 };
 
+// An array of 16-bit words (token indexes, numbers of lines).
+using VArrayWord = VArrayOf<int16_t>;
+
 }  // namespace ovak

@@ -2,6 +2,7 @@
 // The converted value is built in a scratch cell that owns nothing; only on
 // success does it replace the target, so a refusal leaves the target alone.
 #include <cmath>
+#include <new>
 
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -191,6 +192,20 @@ bool Convert(const Cell& inSource, unsigned char inKind, short inLength, const A
         case CV_Picture:
             if (s == CV_Null && inRules.fExisting) {
                 BuildEmptyCV(CV_Picture, 0, &outCell);
+                return true;
+            }
+            if (s == CV_Blob && !inRules.fExisting && (inRules.fOptions & kCVAdjustBlobToPicture) != 0) {
+                cvdetail::SetCellPtr<ovak::VPicture>(outCell, nullptr);
+                char** blob = cv_Get<char**>(inSource, kCVOffBlobHandle);
+                int32_t size = GetHandleSize(blob);
+                if (size == 0)
+                    return true;   // an empty BLOB is an empty picture
+                auto* picture = new (std::nothrow) ovak::VPicture;
+                if (picture == nullptr || picture->FromPtr(*blob, ovak::VSize(size), ovak::VString()) != ovak::VE_OK) {
+                    delete picture;
+                    return false;
+                }
+                cvdetail::SetCellPtr(outCell, picture);
                 return true;
             }
             break;

@@ -17,6 +17,7 @@ class VPicture;
 class VJSONObject;
 }  // namespace ovak
 class V8ZPointer;
+class VDBLanguageContext;
 struct pointeurrec;
 
 // Flags of SetArrayCVElem (and of DataSourceSetValue).
@@ -81,4 +82,11 @@ void GetDateFromArray(const champvar_template<256>& inArray, int inIndex, datum*
                                      int inSize);
 // Replaces the bytes of the caller's handle by the element's legacy text.
 [[nodiscard]] int GetTextFromArray(const champvar_template<256>& inArray, int inIndex, char** ioHandle);
+// Element inIndex as display text: numbers, dates (format number), times,
+// booleans ("true;false" in the format text, else the localized words),
+// picture and BLOB sizes; a non-empty format text then applies to numbers,
+// dates and times.
+[[nodiscard]] int GetStringFromArrayWithFormat(const champvar_template<256>& inArray, int inIndex,
+                                               ovak::VString& outString, int inFormatNumber,
+                                               const ovak::VString& inFormatText, VDBLanguageContext* inContext);
 [[nodiscard]] bool SetPictInArray(champvar_template<256>* ioArray, int inIndex, const ovak::VPicture& inPicture);

@@ -42,6 +42,8 @@ bool LegacyBytes(const Cell& inCell, const unsigned char*& outBytes, int& outLen
         case CV_Text: {
             const ccrecord* r = cvdetail::CellText(inCell);
             outLength = ccrecord_GetLength(*r);
+            if (outLength > GetHandleSize(r->handle))
+                outLength = GetHandleSize(r->handle);   // a stored length never reaches past the handle
             outBytes = r->handle != nullptr ? reinterpret_cast<const unsigned char*>(*r->handle) : nullptr;
             if (outBytes == nullptr)
                 outLength = 0;

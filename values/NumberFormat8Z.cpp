@@ -422,7 +422,7 @@ void evalreel(const unsigned char* inPString, double* outReal, bool inDot)
     *outReal = EvalReal(text, inDot ? UniChar('.') : UniChar(0));
 }
 
-void strreel(const V8ZDatabase*, double inValue, VString& outText, bool inDot)
+void strreel(const ovak::V8ZDatabase*, double inValue, VString& outText, bool inDot)
 {
     outText.Clear();
     if (std::isnan(inValue))

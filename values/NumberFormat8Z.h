@@ -10,7 +10,9 @@
 
 #include "platform/core/VString.h"
 
+namespace ovak {
 class V8ZDatabase;
+}
 class VDBLanguageContext;
 
 // The format characters of the number and text format languages.
@@ -28,7 +30,7 @@ double EvalReal(const ovak::VString& inText, ovak::UniChar inSeparator = 0);
 void evalreel(const unsigned char* inPString, double* outReal, bool inDot);
 // The real as text ("." as separator when inDot, else the settings' one);
 // the database is not used by the conversion.
-void strreel(const V8ZDatabase* inDatabase, double inValue, ovak::VString& outText, bool inDot);
+void strreel(const ovak::V8ZDatabase* inDatabase, double inValue, ovak::VString& outText, bool inDot);
 // strreel as a Pascal string of at most 80 bytes (buffer of at least 81).
 void strreel2(const double* inValue, unsigned char* outPString, bool inDot);
 

@@ -388,8 +388,7 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
             int32_t signedValue = int32_t(value);
             std::memcpy(outToken->payload + 2, &signedValue, 4);
         } else {
-            double value = 0;
-            (void)tokz_detail::EvalReal(inName, separator, &value);
+            double value = tokz_detail::ReadReal(inName, separator);
             outToken->payload[0] = kConstReal;
             std::memcpy(outToken->payload + 2, &value, 8);
         }

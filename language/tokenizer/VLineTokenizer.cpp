@@ -11,6 +11,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
+#include "values/DateTime8Z.h"
 
 using namespace ovak;
 
@@ -639,8 +640,13 @@ void CParser::StoreDateConstant()
             }
         }
     }
-    if (!done)
-        (void)tokz_detail::EvalDate(text, &day, &month, &year);
+    if (!done) {
+        datum date{0, 0, 0};
+        EvalDate(text, &date);
+        day = date.day;
+        month = date.month;
+        year = date.year;
+    }
     champoper token = {constante, 0, {0}};
     token.payload[0] = kConstDate;
     std::memcpy(token.payload + 2, &day, 2);
@@ -666,7 +672,11 @@ void CParser::StoreTimeConstant()
             return;
         }
     }
-    int32_t seconds = tokz_detail::EvalTimeEnglish(text);
+    int32_t seconds = 0;
+    if (fLanguage->IsEnglishUS())
+        seconds = tokz_detail::EvalTimeEnglish(text);
+    else if (!EvalTime(text, &seconds))
+        seconds = 0;   // out of range reads as the time 0, as in the English-US form
     champoper token = {constante, 0, {0}};
     token.payload[0] = kConstTime;
     std::memcpy(token.payload + 2, &seconds, 4);

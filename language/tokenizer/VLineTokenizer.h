@@ -15,6 +15,7 @@
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VArray.h"
 #include "values/BGString.h"
 
 namespace ovak {
@@ -132,8 +133,30 @@ public:
     const ovak::VString& GetLineAsRead() const { return fLineAsRead; }
     int32_t GetResult() const { return fResult; }
     int32_t GetBlockCommentDepth() const { return fBlockCommentDepth; }
+    // The depth a line starts with when a block comment goes on from the
+    // line before (text-to-formula hands it from line to line).
+    void SetBlockCommentDepth(int32_t inDepth) { fBlockCommentDepth = inDepth; }
     void SetActionMethodsOnly(bool inOn) { fActionMethodsOnly = inOn; }
     ovak::VLegacyLanguage* GetLanguage() const { return fLanguage; }
+
+    // Line checks and line edits of the last parsed line (VLineChecks.cpp).
+    // -1 when the line has no error, 0 when it has one; outText receives the
+    // message, or with inWantPrototype the prototype help of the command
+    // call open at inPosition.
+    virtual int CheckLineError(ovak::VString* outText, int inPosition, bool* outIsPrototype, bool inWantPrototype);
+    // The kind of the first token, plusrien for an empty line.
+    virtual uint8_t FirstOperKind();
+    // Whether the first token opens a block that can be folded.
+    virtual bool CanExpand();
+    // The line with the two sides of its first ":=" exchanged; outText is
+    // left as it was when there is no ":=" or the line begins with it.
+    virtual void SwapAssignment(ovak::VString& outText) const;
+    // Marks the tokens after which a physical line ends and rebuilds the
+    // formula; the number of indexes that repeat the valid one before.
+    int SetLineBreaks(const ovak::VArrayWord& inIndexes);
+    // The line as read, or with inRetokenize the text rendered from its tokens.
+    virtual void Retokenise(ovak::VString& outText, int* inUnused, bool inRetokenize, bool inUnused2,
+                            bool inWithTokens);
 
     // Token storing, shared by the tokenizer and identifier resolution.
     void StoreChampOper(const champoper* inToken);

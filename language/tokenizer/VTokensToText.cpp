@@ -12,6 +12,8 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
+#include "platform/core/VTime.h"
+#include "values/DateTime8Z.h"
 
 using namespace ovak;
 
@@ -418,7 +420,7 @@ void FormatConstantData(const champoper& inToken, VString& outText, VLegacyLangu
         case kConstReal: {
             double real;
             std::memcpy(&real, value, 8);
-            tokz_detail::FormatReal(real, tokz_detail::DialectDecimalSeparator(language), outText);
+            tokz_detail::FormatReal(real, language.IsEnglishUS(), outText);
             break;
         }
         case kConstDate: {
@@ -427,6 +429,13 @@ void FormatConstantData(const champoper& inToken, VString& outText, VLegacyLangu
             std::memcpy(&month, value + 2, 2);
             std::memcpy(&year, value + 4, 2);
             outText = VLegacyLanguage::stdate;
+            if (!language.IsEnglishUS()) {
+                VString formatted;
+                Format8ZDate(datum{day, month, year}, 0, 7, formatted);
+                outText.AppendString(formatted);
+                outText.AppendString(VLegacyLanguage::stdate);
+                break;
+            }
             tokz_AppendTwoDigits(outText, year);
             outText.AppendUniChar(u'-');
             tokz_AppendTwoDigits(outText, month);
@@ -455,6 +464,13 @@ void FormatConstantData(const champoper& inToken, VString& outText, VLegacyLangu
             std::memcpy(&seconds, value, 4);
             int64_t total = seconds;
             outText = VLegacyLanguage::sttime;
+            if (!language.IsEnglishUS()) {
+                VString formatted;
+                FormatVDuration(VDuration(total * 1000), 1, formatted);
+                outText.AppendString(formatted);
+                outText.AppendString(VLegacyLanguage::sttime);
+                break;
+            }
             if (total < 0) {
                 outText.AppendUniChar(u'-');
                 total = -total;

@@ -11,7 +11,14 @@
 
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 #include "toolbox/VMemoryBuffer.h"
+
+namespace ovak {
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VLegacyLanguage;
+}  // namespace ovak
 
 class V8ZTokens : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -20,6 +27,14 @@ public:
     // A list read from the packed form, or null; *outError (may be null)
     // receives 0, -1 for damaged data or -108 when memory runs out.
     static V8ZTokens* CreateTokens(const void* inData, size_t inSize, short* outError);
+    // A list made from method text (textToTabcalchandle, language/formulas),
+    // or null; the first form uses the shared language definition and
+    // actionMethodsOnly false.
+    static V8ZTokens* CreateTokens(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable,
+                                   const ovak::VString& inText);
+    static V8ZTokens* CreateTokens(ovak::V8ZDatabase* inDatabase, ovak::VLegacyLanguage* inLanguage,
+                                   bool inActionMethodsOnly, ovak::VDB8ZTableProxy* inTable,
+                                   const ovak::VString& inText);
 
     ~V8ZTokens() override;
 

@@ -43,6 +43,10 @@ public:
     bool EqualString(const UniChar* inA, VIndex inLengthA, const UniChar* inB, VIndex inLengthB,
                      bool inDiacritical = false) const;
     bool EqualString(const VString& inA, const VString& inB, bool inDiacritical = false) const;
+    // A binary key of the text: comparing two keys byte by byte (memcmp,
+    // shorter first on a tie) orders them as CompareString does with the
+    // same strength (VIntlMgrSortKeys.cpp). Used to sort many texts.
+    void GetSortKey(const UniChar* inText, VIndex inLength, bool inDiacritical, std::string& outKey) const;
 
     // The 0-based index of the first match of the pattern at or after
     // inStart0 in the text, or -1; outMatchLength receives the matched

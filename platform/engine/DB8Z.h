@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -103,6 +104,8 @@ public:
 
     // Flushes every open base (WAL checkpoint).
     void FlushAll(bool inWait);
+    // A new context of a process (or client), with no base context yet.
+    class CDB8ZContext* NewContext();
 
     // Bases register themselves while open.
     void _AddBase(CDB8ZBase* inBase);
@@ -221,7 +224,13 @@ private:
     std::vector<VRefPtr<CDB8ZIndex>> fIndexes;
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
     VRefPtr<VValueBag> fExtra;
-    std::map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*> fLocks;
+    struct LockKeyHash {
+        size_t operator()(const std::pair<int16_t, int32_t>& inKey) const
+        {
+            return std::hash<uint64_t>()((uint64_t(uint16_t(inKey.first)) << 32) | uint32_t(inKey.second));
+        }
+    };
+    std::unordered_map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*, LockKeyHash> fLocks;
     mutable std::mutex fLockMutex;
     int fOpenContexts = 0;
     std::atomic<int> fTransactions{0};
@@ -239,7 +248,19 @@ public:
     [[nodiscard]] VError StartTransaction();
     [[nodiscard]] VError CommitTransaction();
     [[nodiscard]] VError RollBackTransaction();
-    int32_t CurrentTransactionLevel() const { return int32_t(fLevel); }
+    // While a transaction is paused the level is 0 and the context works
+    // outside it, through a second connection: it reads what is committed,
+    // and its changes are committed at once. The paused transaction keeps
+    // its records and locks; a change that needs the data file's write lock
+    // the paused transaction holds is refused (DB8Z_ERR_BUSY) rather than
+    // waiting for itself. Pausing needs a transaction and no pause; resuming
+    // needs a pause. Starting a transaction while paused is refused.
+    int32_t CurrentTransactionLevel() const { return fPaused ? 0 : int32_t(fLevel); }
+    [[nodiscard]] VError PauseTransaction();
+    [[nodiscard]] VError ResumeTransaction();
+    bool IsTransactionPaused() const { return fPaused; }
+    // True while paused over a transaction that holds the write lock.
+    bool _IsOutsideWriteBlocked() const;
 
     // The identification of the process (task id, task name, user name...).
     VValueBag& GetExtraData() { return fExtraData; }
@@ -255,6 +276,9 @@ public:
     db8z::Connection* _GetConnection();
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
+    // After a failure: when SQLite ended the transaction by itself, the
+    // context's levels and kept locks end with it.
+    void _CheckTransactionAlive();
 
     // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
     // locks the definition of a table for editing. One context at a time
@@ -274,6 +298,9 @@ private:
 
     VRefPtr<CDB8ZBase> fBase;
     std::unique_ptr<db8z::Connection> fConn;
+    std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
+    bool fPaused = false;
+    bool fReopenLevels = false;   // the paused transaction had only read
     size_t fLevel = 0;
     std::vector<std::pair<int16_t, int32_t>> fHeldLocks;
     VValueBag fExtraData;
@@ -294,6 +321,24 @@ private:
     VRefPtr<CDB8ZBaseContext> fOwner;
     VRefPtr<CDB8ZTable> fTable;
     uint8_t fMode;
+};
+
+// A process's (or client's) context: its identification and the one base
+// context it has in each base it uses. Thread rule: one task at a time.
+class CDB8ZContext : public VObject, public IRefCountable {
+public:
+    // The identification of the process; base contexts made later get a copy.
+    VValueBag& GetExtraData() { return fExtraData; }
+    // The process's context in a base, retained; made on first use when
+    // inCreate, else null when there is none.
+    CDB8ZBaseContext* RetainDataBaseContext(CDB8ZBase* inBase, bool inCreate = true);
+    // Forgets the base context of a base (it ends when its last user lets it go).
+    void CloseDataBaseContext(CDB8ZBase* inBase);
+    int32_t CountDataBaseContexts() const { return int32_t(fContexts.size()); }
+
+private:
+    std::vector<VRefPtr<CDB8ZBaseContext>> fContexts;
+    VValueBag fExtraData;
 };
 
 // A field of a table.
@@ -319,7 +364,7 @@ public:
     VValueBag* RetainExtraProperties() const;
     [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
     const DB8ZFieldDef& _GetDef() const { return fDef; }
-    std::string _GetColumn() const;   // quoted SQL identifier
+    const std::string& _GetColumn() const { return fColumn; }   // quoted SQL identifier
 
     // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
     // the field's "styled_text" extra property; the many-to-one relation
@@ -327,6 +372,9 @@ public:
     // relations are not counted); for a subtable field (type 15), the
     // subtable relation that ends at it (retained, null when none).
     bool IsStyledText() const;
+    // Renames the field (checked like a new field name of its table),
+    // written to the structure and to the data file.
+    [[nodiscard]] VError SetName(const VString& inName, CDB8ZBaseContext* inContext);
     CDB8ZRelation* RetainManyToOneRelation() const;
     CDB8ZRelation* RetainSubTableRelation() const;
 
@@ -337,6 +385,7 @@ private:
     CDB8ZTable* fTable;
     int16_t fNum;
     DB8ZFieldDef fDef;
+    std::string fColumn;   // the quoted name, kept: every statement uses it
     int32_t fStamp = 1;
     VRefPtr<VValueBag> fExtra;
 };
@@ -348,7 +397,7 @@ public:
     int16_t GetNum() const { return fNum; }
     const VUUID& GetUUID() const { return fUUID; }
     const VString& GetName() const { return fName; }
-    std::string _GetSQLName() const;   // quoted identifier
+    const std::string& _GetSQLName() const;   // quoted identifier
 
     int16_t CountFields() const { return int16_t(fFields.size()); }
     // Field n (1-based), retained; null outside 1..count.
@@ -405,6 +454,8 @@ public:
     // Next value of the table's sequence (used by new records).
     int64_t _NextSequence(CDB8ZBaseContext* inContext, VError& outError);
     void _SetNum(int16_t inNum) { fNum = inNum; }
+    // Changes the name in memory only (the quoted form with it).
+    void _SetName(const VString& inName);
     void _Detach() { fBase = nullptr; }
 
 private:
@@ -413,6 +464,7 @@ private:
     CDB8ZBase* fBase;
     int16_t fNum;
     VString fName;
+    std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;

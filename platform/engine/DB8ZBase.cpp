@@ -9,6 +9,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
 namespace ovak {
@@ -149,7 +150,10 @@ bool IsValidName(const VString& inName)
 
 CDB8ZManager* CDB8ZManager::Get()
 {
-    static CDB8ZManager* sManager = new CDB8ZManager;
+    static CDB8ZManager* sManager = [] {
+        (void)db8z_InstallFileIO();   // the one seam of the engine's file I/O
+        return new CDB8ZManager;
+    }();
     return sManager;
 }
 
@@ -1033,6 +1037,8 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
 
 db8z::Connection* CDB8ZBaseContext::_GetConnection()
 {
+    if (fPaused)
+        return fOutsideConn.get();
     if (fConn)
         return fConn.get();
     if (!fBase->IsDataFileOpen()) {
@@ -1046,6 +1052,8 @@ db8z::Connection* CDB8ZBaseContext::_GetConnection()
 
 VError CDB8ZBaseContext::StartTransaction()
 {
+    if (fPaused)
+        return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
     Connection* c = _GetConnection();
     if (c == nullptr)
         return vGetLastError();
@@ -1060,11 +1068,17 @@ VError CDB8ZBaseContext::StartTransaction()
 
 VError CDB8ZBaseContext::CommitTransaction()
 {
-    if (fLevel == 0 || !fConn)
+    if (fLevel == 0 || !fConn || fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
     VError err = fConn->Exec("RELEASE db8z_t" + std::to_string(fLevel));
-    if (err != VE_OK)
+    if (err != VE_OK) {
+        // An outermost commit that could not be written is rolled back: the
+        // context must not keep the write lock of a transaction it cannot end.
+        if (fLevel == 1 && sqlite3_get_autocommit(fConn->Get()) == 0)
+            (void)sqlite3_exec(fConn->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        _CheckTransactionAlive();
         return err;
+    }
     --fLevel;
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
@@ -1077,12 +1091,20 @@ VError CDB8ZBaseContext::CommitTransaction()
 
 VError CDB8ZBaseContext::RollBackTransaction()
 {
-    if (fLevel == 0 || !fConn)
+    if (fLevel == 0 || !fConn || fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
     std::string name = "db8z_t" + std::to_string(fLevel);
-    VError err = fConn->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
-    if (err != VE_OK)
+    // The outermost level ends the whole SQLite transaction: a plain
+    // rollback, which needs no write and so works after an I/O failure.
+    VError err = VE_OK;
+    if (fLevel > 1)
+        err = fConn->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+    else if (sqlite3_get_autocommit(fConn->Get()) == 0)
+        err = fConn->Exec("ROLLBACK");
+    if (err != VE_OK) {
+        _CheckTransactionAlive();
         return err;
+    }
     --fLevel;
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
@@ -1091,6 +1113,20 @@ VError CDB8ZBaseContext::RollBackTransaction()
         fHeldLocks.clear();
     }
     return VE_OK;
+}
+
+void CDB8ZBaseContext::_CheckTransactionAlive()
+{
+    // SQLite rolls a whole transaction back by itself on some failures (a
+    // full disk, an I/O error): the levels and the locks kept for it end too.
+    // While paused, failures come from the outside connection.
+    if (fPaused || fLevel == 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0)
+        return;
+    fLevel = 0;
+    fBase->_BumpTransactions(-1);
+    for (auto& [t, r] : fHeldLocks)
+        fBase->_Unlock(t, r, this);
+    fHeldLocks.clear();
 }
 
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)

@@ -96,11 +96,11 @@ VError CDB8ZTable::SetName(const VString& inName, CDB8ZBaseContext* inContext)
         return VE_OK;
     VString oldName = fName;
     std::string oldSQL = _GetSQLName();
-    fName = inName;
+    _SetName(inName);
     if (fBase->_GetDataConnection() != nullptr) {
         err = fBase->_GetDataConnection()->Exec("ALTER TABLE " + oldSQL + " RENAME TO " + _GetSQLName());
         if (err != VE_OK) {
-            fName = oldName;
+            _SetName(oldName);
             return err;
         }
     }
@@ -110,7 +110,7 @@ VError CDB8ZTable::SetName(const VString& inName, CDB8ZBaseContext* inContext)
     if (err != VE_OK && fBase->_GetDataConnection() != nullptr) {
         // Keep the data file and the structure in step.
         (void)fBase->_GetDataConnection()->Exec("ALTER TABLE " + _GetSQLName() + " RENAME TO " + oldSQL);
-        fName = oldName;
+        _SetName(oldName);
     }
     return err;
 }

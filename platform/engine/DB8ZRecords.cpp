@@ -17,7 +17,7 @@ using db8z::QuoteIdent;
 // Fields, indexes
 
 CDB8ZField::CDB8ZField(CDB8ZTable* inTable, int16_t inNum, const DB8ZFieldDef& inDef)
-    : fTable(inTable), fNum(inNum), fDef(inDef)
+    : fTable(inTable), fNum(inNum), fDef(inDef), fColumn(QuoteIdent(inDef.fName))
 {
 }
 
@@ -58,7 +58,6 @@ VError CDB8ZField::SetExtraProperties(const VValueBag* inBag)
     return base != nullptr && base->GetStructurePath().GetLength() > 0 ? base->_SaveStructure() : VE_OK;
 }
 
-std::string CDB8ZField::_GetColumn() const { return QuoteIdent(fDef.fName); }
 
 CDB8ZField* CDB8ZIndex::GetField(int32_t inN) const
 {
@@ -78,14 +77,20 @@ std::string CDB8ZIndex::_GetSQLName() const
 // Tables
 
 CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID)
-    : fBase(inBase), fNum(inNum), fName(inName)
+    : fBase(inBase), fNum(inNum), fName(inName), fSQLName(QuoteIdent(inName))
 {
     fUUID.FromUUID(inUUID);
 }
 
 CDB8ZTable::~CDB8ZTable() = default;
 
-std::string CDB8ZTable::_GetSQLName() const { return QuoteIdent(fName); }
+const std::string& CDB8ZTable::_GetSQLName() const { return fSQLName; }
+
+void CDB8ZTable::_SetName(const VString& inName)
+{
+    fName = inName;
+    fSQLName = QuoteIdent(inName);
+}
 
 CDB8ZField* CDB8ZTable::GetField(int16_t inNumber) const
 {
@@ -334,6 +339,10 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
         return -1;
     }
+    if (inContext->_IsOutsideWriteBlocked()) {
+        outError = db8z_ThrowError(DB8Z_ERR_BUSY);
+        return -1;
+    }
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
@@ -529,6 +538,10 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         return vGetLastError();
     if (!fBase->IsDataReadWrite())
         return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY);
+    // Outside a paused transaction that holds the write lock, a change would
+    // wait for this very context.
+    if (_IsOutsideWriteBlocked())
+        return db8z_ThrowError(DB8Z_ERR_BUSY);
     CDB8ZTable* t = ioOp.fTable;
     std::string sql;
     switch (ioOp.fKind) {
@@ -570,8 +583,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        return c->ThrowLast(rc);
+    if (rc != SQLITE_DONE) {
+        VError failed = c->ThrowLast(rc);
+        _CheckTransactionAlive();
+        return failed;
+    }
     if (ioOp.fKind == db8z::DataOperation::kInsert) {
         ioOp.fRecordID = sqlite3_last_insert_rowid(c->Get());
         if (ioOp.fRecordID > INT32_MAX)

@@ -291,33 +291,45 @@ VError CDB8ZSet::ReadFromStream(VStream* ioStream)
 
 namespace db8z {
 
+// One sort key: texts keep the collation key of the international manager
+// (compared byte by byte), numbers and times their value.
 struct SortKey {
     enum Kind : uint8_t { kNull, kInt, kReal, kText } fKind = kNull;
     int64_t fInt = 0;
     double fReal = 0;
-    std::u16string fText;
+    std::string fText;
 };
+
+void TextKey(const UniChar* inText, VIndex inLength, SortKey& outKey)
+{
+    outKey.fKind = SortKey::kText;
+    VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    if (intl != nullptr) {
+        intl->GetSortKey(inText, inLength, false, outKey.fText);
+        return;
+    }
+    // Without ICU: code units, most significant byte first.
+    outKey.fText.resize(size_t(inLength) * 2);
+    for (VIndex i = 0; i < inLength; ++i) {
+        outKey.fText[size_t(i) * 2] = char(inText[i] >> 8);
+        outKey.fText[size_t(i) * 2 + 1] = char(inText[i] & 0xFF);
+    }
+}
 
 int CompareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.fKind == SortKey::kNull || b.fKind == SortKey::kNull)
         return a.fKind == b.fKind ? 0 : (a.fKind == SortKey::kNull ? -1 : 1);
     if (a.fKind == SortKey::kText && b.fKind == SortKey::kText) {
-        VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
-        if (intl == nullptr)
-            return a.fText.compare(b.fText) < 0 ? -1 : (a.fText == b.fText ? 0 : 1);
-        CompareResult r = intl->CompareString(reinterpret_cast<const UniChar*>(a.fText.data()),
-                                              VIndex(a.fText.size()),
-                                              reinterpret_cast<const UniChar*>(b.fText.data()),
-                                              VIndex(b.fText.size()), false);
-        return r == CR_SMALLER ? -1 : (r == CR_EQUAL ? 0 : 1);
+        int c = a.fText.compare(b.fText);
+        return c < 0 ? -1 : (c == 0 ? 0 : 1);
     }
     if (a.fKind == SortKey::kInt && b.fKind == SortKey::kInt)
         return a.fInt < b.fInt ? -1 : (a.fInt == b.fInt ? 0 : 1);
-    double x = a.fKind == SortKey::kInt ? double(a.fInt) : a.fReal;
-    double y = b.fKind == SortKey::kInt ? double(b.fInt) : b.fReal;
     if (a.fKind == SortKey::kText || b.fKind == SortKey::kText)
         return a.fKind == SortKey::kText ? 1 : -1;   // numbers before texts
+    double x = a.fKind == SortKey::kInt ? double(a.fInt) : a.fReal;
+    double y = b.fKind == SortKey::kInt ? double(b.fInt) : b.fReal;
     return x < y ? -1 : (x == y ? 0 : 1);
 }
 
@@ -330,8 +342,7 @@ SortKey KeyFromValue(const VValueSingle* inValue)
         case VK_STRING: {
             VString s;
             inValue->GetString(s);
-            k.fKind = SortKey::kText;
-            k.fText.assign(reinterpret_cast<const char16_t*>(s.GetCPointer()), size_t(s.GetLength()));
+            TextKey(s.GetCPointer(), s.GetLength(), k);
             break;
         }
         case VK_REAL: case VK_FLOAT:
@@ -353,6 +364,111 @@ SortKey KeyFromValue(const VValueSingle* inValue)
             break;
     }
     return k;
+}
+
+// The key of a field straight from a result column, in the form each field
+// type is stored in (the same keys KeyFromValue gives for the values).
+void KeyFromColumn(sqlite3_stmt* inStmt, int inColumn, int16_t inType, SortKey& outKey)
+{
+    outKey = SortKey();
+    if (sqlite3_column_type(inStmt, inColumn) == SQLITE_NULL)
+        return;
+    switch (inType) {
+        case DB8Z_String: case DB8Z_Text: {
+            auto p = static_cast<const UniChar*>(sqlite3_column_text16(inStmt, inColumn));
+            int bytes = sqlite3_column_bytes16(inStmt, inColumn);
+            TextKey(p, VIndex(bytes / 2), outKey);
+            return;
+        }
+        case DB8Z_Real: case DB8Z_Float:
+            outKey.fKind = SortKey::kReal;
+            outKey.fReal = sqlite3_column_double(inStmt, inColumn);
+            return;
+        case DB8Z_Image: case DB8Z_Blob: case DB8Z_Object:
+            return;
+        default:
+            outKey.fKind = SortKey::kInt;
+            outKey.fInt = sqlite3_column_int64(inStmt, inColumn);
+            return;
+    }
+}
+
+// Reads the keys of several fields for every record of a list in one
+// statement: a scan of the table when the list covers a good part of it,
+// else one point query per record (not per field). Records deleted since the
+// list was made keep null keys.
+VError ReadSortKeys(CDB8ZBaseContext* inContext, CDB8ZTable* inTable, const std::vector<CDB8ZField*>& inFields,
+                    const std::vector<int32_t>& inIDs, std::vector<std::vector<SortKey>>& outKeys)
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    size_t n = inIDs.size();
+    outKeys.assign(inFields.size(), std::vector<SortKey>(n));
+    if (n == 0)
+        return VE_OK;
+    std::string cols;
+    for (size_t l = 0; l < inFields.size(); ++l)
+        cols += (l > 0 ? ", " : "") + inFields[l]->_GetColumn();
+    VError err;
+    int32_t maxID = *std::max_element(inIDs.begin(), inIDs.end());
+    sqlite3_stmt* st = c->Prepare("SELECT max(rowid) FROM " + inTable->_GetSQLName(), err);
+    if (st == nullptr)
+        return err;
+    int rc = sqlite3_step(st);
+    int64_t tableMax = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW)
+        return c->ThrowLast(rc);
+    int64_t span = std::min<int64_t>(tableMax, maxID);
+    bool scan = int64_t(n) * 8 >= span;
+    if (scan) {
+        // Positions of each record number (a record may appear twice).
+        std::vector<int32_t> head(size_t(std::max<int64_t>(span, 0)) + 1, -1), next(n, -1);
+        for (size_t i = n; i-- > 0;) {
+            int32_t id = inIDs[i];
+            if (id < 0 || id > span)
+                continue;
+            next[i] = head[size_t(id)];
+            head[size_t(id)] = int32_t(i);
+        }
+        st = c->Prepare("SELECT rowid, " + cols + " FROM " + inTable->_GetSQLName() + " WHERE rowid<=?", err);
+        if (st == nullptr)
+            return err;
+        sqlite3_bind_int64(st, 1, span);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            int64_t id = sqlite3_column_int64(st, 0);
+            if (id < 0 || id > span || head[size_t(id)] < 0)
+                continue;
+            int32_t first = head[size_t(id)];
+            for (size_t l = 0; l < inFields.size(); ++l)
+                KeyFromColumn(st, int(l) + 1, inFields[l]->GetTyp(), outKeys[l][size_t(first)]);
+            for (int32_t p = next[size_t(first)]; p >= 0; p = next[size_t(p)]) {
+                for (size_t l = 0; l < inFields.size(); ++l)
+                    outKeys[l][size_t(p)] = outKeys[l][size_t(first)];
+            }
+        }
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
+    }
+    st = c->Prepare("SELECT " + cols + " FROM " + inTable->_GetSQLName() + " WHERE rowid=?", err);
+    if (st == nullptr)
+        return err;
+    for (size_t i = 0; i < n; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, inIDs[i]);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            for (size_t l = 0; l < inFields.size(); ++l)
+                KeyFromColumn(st, int(l), inFields[l]->GetTyp(), outKeys[l][i]);
+        } else if (rc != SQLITE_DONE) {
+            err = c->ThrowLast(rc);
+            sqlite3_reset(st);
+            return err;
+        }
+    }
+    sqlite3_reset(st);
+    return VE_OK;
 }
 
 // Reads one field of many records with a prepared point query.
@@ -408,18 +524,33 @@ bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8Z
     }
     const auto& levels = inCriteria->_GetLevels();
     size_t n = fIDs.size();
-    std::vector<std::vector<db8z::SortKey>> keys(levels.size());
+    // Field levels are read together, in one pass; expression levels run
+    // record by record.
+    std::vector<CDB8ZField*> fields;
+    std::vector<size_t> fieldLevels;
     for (size_t l = 0; l < levels.size(); ++l) {
-        keys[l].resize(n);
-        if (levels[l].fField) {
-            std::vector<std::unique_ptr<VValueSingle>> values;
-            outError = db8z::ReadFieldValues(inContext, levels[l].fField.Get(), fIDs, values);
-            if (outError != VE_OK)
-                return false;
-            for (size_t i = 0; i < n; ++i)
-                keys[l][i] = db8z::KeyFromValue(values[i].get());
+        if (!levels[l].fField)
             continue;
+        if (levels[l].fField->GetOwner() != table.Get()) {
+            outError = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+            return false;
         }
+        fields.push_back(levels[l].fField.Get());
+        fieldLevels.push_back(l);
+    }
+    std::vector<std::vector<db8z::SortKey>> keys(levels.size());
+    if (!fields.empty()) {
+        std::vector<std::vector<db8z::SortKey>> read;
+        outError = db8z::ReadSortKeys(inContext, table.Get(), fields, fIDs, read);
+        if (outError != VE_OK)
+            return false;
+        for (size_t k = 0; k < fieldLevels.size(); ++k)
+            keys[fieldLevels[k]] = std::move(read[k]);
+    }
+    for (size_t l = 0; l < levels.size(); ++l) {
+        if (levels[l].fField)
+            continue;
+        keys[l].resize(n);
         for (size_t i = 0; i < n; ++i) {
             VRefPtr<CDB8ZRecord> rec(table->LoadRecord(fIDs[i], DB8Z_ReadOnly, inContext, outError), false);
             if (!rec)
@@ -434,11 +565,42 @@ bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8Z
             keys[l][i] = db8z::KeyFromValue(v.get());
         }
     }
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t l = 0; l < levels.size(); ++l) {
-            int c = db8z::CompareKeys(keys[l][a], keys[l][b]);
+    // The first level's key is also kept as one ordered 64-bit word next to
+    // the record's position, so that most comparisons settle without
+    // reaching the keys themselves.
+    struct Entry {
+        uint64_t fWord;
+        uint32_t fPos;
+        uint8_t fKind;   // the first level's key kind
+        bool fWhole;     // the word holds the whole key
+    };
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        const db8z::SortKey& k = keys[0][i];
+        Entry& e = entries[i];
+        e.fPos = uint32_t(i);
+        e.fKind = k.fKind;
+        e.fWord = 0;
+        e.fWhole = k.fKind == db8z::SortKey::kInt;
+        if (k.fKind == db8z::SortKey::kInt) {
+            e.fWord = uint64_t(k.fInt) ^ (uint64_t(1) << 63);
+        } else if (k.fKind == db8z::SortKey::kText) {
+            for (size_t b = 0; b < 8 && b < k.fText.size(); ++b)
+                e.fWord |= uint64_t(uint8_t(k.fText[b])) << (56 - 8 * b);
+            e.fWhole = k.fText.size() <= 8;   // keys hold no zero byte but their last
+        }
+    }
+    bool firstAscending = levels[0].fAscending;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        size_t from = 0;
+        if (a.fKind == b.fKind && (a.fKind == db8z::SortKey::kInt || a.fKind == db8z::SortKey::kText)) {
+            if (a.fWord != b.fWord)
+                return firstAscending ? a.fWord < b.fWord : a.fWord > b.fWord;
+            if (a.fWhole && b.fWhole)
+                from = 1;
+        }
+        for (size_t l = from; l < levels.size(); ++l) {
+            int c = db8z::CompareKeys(keys[l][a.fPos], keys[l][b.fPos]);
             if (c != 0)
                 return levels[l].fAscending ? c < 0 : c > 0;
         }
@@ -446,7 +608,7 @@ bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8Z
     });
     std::vector<int32_t> sorted(n);
     for (size_t i = 0; i < n; ++i)
-        sorted[i] = fIDs[order[i]];
+        sorted[i] = fIDs[entries[i].fPos];
     SetIDs(std::move(sorted));
     return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak::db8z {
@@ -223,7 +224,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     int flags = (inReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (inCreate)
         flags |= SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(inPath.c_str(), &conn->fDB, flags, nullptr);
+    // Every engine file goes through the engine's VFS (DB8ZFileIO.h).
+    int rc = sqlite3_open_v2(inPath.c_str(), &conn->fDB, flags, db8z_InstallFileIO());
     if (rc != SQLITE_OK) {
         VString detail(inPath);
         outError = db8z_ThrowError(inCreate ? DB8Z_ERR_SQLITE : DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &detail);

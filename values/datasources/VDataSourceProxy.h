@@ -159,7 +159,6 @@ private:
     template <class F>
     EDataSourceError Append(F inAppend);
     uint8_t* SlotOf(int32_t inIndex);
-    void DiscardArray();
 };
 
 class VDataSource_blob : public VDataSource_proxy {

@@ -85,8 +85,6 @@ struct Rules {
     // flattened form, an undefined JSON value is written in binary form,
     // and variable pointers that cannot be written count as unsupported.
     bool buffer = false;
-    // Stream rule: Unicode text is kept only when its units are valid.
-    bool validateUnicode = false;
 };
 
 // One value: kind byte and data.

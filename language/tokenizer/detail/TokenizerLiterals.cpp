@@ -1,15 +1,13 @@
 // Literals of the tokenizer and the renderer (see TokenizerLiterals.h).
 #include "language/tokenizer/detail/TokenizerLiterals.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
 
 #include <unicode/uchar.h>
 
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
+#include "values/NumberFormat8Z.h"
 
 using namespace ovak;
 
@@ -43,38 +41,14 @@ int IntlDigitValue(UniChar inChar)
     return inChar >= u'0' && inChar <= u'9' ? inChar - u'0' : -1;
 }
 
-bool EvalReal(const VString& inText, UniChar inSeparator, double* outValue)
+double ReadReal(const VString& inText, UniChar inSeparator)
 {
-    std::string ascii;
-    for (VIndex i = 0; i < inText.GetLength(); ++i) {
-        UniChar c = inText[i];
-        if (c == inSeparator)
-            ascii.push_back('.');
-        else if (c < 0x80)
-            ascii.push_back(char(c));
-        else
-            return false;
-    }
-    const char* begin = ascii.data();
-    if (!ascii.empty() && ascii[0] == '+')
-        ++begin;
-    double value = 0;
-    auto [end, ec] = std::from_chars(begin, ascii.data() + ascii.size(), value);
-    if (end != ascii.data() + ascii.size())
-        return false;
-    if (ec == std::errc::result_out_of_range)
-        value = std::isinf(value) ? value : (ascii[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-    *outValue = value;
-    return true;
+    return ::EvalReal(inText, inSeparator);
 }
 
-void FormatReal(double inValue, UniChar inSeparator, VString& outText)
+void FormatReal(double inValue, bool inDot, VString& outText)
 {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), inValue);
-    outText.Clear();
-    for (char* p = buffer; p < end; ++p)
-        outText.AppendUniChar(*p == '.' ? inSeparator : UniChar(uint8_t(*p)));
+    strreel(nullptr, inValue, outText, inDot);   // the database plays no part in the text
 }
 
 namespace {
@@ -101,20 +75,6 @@ int ReadGroups(const VString& inText, int64_t* outGroups, int inMax)
     return count;
 }
 }  // namespace
-
-bool EvalDate(const VString& inText, int16_t* outDay, int16_t* outMonth, int16_t* outYear)
-{
-    int64_t groups[3] = {0, 0, 0};
-    *outDay = *outMonth = *outYear = 0;
-    if (ReadGroups(inText, groups, 3) != 3)
-        return false;
-    if (groups[1] < 1 || groups[1] > 12 || groups[0] < 1 || groups[0] > 31 || groups[2] > 32767)
-        return false;
-    *outDay = int16_t(groups[0]);
-    *outMonth = int16_t(groups[1]);
-    *outYear = int16_t(groups[2]);
-    return true;
-}
 
 int32_t EvalTimeEnglish(const VString& inText)
 {

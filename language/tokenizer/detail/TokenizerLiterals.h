@@ -1,8 +1,7 @@
 // Literals of the tokenizer and the renderer: the decimal separators of the
-// dialect, reals read and written, and the English-US date and time forms.
-// Reading and writing of localized dates, times and reals belongs to the
-// value library's date and number texts; until they serve the tokenizer,
-// the functions here stand in for them with the English-US forms.
+// dialect and the tokenizer's own English-US time form. Reals and the
+// localized dates and times are read and written by the value library's
+// date and number texts (values/DateTime8Z.h, values/NumberFormat8Z.h).
 #pragma once
 
 #include <cstdint>
@@ -21,15 +20,14 @@ ovak::UniChar DialectDecimalSeparator(const ovak::VLegacyLanguage& inLanguage);
 bool IsIntlDigit(ovak::UniChar inChar);
 int IntlDigitValue(ovak::UniChar inChar);
 
-// A real from its text with the given decimal separator; false when the
-// text is no number.
-bool EvalReal(const ovak::VString& inText, ovak::UniChar inSeparator, double* outValue);
-// The shortest text that reads back as the same real.
-void FormatReal(double inValue, ovak::UniChar inSeparator, ovak::VString& outText);
+// Reals through the value library's number texts (EvalReal, strreel):
+// read with the given decimal separator, written with "." when inDot and
+// the international separator otherwise.
+double ReadReal(const ovak::VString& inText, ovak::UniChar inSeparator);
+void FormatReal(double inValue, bool inDot, ovak::VString& outText);
 
-// Date and time texts in other dialects: day, month, year groups of digits,
-// and hours, minutes, seconds groups.
-bool EvalDate(const ovak::VString& inText, int16_t* outDay, int16_t* outMonth, int16_t* outYear);
+// The English-US time text: up to three groups of digits (hours, minutes,
+// seconds); minutes or seconds above 59, or a sum out of range, give 0.
 int32_t EvalTimeEnglish(const ovak::VString& inText);
 
 // ECMAScript names.

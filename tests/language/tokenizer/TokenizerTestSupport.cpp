@@ -29,6 +29,11 @@ public:
     }
     bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
     {
+        if (inList == kLineErrorList) {
+            outText = VString("line error ");
+            outText.AppendLong(inIndex);
+            return true;
+        }
         if (inList != 34 || inIndex < 1 || inIndex > VLegacyLanguage::kKeywordCount)
             return false;
         outText = VLegacyLanguage::kEnglishKeywords[inIndex - 1];
@@ -55,6 +60,18 @@ public:
 };
 
 }  // namespace
+
+VLegacyLanguage* LocalLanguage()
+{
+    static VLegacyLanguage* sLanguage = [] {
+        (void)EnglishLanguage();   // installs the host
+        auto* language = new VLegacyLanguage();
+        if (!language->Init(&sLocalization, false))
+            ADD_FAILURE() << "the language definition did not load";
+        return language;
+    }();
+    return sLanguage;
+}
 
 VLegacyLanguage* EnglishLanguage()
 {

@@ -16,6 +16,12 @@ namespace tokz_test {
 
 // The shared English-US definition, built once.
 ovak::VLegacyLanguage* EnglishLanguage();
+// The same definition in another dialect: dates, times and reals take the
+// forms of the current international settings.
+ovak::VLegacyLanguage* LocalLanguage();
+// The string list of the line-check messages; the test localization answers
+// "line error <index>".
+constexpr int kLineErrorList = 872;
 
 class FakeDatabase : public ovak::V8ZDatabase {
 public:

@@ -675,6 +675,53 @@ TEST_F(ArrayTest, AdjustingCopiesBetweenArrayKinds)
     EXPECT_EQ(PString(p), "hel");
     for (Cell* c : {&reals, &longs, &long8, &texts, &uni, &fix})
         effcv(c);
+
+    // A BLOB becomes a picture only in the building copy with its option.
+    Cell blob = Blob("imagebytes");
+    Cell picture = Undefined();
+    EXPECT_FALSE(copycv_adjustetype_uninitialized(&blob, &picture, CV_Picture, 0, 0));
+    ASSERT_TRUE(copycv_adjustetype_uninitialized(&blob, &picture, CV_Picture, 0, kCVAdjustBlobToPicture));
+    ASSERT_EQ(picture.fKind, CV_Picture);
+    EXPECT_EQ(cv_Get<ovak::VPicture*>(picture, kCVOffPayload)->GetDataSize(), 10u);
+    effcv(&picture);
+    effcv(&blob);
+}
+
+TEST_F(ArrayTest, ElementsAsDisplayText)
+{
+    Cell bools = Undefined();
+    ASSERT_EQ(NewBoolArray(&bools, 0), kCV_OK);
+    ASSERT_EQ(AddBoolToArray(&bools, true), kCV_OK);
+    ASSERT_EQ(AddBoolToArray(&bools, false), kCV_OK);
+    ovak::VString s;
+    ASSERT_EQ(GetStringFromArrayWithFormat(bools, 1, s, 0, ovak::VString("Yes;No"), nullptr), kCV_OK);
+    EXPECT_EQ(s, ovak::VString("Yes"));
+    ASSERT_EQ(GetStringFromArrayWithFormat(bools, 2, s, 0, ovak::VString("Yes;No"), nullptr), kCV_OK);
+    EXPECT_EQ(s, ovak::VString("No"));
+    EXPECT_EQ(GetStringFromArrayWithFormat(bools, 3, s, 0, ovak::VString(), nullptr), kCV_OutOfRange);
+    effcv(&bools);
+
+    Cell longs = Undefined();
+    ASSERT_EQ(NewLongArray(&longs, 0), kCV_OK);
+    ASSERT_EQ(AddLongToArray(&longs, -42), kCV_OK);
+    ASSERT_EQ(GetStringFromArrayWithFormat(longs, 1, s, 0, ovak::VString(), nullptr), kCV_OK);
+    EXPECT_EQ(s, ovak::VString("-42"));
+    effcv(&longs);
+
+    Cell blobs = Undefined();
+    ASSERT_EQ(NewBlobArray(&blobs, 1), kCV_OK);
+    char** h = nouvhandle(20000, 0);
+    ASSERT_EQ(AddBlobToArray(&blobs, h), kCV_OK);
+    effhandle(h);
+    ASSERT_EQ(GetStringFromArrayWithFormat(blobs, 1, s, 0, ovak::VString(), nullptr), kCV_OK);
+    EXPECT_EQ(s, ovak::VString("<NULL>"));
+    ASSERT_EQ(GetStringFromArrayWithFormat(blobs, 2, s, 0, ovak::VString(), nullptr), kCV_OK);
+    ovak::VString number("19");   // 20000 bytes are 19 kilobytes
+    bool found = false;
+    for (ovak::VIndex i = 0; i + 1 < s.GetLength(); ++i)
+        found = found || (s.GetCPointer()[i] == '1' && s.GetCPointer()[i + 1] == '9');
+    EXPECT_TRUE(found);
+    effcv(&blobs);
 }
 
 }  // namespace

@@ -214,4 +214,23 @@ TEST_F(BytesTest, AssignmentByKindAndOwnership)
     effcv(&target);
 }
 
+TEST_F(BytesTest, StoredTextLengthsNeverReachPastTheHandle)
+{
+    Cell t = Text("abc");
+    cv_Set<int16_t>(t, kCVOffTextLength, 30000);   // a length that the handle does not hold
+    int length = 0;
+    ASSERT_EQ(GetCVCharLength(t, &length, false), kCV_OK);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(Str(t), "abc");
+    unsigned char p[256];
+    ASSERT_TRUE(CVToMacPString(t, p, sizeof p, false));
+    EXPECT_EQ(p[0], 3);
+    Cell c;
+    EXPECT_EQ(GetCVIndexedChar(t, 4, &c, false), kCV_OutOfRange);
+    cv_Set<int16_t>(t, kCVOffTextLength, -1);   // the handle's size is the length
+    ASSERT_EQ(GetCVCharLength(t, &length, true), kCV_OK);
+    EXPECT_EQ(length, 3);
+    effcv(&t);
+}
+
 }  // namespace

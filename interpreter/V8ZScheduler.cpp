@@ -1,0 +1,480 @@
+// The cooperative scheduler: process records, turns given through a gate
+// and the run token, delays and flag waits, event waits with the pull of
+// system events, and the settings conversions.
+#include "interpreter/V8ZScheduler.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cassert>
+
+#include "interpreter/V8ZTask.h"
+
+namespace ovak {
+
+V8ZScheduler* V8ZScheduler::sInstance = nullptr;
+int32_t theprocessid = 0;
+int64_t gProcessTimer = 0;
+int32_t frontProcess = -1;
+int32_t priorityevent = -1;
+
+namespace {
+
+constexpr int64_t TicksToMs(double inTicks) { return int64_t(inTicks * 1000.0 / 60.0); }
+thread_local processinfo* tRecord = nullptr;   // the record of the calling process task
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+SchedulerValues GetStdSchedulerValues(int32_t inType)
+{
+    switch (inType) {
+        case 0: return {0, 256, 4096};
+        case 1: return {0, 0, 2048};
+        case 2: return {5, 0, 256};
+        default: return {0, 0, 0};
+    }
+}
+
+int32_t GetSchedulerValueType(const SchedulerValues& inValues)
+{
+    for (int32_t t = 0; t < 3; ++t)
+        if (GetStdSchedulerValues(t) == inValues)
+            return t;
+    return 3;
+}
+
+SchedulerValues ConvertSettingToSchedulerValues(int32_t inSetting, int16_t inCurrentBusyWait)
+{
+    if (inSetting >= -3 && inSetting <= -1)
+        return GetStdSchedulerValues(inSetting + 3);
+    SchedulerValues v;
+    v.fBusyMinimum = int16_t(std::min(inSetting & 0x7f, 20));
+    v.fBusyWait = int16_t(std::min((inSetting >> 16) & 0x7f, 100) * 256);
+    v.fIdleMaximum = int16_t(std::min((inSetting >> 8) & 0x7f, 100) * 256);
+    if (v.fBusyWait > v.fIdleMaximum)
+        v.fBusyWait = inCurrentBusyWait;
+    return v;
+}
+
+int32_t ConvertSchedulerValuesToSetting(int16_t inBusyMinimum, int16_t inBusyWait, int16_t inIdleMaximum)
+{
+    int32_t type = GetSchedulerValueType({inBusyMinimum, inBusyWait, inIdleMaximum});
+    if (type < 3)
+        return type - 3;
+    return std::min<int32_t>(inBusyMinimum, 20) | std::min((inBusyWait >> 8) & 0x7f, 100) << 16 |
+           std::min((inIdleMaximum >> 8) & 0x7f, 100) << 8;
+}
+
+// ---------------------------------------------------------------- records
+
+V8ZScheduler::V8ZScheduler()
+{
+    auto* main = new processinfo;
+    main->fTask = VRefPtr<VTask>(VTask::GetMain());
+    fRecords.push_back(main);
+}
+
+V8ZScheduler::~V8ZScheduler()
+{
+    for (processinfo* r : fRecords)
+        delete r;
+    for (processinfo* r : fPending)
+        delete r;
+}
+
+void V8ZScheduler::CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlice, int16_t inResourceFile)
+{
+    auto* r = new processinfo;
+    r->fNumber = inNumber;
+    r->fTask = VRefPtr<VTask>(inTask);
+    r->fTimeSlice = inSlice;
+    r->fResourceFile = inResourceFile;
+    if (VTask::IsCurrentMain()) {
+        (void)ActivateProcess(r);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(fLock);
+    fPending.push_back(r);
+}
+
+void V8ZScheduler::ActivatePendingProcesses()
+{
+    std::vector<processinfo*> pending;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        pending.swap(fPending);
+    }
+    for (processinfo* r : pending)
+        (void)ActivateProcess(r);
+}
+
+int32_t V8ZScheduler::ActivateProcess(processinfo* inRecord)
+{
+    int32_t n = inRecord->fNumber;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (n < 1 || (size_t(n) < fRecords.size() && fRecords[n] != nullptr)) {
+            delete inRecord;
+            return -1;
+        }
+        if (fRecords.size() <= size_t(n))
+            fRecords.resize(size_t(n) + 1, nullptr);
+        fRecords[n] = inRecord;
+    }
+    if (!inRecord->fTask->Run()) {
+        DeleteProcess(n);
+        return -1;
+    }
+    return n;
+}
+
+void V8ZScheduler::DeleteProcess(int32_t inNumber)
+{
+    processinfo* r = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (inNumber < 1 || size_t(inNumber) >= fRecords.size())
+            return;
+        std::swap(r, fRecords[inNumber]);
+    }
+    delete r;
+}
+
+processinfo* V8ZScheduler::GetRecord(int32_t inNumber)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return inNumber >= 0 && size_t(inNumber) < fRecords.size() ? fRecords[inNumber] : nullptr;
+}
+
+int32_t V8ZScheduler::GetRecordCount()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return int32_t(fRecords.size());
+}
+
+processinfo* V8ZScheduler::GetCurrentProcess()
+{
+    VTask* task = VTask::GetCurrent();
+    if (task == nullptr)
+        return nullptr;
+    if (task->IsMain())
+        return GetRecord(0);
+    if (tRecord != nullptr)
+        return tRecord;
+    if (task->IsPreemptive() || task->GetKind() != FourCC("8zut"))
+        return nullptr;
+    processinfo* r = GetRecord(int32_t(task->GetKindData()));
+    return r != nullptr && r->fTask.Get() == task ? r : nullptr;
+}
+
+// ---------------------------------------------------------------- turns
+
+bool V8ZScheduler::_IsReady(processinfo* r, int64_t inNow)
+{
+    if (r->fWaitFlag != nullptr)
+        return std::atomic_ref<int32_t>(*r->fWaitFlag).load() != r->fWaitValue ||
+               (r->fDelay != 0 && inNow >= r->fWakeTimeMs);
+    if (r->fIOCounter != nullptr)
+        return *r->fIOCounter <= 0 || (r->fDelay != 0 && inNow >= r->fWakeTimeMs);
+    if (r->fDelay == 0)
+        return true;
+    if (inNow >= r->fWakeTimeMs)
+        return true;
+    return r->fWaitsForEvent &&
+           (r->fTask->GetMessageStamp() != r->fMessageStamp || !r->fEventQueue.IsEmpty() ||
+            r->fTask->IsAnyMessagePending() || r->fTask->IsDying());
+}
+
+bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
+{
+    processinfo* r = inNumber >= 1 ? GetRecord(inNumber) : nullptr;
+    if (r == nullptr || r->fSuspendCount != 0)
+        return false;
+    int32_t gate;
+    {
+        std::lock_guard<std::mutex> lock(fGateMutex);
+        gate = r->fGate;
+    }
+    if (gate == kGate_Parked) {
+        int64_t now = VTaskMgr::GetMilliseconds();
+        bool eligible;
+        if ((inFlags & 1) != 0 && r->fWaitFlag == nullptr && r->fIOCounter == nullptr && r->fDelay != 0)
+            eligible = !r->fWaitsForEvent && now >= r->fWakeTimeMs;
+        else
+            eligible = _IsReady(r, now) || r->fTask->IsDying();
+        if (!eligible)
+            return false;
+        if ((inFlags & 1) == 0 || r->fWaitFlag != nullptr || r->fIOCounter != nullptr)
+            r->fDelay = 0;
+        r->fLastStartMs = now;
+        int32_t previous = theprocessid;
+        theprocessid = inNumber;
+        gProcessTimer = now + int64_t(r->fTimeSlice) * 1000 / 60;
+        _RunFiber(r);
+        theprocessid = previous;
+        double ticks = double(VTaskMgr::GetMilliseconds() - now) * 60.0 / 1000.0;
+        r->fTotalTicks += ticks;
+        r->fRecentTicks += ticks;
+    }
+    if (r->fTask->IsDead()) {
+        if (priorityevent == inNumber)
+            priorityevent = -1;
+        if (frontProcess == inNumber)
+            frontProcess = -1;
+        DeleteProcess(inNumber);
+    }
+    return gate == kGate_Parked;
+}
+
+void V8ZScheduler::_RunFiber(processinfo* r)
+{
+    VTask* task = r->fTask.Get();
+    {
+        std::lock_guard<std::mutex> lock(fGateMutex);
+        r->fGate = kGate_Granted;
+    }
+    fGateCond.notify_all();
+    // The process leaves its gate and queues for the run token; then the
+    // token goes to it and comes back when it yields, waits or ends.
+    while (!VTaskMgr::IsWaitingForRunToken(task)) {
+        if (task->IsDead())
+            return;
+        sched_yield();
+    }
+    (void)VTaskMgr::YieldToFiber(task);
+}
+
+void V8ZScheduler::_Park(processinfo* r)
+{
+    VTask* task = r->fTask.Get();
+    {
+        std::lock_guard<std::mutex> lock(fGateMutex);
+        r->fGate = kGate_Parked;
+    }
+    VTaskMgr::ReleaseRunToken();
+    {
+        std::unique_lock<std::mutex> lock(fGateMutex);
+        // A killed process leaves its gate on its own so that it can end
+        // even when nobody schedules it any more.
+        while (r->fGate != kGate_Granted && !task->IsDying())
+            fGateCond.wait_for(lock, std::chrono::milliseconds(10));
+        r->fGate = kGate_Running;
+    }
+    VTaskMgr::AcquireRunToken();
+}
+
+void V8ZScheduler::EnterProcess()
+{
+    processinfo* r = GetCurrentProcess();
+    if (r == nullptr)
+        return;
+    tRecord = r;
+    _Park(r);
+}
+
+void V8ZScheduler::ExitProcess()
+{
+    processinfo* r = tRecord;
+    tRecord = nullptr;
+    if (r == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(fGateMutex);
+    r->fGate = kGate_Ended;
+}
+
+// ---------------------------------------------------------------- passes
+
+bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitTicks)
+{
+    int64_t now = VTaskMgr::GetMilliseconds();
+    bool busy = VTask::GetMain() != nullptr && VTask::GetMain()->IsAnyMessagePending();
+    int64_t earliest = now + 1666;
+    int32_t count = GetRecordCount();
+    for (int32_t i = 1; i < count && !busy; ++i) {
+        processinfo* r = GetRecord(i);
+        if (r == nullptr)
+            continue;
+        if (_IsReady(r, now))
+            busy = true;
+        else if (r->fDelay != 0)
+            earliest = std::min(earliest, r->fWakeTimeMs);
+    }
+    if (busy) {
+        outWaitTicks = fBusyWait / 256;
+        return now - fLastPullMs >= TicksToMs(std::max<int16_t>(1, fBusyMinimum));
+    }
+    int64_t ticksUntil = std::max<int64_t>(0, (earliest - now) * 60 / 1000);
+    outWaitTicks = int32_t(std::min<int64_t>(fIdleMaximum / 256, ticksUntil));
+    return true;
+}
+
+void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
+{
+    if (inPullEvents && WithSystemEventPolling() && fWaitingCount > 0) {
+        int32_t wait = 0;
+        if (_NeedsToPullEvent(wait)) {
+            fLastPullMs = VTaskMgr::GetMilliseconds();
+            // System events arrive on the main task's descriptor; the run
+            // token is given up while waiting.
+            (void)VTaskMgr::WaitForSystemEvent(int32_t(TicksToMs(wait)));
+        }
+    }
+    if (inMainLoop)
+        (void)VTask::ExecuteMessages(true);
+    bool anyRan = false;
+    for (int32_t i = 1; i < GetRecordCount(); ++i)
+        anyRan = ScheduleOneProcess(i, 0) || anyRan;
+    // Processes blocked in a toolbox wait take the token back here.
+    { StReleaseRunToken handOver; }
+    if (inMainLoop) {
+        ActivatePendingProcesses();
+        if (!anyRan && inPullEvents && fWaitingCount == 0)
+            (void)VTaskMgr::WaitForSystemEvent(int32_t(TicksToMs(1)));
+    }
+}
+
+// ---------------------------------------------------------------- yields
+
+void V8ZScheduler::Yield()
+{
+    if (VTaskMgr::GetMilliseconds() < gProcessTimer)
+        return;
+    YieldNow();
+    if (VTask::IsCurrentMain())
+        gProcessTimer = VTaskMgr::GetMilliseconds() + 16;
+}
+
+void V8ZScheduler::YieldNow()
+{
+    processinfo* r = GetCurrentProcess();
+    if (r == nullptr)
+        return;
+    if (r->fNumber == 0) {
+        Scan(false, false);
+        return;
+    }
+    _Park(r);
+}
+
+void V8ZScheduler::WaitFlag(int32_t* inFlag, int32_t inValue)
+{
+    (void)WaitFlagWithTimeout(inFlag, inValue, -1);
+}
+
+bool V8ZScheduler::WaitFlagWithTimeout(int32_t* inFlag, int32_t inValue, int32_t inTimeoutMs)
+{
+    auto equal = [&] { return std::atomic_ref<int32_t>(*inFlag).load() == inValue; };
+    if (inFlag == nullptr || !equal())
+        return true;
+    processinfo* r = GetCurrentProcess();
+    if (r == nullptr)
+        return false;
+    if (r->fNumber != 0) {
+        r->fWaitFlag = inFlag;
+        r->fWaitValue = inValue;
+        if (inTimeoutMs >= 0) {
+            int64_t t60 = int64_t(inTimeoutMs) * 60;
+            r->fDelay = (t60 > -1000 && t60 < 1000) ? 1 : double(t60 / 1000);
+            r->fWakeTimeMs = VTaskMgr::GetMilliseconds() + TicksToMs(r->fDelay);
+        }
+        _Park(r);
+        r->fWaitFlag = nullptr;
+        r->fDelay = 0;
+        return !equal();
+    }
+    int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : VTaskMgr::GetMilliseconds() + inTimeoutMs;
+    while (equal() && VTaskMgr::GetMilliseconds() < deadline) {
+        Scan(false, false);
+        if (equal())
+            (void)VTaskMgr::WaitForSystemEvent(1);
+    }
+    return !equal();
+}
+
+void V8ZScheduler::WaitForEvent(int32_t inTicks)
+{
+    processinfo* r = GetCurrentProcess();
+    if (r == nullptr)
+        return;
+    ++fWaitingCount;
+    r->fWaitsForEvent = true;
+    r->fDelay = std::max(inTicks, 1);
+    r->fWakeTimeMs = VTaskMgr::GetMilliseconds() + TicksToMs(r->fDelay);
+    r->fMessageStamp = r->fTask->GetMessageStamp();
+    if (r->fNumber != 0)
+        _Park(r);
+    else
+        Scan(true, true);
+    r->fDelay = 0;
+    r->fWaitsForEvent = false;
+    --fWaitingCount;
+}
+
+void V8ZScheduler::WakeUpFiberEventQueue(int32_t inNumber)
+{
+    processinfo* r = GetRecord(inNumber);
+    if (r != nullptr && r->fWaitsForEvent)
+        r->fWakeTimeMs = VTaskMgr::GetMilliseconds();
+}
+
+void V8ZScheduler::SetProcessSuspended(int32_t inNumber, bool inSuspend)
+{
+    if (processinfo* r = GetRecord(inNumber))
+        r->fSuspendCount += inSuspend ? 1 : -1;
+}
+
+void V8ZScheduler::SetSystemEventPolling(bool inEnable)
+{
+    processinfo* r = GetCurrentProcess();
+    int32_t delta = inEnable ? -1 : 1;
+    if (r != nullptr)
+        r->fNoPollingCount += delta;
+    fNoPollingCount += delta;
+}
+
+bool V8ZScheduler::WithSystemEventPolling()
+{
+    if (fPauseUntilMs != 0 && VTaskMgr::GetMilliseconds() < fPauseUntilMs)
+        return false;
+    fPauseUntilMs = 0;
+    return fNoPollingCount == 0;
+}
+
+void V8ZScheduler::SetSettings(int16_t inBusyMinimum, int16_t inBusyWait, int16_t inIdleMaximum)
+{
+    fBusyMinimum = inBusyMinimum;
+    fBusyWait = inBusyWait;
+    fIdleMaximum = inIdleMaximum;
+}
+
+// ---------------------------------------------------------------- program-wide
+
+void initprocesses()
+{
+    if (V8ZScheduler::sInstance != nullptr)
+        return;
+    auto* s = new V8ZScheduler;
+    frontProcess = -1;
+    priorityevent = -1;
+    theprocessid = 0;
+    V8ZScheduler::sInstance = s;
+    s->fPrevious = VTaskMgr::SetFiberScheduler(s);
+}
+
+void deinitprocesses()
+{
+    V8ZScheduler* s = V8ZScheduler::sInstance;
+    if (s == nullptr)
+        return;
+    (void)VTaskMgr::SetFiberScheduler(s->fPrevious);
+    V8ZScheduler::sInstance = nullptr;
+    frontProcess = -1;
+    s->Release();
+}
+
+void setpriorityevent(int32_t inNumber) { priorityevent = inNumber; }
+int32_t getpriorityevent() { return priorityevent; }
+
+}  // namespace ovak

@@ -1,0 +1,148 @@
+// The cooperative scheduler. Cooperative processes are toolbox tasks that
+// share the run token with the main task; each waits at a gate until the
+// scheduler, on the main task, gives it its turn (`ScheduleOneProcess`),
+// and hands control back at each yield or wait. The scheduler keeps one
+// record per process (delays, flag waits, event waits, suspension, its
+// event queue), pulls system events while processes wait for them, and is
+// the toolbox's fiber scheduler. Settings conversions are plain functions.
+// Thread rule: everything runs on the main task or in the cooperative
+// processes (which never run at the same time), except CreateProcess from
+// other tasks (pending list under the lock).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "interpreter/V8ZEventQueue.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+class V8ZTaskConcrete;
+
+struct SchedulerValues {
+    int16_t fBusyMinimum = 0;   // ticks
+    int16_t fBusyWait = 0;      // 1/256 tick
+    int16_t fIdleMaximum = 0;   // 1/256 tick
+    bool operator==(const SchedulerValues&) const = default;
+};
+
+// Settings "for_mono", "for_server", "for_remote" to values and back.
+SchedulerValues ConvertSettingToSchedulerValues(int32_t inSetting, int16_t inCurrentBusyWait);
+int32_t ConvertSchedulerValuesToSetting(int16_t inBusyMinimum, int16_t inBusyWait, int16_t inIdleMaximum);
+SchedulerValues GetStdSchedulerValues(int32_t inType);
+int32_t GetSchedulerValueType(const SchedulerValues& inValues);
+
+struct processinfo {
+    int32_t fNumber = 0;
+    bool fWaitsForEvent = false;
+    int32_t fSuspendCount = 0;
+    int64_t fLastStartMs = 0;
+    double fTotalTicks = 0;
+    double fRecentTicks = 0;
+    double fDelay = 0;          // ticks; 0 no delay
+    int64_t fWakeTimeMs = 0;
+    int32_t* fIOCounter = nullptr;
+    uint32_t fMessageStamp = 0;
+    int32_t* fWaitFlag = nullptr;
+    int32_t fWaitValue = 0;
+    VRefPtr<VTask> fTask;
+    int32_t fTimeSlice = 1;
+    int32_t fNoPollingCount = 0;
+    int32_t fFrontChangeStamp = 0;
+    bool fLastWasUpdate = false;
+    V8ZEventQueue fEventQueue;
+    int16_t fResourceFile = -1;
+    // Gate between the scheduler and the process (under the gate mutex).
+    int32_t fGate = 0;
+};
+
+class V8ZScheduler : public VObject, public IRefCountable, public IFiberScheduler {
+public:
+    static V8ZScheduler* sInstance;
+    static V8ZScheduler* Get() { return sInstance; }
+
+    V8ZScheduler();
+    ~V8ZScheduler() override;
+
+    // Records. CreateProcess activates at once on the main task, otherwise
+    // at the next pass.
+    void CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlice, int16_t inResourceFile);
+    void ActivatePendingProcesses();
+    int32_t ActivateProcess(processinfo* inRecord);
+    void DeleteProcess(int32_t inNumber);
+    processinfo* GetRecord(int32_t inNumber);
+    processinfo* GetCurrentProcess();
+    int32_t GetRecordCount();
+
+    bool ScheduleOneProcess(int32_t inNumber, int32_t inFlags);
+    void Scan(bool inPullEvents, bool inMainLoop);
+
+    // IFiberScheduler
+    void Yield() override;
+    void YieldNow() override;
+    void WaitFlag(int32_t* inFlag, int32_t inValue) override;
+    bool WaitFlagWithTimeout(int32_t* inFlag, int32_t inValue, int32_t inTimeoutMs) override;
+    void SetSystemEventPolling(bool inEnable) override;
+    bool WithSystemEventPolling() override;
+    void PollAndExecuteUpdateEvent() override {}
+    void SetDirectUpdate(bool inAllow) override { fDirectUpdate = inAllow; }
+    void WakeUpSystemEventPolling() override {}
+    void RequiresSystemEventPolling() override { fLastPullMs = 0; }
+    void SetSystemCallCFRunloop(bool inOn) override { fRunLoop = inOn; }
+    bool ExecuteInProcess0() override { return !VTask::IsCurrentMain(); }
+    void SetDirectUpdateAllowedEvenIfWaitingForFlag(bool) override {}
+
+    // The current process waits at most inTicks for an event.
+    void WaitForEvent(int32_t inTicks);
+    void WakeUpFiberEventQueue(int32_t inNumber);
+    void SetProcessSuspended(int32_t inNumber, bool inSuspend);
+
+    void SetSettings(int16_t inBusyMinimum, int16_t inBusyWait, int16_t inIdleMaximum);
+    SchedulerValues GetSettings() const { return {fBusyMinimum, fBusyWait, fIdleMaximum}; }
+
+    // Called by a process task: waits at the gate for its first turn; and
+    // at its end hands control back for good.
+    void EnterProcess();
+    void ExitProcess();
+
+private:
+    friend void initprocesses();
+    friend void deinitprocesses();
+    enum { kGate_Starting = 0, kGate_Parked = 1, kGate_Granted = 2, kGate_Running = 3, kGate_Ended = 4 };
+    void _Park(processinfo* inRecord);
+    void _RunFiber(processinfo* inRecord);
+    bool _IsReady(processinfo* inRecord, int64_t inNow);
+    bool _NeedsToPullEvent(int32_t& outWaitTicks);
+
+    std::mutex fLock;   // records and pending records
+    std::vector<processinfo*> fRecords;
+    std::vector<processinfo*> fPending;
+    std::mutex fGateMutex;
+    std::condition_variable fGateCond;
+    int32_t fNoPollingCount = 0;
+    int64_t fPauseUntilMs = 0;
+    bool fRunLoop = false;
+    int32_t fWaitingCount = 0;
+    int64_t fLastPullMs = 0;
+    int16_t fBusyMinimum = 0;
+    int16_t fIdleMaximum = 2048;
+    int16_t fBusyWait = 0;
+    bool fDirectUpdate = true;
+    IFiberScheduler* fPrevious = nullptr;
+};
+
+// Program-wide state of the scheduler (main task and cooperative processes).
+extern int32_t theprocessid;
+extern int64_t gProcessTimer;   // milliseconds of the steady clock
+extern int32_t frontProcess;
+extern int32_t priorityevent;
+
+void initprocesses();
+void deinitprocesses();
+void setpriorityevent(int32_t inNumber);
+int32_t getpriorityevent();
+
+}  // namespace ovak

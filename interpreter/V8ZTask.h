@@ -1,0 +1,245 @@
+// Language processes: the process object (`V8ZTask`, `V8ZTaskConcrete`),
+// its start-up options, the requests other processes make of it (abort,
+// freeze, sleep), the process-wide lookups and the process list. Processes
+// are created by the task manager (V8ZTaskManager.h) and, when
+// cooperative, take turns through the scheduler (V8ZScheduler.h). Running
+// language code belongs to the language contexts, reached through the
+// bridge declared here (`IV8ZLanguageBridge`).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+#include "platform/ipc/VCriticalSection.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/VRefPtr.h"
+
+class VDBLanguageContext;
+
+namespace ovak {
+
+class V8ZDatabase;
+class V8ZWorker;
+class VMethodInfo;
+class V8ZTaskConcrete;
+class VTaskStartupOptions;
+
+// The language error of a process ended by an abort request.
+constexpr int16_t k8ZErrorAbortedProcess = -1000;
+constexpr OsType kComponent8ZRT = FourCC("8ZRT");
+// The toolbox error of a language error number (sign-extended in the low word).
+constexpr VError Make8ZLanguageError(int32_t inNumber) { return MakeError(kComponent8ZRT, uint32_t(inNumber)); }
+
+using V8ZTaskProc = void (*)(V8ZTaskConcrete* inTask, IRefCountable* inParams);
+
+// What the processes need of the language contexts. The interpreter
+// installs its implementation; the defaults are those of a process without
+// language context. Thread rule: called by the process's own task.
+class IV8ZLanguageBridge {
+public:
+    virtual ~IV8ZLanguageBridge() = default;
+    // Creates the language contexts of the calling process; null on failure.
+    virtual VDBLanguageContext* CreateContexts(V8ZTaskConcrete* inTask, VTaskStartupOptions* inOptions);
+    // Resets and releases the contexts at the end of the process.
+    virtual void ReleaseContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext);
+    // Aborts the context's running code; with inWithError the aborted-process
+    // error (-1000) goes on the task's error stack.
+    virtual void Abort(VDBLanguageContext* inContext, bool inWithError);
+    virtual bool IsAborting(VDBLanguageContext* inContext);
+    // Runs a project method (parameters opaque to the processes); the
+    // language error code, 0 for none.
+    virtual int16_t ExecuteProjectMethod(VDBLanguageContext* inContext, VMethodInfo* inMethod,
+                                         IRefCountable* inParameters);
+    // The error left on the task's stack by the last call, 0 for none.
+    virtual int16_t CheckErrorStack(VDBLanguageContext* inContext);
+    // The current method and line of the context.
+    virtual void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine);
+    virtual bool CanTrace(VDBLanguageContext*) { return false; }
+    virtual bool CanEdit(VDBLanguageContext*) { return false; }
+    // Error-silencing count of the context's process.
+    virtual int32_t GetErrorDisablingCount(VDBLanguageContext*) { return 0; }
+};
+IV8ZLanguageBridge* GetLanguageBridge();
+// Installs a bridge (null: the defaults); returns the previous one.
+IV8ZLanguageBridge* SetLanguageBridge(IV8ZLanguageBridge* inBridge);
+
+// Start-up flags of a process.
+enum : uint32_t {
+    kTaskOpt_OwnServerConnection = 0x01,
+    kTaskOpt_OwnWindow = 0x02,
+    kTaskOpt_CreateLanguageContexts = 0x08,
+    kTaskOpt_Trace = 0x10,
+    kTaskOpt_NoResourceFile = 0x20,
+    kTaskOpt_WaitForStart = 0x40,
+    kTaskOpt_Preemptive = 0x80,
+    kTaskOpt_DontRun = 0x200,
+};
+
+class VTaskStartupOptions : public VObject, public IRefCountable {
+public:
+    VTaskStartupOptions(uint32_t inFlags, V8ZDatabase* inDatabase, const VUUID& inContextID = VUUID());
+    ~VTaskStartupOptions() override;
+    uint32_t GetFlags() const { return fFlags; }
+    void SetFlags(uint32_t inFlags) { fFlags = inFlags; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    const VUUID& GetContextID() const { return fContextID; }
+    const VUUID& GetSecondID() const { return fSecondID; }
+    void SetSecondID(const VUUID& inID) { fSecondID = inID; }
+    // The queue of the creating task, signalled when the process started or failed.
+    VTaskID GetCreatorTask() const { return fCreator; }
+
+private:
+    uint32_t fFlags;
+    V8ZDatabase* fDatabase;
+    VUUID fContextID;
+    VUUID fSecondID;
+    VTaskID fCreator;
+};
+
+// The start-up parameters of a process that runs one project method.
+class VTaskStartupParameters_8zmethod : public VObject, public IRefCountable {
+public:
+    VTaskStartupParameters_8zmethod(V8ZDatabase* inDatabase, VMethodInfo* inMethod, const VUUID& inID = VUUID());
+    ~VTaskStartupParameters_8zmethod() override;
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    VMethodInfo* RetainMethodInfo() const;
+    VMethodInfo* GetMethodInfo() const { return fMethod; }
+
+private:
+    V8ZDatabase* fDatabase;
+    VMethodInfo* fMethod;
+    VUUID fID;
+};
+
+// An application command: code, a 16-bit and a 32-bit parameter.
+struct V8ZCommand {
+    OsType fCode = 0;
+    int16_t fParam1 = 0;
+    int32_t fParam2 = 0;
+    VString fText;
+    int32_t fWindow = 0;
+};
+
+enum ETaskStartState : int32_t { kStart_Starting = 0, kStart_Failed = 1, kStart_Running = 2, kStart_Ending = 3 };
+
+// One language process. Thread rule: any task may retain it and read its
+// number, unique ID and type, and post requests (atomic flags); the login
+// token is guarded by the process lock; the language context and the rest
+// belong to the process's own task.
+class V8ZTask : public VObject, public IRefCountable {
+public:
+    V8ZTask(int32_t inNumber, VTask* inTask, V8ZTaskProc inProc, int32_t inType, IRefCountable* inToken,
+            VTaskStartupOptions* inOptions, IRefCountable* inParams, V8ZWorker* inWorker);
+    ~V8ZTask() override;
+
+    int32_t GetNumber() const { return fNumber; }
+    uint32_t GetUniqueID() const { return fUniqueID; }
+    int32_t GetType() const { return fType.load(); }
+    void SetType(int32_t inType) { fType.store(inType); }
+    int32_t GetStartState() const { return fStartState.load(); }
+    void SetStartState(int32_t inState) { fStartState.store(inState); }
+    VTask* GetTask() const { return fTask; }
+    VTaskStartupOptions* GetOptions() const { return fOptions; }
+    IRefCountable* GetParameters() const { return fParams; }
+    V8ZTaskProc GetProc() const { return fProc; }
+    VDBLanguageContext* GetLanguageContext() const { return fContext; }
+    void SetLanguageContext(VDBLanguageContext* inContext) { fContext = inContext; }
+    V8ZWorker* GetWorker() const { return fWorker; }
+    void SetWorker(V8ZWorker* inWorker);
+    bool IsAlive() const { return fTask != nullptr && !fTask->IsDead(); }
+    bool IsHidden() const { return fHidden.load(); }
+    void SetHidden(bool inHidden) { fHidden.store(inHidden); }
+    bool IsStoredProcedure() const { return false; }
+    int32_t GetClientID() const { return 0; }
+
+    IRefCountable* GetLoginToken() const;   // retained
+    void SetLoginToken(IRefCountable* inToken);
+
+    // Requests of other processes, served by the process in CheckThingsToDo.
+    void Abort();
+    void AskToSleep(int32_t inMs);
+    void AskToFreeze();
+    void ClearAskToFreeze();
+    bool IsAbortRequested() const { return (fRequests.load() & 1) != 0; }
+
+    // Application commands posted to the process (any task).
+    void PostCommand(const V8ZCommand& inCommand);
+    bool PopCommand(V8ZCommand& outCommand);
+    bool HasCommand() const;
+    // Waits at most inTimeoutMs for a command (yielding meanwhile); true
+    // with the command when one came. Called by the process itself.
+    bool WaitNextCommand(int32_t inTimeoutMs, V8ZCommand& outCommand);
+
+protected:
+    int32_t fNumber;
+    uint32_t fUniqueID;
+    std::atomic<int32_t> fType;
+    std::atomic<int32_t> fStartState{kStart_Starting};
+    VTask* fTask;
+    VTaskStartupOptions* fOptions;
+    IRefCountable* fParams;
+    V8ZTaskProc fProc;
+    VDBLanguageContext* fContext = nullptr;
+    IRefCountable* fToken;
+    std::atomic<int32_t> fSleepDuration{0};
+    std::atomic<int32_t> fRequests{0};
+    std::atomic<bool> fAwake{false};
+    V8ZWorker* fWorker;
+    std::atomic<bool> fHidden{false};
+    mutable VCriticalSection fLock;
+    mutable std::mutex fCommandMutex;
+    std::deque<V8ZCommand> fCommands;
+};
+
+class V8ZTaskConcrete : public V8ZTask {
+public:
+    using V8ZTask::V8ZTask;
+    ~V8ZTaskConcrete() override;
+
+    const VString& GetName() const { return fName; }
+    void SetName(const VString& inName) { fName = inName; }
+    [[nodiscard]] bool MakeLanguageContext();
+    void MakeVolatileWorkerIfNecessary();
+    // Serves one pending request (sleep/freeze first, then abort).
+    void CheckThingsToDo();
+    void FreezeOrSleep(int32_t inMs);
+    void Close();
+
+private:
+    VString fName;
+};
+
+// The body every process runs (contexts, start state, procedure, ending).
+void Task8ZProc(V8ZTaskConcrete* inProcess);
+
+// Process-wide lookups (through the task manager; null, 0 or false without one).
+V8ZTaskConcrete* GetCurrent8ZTask();
+V8ZTaskConcrete* Get8ZTask(int32_t inNumber);
+V8ZTaskConcrete* Get8ZTaskByUniqueID(uint32_t inID);
+V8ZTaskConcrete* GetTaskuserForIndexAndID(int32_t inNumber, uint32_t inID);
+bool IsValidTaskID(int32_t inNumber);
+int32_t GetGreatest8ZTaskID();
+bool HasActive8ZTasks();
+int32_t CountActive8ZTasks();
+void GetTaskName(int32_t inNumber, VString& outName);
+int32_t getprocesstype(int32_t inNumber);
+void settasktype(int32_t inNumber, int32_t inType);
+int32_t Find8ZTaskByName(const VString& inName);
+int32_t CountUserProcesses();
+bool UserCanKillTask(int32_t inType);
+IRefCountable* RetainCurrentLoginToken();
+void WaitTaskTermination(int32_t inNumber, uint32_t inID);
+int32_t TaskUserStateTo8ZProcessState(int32_t inState);
+// The type shown in the process list for a task that is not a language process.
+int32_t GetTypeOfNonLanguageTask(OsType inKind, bool inIsMain);
+// The process list of every toolbox task, retained.
+VJSONArray* CreateProcessesJSONArray();
+
+}  // namespace ovak

@@ -1,0 +1,275 @@
+// The interpreted context: variables by scope, the call stack, the error
+// state read back from the task's error stack, the free-stack guard and the
+// entry points that run project methods and commands.
+#include "interpreter/VDBLanguageContext_interpreted.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VExpressionEvaluator.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VLanguageErrors.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+
+namespace {
+
+std::atomic<uint32_t> sFrameCounter{1};
+
+// The lowest address of the calling thread's stack (0 when unknown).
+uintptr_t ctx_StackLow()
+{
+    thread_local uintptr_t low = [] {
+        pthread_attr_t attr;
+        uintptr_t result = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+                result = reinterpret_cast<uintptr_t>(addr);
+            pthread_attr_destroy(&attr);
+        }
+        return result;
+    }();
+    return low;
+}
+
+}  // namespace
+
+VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot) : fRoot(inRoot)
+{
+    SetServices(this);
+}
+
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() = default;
+
+VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguageContext* inContext)
+{
+    if (inContext == nullptr)
+        return nullptr;
+    return dynamic_cast<VDBLanguageContext_interpreted*>(inContext->GetServices());
+}
+
+int32_t VDBLanguageContext_interpreted::CheckErrorStack()
+{
+    ovak::VErrorContext& errors = ovak::VErrorContext::Current();
+    if (errors.IsEmpty())
+        return fError;
+    for (size_t i = 1; i <= errors.GetCount(); ++i)
+        fErrorLog.push_back(ovak::LanguageErrorNumber(errors.GetNth(i)->GetError()));
+    fError = ovak::LanguageErrorNumber(errors.GetLastErrorCode());
+    errors.Clear();
+    return fError;
+}
+
+void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)
+{
+    fInOnError = true;
+    fCaughtError = inError;
+    fError = 0;
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    (void)ExecuteProjectMethod(fOnErrorMethod, 0, &result);
+    DisposeCV(&result);
+    fCaughtError = 0;
+    fInOnError = false;
+}
+
+bool VDBLanguageContext_interpreted::CheckFreeStack()
+{
+    const uintptr_t low = ctx_StackLow();
+    if (low == 0)
+        return true;
+    char here;
+    const uintptr_t free = reinterpret_cast<uintptr_t>(&here) - low;
+    const uintptr_t needed = fInOnError ? 40960 : 65536;
+    if (free >= needed)
+        return true;
+    if (fError == 0) {
+        ovak::RaiseLanguageError(ovak::kLangErr_StackFull);
+        (void)CheckErrorStack();
+    }
+    return false;
+}
+
+void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
+{
+    // Cooperative processes hand the run token on once per line.
+    if (ovak::VTask::GetCurrent() != nullptr)
+        ovak::VTaskMgr::YieldNow();
+}
+
+void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName)
+{
+    AStackDesc d;
+    d.fLink = inLink;
+    d.fFrameID = sFrameCounter.fetch_add(1);
+    d.fLocals = std::make_unique<V8ZVariables>();
+    d.fMethodName = inName;
+    fStack.push_back(std::move(d));
+}
+
+void VDBLanguageContext_interpreted::PopFrame()
+{
+    if (!fStack.empty())
+        fStack.pop_back();
+}
+
+V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const
+{
+    return fStack.empty() ? nullptr : fStack.back().fLocals.get();
+}
+
+V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScope, const unsigned char* inName,
+                                                                  bool inCreate)
+{
+    V8ZVariables* table = nullptr;
+    switch (inScope) {
+        case 0: table = GetCurrentLocals(); break;
+        case 1: table = &fProcess; break;
+        case 2: table = fRoot != nullptr ? &fRoot->GetInterprocessVariables() : nullptr; break;
+        default: break;
+    }
+    if (table == nullptr)
+        return nullptr;
+    return inCreate ? table->FindOrCreate(inName) : table->Find(inName);
+}
+
+bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+                                                 champvar_template<256>* outValue, uint16_t* outAttributes,
+                                                 uint32_t* outStamp)
+{
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
+    if (e == nullptr) {
+        if (outValue != nullptr)
+            outValue->fKind = CV_Undefined;
+        if (outAttributes != nullptr)
+            *outAttributes = kVarAttr_KindFixed;
+        if (outStamp != nullptr)
+            *outStamp = 0;
+        return false;
+    }
+    if (outValue != nullptr)
+        *outValue = e->fValue;   // shallow: the table keeps the storage
+    if (outAttributes != nullptr)
+        *outAttributes = uint16_t(e->fAttributes | (e->fDimmed ? kVarAttr_Dimmed : 0));
+    if (outStamp != nullptr)
+        *outStamp = e->fStamp;
+    return true;
+}
+
+int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+                                                champvar_template<256>* ioValue, uint32_t inFlags,
+                                                const bool* inDimmed, const uint32_t* inStamp)
+{
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
+    if (e == nullptr)
+        return -1;
+    bool changed = (inFlags & 1u) != 0;
+    if (ioValue != nullptr) {
+        const uint8_t current = e->fValue.fKind;
+        const bool convert = (inFlags & kCVSetConvert) != 0 && current != CV_Undefined && current != ioValue->fKind &&
+                             !IsArrayKind(current) && !IsArrayKind(ioValue->fKind);
+        if (convert) {
+            champvar_template<256> converted;
+            if (!copycv_adjustetype_uninitialized(ioValue, &converted, current, 0, 0))
+                return kCV_BadKind;
+            if ((inFlags & kCVSetHandOver) != 0)
+                DisposeCV(ioValue);
+            DisposeCV(&e->fValue);
+            e->fValue = converted;
+        } else if ((inFlags & kCVSetHandOver) != 0) {
+            DisposeCV(&e->fValue);
+            e->fValue = *ioValue;
+            ioValue->fKind = CV_Undefined;
+        } else if (!copycv(ioValue, &e->fValue)) {
+            return kCV_NoMemory;
+        }
+        e->fValue.fSpare = 0;
+        changed = true;
+    }
+    if (inDimmed != nullptr && *inDimmed != e->fDimmed) {
+        e->fDimmed = *inDimmed;
+        changed = true;
+    }
+    if (inStamp != nullptr)
+        e->fStamp = *inStamp;
+    else if (changed)
+        ++e->fStamp;
+    return 0;
+}
+
+int VDBLanguageContext_interpreted::ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult)
+{
+    if (inFormula == nullptr)
+        return 0;
+    calcblock block(this);
+    calculLink link(this, &block, inFormula);
+    champvar_template<256> value;
+    value.fKind = CV_Undefined;
+    link.Execute(&value);
+    if (outResult != nullptr) {
+        DisposeCV(outResult);
+        *outResult = value;
+    } else {
+        DisposeCV(&value);
+    }
+    return CheckErrorStack();
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString& inName, int32_t inCount,
+                                                             champvar_template<256>* ioCells)
+{
+    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethod(inName) : nullptr;
+    if (tokens == nullptr) {
+        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
+        return CheckErrorStack();
+    }
+    int32_t err = ExecuteTokens(tokens, inName, inCount, ioCells);
+    tokens->Release();
+    return err;
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName,
+                                                      int32_t inCount, champvar_template<256>* ioCells)
+{
+    if (!CheckFreeStack())
+        return fError;
+    calcblock block(this);
+    block.fParameters = ioCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    cctLink link;
+    link.fContext = this;
+    link.fBlock = &block;
+    link.fLines = inTokens->GetLines();
+    link.fLineCount = inTokens->GetCount();
+    link.fVersion = inTokens->GetVersion();
+    link.fValue.fKind = CV_Undefined;
+    PushFrame(&link, inName);
+    int32_t err = cct_interpreted(link);
+    PopFrame();
+    return err;
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)
+{
+    ovak::VLegacyLanguage* language = fRoot != nullptr ? fRoot->GetLanguage() : nullptr;
+    const ovak::V8ZCommandHandler* table = nullptr;
+    unsigned long count = 0;
+    if (language != nullptr)
+        language->GetJumpTable(false, &table, &count);
+    const int32_t n = ioLink.fCommandNumber;
+    if (table == nullptr || n < 0 || (unsigned long)n >= count || table[n] == nullptr) {
+        ovak::RaiseLanguageError(ovak::kLangErr_UnknownCommand);
+        return CheckErrorStack();
+    }
+    table[n](&ioLink);
+    return CheckErrorStack();
+}

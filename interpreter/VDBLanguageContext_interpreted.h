@@ -1,0 +1,115 @@
+// The interpreted language context of one process in one database: its
+// process variables, its call stack of interpreted method runs (each frame
+// with its local variables), its error state and error-catching method,
+// and the entry points that run project methods and commands. It is also
+// the variable store that data sources and command parameters reach
+// through VDBLanguageServices.
+// Thread rule: a context belongs to its process's task.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "interpreter/VDBLanguageServices.h"
+#include "interpreter/VVariableTable.h"
+#include "platform/core/VString.h"
+#include "values/calling/Runtime8zLink.h"
+
+class VDBLanguageRoot;
+class V8ZTokens;
+struct cctLink;
+
+// One frame of the call stack: the run, its identifier and its locals.
+struct AStackDesc {
+    cctLink* fLink = nullptr;
+    uint32_t fFrameID = 0;
+    std::unique_ptr<V8ZVariables> fLocals;
+    ovak::VString fMethodName;
+};
+
+class VDBLanguageContext_interpreted : public VDBLanguageContext, public VDBLanguageServices {
+public:
+    explicit VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot);
+    ~VDBLanguageContext_interpreted() override;
+
+    // The interpreted context behind a language context, or null.
+    static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext);
+
+    VDBLanguageRoot* GetRoot() const { return fRoot; }
+
+    // The error of the running code (0 none).
+    int32_t GetError() const { return fError; }
+    void SetError(int32_t inError) { fError = inError; }
+    // Moves the errors pending on the task's error stack into the context:
+    // the last one's language number becomes the error (each is noted in the
+    // error log); the stack is cleared. Returns the error.
+    int32_t CheckErrorStack();
+    // Every error number that reached the context, in order.
+    const std::vector<int32_t>& GetErrorLog() const { return fErrorLog; }
+
+    // The error-catching method (empty: none).
+    void SetOnErrorMethod(const ovak::VString& inName) { fOnErrorMethod = inName; }
+    const ovak::VString& GetOnErrorMethod() const { return fOnErrorMethod; }
+    bool IsOnErrorCallbackEnabled() const { return !fOnErrorMethod.IsEmpty() && !fInOnError; }
+    bool IsInOnErrorCallback() const { return fInOnError; }
+    // The error being handled by the error-catching method (0 outside it).
+    int32_t GetCaughtError() const { return fCaughtError; }
+    // Runs the error-catching method for error inError.
+    void ExecuteOnErrorCallback(int32_t inError);
+
+    // Aborting: every line then ends with error -1000.
+    bool IsAborting() const { return fAborting; }
+    void Abort() { fAborting = true; }
+
+    // Runs a project method by name: cells 0 to inCount (cell 0 receives
+    // $0, the result); -10508 when no method has that name. Returns the
+    // error code of the run.
+    [[nodiscard]] int32_t ExecuteProjectMethod(const ovak::VString& inName, int32_t inCount,
+                                               champvar_template<256>* ioCells);
+    // Runs tokenized code with those parameter cells (same convention).
+    [[nodiscard]] int32_t ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName, int32_t inCount,
+                                        champvar_template<256>* ioCells);
+    // Calls the command of the link through the language's command table;
+    // syntax error 33 for a number outside it. Gives the context's error.
+    int32_t ExecuteCommand(ovak::runtime8zLink& ioLink);
+
+    // The per-line chance of the process: yields to the scheduler.
+    void CheckTaskThingsToDo();
+    // False (with error -9996 raised) when the task has less free stack
+    // than the run needs (65,536 bytes, 40,960 inside the error method).
+    [[nodiscard]] bool CheckFreeStack();
+
+    // Call stack.
+    void PushFrame(cctLink* inLink, const ovak::VString& inName);
+    void PopFrame();
+    size_t GetDepth() const { return fStack.size(); }
+    V8ZVariables* GetCurrentLocals() const;
+    uint32_t GetCurrentFrameID() const { return fStack.empty() ? 0 : fStack.back().fFrameID; }
+    V8ZVariables& GetProcessVariables() { return fProcess; }
+
+    // VDBLanguageServices.
+    bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                     champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp) override;
+    [[nodiscard]] int SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                  champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
+                                  const uint32_t* inStamp) override;
+    [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
+
+    // The variable entry of a scope and name (created when asked), or null.
+    V8ZVariables::Entry* FindVariable(uint8_t inScope, const unsigned char* inName, bool inCreate);
+
+private:
+    VDBLanguageRoot* fRoot;
+    V8ZVariables fProcess;
+    std::vector<AStackDesc> fStack;
+    std::vector<int32_t> fErrorLog;
+    ovak::VString fOnErrorMethod;
+    int32_t fError = 0;
+    int32_t fCaughtError = 0;
+    bool fInOnError = false;
+    bool fAborting = false;
+};

@@ -1,0 +1,55 @@
+// The language root of a database: what every process running code of that
+// database shares — the language definition whose command table commands
+// are called through, the project methods by name (tokenized once), the
+// interprocess variables, the real-comparison tolerance and the Unicode mode.
+// Thread rule: methods are registered before processes run them (a mutex
+// guards the registry); interprocess variables are used by cooperative
+// processes holding the run token.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "interpreter/VVariableTable.h"
+#include "language/tokens/V8ZTokens.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+class VDBLanguageContext;
+namespace ovak {
+class VLegacyLanguage;
+}
+
+class VDBLanguageRoot {
+public:
+    explicit VDBLanguageRoot(ovak::VLegacyLanguage* inLanguage) : fLanguage(inLanguage) {}
+    ~VDBLanguageRoot() = default;
+    VDBLanguageRoot(const VDBLanguageRoot&) = delete;
+    VDBLanguageRoot& operator=(const VDBLanguageRoot&) = delete;
+
+    // The root of an interpreted context, or null.
+    static VDBLanguageRoot* GetRootOf(VDBLanguageContext* inContext);
+
+    ovak::VLegacyLanguage* GetLanguage() const { return fLanguage; }
+    double GetEpsilon() const { return fEpsilon; }
+    void SetEpsilon(double inEpsilon) { fEpsilon = inEpsilon; }
+    bool IsUnicode() const { return true; }
+
+    // Project methods by name (case ignored); the root retains the tokens.
+    void AddMethod(const ovak::VString& inName, V8ZTokens* inTokens);
+    // The tokens of a method (retained for the caller), or null.
+    V8ZTokens* RetainMethod(const ovak::VString& inName) const;
+    bool HasMethod(const ovak::VString& inName) const;
+
+    V8ZVariables& GetInterprocessVariables() { return fInterprocess; }
+
+private:
+    static std::string MethodKey(const ovak::VString& inName);
+
+    ovak::VLegacyLanguage* fLanguage;
+    double fEpsilon = 0.000001;
+    mutable std::mutex fMutex;
+    std::map<std::string, ovak::VRefPtr<V8ZTokens>> fMethods;
+    V8ZVariables fInterprocess;
+};

@@ -1,0 +1,434 @@
+// The statement loop. Structures find their matching end by scanning the
+// first tokens of the following lines when they need it (no jump table);
+// loops keep one control record each on the run's control stack.
+#include "interpreter/VInterpreterLoop.h"
+
+#include <cstring>
+#include <vector>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VExpressionEvaluator.h"
+#include "interpreter/VLanguageErrors.h"
+#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/Conversions.h"
+#include "values/LegacyForms.h"
+#include "values/ArrayElements.h"
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+struct ControlRecord {
+    int32_t fStartLine = 0;
+    unsigned char fName[256] = {};
+    uint8_t fScope = 0;
+    bool fStarted = false;
+    double fStep = 1.0;
+    double fEnd = 0.0;
+};
+
+calcrec** lp_Line(const cctLink& inLink, int32_t inLine)
+{
+    if (inLink.fLines == nullptr || inLine < 1 || inLine > inLink.fLineCount)
+        return nullptr;
+    return (*inLink.fLines)[inLine - 1];
+}
+
+uint8_t lp_FirstKind(const cctLink& inLink, int32_t inLine)
+{
+    calcrec** line = lp_Line(inLink, inLine);
+    if (line == nullptr)
+        return plusrien;
+    const champoper* t = nullptr;
+    short p = 0;
+    get2champWithComment(line, &t, &p);
+    return t->kind;
+}
+
+bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0; }
+
+// Evaluates the current line into the link's value cell.
+void lp_Evaluate(cctLink& ioLink)
+{
+    DisposeCV(&ioLink.fValue);
+    ioLink.fValue.fKind = CV_Undefined;
+    calculLink eval(&ioLink, ioLink.fLine, ioLink.fPosition);
+    eval.calcul_subexpress(&ioLink.fValue);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+// Evaluates a condition line (If, While, Until, a case): 1 true, 0 false,
+// -1 not a boolean (and undefined: -2).
+int lp_Condition(cctLink& ioLink, int32_t inLine)
+{
+    ioLink.fLine = lp_Line(ioLink, inLine);
+    ioLink.fPosition = 0;
+    get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
+    lp_Evaluate(ioLink);
+    const Cell& v = ioLink.fValue;
+    if (v.fKind == CV_Bool)
+        return v.fPayload[0] != 0 ? 1 : 0;
+    return v.fKind == CV_Undefined ? -2 : -1;
+}
+
+void testeditproc(cctLink& ioLink)
+{
+    if (ioLink.fContext->IsAborting())
+        ioLink.fContext->SetError(ovak::kLangErr_Aborted);
+}
+
+// Scan forward from the line after inFrom; returns the target line or 0.
+int32_t lp_ScanIf(cctLink& ioLink, int32_t inFrom)
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
+        switch (lp_FirstKind(ioLink, l)) {
+            case si: case caseof: ++depth; break;
+            case sinon: if (depth == 0) return l + 1; break;
+            case finsi: if (depth == 0) return l + 1; --depth; break;
+            case endcase: if (depth > 0) --depth; break;
+            default: break;
+        }
+    }
+    return 0;
+}
+
+int32_t lp_ScanElse(cctLink& ioLink, int32_t inFrom)
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
+        switch (lp_FirstKind(ioLink, l)) {
+            case si: case caseof: ++depth; break;
+            case finsi: case endcase: if (depth == 0) return l + 1; --depth; break;
+            default: break;
+        }
+    }
+    return 0;
+}
+
+int32_t lp_ScanEnd(cctLink& ioLink, int32_t inFrom, uint8_t inOpen, uint8_t inClose, bool inOnEnd)
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
+        uint8_t k = lp_FirstKind(ioLink, l);
+        if (k == inOpen)
+            ++depth;
+        else if (k == inClose) {
+            if (depth == 0)
+                return inOnEnd ? l : l + 1;
+            --depth;
+        }
+    }
+    return 0;
+}
+
+int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
+        switch (lp_FirstKind(ioLink, l)) {
+            case si: case caseof: ++depth; break;
+            case sinon: if (depth == 0) return l + 1; break;
+            case finsi: if (depth > 0) --depth; break;
+            case deuxpoint:
+                if (depth == 0) {
+                    int c = lp_Condition(ioLink, l);
+                    if (c == 1)
+                        return l + 1;
+                    if (c == -1 && !lp_Failed(ioLink))
+                        l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
+                    if (lp_Failed(ioLink))
+                        return 0;
+                }
+                break;
+            case endcase: if (depth == 0) return l + 1; --depth; break;
+            default: break;
+        }
+    }
+    return 0;
+}
+
+double lp_BoundAsReal(const Cell& inValue, double inDefault)
+{
+    switch (inValue.fKind) {
+        case CV_Real: return cv_Get<double>(inValue, kCVOffPayload);
+        case CV_Long:
+        case CV_Time: return double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        case CV_Long8: return double(cv_Get<int64_t>(inValue, kCVOffPayload));
+        default: return inDefault;
+    }
+}
+
+void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    ControlRecord r;
+    r.fStartLine = inLine + 1;
+    ioStack.push_back(r);
+    ControlRecord& rec = ioStack.back();
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind == pareng) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind != localvar && t->kind != variab && t->kind != globglobvar) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        rec.fScope = t->kind == localvar ? 0 : t->kind == variab ? 1 : 2;
+        std::memcpy(rec.fName, t->payload, size_t(t->payload[0]) + 1);
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        ioLink.fToken = t;
+        if (t->kind == leftbracket || t->kind == pointeur || t->kind == leftstring) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        if (t->kind == virgule) {
+            Cell v;
+            v.fKind = CV_Undefined;
+            getprochaineval(&v, ioLink);
+            if (lp_Failed(ioLink)) {
+                DisposeCV(&v);
+                return;
+            }
+            if (ioLink.fContext->SetVariable(rec.fScope, rec.fName, 0, &v, kCVSetHandOver | kCVSetConvert, nullptr,
+                                             nullptr) != 0) {
+                DisposeCV(&v);
+                l_syntax(54, inLine, ioLink);
+                return;
+            }
+            for (double* bound : {&rec.fEnd, &rec.fStep}) {
+                if (ioLink.fToken->kind != virgule)
+                    break;
+                Cell b;
+                b.fKind = CV_Undefined;
+                getprochaineval(&b, ioLink);
+                *bound = lp_BoundAsReal(b, *bound);
+                DisposeCV(&b);
+                if (lp_Failed(ioLink))
+                    return;
+            }
+        }
+    }
+    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, pour, finpour, true);
+    if (ioLink.fCurrentLine == 0)
+        l_syntax(ovak::kLangErr_ForWithoutEnd, inLine, ioLink);
+}
+
+void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ControlRecord& rec = ioStack.back();
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    V8ZVariables::Entry* e = ctx->FindVariable(rec.fScope, rec.fName, true);
+    if (e == nullptr) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    Cell& v = e->fValue;
+    if (rec.fStarted) {
+        switch (v.fKind) {
+            case CV_Real: cv_Set(v, kCVOffPayload, cv_Get<double>(v, kCVOffPayload) + rec.fStep); break;
+            case CV_Long:
+            case CV_Time:
+                cv_Set(v, kCVOffPayload,
+                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(rec.fStep))));
+                break;
+            case CV_Long8: cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(rec.fStep)); break;
+            default: break;
+        }
+        ++e->fStamp;
+    } else {
+        rec.fStarted = true;   // the first pass does not add the step
+    }
+    double value = v.fKind == CV_Real    ? cv_Get<double>(v, kCVOffPayload)
+                   : v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload))
+                                         : double(cv2long(&v));
+    bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
+    if (goOn) {
+        ioLink.fCurrentLine = rec.fStartLine;
+    } else {
+        ioStack.pop_back();
+        ++ioLink.fCurrentLine;
+    }
+}
+
+// Performs the action of the current line (its first token read).
+void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    const int32_t line = ioLink.fCurrentLine;
+    switch (ioLink.fToken->kind) {
+        case plusrien: case comment: case finsi: case endcase:
+            ++ioLink.fCurrentLine;
+            return;
+        case si: {
+            int c = lp_Condition(ioLink, line);
+            testeditproc(ioLink);
+            if (c == 1) {
+                ++ioLink.fCurrentLine;
+                return;
+            }
+            if (c == -1)
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            ioLink.fCurrentLine = lp_ScanIf(ioLink, line);
+            return;
+        }
+        case sinon:
+            ioLink.fCurrentLine = lp_ScanElse(ioLink, line);
+            return;
+        case caseof:
+            ioLink.fCurrentLine = lp_ScanCase(ioLink, line);
+            return;
+        case deuxpoint:
+            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, caseof, endcase, false);
+            return;
+        case tantque: {
+            int c = lp_Condition(ioLink, line);
+            testeditproc(ioLink);
+            if (c == 1) {
+                ControlRecord r;
+                r.fStartLine = line;
+                ioStack.push_back(r);
+                ++ioLink.fCurrentLine;
+                return;
+            }
+            if (c != 0)
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, tantque, fintant, false);
+            return;
+        }
+        case fintant:
+            if (ioStack.empty()) {
+                ioLink.fCurrentLine = 0;
+                return;
+            }
+            ioLink.fCurrentLine = ioStack.back().fStartLine;
+            ioStack.pop_back();
+            return;
+        case repeter: {
+            ControlRecord r;
+            r.fStartLine = line;
+            ioStack.push_back(r);
+            ++ioLink.fCurrentLine;
+            return;
+        }
+        case jusqua: {
+            if (ioStack.empty()) {
+                ioLink.fCurrentLine = 0;
+                return;
+            }
+            int c = lp_Condition(ioLink, line);
+            testeditproc(ioLink);
+            if (c == 0) {
+                ioLink.fCurrentLine = ioStack.back().fStartLine + 1;
+                return;
+            }
+            if (c != 1)
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            ioStack.pop_back();
+            ++ioLink.fCurrentLine;
+            return;
+        }
+        case pour:
+            lp_For(ioLink, line, ioStack);
+            return;
+        case finpour:
+            lp_EndFor(ioLink, ioStack);
+            return;
+        case tokenForEach: case tokenEndForEach: case tokenUse: case tokenEndUse:
+        case beginSQL: case endSQL: case codeSQL:
+            // Not available in this interpreter yet: a clear error, never a silent skip.
+            l_syntax(ovak::kLangErr_UnknownCommand, line, ioLink);
+            return;
+        default: {
+            DisposeCV(&ioLink.fValue);
+            ioLink.fValue.fKind = CV_Undefined;
+            calculLink eval(&ioLink, ioLink.fLine);
+            eval.Execute(nullptr);
+            (void)ioLink.fContext->CheckErrorStack();
+            testeditproc(ioLink);
+            ++ioLink.fCurrentLine;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void l_syntax(int16_t inNumber, int32_t, cctLink& ioLink)
+{
+    ovak::RaiseLanguageError(inNumber);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+void getprochaineval(Cell* outValue, cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    int depth = 0;
+    const champoper* t = nullptr;
+    for (;;) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind == plusrien)
+            break;
+        if (t->kind == pareng)
+            ++depth;
+        else if (t->kind == parend) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (t->kind == virgule && depth == 0) {
+            break;
+        }
+        if (t->kind == constante && t->payload[0] == kConstReal) {
+            double d = 0;
+            Convert10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            (void)builder.PutConstant(d);
+        } else {
+            // Packed tokens are copied as they are.
+            champoper copy;
+            std::memcpy(&copy, t, size_t(tok_detail::BoundedTokenSize(reinterpret_cast<const uint8_t*>(t), 262)));
+            (void)builder.Put(copy);
+        }
+    }
+    ioLink.fToken = t;
+    calcrec** formula = builder.Create();
+    if (formula == nullptr)
+        return;
+    DisposeCV(outValue);
+    outValue->fKind = CV_Undefined;
+    calculLink eval(&ioLink, formula);
+    eval.calcul_subexpress(outValue);
+    (void)ioLink.fContext->CheckErrorStack();
+    DisposeFormula(formula);
+}
+
+int32_t cct_interpreted(cctLink& ioLink)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    ctx->SetError(0);
+    if (ioLink.fLineCount <= 0)
+        return ctx->GetError();
+    std::vector<ControlRecord> stack;
+    ioLink.fCurrentLine = 1;
+    do {
+        ctx->CheckTaskThingsToDo();
+        ioLink.fLine = lp_Line(ioLink, ioLink.fCurrentLine);
+        ioLink.fPosition = 0;
+        get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
+        const int32_t line = ioLink.fCurrentLine;
+        if (ctx->GetError() == 0)
+            lp_Action(ioLink, stack);
+        if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
+            const int32_t chosen = ioLink.fCurrentLine;
+            ioLink.fCurrentLine = line;
+            ctx->ExecuteOnErrorCallback(ctx->GetError());
+            ctx->SetError(0);
+            ioLink.fCurrentLine = chosen;
+        }
+        testeditproc(ioLink);
+    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+    DisposeCV(&ioLink.fValue);
+    ioLink.fValue.fKind = CV_Undefined;
+    return ctx->GetError();
+}

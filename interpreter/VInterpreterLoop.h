@@ -1,0 +1,37 @@
+// The interpreted statement loop: cctLink is one run of one tokenized
+// method (its lines, the current line and token, the block and the cell
+// that receives conditions), and cct_interpreted runs the lines one after
+// the other with If/Else/End if, Case of, While, Repeat, For and For each,
+// finding the matching end of a structure by scanning forward.
+// Thread rule: runs on the task of the context's process.
+#pragma once
+
+#include <cstdint>
+
+#include "interpreter/VCalcBlock.h"
+#include "language/tokens/TokenFormat.h"
+#include "values/ChampVar.h"
+
+class VDBLanguageContext_interpreted;
+
+struct cctLink {
+    VDBLanguageContext_interpreted* fContext = nullptr;
+    int32_t fCurrentLine = 0;
+    short fPosition = 0;
+    calcrec** fLine = nullptr;
+    champvar_template<256> fValue{};
+    const champoper* fToken = nullptr;
+    calcrec**** fLines = nullptr;
+    int32_t fLineCount = 0;
+    int16_t fVersion = kTokenVersion;
+    int16_t fTable = 0;
+    calcblock* fBlock = nullptr;
+    int32_t fEndMark = 0;
+};
+
+// Runs the method of the link; the context's error at the end (0 clean).
+int32_t cct_interpreted(cctLink& ioLink);
+// Raises syntax error n for the current line and checks the error stack.
+void l_syntax(int16_t inNumber, int32_t inLine, cctLink& ioLink);
+// Evaluates the next parameter of the current line (up to ";" or ")").
+void getprochaineval(champvar_template<256>* outValue, cctLink& ioLink);

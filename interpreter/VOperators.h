@@ -1,0 +1,24 @@
+// The binary operators of the language (do_oper): one operator applied to
+// the value accumulated by the evaluator (left) and the next operand
+// (right), with rules by the pair of operand kinds. The caller disposes of
+// the operands; the result cell is always written (undefined when no rule
+// applies) and the return is 0 or the syntax error number to raise.
+// Thread rule: pure; runs on the calling process's task.
+#pragma once
+
+#include <cstdint>
+
+#include "values/ChampVar.h"
+
+class VDBLanguageContext;
+
+// The real-comparison tolerance used when no root gives one.
+constexpr double kDefaultRealTolerance = 0.000001;
+
+[[nodiscard]] int do_oper(champvar_template<256>* inLeft, champvar_template<256>* inRight, unsigned char inOperation,
+                          champvar_template<256>* outResult, unsigned char inNegate, VDBLanguageContext* inContext);
+
+// A text repeated inCount times into a toolbox string (kind 33): a count of
+// 0 or less, or an empty text, gives an empty string.
+void do_oper_mulunicode(champvar_template<256>* outResult, int inCount, const unsigned short* inCharacters,
+                        unsigned long inLength);

@@ -1,0 +1,45 @@
+// The variable table of the language (V8ZVariables): named value cells of
+// one scope (the interprocess variables of a root, the process variables of
+// a context, the locals of one call-stack frame), found by their 8-bit
+// length-prefixed token names without regard to ASCII case, each with its
+// attributes and change stamp.
+// Thread rule: a table belongs to the task of its context; the interprocess
+// table of a root is used by cooperative processes holding the run token.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "values/ChampVar.h"
+
+// The hash of a length-prefixed name (ASCII case folded).
+uint32_t ComputeConstStringPtrHash(const unsigned char* inName);
+
+class V8ZVariables {
+public:
+    struct Entry {
+        champvar_template<256> fValue;
+        uint32_t fStamp = 0;
+        uint16_t fAttributes = 0;
+        bool fDimmed = false;
+    };
+
+    V8ZVariables() = default;
+    ~V8ZVariables() { Clear(); }
+    V8ZVariables(const V8ZVariables&) = delete;
+    V8ZVariables& operator=(const V8ZVariables&) = delete;
+
+    // The variable of that name, or null.
+    Entry* Find(const unsigned char* inName);
+    // The variable of that name, created undefined when missing; null for an
+    // empty name.
+    Entry* FindOrCreate(const unsigned char* inName);
+    // Disposes every value and forgets every name.
+    void Clear();
+    size_t GetCount() const { return fEntries.size(); }
+
+private:
+    static std::string Key(const unsigned char* inName);
+    std::unordered_map<std::string, Entry> fEntries;
+};

@@ -1,0 +1,209 @@
+// The interpreter test harness (see InterpreterHarness.h).
+#include "InterpreterHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "database/V8ZDatabase.h"
+#include "language/tokenizer/VLineTokenizer.h"
+#include "methods/VMethodInfo.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "platform/core/VError.h"
+#include "values/Conversions.h"
+
+using namespace ovak;
+
+namespace interp_test {
+
+namespace {
+
+class Localization : public V8ZLocalizationManager {
+public:
+    bool LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<VString>& outStrings) const override
+    {
+        outStrings.clear();
+        if (inList == 4)
+            for (int i = 1; i <= 60; ++i)
+                outStrings.push_back(VString("Theme"));
+        return !outStrings.empty();
+    }
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 34 || inIndex < 1 || inIndex > VLegacyLanguage::kKeywordCount)
+            return false;
+        outText = VLegacyLanguage::kEnglishKeywords[inIndex - 1];
+        return true;
+    }
+};
+
+Localization sLocalization;
+Harness* sCurrent = nullptr;
+
+class FakeMethod : public VMethodInfo {
+public:
+    explicit FakeMethod(const VString& inName) : fName(inName) {}
+    void GetName(VString& outName) const override { outName = fName; }
+    bool IsVisible(bool) const override { return true; }
+    bool Is8ZActionAllowed() const override { return false; }
+    VString fName;
+};
+
+class FakeDatabase : public V8ZDatabase {
+public:
+    std::set<std::string> fMethods;   // lower-case names
+    bool WithDotSyntax() const override { return true; }
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        std::string n = inName.ToStdString();
+        for (char& c : n)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return fMethods.count(n) != 0 ? new FakeMethod(inName) : nullptr;
+    }
+};
+
+bool ResourcesFolder(VFilePath& outPath)
+{
+    outPath = VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"));
+    return true;
+}
+
+void LogDialog(runtime8zLink*, const VString& inText)
+{
+    if (sCurrent != nullptr)
+        sCurrent->fDialogs.push_back(inText.ToStdString());
+}
+
+}  // namespace
+
+VLegacyLanguage* EnglishLanguage()
+{
+    static VLegacyLanguage* sLanguage = [] {
+        VLanguageHost host;
+        host.fGetResourcesFolder = &ResourcesFolder;
+        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        host.fIsHeadless = [] { return true; };
+        host.fLogInterceptedDialog = &LogDialog;
+        VLanguage_SetHost(host);
+        auto* language = new VLegacyLanguage();
+        if (!language->Init(&sLocalization, true))
+            ADD_FAILURE() << "the language definition did not load";
+        return language;
+    }();
+    return sLanguage;
+}
+
+struct Harness::Impl {
+    FakeDatabase fDatabase;
+    CParser fParser{true, &fDatabase, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase};
+};
+
+Harness::Harness()
+{
+    fImpl = new Impl;
+    fRoot = new VDBLanguageRoot(EnglishLanguage());
+    fContext = new VDBLanguageContext_interpreted(fRoot);
+    fContext->PushFrame(nullptr, VString("harness"));   // locals of code run outside methods
+    sCurrent = this;
+    VErrorContext::Current().Clear();
+}
+
+Harness::~Harness()
+{
+    sCurrent = nullptr;
+    delete fContext;
+    delete fRoot;
+    delete fImpl;
+    VErrorContext::Current().Clear();
+}
+
+void Harness::DeclareMethods(const std::vector<std::string>& inNames)
+{
+    for (const auto& name : inNames) {
+        std::string n = name;
+        for (char& c : n)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        fImpl->fDatabase.fMethods.insert(n);
+    }
+}
+
+V8ZTokens* Harness::Tokenize(const std::string& inText)
+{
+    V8ZTokens* tokens = V8ZTokens::Create();
+    std::istringstream in(inText);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        line = start == std::string::npos ? std::string() : line.substr(start);
+        int32_t result = fImpl->fParser.Parse(nullptr, VString(line.c_str()), false, nullptr);
+        EXPECT_EQ(result, 0) << "line: " << line;
+        calcrec** formula = fImpl->fParser.CreateFormula();
+        EXPECT_TRUE(tokens->AddLine(formula));
+    }
+    return tokens;
+}
+
+void Harness::AddMethod(const std::string& inName, const std::string& inText)
+{
+    DeclareMethods({inName});
+    V8ZTokens* tokens = Tokenize(inText);
+    fRoot->AddMethod(VString(inName.c_str()), tokens);
+    tokens->Release();
+}
+
+int Harness::Run(const std::string& inText)
+{
+    V8ZTokens* tokens = Tokenize(inText);
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    fContext->SetError(0);
+    int err = fContext->ExecuteTokens(tokens, VString("main"), 0, &result);
+    DisposeCV(&result);
+    tokens->Release();
+    return err;
+}
+
+const champvar_template<256>* Harness::Cell(const std::string& inName)
+{
+    bool inter = inName.rfind("<>", 0) == 0;
+    std::string n = inter ? inName.substr(2) : inName;
+    unsigned char pname[256];
+    pname[0] = uint8_t(n.size());
+    std::memcpy(pname + 1, n.data(), n.size());
+    V8ZVariables::Entry* e = fContext->FindVariable(inter ? 2 : 1, pname, false);
+    return e != nullptr ? &e->fValue : nullptr;
+}
+
+double Harness::Real(const std::string& inName)
+{
+    const champvar_template<256>* c = Cell(inName);
+    double d = 0;
+    if (c != nullptr)
+        (void)CVToReal(*c, &d, true);
+    return d;
+}
+
+std::string Harness::Text(const std::string& inName)
+{
+    const champvar_template<256>* c = Cell(inName);
+    VString s;
+    if (c != nullptr)
+        (void)CVToString(*c, s);
+    return s.ToStdString();
+}
+
+uint8_t Harness::Kind(const std::string& inName)
+{
+    const champvar_template<256>* c = Cell(inName);
+    return c != nullptr ? c->fKind : 255;
+}
+
+bool Harness::Bool(const std::string& inName)
+{
+    const champvar_template<256>* c = Cell(inName);
+    return c != nullptr && c->fKind == CV_Bool && c->fPayload[0] != 0;
+}
+
+}  // namespace interp_test

@@ -1,0 +1,52 @@
+// Test harness of the interpreter: tokenizes method text with the English
+// language definition, registers project methods, runs a method in one
+// interpreted context and reports its variables, the error number and what
+// the intercepted-dialog log received.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokens/V8ZTokens.h"
+
+namespace interp_test {
+
+// The shared English-US definition (built once, headless, with the log of
+// intercepted dialogs routed to the current harness).
+ovak::VLegacyLanguage* EnglishLanguage();
+
+class Harness {
+public:
+    Harness();
+    ~Harness();
+
+    // Declares method names first, so that calls tokenize as method calls.
+    void DeclareMethods(const std::vector<std::string>& inNames);
+    // Tokenizes and registers a project method (lines split on '\n').
+    void AddMethod(const std::string& inName, const std::string& inText);
+    // Tokenizes and runs text as a method; the error number (0 clean).
+    int Run(const std::string& inText);
+
+    // Process variables (or interprocess ones with a "<>" prefix).
+    double Real(const std::string& inName);
+    std::string Text(const std::string& inName);
+    uint8_t Kind(const std::string& inName);
+    bool Bool(const std::string& inName);
+    const champvar_template<256>* Cell(const std::string& inName);
+
+    VDBLanguageContext_interpreted& Context() { return *fContext; }
+    VDBLanguageRoot& Root() { return *fRoot; }
+    std::vector<std::string> fDialogs;
+
+private:
+    V8ZTokens* Tokenize(const std::string& inText);
+    struct Impl;
+    Impl* fImpl;
+    VDBLanguageRoot* fRoot;
+    VDBLanguageContext_interpreted* fContext;
+};
+
+}  // namespace interp_test

@@ -1,0 +1,378 @@
+// Language processes on the cooperative scheduler: turns, abort requests,
+// process numbers, the process list, preemptive launching, workers, the
+// scheduler settings, event queues and the headless error display.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interpreter/V8ZEventQueue.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/V8ZWorker.h"
+#include "methods/VMethodInfo.h"
+
+using namespace ovak;
+
+namespace {
+
+class ProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sEnv = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+// Runs scheduler passes until no process is left or the time is up.
+bool RunUntilIdle(int inMs = 10000)
+{
+    int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+std::vector<std::string> gLines;   // written only by cooperative processes and the main task
+
+void WriteLines(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    std::string name = inTask->GetName().ToStdString();
+    for (int i = 1; i <= 3; ++i) {
+        gLines.push_back(name + std::to_string(i));
+        VTaskMgr::YieldNow();
+    }
+}
+
+TEST(Processes, CooperativeProcessesInterleaveLineByLine)
+{
+    gLines.clear();
+    ASSERT_GT(New8ZTask(&WriteLines, 0, VString("A"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_GT(New8ZTask(&WriteLines, 0, VString("B"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(gLines, (std::vector<std::string>{"A1", "B1", "A2", "B2", "A3", "B3"}));
+}
+
+// A bridge whose processes have a context (any non-null marker).
+struct FakeBridge : IV8ZLanguageBridge {
+    VDBLanguageContext* CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions*) override
+    {
+        return reinterpret_cast<VDBLanguageContext*>(&fMarker);
+    }
+    int16_t ExecuteProjectMethod(VDBLanguageContext*, VMethodInfo*, IRefCountable*) override
+    {
+        return fOnMethod ? fOnMethod() : 0;
+    }
+    std::function<int16_t()> fOnMethod;
+    int fMarker = 0;
+};
+
+struct StBridge {
+    explicit StBridge(IV8ZLanguageBridge* inBridge) : fPrevious(SetLanguageBridge(inBridge)) {}
+    ~StBridge() { SetLanguageBridge(fPrevious); }
+    IV8ZLanguageBridge* fPrevious;
+};
+
+V8ZDatabase* FakeDatabase()
+{
+    static int sDatabase = 0;
+    return reinterpret_cast<V8ZDatabase*>(&sDatabase);   // only tested against null
+}
+
+std::atomic<int32_t> gVictim{0};
+int gVictimLines = 0;
+VError gVictimError = VE_OK;
+
+void VictimBody(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    for (int line = 0; line < 1000; ++line) {
+        inTask->CheckThingsToDo();   // between statements
+        if (VErrorContext::Current().GetLastErrorCode() != VE_OK) {
+            gVictimError = VErrorContext::Current().GetLastErrorCode();
+            return;
+        }
+        ++gVictimLines;
+        VTaskMgr::YieldNow();
+    }
+}
+
+void KillerBody(V8ZTaskConcrete*, IRefCountable*)
+{
+    VTaskMgr::YieldNow();
+    VRefPtr<V8ZTaskConcrete> victim = AdoptRef(Get8ZTask(gVictim.load()));
+    ASSERT_TRUE(victim);
+    victim->Abort();
+}
+
+TEST(Processes, AbortRequestEndsAnotherProcessAtItsNextLine)
+{
+    FakeBridge bridge;
+    StBridge installed(&bridge);
+    gVictimLines = 0;
+    gVictimError = VE_OK;
+    auto options = AdoptRef(new VTaskStartupOptions(kTaskOpt_CreateLanguageContexts, FakeDatabase()));
+    gVictim = New8ZTask(&VictimBody, 0, VString("victim"), 4, options.Get(), nullptr, nullptr, nullptr);
+    ASSERT_GT(gVictim.load(), 0);
+    ASSERT_GT(New8ZTask(&KillerBody, 0, VString("killer"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(gVictimError, Make8ZLanguageError(k8ZErrorAbortedProcess));
+    // The request is served at the victim's next line after the killer's turn.
+    EXPECT_GE(gVictimLines, 1);
+    EXPECT_LE(gVictimLines, 3);
+}
+
+std::atomic<int> gRelease[8];
+
+void WaitForRelease(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    while (gRelease[inTask->GetNumber()].load() == 0 && !inTask->GetTask()->IsDying())
+        VTaskMgr::YieldNow();
+}
+
+void RunUntil(const std::function<bool()>& inDone)
+{
+    int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (!inDone() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+}
+
+TEST(Processes, NumbersAreReusedAndDeadNamesKept)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    for (auto& r : gRelease)
+        r = 0;
+    std::vector<int32_t> numbers;
+    for (int i = 1; i <= 5; ++i) {
+        VString name("P");
+        name.AppendLong(i);
+        numbers.push_back(New8ZTask(&WaitForRelease, 0, name, 4, uint32_t(0), nullptr, nullptr));
+    }
+    ASSERT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    gRelease[3] = 1;
+    gRelease[5] = 1;
+    RunUntil([] { return CountActive8ZTasks() == 3; });
+    uint32_t id = 0;
+    EXPECT_EQ(New8ZTask(&WaitForRelease, 0, VString("Q"), 4, uint32_t(0), nullptr, &id), 3);
+    VString name;
+    GetTaskName(5, name);
+    EXPECT_TRUE(name.IsEmpty()) << "a process that died at the end of the table leaves no name";
+    EXPECT_EQ(GetGreatest8ZTaskID(), 4);
+    VRefPtr<V8ZTaskConcrete> q = AdoptRef(Get8ZTaskByUniqueID(id));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->GetNumber(), 3);
+    gRelease[2] = 1;
+    RunUntil([] { return CountActive8ZTasks() == 3; });
+    EXPECT_EQ(Get8ZTask(2), nullptr);
+    GetTaskName(2, name);
+    EXPECT_EQ(name.ToStdString(), "P2") << "a dead process inside the table keeps its name";
+    for (auto& r : gRelease)
+        r = 1;
+    ASSERT_TRUE(RunUntilIdle());
+}
+
+TEST(Processes, ProcessListKeysInOrder)
+{
+    for (auto& r : gRelease)
+        r = 0;
+    int32_t n = New8ZTask(&WaitForRelease, 0, VString("listed"), 4, uint32_t(0), nullptr, nullptr);
+    ASSERT_GT(n, 0);
+    VRefPtr<VJSONArray> list = AdoptRef(CreateProcessesJSONArray());
+    ASSERT_EQ(list->GetCount(), 2u);
+    VJSONObject* main = list->GetAt(0).GetObject();
+    VJSONObject* process = list->GetAt(1).GetObject();
+    const char* keys[] = {"name", "number", "ID", "visible", "systemID", "type", "state",
+                          "cpuUsage", "cpuTime", "preemptive", "sessionID"};
+    ASSERT_EQ(process->GetCount(), VIndex(std::size(keys)));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_EQ(process->GetNthName(VIndex(i))->ToStdString(), keys[i]);
+    VString name;
+    (void)main->GetPropertyAsString("name", name);
+    EXPECT_EQ(name.ToStdString(), "Main");
+    EXPECT_EQ(main->GetProperty("type").GetNumber(), -39);
+    EXPECT_EQ(process->GetProperty("type").GetNumber(), 4);
+    EXPECT_EQ(process->GetProperty("number").GetNumber(), n);
+    EXPECT_TRUE(process->GetProperty("visible").IsTrue());
+    for (auto& r : gRelease)
+        r = 1;
+    ASSERT_TRUE(RunUntilIdle());
+}
+
+struct FakeMethod : VMethodInfo {
+    void GetName(VString& outName) const override { outName = "m"; }
+    bool IsVisible(bool) const override { return true; }
+    bool Is8ZActionAllowed() const override { return false; }
+};
+
+std::atomic<int> gTurns{0};
+std::atomic<bool> gStopCounting{false};
+
+void CountTurns(V8ZTaskConcrete*, IRefCountable*)
+{
+    while (!gStopCounting.load()) {
+        ++gTurns;
+        VTaskMgr::YieldNow();
+    }
+}
+
+TEST(Processes, PreemptiveMethodRunsOnItsOwnThreadWhileCooperativeOnesTurn)
+{
+    FakeBridge bridge;
+    std::atomic<bool> onOwnThread{false};
+    std::atomic<int> seenTurns{0};
+    bridge.fOnMethod = [&]() -> int16_t {
+        VTask* me = VTask::GetCurrent();
+        onOwnThread = me != nullptr && me->IsPreemptive();
+        int start = gTurns.load();
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
+        while (gTurns.load() < start + 5 && VTaskMgr::GetMilliseconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seenTurns = gTurns.load() - start;
+        gStopCounting = true;
+        return 0;
+    };
+    StBridge installed(&bridge);
+    gTurns = 0;
+    gStopCounting = false;
+    ASSERT_GT(New8ZTask(&CountTurns, 0, VString("counter"), 4, uint32_t(0), nullptr, nullptr), 0);
+    auto method = AdoptRef(new FakeMethod);
+    EXPECT_EQ(GetLaunchFlags(0x0F, true), 0x8Du);
+    int32_t n = LaunchMethodTask(method.Get(), true, 0, VString("free"), 4, 0x0F, nullptr, nullptr);
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(onOwnThread.load());
+    EXPECT_GE(seenTurns.load(), 5);
+}
+
+TEST(Processes, PersistentWorkerRunsCallsInOrderAndStopsOnFirstError)
+{
+    auto method = AdoptRef(new FakeMethod);
+    V8ZTaskManager* m = V8ZTaskManager::Get();
+    VRefPtr<V8ZWorker> worker = AdoptRef(m->RetainWorkerOrCreatePersistent(VString("w"), method.Get()));
+    ASSERT_TRUE(worker);
+    std::vector<int> ran;
+    auto post = [&](int inID, int16_t inResult) {
+        auto msg = AdoptRef(new V8ZWorkerMessage(
+            [&ran, inID, inResult](VDBLanguageContext*, VFormContext*) -> int16_t {
+                ran.push_back(inID);
+                return inResult;
+            },
+            false));
+        worker->PostMessage(msg.Get());
+    };
+    post(1, 0);
+    post(2, 0);
+    post(3, -10);
+    post(4, 0);
+    worker->CreateTaskIfNecessary();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    m->ForgetAllWorkers();
+}
+
+TEST(Processes, PrivateWorkerProcessRunsOneCallAndEnds)
+{
+    FakeBridge bridge;
+    int calls = 0;
+    bridge.fOnMethod = [&]() -> int16_t { return int16_t(++calls * 0); };
+    StBridge installed(&bridge);
+    auto method = AdoptRef(new FakeMethod);
+    ASSERT_GT(LaunchMethodTask(method.Get(), false, 0, VString("once"), 4, 0, nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Processes, SchedulerSettingsConvertBothWays)
+{
+    struct Row { int32_t fSetting; SchedulerValues fValues; } const rows[] = {
+        {-3, {0, 256, 4096}}, {-2, {0, 0, 2048}}, {-1, {5, 0, 256}},
+        {20 | 10 << 8 | 50 << 16, {20, 999, 10 * 256}},   // busy wait above idle maximum: the current one
+        {7 | 40 << 8 | 3 << 16, {7, 3 * 256, 40 * 256}},
+    };
+    for (const Row& r : rows) {
+        SchedulerValues v = ConvertSettingToSchedulerValues(r.fSetting, 999);
+        EXPECT_EQ(v, r.fValues) << r.fSetting;
+    }
+    EXPECT_EQ(ConvertSchedulerValuesToSetting(0, 256, 4096), -3);
+    EXPECT_EQ(ConvertSchedulerValuesToSetting(5, 0, 256), -1);
+    EXPECT_EQ(ConvertSchedulerValuesToSetting(7, 3 * 256, 40 * 256), 7 | 40 << 8 | 3 << 16);
+    EXPECT_EQ(ConvertSchedulerValuesToSetting(90, 0x7f00, 0x7f00), 20 | 100 << 8 | 100 << 16);
+    EXPECT_EQ(GetSchedulerValueType({1, 2, 3}), 3);
+}
+
+TEST(Processes, EventQueueRules)
+{
+    V8ZEventQueue q;
+    for (int i = 0; i < 201; ++i)
+        ASSERT_TRUE(q.Add(AdoptRef(new V8ZEvent(FourCC("mEvt"), kWhat_MouseDown, i)).Get()));
+    EXPECT_EQ(q.GetCount(), 200u);
+    VRefPtr<V8ZEvent> first = AdoptRef(q.Get(false, nullptr));
+    EXPECT_EQ(first->GetMessage(), 1) << "the oldest user event was dropped";
+
+    V8ZEventQueue w;
+    EXPECT_TRUE(w.Add(AdoptRef(new V8ZEvent(FourCC("wEvt"), kWhat_Wheel)).Get()));
+    EXPECT_FALSE(w.Add(AdoptRef(new V8ZEvent(FourCC("wEvt"), kWhat_Wheel)).Get()));
+
+    V8ZEventQueue u;
+    auto update = AdoptRef(new V8ZEvent(FourCC("dEvt"), kWhat_Update));
+    (void)u.Add(AdoptRef(new V8ZEvent(FourCC("mEvt"), kWhat_MouseDown)).Get());
+    (void)u.Add(AdoptRef(new V8ZEvent(FourCC("8zcm"), kWhat_Command)).Get());
+    std::vector<int16_t> order;
+    for (int i = 0; i < 3; ++i) {
+        VRefPtr<V8ZEvent> e = AdoptRef(u.Get(true, update.Get()));
+        order.push_back(e->GetWhat());
+    }
+    EXPECT_EQ(order, (std::vector<int16_t>{kWhat_Update, kWhat_MouseDown, kWhat_Command}));
+}
+
+TEST(Processes, HeadlessErrorLogsAndNeverBlocks)
+{
+    char dir[] = "/tmp/ovak_errlogXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string logPath = std::string(dir) + "/errors.log";
+    std::ofstream(logPath).close();
+    ASSERT_TRUE(SetErrorLogFile(VString("errors.log"), VString(dir)));
+    std::vector<std::string> intercepted;
+    SetErrorDialogPresenter([&](const VString& inText, bool) { intercepted.push_back(inText.ToStdString()); });
+    vThrowError(Make8ZLanguageError(-10508), VString("missing method"));
+    EXPECT_FALSE(DisplayErrorDialog(nullptr));
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+    EXPECT_EQ(intercepted.size(), 1u);
+    EXPECT_TRUE(DisplayErrorDialog(nullptr)) << "nothing left to show";
+    SetErrorDialogPresenter(nullptr);
+    std::stringstream log;
+    log << std::ifstream(logPath).rdbuf();
+    EXPECT_EQ(log.str().rfind("date: ", 0), 0u);
+    EXPECT_NE(log.str().find("error: "), std::string::npos);
+    EXPECT_TRUE(SetErrorLogFile(VString(), VString()));
+}
+
+void Trivial(V8ZTaskConcrete*, IRefCountable*) { VTaskMgr::YieldNow(); }
+
+TEST(Processes, ManyProcessesLeaveNoThreads)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    VIndex before = VTaskMgr::GetTaskCount(false);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_GT(New8ZTask(&Trivial, 0, VString("t"), 4, uint32_t(0), nullptr, nullptr), 0);
+        if (i % 20 == 19)
+            ASSERT_TRUE(RunUntilIdle());
+    }
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(VTaskMgr::GetTaskCount(false), before);
+    (void)New8ZTask(&Trivial, 0, VString("t"), 4, uint32_t(0), nullptr, nullptr);
+    EXPECT_EQ(GetGreatest8ZTaskID(), 1) << "the table shrinks once its processes are gone";
+    ASSERT_TRUE(RunUntilIdle());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Expressions: strict left-to-right evaluation, operators on kind pairs,
+// variables, characters of texts.
+#include <gtest/gtest.h>
+
+#include "InterpreterHarness.h"
+#include "interpreter/VOperators.h"
+#include "values/Conversions.h"
+
+using interp_test::Harness;
+
+TEST(Expressions, StrictlyLeftToRight)
+{
+    // No precedence within a level: 2+3*4 is (2+3)*4.
+    struct Case {
+        const char* fExpr;
+        double fValue;
+    } cases[] = {
+        {"2+3*4", 20}, {"2+(3*4)", 14}, {"10-2-3", 5}, {"-2^2", 4}, {"2^3", 8}, {"7\\2", 3}, {"7%3", 1},
+        {"7/2", 3.5},  {"1--2", 3},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string("vR:=") + c.fExpr), 0) << c.fExpr;
+        EXPECT_DOUBLE_EQ(h.Real("vR"), c.fValue) << c.fExpr;
+    }
+}
+
+TEST(Expressions, TextsAndCharacters)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vT:=\"ab\"+\"cd\"\nvC:=vT[[3]]\nvR:=\"ab\"*3\nvE:=\"ab\"*0\nvT[[1]]:=\"X\"\n"
+                    "vEq:=(\"abc\"=\"ABC\")\nvLt:=(\"abc\"<\"abd\")"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "Xbcd");
+    EXPECT_EQ(h.Text("vC"), "c");
+    EXPECT_EQ(h.Text("vR"), "ababab");
+    EXPECT_EQ(h.Text("vE"), "");
+    EXPECT_TRUE(h.Bool("vEq"));
+    EXPECT_TRUE(h.Bool("vLt"));
+    EXPECT_EQ(h.Run("vT:=\"ab\"\nvC:=vT[[3]]"), 53);
+}
+
+TEST(Expressions, RealToleranceAndDates)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vB:=(0.1+0.2=0.3)\nvD:=!2020-03-01!-!2020-02-01!\nvN:=!2020-02-28!+2"), 0);
+    EXPECT_TRUE(h.Bool("vB"));
+    EXPECT_DOUBLE_EQ(h.Real("vD"), 29.0);
+    EXPECT_EQ(h.Kind("vN"), CV_Date);
+}
+
+namespace {
+
+champvar_template<256> MakeLong(int32_t v)
+{
+    champvar_template<256> c{};
+    c.fKind = CV_Long;
+    cv_Set(c, kCVOffPayload, v);
+    return c;
+}
+champvar_template<256> MakeKind(uint8_t k)
+{
+    champvar_template<256> c{};
+    c.fKind = k;
+    return c;
+}
+
+}  // namespace
+
+TEST(Operators, LongintRules)
+{
+    struct Case {
+        int32_t fLeft;
+        unsigned char fOp;
+        int32_t fRight;
+        uint8_t fKind;
+        double fValue;
+    } cases[] = {
+        {2147483647, stplus, 1, CV_Long, -2147483648.0},  // 32-bit wrap-around
+        {7, stdivent, 0, CV_Long, 0},
+        {7, stmodulo, 0, CV_Long, 0},
+        {1, stshiftleft, 32, CV_Long, 0},
+        {7, stdivise, 2, CV_Real, 3.5},                   // a longint division is real
+        {12, stet, 10, CV_Long, 8},
+        {1, stbitset, 3, CV_Long, 9},
+    };
+    for (const Case& c : cases) {
+        auto l = MakeLong(c.fLeft), r = MakeLong(c.fRight), out = MakeKind(CV_Undefined);
+        EXPECT_EQ(do_oper(&l, &r, c.fOp, &out, 0, nullptr), 0);
+        EXPECT_EQ(out.fKind, c.fKind);
+        double d = 0;
+        EXPECT_TRUE(CVToReal(out, &d, false));
+        EXPECT_EQ(d, c.fValue) << c.fLeft << " op " << int(c.fOp) << " " << c.fRight;
+    }
+    auto l = MakeLong(5), r = MakeLong(40), out = MakeKind(CV_Undefined);
+    EXPECT_EQ(do_oper(&l, &r, stbittest, &out, 0, nullptr), 0);
+    EXPECT_EQ(out.fKind, CV_Bool);
+    EXPECT_EQ(out.fPayload[0], 0);
+}
+
+TEST(Operators, NullUndefinedAndIncompatibleKinds)
+{
+    auto undef = MakeKind(CV_Undefined), null = MakeKind(CV_Null), obj = MakeKind(CV_Object), out = MakeKind(CV_Undefined);
+    undef.fKind = CV_Undefined;
+    // Undefined = Null is true (operation 6, not the start marker).
+    EXPECT_EQ(do_oper(&undef, &null, stegal, &out, 0, nullptr), 0);
+    EXPECT_EQ(out.fPayload[0], 1);
+    EXPECT_EQ(do_oper(&obj, &null, stegal, &out, 0, nullptr), 0);
+    EXPECT_EQ(out.fPayload[0], 1);
+    EXPECT_EQ(do_oper(&obj, &obj, stegal, &out, 0, nullptr), 15);
+    auto l = MakeLong(1);
+    auto b = MakeKind(CV_Bool);
+    EXPECT_EQ(do_oper(&l, &b, stplus, &out, 0, nullptr), 15);
+    EXPECT_EQ(out.fKind, CV_Undefined);
+    EXPECT_EQ(do_oper(&b, &b, stplus, &out, 0, nullptr), 11);
+}
+
+TEST(Operators, LongintWithLong8GivesLong8)
+{
+    auto l = MakeLong(3), r = MakeKind(CV_Long8), out = MakeKind(CV_Undefined);
+    cv_Set(r, kCVOffPayload, int64_t(1) << 40);
+    EXPECT_EQ(do_oper(&l, &r, stplus, &out, 0, nullptr), 0);
+    EXPECT_EQ(out.fKind, CV_Long8);
+    EXPECT_EQ(cv_Get<int64_t>(out, kCVOffPayload), (int64_t(1) << 40) + 3);
+}

@@ -1,0 +1,140 @@
+// Methods run line by line: control structures, loop bounds, errors with
+// their numbers, the error-catching method, project method calls.
+#include <gtest/gtest.h>
+
+#include "InterpreterHarness.h"
+
+using interp_test::Harness;
+
+TEST(StatementLoop, IfElseAndNestedCaseSkipByDepth)
+{
+    Harness h;
+    // The Else inside the Case of must not be taken as the If's Else.
+    EXPECT_EQ(h.Run("vR:=0\n"
+                    "If (1=2)\n"
+                    "Case of\n"
+                    ": (1=1)\n"
+                    "vR:=1\n"
+                    "Else\n"
+                    "vR:=2\n"
+                    "End case\n"
+                    "Else\n"
+                    "vR:=3\n"
+                    "End if"),
+              0);
+    EXPECT_EQ(h.Real("vR"), 3.0);
+}
+
+TEST(StatementLoop, CaseRunsOnlyTheFirstTrueBranch)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vR:=\"\"\n"
+                    "Case of\n"
+                    ": (1=2)\n"
+                    "vR:=vR+\"a\"\n"
+                    ": (2=2)\n"
+                    "vR:=vR+\"b\"\n"
+                    ": (3=3)\n"
+                    "vR:=vR+\"c\"\n"
+                    "Else\n"
+                    "vR:=vR+\"d\"\n"
+                    "End case"),
+              0);
+    EXPECT_EQ(h.Text("vR"), "b");
+}
+
+TEST(StatementLoop, ForBounds)
+{
+    struct Case {
+        const char* fHeader;
+        double fCount;
+        double fLast;
+    } cases[] = {
+        {"For (vI;1;10)", 10, 11},
+        {"For (vI;1;10;3)", 4, 13},     // 1 4 7 10
+        {"For (vI;5;1)", 0, 5},         // start above end: body never runs, no step added
+        {"For (vI;5;1;-2)", 3, -1},     // 5 3 1
+        {"For (vI;0;0.3;0.1)", 4, 0.4}, // the end bound is inclusive within 0.000001
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string("vN:=0\n") + c.fHeader + "\nvN:=vN+1\nEnd for"), 0) << c.fHeader;
+        EXPECT_EQ(h.Real("vN"), c.fCount) << c.fHeader;
+        EXPECT_NEAR(h.Real("vI"), c.fLast, 1e-9) << c.fHeader;
+    }
+}
+
+TEST(StatementLoop, WhileAndRepeat)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vI:=0\nWhile (vI<5)\nvI:=vI+1\nEnd while\n"
+                    "vJ:=0\nRepeat\nvJ:=vJ+2\nUntil (vJ>=7)"),
+              0);
+    EXPECT_EQ(h.Real("vI"), 5.0);
+    EXPECT_EQ(h.Real("vJ"), 8.0);
+}
+
+TEST(Expressions, OperatorWhereAnOperandBelongsIsError50)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vR:=1-+2"), 50);
+}
+
+TEST(StatementLoop, ConditionErrors)
+{
+    Harness h;
+    // "If" with no value behaves as false; "While" on a text raises 55.
+    EXPECT_EQ(h.Run("If (vUnset)\nvR:=1\nElse\nvR:=2\nEnd if"), 0);
+    EXPECT_EQ(h.Real("vR"), 2.0);
+    EXPECT_EQ(h.Run("While (\"x\")\nEnd while"), 55);
+    EXPECT_EQ(h.Run("vA:=1\nvA:=vA+\"x\"\nvB:=1"), 15);   // the method stops at the failed line
+    EXPECT_EQ(h.Kind("vB"), 255);
+    EXPECT_EQ(h.Run("For (vI;1;3)\nvI:=vI"), 322);        // For without End for
+    EXPECT_EQ(h.Run("For (vI{1};1;3)\nEnd for"), 45);
+}
+
+TEST(StatementLoop, ErrorMethodCatchesAndExecutionGoesOn)
+{
+    Harness h;
+    h.AddMethod("onErr", "<>caught:=<>caught+1");
+    h.Context().SetOnErrorMethod(ovak::VString("onErr"));
+    EXPECT_EQ(h.Run("<>caught:=0\nvA:=1+\"x\"\nvB:=2"), 0);
+    EXPECT_EQ(h.Real("<>caught"), 1.0);
+    EXPECT_EQ(h.Real("vB"), 2.0);
+}
+
+TEST(ProjectMethods, ParametersResultsAndRecursion)
+{
+    Harness h;
+    h.DeclareMethods({"fact", "twice"});
+    h.AddMethod("twice", "$0:=$1*2");
+    h.AddMethod("fact", "If ($1<=1)\n$0:=1\nElse\n$0:=$1*fact($1-1)\nEnd if");
+    EXPECT_EQ(h.Run("vA:=twice(21)\nvF:=fact(10)\n$loc:=5\nvL:=twice($loc)"), 0);
+    EXPECT_EQ(h.Real("vA"), 42.0);
+    EXPECT_EQ(h.Real("vF"), 3628800.0);
+    EXPECT_EQ(h.Real("vL"), 10.0);
+}
+
+TEST(ProjectMethods, LocalsBelongToTheirFrame)
+{
+    Harness h;
+    h.AddMethod("setLocal", "$x:=99\n$0:=$x");
+    EXPECT_EQ(h.Run("$x:=1\nvR:=setLocal\nvX:=$x"), 0);
+    EXPECT_EQ(h.Real("vR"), 99.0);
+    EXPECT_EQ(h.Real("vX"), 1.0);
+}
+
+TEST(ProjectMethods, RunawayRecursionEndsWithTheStackError)
+{
+    Harness h;
+    h.AddMethod("forever", "forever");
+    EXPECT_EQ(h.Run("forever"), -9996);
+}
+
+TEST(ProjectMethods, UnknownMethodAndUnknownCommand)
+{
+    Harness h;
+    h.DeclareMethods({"ghost"});   // tokenizes as a method, never registered
+    EXPECT_EQ(h.Run("ghost"), -10508);
+    EXPECT_EQ(h.Context().GetErrorLog().back(), -10508);
+}

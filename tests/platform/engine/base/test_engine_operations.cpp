@@ -1,0 +1,208 @@
+// Process contexts, pausing and resuming transactions, renaming tables and
+// fields, and sorting part of a table against a brute-force sort.
+#include <algorithm>
+#include <random>
+
+#include "platform/core/VIntlMgr.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+
+namespace ovak::test {
+namespace {
+
+class EngineOperationsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        fTable = Adopt(fBase->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(fTable);
+        ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    }
+    int32_t Save(CDB8ZBaseContext* inCtx, int32_t inNum, const char* inName = nullptr)
+    {
+        VError err;
+        auto r = Adopt(fTable->NewRecord(inCtx, err));
+        EXPECT_TRUE(r);
+        EXPECT_EQ(r->SetFieldValue(kLong, VLong(inNum)), VE_OK);
+        if (inName != nullptr)
+            EXPECT_EQ(r->SetFieldValue(kString, VString(inName)), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        return r->GetID();
+    }
+    int32_t Count(CDB8ZBaseContext* inCtx)
+    {
+        VError err;
+        return fTable->CountRecords(inCtx, err);
+    }
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+};
+
+TEST_F(EngineOperationsTest, ProcessContextKeepsOneBaseContextPerBase)
+{
+    auto process = Adopt(CDB8ZManager::Get()->NewContext());
+    (void)process->GetExtraData().SetString(StPackedDictionaryKey("task_name"), VString("worker"));
+    EXPECT_FALSE(Adopt(process->RetainDataBaseContext(fBase.Get(), false)));
+    auto a = Adopt(process->RetainDataBaseContext(fBase.Get()));
+    auto b = Adopt(process->RetainDataBaseContext(fBase.Get()));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(process->CountDataBaseContexts(), 1);
+    VString name;
+    EXPECT_TRUE(a->GetExtraData().GetString(StPackedDictionaryKey("task_name"), name));
+    EXPECT_EQ(name.ToStdString(), "worker");
+    process->CloseDataBaseContext(fBase.Get());
+    EXPECT_EQ(process->CountDataBaseContexts(), 0);
+    // The caller's reference still works after the process forgot it.
+    Save(a.Get(), 1);
+    EXPECT_EQ(Count(a.Get()), 1);
+}
+
+TEST_F(EngineOperationsTest, PausedTransactionWorksOutsideAndResumes)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    auto other = Adopt(fBase->NewContext());
+    // Refusals: nothing to pause, nothing to resume.
+    EXPECT_NE(ctx->PauseTransaction(), VE_OK);
+    EXPECT_NE(ctx->ResumeTransaction(), VE_OK);
+
+    // A transaction that only read can be paused: changes made meanwhile are
+    // committed at once and survive the transaction's roll-back.
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    EXPECT_EQ(Count(ctx.Get()), 0);
+    ASSERT_EQ(ctx->PauseTransaction(), VE_OK);
+    EXPECT_TRUE(ctx->IsTransactionPaused());
+    EXPECT_EQ(ctx->CurrentTransactionLevel(), 0);
+    EXPECT_NE(ctx->PauseTransaction(), VE_OK);
+    EXPECT_NE(ctx->StartTransaction(), VE_OK);
+    EXPECT_NE(ctx->CommitTransaction(), VE_OK);
+    Save(ctx.Get(), 10);
+    EXPECT_EQ(Count(other.Get()), 1);
+    ASSERT_EQ(ctx->ResumeTransaction(), VE_OK);
+    EXPECT_EQ(ctx->CurrentTransactionLevel(), 1);
+    Save(ctx.Get(), 11);
+    EXPECT_EQ(Count(other.Get()), 1);   // inside: not visible elsewhere yet
+    ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Count(other.Get()), 1);   // the paused-time change stays
+
+    // Once the transaction wrote, a change outside it would wait for itself:
+    // it is refused at once, reading still works, and the transaction's
+    // records keep their locks.
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    VError err;
+    int32_t id = Save(ctx.Get(), 12);
+    ASSERT_EQ(ctx->PauseTransaction(), VE_OK);
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(13)), VE_OK);
+    EXPECT_EQ(ErrorNumber(r->Save()), DB8Z_ERR_BUSY);
+    EXPECT_EQ(Count(ctx.Get()), 1);
+    auto locked = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+    EXPECT_FALSE(locked);   // not committed: not there for others
+    ASSERT_EQ(ctx->ResumeTransaction(), VE_OK);
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Count(other.Get()), 2);
+}
+
+TEST_F(EngineOperationsTest, RenamingTablesAndFieldsKeepsDataAndSurvivesReopen)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    Save(ctx.Get(), 7, "seven");
+    CDB8ZField* name = fTable->GetField(kString);
+    int32_t stamp = name->GetStamp();
+    // Refusals, case-blind like SQLite: another field's name, "rowid", bad names.
+    for (const char* bad : {"num", "ROWID", "", "db8z_x"})
+        EXPECT_NE(name->SetName(VString(bad), ctx.Get()), VE_OK) << bad;
+    EXPECT_EQ(name->GetName().ToStdString(), "Name");
+    ASSERT_EQ(name->SetName(VString("Full \"name\""), ctx.Get()), VE_OK);
+    EXPECT_GT(name->GetStamp(), stamp);
+    ASSERT_EQ(fTable->SetName(VString("Persons"), ctx.Get()), VE_OK);
+    Save(ctx.Get(), 8, "eight");
+
+    VRefPtr<CDB8ZQuery> q(fTable->NewQuery(), false);
+    VString seven("SEVEN");
+    ASSERT_TRUE(q->AddCriterion(name, DB8Z_Equal, &seven));
+    VError err;
+    auto res = Adopt(fTable->ExecuteQuery(q.Get(), ctx.Get(), {}, err));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->GetCount(), 1);
+
+    ctx = nullptr;
+    fTable = nullptr;
+    fBase->Close();
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase);
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fTable = Adopt(fBase->RetainTableByName(VString("Persons")));
+    ASSERT_TRUE(fTable);
+    auto field = Adopt(fTable->RetainFieldByName(VString("Full \"name\"")));
+    ASSERT_TRUE(field);
+    ctx = Adopt(fBase->NewContext());
+    auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+    ASSERT_EQ(all->CountRecords(), 2);
+    auto r = Adopt(fTable->LoadRecord(all->GetRecordID(2), DB8Z_ReadOnly, ctx.Get(), err));
+    ASSERT_TRUE(r);
+    VString s;
+    r->GetFieldValue(field->GetPosInRec())->GetString(s);
+    EXPECT_EQ(s.ToStdString(), "eight");
+}
+
+// Part of a table (read record by record), with a repeated record and a
+// deleted one, and the whole table (read in one scan): both agree with a
+// brute-force stable sort on a text ascending then a number descending.
+TEST_F(EngineOperationsTest, SortOfPartsAndWholeMatchesBruteForce)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    const char* names[] = {"b", "A", "a", "é", "e", "", "B", "zz", "Z"};
+    std::map<int32_t, std::pair<std::string, int32_t>> rows;   // id -> name, num
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    for (int i = 0; i < 400; ++i) {
+        const char* n = names[i % 9];
+        int32_t num = (i * 37) % 11;
+        int32_t id = Save(ctx.Get(), num, *n ? n : nullptr);
+        rows[id] = {n, num};
+    }
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    auto brute = [&](std::vector<int32_t> ids) {
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t x, int32_t y) {
+            auto rx = rows.count(x) ? rows[x] : std::make_pair(std::string(), -1);
+            auto ry = rows.count(y) ? rows[y] : std::make_pair(std::string(), -1);
+            bool nx = rx.first.empty(), ny = ry.first.empty();
+            if (nx != ny)
+                return nx;
+            if (!nx) {
+                CompareResult c = intl->CompareString(VString(rx.first.c_str()), VString(ry.first.c_str()));
+                if (c != CR_EQUAL)
+                    return c == CR_SMALLER;
+            }
+            if ((rx.second < 0) != (ry.second < 0))
+                return ry.second < 0;   // a deleted record's null number comes last descending
+            return rx.second > ry.second;
+        });
+        return ids;
+    };
+    auto crit = Adopt(fTable->NewSortingCriteria());
+    ASSERT_TRUE(crit->AddCriterion(fTable->GetField(kString), true));
+    ASSERT_TRUE(crit->AddCriterion(fTable->GetField(kLong), false));
+    VError err;
+    auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+    std::vector<int32_t> ids = all->GetIDs();
+    std::mt19937 rng(5);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    ASSERT_EQ(fTable->DeleteRecord(ids[3], ctx.Get()), VE_OK);
+    rows.erase(ids[3]);
+    std::vector<int32_t> part(ids.begin(), ids.begin() + 30);
+    part.push_back(part[5]);
+    for (auto& input : {part, ids}) {
+        auto sel = Adopt(fTable->NewSelection());
+        sel->SetIDs(input);
+        ASSERT_TRUE(sel->SortSelection(crit.Get(), ctx.Get(), err));
+        EXPECT_EQ(sel->GetIDs(), brute(input)) << input.size();
+    }
+}
+
+}  // namespace
+}  // namespace ovak::test

@@ -1,0 +1,184 @@
+// Faults injected through the engine's file-I/O seam: a failing write, a
+// short write, a full disk and a process stopped in the middle of a write.
+// Each must be reported as an error and lose no committed record.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/engine/DB8ZFileIO.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+
+namespace ovak::test {
+namespace {
+
+// Lets a number of writes of the data file (and its WAL) through, then
+// answers the planned outcome for every later one.
+class FaultHook : public IDB8ZFileIOHook {
+public:
+    FaultHook(DB8ZIOOutcome inOutcome, int inWritesBefore) : fOutcome(inOutcome), fLeft(inWritesBefore) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        if (std::strstr(inPath, "d.8zd") == nullptr || inOp == kSync)
+            return DB8ZIOOutcome::kProceed;
+        if (fLeft.fetch_sub(1) > 0)
+            return DB8ZIOOutcome::kProceed;
+        ++fFaults;
+        return fOutcome;
+    }
+    DB8ZIOOutcome fOutcome;
+    std::atomic<int> fLeft;
+    std::atomic<int> fFaults{0};
+};
+
+struct StHook {
+    explicit StHook(IDB8ZFileIOHook* inHook) { fOld = db8z_SetFileIOHook(inHook); }
+    ~StHook() { (void)db8z_SetFileIOHook(fOld); }
+    IDB8ZFileIOHook* fOld;
+};
+
+class EngineFileIOTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        fTable = Adopt(fBase->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(fTable);
+        ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    }
+    // One transaction of inCount records numbered from inFirst.
+    static VError Batch(CDB8ZBase* inBase, CDB8ZBaseContext* inCtx, int inFirst, int inCount)
+    {
+        VRefPtr<CDB8ZTable> table(inBase->RetainTable(1), false);
+        VError err = inCtx->StartTransaction();
+        for (int k = 0; k < inCount && err == VE_OK; ++k) {
+            VRefPtr<CDB8ZRecord> r(table->NewRecord(inCtx, err), false);
+            if (!r)
+                break;
+            (void)r->SetFieldValue(kLong, VLong(inFirst + k));
+            (void)r->SetFieldValue(kText, VString(std::string(3000, char('a' + k % 26)).c_str()));
+            err = r->Save();
+        }
+        if (err == VE_OK)
+            return inCtx->CommitTransaction();
+        while (inCtx->CurrentTransactionLevel() > 0 && inCtx->RollBackTransaction() == VE_OK) {
+        }
+        return err;
+    }
+    // The numbers held by the table, in record order, after reopening.
+    std::vector<int32_t> Reopened()
+    {
+        fTable = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        EXPECT_TRUE(fBase);
+        EXPECT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        fTable = Adopt(fBase->RetainTable(1));
+        auto ctx = Adopt(fBase->NewContext());
+        auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+        std::vector<int32_t> nums;
+        for (int32_t i = 1; all && i <= all->CountRecords(); ++i) {
+            auto r = Adopt(fTable->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, ctx.Get(), err));
+            EXPECT_TRUE(r);
+            if (!r)
+                break;
+            VString s;
+            r->GetFieldValue(kText)->GetString(s);
+            EXPECT_EQ(s.GetLength(), 3000);
+            nums.push_back(r->GetFieldValue(kLong)->GetLong());
+        }
+        return nums;
+    }
+    static std::vector<int32_t> Range(int inCount)
+    {
+        std::vector<int32_t> v;
+        for (int i = 0; i < inCount; ++i)
+            v.push_back(i);
+        return v;
+    }
+
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+};
+
+TEST_F(EngineFileIOTest, EachWriteFaultIsReportedAndLosesNoCommittedRecord)
+{
+    for (DB8ZIOOutcome outcome : {DB8ZIOOutcome::kIOError, DB8ZIOOutcome::kShortWrite, DB8ZIOOutcome::kDiskFull}) {
+        SCOPED_TRACE(int(outcome));
+        TearDown();
+        SetUp();
+        auto ctx = Adopt(fBase->NewContext());
+        ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 20), VE_OK);
+        {
+            // A few writes pass, so that the fault lands inside the commit.
+            FaultHook hook(outcome, 3);
+            StHook installed(&hook);
+            VError err = Batch(fBase.Get(), ctx.Get(), 20, 40);
+            EXPECT_NE(err, VE_OK);
+            EXPECT_EQ(ErrorComponent(err), kDB8ZComponentSignature);
+            EXPECT_GT(hook.fFaults.load(), 0);
+            EXPECT_EQ(ctx->CurrentTransactionLevel(), 0);
+            EXPECT_FALSE(fBase->IsBusy());
+        }
+        VErrorContext::Current().Clear();
+        // The disk works again: the context goes on.
+        ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 20, 5), VE_OK);
+        ctx = nullptr;
+        EXPECT_EQ(Reopened(), Range(25));
+    }
+}
+
+// A process stopped in the middle of a write (a crash) leaves every batch it
+// committed, and none of the batch it was writing.
+TEST_F(EngineFileIOTest, ProcessStoppedInAWriteKeepsCommittedBatches)
+{
+    fBase->CloseDataFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        if (!base || base->OpenDataFile(Path("d.8zd"), true) != VE_OK)
+            ::_exit(2);
+        auto ctx = Adopt(base->NewContext());
+        static FaultHook hook(DB8ZIOOutcome::kStop, 400);
+        (void)db8z_SetFileIOHook(&hook);
+        for (int batch = 0;; ++batch) {
+            if (Batch(base.Get(), ctx.Get(), batch * 10, 10) != VE_OK)
+                ::_exit(3);
+            int32_t done = batch + 1;
+            if (::write(fds[1], &done, sizeof done) != sizeof done)
+                ::_exit(4);
+        }
+    }
+    ::close(fds[1]);
+    int32_t committed = 0, got = 0;
+    while (::read(fds[0], &got, sizeof got) == sizeof got)
+        committed = got;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 86);   // stopped by the hook
+    ASSERT_GT(committed, 0);
+
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    std::vector<int32_t> nums = Reopened();
+    EXPECT_EQ(nums.size() % 10, 0u);
+    EXPECT_GE(int32_t(nums.size()), committed * 10);
+    EXPECT_LE(int32_t(nums.size()), (committed + 1) * 10);
+    EXPECT_EQ(nums, Range(int(nums.size())));
+}
+
+}  // namespace
+}  // namespace ovak::test

@@ -1,0 +1,318 @@
+// The array and BLOB accessors over a variable: element access by index and
+// kind, structural changes, bytes of BLOBs, free-standing arrays, and the
+// single write-back (one stamp change) at the flush.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../calling/LinkBuilder.h"
+#include "platform/mac/MacHandles.h"
+#include "values/ArrayElements.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+
+using namespace dstest;
+
+namespace {
+
+Cell RealArray(std::vector<double> inValues)
+{
+    Cell a = Undefined();
+    EXPECT_EQ(NewRealArray(&a, int(inValues.size())), 0);
+    for (size_t i = 0; i < inValues.size(); ++i) {
+        Cell v = Real(inValues[i]);
+        EXPECT_EQ(SetArrayCVElem(&a, int(i + 1), -1, &v, 0), 0);
+    }
+    return a;
+}
+
+Cell NewOf(int (*inMaker)(Cell*, int), int inCount)
+{
+    Cell a = Undefined();
+    EXPECT_EQ(inMaker(&a, inCount), 0);
+    return a;
+}
+
+struct Fixture {
+    LinkBuilder fLink;
+    unsigned char fName[32];
+    Fixture(Cell inValue, uint16_t inAttributes = 0)
+    {
+        fLink.fServices.Define(1, "a", inValue, inAttributes);
+        PascalName("a", fName);
+    }
+    Variable& Var() { return *fLink.fServices.Find(1, "a"); }
+    VDataSource_array Array() { return VDataSource_array(&fLink.fContext, 1, fName); }
+};
+
+}  // namespace
+
+TEST(ProxyArray, IndexesRunFromZeroToCount)
+{
+    Fixture f(RealArray({1.0, 2.9, -2.9}));
+    VDataSource_array a = f.Array();
+    for (int32_t i : {0, 1, 2, 3}) {
+        double r = 0;
+        EXPECT_EQ(a.GetReal(i, r), kDS_OK) << i;
+        EXPECT_TRUE(a.ValidIndex(i));
+    }
+    for (int32_t i : {-1, 4}) {
+        int32_t l = 99;
+        EXPECT_EQ(a.GetLong(i, l), kDS_OutOfRange) << i;
+        EXPECT_EQ(l, 0);
+        EXPECT_EQ(a.SetLong(i, 1), kDS_OutOfRange);
+        EXPECT_FALSE(a.ValidIndex(i));
+    }
+    datum d{1, 1, 1};
+    EXPECT_EQ(a.GetDate(1, d), kDS_WrongKind);
+    EXPECT_EQ(d.year, 0);
+    int32_t l = 0;
+    EXPECT_EQ(a.GetLong(2, l), kDS_OK);
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(a.GetLong(3, l), kDS_OK);
+    EXPECT_EQ(l, -2);
+    EXPECT_EQ(a.GetCount(), 3);
+}
+
+TEST(ProxyArray, NumericConversionsByArrayKind)
+{
+    struct Case {
+        int (*fMaker)(Cell*, int);
+        int32_t fWritten;
+        int32_t fReadLong;
+        int16_t fReadWord;
+    } cases[] = {
+        {NewShortArray, 70000, 4464, 4464},
+        {NewLongArray, 70000, 70000, 4464},
+        {NewRealArray, 70000, 70000, 4464},
+    };
+    for (const Case& c : cases) {
+        Fixture f(NewOf(c.fMaker, 2));
+        VDataSource_array a = f.Array();
+        ASSERT_EQ(a.SetLong(1, c.fWritten), kDS_OK);
+        int32_t l = 0;
+        int16_t w = 0;
+        EXPECT_EQ(a.GetLong(1, l), kDS_OK);
+        EXPECT_EQ(a.GetWord(1, w), kDS_OK);
+        EXPECT_EQ(l, c.fReadLong);
+        EXPECT_EQ(w, c.fReadWord);
+        ASSERT_EQ(a.SetReal(2, -7.8), kDS_OK);
+        double r = 0;
+        EXPECT_EQ(a.GetReal(2, r), kDS_OK);
+        EXPECT_DOUBLE_EQ(r, c.fMaker == NewRealArray ? -7.8 : -7.0);
+    }
+}
+
+TEST(ProxyArray, ElementWritesShareStorageAndTouchTheStampOnce)
+{
+    Fixture f(NewOf(NewLongArray, 5));
+    const uint32_t stamp = f.Var().fStamp;
+    {
+        VDataSource_array a = f.Array();
+        for (int32_t i = 1; i <= 5; ++i)
+            ASSERT_EQ(a.SetLong(i, i * 10), kDS_OK);
+        EXPECT_EQ(GetLongFromArray(f.Var().fValue, 4), 40);   // in the variable's own array at once
+        EXPECT_EQ(f.Var().fStamp, stamp);
+        EXPECT_EQ(a.Flush(), kDS_OK);
+        EXPECT_EQ(f.Var().fStamp, stamp + 1);
+        EXPECT_EQ(a.Flush(), kDS_OK);   // nothing pending
+        EXPECT_EQ(f.Var().fStamp, stamp + 1);
+        a.SetCurrentIndex(70000);
+    }
+    EXPECT_EQ(GetArrayCurrentIndex(f.Var().fValue), 4464);   // written back by the destructor
+    EXPECT_EQ(f.Var().fStamp, stamp + 2);
+}
+
+TEST(ProxyArray, ResizeForKind)
+{
+    {   // undefined, not declared variant: a new longint array
+        Fixture f(Undefined());
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.ResizeForKind(5, CV_Long, 0, false), kDS_OK);
+        EXPECT_EQ(a.Flush(), kDS_OK);
+        EXPECT_EQ(f.Var().fValue.fKind, CV_LongArray);
+        EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 5);
+    }
+    for (bool fixed : {true, false}) {   // a text array asked to hold longints
+        Fixture f(NewOf(NewStrUnicodeArray, 8), fixed ? kVarAttr_KindFixed : 0);
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.ResizeForKind(5, CV_Long, 0, false), fixed ? kDS_WrongKind : kDS_OK);
+        EXPECT_EQ(a.Flush(), kDS_OK);
+        EXPECT_EQ(f.Var().fValue.fKind, fixed ? CV_StrUnicodeArray : CV_LongArray);
+        EXPECT_EQ(cv_ArrayCount(f.Var().fValue), fixed ? 8 : 5);
+    }
+    {   // kind undefined keeps the kind and cuts the tail
+        Fixture f(RealArray({1, 2, 3, 4, 5, 6}));
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.ResizeForKind(2, CV_Undefined, 0, false), kDS_OK);
+        EXPECT_EQ(a.Flush(), kDS_OK);
+        EXPECT_EQ(f.Var().fValue.fKind, CV_RealArray);
+        EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 2);
+        EXPECT_EQ(GetRealFromArray(f.Var().fValue, 2), 2.0);
+    }
+    {   // forced: a fresh array of the same kind
+        Fixture f(RealArray({1, 2, 3}));
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.ResizeForKind(4, CV_Real, 0, true), kDS_OK);
+        EXPECT_EQ(a.Flush(), kDS_OK);
+        EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 4);
+        EXPECT_EQ(GetRealFromArray(f.Var().fValue, 1), 0.0);
+    }
+}
+
+TEST(ProxyArray, SetLongsRedefineAndBooleans)
+{
+    Fixture f(RealArray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    {
+        VDataSource_array a = f.Array();
+        const int32_t values[] = {30, 40, 50, 60};
+        EXPECT_EQ(a.SetLongs(values, 4, 3, false), kDS_OK);
+    }
+    ASSERT_EQ(cv_ArrayCount(f.Var().fValue), 6);
+    EXPECT_EQ(GetRealFromArray(f.Var().fValue, 2), 2.0);
+    for (int i = 3; i <= 6; ++i)
+        EXPECT_EQ(GetRealFromArray(f.Var().fValue, i), i * 10.0);
+    {
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.Redefine(CV_RealArray, 0), kDS_OK);
+    }
+    EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 6);
+
+    Fixture b(NewOf(NewBoolArray, 20));
+    VDataSource_array a = b.Array();
+    EXPECT_EQ(a.SetAllBools(true), kDS_OK);
+    for (int32_t i = 0; i <= 20; ++i) {
+        bool v = false;
+        EXPECT_EQ(a.GetBool(i, v), kDS_OK);
+        EXPECT_TRUE(v) << i;
+    }
+    EXPECT_EQ(a.SetBool(7, false), kDS_OK);
+    EXPECT_FALSE(GetBoolFromArray(b.Var().fValue, 7));
+    EXPECT_EQ(a.SetAllBools(true), kDS_OK);
+    VDataSource_array other(nullptr);
+    EXPECT_EQ(other.SetAllBools(true), kDS_WrongKind);
+}
+
+TEST(ProxyArray, TextElementsAndAppends)
+{
+    Fixture f(NewOf(NewStrUnicodeArray, 1));
+    {
+        VDataSource_array a = f.Array();
+        EXPECT_EQ(a.SetString(1, ovak::VString("élan")), kDS_OK);
+        EXPECT_EQ(a.AddString(ovak::VString("two")), kDS_OK);
+        ovak::VString s;
+        EXPECT_EQ(a.GetString(2, s), kDS_OK);
+        EXPECT_EQ(s.ToStdString(), "two");
+        unsigned char p[4];
+        EXPECT_EQ(a.GetMacPString(1, p, sizeof p), kDS_OK);
+        EXPECT_EQ(p[0], 3);
+        int32_t found = 0;
+        EXPECT_EQ(a.FindString(ovak::VString("two"), 1, found), kDS_OK);
+        EXPECT_EQ(found, 2);
+        int32_t l = 0;
+        EXPECT_EQ(a.GetLong(1, l), kDS_WrongKind);
+    }
+    EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 2);
+}
+
+TEST(ProxyArray, FreeStandingAndMissingTargets)
+{
+    VDataSource_array own(CV_LongArray, 0);
+    EXPECT_EQ(own.AddLong(3), kDS_OK);
+    EXPECT_EQ(own.AddLong(4), kDS_OK);
+    EXPECT_EQ(own.Flush(), kDS_OK);
+    EXPECT_EQ(own.GetCount(), 2);   // never written back, stays loaded
+    Cell taken = Undefined();
+    EXPECT_EQ(own.ForgetOwnedValue(taken), kDS_OK);
+    EXPECT_EQ(taken.fKind, CV_LongArray);
+    EXPECT_EQ(GetLongFromArray(taken, 2), 4);
+    effcv(&taken);
+
+    Fixture f(NewOf(NewLongArray, 1));
+    VDataSource_array bound = f.Array();
+    EXPECT_EQ(bound.ForgetOwnedValue(taken), kDS_NotAllowed);
+
+    VDataSource_array none(nullptr);
+    int32_t l = 5;
+    EXPECT_EQ(none.GetLong(0, l), kDS_WrongKind);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.GetCurrentIndex(), 0);
+    EXPECT_EQ(none.ResizeForKind(3, CV_Long, 0, false), kDS_OK);   // nothing to write to
+    EXPECT_EQ(none.Flush(), kDS_NoTarget);
+}
+
+namespace {
+Cell EmptyBlob()
+{
+    Cell c = Undefined();
+    c.fKind = CV_Blob;
+    return c;
+}
+std::vector<uint8_t> BlobBytes(const Cell& inBlob)
+{
+    char** h = cv_Get<char**>(inBlob, kCVOffBlobHandle);
+    if (h == nullptr)
+        return {};
+    return std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+}
+}  // namespace
+
+TEST(ProxyBlob, BytesGrowShrinkAndWriteBackOnce)
+{
+    Fixture f(EmptyBlob());
+    VDataSource_variable* v = new VDataSource_variable(&f.fLink.fContext, 1, f.fName, kDSOpt_Convert);
+    const uint32_t stamp = f.Var().fStamp;
+    {
+        VDataSource_blob b(v);
+        const char ten[] = "0123456789";
+        EXPECT_EQ(b.AppendBytes(ten, 10), kDS_OK);
+        EXPECT_EQ(b.GetSize(), 10);
+        char out[5];
+        EXPECT_EQ(b.GetBytes(8, out, 5), kDS_NotAllowed);
+        EXPECT_EQ(b.GetBytes(5, out, 5), kDS_OK);
+        EXPECT_EQ(std::memcmp(out, "56789", 5), 0);
+        EXPECT_EQ(b.SetBytes(100, "ab", 2), kDS_OK);
+        EXPECT_EQ(b.GetSize(), 102);
+        EXPECT_EQ(f.Var().fStamp, stamp);
+        EXPECT_EQ(b.Flush(), kDS_OK);
+        EXPECT_EQ(f.Var().fStamp, stamp + 1);
+        std::vector<uint8_t> bytes = BlobBytes(f.Var().fValue);
+        ASSERT_EQ(bytes.size(), 102u);
+        for (int i = 10; i < 100; ++i)
+            EXPECT_EQ(bytes[size_t(i)], 0) << i;
+        EXPECT_EQ(bytes[101], 'b');
+
+        EXPECT_EQ(b.RemoveBytes(4, 1000), kDS_OK);
+        EXPECT_EQ(b.GetSize(), 4);
+        EXPECT_EQ(b.RemoveBytes(20, 1), kDS_OK);
+        EXPECT_EQ(b.GetSize(), 4);
+        EXPECT_EQ(b.InsertSpaces(1, 2), kDS_OK);
+        EXPECT_EQ(b.FillBytes(1, '-', 2), kDS_OK);
+    }
+    std::vector<uint8_t> bytes = BlobBytes(f.Var().fValue);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0--123");
+    EXPECT_EQ(f.Var().fStamp, stamp + 2);
+    {
+        VDataSource_blob b(v);
+        EXPECT_EQ(b.Clear(), kDS_OK);
+    }
+    EXPECT_EQ(cv_Get<char**>(f.Var().fValue, kCVOffBlobHandle), nullptr);
+    v->Release();
+}
+
+TEST(ProxyBlob, WrongKindAndNoTarget)
+{
+    Fixture f(Long(3));
+    VDataSource_variable* v = new VDataSource_variable(&f.fLink.fContext, 1, f.fName, kDSOpt_Convert);
+    VDataSource_blob b(v);
+    v->Release();
+    char** h = nullptr;
+    EXPECT_EQ(b.GetBlob(h), kDS_WrongKind);
+    EXPECT_EQ(b.AppendBytes("x", 1), kDS_WrongKind);
+    VDataSource_blob none(nullptr);
+    EXPECT_EQ(none.GetBytes(0, nullptr, 0), kDS_WrongKind);
+    EXPECT_EQ(none.GetSize(), 0);
+    EXPECT_EQ(none.SetSize(3, false, 0), kDS_WrongKind);
+}

@@ -1,0 +1,61 @@
+// Array and BLOB parameters of command handlers: accessors bound to a
+// parameter of the call that report their failures against the call's
+// block, the whole-array writer, BLOB handles copied for the caller, and the
+// legacy Pascal string and text handle readers and result.
+// Thread rule: runs in the language process that called the command.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+namespace ovak {
+
+class VDataSource_array_link : public VDataSource_array {
+public:
+    // Bound to what CreateDataSource gives for parameter n (possibly nothing).
+    VDataSource_array_link(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed);
+    VDataSource_array_link(const VDataSource_array_link& inOther) = default;
+
+    VDataSource_array* Clone() const override { return new (std::nothrow) VDataSource_array_link(*this); }
+    [[nodiscard]] bool ResizeForKindAndReport(int32_t inSize, uint8_t inKind, int16_t inLength, bool inForce);
+    [[nodiscard]] bool CompatibleKindAndReport(uint8_t inKind);
+    runtime8zLink* GetLink() const { return fLink; }
+
+private:
+    runtime8zLink* fLink;
+};
+
+class VDataSource_blob_link : public VDataSource_blob {
+public:
+    VDataSource_blob_link(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed);
+
+    // The bound BLOB's own handle (not a copy), null when empty or on failure.
+    char** GetBlobAndReport();
+    [[nodiscard]] bool SetBlobAndReport(char** inHandle, bool inHandOver);
+    [[nodiscard]] bool IsValidAndReport(bool inClear);
+
+private:
+    runtime8zLink* fLink;
+};
+
+// Resizes the array, choosing the text array kind of the database's mode;
+// a failure is reported with the best array kind and action 62.
+[[nodiscard]] bool ResizeArrayForKindAndReport(VDataSource_array& ioArray, calcblock* inBlock, int32_t inSize,
+                                               uint8_t inKind, int16_t inLength, bool inForce);
+
+// Parameter n (an array) becomes the list from element 1 on.
+bool SetParam_ArrayLong(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues);
+
+// A copy of the BLOB of parameter n, owned by the caller; null when empty
+// or on failure (reported).
+char** GetBlobParam(runtime8zLink* inLink, int inNumber);
+// Text parameters in the legacy 8-bit set.
+bool GetMacPStringParam(runtime8zLink* inLink, int inNumber, unsigned char* outBuffer, int32_t inCapacity);
+// A new legacy text handle owned by the caller, or null.
+char** GetTextParam(runtime8zLink* inLink, int inNumber);
+void returnMacPString(runtime8zLink* inLink, const unsigned char* inPString);
+
+}  // namespace ovak
