@@ -13,6 +13,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "opening/V8ZDialog.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
@@ -40,15 +41,32 @@ void PrintErrors(const VString& inProduct)
     errors.Clear();
 }
 
+// The dialog presenter of the application: headless, every dialog is
+// intercepted and written to the log; this build shows no windowed dialogs,
+// so a dialog that is not intercepted cannot be created.
+class HeadlessDialogPresenter : public I8ZDialogPresenter {
+public:
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString& inDialogText) override
+    {
+        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsDialogLogged(inDialogText);
+    }
+};
+
+HeadlessDialogPresenter sDialogPresenter;
+
 }  // namespace app_detail
 
 V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreApplication(inArgc, inArgv)
 {
     sSingleton = this;
+    I8ZDialogPresenter::Current() = &app_detail::sDialogPresenter;
 }
 
 V8ZApplication::~V8ZApplication()
 {
+    if (I8ZDialogPresenter::Current() == &app_detail::sDialogPresenter)
+        I8ZDialogPresenter::Current() = nullptr;
     SetErrorDialogPresenter(nullptr);
     fNextStartupParameters = nullptr;
     fStartupOptions = nullptr;

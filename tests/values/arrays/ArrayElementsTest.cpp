@@ -16,6 +16,7 @@
 #include "values/CCRecord.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "tests/values/support/HandleLeakCheck.h"
 
 namespace {
 
@@ -78,16 +79,7 @@ Cell Blob(const std::string& s)
 
 std::string PString(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
-class ArrayTest : public ::testing::Test {
-protected:
-    void SetUp() override { fLive = MacHandle_GetLiveCount(); }
-    void TearDown() override
-    {
-        MacHandle_FailNextAllocations(0);
-        EXPECT_EQ(MacHandle_GetLiveCount(), fLive) << "handles leaked or freed twice";
-    }
-    int64_t fLive = 0;
-};
+using ArrayTest = values_test::HandleLeakCheck;
 
 // One element kind: the array kind, a value of its element kind that an
 // appender accepts, and how the element reads back.

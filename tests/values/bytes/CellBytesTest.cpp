@@ -10,6 +10,7 @@
 #include "values/CellBytes.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "tests/values/support/HandleLeakCheck.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ std::string Str(const Cell& c)
     return out;
 }
 
-class BytesTest : public ::testing::Test {
-protected:
-    void SetUp() override { fLive = MacHandle_GetLiveCount(); }
-    void TearDown() override
-    {
-        MacHandle_FailNextAllocations(0);
-        EXPECT_EQ(MacHandle_GetLiveCount(), fLive) << "handles leaked or freed twice";
-    }
-    int64_t fLive = 0;
-};
+using BytesTest = values_test::HandleLeakCheck;
 
 TEST_F(BytesTest, CharactersOfEveryTextKindInBothModes)
 {

@@ -9,6 +9,7 @@
 #include "toolbox/VInlineString.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "tests/values/support/HandleLeakCheck.h"
 
 namespace {
 
@@ -21,16 +22,7 @@ Cell Blank()
     return c;
 }
 
-class CellTest : public ::testing::Test {
-protected:
-    void SetUp() override { fLive = MacHandle_GetLiveCount(); }
-    void TearDown() override
-    {
-        MacHandle_FailNextAllocations(0);
-        EXPECT_EQ(MacHandle_GetLiveCount(), fLive) << "handles leaked or freed twice";
-    }
-    int64_t fLive = 0;
-};
+using CellTest = values_test::HandleLeakCheck;
 
 TEST_F(CellTest, KindQueriesAndStringLengths)
 {

@@ -16,6 +16,7 @@
 #include "values/CCRecord.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "tests/values/support/HandleLeakCheck.h"
 
 namespace {
 
@@ -38,16 +39,7 @@ Cell Scalar(unsigned char inKind, T inValue)
     return c;
 }
 
-class ExchangeTest : public ::testing::Test {
-protected:
-    void SetUp() override { fLive = MacHandle_GetLiveCount(); }
-    void TearDown() override
-    {
-        MacHandle_FailNextAllocations(0);
-        EXPECT_EQ(MacHandle_GetLiveCount(), fLive) << "handles leaked or freed twice";
-    }
-    int64_t fLive = 0;
-};
+using ExchangeTest = values_test::HandleLeakCheck;
 
 TEST_F(ExchangeTest, CellsBecomeToolboxValuesAndComeBack)
 {

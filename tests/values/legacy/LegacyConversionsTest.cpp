@@ -14,6 +14,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
+#include "tests/values/support/HandleLeakCheck.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ pointeurrec VariablePointer(char inName, int32_t inIndex)
     return r;
 }
 
-class LegacyTest : public ::testing::Test {
-protected:
-    void SetUp() override { fLive = MacHandle_GetLiveCount(); }
-    void TearDown() override
-    {
-        MacHandle_FailNextAllocations(0);
-        EXPECT_EQ(MacHandle_GetLiveCount(), fLive) << "handles leaked or freed twice";
-    }
-    int64_t fLive = 0;
-};
+using LegacyTest = values_test::HandleLeakCheck;
 
 TEST_F(LegacyTest, RealArraysRoundTripThroughTheExtendedForm)
 {
