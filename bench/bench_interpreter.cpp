@@ -4,9 +4,8 @@
 // project method. Methods are tokenized once, outside the timed loop.
 #include <benchmark/benchmark.h>
 
-#ifndef OVAK_SOURCE_DIR
-#define OVAK_SOURCE_DIR "/work/main"
-#endif
+// OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
+// comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/harness/InterpreterHarness.h"
 #include "../tests/interpreter/harness/InterpreterHarness.cpp"
 

@@ -6,6 +6,7 @@
 // override them (V8ZDatabase_engine keeps proxies over an engine base).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -20,6 +21,8 @@ class VFormList;
 class V8ZPluginList;
 class V8ZConstantsManager;
 class VMethodInfo;
+class V8ZLocalizationManager;
+class VSecurityToken;
 
 // Thread rule: shared by every process; the proxy table is changed only by
 // the structure synchronisation, under GetCriticalSection().
@@ -62,6 +65,28 @@ public:
     virtual const V8ZConstantsManager* GetConstantsManager() const { return nullptr; }
     // A project method that may run, retained; null when none.
     virtual VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const { return nullptr; }
+
+    // What the code descriptors ask of their database: its identifier, its
+    // project methods by ID and name, the method IDs of its database methods
+    // and triggers, its project forms, edit rights and localized strings.
+    // Neutral here (no method, no form, no right); the databases with a
+    // repository override them.
+    virtual void GetID(VString& outID) const { outID.Clear(); }
+    // The database's name, without the structure file's extension when asked.
+    virtual void GetName(VString& outName, bool inWithoutExtension) const { outName.Clear(); }
+    virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const { return nullptr; }
+    // -1 without method list, 0 when no method has that name.
+    virtual int32_t GetMethodIDFromName(const VString& inName) const { return -1; }
+    virtual int32_t GetDatabaseMethodID(short inKind) const { return 0; }
+    virtual int32_t GetTriggerMethodID(VDB8ZTableProxy* inTable) const { return 0; }
+    virtual VFormList* GetProjectFormList() const { return nullptr; }
+    virtual bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inID2, VSecurityToken* inToken) const
+    {
+        return false;
+    }
+    virtual V8ZLocalizationManager* GetLocalizationManager() const { return nullptr; }
+    // The loaded component databases, in load order (not retained).
+    virtual void GetComponents(std::vector<V8ZDatabase*>& outComponents) const { outComponents.clear(); }
 
     // Guards the field records of the table proxies.
     VCriticalSection& GetCriticalSection() const { return fCriticalSection; }

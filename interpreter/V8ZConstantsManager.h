@@ -5,6 +5,8 @@
 // Thread rule: filled when the database opens, then only read.
 #pragma once
 
+#include <vector>
+
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -20,6 +22,12 @@ public:
     virtual bool BuildTokenFromName(const VString& inName, champoper* outToken) const = 0;
     // The name of an `xconstant` token; false when it names nothing.
     virtual bool GetName(const champoper& inToken, VString& outName) const = 0;
+    // Appends the names beginning with inText, list by list in order; unless
+    // inAll is set it stops after a list once more than 2 names are found.
+    virtual void FindBeginsWith(const VString& inText, std::vector<VString>& ioNames, bool inAll) const
+    {
+        (void)inText; (void)ioNames; (void)inAll;
+    }
 };
 
 }  // namespace ovak

@@ -266,10 +266,11 @@ int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLi
     if (language != nullptr)
         language->GetJumpTable(false, &table, &count);
     const int32_t n = ioLink.fCommandNumber;
-    if (table == nullptr || n < 0 || (unsigned long)n >= count || table[n] == nullptr) {
+    // The table holds command n at index n - 1.
+    if (table == nullptr || n < 1 || (unsigned long)n > count || table[n - 1] == nullptr) {
         ovak::RaiseLanguageError(ovak::kLangErr_UnknownCommand);
         return CheckErrorStack();
     }
-    table[n](&ioLink);
+    table[n - 1](&ioLink);
     return CheckErrorStack();
 }

@@ -61,6 +61,10 @@ public:
     // Runs the error-catching method for error inError.
     void ExecuteOnErrorCallback(int32_t inError);
 
+    // Assertions: when off, assertion commands are skipped unevaluated.
+    bool AreAssertionsEnabled() const { return fAssertionsEnabled; }
+    void SetAssertionsEnabled(bool inEnabled) { fAssertionsEnabled = inEnabled; }
+
     // Aborting: every line then ends with error -1000.
     bool IsAborting() const { return fAborting; }
     void Abort() { fAborting = true; }
@@ -112,4 +116,5 @@ private:
     int32_t fCaughtError = 0;
     bool fInOnError = false;
     bool fAborting = false;
+    bool fAssertionsEnabled = true;
 };

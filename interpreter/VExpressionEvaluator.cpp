@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
@@ -87,7 +89,20 @@ uint8_t calculLink::PeekKind() const
 void calculLink::Execute(Cell* outResult)
 {
     fPosition = 0;
-    // An assignment has ":=" at the top level of the line.
+    // The common assignment "target := ..." is seen from its first two
+    // tokens; other lines are scanned for ":=" at the top level.
+    {
+        short p = 0;
+        const champoper* t = nullptr;
+        get2champ(fFormula, &t, &p);
+        if (ev_IsVariableKind(t->kind) || t->kind == parametre) {
+            get2champ(fFormula, &t, &p);
+            if (t->kind == assigne) {
+                Assign();
+                return;
+            }
+        }
+    }
     {
         short p = 0;
         const champoper* t = nullptr;
@@ -159,6 +174,28 @@ void calculLink::calcul_subexpress(Cell* outResult)
             fPosition = before;
             ApplyCharacterReference(outResult);
             continue;
+        }
+        if (!negate && ev_IsVariableKind(t->kind)) {
+            // A plain variable is read in place: no copy of its cell.
+            const uint8_t following = PeekKind();
+            if (following != leftbracket && following != leftstring) {
+                V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false);
+                Cell undefinedCell;
+                ev_Undefined(&undefinedCell);
+                Cell combined;
+                ev_Undefined(&combined);
+                int err = do_oper(outResult, entry != nullptr ? &entry->fValue : &undefinedCell, pending, &combined, 0,
+                                  fContext);
+                DisposeCV(outResult);
+                *outResult = combined;
+                pending = stmultiplie;
+                operatorExpected = true;
+                if (err != 0) {
+                    syntax(err);
+                    return;
+                }
+                continue;
+            }
         }
         Cell operand;
         ev_Undefined(&operand);
@@ -363,47 +400,348 @@ void calculLink::ApplyCharacterReference(Cell* ioValue)
     (void)VStringToCV(one, ioValue);
 }
 
+namespace {
+
+// One entry of a compiled command prototype (12 bytes from byte 4, numbered
+// from 1): type code, alternative, optional-group flag, link kind,
+// mandatory flag, first and second following entries.
+struct ev_ProtoEntry {
+    uint8_t fType = 0;
+    int16_t fAlternative = -1;
+    uint8_t fOptional = 0;
+    uint8_t fLink = 0;
+    uint8_t fMandatory = 0;
+    int16_t fNext = -1;
+    int16_t fNext2 = -1;
+};
+
+constexpr int ev_kMaxSlots = 128;
+// Binding errors: "(" expected, a parameter missing, no type fits.
+constexpr int ev_kErrParenthesis = 1;
+constexpr int ev_kErrParameterMissing = 24;
+constexpr int ev_kErrParameterKind = 59;
+// The assertion command, skipped while assertions are off.
+constexpr int16_t ev_kAssertCommand = 1129;
+
+int16_t ev_Get16(const uint8_t* p)
+{
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+bool ev_ReadEntry(const uint8_t* inProto, int inCount, int inNumber, ev_ProtoEntry& out)
+{
+    if (inProto == nullptr || inNumber < 1 || inNumber > inCount)
+        return false;
+    const uint8_t* p = inProto + 4 + 12 * size_t(inNumber - 1);
+    out.fType = p[0];
+    out.fAlternative = ev_Get16(p + 2);
+    out.fOptional = p[4];
+    out.fLink = p[5];
+    out.fMandatory = p[6];
+    out.fNext = ev_Get16(p + 8);
+    out.fNext2 = ev_Get16(p + 10);
+    return true;
+}
+
+bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
+
+// Tests a value against a value type code (1 to 14), converting numbers
+// where the code asks for a real. False when the kind does not fit.
+bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cell* outSlot)
+{
+    const uint8_t k = inValue.fKind;
+    if (k == CV_Undefined && inHasAlternative) {
+        ev_Undefined(outSlot);
+        return true;
+    }
+    auto asReal = [&](double d) {
+        outSlot->fKind = CV_Real;
+        outSlot->fSpare = 0;
+        cv_Set(*outSlot, kCVOffPayload, d);
+        return true;
+    };
+    auto copy = [&]() { return copycv(const_cast<Cell*>(&inValue), outSlot); };
+    switch (inType) {
+        case 1:
+        case 2:
+            if (k == CV_Real)
+                return copy();
+            if (k == CV_Long)
+                return inType == 1 ? copy() : asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
+            if (k == CV_Time)
+                return asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
+            if (k == CV_Long8)
+                return asReal(double(cv_Get<int64_t>(inValue, kCVOffPayload)));
+            return false;
+        case 3:
+        case 4: return ev_IsAlpha(k) && copy();
+        case 5: return k == CV_Date && copy();
+        case 6: return k == CV_Bool && copy();
+        case 7: return k == CV_Time && copy();
+        case 8: return (k == CV_Object || k == CV_Null) && copy();
+        case 9: return (k == CV_Pointer || k == CV_LegacyPtr) && copy();
+        case 10: return copy();
+        case 11: return k != CV_Undefined && copy();
+        case 12: return (k == CV_Collection || k == CV_Null) && copy();
+        case 13: return (k == CV_Picture || k == CV_LegacyPicture) && copy();
+        case 14: return k == CV_Blob && copy();
+        default: return false;
+    }
+}
+
+// The operator code an operator type code (24 to 36) stands for.
+bool ev_OperatorFits(uint8_t inType, unsigned char inOp)
+{
+    switch (inType) {
+        case 24: return inOp == stmultiplie;
+        case 25: return inOp == stsup;
+        case 26: return inOp == stinf;
+        case 27: return inOp == stsupegal;
+        case 28: return inOp == stinfegal;
+        case 29: return inOp == stdif;
+        case 30: return inOp == stet;
+        case 31: return inOp == stou;
+        case 32: return inOp == stegal;
+        case 33: return inOp == 13;
+        case 34: return inOp == stsup || inOp == stinf;
+        case 36: return inOp == stmodulo;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool calculLink::ParseParameter(int, champoper* out)
+{
+    short save = fPosition;
+    Next();
+    if (fToken->kind != parametre) {
+        fPosition = save;
+        return false;
+    }
+    int16_t n;
+    std::memcpy(&n, fToken->payload, 2);
+    if (n < 0 || fBlock == nullptr || n > fBlock->fParameterCount) {
+        fPosition = save;
+        return false;
+    }
+    if (out != nullptr)
+        std::memcpy(out, fToken, sizeof(champoper));
+    return true;
+}
+
+void calculLink::errsyntax(const std::vector<uint8_t>&)
+{
+    syntax(ev_kErrParameterKind);
+}
+
+bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlots, std::vector<bool>& ioOwned)
+{
+    ovak::VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
+    const uint8_t* proto =
+        language != nullptr ? static_cast<const uint8_t*>(language->GetCommandPrototype(inNumber)) : nullptr;
+    const int count = proto != nullptr ? ev_Get16(proto) : 0;
+    auto addSlot = [&](bool inOwned) -> Cell& {
+        ioSlots.emplace_back();
+        ev_Undefined(&ioSlots.back());
+        ioOwned.push_back(inOwned);
+        return ioSlots.back();
+    };
+    if (count <= 0) {
+        if (PeekKind() == pareng) {
+            Next();
+            if (PeekKind() != parend) {
+                syntax(ovak::kLangErr_BadParameterCount);
+                return false;
+            }
+            Next();
+        }
+        return true;
+    }
+    ev_ProtoEntry e;
+    if (PeekKind() != pareng) {
+        if (ev_ReadEntry(proto, count, 1, e) && e.fType != 0 && e.fMandatory != 0 && e.fOptional == 0) {
+            syntax(ev_kErrParenthesis);
+            return false;
+        }
+        return true;
+    }
+    Next();
+    bool listEnded = false;
+    if (PeekKind() == parend) {
+        Next();
+        listEnded = true;
+    }
+    // The value of the argument at fCachedStart, kept while alternatives are tried.
+    Cell cached;
+    ev_Undefined(&cached);
+    short cachedStart = -1, cachedEnd = 0;
+    const champoper* cachedStop = nullptr;
+    struct CachedGuard {
+        Cell* fCell;
+        ~CachedGuard() { DisposeCV(fCell); }
+    } guard{&cached};
+    std::vector<uint8_t> tried;
+    int cur = 1;
+    while (!Failed() && ev_ReadEntry(proto, count, cur, e)) {
+        if (listEnded) {
+            if (e.fMandatory != 0 && e.fOptional == 0 && e.fType != 0) {
+                syntax(ev_kErrParameterMissing);
+                return false;
+            }
+            break;
+        }
+        if (e.fType == 0) {
+            // The end of an optional group takes no argument.
+            cur = e.fNext;
+            continue;
+        }
+        if (int(ioSlots.size()) >= ev_kMaxSlots) {
+            syntax(ovak::kLangErr_BadParameterCount);
+            return false;
+        }
+        const short argStart = fPosition;
+        bool accepted = false;
+        bool undefinedValue = false;
+        Cell slot;
+        ev_Undefined(&slot);
+        bool slotOwned = true;
+        if (e.fType >= 1 && e.fType <= 14) {
+            if (cachedStart != argStart) {
+                DisposeCV(&cached);
+                ev_Undefined(&cached);
+                calcul_subexpress(&cached);
+                if (Failed())
+                    return false;
+                cachedStart = argStart;
+                cachedEnd = fPosition;
+                cachedStop = fToken;
+            } else {
+                fPosition = cachedEnd;
+                fToken = cachedStop;
+            }
+            undefinedValue = cached.fKind == CV_Undefined;
+            accepted = ev_FitValue(e.fType, cached, e.fAlternative > 0, &slot);
+            slot.fSpare = 0;
+        } else if (e.fType >= 15 && e.fType <= 23) {
+            Next();
+            const champoper* a = fToken;
+            const uint8_t after = PeekKind();
+            const bool ends = after == virgule || after == parend;
+            const bool variableKind = e.fType == 15 || e.fType == 17 || e.fType == 22 || e.fType == 23;
+            if (variableKind && ev_IsVariableKind(a->kind) && ends) {
+                slot.fKind = a->kind;
+                std::memcpy(slot.fPayload, a->payload, size_t(a->payload[0]) + 1);
+                accepted = true;
+            } else {
+                fPosition = argStart;
+                champoper param;
+                const bool paramKind = e.fType == 20 || e.fType == 22 || e.fType == 23;
+                if (paramKind && ParseParameter(inNumber, &param) && (PeekKind() == virgule || PeekKind() == parend)) {
+                    slot.fKind = parametre;
+                    std::memcpy(slot.fPayload, param.payload, 2);
+                    accepted = true;
+                }
+            }
+            if (accepted) {
+                slot.fSpare = ovak::kParamMode_Reference;
+                slotOwned = false;
+                Next();
+            }
+        } else if (e.fType >= 24 && e.fType <= 36) {
+            Next();
+            accepted = fToken->kind == operation && ev_OperatorFits(e.fType, fToken->payload[0]);
+            if (accepted)
+                Next();
+        }
+        if (accepted && fToken->kind != virgule && fToken->kind != parend) {
+            if (e.fMandatory != 0)
+                accepted = false;
+        }
+        if (accepted) {
+            Cell& s = addSlot(slotOwned);
+            s = slot;
+            if (fToken->kind == parend)
+                listEnded = true;
+            if (e.fType <= 14)
+                cachedStart = -1;
+            tried.clear();
+            if (e.fLink == 1)
+                cur = e.fNext == -1 ? cur : e.fNext;
+            else if (e.fLink == 2 || e.fLink == 3)
+                cur = e.fNext2;
+            else
+                cur = e.fNext;
+            if (!listEnded && fToken->kind != virgule)
+                break;   // an optional argument followed by something else
+            continue;
+        }
+        if (slotOwned)
+            DisposeCV(&slot);
+        tried.push_back(e.fType);
+        fPosition = argStart;
+        if (e.fAlternative > 0) {
+            cur = e.fAlternative;
+            continue;
+        }
+        if (e.fOptional != 0) {
+            cur = e.fLink == 2 ? e.fNext2 : e.fLink == 3 ? cur + 1 : e.fNext;
+            if (cur == -1) {
+                errsyntax(tried);
+                return false;
+            }
+            continue;
+        }
+        if (e.fLink == 1) {
+            cur = e.fNext2;
+        } else if (e.fLink == 2) {
+            cur = e.fNext;
+        } else if (e.fLink == 3) {
+            cur = cur + 1;
+        } else if (undefinedValue && e.fType <= 14) {
+            // An undefined argument goes to an expression parameter as an undefined cell.
+            fPosition = cachedEnd;
+            fToken = cachedStop;
+            addSlot(true);
+            cachedStart = -1;
+            if (fToken->kind == parend)
+                listEnded = true;
+            else if (fToken->kind != virgule)
+                break;
+            cur = cur + 1;
+        } else {
+            errsyntax(tried);
+            return false;
+        }
+    }
+    if (Failed())
+        return false;
+    if (!listEnded) {
+        // Arguments remain that no entry takes.
+        syntax(cur == -1 || !ev_ReadEntry(proto, count, cur, e) ? ovak::kLangErr_BadParameterCount
+                                                                 : ovak::kLangErr_UnexpectedToken);
+        return false;
+    }
+    return true;
+}
+
 void calculLink::CallCommand(const champoper* t, Cell* outResult)
 {
     int16_t number;
     std::memcpy(&number, t->payload, 2);
-    ev_Cells cells;
-    cells.fCells.reserve(32);
-    if (PeekKind() == pareng) {
-        Next();
-        if (PeekKind() == parend) {
+    if (number == ev_kAssertCommand && !fContext->AreAssertionsEnabled()) {
+        // Skipped entirely: its arguments are not evaluated.
+        ev_Undefined(outResult);
+        while (fToken->kind != plusrien)
             Next();
-        } else {
-            for (;;) {
-                // A plain variable argument goes by reference: the command
-                // reads or writes it through its data source.
-                short save = fPosition;
-                Next();
-                const champoper* a = fToken;
-                uint8_t after = PeekKind();
-                if (ev_IsVariableKind(a->kind) && (after == virgule || after == parend)) {
-                    Cell& c = cells.Add(false);
-                    c.fKind = a->kind;
-                    c.fSpare = ovak::kParamMode_Reference;
-                    std::memcpy(c.fPayload, a->payload, size_t(a->payload[0]) + 1);
-                    Next();
-                } else {
-                    fPosition = save;
-                    Cell& c = cells.Add(true);
-                    calcul_subexpress(&c);
-                    c.fSpare = 0;
-                }
-                if (Failed())
-                    return;
-                if (fToken->kind == parend)
-                    break;
-                if (fToken->kind != virgule) {
-                    syntax(ovak::kLangErr_UnexpectedToken);
-                    return;
-                }
-            }
-        }
+        return;
     }
+    ev_Cells cells;
+    cells.fCells.reserve(ev_kMaxSlots);
+    if (!BindCommandArguments(number, cells.fCells, cells.fOwned))
+        return;   // the bound slots are freed by ev_Cells
     std::vector<Cell*> pointers;
     for (auto& c : cells.fCells)
         pointers.push_back(&c);
@@ -422,7 +760,7 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
     ovak::VString name;
     TokenStringToVString(t->payload, name);
     ev_Cells cells;
-    cells.fCells.reserve(21);
+    cells.fCells.reserve(4);   // grows when needed: cells are plain bytes between arguments
     cells.Add(true);   // $0
     if (PeekKind() == pareng) {
         Next();

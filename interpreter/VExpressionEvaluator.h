@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "interpreter/VCalcBlock.h"
 #include "language/tokens/TokenFormat.h"
@@ -44,6 +45,16 @@ private:
     void ApplyCharacterReference(champvar_template<256>* ioValue);
     bool ReadIndex(int32_t* outIndex);
     void CallCommand(const champoper* inToken, champvar_template<256>* outResult);
+    // Walks the command's prototype over the arguments after its token,
+    // filling the slots (owned value cells or reference cells); false with
+    // the syntax error raised when they do not fit.
+    [[nodiscard]] bool BindCommandArguments(int16_t inNumber, std::vector<champvar_template<256>>& ioSlots,
+                                            std::vector<bool>& ioOwned);
+    // True when the next token is a method parameter usable as a reference
+    // (copied into out); the position moves past it only then.
+    [[nodiscard]] bool ParseParameter(int inCommand, champoper* out);
+    // Raises error 59: no parameter type tried at this position fits.
+    void errsyntax(const std::vector<uint8_t>& inTried);
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);
     void Assign();
 

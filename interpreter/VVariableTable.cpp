@@ -29,26 +29,80 @@ std::string V8ZVariables::Key(const unsigned char* inName)
     return key;
 }
 
+namespace {
+
+size_t vt_Slot(const unsigned char* inName)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(inName);
+    return size_t((a >> 3) ^ (a >> 9));
+}
+
+// True when the length-prefixed name folds to the key.
+bool vt_SameName(const unsigned char* inName, const std::string& inKey)
+{
+    if (inName[0] != inKey.size())
+        return false;
+    for (size_t i = 0; i < inKey.size(); ++i) {
+        unsigned char c = inName[i + 1];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + 32);
+        if (char(c) != inKey[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+V8ZVariables::Entry* V8ZVariables::CacheLookup(const unsigned char* inName) const
+{
+    const CacheSlot& slot = fCache[vt_Slot(inName) % kCacheSize];
+    if (slot.fName == inName && slot.fKey != nullptr && vt_SameName(inName, *slot.fKey))
+        return slot.fEntry;
+    return nullptr;
+}
+
+void V8ZVariables::CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry)
+{
+    CacheSlot& slot = fCache[vt_Slot(inName) % kCacheSize];
+    slot.fName = inName;
+    slot.fKey = inKey;
+    slot.fEntry = inEntry;
+}
+
 V8ZVariables::Entry* V8ZVariables::Find(const unsigned char* inName)
 {
+    if (inName == nullptr)
+        return nullptr;
+    if (Entry* cached = CacheLookup(inName))
+        return cached;
     auto it = fEntries.find(Key(inName));
-    return it == fEntries.end() ? nullptr : &it->second;
+    if (it == fEntries.end())
+        return nullptr;
+    CacheStore(inName, &it->first, &it->second);
+    return &it->second;
 }
 
 V8ZVariables::Entry* V8ZVariables::FindOrCreate(const unsigned char* inName)
 {
     if (inName == nullptr || inName[0] == 0)
         return nullptr;
+    if (Entry* cached = CacheLookup(inName))
+        return cached;
     auto [it, added] = fEntries.try_emplace(Key(inName));
     if (added) {
         it->second.fValue.fKind = CV_Undefined;
         it->second.fValue.fSpare = 0;
     }
+    CacheStore(inName, &it->first, &it->second);
     return &it->second;
 }
 
 void V8ZVariables::Clear()
 {
+    // Entries are only ever removed here, so an empty table has an empty cache.
+    if (!fEntries.empty())
+        fCache.fill(CacheSlot{});
     for (auto& [name, entry] : fEntries)
         DisposeCV(&entry.fValue);
     fEntries.clear();

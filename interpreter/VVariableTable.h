@@ -7,6 +7,7 @@
 // table of a root is used by cooperative processes holding the run token.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -41,5 +42,18 @@ public:
 
 private:
     static std::string Key(const unsigned char* inName);
+    // A small cache from the address of a name (a token in a method line)
+    // to its entry, so that a line run again finds its variables without
+    // building a key. A hit is verified against the entry's name, so a
+    // freed and reused address never gives another variable.
+    struct CacheSlot {
+        const unsigned char* fName = nullptr;
+        const std::string* fKey = nullptr;
+        Entry* fEntry = nullptr;
+    };
+    static constexpr size_t kCacheSize = 64;
+    Entry* CacheLookup(const unsigned char* inName) const;
+    void CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry);
     std::unordered_map<std::string, Entry> fEntries;
+    std::array<CacheSlot, kCacheSize> fCache{};
 };

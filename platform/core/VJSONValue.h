@@ -24,6 +24,7 @@ class VJSONObject;
 class VJSONArray;
 class VJSONWriter;
 class VJSONCloner;
+class IJSONFunctionContext;
 
 // JSON types, as numbered by the toolbox (stored numbers: do not reorder).
 enum JSONType : int32_t {
@@ -153,6 +154,13 @@ public:
     }
     virtual bool IJSON_GetClassName(VString& outName) const { return false; }
     virtual bool IJSON_IsSharable() const { return true; }
+    // Runs the object as a function (formula objects, member functions)
+    // with the parameters and result of the call context
+    // (platform/core/VJSONFunctionContext.h).
+    virtual int IJSON_CallAsFunction(VJSONObject* inFunction, IJSONFunctionContext& ioContext)
+    {
+        return kJSONImpl_NotHandled;
+    }
 };
 
 // A counted marker object (selection and collection stamps).

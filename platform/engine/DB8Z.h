@@ -191,6 +191,8 @@ public:
     bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);
+    // Gives back a list of locks of one owner under one take of the mutex.
+    void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
@@ -276,6 +278,9 @@ public:
     db8z::Connection* _GetConnection();
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
+    // An operation kept for saving records, emptied (its lists keep their
+    // room), so that a save allocates no lists of its own.
+    db8z::DataOperation& _SaveOperation();
     // After a failure: when SQLite ended the transaction by itself, the
     // context's levels and kept locks end with it.
     void _CheckTransactionAlive();
@@ -303,6 +308,10 @@ private:
     bool fReopenLevels = false;   // the paused transaction had only read
     size_t fLevel = 0;
     std::vector<std::pair<int16_t, int32_t>> fHeldLocks;
+    // The SQL text of the change being applied, kept between changes so that
+    // building it and looking up its prepared statement allocate nothing.
+    std::string fApplySQL;
+    std::unique_ptr<db8z::DataOperation> fSaveOp;
     VValueBag fExtraData;
     void* fAttached = nullptr;
 };
@@ -571,7 +580,7 @@ private:
     bool fLocked = false;   // this record holds the lock
     int64_t fSequence = -1;
     std::vector<std::unique_ptr<VValueSingle>> fValues;
-    std::vector<bool> fModified;
+    std::vector<uint8_t> fModified;   // one flag per field (bytes: cheap to set and clear)
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
 };
 

@@ -1012,6 +1012,16 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
     }
 }
 
+void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    for (const auto& key : inLocks) {
+        auto it = fLocks.find(key);
+        if (it != fLocks.end() && it->second == inOwner)
+            fLocks.erase(it);
+    }
+}
+
 CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) const
 {
     std::lock_guard<std::mutex> lock(fLockMutex);
@@ -1082,8 +1092,7 @@ VError CDB8ZBaseContext::CommitTransaction()
     --fLevel;
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
-        for (auto& [t, r] : fHeldLocks)
-            fBase->_Unlock(t, r, this);
+        fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
     }
     return VE_OK;
@@ -1108,8 +1117,7 @@ VError CDB8ZBaseContext::RollBackTransaction()
     --fLevel;
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
-        for (auto& [t, r] : fHeldLocks)
-            fBase->_Unlock(t, r, this);
+        fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
     }
     return VE_OK;
@@ -1124,14 +1132,27 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
         return;
     fLevel = 0;
     fBase->_BumpTransactions(-1);
-    for (auto& [t, r] : fHeldLocks)
-        fBase->_Unlock(t, r, this);
+    fBase->_UnlockList(fHeldLocks, this);
     fHeldLocks.clear();
 }
 
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
     fHeldLocks.emplace_back(inTable, inRecord);
+}
+
+db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
+{
+    if (!fSaveOp)
+        fSaveOp = std::make_unique<db8z::DataOperation>();
+    db8z::DataOperation& op = *fSaveOp;
+    op.fKind = db8z::DataOperation::kInsert;
+    op.fTable = nullptr;
+    op.fRecordID = -1;
+    op.fFields.clear();
+    op.fValues.clear();
+    op.fStamp = 0;
+    return op;
 }
 
 }  // namespace ovak

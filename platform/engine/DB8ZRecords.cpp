@@ -368,12 +368,13 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
 
 CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTable(inTable), fContext(inContext)
 {
+    fValues.reserve(size_t(inTable->CountFields()));
     for (int16_t n = 1; n <= inTable->CountFields(); ++n) {
         VValueSingle* v = db8z::NewValueForType(inTable->GetField(n)->GetTyp());
         v->SetNull(true);
         fValues.emplace_back(v);
     }
-    fModified.assign(fValues.size(), false);
+    fModified.assign(fValues.size(), 0);
 }
 
 CDB8ZRecord::~CDB8ZRecord()
@@ -393,16 +394,16 @@ void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
     fStamp = inStamp;
 }
 
-void CDB8ZRecord::_ClearModified() { std::fill(fModified.begin(), fModified.end(), false); }
+void CDB8ZRecord::_ClearModified() { std::fill(fModified.begin(), fModified.end(), uint8_t(0)); }
 
 bool CDB8ZRecord::IsModified() const
 {
-    return std::find(fModified.begin(), fModified.end(), true) != fModified.end();
+    return std::find(fModified.begin(), fModified.end(), uint8_t(1)) != fModified.end();
 }
 
 bool CDB8ZRecord::IsFieldModified(int16_t inField) const
 {
-    return inField >= 1 && size_t(inField) <= fModified.size() && fModified[size_t(inField) - 1];
+    return inField >= 1 && size_t(inField) <= fModified.size() && fModified[size_t(inField) - 1] != 0;
 }
 
 CDB8ZBaseContext* CDB8ZRecord::GetLockOwner() const
@@ -443,7 +444,7 @@ VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
         v.FromValue(inValue);
         v.SetNull(false);
     }
-    fModified[size_t(inField) - 1] = true;
+    fModified[size_t(inField) - 1] = 1;
     return VE_OK;
 }
 
@@ -453,7 +454,7 @@ VError CDB8ZRecord::SetFieldToNull(int16_t inField)
         return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
     fValues[size_t(inField) - 1]->Clear();
     fValues[size_t(inField) - 1]->SetNull(true);
-    fModified[size_t(inField) - 1] = true;
+    fModified[size_t(inField) - 1] = 1;
     return VE_OK;
 }
 
@@ -471,7 +472,7 @@ VError CDB8ZRecord::Save()
         return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
     if (!IsNew() && !IsModified())
         return VE_OK;
-    db8z::DataOperation op;
+    db8z::DataOperation& op = fContext->_SaveOperation();
     op.fKind = IsNew() ? db8z::DataOperation::kInsert : db8z::DataOperation::kUpdate;
     op.fTable = fTable.Get();
     op.fRecordID = fID;
@@ -486,7 +487,7 @@ VError CDB8ZRecord::Save()
                 return err;
             fValues[size_t(n) - 1]->FromLong8(seq);
             fValues[size_t(n) - 1]->SetNull(false);
-            fModified[size_t(n) - 1] = true;
+            fModified[size_t(n) - 1] = 1;
         }
         if (f->IsNotNull() && fValues[size_t(n) - 1]->IsNull()) {
             VString name = f->GetName();
@@ -524,7 +525,7 @@ bool CDB8ZRecord::PullData()
         return false;
     fValues = std::move(fPushed.back());
     fPushed.pop_back();
-    std::fill(fModified.begin(), fModified.end(), true);
+    std::fill(fModified.begin(), fModified.end(), uint8_t(1));
     return true;
 }
 
@@ -543,26 +544,31 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if (_IsOutsideWriteBlocked())
         return db8z_ThrowError(DB8Z_ERR_BUSY);
     CDB8ZTable* t = ioOp.fTable;
-    std::string sql;
+    // The text is rebuilt in a kept buffer each time (names may change
+    // between two changes); the connection caches its prepared statement.
+    std::string& sql = fApplySQL;
+    sql.clear();
     switch (ioOp.fKind) {
         case db8z::DataOperation::kInsert: {
-            sql = "INSERT INTO " + t->_GetSQLName() + " (db8z_stamp";
+            sql.append("INSERT INTO ").append(t->_GetSQLName()).append(" (db8z_stamp");
             for (int16_t n : ioOp.fFields)
-                sql += ", " + t->GetField(n)->_GetColumn();
-            sql += ") VALUES (?";
+                sql.append(", ").append(t->GetField(n)->_GetColumn());
+            sql.append(") VALUES (?");
             for (size_t i = 0; i < ioOp.fFields.size(); ++i)
-                sql += ", ?";
-            sql += ")";
+                sql.append(", ?");
+            sql.append(")");
             break;
         }
         case db8z::DataOperation::kUpdate:
-            sql = "UPDATE " + t->_GetSQLName() + " SET db8z_stamp=?";
+            sql.append("UPDATE ").append(t->_GetSQLName()).append(" SET db8z_stamp=?");
             for (int16_t n : ioOp.fFields)
-                sql += ", " + t->GetField(n)->_GetColumn() + "=?";
-            sql += " WHERE rowid=?";
+                sql.append(", ").append(t->GetField(n)->_GetColumn()).append("=?");
+            sql.append(" WHERE rowid=?");
             break;
-        case db8z::DataOperation::kDelete: sql = "DELETE FROM " + t->_GetSQLName() + " WHERE rowid=?"; break;
-        case db8z::DataOperation::kTruncate: sql = "DELETE FROM " + t->_GetSQLName(); break;
+        case db8z::DataOperation::kDelete:
+            sql.append("DELETE FROM ").append(t->_GetSQLName()).append(" WHERE rowid=?");
+            break;
+        case db8z::DataOperation::kTruncate: sql.append("DELETE FROM ").append(t->_GetSQLName()); break;
     }
     VError err;
     sqlite3_stmt* st = c->Prepare(sql, err);
@@ -572,7 +578,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if (ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
         for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
-            err = db8z::BindValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i]);
+            // The values outlive the step: texts are bound in place.
+            err = db8z::BindValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;

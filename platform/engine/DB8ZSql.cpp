@@ -312,7 +312,7 @@ VValueSingle* NewValueForType(int16_t inType)
     }
 }
 
-VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue)
+VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, bool inInPlace)
 {
     int rc = SQLITE_OK;
     if (inValue == nullptr || inValue->IsNull()) {
@@ -339,6 +339,12 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
             break;
         }
         case DB8Z_String: case DB8Z_Text: {
+            if (inInPlace && inValue->GetValueKind() == VK_STRING) {
+                auto& text = static_cast<const VString&>(*inValue);
+                rc = sqlite3_bind_text16(inStmt, inIndex, text.GetCPointer(), int(text.GetLength()) * 2,
+                                         SQLITE_STATIC);
+                break;
+            }
             VString s;
             inValue->GetString(s);
             rc = sqlite3_bind_text16(inStmt, inIndex, s.GetCPointer(), int(s.GetLength()) * 2, SQLITE_TRANSIENT);

@@ -46,7 +46,11 @@ private:
 VError ThrowSQLite(sqlite3* inDB, int inRC);
 
 // Binding and reading field values in the SQLite form of each field type.
-[[nodiscard]] VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue);
+// With inInPlace, a text value is bound without a copy: the caller keeps the
+// value alive until the statement has stepped (Prepare drops the bindings
+// before the statement is used again).
+[[nodiscard]] VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue,
+                               bool inInPlace = false);
 // A new value of the kind that holds a field type (null for a bad type).
 VValueSingle* NewValueForType(int16_t inType);
 // Fills a value from a result column (null column: a null value).

@@ -1,0 +1,710 @@
+// The code descriptors: their labels and editor titles, validation (names
+// resolved from IDs once), matching, and their stream and JSON forms. The
+// database answers the lookups (method IDs and names, forms, rights).
+#include "interpreter/VCodeDescriptor.h"
+
+#include <new>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "language/streams/TokenStreams.h"
+#include "database/VDB8ZTableProxy.h"
+#include "formeditor/VFormList.h"
+#include "methods/VMethodInfo.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VStream.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+namespace {
+
+// The object kind of project methods in the database's rights.
+constexpr uint32_t kCodeDesc_MethodObjectKind = ('C' << 24) | ('C' << 16) | ('8' << 8) | 'Z';
+
+const char* const sDatabaseMethodNameKeys[] = {
+    "DatabaseMethodName_OnStartup",
+    "DatabaseMethodName_OnServerStartup",
+    "DatabaseMethodName_OnExit",
+    "DatabaseMethodName_OnServerShutdown",
+    "DatabaseMethodName_OnServerOpenConnection",
+    "DatabaseMethodName_OnWebConnection",
+    "DatabaseMethodName_OnServerCloseConnection",
+    "DatabaseMethodName_OnWebAuthentication",
+    "DatabaseMethodName_OnBackupStartup",
+    "DatabaseMethodName_OnBackupShutdown",
+    "DatabaseMethodName_OnDrop",
+    "DatabaseMethodName_OnSQLAuthentication",
+    "DatabaseMethodName_OnWebSessionClose",
+    "DatabaseMethodName_OnSystemEvents",
+    "DatabaseMethodName_OnHostDatabaseEvent",
+    "DatabaseMethodName_OnRESTAuthentication",
+    "DatabaseMethodName_OnMobileAppAuthentication",
+    "DatabaseMethodName_OnMobileAppAction",
+};
+constexpr int16_t kCodeDesc_DatabaseMethodCount = int16_t(sizeof(sDatabaseMethodNameKeys) / sizeof(sDatabaseMethodNameKeys[0]));
+
+V8ZLocalizationManager* vcd_LocalizationManager(V8ZDatabase* inDatabase)
+{
+    V8ZLocalizationManager* manager = inDatabase != nullptr ? inDatabase->GetLocalizationManager() : nullptr;
+    if (manager == nullptr && db_GetHostDatabase() != nullptr)
+        manager = db_GetHostDatabase()->GetLocalizationManager();
+    return manager;
+}
+
+// The database whose ID is given: the given one, the host database or one
+// of the host's components; null when none has it.
+V8ZDatabase* vcd_DatabaseFromID(V8ZDatabase* inDatabase, const VString& inID)
+{
+    std::vector<V8ZDatabase*> candidates{inDatabase, db_GetHostDatabase()};
+    if (V8ZDatabase* host = db_GetHostDatabase()) {
+        std::vector<V8ZDatabase*> components;
+        host->GetComponents(components);
+        candidates.insert(candidates.end(), components.begin(), components.end());
+    }
+    for (V8ZDatabase* db : candidates) {
+        if (db == nullptr)
+            continue;
+        VString id;
+        db->GetID(id);
+        if (id.EqualToStringRaw(inID))
+            return db;
+    }
+    return nullptr;
+}
+
+VFormList* vcd_FormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    return inTable != nullptr ? inDatabase->GetTableFormList(inTable) : inDatabase->GetProjectFormList();
+}
+
+// The structure of the descriptor's database as field references see it:
+// table references of a component resolve in the component, not the host.
+class VDatabaseFieldReferenceStructure : public VFieldReferenceStructure {
+public:
+    explicit VDatabaseFieldReferenceStructure(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    short GetLastTableNo() const override { return ovak::GetLastTableNo(fDatabase); }
+    VDB8ZTableProxy* GetTable(short inTable) const override { return GetCritHandle(fDatabase, inTable); }
+    short GetTableNo(VDB8ZTableProxy* inTable) const override { return ovak::GetTableNo(inTable); }
+    VDB8ZTableProxy* GetSubTable(VDB8ZTableProxy* inTable, short inField) const override
+    {
+        return GetHostFieldReferenceStructure().GetSubTable(inTable, inField);
+    }
+    VDB8ZTableProxy* GetMaster(VDB8ZTableProxy* inTable, short* outField) const override
+    {
+        return GetHostFieldReferenceStructure().GetMaster(inTable, outField);
+    }
+
+private:
+    V8ZDatabase* fDatabase;
+};
+
+// A table reference read from a stream, resolved in the descriptor's
+// database (the host database when none is given).
+VError vcd_ReadTable(VStream* ioStream, int32_t inVersion, V8ZDatabase* inDatabase, VDB8ZTableProxy** outTable)
+{
+    short field = 0;
+    VDB8ZTableProxy* table = nullptr;
+    VError err;
+    if (inDatabase != nullptr && inDatabase != db_GetHostDatabase()) {
+        VDatabaseFieldReferenceStructure structure(inDatabase);
+        err = wReadCritFromStream(ioStream, inVersion, &table, &field, &structure);
+    } else {
+        err = wReadCritFromStream(ioStream, inVersion, &table, &field);
+    }
+    if (err != VE_OK)
+        return err;
+    *outTable = table;
+    return VE_OK;
+}
+
+void vcd_TableName(VDB8ZTableProxy* inTable, VString& outName) { VDB8ZTableProxy::GetName(inTable, outName); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// VCodeDescriptor
+
+bool VCodeDescriptor::IsEditionAllowed() const
+{
+    return fDatabase != nullptr && fDatabase->IsObjectEditable(kCodeDesc_MethodObjectKind, fMethodID, 0, nullptr);
+}
+
+VError VCodeDescriptor::WriteToStream(VStream* ioStream) const
+{
+    if (ioStream == nullptr)
+        return VE_INVALID_PARAMETER;
+    VString id;
+    if (fDatabase != nullptr)
+        fDatabase->GetID(id);
+    VError err = ioStream->PutLong(fMethodID);
+    if (err == VE_OK)
+        err = ioStream->PutWord(fKind);
+    if (err == VE_OK)
+        err = id.WriteToStream(ioStream);
+    return err;
+}
+
+VError VCodeDescriptor::ReadFromStream(VStream* ioStream, int32_t)
+{
+    if (ioStream == nullptr)
+        return VE_INVALID_PARAMETER;
+    int32_t methodID = 0;
+    int16_t kind = 0;
+    VString id;
+    VError err = ioStream->Get(&methodID);
+    if (err == VE_OK)
+        err = ioStream->Get(&kind);
+    if (err == VE_OK)
+        err = id.ReadFromStream(ioStream);
+    if (err != VE_OK)
+        return err;
+    // The kind fixes the class: another kind here means the bytes do not
+    // belong to this descriptor.
+    if (kind != fKind)
+        return VE_STREAM_BAD_DATA;
+    fMethodID = methodID;
+    fDatabase = vcd_DatabaseFromID(fDatabase, id);
+    return VE_OK;
+}
+
+bool VCodeDescriptor::IsEqual(VCodeDescriptor* inOther)
+{
+    if (inOther == nullptr)
+        return false;
+    // Validation only resolves names; equality is on the IDs.
+    (void)Validate();
+    (void)inOther->Validate();
+    return fKind == inOther->fKind && fMethodID == inOther->fMethodID && fDatabase == inOther->fDatabase;
+}
+
+bool VCodeDescriptor::_IsHostDatabase() const { return fDatabase == db_GetHostDatabase(); }
+
+void VCodeDescriptor::_GetLocalizedString(int inList, int inIndex, VString& outText) const
+{
+    outText.Clear();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(fDatabase))
+        (void)manager->LocalizeStrSharpCode(inList, inIndex, outText);
+}
+
+bool VCodeDescriptor::SaveToJSON(VJSONValue& outValue)
+{
+    VRefPtr<VJSONObject> object(new (std::nothrow) VJSONObject, false);
+    if (!object) {
+        outValue = VJSONValue();
+        return false;
+    }
+    bool ok = object->SetProperty(VString("type"), VJSONValue(double(fKind)));
+    if (fDatabase != nullptr && !_IsHostDatabase()) {
+        VString id;
+        fDatabase->GetID(id);
+        ok = object->SetProperty(VString("database"), VJSONValue(id)) && ok;
+    }
+    DoSaveToJSON(*object);
+    outValue = VJSONValue(object.Get());
+    return ok;
+}
+
+VCodeDescriptor* VCodeDescriptor::CreateFromJSON(V8ZDatabase* inDatabase, const VJSONValue& inValue)
+{
+    VJSONObject* object = inValue.GetObject();
+    if (object == nullptr)
+        return nullptr;
+    V8ZDatabase* database = inDatabase;
+    VString id;
+    if (object->GetPropertyAsString(VString("database"), id))
+        database = vcd_DatabaseFromID(inDatabase, id);
+    int16_t kind = 0;
+    if (!object->GetPropertyAsNumber(VString("type"), kind) || database == nullptr)
+        return nullptr;
+    VCodeDescriptor* desc = NewCodeDesc(kind);
+    if (desc == nullptr)
+        return nullptr;
+    desc->fDatabase = database;
+    desc->DoLoadFromJSON(*object);
+    return desc;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and the stream form of whole descriptors
+
+VCodeDescriptor* NewCodeDesc(int16_t inKind)
+{
+    switch (inKind) {
+        case eCodeType_ProjectMethod:
+            return new (std::nothrow) VProjectMethodDesc(nullptr, 0);
+        case eCodeType_FormObjectMethod:
+            return new (std::nothrow) VFormObjectMethodDesc(nullptr, nullptr, 0, 0, VString(), VString(), VString());
+        case eCodeType_FormMethod:
+            return new (std::nothrow) VFormMethodDesc(nullptr, nullptr, 0, 0, VString());
+        case eCodeType_DatabaseMethod:
+            return new (std::nothrow) VDatabaseMethodDesc(nullptr, 0);
+        case eCodeType_Trigger:
+            return new (std::nothrow) VTriggerMethodDesc(nullptr);
+        default:
+            return nullptr;
+    }
+}
+
+VError WriteCodeDescToStream(VStream* ioStream, VCodeDescriptor* inDescriptor)
+{
+    if (ioStream == nullptr || inDescriptor == nullptr)
+        return VE_INVALID_PARAMETER;
+    VError err = ioStream->PutWord(inDescriptor->GetKind());
+    if (err == VE_OK)
+        err = inDescriptor->WriteToStream(ioStream);
+    return err;
+}
+
+VError ReadCodeDescFromStream(VStream* ioStream, int32_t inVersion, VCodeDescriptor** outResult)
+{
+    if (outResult == nullptr)
+        return VE_INVALID_PARAMETER;
+    *outResult = nullptr;
+    if (ioStream == nullptr)
+        return VE_INVALID_PARAMETER;
+    int16_t kind = 0;
+    VError err = ioStream->Get(&kind);
+    if (err != VE_OK)
+        return err;
+    VCodeDescriptor* desc = NewCodeDesc(kind);
+    if (desc == nullptr) {
+        // The tags parser's code is written without a form of its own;
+        // any other kind is not one of ours.
+        if (kind == eCodeType_TagParser)
+            return ioStream->GetLastError();
+        return VE_STREAM_BAD_DATA;
+    }
+    err = desc->ReadFromStream(ioStream, inVersion);
+    if (err != VE_OK) {
+        desc->Release();
+        return err;
+    }
+    *outResult = desc;
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// VProjectMethodDesc
+
+VProjectMethodDesc::VProjectMethodDesc(V8ZDatabase* inDatabase, int32_t inMethodID)
+    : VCodeDescriptor(eCodeType_ProjectMethod, inDatabase, inMethodID), fNameKnown(false)
+{
+}
+
+VProjectMethodDesc::VProjectMethodDesc(V8ZDatabase* inDatabase, const VString& inName, int32_t inMethodID)
+    : VCodeDescriptor(eCodeType_ProjectMethod, inDatabase, inMethodID), fMethodName(inName), fNameKnown(true)
+{
+}
+
+bool VProjectMethodDesc::Validate()
+{
+    if (fDatabase == nullptr)
+        return false;
+    if (fNameKnown)
+        return true;
+    VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID);
+    if (info == nullptr)
+        return false;
+    info->GetName(fMethodName);
+    info->Release();
+    fNameKnown = true;
+    return true;
+}
+
+void VProjectMethodDesc::GetMethodName(VString& outName)
+{
+    (void)Validate();
+    outName = fMethodName;
+}
+
+void VProjectMethodDesc::GetLabelString(VString& outText, bool)
+{
+    outText.Clear();
+    if (!fMethodName.IsEmpty()) {
+        outText = fMethodName;
+        return;
+    }
+    if (fDatabase == nullptr)
+        return;
+    if (VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID)) {
+        info->GetName(outText);
+        info->Release();
+    }
+}
+
+bool VProjectMethodDesc::IsCompilerMethod()
+{
+    VString label;
+    GetLabelString(label, false);
+    return label.BeginsWith(VString("Compiler_"), true);
+}
+
+void VProjectMethodDesc::GetEditorWindowTitle(VString& outText)
+{
+    outText.Clear();
+    if (!Validate())
+        return;
+    // The method may have been renamed since the name was resolved.
+    if (fMethodID != 0) {
+        if (VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID)) {
+            info->GetName(fMethodName);
+            info->Release();
+        }
+    }
+    _GetLocalizedString(36, 5, outText);
+    outText.AppendString(fMethodName);
+}
+
+VError VProjectMethodDesc::ReadFromStream(VStream* ioStream, int32_t inVersion)
+{
+    VError err = VCodeDescriptor::ReadFromStream(ioStream, inVersion);
+    fMethodName.Clear();
+    fNameKnown = false;
+    return err;
+}
+
+bool VProjectMethodDesc::DoMatch(VCodeDescriptor* inOther)
+{
+    auto* other = dynamic_cast<VProjectMethodDesc*>(inOther);
+    if (other == nullptr)
+        return false;
+    return Validate() && other->Validate() && fMethodName == other->fMethodName;
+}
+
+void VProjectMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
+{
+    (void)inObject.GetPropertyAsString(VString("methodName"), fMethodName);
+    int32_t id = fDatabase != nullptr ? fDatabase->GetMethodIDFromName(fMethodName) : 0;
+    fMethodID = id > 0 ? id : 0;
+    fNameKnown = fMethodID != 0;
+}
+
+void VProjectMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
+{
+    (void)Validate();
+    (void)ioObject.SetProperty(VString("methodName"), VJSONValue(fMethodName));
+}
+
+// ---------------------------------------------------------------------------
+// VFormMethodDesc
+
+VFormMethodDesc::VFormMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inMethodID,
+                                 int32_t inFormID, const VString& inFormName)
+    : VFormMethodDesc(eCodeType_FormMethod, inDatabase, inTable, inMethodID, inFormID, inFormName)
+{
+}
+
+VFormMethodDesc::VFormMethodDesc(int16_t inKind, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                                 int32_t inMethodID, int32_t inFormID, const VString& inFormName)
+    : VCodeDescriptor(inKind, inDatabase, inMethodID),
+      fTable(inTable),
+      fFormID(inFormID),
+      fFormName(inFormName),
+      fValidated(true)
+{
+}
+
+bool VFormMethodDesc::Validate()
+{
+    if (fDatabase == nullptr)
+        return false;
+    if (fValidated)
+        return true;
+    if (fFormID == 0)
+        return false;
+    VFormList* list = vcd_FormList(fDatabase, fTable);
+    VString name;
+    if (list == nullptr || !list->GetFormNameFromID(fFormID, name))
+        return false;
+    fFormName = name;
+    fValidated = true;
+    return true;
+}
+
+void VFormMethodDesc::GetLabelString(VString& outText, bool) { outText = fFormName; }
+
+void VFormMethodDesc::GetEditorWindowTitle(VString& outText)
+{
+    outText.Clear();
+    if (!Validate())
+        return;
+    if (fTable != nullptr) {
+        vcd_TableName(fTable, outText);
+        outText.AppendChar('.');
+    }
+    outText.AppendString(fFormName);
+}
+
+VError VFormMethodDesc::WriteToStream(VStream* ioStream) const
+{
+    VError err = VCodeDescriptor::WriteToStream(ioStream);
+    if (err == VE_OK)
+        err = wWriteCritToStream(ioStream, fTable, 0);
+    if (err == VE_OK)
+        err = ioStream->PutLong(fFormID);
+    return err;
+}
+
+VError VFormMethodDesc::ReadFromStream(VStream* ioStream, int32_t inVersion)
+{
+    fValidated = false;
+    fTable = nullptr;
+    fFormName.Clear();
+    VError err = VCodeDescriptor::ReadFromStream(ioStream, inVersion);
+    if (err == VE_OK)
+        err = vcd_ReadTable(ioStream, inVersion, fDatabase, &fTable);
+    int32_t formID = 0;
+    if (err == VE_OK)
+        err = ioStream->Get(&formID);
+    if (err == VE_OK)
+        fFormID = formID;
+    return err;
+}
+
+bool VFormMethodDesc::DoMatch(VCodeDescriptor* inOther)
+{
+    auto* other = dynamic_cast<VFormMethodDesc*>(inOther);
+    if (other == nullptr || other->fKind != fKind)
+        return false;
+    return Validate() && other->Validate() && fTable == other->fTable && fFormName == other->fFormName;
+}
+
+void VFormMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
+{
+    int16_t tableNo = 0;
+    (void)inObject.GetPropertyAsNumber(VString("table"), tableNo);
+    fTable = tableNo > 0 ? fDatabase->GetCritHandle(tableNo) : nullptr;
+    (void)inObject.GetPropertyAsString(VString("formName"), fFormName);
+    VFormList* list = vcd_FormList(fDatabase, fTable);
+    fFormID = list != nullptr ? list->GetFormIDFromName(fFormName) : 0;
+    fValidated = true;
+}
+
+void VFormMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
+{
+    if (fTable != nullptr)
+        (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable->GetTableNo())));
+    (void)ioObject.SetProperty(VString("formName"), VJSONValue(fFormName));
+}
+
+// ---------------------------------------------------------------------------
+// VFormObjectMethodDesc
+
+VFormObjectMethodDesc::VFormObjectMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                             int32_t inMethodID, const VString& inFormName,
+                                             const VString& inObjectName, const VString& inScriptName)
+    : VFormMethodDesc(eCodeType_FormObjectMethod, inDatabase, inTable, inMethodID, inFormID, inFormName),
+      fObjectName(inObjectName),
+      fScriptName(inScriptName)
+{
+}
+
+void VFormObjectMethodDesc::_GetLabel(const VString& inSecondPart, bool inDecorated, VString& outText)
+{
+    (void)Validate();
+    outText = fFormName;
+    outText.AppendChar('.');
+    outText.AppendString(inSecondPart);
+    if (!inDecorated || fDatabase == nullptr || _IsHostDatabase())
+        return;
+    VString name;
+    fDatabase->GetName(name, true);
+    outText.AppendString(VString(" ("));
+    outText.AppendString(name);
+    outText.AppendChar(')');
+}
+
+void VFormObjectMethodDesc::GetLabelString(VString& outText, bool inDecorated)
+{
+    _GetLabel(fObjectName, inDecorated, outText);
+}
+
+void VFormObjectMethodDesc::GetLabelStringUsingVariableName(VString& outText) { _GetLabel(fScriptName, false, outText); }
+
+void VFormObjectMethodDesc::GetEditorWindowTitle(VString& outText)
+{
+    VString label;
+    GetLabelString(label, true);
+    _GetLocalizedString(36, 9, outText);
+    outText.AppendString(label);
+}
+
+VError VFormObjectMethodDesc::WriteToStream(VStream* ioStream) const
+{
+    VError err = VFormMethodDesc::WriteToStream(ioStream);
+    if (err == VE_OK)
+        err = fObjectName.WriteToStream(ioStream);
+    return err;
+}
+
+VError VFormObjectMethodDesc::ReadFromStream(VStream* ioStream, int32_t inVersion)
+{
+    fObjectName.Clear();
+    VError err = VFormMethodDesc::ReadFromStream(ioStream, inVersion);
+    if (err == VE_OK)
+        err = fObjectName.ReadFromStream(ioStream);
+    return err;
+}
+
+bool VFormObjectMethodDesc::DoMatch(VCodeDescriptor* inOther)
+{
+    auto* other = dynamic_cast<VFormObjectMethodDesc*>(inOther);
+    if (other == nullptr)
+        return false;
+    (void)Validate();
+    (void)other->Validate();
+    return fTable == other->fTable && fFormName == other->fFormName && fObjectName == other->fObjectName;
+}
+
+void VFormObjectMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
+{
+    VFormMethodDesc::DoLoadFromJSON(inObject);
+    (void)inObject.GetPropertyAsString(VString("objectName"), fObjectName);
+}
+
+void VFormObjectMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
+{
+    VFormMethodDesc::DoSaveToJSON(ioObject);
+    (void)ioObject.SetProperty(VString("objectName"), VJSONValue(fObjectName));
+}
+
+// ---------------------------------------------------------------------------
+// VDatabaseMethodDesc
+
+VDatabaseMethodDesc::VDatabaseMethodDesc(V8ZDatabase* inDatabase, int16_t inDatabaseMethodKind)
+    : VCodeDescriptor(eCodeType_DatabaseMethod, inDatabase,
+                      inDatabase != nullptr ? inDatabase->GetDatabaseMethodID(inDatabaseMethodKind) : 0),
+      fDatabaseMethodKind(inDatabaseMethodKind)
+{
+}
+
+void VDatabaseMethodDesc::GetDatabaseMethodName(int16_t inKind, VString& ioName)
+{
+    if (inKind < 1 || inKind > kCodeDesc_DatabaseMethodCount)
+        return;
+    ioName.Clear();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr))
+        (void)manager->LocalizeStringWithKey(VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
+}
+
+void VDatabaseMethodDesc::GetLabelString(VString& outText, bool)
+{
+    outText.Clear();
+    GetDatabaseMethodName(fDatabaseMethodKind, outText);
+}
+
+void VDatabaseMethodDesc::GetEditorWindowTitle(VString& outText) { GetLabelString(outText, false); }
+
+VError VDatabaseMethodDesc::WriteToStream(VStream* ioStream) const
+{
+    VError err = VCodeDescriptor::WriteToStream(ioStream);
+    if (err == VE_OK)
+        err = ioStream->PutWord(fDatabaseMethodKind);
+    return err;
+}
+
+VError VDatabaseMethodDesc::ReadFromStream(VStream* ioStream, int32_t inVersion)
+{
+    VError err = VCodeDescriptor::ReadFromStream(ioStream, inVersion);
+    int16_t kind = 0;
+    if (err == VE_OK)
+        err = ioStream->Get(&kind);
+    if (err == VE_OK)
+        fDatabaseMethodKind = kind;
+    return err;
+}
+
+bool VDatabaseMethodDesc::DoMatch(VCodeDescriptor* inOther)
+{
+    auto* other = dynamic_cast<VDatabaseMethodDesc*>(inOther);
+    return other != nullptr && fDatabaseMethodKind == other->fDatabaseMethodKind;
+}
+
+void VDatabaseMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
+{
+    (void)inObject.GetPropertyAsNumber(VString("databaseMethod"), fDatabaseMethodKind);
+    fMethodID = fDatabase->GetDatabaseMethodID(fDatabaseMethodKind);
+}
+
+void VDatabaseMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
+{
+    (void)ioObject.SetProperty(VString("databaseMethod"), VJSONValue(double(fDatabaseMethodKind)));
+}
+
+// ---------------------------------------------------------------------------
+// VTriggerMethodDesc
+
+VTriggerMethodDesc::VTriggerMethodDesc(VDB8ZTableProxy* inTable)
+    : VCodeDescriptor(eCodeType_Trigger, inTable != nullptr ? inTable->GetDatabase() : nullptr, 0), fTable(inTable)
+{
+    if (fDatabase != nullptr)
+        fMethodID = fDatabase->GetTriggerMethodID(inTable);
+}
+
+void VTriggerMethodDesc::GetLabelString(VString& outText, bool)
+{
+    VString name;
+    vcd_TableName(fTable, name);
+    _GetLocalizedString(852, 52, outText);
+    outText.AppendString(name);
+}
+
+void VTriggerMethodDesc::GetEditorWindowTitle(VString& outText)
+{
+    VString name;
+    vcd_TableName(fTable, name);
+    _GetLocalizedString(36, 2, outText);
+    outText.AppendString(name);
+}
+
+VError VTriggerMethodDesc::WriteToStream(VStream* ioStream) const
+{
+    VError err = VCodeDescriptor::WriteToStream(ioStream);
+    if (err == VE_OK)
+        err = wWriteCritToStream(ioStream, fTable, 0);
+    return err;
+}
+
+VError VTriggerMethodDesc::ReadFromStream(VStream* ioStream, int32_t inVersion)
+{
+    fTable = nullptr;
+    VError err = VCodeDescriptor::ReadFromStream(ioStream, inVersion);
+    if (err == VE_OK)
+        err = vcd_ReadTable(ioStream, inVersion, fDatabase, &fTable);
+    return err;
+}
+
+bool VTriggerMethodDesc::DoMatch(VCodeDescriptor* inOther)
+{
+    auto* other = dynamic_cast<VTriggerMethodDesc*>(inOther);
+    return other != nullptr && fTable == other->fTable;
+}
+
+void VTriggerMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
+{
+    int16_t tableNo = 0;
+    (void)inObject.GetPropertyAsNumber(VString("table"), tableNo);
+    fTable = tableNo > 0 ? fDatabase->GetCritHandle(tableNo) : nullptr;
+    fMethodID = fDatabase->GetTriggerMethodID(fTable);
+}
+
+void VTriggerMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
+{
+    (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable != nullptr ? fTable->GetTableNo() : 0)));
+}
+
+// ---------------------------------------------------------------------------
+// VTagParserDesc
+
+VTagParserDesc::VTagParserDesc(V8ZDatabase* inDatabase, int32_t inMethodID)
+    : VCodeDescriptor(eCodeType_TagParser, inDatabase, inMethodID)
+{
+}
+
+void VTagParserDesc::GetLabelString(VString& outText, bool) { _GetLocalizedString(852, 50, outText); }
+
+}  // namespace ovak

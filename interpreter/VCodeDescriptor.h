@@ -1,0 +1,220 @@
+// Code descriptors: the name of one piece of language code independent of
+// where it is stored (project method, form method, form object method,
+// database method, trigger, code of the tags parser). The debugger, the
+// method editors and the language context identify code this way; each
+// descriptor has a binary stream form and a JSON form.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VJSONObject;
+class VJSONValue;
+class VStream;
+
+enum ECodeType : int16_t {
+    eCodeType_ProjectMethod = 1,
+    eCodeType_FormObjectMethod = 2,
+    eCodeType_FormMethod = 3,
+    eCodeType_DatabaseMethod = 5,
+    eCodeType_Trigger = 7,
+    eCodeType_TagParser = 9,
+};
+
+// Thread rule: a descriptor is made and changed by one task; once handed to
+// others (break points, call chains) it is only read. The database is not
+// retained: descriptors live no longer than their database.
+class VCodeDescriptor : public VObject, public IRefCountable {
+public:
+    ~VCodeDescriptor() override = default;
+
+    int16_t GetKind() const { return fKind; }
+    int32_t GetMethodID() const { return fMethodID; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+
+    virtual int32_t aGetIconID() const { return 871; }
+    virtual void GetLabelString(VString& outText, bool inDecorated) = 0;
+    virtual bool IsCompilerMethod() { return false; }
+    virtual void GetEditorWindowTitle(VString& outText) { outText.Clear(); }
+    virtual VDB8ZTableProxy* GetAssociatedTable() const { return nullptr; }
+    virtual bool IsEditionAllowed() const;
+    virtual bool SupportsPersistency() const { return true; }
+    virtual bool BelongsToForm(int32_t inFormID) const { return false; }
+    [[nodiscard]] virtual VError ReadFromStream(VStream* ioStream, int32_t inVersion);
+    [[nodiscard]] virtual VError WriteToStream(VStream* ioStream) const;
+    [[nodiscard]] virtual bool Validate() { return fDatabase != nullptr; }
+    // Same class as this one (callers compare kinds first).
+    virtual bool DoMatch(VCodeDescriptor* inOther) = 0;
+    virtual void DoLoadFromJSON(const VJSONObject& inObject) {}
+    virtual void DoSaveToJSON(VJSONObject& ioObject) {}
+
+    // After validating both: same kind, method ID and database.
+    bool IsEqual(VCodeDescriptor* inOther);
+
+    // The value becomes an object holding the descriptor.
+    [[nodiscard]] bool SaveToJSON(VJSONValue& outValue);
+    // A new descriptor (the caller releases it) or null.
+    static VCodeDescriptor* CreateFromJSON(V8ZDatabase* inDatabase, const VJSONValue& inValue);
+
+protected:
+    VCodeDescriptor(int16_t inKind, V8ZDatabase* inDatabase, int32_t inMethodID)
+        : fKind(inKind), fMethodID(inMethodID), fDatabase(inDatabase)
+    {
+    }
+    // A localized string of the descriptor's database (else the host's).
+    void _GetLocalizedString(int inList, int inIndex, VString& outText) const;
+    bool _IsHostDatabase() const;
+
+    int16_t fKind;
+    int32_t fMethodID;
+    V8ZDatabase* fDatabase;
+};
+
+class VProjectMethodDesc : public VCodeDescriptor {
+public:
+    VProjectMethodDesc(V8ZDatabase* inDatabase, int32_t inMethodID);
+    VProjectMethodDesc(V8ZDatabase* inDatabase, const VString& inName, int32_t inMethodID);
+
+    void GetMethodName(VString& outName);
+    bool IsNameKnown() const { return fNameKnown; }
+
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    bool IsCompilerMethod() override;
+    void GetEditorWindowTitle(VString& outText) override;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
+    [[nodiscard]] bool Validate() override;
+    bool DoMatch(VCodeDescriptor* inOther) override;
+    void DoLoadFromJSON(const VJSONObject& inObject) override;
+    void DoSaveToJSON(VJSONObject& ioObject) override;
+
+private:
+    VString fMethodName;
+    bool fNameKnown;
+};
+
+// What form and form object descriptors share: the table (null for a
+// project form), the form ID and name, and whether the name is resolved.
+class VFormMethodDesc : public VCodeDescriptor {
+public:
+    VFormMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inMethodID, int32_t inFormID,
+                    const VString& inFormName);
+
+    int32_t GetFormID() const { return fFormID; }
+    const VString& GetFormName() const { return fFormName; }
+
+    int32_t aGetIconID() const override { return 870; }
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    void GetEditorWindowTitle(VString& outText) override;
+    VDB8ZTableProxy* GetAssociatedTable() const override { return fTable; }
+    bool BelongsToForm(int32_t inFormID) const override { return fFormID == inFormID; }
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const override;
+    [[nodiscard]] bool Validate() override;
+    bool DoMatch(VCodeDescriptor* inOther) override;
+    void DoLoadFromJSON(const VJSONObject& inObject) override;
+    void DoSaveToJSON(VJSONObject& ioObject) override;
+
+protected:
+    VFormMethodDesc(int16_t inKind, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inMethodID,
+                    int32_t inFormID, const VString& inFormName);
+
+    VDB8ZTableProxy* fTable;
+    int32_t fFormID;
+    VString fFormName;
+    bool fValidated;
+};
+
+class VFormObjectMethodDesc : public VFormMethodDesc {
+public:
+    VFormObjectMethodDesc(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inMethodID,
+                          const VString& inFormName, const VString& inObjectName, const VString& inScriptName);
+
+    const VString& GetObjectName() const { return fObjectName; }
+    void GetLabelStringUsingVariableName(VString& outText);
+
+    int32_t aGetIconID() const override { return 869; }
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    void GetEditorWindowTitle(VString& outText) override;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const override;
+    bool DoMatch(VCodeDescriptor* inOther) override;
+    void DoLoadFromJSON(const VJSONObject& inObject) override;
+    void DoSaveToJSON(VJSONObject& ioObject) override;
+
+private:
+    void _GetLabel(const VString& inSecondPart, bool inDecorated, VString& outText);
+
+    VString fObjectName;
+    VString fScriptName;
+};
+
+class VDatabaseMethodDesc : public VCodeDescriptor {
+public:
+    VDatabaseMethodDesc(V8ZDatabase* inDatabase, int16_t inDatabaseMethodKind);
+
+    int16_t GetDatabaseMethodKind() const { return fDatabaseMethodKind; }
+    // The localized name of a database method kind (1 to 18); other kinds
+    // leave the name unchanged.
+    static void GetDatabaseMethodName(int16_t inKind, VString& ioName);
+
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    void GetEditorWindowTitle(VString& outText) override;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const override;
+    bool DoMatch(VCodeDescriptor* inOther) override;
+    void DoLoadFromJSON(const VJSONObject& inObject) override;
+    void DoSaveToJSON(VJSONObject& ioObject) override;
+
+private:
+    int16_t fDatabaseMethodKind;
+};
+
+class VTriggerMethodDesc : public VCodeDescriptor {
+public:
+    // A null table gives an empty descriptor (to be read from a stream).
+    explicit VTriggerMethodDesc(VDB8ZTableProxy* inTable);
+
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    void GetEditorWindowTitle(VString& outText) override;
+    VDB8ZTableProxy* GetAssociatedTable() const override { return fTable; }
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const override;
+    bool DoMatch(VCodeDescriptor* inOther) override;
+    void DoLoadFromJSON(const VJSONObject& inObject) override;
+    void DoSaveToJSON(VJSONObject& ioObject) override;
+
+private:
+    VDB8ZTableProxy* fTable;
+};
+
+class VTagParserDesc : public VCodeDescriptor {
+public:
+    VTagParserDesc(V8ZDatabase* inDatabase, int32_t inMethodID);
+
+    int32_t aGetIconID() const override { return 693; }
+    void GetLabelString(VString& outText, bool inDecorated) override;
+    bool IsEditionAllowed() const override { return false; }
+    bool SupportsPersistency() const override { return false; }
+    [[nodiscard]] VError WriteToStream(VStream* ioStream) const override { return VE_OK; }
+    bool DoMatch(VCodeDescriptor* inOther) override { return false; }
+};
+
+// An empty descriptor of kind 1, 2, 3, 5 or 7 (the caller releases it);
+// null for any other kind.
+VCodeDescriptor* NewCodeDesc(int16_t inKind);
+// The kind as int16, then the descriptor's own form.
+[[nodiscard]] VError WriteCodeDescToStream(VStream* ioStream, VCodeDescriptor* inDescriptor);
+// outResult gets a new descriptor (the caller releases it) or null. A kind
+// written without a descriptor form (the tags parser's) gives null and the
+// stream's state; an unknown kind or bytes that do not fit give
+// VE_STREAM_BAD_DATA, a short stream its read error.
+[[nodiscard]] VError ReadCodeDescFromStream(VStream* ioStream, int32_t inVersion, VCodeDescriptor** outResult);
+
+}  // namespace ovak

@@ -1,0 +1,180 @@
+// Command calls: the prototype walk binds the arguments after a command
+// token (kinds, conversions, variables by reference, operator parameters)
+// and refuses wrong counts and kinds with their numbered errors; project
+// method calls skip the call when an argument fails. Variables read in
+// place must stay untouched by the expression that reads them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "platform/core/VString.h"
+#include "values/calling/VCommandParams.h"
+
+using interp_test::Harness;
+
+namespace {
+
+// What the probe commands received: one kind per slot (a reference slot
+// reads as "ref").
+std::vector<std::string> sSeen;
+int sCalls = 0;
+
+void ct_Record(ovak::runtime8zLink* inLink)
+{
+    ++sCalls;
+    sSeen.clear();
+    for (int i = 0; i < inLink->fParameterCount; ++i) {
+        const champvar_template<256>* c = inLink->fParameters[i];
+        sSeen.push_back(c->fSpare == ovak::kParamMode_Reference ? "ref" : std::to_string(int(c->fKind)));
+    }
+}
+
+// Writes 42 into its first parameter (a variable by reference).
+void ct_Write(ovak::runtime8zLink* inLink)
+{
+    ct_Record(inLink);
+    ovak::SetLongParam(inLink, 1, 42);
+}
+
+struct ProbeCommand {
+    int fNumber;
+    const char* fPrototype;
+    ovak::V8ZCommandHandler fHandler;
+};
+
+// Command numbers past the shipped table, declared once on the shared definition.
+const ProbeCommand kProbes[] = {
+    {1901, "probe none : 1", &ct_Record},
+    {1902, "probe two : 1 : L ; L", &ct_Record},
+    {1903, "probe text : 1 : a", &ct_Record},
+    {1904, "probe var : 1 : V", &ct_Write},
+    {1905, "probe real : 1 : R", &ct_Record},
+    {1906, "probe optional : 1 : L ; L'", &ct_Record},
+    {1907, "probe anything : 1 : e", &ct_Record},
+};
+
+void ct_DeclareProbes()
+{
+    static bool sDone = [] {
+        for (const ProbeCommand& p : kProbes)
+            interp_test::EnglishLanguage()->DeclarePrivateCommand(p.fNumber, ovak::VString(p.fPrototype), p.fHandler,
+                                                                  0);
+        interp_test::EnglishLanguage()->BuildJumpTables();
+        return true;
+    }();
+    (void)sDone;
+}
+
+struct CallCase {
+    const char* fCode;
+    int fError;
+    int fCalls;
+    std::vector<std::string> fSeen;
+};
+
+void ct_RunCases(const std::vector<CallCase>& inCases)
+{
+    ct_DeclareProbes();
+    for (const CallCase& c : inCases) {
+        Harness h;
+        sSeen.clear();
+        sCalls = 0;
+        EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
+        EXPECT_EQ(sCalls, c.fCalls) << c.fCode;
+        if (c.fCalls != 0)
+            EXPECT_EQ(sSeen, c.fSeen) << c.fCode;
+    }
+}
+
+}  // namespace
+
+TEST(CommandCalls, BindsArgumentsByTheirPrototype)
+{
+    ct_RunCases({
+        {"probe none", 0, 1, {}},
+        {"probe none()", 0, 1, {}},
+        {"probe two(1;2)", 0, 1, {"1", "1"}},   // numbers in method lines are reals
+        {"probe two((1+2);2)", 0, 1, {"1", "1"}},
+        {"probe real(3)", 0, 1, {"1"}},
+        {"probe text(\"ab\"+\"c\")", 0, 1, {"33"}},
+        {"probe optional(1)", 0, 1, {"1"}},
+        {"probe optional(1;2)", 0, 1, {"1", "1"}},
+        {"probe anything(\"x\")", 0, 1, {"33"}},
+        {"probe anything(vUnset)", 0, 1, {"5"}},
+        {"probe var(vX)", 0, 1, {"ref"}},
+    });
+}
+
+TEST(CommandCalls, WrongCountOrKindGivesItsErrorAndNoCall)
+{
+    ct_RunCases({
+        {"probe none(1)", 58, 0, {}},        // no parameter expected
+        {"probe two", 1, 0, {}},             // "(" expected
+        {"probe two(1)", 24, 0, {}},         // a mandatory parameter missing
+        {"probe two(1;2;3)", 58, 0, {}},     // one too many
+        {"probe text(12)", 59, 0, {}},       // a number where a text goes
+        {"probe two(\"a\";2)", 59, 0, {}},
+        {"probe var(1+2)", 59, 0, {}},       // an expression where a variable goes
+        {"probe var(vA+1)", 59, 0, {}},
+        {"probe text(1+\"x\")", 15, 0, {}},  // the argument's own error comes first
+    });
+}
+
+TEST(CommandCalls, VariableParameterIsWrittenThrough)
+{
+    ct_DeclareProbes();
+    Harness h;
+    ASSERT_EQ(h.Run("vX:=0\nprobe var(vX)\nvY:=vX+1"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("vX"), 42);
+    EXPECT_DOUBLE_EQ(h.Real("vY"), 43);
+}
+
+TEST(ProjectMethodCalls, FailingTrailingArgumentSkipsTheCall)
+{
+    Harness h;
+    h.DeclareMethods({"mark"});
+    h.AddMethod("mark", "<>called:=<>called+1");
+    EXPECT_EQ(h.Run("<>called:=0\nmark(1;2)"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("<>called"), 1);
+    EXPECT_NE(h.Run("mark(1;1+\"x\")"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("<>called"), 1);
+}
+
+TEST(VariableReads, ReadingInPlaceLeavesTheVariableIntact)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vA:=5\nvB:=-vA\nvC:=vA+vA*vA\nvT:=\"ab\"\nvU:=vT+vT\nvT:=vT+\"c\"\nvD:=--vA"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("vA"), 5);
+    EXPECT_DOUBLE_EQ(h.Real("vB"), -5);
+    EXPECT_DOUBLE_EQ(h.Real("vC"), 50);
+    EXPECT_DOUBLE_EQ(h.Real("vD"), 5);
+    EXPECT_EQ(h.Text("vU"), "abab");
+    EXPECT_EQ(h.Text("vT"), "abc");
+}
+
+TEST(VariableReads, LookupsStayPerScopeAndCaseInsensitive)
+{
+    // The same line run in frames of different depth finds each frame's locals.
+    Harness h;
+    h.DeclareMethods({"depth"});
+    h.AddMethod("depth", "$n:=$1\nIf ($n>0)\n$r:=depth($n-1)\n$0:=$r+$n\nElse\n$0:=0\nEnd if");
+    ASSERT_EQ(h.Run("vR:=depth(4)\nvMixed:=1\nvmixed:=vMIXED+1"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("vR"), 10);
+    EXPECT_DOUBLE_EQ(h.Real("vMixed"), 2);
+}
+
+TEST(CommandCalls, AssertionsOffSkipTheirArguments)
+{
+    Harness h;
+    h.DeclareMethods({"mark"});
+    h.AddMethod("mark", "<>called:=<>called+1\n$0:=True");
+    h.Context().SetAssertionsEnabled(false);
+    EXPECT_EQ(h.Run("<>called:=0\nCheck assertion(mark)\nvAfter:=1"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("<>called"), 0);
+    EXPECT_DOUBLE_EQ(h.Real("vAfter"), 1);
+    h.Context().SetAssertionsEnabled(true);
+    (void)h.Run("Check assertion(mark)");
+    EXPECT_DOUBLE_EQ(h.Real("<>called"), 1);
+}

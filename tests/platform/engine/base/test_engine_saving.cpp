@@ -1,0 +1,130 @@
+// Saving records through one context after another: texts are written from
+// the record's own values, a refused save leaves nothing behind for the next
+// one, and an update writes only the fields it changed.
+#include "tests/platform/engine/base/EngineFixture.h"
+
+namespace ovak::test {
+namespace {
+
+enum : int16_t { kSName = 1, kSNotes, kSNum };
+
+class EngineSavingTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        std::vector<DB8ZFieldDef> f(3);
+        f[0].fName = "Name"; f[0].fType = DB8Z_String;
+        f[1].fName = "Notes"; f[1].fType = DB8Z_Text; f[1].fNotNull = true;
+        f[2].fName = "Num"; f[2].fType = DB8Z_Long;
+        fTable = Adopt(fBase->CreateTable(VString("T"), f, err));
+        ASSERT_TRUE(fTable);
+        ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+        fCtx = Adopt(fBase->NewContext());
+    }
+    std::string Text(CDB8ZRecord& inRec, int16_t inField)
+    {
+        if (inRec.IsFieldNull(inField))
+            return "<null>";
+        VString s;
+        inRec.GetFieldValue(inField)->GetString(s);
+        return s.ToStdString();
+    }
+    VRefPtr<CDB8ZRecord> Load(int32_t inID, CDB8ZBaseContext* inCtx)
+    {
+        VError err;
+        auto r = Adopt(fTable->LoadRecord(inID, DB8Z_ReadOnly, inCtx, err));
+        EXPECT_EQ(err, VE_OK);
+        return r;
+    }
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+    VRefPtr<CDB8ZBaseContext> fCtx;
+};
+
+TEST_F(EngineSavingTest, TextsComeBackAsSavedAcrossSaves)
+{
+    // Empty and null texts stay apart; each record keeps its own text even
+    // though the values of the previous one are gone by the next save.
+    struct Case { const char* name; const char* notes; };
+    const Case cases[] = {{"", "x"}, {nullptr, "y"}, {"été \"quoted\"", ""}, {"a", "longer text than before"}};
+    std::vector<int32_t> ids;
+    for (const Case& c : cases) {
+        VError err;
+        auto r = Adopt(fTable->NewRecord(fCtx.Get(), err));
+        ASSERT_TRUE(r);
+        if (c.name != nullptr)
+            ASSERT_EQ(r->SetFieldValue(kSName, VString(c.name)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kSNotes, VString(c.notes)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        ids.push_back(r->GetID());
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto r = Load(ids[i], fCtx.Get());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Text(*r, kSName), cases[i].name != nullptr ? cases[i].name : "<null>");
+        EXPECT_EQ(Text(*r, kSNotes), cases[i].notes);
+    }
+}
+
+TEST_F(EngineSavingTest, RefusedSaveLeavesNothingForTheNext)
+{
+    VError err;
+    auto bad = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_EQ(bad->SetFieldValue(kSName, VString("refused")), VE_OK);
+    ASSERT_EQ(bad->SetFieldValue(kSNum, VLong(1)), VE_OK);
+    VError refused = bad->Save();   // Notes is not-null and left null
+    EXPECT_EQ(ErrorNumber(refused), uint32_t(DB8Z_ERR_NOT_NULL));
+    EXPECT_TRUE(bad->IsNew());
+
+    auto good = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_EQ(good->SetFieldValue(kSNotes, VString("kept")), VE_OK);
+    ASSERT_EQ(good->Save(), VE_OK);
+    EXPECT_EQ(fTable->CountRecords(fCtx.Get(), err), 1);
+    auto r = Load(good->GetID(), fCtx.Get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(*r, kSName), "<null>");
+    EXPECT_TRUE(r->IsFieldNull(kSNum));
+    EXPECT_EQ(Text(*r, kSNotes), "kept");
+}
+
+TEST_F(EngineSavingTest, UpdatesWriteOnlyChangedFieldsFromEachContext)
+{
+    VError err;
+    auto rec = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_EQ(rec->SetFieldValue(kSName, VString("first")), VE_OK);
+    ASSERT_EQ(rec->SetFieldValue(kSNotes, VString("notes")), VE_OK);
+    ASSERT_EQ(rec->SetFieldValue(kSNum, VLong(5)), VE_OK);
+    ASSERT_EQ(rec->Save(), VE_OK);
+    int32_t id = rec->GetID();
+    rec = nullptr;   // gives the lock back
+
+    // Two contexts change different fields of the record in turn; each save
+    // writes only its own field, so neither undoes the other.
+    auto other = Adopt(fBase->NewContext());
+    auto a = Adopt(fTable->LoadRecord(id, DB8Z_Lock, fCtx.Get(), err));
+    ASSERT_TRUE(a && !a->IsReadOnly());
+    ASSERT_EQ(a->SetFieldValue(kSName, VString("second")), VE_OK);
+    ASSERT_EQ(a->Save(), VE_OK);
+    EXPECT_EQ(a->GetStamp(), 2);
+    a = nullptr;
+    auto b = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+    ASSERT_TRUE(b && !b->IsReadOnly());
+    ASSERT_EQ(b->SetFieldValue(kSNum, VLong(6)), VE_OK);
+    ASSERT_EQ(b->Save(), VE_OK);
+    b = nullptr;
+
+    auto r = Load(id, fCtx.Get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(*r, kSName), "second");
+    EXPECT_EQ(Text(*r, kSNotes), "notes");
+    EXPECT_EQ(r->GetFieldValue(kSNum)->GetLong(), 6);
+    EXPECT_EQ(r->GetStamp(), 3);
+}
+
+}  // namespace
+}  // namespace ovak::test
