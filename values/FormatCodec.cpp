@@ -35,15 +35,7 @@ constexpr int kMaxFlattened = 511;
 template <class T>
 T SwapT(T inValue)
 {
-    uint8_t b[sizeof(T)];
-    std::memcpy(b, &inValue, sizeof(T));
-    for (size_t i = 0; i < sizeof(T) / 2; ++i) {
-        uint8_t t = b[i];
-        b[i] = b[sizeof(T) - 1 - i];
-        b[sizeof(T) - 1 - i] = t;
-    }
-    std::memcpy(&inValue, b, sizeof(T));
-    return inValue;
+    return ovak::ByteSwapValue(inValue);
 }
 
 // Swaps every inUnit-byte number of a run in place.

@@ -18,17 +18,7 @@ constexpr int32_t kBuffStep = 4096;
 template <class T>
 T BuffSwap(const buffertemp* inBuffer, T inValue)
 {
-    if (inBuffer->swap == 0)
-        return inValue;
-    uint8_t b[sizeof(T)];
-    std::memcpy(b, &inValue, sizeof(T));
-    for (size_t i = 0; i < sizeof(T) / 2; ++i) {
-        uint8_t t = b[i];
-        b[i] = b[sizeof(T) - 1 - i];
-        b[sizeof(T) - 1 - i] = t;
-    }
-    std::memcpy(&inValue, b, sizeof(T));
-    return inValue;
+    return inBuffer->swap == 0 ? inValue : ovak::ByteSwapValue(inValue);
 }
 
 // Grows the handle to hold inBytes more; false with the error recorded.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ovak {
 
@@ -57,6 +58,22 @@ constexpr VError VE_PATH_OUTSIDE_ROOT = MakeError(kCOMPONENT_TOOLBOX, 330);
 // Parsers
 constexpr VError VE_JSON_SYNTAX = MakeError(kCOMPONENT_TOOLBOX, 400);
 constexpr VError VE_XML_PARSE = MakeError(kCOMPONENT_TOOLBOX, 410);
+
+// The value with its bytes in the opposite order (for byte-order conversion
+// of trivially copyable values).
+template <class T>
+inline T ByteSwapValue(T inValue)
+{
+    uint8_t b[sizeof(T)];
+    std::memcpy(b, &inValue, sizeof(T));
+    for (size_t i = 0; i < sizeof(T) / 2; ++i) {
+        uint8_t t = b[i];
+        b[i] = b[sizeof(T) - 1 - i];
+        b[sizeof(T) - 1 - i] = t;
+    }
+    std::memcpy(&inValue, b, sizeof(T));
+    return inValue;
+}
 
 enum CompareResult : int { CR_SMALLER = -1, CR_EQUAL = 0, CR_BIGGER = 1, CR_UNRELEVANT = 2 };
 
