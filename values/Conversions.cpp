@@ -252,7 +252,8 @@ bool CVToMacPString(const Cell& inCell, unsigned char* outBuffer, unsigned long 
     }
     unsigned long room = inSize - 1 > 255 ? 255 : inSize - 1;
     if (static_cast<unsigned long>(length) <= room) {
-        std::memmove(outBuffer + 1, bytes, size_t(length));
+        if (length > 0)   // a text cell without a handle has no bytes to move
+            std::memmove(outBuffer + 1, bytes, size_t(length));
         outBuffer[0] = uint8_t(length);
         return true;
     }

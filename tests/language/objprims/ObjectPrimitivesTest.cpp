@@ -106,7 +106,8 @@ TEST(ObjectGet, ReadsEveryJSONTypeByNameAndPosition)
         EXPECT_TRUE(errors.Numbers().empty()) << c.key;
     }
     Held text(dstest::Undefined());
-    EXPECT_FALSE(do_ObGet(&context, target.fCell, dstest::Text("text"), text.fCell));
+    Held textKey(dstest::Text("text"));
+    EXPECT_FALSE(do_ObGet(&context, target.fCell, textKey.fCell, text.fCell));
     EXPECT_EQ(dstest::AsText(text.fCell), "abc");
     Held num(dstest::Undefined());
     EXPECT_FALSE(do_ObGet(&context, target.fCell, dstest::Real(0), num.fCell));
@@ -203,7 +204,8 @@ TEST(ObjectSet, UndefinedRemovesAPropertyAndStoresNullInACollection)
     Held obj(ObjCell(o.Get())), coll(ArrCell(three.Get()));
     VDBLanguageContext context;
     ErrorWatch errors;
-    EXPECT_FALSE(do_ObSet(&context, obj.fCell, dstest::Text("num"), dstest::Undefined()));
+    Held numKey(dstest::Text("num"));
+    EXPECT_FALSE(do_ObSet(&context, obj.fCell, numKey.fCell, dstest::Undefined()));
     EXPECT_FALSE(o->HasProperty(VString("num")));
     EXPECT_FALSE(do_ObSet(&context, coll.fCell, dstest::Long(1), dstest::Undefined()));
     EXPECT_TRUE(three->GetAt(1).IsNull());
