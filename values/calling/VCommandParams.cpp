@@ -194,7 +194,11 @@ void zsyntax(int inNumber, runtime8zLink* inLink) { SyntaxError(cp_Block(inLink)
 
 // ---------------------------------------------------------------- kinds
 
-uint8_t GetParamKind(runtime8zLink* inLink, int inNumber)
+namespace {
+
+// The kind of parameter n: the cell's own kind, or for a reference the kind
+// its data source answers (current or defined kind, as asked).
+uint8_t cp_ParamKind(runtime8zLink* inLink, int inNumber, bool inDefined)
 {
     Cell* cell = cp_Cell(inLink, inNumber);
     if (cell == nullptr)
@@ -205,26 +209,16 @@ uint8_t GetParamKind(runtime8zLink* inLink, int inNumber)
     if (ds == nullptr)
         return CV_Undefined;
     int16_t length = 0;
-    uint8_t kind = ds->GetValueKind(length);
+    uint8_t kind = inDefined ? ds->GetDefinedKind(length) : ds->GetValueKind(length);
     ds->Release();
     return kind;
 }
 
-uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber)
-{
-    Cell* cell = cp_Cell(inLink, inNumber);
-    if (cell == nullptr)
-        return CV_Undefined;
-    if (!cp_IsReference(*cell))
-        return cell->fKind;
-    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
-    if (ds == nullptr)
-        return CV_Undefined;
-    int16_t length = 0;
-    uint8_t kind = ds->GetDefinedKind(length);
-    ds->Release();
-    return kind;
-}
+}  // namespace
+
+uint8_t GetParamKind(runtime8zLink* inLink, int inNumber) { return cp_ParamKind(inLink, inNumber, false); }
+
+uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber) { return cp_ParamKind(inLink, inNumber, true); }
 
 // ---------------------------------------------------------------- readers
 
