@@ -64,13 +64,15 @@ endfunction()
 # One test executable per subfolder of this tests/ folder (test_<prefix>_<sub>),
 # so that topics build and fail on their own. "data" holds fixtures and
 # "tool" small programs that the folder's CMakeLists builds itself.
+# Subfolders "data" (fixtures), "tool" (helper programs) and "support"
+# (code shared by several test executables) make no executable.
 function(ovak_tests_by_subfolder prefix)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${child})
       get_filename_component(sub ${child} NAME)
-      if(NOT sub STREQUAL "data" AND NOT sub STREQUAL "tool")
+      if(NOT sub STREQUAL "data" AND NOT sub STREQUAL "tool" AND NOT sub STREQUAL "support")
         ovak_tests(test_${prefix}_${sub} LIBS ${ARG_LIBS} DIR ${child})
       endif()
     endif()

@@ -42,6 +42,27 @@ struct VMemberFunctionRow {
     V8ZMemberFunctionHandler fFunction;
 };
 
+// Handlers written outside the language library (the command themes):
+// they replace the handler of a row by command number, or give a member
+// function its code by name. Added before the language initializes.
+struct VCommandHandlerEntry {
+    int32_t fNumber;
+    V8ZCommandHandler fHandler;
+};
+
+struct VMemberFunctionEntry {
+    const char* fName;
+    V8ZMemberFunctionHandler fFunction;
+};
+
+void AddCommandHandlers(std::span<const VCommandHandlerEntry> inHandlers);
+void AddPrivateCommandHandlers(std::span<const VCommandHandlerEntry> inHandlers);
+void AddMemberFunctions(std::span<const VMemberFunctionEntry> inFunctions);
+// The added handler of a command or private command number, or null.
+V8ZCommandHandler FindAddedCommandHandler(int32_t inNumber);
+V8ZCommandHandler FindAddedPrivateCommandHandler(int32_t inNumber);
+V8ZMemberFunctionHandler FindAddedMemberFunction(const char* inName);
+
 std::span<const VCommandRow> GetCoreCommandRows();
 std::span<const VPrivateCommandRow> GetPrivateCommandRows();
 // The one private command that the core registration declares.

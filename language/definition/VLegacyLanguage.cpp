@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
 #include <new>
 #include <string>
 
@@ -713,16 +714,74 @@ void VLanguage_MemberNotYetAvailable(VJSONArray*, runtime8zLink* inLink)
     lang_RaiseSyntaxError(inLink, kNoImplementationError);
 }
 
+namespace {
+
+struct AddedHandlers {
+    std::map<int32_t, V8ZCommandHandler> fCommands;
+    std::map<int32_t, V8ZCommandHandler> fPrivateCommands;
+    std::map<std::string, V8ZMemberFunctionHandler> fMembers;
+};
+
+AddedHandlers& Added()
+{
+    static AddedHandlers sAdded;
+    return sAdded;
+}
+
+V8ZCommandHandler HandlerOr(V8ZCommandHandler inAdded, V8ZCommandHandler inRow)
+{
+    if (inAdded != nullptr)
+        return inAdded;
+    return inRow != nullptr ? inRow : &VLanguage_NotYetAvailable;
+}
+
+}  // namespace
+
+void AddCommandHandlers(std::span<const VCommandHandlerEntry> inHandlers)
+{
+    for (const VCommandHandlerEntry& entry : inHandlers)
+        Added().fCommands[entry.fNumber] = entry.fHandler;
+}
+
+void AddPrivateCommandHandlers(std::span<const VCommandHandlerEntry> inHandlers)
+{
+    for (const VCommandHandlerEntry& entry : inHandlers)
+        Added().fPrivateCommands[entry.fNumber] = entry.fHandler;
+}
+
+void AddMemberFunctions(std::span<const VMemberFunctionEntry> inFunctions)
+{
+    for (const VMemberFunctionEntry& entry : inFunctions)
+        Added().fMembers[entry.fName] = entry.fFunction;
+}
+
+V8ZCommandHandler FindAddedCommandHandler(int32_t inNumber)
+{
+    auto found = Added().fCommands.find(inNumber);
+    return found != Added().fCommands.end() ? found->second : nullptr;
+}
+
+V8ZCommandHandler FindAddedPrivateCommandHandler(int32_t inNumber)
+{
+    auto found = Added().fPrivateCommands.find(inNumber);
+    return found != Added().fPrivateCommands.end() ? found->second : nullptr;
+}
+
+V8ZMemberFunctionHandler FindAddedMemberFunction(const char* inName)
+{
+    auto found = Added().fMembers.find(inName);
+    return found != Added().fMembers.end() ? found->second : nullptr;
+}
+
 void DeclareCoreRuntimeCommands(VLegacyLanguage* inLanguage)
 {
     for (const VCommandRow& row : GetCoreCommandRows()) {
-        V8ZCommandHandler handler = row.fHandler != nullptr ? row.fHandler : &VLanguage_NotYetAvailable;
         for (int32_t number = row.fFirst; number <= row.fLast; ++number)
-            inLanguage->DeclareCommand(number, handler, row.fFlags);
+            inLanguage->DeclareCommand(number, HandlerOr(FindAddedCommandHandler(number), row.fHandler), row.fFlags);
     }
     const VPrivateCommandRow& row = GetCoreRuntimePrivateCommandOfCoreTable();
     inLanguage->DeclarePrivateCommand(row.fNumber, VString(row.fPrototype),
-                                      row.fHandler != nullptr ? row.fHandler : &VLanguage_NotYetAvailable,
+                                      HandlerOr(FindAddedPrivateCommandHandler(row.fNumber), row.fHandler),
                                       row.fFlags);
 }
 
@@ -730,16 +789,18 @@ void DeclareCoreRuntimePrivateCommands(VLegacyLanguage* inLanguage)
 {
     for (const VPrivateCommandRow& row : GetPrivateCommandRows())
         inLanguage->DeclarePrivateCommand(row.fNumber, VString(row.fPrototype),
-                                          row.fHandler != nullptr ? row.fHandler : &VLanguage_NotYetAvailable,
+                                          HandlerOr(FindAddedPrivateCommandHandler(row.fNumber), row.fHandler),
                                           row.fFlags);
 }
 
 void DeclareCoreRuntimeArrayMemberFunctions(VLegacyLanguage* inLanguage)
 {
-    for (const VMemberFunctionRow& row : GetMemberFunctionRows())
-        (void)inLanguage->RegisterArrayMemberFunction(
-            row.fFunction != nullptr ? row.fFunction : &VLanguage_MemberNotYetAvailable, VString(row.fName),
-            VString(row.fPrototype));
+    for (const VMemberFunctionRow& row : GetMemberFunctionRows()) {
+        V8ZMemberFunctionHandler function = FindAddedMemberFunction(row.fName);
+        if (function == nullptr)
+            function = row.fFunction != nullptr ? row.fFunction : &VLanguage_MemberNotYetAvailable;
+        (void)inLanguage->RegisterArrayMemberFunction(function, VString(row.fName), VString(row.fPrototype));
+    }
 }
 
 }  // namespace ovak

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabase.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "methods/VMethodInfo.h"
@@ -87,6 +88,7 @@ VLegacyLanguage* EnglishLanguage()
         host.fIsHeadless = [] { return true; };
         host.fLogInterceptedDialog = &LogDialog;
         VLanguage_SetHost(host);
+        InstallCoreRuntimeCommands();
         auto* language = new VLegacyLanguage();
         if (!language->Init(&sLocalization, true))
             ADD_FAILURE() << "the language definition did not load";
