@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
   libhunspell-dev libiodbc2-dev
+  nlohmann-json3-dev lua5.4
 )
 
 missing=()
