@@ -63,7 +63,7 @@ struct EngineDB {
             VRefPtr<CDB8ZRecord> r(table->NewRecord(ctx.Get(), err), false);
             (void)r->SetFieldValue(1, VLong(i % 1000));
             (void)r->SetFieldValue(2, VLong(i % 1000));
-            (void)r->SetFieldValue(3, VString(("n" + std::to_string((i * 7919) % n)).c_str()));
+            (void)r->SetFieldValue(3, VString(("n" + std::to_string((int64_t(i) * 7919) % n)).c_str()));
             (void)r->Save();
         }
         (void)ctx->CommitTransaction();
@@ -94,7 +94,7 @@ struct PlainDB {
         for (int i = 0; i < n; ++i) {
             sqlite3_bind_int(st, 1, i % 1000);
             sqlite3_bind_int(st, 2, i % 1000);
-            std::string s = "n" + std::to_string((i * 7919) % n);
+            std::string s = "n" + std::to_string((int64_t(i) * 7919) % n);
             sqlite3_bind_text(st, 3, s.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_step(st);
             sqlite3_reset(st);

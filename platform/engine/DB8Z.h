@@ -641,6 +641,9 @@ public:
     int32_t CountRecords() const { return fCount; }
     bool IsOn(int32_t inRecordID) const;
     [[nodiscard]] bool Set(int32_t inRecordID, bool inOn = true);
+    // Turns on every record of the list at once (one stamp); IDs out of
+    // range are skipped, as Set refuses them.
+    void _SetIDs(const std::vector<int32_t>& inRecordIDs);
     void ClearAll();
     // In-place operations with another set of the same table.
     [[nodiscard]] bool And(const CDB8ZSet& inOther);

@@ -289,8 +289,7 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
     result->fCount = int32_t(ids.size());
     if (inOptions.fWantsSet || inOptions.fWantsLockedSet) {
         result->fSet = VRefPtr<CDB8ZSet>(NewSet(), false);
-        for (int32_t id : ids)
-            (void)result->fSet->Set(id);
+        result->fSet->_SetIDs(ids);
     }
     if (inOptions.fWantsLockedSet) {
         result->fLocked = VRefPtr<CDB8ZSet>(NewSet(), false);

@@ -88,8 +88,7 @@ CDB8ZSelection* CDB8ZSelection::Clone() const
 CDB8ZSet* CDB8ZSelection::NewSet() const
 {
     auto* set = new CDB8ZSet(fTable);
-    for (int32_t id : fIDs)
-        (void)set->Set(id);
+    set->_SetIDs(fIDs);
     return set;
 }
 
@@ -162,6 +161,23 @@ bool CDB8ZSet::Set(int32_t inRecordID, bool inOn)
         fStamp = NextStamp();
     }
     return true;
+}
+
+void CDB8ZSet::_SetIDs(const std::vector<int32_t>& inRecordIDs)
+{
+    int32_t highest = -1;
+    for (int32_t id : inRecordIDs)
+        if (id >= 0 && id <= kMaxRecordID && id > highest)
+            highest = id;
+    if (highest < 0)
+        return;
+    size_t words = (size_t(highest) >> 6) + 1;
+    if (words > fBits.size())
+        fBits.resize(words, 0);
+    for (int32_t id : inRecordIDs)
+        if (id >= 0 && id <= kMaxRecordID)
+            fBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);
+    _Recount();
 }
 
 void CDB8ZSet::ClearAll()
