@@ -1,49 +1,23 @@
-// Locating the executable, its bundle and the user's folders; taking over
-// the user files of earlier major versions.
+// The start-up's view of the application folders: the executable, its
+// bundle and the user's folders, answered by the folder kinds of
+// opening/folders, and the taking over of earlier major versions' files.
 #include "app/V8ZAppFolders.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <string>
 #include <vector>
 
+#include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 
 namespace ovak {
 
 namespace app_detail {
 
-std::mutex& ExeMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-VFilePath& ExeOverride()
-{
-    static VFilePath p;
-    return p;
-}
-
 VString Format(const char* inPattern, int32_t inNumber)
 {
     char buffer[256];
     std::snprintf(buffer, sizeof(buffer), inPattern, int(inNumber));
     return VString(buffer);
-}
-
-VString FromEnv(const char* inName)
-{
-    const char* v = std::getenv(inName);
-    if (v == nullptr || *v != '/')   // XDG: relative values are to be ignored
-        return VString();
-    VString s;
-    s.FromUTF8(v, VSize(std::strlen(v)));
-    return s;
 }
 
 bool CopyFolderContents(const VFolder& inSource, const VFolder& inTarget)
@@ -76,116 +50,49 @@ bool CopyFolderContents(const VFolder& inSource, const VFolder& inTarget)
 
 int32_t GetMajorVersion(uint32_t inVersion)
 {
-    uint32_t bcd = (inVersion >> 8) & 0xFF;   // the second byte from the low end: 0x18
-    return int32_t((bcd >> 4) * 10 + (bcd & 0x0F));
+    return Get8ZMajorVersion(inVersion);
 }
 
 namespace V8ZAppFolders {
 
 void SetExecutablePathForTesting(const VFilePath& inPath)
 {
-    std::lock_guard<std::mutex> lock(app_detail::ExeMutex());
-    app_detail::ExeOverride() = inPath;
+    ovak::SetExecutablePathForTesting(inPath);
 }
 
 bool GetExecutablePath(VFilePath& outPath)
 {
-    {
-        std::lock_guard<std::mutex> lock(app_detail::ExeMutex());
-        if (app_detail::ExeOverride().IsValid()) {
-            outPath = app_detail::ExeOverride();
-            return true;
-        }
-    }
-    char buffer[PATH_MAX + 1];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (n <= 0)
-        return false;
-    VString text;
-    text.FromUTF8(buffer, VSize(n));
-    outPath.FromPosix(text);
-    return outPath.IsFile();
+    return ovak::GetExecutablePath(outPath);
 }
 
 bool GetContentsFolder(VFilePath& outFolder)
 {
-    VFilePath exe;
-    if (!GetExecutablePath(exe))
-        return false;
-    VFilePath bin;
-    if (!exe.GetParent(bin))
-        return false;
-    return bin.GetParent(outFolder);
+    return GetToolboxFolderPath(FourCC("BNDL"), outFolder);
 }
 
 bool GetBundleFolder(OsType inKind, VFilePath& outFolder)
 {
-    VFilePath contents;
-    if (!GetContentsFolder(contents))
-        return false;
-    outFolder = contents;
     switch (inKind) {
-        case FourCC("PLST"): return true;
-        case FourCC("RSRC"): outFolder.ToSubFolder(VString("Resources")); return true;
-        case FourCC("NCMP"): outFolder.ToSubFolder(VString("Components")); return true;
-        case FourCC("8ZEX"): outFolder.ToSubFolder(VString("Extensions")); return true;
-        case FourCC("8ZDB"): outFolder.ToSubFolder(VString("Database")); return true;
-        default: return false;
+        case FourCC("PLST"): case FourCC("RSRC"): case FourCC("NCMP"): case FourCC("8ZEX"): case FourCC("8ZDB"):
+            return GetToolboxFolderPath(inKind, outFolder);
+        default:
+            return false;
     }
 }
 
 VFolder* RetainProductSystemFolder(EProductFolderKind inKind, bool inCreate)
 {
-    const char* variable = nullptr;
-    const char* fallback = nullptr;
-    switch (inKind) {
-        case kProductFolder_User: variable = "XDG_CONFIG_HOME"; fallback = ".config"; break;
-        case kProductFolder_Cache: variable = "XDG_CACHE_HOME"; fallback = ".cache"; break;
-        case kProductFolder_Data: variable = "XDG_DATA_HOME"; fallback = ".local/share"; break;
-        default: return nullptr;
-    }
-    VString base = app_detail::FromEnv(variable);
-    VFilePath path;
-    if (!base.IsEmpty()) {
-        path.FromPosix(base);
-        path.ToFolder();
-    } else {
-        VString home = app_detail::FromEnv("HOME");
-        if (home.IsEmpty())
-            return nullptr;
-        path.FromPosix(home);
-        path.ToFolder();
-        path = VFilePath(path, VString((std::string(fallback) + "/").c_str()));
-    }
-    path.ToSubFolder(VString("8Z"));
-    auto* folder = new VFolder(path);
-    if (!folder->Exists() && (!inCreate || folder->CreateRecursive() != VE_OK)) {
-        folder->Release();
-        return nullptr;
-    }
-    return folder;
+    return ovak::RetainProductSystemFolder(int32_t(inKind), inCreate);
 }
 
 VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
 {
-    for (int32_t v = GetMajorVersion() - 1; v >= inLowest; --v) {
-        auto* file = new VFile(inFolder, app_detail::Format(inPattern, v));
-        if (file->Exists())
-            return file;
-        file->Release();
-    }
-    return nullptr;
+    return ovak::RetainPreviousVersionedFile(inFolder, inPattern, inLowest);
 }
 
 VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
 {
-    for (int32_t v = GetMajorVersion() - 1; v >= inLowest; --v) {
-        auto* folder = new VFolder(inFolder, app_detail::Format(inPattern, v));
-        if (folder->Exists())
-            return folder;
-        folder->Release();
-    }
-    return nullptr;
+    return ovak::RetainPreviousVersionedFolder(inFolder, inPattern, inLowest);
 }
 
 VString GetPreferencesFileName() { return app_detail::Format("8Z Preferences v%d.8ZPreferences", GetMajorVersion()); }
@@ -208,14 +115,14 @@ void TakeOverEarlierUserFiles(const VFolder& inUserFolder)
         VFile current(inUserFolder, item.fCurrent);
         if (current.Exists())
             continue;
-        VRefPtr<VFile> earlier = AdoptRef(RetainPreviousVersionedFile(inUserFolder, item.fPattern, item.fLowest));
+        VRefPtr<VFile> earlier = AdoptRef(V8ZAppFolders::RetainPreviousVersionedFile(inUserFolder, item.fPattern, item.fLowest));
         if (earlier && earlier->CopyTo(current.GetPath()) != VE_OK)
             VErrorContext::Current().Clear();   // a failed copy: start with defaults
     }
     VFolder favorites(inUserFolder, GetFavoritesFolderName());
     if (favorites.Exists())
         return;
-    VRefPtr<VFolder> earlier = AdoptRef(RetainPreviousVersionedFolder(inUserFolder, "Favorites v%d", 16));
+    VRefPtr<VFolder> earlier = AdoptRef(V8ZAppFolders::RetainPreviousVersionedFolder(inUserFolder, "Favorites v%d", 16));
     if (earlier && !app_detail::CopyFolderContents(*earlier, favorites))
         VErrorContext::Current().Clear();
 }

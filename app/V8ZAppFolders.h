@@ -2,6 +2,8 @@
 // the bundle around it (bin/<exe>, Info.plist, Database, Resources,
 // Components, Extensions), the XDG folders of the user, and the per-version
 // user files that a new major version takes over from the newest earlier one.
+// The folders themselves come from the folder kinds of opening/folders; this
+// is the start-up's view of them.
 #pragma once
 
 #include <cstdint>

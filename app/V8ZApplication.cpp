@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "app/commands/V8ZAppCommandHost.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
 #include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
@@ -41,15 +43,31 @@ void PrintErrors(const VString& inProduct)
     errors.Clear();
 }
 
-// The dialog presenter of the application: headless, every dialog is
-// intercepted and written to the log; this build shows no windowed dialogs,
-// so a dialog that is not intercepted cannot be created.
+// The dialog presenter of the application: dialogs are made from the
+// built-in dialogs' database; headless, every dialog is intercepted and
+// written to the log. This build opens no dialog windows.
 class HeadlessDialogPresenter : public I8ZDialogPresenter {
 public:
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription,
+                      bool) override
+    {
+        return gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, inName, inDelegate, inDescription)
+                                           : nullptr;
+    }
     bool InterceptDialog(const VString& inDialogText) override
     {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsDialogLogged(inDialogText);
+    }
+    bool InterceptDialog(const VString& inDialogText, bool inIsError) override
+    {
+        if (!IsHeadless())
+            return false;
+        V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inDialogText, inIsError);
+        return true;
+    }
+    bool IsHeadless() const override
+    {
+        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsHeadLess();
     }
 };
 
@@ -356,10 +374,10 @@ void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString
     GetLogger()->Log(entry);
 }
 
-void V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
+bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 {
-    if (inCommand.fCode == app_detail::kCommandQuit)
-        QuitAsynchronously(nullptr);
+    V8ZAppCommandHost host(*this);
+    return AppProcess8ZCommand(host, inCommand);
 }
 
 void V8ZApplication::Signal_Interrupt(int)

@@ -71,8 +71,9 @@ public:
     bool IsDialogLogged(const VString& inDialogText) const override;
     void LogInterceptedDialog(void* inLanguageContext, const VString& inDialogText, bool inIsError) const;
 
-    // Commands that no window or process handled.
-    virtual void Process8ZCommand(const V8ZCommand& inCommand);
+    // Commands that no window or process handled; true when taken (done
+    // here or forwarded to the process that carries it out).
+    virtual bool Process8ZCommand(const V8ZCommand& inCommand);
 
     // The interrupt signal's flag and wake-up: async-signal-safe.
     static void Signal_Interrupt(int);

@@ -1,4 +1,4 @@
-// bench-libs: interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
+// bench-libs: coreruntime interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
 // The interpreter's speed: a loop of 10 million iterations of integer
 // arithmetic, a text concatenation loop and 1 million calls of a small
 // project method. Methods are tokenized once, outside the timed loop.
@@ -6,8 +6,8 @@
 
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
-#include "../tests/interpreter/harness/InterpreterHarness.h"
-#include "../tests/interpreter/harness/InterpreterHarness.cpp"
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "../tests/interpreter/support/InterpreterHarness.cpp"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #   <out>/Info.plist             from cmake/Info.plist.in
 #   <out>/Database/<exe>.8ZZ     the package's "Project" folder as a ZIP
 #   <out>/Database/Settings      the package's settings, when it has some
-#   <out>/Resources, Components, Extensions
+#   <out>/Resources             the application's resources (app_resources)
+#   <out>/Components, Extensions
 # <out> defaults to ${CMAKE_BINARY_DIR}/samples/<exe>.
 function(ovak_pack_bundle target)
   cmake_parse_arguments(ARG "" "PROJECT;EXE;OUTPUT" "" ${ARGN})
@@ -12,6 +13,7 @@ function(ovak_pack_bundle target)
     set(ARG_OUTPUT ${CMAKE_BINARY_DIR}/samples/${ARG_EXE})
   endif()
   file(GLOB_RECURSE project_files CONFIGURE_DEPENDS ${ARG_PROJECT}/*)
+  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
   set(OVAK_BUNDLE_EXE ${ARG_EXE})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${plist} @ONLY)
@@ -26,10 +28,11 @@ function(ovak_pack_bundle target)
             ${ARG_OUTPUT}/Resources ${ARG_OUTPUT}/Components ${ARG_OUTPUT}/Extensions
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:8z> ${ARG_OUTPUT}/bin/${ARG_EXE}
     COMMAND ${CMAKE_COMMAND} -E copy ${plist} ${ARG_OUTPUT}/Info.plist
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
     COMMAND $<TARGET_FILE:8zpack> ${ARG_PROJECT}/Project ${ARG_OUTPUT}/Database/${ARG_EXE}.8ZZ
     ${settings_copy}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS 8z 8zpack ${project_files} ${plist}
+    DEPENDS 8z 8zpack ${project_files} ${resource_files} ${plist}
     COMMENT "Packing the bundle ${ARG_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})

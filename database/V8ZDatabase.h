@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -23,12 +26,14 @@ class V8ZConstantsManager;
 class VMethodInfo;
 class V8ZLocalizationManager;
 class VSecurityToken;
+class CPseudoResContainer;
+struct runtime8zLink;
 
 // Thread rule: shared by every process; the proxy table is changed only by
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
-    ~V8ZDatabase() override = default;
+    ~V8ZDatabase() override;
 
     virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }
     virtual bool IsProject() const { return false; }
@@ -86,13 +91,86 @@ public:
     }
     virtual V8ZLocalizationManager* GetLocalizationManager() const { return nullptr; }
     // The loaded component databases, in load order (not retained).
-    virtual void GetComponents(std::vector<V8ZDatabase*>& outComponents) const { outComponents.clear(); }
+    virtual void GetComponents(std::vector<V8ZDatabase*>& outComponents) const;
+
+    // Components (V8ZDatabaseComponents.cpp). A component's index is its
+    // position plus one. GetComponent finds the first whose name equals the
+    // given one (toolbox default comparison); GetNthComponent gives null
+    // outside 1 to the count. _AddLoadedComponent appends an opened
+    // component (retained) and fails for a name already loaded;
+    // _UnloadComponents releases them from the last to the first.
+    V8ZDatabase* GetComponent(const VString& inName) const;
+    V8ZDatabase* GetNthComponent(int32_t inIndex) const;
+    int32_t CountComponents() const { return int32_t(fComponents.size()); }
+    [[nodiscard]] bool _AddLoadedComponent(V8ZDatabase* inComponent);
+    void _UnloadComponents();
+
+    // Project method patches: a project method name bound to a native
+    // handler, consulted before a project method of that name runs. A null
+    // handler removes the name. Names are compared exactly.
+    using ProjectMethodPatch = void (*)(runtime8zLink* ioLink);
+    void RegisterProjectMethodPatch(const VString& inName, ProjectMethodPatch inHandler);
+    ProjectMethodPatch GetProjectMethodPatch(const VString& inName) const;
 
     // Guards the field records of the table proxies.
     VCriticalSection& GetCriticalSection() const { return fCriticalSection; }
 
+    // The first container of the database's resource chain, where the
+    // parameters block lives (not retained; null without resources).
+    virtual CPseudoResContainer* GetFirstResourceContainer() const { return fFirstContainer; }
+    void SetFirstResourceContainer(CPseudoResContainer* inContainer) { fFirstContainer = inContainer; }
+    // True when the structure (its resources or project) may be written.
+    bool IsStructureWritable() const { return fStructureWritable; }
+    void SetStructureWritable(bool inWritable) { fStructureWritable = inWritable; }
+
+    // The parameters block "PR8Z" (V8ZDatabaseParameters.cpp). The block is
+    // empty until loaded. ReloadParam reads ID 0 from the first container
+    // and checks it, only when the structure may be written. _CheckPR8Z
+    // repairs a damaged block from ID 1 with the user's consent. _WriteParam
+    // keeps the stored block as ID 1 and writes the live one as ID 0; a
+    // block damaged in memory is never written. Edits: BeginEditParam takes
+    // the database's parameters lock (null when another task holds it),
+    // reloads and gives the block to change in place; EndEditParam writes
+    // it when asked and gives the lock back.
+    const std::vector<uint8_t>& GetParamBlock() const { return fParam; }
+    void SetParamBlock(std::vector<uint8_t> inBlock) { fParam = std::move(inBlock); }
+    void ReloadParam();
+    [[nodiscard]] bool _CheckPR8Z();
+    [[nodiscard]] bool _WriteParam();
+    std::vector<uint8_t>* BeginEditParam();
+    [[nodiscard]] bool EndEditParam(bool inWrite);
+
+    // Cuts a final ".8ZB" (structure) or, failing that, ".8ZC" (compiled
+    // structure) from a file name.
+    static void _RemoveStructureExtension(VString& ioName);
+
 private:
     mutable VCriticalSection fCriticalSection;
+    std::vector<V8ZDatabase*> fComponents;   // retained, in load order
+    std::map<std::string, ProjectMethodPatch> fPatches;   // by UTF-8 name
+    VCriticalSection fParamEditLock;
+    CPseudoResContainer* fFirstContainer = nullptr;
+    std::vector<uint8_t> fParam;
+    bool fStructureWritable = false;
+    bool fParamEditHeld = false;
+};
+
+// Scope of one edit of the parameters block: begins in the constructor,
+// and, unless Flush was called, writes the block and ends the edit in the
+// destructor. GetBlock is null when the edit was refused.
+class StParamEdit {
+public:
+    explicit StParamEdit(V8ZDatabase* inDatabase);
+    ~StParamEdit();
+    StParamEdit(const StParamEdit&) = delete;
+    StParamEdit& operator=(const StParamEdit&) = delete;
+    std::vector<uint8_t>* GetBlock() const { return fBlock; }
+    // Writes when asked and ends the edit; false when the write failed.
+    [[nodiscard]] bool Flush(bool inWrite);
+
+private:
+    V8ZDatabase* fDatabase;
+    std::vector<uint8_t>* fBlock;
 };
 
 // The host database that the table functions without a database argument

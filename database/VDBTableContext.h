@@ -3,18 +3,56 @@
 // kinds of its fields; the record reads and writes field values. The
 // data-access subsystem implements these interfaces; tests use fakes.
 // Thread rule: used only by the process that owns the table context.
+//
+// VDBRecord and VDBTableContext also carry the whole record and table
+// context interface with neutral answers; the engine-backed classes
+// (VDBRecord_db8z.h, VDBTableContext_db8z.h) and the context without data
+// (VDBBaseContext.h) override them. Every virtual stays inline here so that
+// the value library and its fakes link without the database library.
 #pragma once
 
 #include <cstdint>
+#include <set>
 
+#include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;
+class VDBBaseContext;
+class VDBTableContext;
+class VDBRecord_null;
 
-class VDBRecord {
+namespace ovak {
+class CDB8ZBaseContext;
+class CDB8ZRecord;
+class CDB8ZSelection;
+class CDB8ZTable;
+class VDB8ZTableProxy;
+class VValueSingle;
+}  // namespace ovak
+
+// Field-access results of records.
+enum : int {
+    kDBRec_OK = 0,
+    kDBRec_NoSuchField = -1,
+    kDBRec_BadKind = -2,
+    kDBRec_BlobRefused = -3,
+    kDBRec_NoValue = -4,
+    kDBRec_NoValueGiven = -5,
+    kDBRec_NullRecord = -6,
+    kDBRec_OutOfRange = -7,
+};
+
+class VDBRecord : public ovak::VObject, public ovak::IRefCountable {
 public:
-    virtual ~VDBRecord() = default;
+    VDBRecord() = default;
+    explicit VDBRecord(VDBTableContext* inTableContext) : fTableContext(inTableContext) {}
+    ~VDBRecord() override = default;
+
+    // The owning table context (not retained); null for fakes.
+    VDBTableContext* GetOwnerTableContext() const { return fTableContext; }
+
     // Shallow copy of the field's value (the record keeps its storage).
     [[nodiscard]] virtual int GetFieldValue(int16_t inField, bool inForUpdate, champvar_template<256>* outValue) = 0;
     // Flags of DataSourceSetValue; with the hand-over flag the record takes
@@ -26,19 +64,244 @@ public:
     [[nodiscard]] virtual int SetFieldBlobData(int16_t inField, const void* inBytes, int32_t inSize) = 0;
     [[nodiscard]] virtual int SetFieldBlobSize(int16_t inField, int32_t inSize, bool inFill, uint8_t inFillByte) = 0;
     virtual void TouchField(int16_t inField) = 0;
+
+    // A copy of the record (new reference), null when none can be made.
+    virtual VDBRecord* Clone() const { return nullptr; }
+    // -1 for none, -3 for a new record not yet saved.
+    virtual int32_t GetRecordNumber() const { return -1; }
+    virtual bool IsFieldModified(int16_t /*inField*/) const { return false; }
+    virtual void SetFieldModified(int16_t /*inField*/) {}
+    virtual bool IsAnyFieldModified() const { return false; }
+    // The fields written during the current entry cycle.
+    virtual bool IsFieldModifiedInCycle(int16_t /*inField*/) const { return false; }
+    virtual void SetFieldModifiedInCycle(int16_t /*inField*/, bool /*inOn*/) {}
+    virtual void ClearAllFieldsModifiedInCycle() {}
+    virtual bool IsNewRecord() const { return false; }
+    // Set when the record was made new; saving does not clear it.
+    virtual bool IsOrWasNewRecord() const { return false; }
+    virtual void ClearIsOrWasNewRecord() {}
+    virtual void SetIsOrWasNewRecord() {}
+    virtual bool IsValueMissingForMandatoryField(int16_t /*inField*/) const { return false; }
+    // Changes every time the field is written or touched.
+    virtual uint32_t GetFieldModificationStamp(int16_t /*inField*/) const { return 0; }
+    // The engine's own value object of the field (the caller owns it only
+    // when *outCallerOwns is set).
+    [[nodiscard]] virtual int GetFieldVValue(int16_t /*inField*/, bool /*inForUpdate*/,
+                                             const ovak::VValueSingle** outValue, bool* outCallerOwns)
+    {
+        *outValue = nullptr;
+        *outCallerOwns = false;
+        return kDBRec_NoSuchField;
+    }
+    // With flag 2 the record deletes the value after use.
+    [[nodiscard]] virtual int SetFieldVValue(int16_t /*inField*/, const ovak::VValueSingle* /*inValue*/,
+                                             uint32_t /*inFlags*/)
+    {
+        return kDBRec_NoSuchField;
+    }
+    // One element of a field: a byte of a BLOB (as a long integer) or one
+    // character of a text, at a 1-based index.
+    [[nodiscard]] virtual int GetFieldIndexedValue(int16_t /*inField*/, int32_t /*inIndex*/,
+                                                   champvar_template<256>* outValue, bool /*inByUnit*/)
+    {
+        BuildEmptyCV(CV_Undefined, 0, outValue);
+        return kDBRec_BadKind;
+    }
+    [[nodiscard]] virtual int SetFieldIndexedValue(int16_t /*inField*/, int32_t /*inIndex*/,
+                                                   const champvar_template<256>& /*inValue*/, bool /*inByUnit*/)
+    {
+        return kDBRec_BadKind;
+    }
+    [[nodiscard]] virtual int GetFieldStringLength(int16_t /*inField*/, int32_t* outLength, bool /*inByUnit*/)
+    {
+        *outLength = 0;
+        return kDBRec_BadKind;
+    }
+    // A new record takes its number now; false for a saved record.
+    virtual bool ReserveRecordNumber() { return false; }
+    virtual void NullifyAllFields() {}
+    // The engine record (not retained), null for records without one.
+    virtual ovak::CDB8ZRecord* GetDB8ZRecord() const { return nullptr; }
+
+private:
+    VDBTableContext* fTableContext = nullptr;
 };
 
-class VDBTableContext {
+class VDBTableContext : public ovak::VObject, public ovak::IRefCountable {
 public:
-    virtual ~VDBTableContext() = default;
-    virtual int16_t GetTableNumber() const = 0;
+    VDBTableContext() = default;
+    // A context of a table of a process: the proxy's table number (the root
+    // table's for a subtable), and the default null record made current.
+    // Defined with the base context (VDBTableContext.cpp).
+    VDBTableContext(VDBBaseContext* inBaseContext, ovak::VDB8ZTableProxy* inProxy);
+    ~VDBTableContext() override
+    {
+        VDBTableContext::ReleaseDependencies();
+        if (fDefaultNullRecord != nullptr)
+            fDefaultNullRecord->Release();
+    }
+    VDBTableContext(const VDBTableContext&) = delete;
+    VDBTableContext& operator=(const VDBTableContext&) = delete;
+
+    virtual int16_t GetTableNumber() const { return fTableNumber; }
     // The current record object, or null when there is none.
-    virtual VDBRecord* GetCurrentRecord() = 0;
+    virtual VDBRecord* GetCurrentRecord() { return fCurrentRecord; }
     // Changes when the current record changes or the field is modified.
-    virtual uint32_t GetCurrentRecordFieldStamp(int16_t inField) = 0;
+    virtual uint32_t GetCurrentRecordFieldStamp(int16_t /*inField*/) { return 0; }
     // The field's kind (0 alpha, 35 float, 3 legacy picture, ...) and, for
     // alpha fields, its length.
     virtual uint8_t GetFieldKind(int16_t inField, int16_t* outLength) = 0;
     // The language context that owns the table context, or null.
     virtual VDBLanguageContext* GetLanguageContext() = 0;
+
+    ovak::VDB8ZTableProxy* GetTableProxy() const { return fProxy; }
+
+    // ---- selection and records (neutral answers of a context without engine)
+    virtual VDBBaseContext* GetBaseContext() const { return nullptr; }
+    virtual VDBTableContext* CreateSubTableContext(ovak::VDB8ZTableProxy* /*inProxy*/, int16_t /*inField*/)
+    {
+        return nullptr;
+    }
+    virtual int32_t CountRecords() const { return 0; }
+    virtual int32_t CountSelectedRecords() const { return 0; }
+    virtual int32_t GetSelectionStamp() const { return 0; }
+    virtual void AllRecords(uint32_t /*inFlags*/) {}
+    virtual void ReduceCurrentSelection(int32_t /*inCount*/) {}
+    virtual int32_t GetSequenceNumber() const { return 0; }
+    // 0-based position in the selection, -1 before it.
+    virtual int32_t GetCurrentSelectedRecordNumber() const { return 0; }
+    virtual int32_t GetCurrentLoadedRecordNumber() const
+    {
+        return fCurrentRecord != nullptr ? fCurrentRecord->GetRecordNumber() : -1;
+    }
+    virtual uint16_t GetCurrentRecordStamp() const { return 0; }
+    virtual bool IsCurrentRecordModified(bool /*inIncludeManyToOne*/) const { return false; }
+    virtual void SetCurrentRecordModified(bool /*inModified*/) {}
+    virtual bool IsCurrentRecordReadOnly() const { return false; }
+    virtual bool GotoSelectedRecord(int32_t /*inPosition*/, uint32_t /*inMode*/) { return false; }
+    virtual bool GotoRecord(int32_t /*inRecord*/, uint32_t /*inMode*/) { return false; }
+    virtual bool SaveCurrentRecord(uint32_t /*inMode*/) { return false; }
+    virtual bool CreateRecord(uint32_t /*inMode*/) { return false; }
+    // Past the last record, or an empty selection.
+    virtual bool EndSelection() const
+    {
+        int32_t n = CountSelectedRecords();
+        return GetCurrentSelectedRecordNumber() >= n || n == 0;
+    }
+    virtual bool NextRecordAfterEndSelection() { return false; }
+    virtual bool UnloadCurrentRecord(bool /*inKeepPosition*/) { return false; }
+    virtual bool DeleteSelectedRecord(int32_t /*inPosition*/, uint32_t /*inMode*/) { return false; }
+    // Mode 0 keeps the position, mode 2 also empties the selection when the
+    // deleted record lay outside it.
+    virtual bool DeleteCurrentRecord(uint32_t inMode)
+    {
+        int32_t r = fCurrentRecord != nullptr ? fCurrentRecord->GetRecordNumber() : -1;
+        int32_t p = GetCurrentSelectedRecordNumber();
+        if (r == -1)
+            return p == -1 ? true : DeleteSelectedRecord(p, inMode);
+        if (GetRecordNumber(p) == GetCurrentLoadedRecordNumber()) {
+            bool ok = DeleteSelectedRecord(GetCurrentSelectedRecordNumber(), inMode);
+            (void)UnloadCurrentRecord(inMode == 0);
+            return ok;
+        }
+        bool ok = DeleteRecord(GetCurrentLoadedRecordNumber());
+        (void)UnloadCurrentRecord(false);
+        if (inMode == 2 && ok) {
+            ReduceCurrentSelection(0);
+            return true;
+        }
+        return ok;
+    }
+    virtual bool DeleteSelectedRecords(VDBLanguageContext* /*inContext*/) { return false; }
+    virtual bool Truncate() { return false; }
+    virtual bool DeleteRecord(int32_t /*inRecord*/) { return false; }
+    virtual bool AddNewRecordToSelection() { return false; }
+    virtual bool AddRecordToSelection(int32_t /*inRecord*/) { return false; }
+    virtual bool OneRecordSelect() { return false; }
+    virtual bool IsSubTable() const { return false; }
+    virtual bool IsReadOnly() const { return true; }
+    virtual void SetReadOnly(bool /*inReadOnly*/) {}
+    virtual int32_t GetSelectedRecordNumber(int32_t /*inRecord*/) { return 0; }
+    virtual int32_t GetRecordNumber(int32_t /*inPosition*/) const { return 0; }
+    virtual bool ReserveCurrentRecordNumber()
+    {
+        return fCurrentRecord != nullptr && fCurrentRecord->ReserveRecordNumber();
+    }
+    virtual bool IsRecordLoadable(int32_t /*inRecord*/) const { return false; }
+
+    // ---- the record stack (push and pull of the language) and the
+    // internal stack (operations that must leave the current record as they
+    // found it)
+    virtual void PopAllRecords() {}
+    virtual bool PushRecord() { return false; }
+    virtual bool PullRecord() { return false; }
+    virtual bool PushCurrentRecordInternally() { return false; }
+    virtual bool PullCurrentRecordInternally() { return false; }
+    virtual bool SwapCurrentRecordInternally() { return false; }
+    virtual bool PopCurrentRecordInternally() { return false; }
+    virtual bool DetachCurrentRecord() { return false; }
+
+    // ---- the engine objects behind the context
+    virtual ovak::CDB8ZTable* GetDB8ZTable() const { return nullptr; }
+    virtual ovak::CDB8ZBaseContext* GetDB8ZBaseContext() const { return nullptr; }
+    virtual ovak::CDB8ZSelection* GetDB8ZSelection() const { return nullptr; }
+    virtual void SetDB8ZSelection(ovak::CDB8ZSelection* /*inSelection*/) {}
+
+    // ---- automatic relations (loaded by a later layer: these are the hooks)
+    virtual void ActivateAutomaticLinks(bool /*inManyToOne*/, bool /*inOneToMany*/, bool /*inFlag*/) {}
+    virtual void ExcludeFromAutoLinkActivation() {}
+    virtual void IncludeInAutoLinkActivation() {}
+    virtual bool IsExcludedFromAutoLinkActivation() const { return true; }
+    virtual void GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const { outContexts.clear(); }
+    virtual void GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const { outContexts.clear(); }
+
+    // The owner of the current lock of the current record: the engine's lock
+    // state (0 not locked); numbers written only to the outputs given.
+    virtual int32_t WhoLockedCurrentRecord(int32_t* /*outTask*/, int32_t* /*outUser*/, ovak::VString& /*outUserName*/,
+                                           ovak::VString& /*outHostName*/, ovak::VString& /*outTaskName*/,
+                                           ovak::VString& /*outUserAlias*/) const
+    {
+        return 0;
+    }
+
+    // Drops the current record (the context has none until the next
+    // NullifyCurrentRecord or SetCurrentRecord).
+    void ReleaseDependencies() override
+    {
+        VDBRecord* record = fCurrentRecord;
+        fCurrentRecord = nullptr;
+        if (record != nullptr) {
+            record->ReleaseDependencies();
+            record->Release();
+        }
+    }
+
+    // ---- shared by every context
+    // Makes the record current (retained; nothing when it already is).
+    void SetCurrentRecord(VDBRecord* inRecord);
+    // Makes the default null record current, without stamp or position.
+    void NullifyCurrentRecord();
+    VDBRecord_null* RetainDefaultNullRecord() const;
+    bool IsCurrentRecordLoaded() const;
+    bool IsCurrentRecordNew() const;
+    // Back to the state of a new request: records popped and unloaded,
+    // selection emptied.
+    void Reinit();
+
+    // Navigation in the current selection, built on the virtual operations.
+    bool BeforeSelection() const;
+    bool CanNextRecord() const;
+    bool CanPreviousRecord() const;
+    bool CanFirstRecord() const;
+    bool CanLastRecord() const;
+    bool NextRecord(uint32_t inMode);
+    bool PreviousRecord(uint32_t inMode);
+    bool FirstRecord(uint32_t inMode);
+    bool LastRecord(uint32_t inMode);
+
+protected:
+    ovak::VDB8ZTableProxy* fProxy = nullptr;
+    int16_t fTableNumber = 0;
+    VDBRecord* fCurrentRecord = nullptr;            // one reference
+    VDBRecord* fDefaultNullRecord = nullptr;        // a VDBRecord_null, one reference
 };

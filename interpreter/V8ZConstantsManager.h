@@ -10,6 +10,7 @@
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "values/ChampVar.h"
 
 namespace ovak {
 
@@ -27,6 +28,15 @@ public:
     virtual void FindBeginsWith(const VString& inText, std::vector<VString>& ioNames, bool inAll) const
     {
         (void)inText; (void)ioNames; (void)inAll;
+    }
+    // The value of an `xconstant` token as a language value (a cell that
+    // owns nothing on entry); false, the cell undefined, for an unknown one.
+    virtual bool GetValue(const champoper& inToken, champvar_template<256>& outValue) const
+    {
+        (void)inToken;
+        outValue.fKind = CV_Undefined;
+        outValue.fSpare = 0;
+        return false;
     }
 };
 

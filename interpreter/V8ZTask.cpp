@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
 #include "methods/VMethodInfo.h"
@@ -282,6 +283,8 @@ void V8ZTaskConcrete::FreezeOrSleep(int32_t inMs)
 void V8ZTaskConcrete::Close()
 {
     if (fContext != nullptr) {
+        // Semaphores the process still holds end with it; their waiters wake and retry.
+        V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(GetNumber());
         GetLanguageBridge()->ReleaseContexts(this, fContext);
         fContext = nullptr;
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "database/VDBDatabaseContext.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -45,9 +46,122 @@ uintptr_t ctx_StackLow()
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot) : fRoot(inRoot)
 {
     SetServices(this);
+    InitSystemVariables();
 }
 
-VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() = default;
+namespace {
+
+// A process variable set to a value and given a frozen kind.
+void ctx_SetFrozen(V8ZVariables& ioTable, const char* inName, const champvar_template<256>& inValue)
+{
+    unsigned char name[256];
+    name[0] = uint8_t(std::strlen(inName));
+    std::memcpy(name + 1, inName, name[0]);
+    V8ZVariables::Entry* e = ioTable.FindOrCreate(name);
+    if (e == nullptr)
+        return;
+    DisposeCV(&e->fValue);
+    e->fValue = inValue;
+    e->fAttributes |= kVarAttr_KindFixed;
+    ++e->fStamp;
+}
+
+champvar_template<256> ctx_Long(int32_t inValue)
+{
+    champvar_template<256> c{};
+    c.fKind = CV_Long;
+    cv_Set(c, kCVOffPayload, inValue);
+    return c;
+}
+
+V8ZVariables::Entry* ctx_Find(V8ZVariables& ioTable, const char* inName)
+{
+    unsigned char name[256];
+    name[0] = uint8_t(std::strlen(inName));
+    std::memcpy(name + 1, inName, name[0]);
+    return ioTable.Find(name);
+}
+
+}  // namespace
+
+void VDBLanguageContext_interpreted::InitSystemVariables()
+{
+    ctx_SetFrozen(fProcess, "OK", ctx_Long(0));
+    champvar_template<256> empty{};
+    empty.fKind = CV_Undefined;
+    (void)VStringToCV(ovak::VString(), &empty);
+    ctx_SetFrozen(fProcess, "Document", empty);
+    ctx_SetFrozen(fProcess, "FldDelimit", ctx_Long(9));
+    ctx_SetFrozen(fProcess, "RecDelimit", ctx_Long(13));
+    ctx_SetFrozen(fProcess, "Error", ctx_Long(0));
+}
+
+void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
+{
+    V8ZVariables::Entry* e = ctx_Find(fProcess, "OK");
+    champvar_template<256> value = ctx_Long(inOK ? 1 : 0);
+    if (e == nullptr) {
+        ctx_SetFrozen(fProcess, "OK", value);
+        return;
+    }
+    champvar_template<256> converted{};
+    converted.fKind = CV_Undefined;
+    if (e->fValue.fKind != CV_Long && copycv_adjustetype_uninitialized(&value, &converted, e->fValue.fKind, 0, 0))
+        value = converted;
+    DisposeCV(&e->fValue);
+    e->fValue = value;
+    ++e->fStamp;
+}
+
+bool VDBLanguageContext_interpreted::GetOKVariable()
+{
+    V8ZVariables::Entry* e = ctx_Find(fProcess, "OK");
+    int32_t v = 0;
+    return e != nullptr && CVToLong(e->fValue, &v, true, nullptr) && v > 0;
+}
+
+void VDBLanguageContext_interpreted::SetDocumentVariable(const ovak::VString& inPath)
+{
+    champvar_template<256> text{};
+    text.fKind = CV_Undefined;
+    if (VStringToCV(inPath, &text) != 0)
+        return;
+    V8ZVariables::Entry* e = ctx_Find(fProcess, "Document");
+    if (e == nullptr) {
+        ctx_SetFrozen(fProcess, "Document", text);
+        return;
+    }
+    DisposeCV(&e->fValue);
+    e->fValue = text;
+    ++e->fStamp;
+}
+
+void VDBLanguageContext_interpreted::GetImportDelimiters(unsigned short* outField, unsigned short* outRecord)
+{
+    auto read = [&](const char* inName, int32_t inDefault) {
+        V8ZVariables::Entry* e = ctx_Find(fProcess, inName);
+        int32_t v = inDefault;
+        if (e == nullptr || !CVToLong(e->fValue, &v, false, nullptr))
+            v = inDefault;
+        return (unsigned short)(uint32_t(v) & 0xFFu);
+    };
+    if (outField != nullptr)
+        *outField = read("FldDelimit", 9);
+    if (outRecord != nullptr)
+        *outRecord = read("RecDelimit", 13);
+}
+
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
+{
+    // The registry of database contexts names this context: let it go with it.
+    if (db_GetBaseContext(this) != nullptr)
+        db_AttachBaseContext(this, nullptr);
+}
+
+VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)
+{
+    return db_GetTableContext(this, inTable, true);
+}
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguageContext* inContext)
 {
@@ -110,15 +224,26 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     AStackDesc d;
     d.fLink = inLink;
     d.fFrameID = sFrameCounter.fetch_add(1);
-    d.fLocals = std::make_unique<V8ZVariables>();
+    if (!fFreeLocals.empty()) {
+        d.fLocals = std::move(fFreeLocals.back());
+        fFreeLocals.pop_back();
+    } else {
+        d.fLocals = std::make_unique<V8ZVariables>();
+    }
     d.fMethodName = inName;
     fStack.push_back(std::move(d));
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
 {
-    if (!fStack.empty())
-        fStack.pop_back();
+    if (fStack.empty())
+        return;
+    std::unique_ptr<V8ZVariables> locals = std::move(fStack.back().fLocals);
+    fStack.pop_back();
+    if (locals != nullptr && fFreeLocals.size() < 16) {
+        locals->Clear();   // the values of the frame go now, as before
+        fFreeLocals.push_back(std::move(locals));
+    }
 }
 
 V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const
@@ -139,6 +264,21 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScop
     if (table == nullptr)
         return nullptr;
     return inCreate ? table->FindOrCreate(inName) : table->Find(inName);
+}
+
+V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t inScope, const unsigned char* inName,
+                                                                         uint32_t inFrameID, bool inCreate)
+{
+    if (inScope != 0 || inFrameID == 0)
+        return FindVariable(inScope, inName, inCreate);
+    for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
+        if (it->fFrameID != inFrameID)
+            continue;
+        if (it->fLocals == nullptr)
+            return nullptr;
+        return inCreate ? it->fLocals->FindOrCreate(inName) : it->fLocals->Find(inName);
+    }
+    return nullptr;
 }
 
 bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
@@ -176,16 +316,21 @@ int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned 
         const uint8_t current = e->fValue.fKind;
         const bool convert = (inFlags & kCVSetConvert) != 0 && current != CV_Undefined && current != ioValue->fKind &&
                              !IsArrayKind(current) && !IsArrayKind(ioValue->fKind);
+        // A handed-over value may be the variable's own storage changed in
+        // place (a shallow copy from GetVariable whose array grew): then
+        // only the cell is taken, the storage must not be freed first.
+        const bool shared = EqualCVReferences(e->fValue, *ioValue);
         if (convert) {
             champvar_template<256> converted;
             if (!copycv_adjustetype_uninitialized(ioValue, &converted, current, 0, 0))
                 return kCV_BadKind;
-            if ((inFlags & kCVSetHandOver) != 0)
+            if ((inFlags & kCVSetHandOver) != 0 && !shared)
                 DisposeCV(ioValue);
             DisposeCV(&e->fValue);
             e->fValue = converted;
         } else if ((inFlags & kCVSetHandOver) != 0) {
-            DisposeCV(&e->fValue);
+            if (!shared)
+                DisposeCV(&e->fValue);
             e->fValue = *ioValue;
             ioValue->fKind = CV_Undefined;
         } else if (!copycv(ioValue, &e->fValue)) {
@@ -232,6 +377,22 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
         return CheckErrorStack();
     }
     int32_t err = ExecuteTokens(tokens, inName, inCount, ioCells);
+    tokens->Release();
+    return err;
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
+                                                                        int32_t inCount,
+                                                                        champvar_template<256>* ioCells)
+{
+    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethodByTokenName(inName) : nullptr;
+    if (tokens == nullptr) {
+        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
+        return CheckErrorStack();
+    }
+    ovak::VString name;
+    TokenStringToVString(inName, name);
+    int32_t err = ExecuteTokens(tokens, name, inCount, ioCells);
     tokens->Release();
     return err;
 }

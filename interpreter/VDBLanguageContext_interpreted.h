@@ -36,6 +36,10 @@ public:
     explicit VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot);
     ~VDBLanguageContext_interpreted() override;
 
+    // The process's context of a table, through the database context
+    // attached to this language context (made on demand), or null.
+    VDBTableContext* GetTableContext(int16_t inTable) override;
+
     // The interpreted context behind a language context, or null.
     static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext);
 
@@ -77,6 +81,10 @@ public:
     // Runs tokenized code with those parameter cells (same convention).
     [[nodiscard]] int32_t ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName, int32_t inCount,
                                         champvar_template<256>* ioCells);
+    // Runs the project method of a method token's name (same convention as
+    // ExecuteProjectMethod).
+    [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
+                                                          champvar_template<256>* ioCells);
     // Calls the command of the link through the language's command table;
     // syntax error 33 for a number outside it. Gives the context's error.
     int32_t ExecuteCommand(ovak::runtime8zLink& ioLink);
@@ -86,6 +94,17 @@ public:
     // False (with error -9996 raised) when the task has less free stack
     // than the run needs (65,536 bytes, 40,960 inside the error method).
     [[nodiscard]] bool CheckFreeStack();
+
+    // System variables of the process, all process variables of a frozen
+    // kind: OK (longint 0), Document (empty text), FldDelimit (9),
+    // RecDelimit (13) and Error (0). Made by the constructor.
+    void InitSystemVariables();
+    void SetOKVariable(bool inOK);
+    bool GetOKVariable();
+    void SetDocumentVariable(const ovak::VString& inPath);
+    // The low 8 bits of FldDelimit and RecDelimit (9 and 13 when they
+    // cannot be read as numbers).
+    void GetImportDelimiters(unsigned short* outField, unsigned short* outRecord);
 
     // Call stack.
     void PushFrame(cctLink* inLink, const ovak::VString& inName);
@@ -105,11 +124,17 @@ public:
 
     // The variable entry of a scope and name (created when asked), or null.
     V8ZVariables::Entry* FindVariable(uint8_t inScope, const unsigned char* inName, bool inCreate);
+    // The same for a local variable of frame inFrameID (0: the current
+    // frame); null when that frame no longer runs.
+    V8ZVariables::Entry* FindVariableInFrame(uint8_t inScope, const unsigned char* inName, uint32_t inFrameID,
+                                             bool inCreate);
 
 private:
     VDBLanguageRoot* fRoot;
     V8ZVariables fProcess;
     std::vector<AStackDesc> fStack;
+    // Emptied local tables of popped frames, reused by the next frames.
+    std::vector<std::unique_ptr<V8ZVariables>> fFreeLocals;
     std::vector<int32_t> fErrorLog;
     ovak::VString fOnErrorMethod;
     int32_t fError = 0;

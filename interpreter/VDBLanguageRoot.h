@@ -19,12 +19,14 @@
 class VDBLanguageContext;
 namespace ovak {
 class VLegacyLanguage;
+class V8ZConstantsManager;
 }
 
 class VDBLanguageRoot {
 public:
     explicit VDBLanguageRoot(ovak::VLegacyLanguage* inLanguage) : fLanguage(inLanguage) {}
-    ~VDBLanguageRoot() = default;
+    // Drops the semaphore table kept for this root.
+    ~VDBLanguageRoot();
     VDBLanguageRoot(const VDBLanguageRoot&) = delete;
     VDBLanguageRoot& operator=(const VDBLanguageRoot&) = delete;
 
@@ -40,9 +42,15 @@ public:
     void AddMethod(const ovak::VString& inName, V8ZTokens* inTokens);
     // The tokens of a method (retained for the caller), or null.
     V8ZTokens* RetainMethod(const ovak::VString& inName) const;
+    // The same from a length-prefixed UTF-8 token name (a method token).
+    V8ZTokens* RetainMethodByTokenName(const unsigned char* inName) const;
     bool HasMethod(const ovak::VString& inName) const;
 
     V8ZVariables& GetInterprocessVariables() { return fInterprocess; }
+
+    // The named constants of the database (null: none); not owned.
+    const ovak::V8ZConstantsManager* GetConstantsManager() const { return fConstants; }
+    void SetConstantsManager(const ovak::V8ZConstantsManager* inConstants) { fConstants = inConstants; }
 
 private:
     static std::string MethodKey(const ovak::VString& inName);
@@ -50,6 +58,7 @@ private:
     ovak::VLegacyLanguage* fLanguage;
     double fEpsilon = 0.000001;
     mutable std::mutex fMutex;
-    std::map<std::string, ovak::VRefPtr<V8ZTokens>> fMethods;
+    std::map<std::string, ovak::VRefPtr<V8ZTokens>, std::less<>> fMethods;
     V8ZVariables fInterprocess;
+    const ovak::V8ZConstantsManager* fConstants = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/V8ZConstantsManager.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -26,6 +27,32 @@ void ev_Undefined(Cell* c)
 {
     c->fKind = CV_Undefined;
     c->fSpare = 0;
+}
+
+// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
+inline bool ev_IsScalar(uint8_t k)
+{
+    switch (k) {
+        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
+        case CV_Long8: case CV_Null:
+            return true;
+        default:
+            return false;
+    }
+}
+// DisposeCV, without the call for cells that own nothing.
+inline void ev_Dispose(Cell* c)
+{
+    if (!ev_IsScalar(c->fKind))
+        DisposeCV(c);
+}
+// Moves a cell's bytes (the source is left as it is: the caller forgets it).
+inline void ev_Move(Cell* outDest, const Cell* inSource)
+{
+    if (ev_IsScalar(inSource->fKind))
+        std::memcpy(outDest, inSource, 16);
+    else
+        *outDest = *inSource;
 }
 
 bool ev_IsVariableKind(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
@@ -59,31 +86,20 @@ struct ev_Cells {
 
 calculLink::calculLink(cctLink* inLink, calcrec** inFormula, short inStart)
     : fContext(inLink->fContext), fBlock(inLink->fBlock), fFormula(inFormula), fPosition(inStart),
-      fToken(&sNullToken)
+      fToken(&sNullToken), fLimit(tok_detail::TokenLimit(inFormula))
 {
 }
 
 calculLink::calculLink(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula)
-    : fContext(inContext), fBlock(inBlock), fFormula(inFormula), fPosition(0), fToken(&sNullToken)
+    : fContext(inContext), fBlock(inBlock), fFormula(inFormula), fPosition(0), fToken(&sNullToken),
+      fLimit(tok_detail::TokenLimit(inFormula))
 {
 }
-
-bool calculLink::Failed() const { return fContext->GetError() != 0; }
 
 void calculLink::syntax(int inNumber)
 {
     ovak::RaiseLanguageError(inNumber);
     (void)fContext->CheckErrorStack();
-}
-
-void calculLink::Next() { get2champ(fFormula, &fToken, &fPosition); }
-
-uint8_t calculLink::PeekKind() const
-{
-    const champoper* t = nullptr;
-    short p = fPosition;
-    get2champ(fFormula, &t, &p);
-    return t->kind;
 }
 
 void calculLink::Execute(Cell* outResult)
@@ -94,35 +110,45 @@ void calculLink::Execute(Cell* outResult)
     {
         short p = 0;
         const champoper* t = nullptr;
-        get2champ(fFormula, &t, &p);
+        ReadToken(&t, &p);
         if (ev_IsVariableKind(t->kind) || t->kind == parametre) {
-            get2champ(fFormula, &t, &p);
+            ReadToken(&t, &p);
             if (t->kind == assigne) {
                 Assign();
                 return;
             }
         }
     }
+    const bool memberForm = HasMemberTarget();
     {
         short p = 0;
         const champoper* t = nullptr;
         int depth = 0;
-        for (get2champ(fFormula, &t, &p); t->kind != plusrien; get2champ(fFormula, &t, &p)) {
+        for (ReadToken(&t, &p); t->kind != plusrien; ReadToken(&t, &p)) {
             if (t->kind == pareng)
                 ++depth;
             else if (t->kind == parend)
                 --depth;
             else if (t->kind == assigne && depth == 0) {
-                Assign();
+                if (memberForm)
+                    AssignMember();
+                else
+                    Assign();
                 return;
             }
         }
+    }
+    if (memberForm && outResult == nullptr) {
+        AssignMember();   // a member call, or a member read alone (error 37)
+        return;
     }
     Cell value;
     ev_Undefined(&value);
     calcul_subexpress(&value);
     if (!Failed() && fToken->kind != plusrien && fToken->kind != comment)
         syntax(ovak::kLangErr_UnexpectedToken);
+    if (!Failed() && outResult == nullptr && fEndedOnMemberRead)
+        syntax(37);   // a member read alone is no statement
     if (outResult != nullptr) {
         DisposeCV(outResult);
         *outResult = value;
@@ -134,6 +160,11 @@ void calculLink::Execute(Cell* outResult)
 void calculLink::calcul_subexpress(Cell* outResult)
 {
     ev_Undefined(outResult);
+    struct DepthGuard {
+        int& fDepth;
+        explicit DepthGuard(int& inDepth) : fDepth(inDepth) { ++fDepth; }
+        ~DepthGuard() { --fDepth; }
+    } depthGuard(fDepth);
     if (!fContext->CheckFreeStack()) {
         fToken = &sNullToken;
         return;
@@ -149,6 +180,9 @@ void calculLink::calcul_subexpress(Cell* outResult)
         const champoper* t = fToken;
         if (ev_IsStop(t->kind) || t->kind == comment)
             return;
+        if (fDepth == fMemberStopDepth && (t->kind == tokenMember || t->kind == tokenLeftSubscript))
+            return;   // the member form walks the members itself
+        fEndedOnMemberRead = false;
         if (t->kind == assigne) {
             if (before != 0) {
                 syntax(ovak::kLangErr_AssignmentMisplaced);
@@ -178,7 +212,8 @@ void calculLink::calcul_subexpress(Cell* outResult)
         if (!negate && ev_IsVariableKind(t->kind)) {
             // A plain variable is read in place: no copy of its cell.
             const uint8_t following = PeekKind();
-            if (following != leftbracket && following != leftstring) {
+            if (following != leftbracket && following != leftstring && following != tokenMember &&
+                following != tokenLeftSubscript && following != pointeur) {
                 V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false);
                 Cell undefinedCell;
                 ev_Undefined(&undefinedCell);
@@ -186,8 +221,8 @@ void calculLink::calcul_subexpress(Cell* outResult)
                 ev_Undefined(&combined);
                 int err = do_oper(outResult, entry != nullptr ? &entry->fValue : &undefinedCell, pending, &combined, 0,
                                   fContext);
-                DisposeCV(outResult);
-                *outResult = combined;
+                ev_Dispose(outResult);
+                ev_Move(outResult, &combined);
                 pending = stmultiplie;
                 operatorExpected = true;
                 if (err != 0) {
@@ -200,7 +235,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
         Cell operand;
         ev_Undefined(&operand);
         if (!ReadOperand(&operand)) {
-            DisposeCV(&operand);
+            ev_Dispose(&operand);
             continue;   // a kind that carries no value
         }
         if (Failed()) {
@@ -210,9 +245,9 @@ void calculLink::calcul_subexpress(Cell* outResult)
         Cell combined;
         ev_Undefined(&combined);
         int err = do_oper(outResult, &operand, pending, &combined, negate ? 1 : 0, fContext);
-        DisposeCV(outResult);
-        DisposeCV(&operand);
-        *outResult = combined;
+        ev_Dispose(outResult);
+        ev_Dispose(&operand);
+        ev_Move(outResult, &combined);
         pending = stmultiplie;
         negate = false;
         operatorExpected = true;
@@ -235,6 +270,8 @@ bool calculLink::ReadOperand(Cell* outValue)
             calcul_subexpress(outValue);
             if (!Failed() && fToken->kind != parend)
                 syntax(ovak::kLangErr_UnexpectedToken);
+            ApplyDereference(outValue);
+            ApplyMembers(outValue);
             ApplyCharacterReference(outValue);
             return true;
         case variab:
@@ -247,9 +284,36 @@ bool calculLink::ReadOperand(Cell* outValue)
             return true;
         case fonction:
             CallCommand(t, outValue);
+            ApplyDereference(outValue);
+            ApplyMembers(outValue);
             return true;
         case xproc:
             CallProjectMethod(t, outValue);
+            ApplyDereference(outValue);
+            ApplyMembers(outValue);
+            return true;
+        case pointeur:
+            MakePointer(outValue);
+            return true;
+        case xconstant: {
+            // A named constant: its value from the database's constants.
+            const ovak::V8ZConstantsManager* constants =
+                fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetConstantsManager() : nullptr;
+            if (constants == nullptr || !constants->GetValue(*t, *outValue))
+                ev_Undefined(outValue);
+            outValue->fSpare = 0;
+            ApplyCharacterReference(outValue);
+            return true;
+        }
+        case extern8z:
+            // No plug-in declares commands in this process: an undeclared name.
+            syntax(21);
+            return true;
+        case xcritere:
+            // Fields are read through the table contexts of the process,
+            // which the interpreted context does not reach yet: refused
+            // rather than read as nothing.
+            syntax(ovak::kLangErr_UnknownCommand);
             return true;
         case spec1:
         case errchar:
@@ -271,8 +335,24 @@ void calculLink::ReadConstant(const champoper* t, Cell* outValue)
             return;
         }
         case kConstReal: {
+            // Method lines hold 80-bit reals; a line run again finds its
+            // converted constants in a small cache (checked on the bytes).
+            struct RealSlot {
+                const uint8_t* fToken = nullptr;
+                uint8_t fBytes[10] = {};
+                double fValue = 0;
+            };
+            thread_local RealSlot sReals[16];
+            RealSlot& slot = sReals[(reinterpret_cast<uintptr_t>(p) >> 1) & 15u];
             double d = 0;
-            Convert10To8(p + 4, &d);   // method lines hold 80-bit reals
+            if (slot.fToken == p && std::memcmp(slot.fBytes, p + 4, 10) == 0) {
+                d = slot.fValue;
+            } else {
+                Convert10To8(p + 4, &d);
+                slot.fToken = p;
+                std::memcpy(slot.fBytes, p + 4, 10);
+                slot.fValue = d;
+            }
             outValue->fKind = CV_Real;
             cv_Set(*outValue, kCVOffPayload, d);
             return;
@@ -344,6 +424,8 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
     if (index1 == -1) {
         if (entry != nullptr && !copycv(&entry->fValue, outValue))
             syntax(-108);
+        ApplyDereference(outValue);
+        ApplyMembers(outValue);
         ApplyCharacterReference(outValue);
         return;
     }
@@ -363,6 +445,8 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
         syntax(-108);
     if (owns)
         DisposeCV(&element);
+    ApplyDereference(outValue);
+    ApplyMembers(outValue);
     ApplyCharacterReference(outValue);
 }
 
@@ -374,6 +458,8 @@ void calculLink::ReadParameter(const champoper* t, Cell* outValue)
     if (cell != nullptr && !copycv(cell, outValue))
         syntax(-108);
     outValue->fSpare = 0;
+    ApplyDereference(outValue);
+    ApplyMembers(outValue);
     ApplyCharacterReference(outValue);
 }
 
@@ -584,10 +670,20 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         ~CachedGuard() { DisposeCV(fCell); }
     } guard{&cached};
     std::vector<uint8_t> tried;
+    // The entries a repeated group starts at: where its last entry (link 2,
+    // or 3 for a group of one entry) goes back to.
+    auto isGroupStart = [&](int inEntry) {
+        ev_ProtoEntry g;
+        for (int i = 1; i <= count; ++i)
+            if (ev_ReadEntry(proto, count, i, g) && (g.fLink == 2 || g.fLink == 3) && g.fNext2 == inEntry)
+                return true;
+        return false;
+    };
     int cur = 1;
     while (!Failed() && ev_ReadEntry(proto, count, cur, e)) {
         if (listEnded) {
-            if (e.fMandatory != 0 && e.fOptional == 0 && e.fType != 0) {
+            // At the start of a repeated group ("{ ... }") the list may end.
+            if (e.fMandatory != 0 && e.fOptional == 0 && e.fType != 0 && !isGroupStart(cur)) {
                 syntax(ev_kErrParameterMissing);
                 return false;
             }
@@ -653,8 +749,15 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         } else if (e.fType >= 24 && e.fType <= 36) {
             Next();
             accepted = fToken->kind == operation && ev_OperatorFits(e.fType, fToken->payload[0]);
-            if (accepted)
+            if (accepted) {
+                // The operator token itself, as a reference slot: the command
+                // reads its code (`>` and `<` choose a sort order).
+                slot.fKind = operation;
+                slot.fPayload[0] = fToken->payload[0];
+                slot.fSpare = ovak::kParamMode_Reference;
+                slotOwned = false;
                 Next();
+            }
         }
         if (accepted && fToken->kind != virgule && fToken->kind != parend) {
             if (e.fMandatory != 0)
@@ -757,8 +860,6 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
 
 void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
 {
-    ovak::VString name;
-    TokenStringToVString(t->payload, name);
     ev_Cells cells;
     cells.fCells.reserve(4);   // grows when needed: cells are plain bytes between arguments
     cells.Add(true);   // $0
@@ -782,7 +883,8 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
             }
         }
     }
-    int32_t err = fContext->ExecuteProjectMethod(name, int32_t(cells.fCells.size()) - 1, cells.fCells.data());
+    int32_t err = fContext->ExecuteProjectMethodByTokenName(t->payload, int32_t(cells.fCells.size()) - 1,
+                                                            cells.fCells.data());
     if (err != 0 && fContext->GetError() == 0)
         fContext->SetError(err);
     *outResult = cells.fCells[0];   // $0 moves into the result
@@ -810,6 +912,31 @@ void calculLink::Assign()
                 return;
         }
     }
+    // The variable written: the target, or what its pointers lead to.
+    uint8_t scope = isVariable ? ev_Scope(target->kind) : 0;
+    unsigned char name[256];
+    uint32_t frame = 0;
+    bool throughPointer = false;
+    if (isVariable) {
+        std::memcpy(name, target->payload, size_t(target->payload[0]) + 1);
+        if (PeekKind() == pointeur) {
+            throughPointer = true;
+            if (!FollowTargetPointer(scope, name, frame, index1, index2))
+                return;
+        }
+    } else if (PeekKind() == pointeur) {
+        // A parameter holding a pointer: the variable it points to.
+        int16_t n;
+        std::memcpy(&n, target->payload, 2);
+        const Cell* cell = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
+        Cell undefinedCell;
+        ev_Undefined(&undefinedCell);
+        Next();
+        if (!TargetFromPointer(cell != nullptr ? *cell : undefinedCell, scope, name, frame, index1, index2) ||
+            !FollowTargetPointer(scope, name, frame, index1, index2))
+            return;
+        throughPointer = true;
+    }
     if (PeekKind() == leftstring) {
         Next();
         if (!ReadIndex(&charIndex))
@@ -833,7 +960,7 @@ void calculLink::Assign()
     // The cell that is written: a parameter, a variable or an element.
     Cell* slot = nullptr;
     V8ZVariables::Entry* entry = nullptr;
-    if (target->kind == parametre) {
+    if (target->kind == parametre && !throughPointer) {
         int16_t n;
         std::memcpy(&n, target->payload, 2);
         slot = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
@@ -843,10 +970,12 @@ void calculLink::Assign()
             return;
         }
     } else {
-        entry = fContext->FindVariable(ev_Scope(target->kind), target->payload, true);
+        entry = throughPointer ? fContext->FindVariableInFrame(scope, name, frame, true)
+                               : fContext->FindVariable(scope, name, true);
         if (entry == nullptr) {
             DisposeCV(&value);
-            syntax(-108);
+            // A local variable of a method that has returned.
+            syntax(throughPointer ? 85 : -108);
             return;
         }
         slot = &entry->fValue;
@@ -896,9 +1025,22 @@ void calculLink::Assign()
             ++entry->fStamp;
         return;
     }
+    // A declared variable keeps its kind: the value is converted to it.
+    if (entry != nullptr && (entry->fAttributes & kVarAttr_KindFixed) != 0 && slot->fKind != value.fKind &&
+        !IsArrayKind(slot->fKind)) {
+        Cell converted;
+        ev_Undefined(&converted);
+        if (!copycv_adjustetype_uninitialized(&value, &converted, slot->fKind, 0, 0)) {
+            DisposeCV(&value);
+            syntax(54);
+            return;
+        }
+        DisposeCV(&value);
+        ev_Move(&value, &converted);
+    }
     uint8_t spare = slot->fSpare;
-    DisposeCV(slot);
-    *slot = value;   // the value's storage moves into the target
+    ev_Dispose(slot);
+    ev_Move(slot, &value);   // the value's storage moves into the target
     slot->fSpare = spare;
     if (entry != nullptr)
         ++entry->fStamp;

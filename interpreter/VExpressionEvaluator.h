@@ -1,9 +1,12 @@
 // The expression evaluator (calculLink): reads the tokens of one formula
 // strictly from left to right — no operator precedence, only parentheses
-// group — reading variables, array elements, characters of texts and
-// parameters, calling commands and project methods, and combining each
-// operand with the accumulated value through do_oper. Execute runs a whole
-// statement line: an assignment or an expression evaluated for its effect.
+// group — reading variables, array elements, characters of texts,
+// parameters, named constants, members of objects and collections and what
+// pointers point to, calling commands, project methods and member
+// functions, and combining each operand with the accumulated value through
+// do_oper. Execute runs a whole statement line: an assignment (to a
+// variable, an element, a parameter, a member or through a pointer) or an
+// expression evaluated for its effect.
 // Thread rule: lives on the stack of the process that evaluates.
 #pragma once
 
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
 
@@ -33,10 +37,55 @@ public:
     const champoper* GetToken() const { return fToken; }
 
 private:
-    bool Failed() const;
+    bool Failed() const { return fContext->GetError() != 0; }
     void syntax(int inNumber);
-    void Next();
-    uint8_t PeekKind() const;
+    // The next token (the one PeekKind read, when it read at this position).
+    void Next()
+    {
+        if (fPeekFrom == fPosition && fPeekToken != nullptr) {
+            fToken = fPeekToken;
+            fPosition = fPeekNext;
+            return;
+        }
+        ReadToken(&fToken, &fPosition);
+    }
+    uint8_t PeekKind() const
+    {
+        if (fPeekFrom != fPosition || fPeekToken == nullptr) {
+            short p = fPosition;
+            ReadToken(&fPeekToken, &p);
+            fPeekNext = p;
+            fPeekFrom = fPosition;
+        }
+        return fPeekToken->kind;
+    }
+    // get2champ on this formula, with the bounds read once per evaluator.
+    void ReadToken(const champoper** outToken, short* ioPosition) const
+    {
+        for (;;) {
+            const int32_t pos = *ioPosition;
+            sNullToken.kind = plusrien;
+            *outToken = &sNullToken;
+            if (pos < 0 || pos >= fLimit)
+                return;
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize + pos;
+            const int32_t avail = fLimit - pos;
+            // Every kind that is never stored is ordre or from unused on.
+            if (avail >= 2 && (p[0] == ordre || p[0] >= unused) && TokenKindIsNeverStored(p[0])) {
+                *ioPosition = short(pos + 2);
+                return;
+            }
+            const int32_t size = tok_detail::BoundedTokenSize(p, avail);
+            if (size == 0)
+                return;
+            *outToken = reinterpret_cast<const champoper*>(p);
+            *ioPosition = short(pos + size);
+            // Block comments are skipped, line comments returned (as get2champ).
+            if (p[0] != comment ||
+                (p[1] != kCommentBlockOpen && p[1] != kCommentBlockClose && p[1] != kCommentBlockText))
+                return;
+        }
+    }
 
     bool ReadOperand(champvar_template<256>* outValue);
     void ReadConstant(const champoper* inToken, champvar_template<256>* outValue);
@@ -58,9 +107,54 @@ private:
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);
     void Assign();
 
+    // Member accesses ("." name, "[" key "]", calls with "(") applied to the
+    // operand just read, while they follow (VMemberAccess.cpp).
+    void ApplyMembers(champvar_template<256>* ioValue);
+    // The key after the "." or "[" token just read: a text or a number.
+    [[nodiscard]] bool ReadMemberKey(champvar_template<256>* outKey);
+    // Calls member inKey of inTarget with the parenthesised arguments that
+    // follow; 1 when the member is not callable (nothing raised), else 0.
+    int CallMember(const champvar_template<256>& inTarget, const champvar_template<256>& inKey,
+                   champvar_template<256>* outResult);
+    // True when the statement has the member form (a "." or "[" at the top
+    // level before its ":=").
+    bool HasMemberTarget() const;
+    // The assignment of the member form: "a.b[c]... := value".
+    void AssignMember();
+
+    // Pointers (VPointerAccess.cpp): "->" in operand position makes a
+    // pointer to the variable or element that follows; "->" after a pointer
+    // value reads what it points to.
+    void MakePointer(champvar_template<256>* outValue);
+    void ApplyDereference(champvar_template<256>* ioValue);
+    // Replaces a pointer value (its "->" read) by what it points to.
+    void ReadThroughPointer(champvar_template<256>* ioValue);
+    // The variable a pointer value designates (an index in braces may
+    // follow when the pointer has none); false with the error raised.
+    [[nodiscard]] bool TargetFromPointer(const champvar_template<256>& inPointer, uint8_t& outScope,
+                                         unsigned char* outName, uint32_t& outFrame, int32_t& outIndex1,
+                                         int32_t& outIndex2);
+    // Follows "->" after an assignment target: the variable that the
+    // target's pointer designates becomes the target. False with the error
+    // raised when it cannot.
+    [[nodiscard]] bool FollowTargetPointer(uint8_t& ioScope, unsigned char* ioName, uint32_t& ioFrame,
+                                           int32_t& ioIndex1, int32_t& ioIndex2);
+
     VDBLanguageContext_interpreted* fContext;
     calcblock* fBlock;
     calcrec** fFormula;
     short fPosition;
     const champoper* fToken;
+    // Nesting depth of calcul_subexpress; the member form of a statement
+    // evaluates its leading operand at depth fMemberStopDepth without members.
+    int fDepth = 0;
+    int fMemberStopDepth = -1;
+    // The last operand ended on a member read (not a call).
+    bool fEndedOnMemberRead = false;
+    // The token after fPeekFrom as PeekKind last read it, so that Next does
+    // not read it again.
+    int32_t fLimit = 0;   // readable bytes of the formula's tokens
+    mutable short fPeekFrom = -1;
+    mutable short fPeekNext = 0;
+    mutable const champoper* fPeekToken = nullptr;
 };

@@ -13,11 +13,18 @@
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
 #include "values/ArrayElements.h"
+#include "values/JSONMapping.h"
+#include "toolbox/VJSONIter.h"
+#include "toolbox/VLockers.h"
+#include "toolbox/VRefPtr.h"
 
 namespace {
 
 using Cell = champvar_template<256>;
 
+// Records own what they hold: the iterator of For each, its condition
+// formula and the use of a shared value taken by Use (ended when the record
+// goes, whatever the exit of the method).
 struct ControlRecord {
     int32_t fStartLine = 0;
     unsigned char fName[256] = {};
@@ -25,6 +32,46 @@ struct ControlRecord {
     bool fStarted = false;
     double fStep = 1.0;
     double fEnd = 0.0;
+    ovak::VRefPtr<ovak::VJSONIter> fIterator;
+    calcrec** fCondition = nullptr;
+    bool fWhile = true;
+    ovak::VRefPtr<ovak::VJSONSharedLocker> fUsed;
+
+    ControlRecord() = default;
+    ControlRecord(const ControlRecord&) = delete;
+    ControlRecord& operator=(const ControlRecord&) = delete;
+    ControlRecord(ControlRecord&& inOther) noexcept { *this = std::move(inOther); }
+    ControlRecord& operator=(ControlRecord&& inOther) noexcept
+    {
+        if (this != &inOther) {
+            Release();
+            fStartLine = inOther.fStartLine;
+            std::memcpy(fName, inOther.fName, sizeof fName);
+            fScope = inOther.fScope;
+            fStarted = inOther.fStarted;
+            fStep = inOther.fStep;
+            fEnd = inOther.fEnd;
+            fIterator = std::move(inOther.fIterator);
+            fCondition = inOther.fCondition;
+            inOther.fCondition = nullptr;
+            fWhile = inOther.fWhile;
+            fUsed = std::move(inOther.fUsed);
+        }
+        return *this;
+    }
+    ~ControlRecord() { Release(); }
+    void Release()
+    {
+        fIterator = nullptr;
+        if (fCondition != nullptr) {
+            DisposeFormula(fCondition);
+            fCondition = nullptr;
+        }
+        if (fUsed) {
+            fUsed->EndUse();
+            fUsed = nullptr;
+        }
+    }
 };
 
 calcrec** lp_Line(const cctLink& inLink, int32_t inLine)
@@ -163,7 +210,7 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
 {
     ControlRecord r;
     r.fStartLine = inLine + 1;
-    ioStack.push_back(r);
+    ioStack.push_back(std::move(r));
     ControlRecord& rec = ioStack.back();
     const champoper* t = nullptr;
     get2champ(ioLink.fLine, &t, &ioLink.fPosition);
@@ -213,6 +260,219 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
         l_syntax(ovak::kLangErr_ForWithoutEnd, inLine, ioLink);
 }
 
+// Copies the parenthesised condition that follows the current token into
+// a new formula (real constants to double precision); null when empty.
+calcrec** lp_CopyCondition(cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind != pareng)
+        return nullptr;
+    int depth = 0;
+    for (;;) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind == plusrien)
+            break;
+        if (t->kind == pareng) {
+            ++depth;
+        } else if (t->kind == parend) {
+            if (depth == 0)
+                break;
+            --depth;
+        }
+        if (t->kind == constante && t->payload[0] == kConstReal) {
+            double d = 0;
+            Convert10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            (void)builder.PutConstant(d);
+        } else {
+            champoper copy;
+            std::memcpy(&copy, t, size_t(tok_detail::BoundedTokenSize(reinterpret_cast<const uint8_t*>(t), 262)));
+            (void)builder.Put(copy);
+        }
+    }
+    return builder.Create();
+}
+
+// Evaluates a For each condition: 1 true, 0 false, -1 not a boolean.
+int lp_EvaluateCondition(cctLink& ioLink, calcrec** inFormula)
+{
+    Cell v;
+    v.fKind = CV_Undefined;
+    calculLink eval(&ioLink, inFormula);
+    eval.calcul_subexpress(&v);
+    (void)ioLink.fContext->CheckErrorStack();
+    const int result = v.fKind == CV_Bool ? (v.fPayload[0] != 0 ? 1 : 0) : -1;
+    DisposeCV(&v);
+    return result;
+}
+
+int32_t lp_IndexOr(const Cell& inValue, int32_t inDefault)
+{
+    int32_t v = inDefault;
+    if (inValue.fKind == CV_Undefined || !CVToLong(inValue, &v, false, nullptr))
+        return inDefault;
+    return v;
+}
+
+void lp_ForEach(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    constexpr int32_t kToEnd = -2000000000;
+    ioStack.emplace_back();
+    ControlRecord& rec = ioStack.back();
+    rec.fStartLine = inLine + 1;
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind == pareng) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind != localvar && t->kind != variab && t->kind != globglobvar) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        rec.fScope = t->kind == localvar ? 0 : t->kind == variab ? 1 : 2;
+        std::memcpy(rec.fName, t->payload, size_t(t->payload[0]) + 1);
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        ioLink.fToken = t;
+        if (t->kind != virgule) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        Cell container;
+        container.fKind = CV_Undefined;
+        getprochaineval(&container, ioLink);
+        if (lp_Failed(ioLink)) {
+            DisposeCV(&container);
+            return;
+        }
+        int32_t begin = 0, end = kToEnd;
+        for (int32_t* bound : {&begin, &end}) {
+            if (ioLink.fToken->kind != virgule)
+                break;
+            Cell b;
+            b.fKind = CV_Undefined;
+            getprochaineval(&b, ioLink);
+            *bound = lp_IndexOr(b, *bound);
+            DisposeCV(&b);
+            if (lp_Failed(ioLink)) {
+                DisposeCV(&container);
+                return;
+            }
+        }
+        // An optional Until or While clause after the closing parenthesis.
+        short p = ioLink.fPosition;
+        get2champ(ioLink.fLine, &t, &p);
+        if (t->kind == jusqua || t->kind == tantque) {
+            ioLink.fPosition = p;
+            rec.fWhile = t->kind == tantque;
+            rec.fCondition = lp_CopyCondition(ioLink);
+        }
+        ovak::VJSONIter* iterator = nullptr;
+        if (container.fKind == CV_Object && cv_Get<ovak::VJSONObject*>(container, kCVOffPayload) != nullptr)
+            iterator = new (std::nothrow)
+                ovak::VJSONIter(cv_Get<ovak::VJSONObject*>(container, kCVOffPayload), begin, end, end == kToEnd);
+        else if (container.fKind == CV_Collection && cv_Get<ovak::VJSONArray*>(container, kCVOffPayload) != nullptr)
+            iterator = new (std::nothrow)
+                ovak::VJSONIter(cv_Get<ovak::VJSONArray*>(container, kCVOffPayload), begin, end, end == kToEnd);
+        DisposeCV(&container);
+        if (iterator == nullptr) {
+            l_syntax(314, inLine, ioLink);
+            return;
+        }
+        rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
+    }
+    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, tokenForEach, tokenEndForEach, true);
+    if (ioLink.fCurrentLine == 0)
+        l_syntax(ovak::kLangErr_ForEachWithoutEnd, inLine, ioLink);
+}
+
+void lp_EndForEach(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ControlRecord& rec = ioStack.back();
+    const int32_t line = ioLink.fCurrentLine;
+    bool goOn = false;
+    if (rec.fIterator) {
+        goOn = true;
+        if (rec.fCondition != nullptr && !rec.fWhile && rec.fStarted) {
+            const int c = lp_EvaluateCondition(ioLink, rec.fCondition);
+            if (c == -1 && !lp_Failed(ioLink))
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            goOn = c == 0;
+        }
+        ovak::VJSONValue item;
+        if (goOn && !lp_Failed(ioLink))
+            goOn = rec.fIterator->NextValue(item);
+        if (goOn) {
+            rec.fStarted = true;
+            Cell value;
+            value.fKind = CV_Undefined;
+            bool owns = false;
+            int err = VJSONValueToCV(item, value, ioLink.fContext->DefaultCVToJSONOptions(), &owns);
+            if (err == 0)
+                err = ioLink.fContext->SetVariable(rec.fScope, rec.fName, 0, &value, kCVSetHandOver | kCVSetConvert,
+                                                   nullptr, nullptr);
+            if (err != 0) {
+                DisposeCV(&value);
+                l_syntax(54, line, ioLink);
+                goOn = false;
+            }
+        }
+        if (goOn && rec.fCondition != nullptr && rec.fWhile) {
+            const int c = lp_EvaluateCondition(ioLink, rec.fCondition);
+            if (c == -1 && !lp_Failed(ioLink))
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            goOn = c == 1;
+        }
+    }
+    if (goOn && !lp_Failed(ioLink)) {
+        ioLink.fCurrentLine = rec.fStartLine;
+        return;
+    }
+    ioStack.pop_back();
+    ioLink.fCurrentLine = line + 1;
+}
+
+void lp_Use(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    lp_Evaluate(ioLink);
+    if (lp_Failed(ioLink))
+        return;
+    Cell& v = ioLink.fValue;
+    ovak::VJSONSharedLocker* locker = nullptr;
+    if (v.fKind == CV_Object) {
+        ovak::VJSONObject* o = cv_Get<ovak::VJSONObject*>(v, kCVOffPayload);
+        if (o != nullptr && o->IsShared())
+            locker = new (std::nothrow) ovak::VJSONSharedLocker(o);
+    } else if (v.fKind == CV_Collection) {
+        ovak::VJSONArray* a = cv_Get<ovak::VJSONArray*>(v, kCVOffPayload);
+        if (a != nullptr && a->IsShared())
+            locker = new (std::nothrow) ovak::VJSONSharedLocker(a);
+    }
+    DisposeCV(&v);
+    v.fKind = CV_Undefined;
+    if (locker == nullptr) {
+        l_syntax(-10722, inLine, ioLink);
+        return;
+    }
+    ioStack.emplace_back();
+    ioStack.back().fStartLine = inLine + 1;
+    ioStack.back().fUsed = ovak::VRefPtr<ovak::VJSONSharedLocker>(locker, false);
+    ++ioLink.fCurrentLine;
+}
+
+void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty() || !ioStack.back().fUsed) {
+        l_syntax(-10723, inLine, ioLink);
+        return;
+    }
+    ioStack.pop_back();   // the record ends the use
+    ++ioLink.fCurrentLine;
+}
+
 void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
@@ -254,8 +514,81 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     }
 }
 
+// The SQL statement being gathered between Begin SQL and End SQL: a call
+// of the SQL text command whose one parameter is the lines joined by
+// carriage returns.
+struct SQLState {
+    V8ZFormulaBuilder fBuilder;
+    bool fHasLine = false;
+};
+
+constexpr int kCmdRunSQL = 947;
+constexpr int kCmdBeginSQL = 948;
+constexpr int kCmdEndSQL = 949;
+
+void lp_RunFormula(cctLink& ioLink, calcrec** inFormula)
+{
+    if (inFormula == nullptr)
+        return;
+    Cell v;
+    v.fKind = CV_Undefined;
+    calculLink eval(&ioLink, inFormula);
+    eval.calcul_subexpress(&v);
+    DisposeCV(&v);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+void LaunchBeginOrEndSQL(bool inBegin, cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    (void)builder.PutCommand(inBegin ? kCmdBeginSQL : kCmdEndSQL);
+    calcrec** formula = builder.Create();
+    lp_RunFormula(ioLink, formula);
+    DisposeFormula(formula);
+}
+
+void StartSQLCommand(V8ZFormulaBuilder& ioBuilder)
+{
+    ioBuilder.Clear();
+    (void)ioBuilder.PutCommand(kCmdRunSQL);
+    (void)ioBuilder.PutKeyword(pareng);
+}
+
+int LaunchSQLCommand(V8ZFormulaBuilder& ioBuilder, cctLink& ioLink)
+{
+    if (ioBuilder.GetSize() == 0)
+        return 0;
+    (void)ioBuilder.PutConstant(ovak::VString());
+    (void)ioBuilder.PutKeyword(parend);
+    calcrec** formula = ioBuilder.Create();
+    lp_RunFormula(ioLink, formula);
+    DisposeFormula(formula);
+    ioBuilder.Clear();
+    return 0;
+}
+
+// A line of SQL text: its text tokens are added to the statement.
+void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
+{
+    if (ioSQL.fHasLine) {
+        (void)ioSQL.fBuilder.PutConstant(ovak::VString("\r"));
+        (void)ioSQL.fBuilder.PutOperation(stplus);
+    }
+    short p = 0;
+    const champoper* t = nullptr;
+    for (get2champWithComment(ioLink.fLine, &t, &p); t->kind != plusrien; get2champWithComment(ioLink.fLine, &t, &p)) {
+        if (t->kind != codeSQL)
+            continue;
+        ovak::VString text;
+        TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
+        (void)ioSQL.fBuilder.PutConstant(text);
+        (void)ioSQL.fBuilder.PutOperation(stplus);
+    }
+    ioSQL.fHasLine = true;
+}
+
 // Performs the action of the current line (its first token read).
-void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& ioSQL)
 {
     const int32_t line = ioLink.fCurrentLine;
     switch (ioLink.fToken->kind) {
@@ -289,7 +622,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
             if (c == 1) {
                 ControlRecord r;
                 r.fStartLine = line;
-                ioStack.push_back(r);
+                ioStack.push_back(std::move(r));
                 ++ioLink.fCurrentLine;
                 return;
             }
@@ -309,7 +642,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
         case repeter: {
             ControlRecord r;
             r.fStartLine = line;
-            ioStack.push_back(r);
+            ioStack.push_back(std::move(r));
             ++ioLink.fCurrentLine;
             return;
         }
@@ -336,10 +669,34 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
         case finpour:
             lp_EndFor(ioLink, ioStack);
             return;
-        case tokenForEach: case tokenEndForEach: case tokenUse: case tokenEndUse:
-        case beginSQL: case endSQL: case codeSQL:
-            // Not available in this interpreter yet: a clear error, never a silent skip.
-            l_syntax(ovak::kLangErr_UnknownCommand, line, ioLink);
+        case tokenForEach:
+            lp_ForEach(ioLink, line, ioStack);
+            return;
+        case tokenEndForEach:
+            lp_EndForEach(ioLink, ioStack);
+            return;
+        case tokenUse:
+            lp_Use(ioLink, line, ioStack);
+            return;
+        case tokenEndUse:
+            lp_EndUse(ioLink, line, ioStack);
+            return;
+        case beginSQL:
+            LaunchBeginOrEndSQL(true, ioLink);
+            StartSQLCommand(ioSQL.fBuilder);
+            ioSQL.fHasLine = false;
+            ++ioLink.fCurrentLine;
+            return;
+        case codeSQL:
+            lp_SQLText(ioLink, ioSQL);
+            ++ioLink.fCurrentLine;
+            return;
+        case endSQL:
+            (void)LaunchSQLCommand(ioSQL.fBuilder, ioLink);
+            ioSQL.fHasLine = false;
+            if (!lp_Failed(ioLink))
+                LaunchBeginOrEndSQL(false, ioLink);
+            ++ioLink.fCurrentLine;
             return;
         default: {
             DisposeCV(&ioLink.fValue);
@@ -410,6 +767,7 @@ int32_t cct_interpreted(cctLink& ioLink)
     if (ioLink.fLineCount <= 0)
         return ctx->GetError();
     std::vector<ControlRecord> stack;
+    SQLState sql;
     ioLink.fCurrentLine = 1;
     do {
         ctx->CheckTaskThingsToDo();
@@ -418,7 +776,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         const int32_t line = ioLink.fCurrentLine;
         if (ctx->GetError() == 0)
-            lp_Action(ioLink, stack);
+            lp_Action(ioLink, stack, sql);
         if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
             const int32_t chosen = ioLink.fCurrentLine;
             ioLink.fCurrentLine = line;

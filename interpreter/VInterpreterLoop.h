@@ -1,8 +1,10 @@
 // The interpreted statement loop: cctLink is one run of one tokenized
 // method (its lines, the current line and token, the block and the cell
 // that receives conditions), and cct_interpreted runs the lines one after
-// the other with If/Else/End if, Case of, While, Repeat, For and For each,
-// finding the matching end of a structure by scanning forward.
+// the other with If/Else/End if, Case of, While, Repeat, For, For each
+// (collections and objects, with Until and While clauses), Use/End Use on
+// shared values and embedded SQL blocks, finding the matching end of a
+// structure by scanning forward.
 // Thread rule: runs on the task of the context's process.
 #pragma once
 

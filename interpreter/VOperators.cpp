@@ -310,6 +310,28 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
         // The start of an expression: the operand itself.
         return copycv(inRight, outResult) ? 0 : -108;
     }
+    // Reals and longints under the arithmetic and comparison operators: the
+    // common case, computed without copying the cells. The tolerance is only
+    // looked up for a comparison. Same results as the general path below.
+    {
+        const uint8_t lk0 = inLeft->fKind, rk0 = inRight->fKind;
+        if ((lk0 == CV_Real || lk0 == CV_Long) && (rk0 == CV_Real || rk0 == CV_Long)) {
+            switch (inOp) {
+                case stplus: case stmoins: case stmultiplie: case stdivise: case stpower: case stdivent:
+                case stmodulo:
+                    if (lk0 == CV_Long && rk0 == CV_Long)
+                        return op_Longs(cv_Get<int32_t>(*inLeft, kCVOffPayload),
+                                        cv_Get<int32_t>(*inRight, kCVOffPayload), inOp, outResult);
+                    return op_Reals(op_Real(*inLeft), op_Real(*inRight), inOp, outResult, kDefaultRealTolerance);
+                case stinf: case stsup: case stegal: case stdif: case stinfegal: case stsupegal:
+                    if (lk0 == CV_Long && rk0 == CV_Long)
+                        return op_Longs(cv_Get<int32_t>(*inLeft, kCVOffPayload),
+                                        cv_Get<int32_t>(*inRight, kCVOffPayload), inOp, outResult);
+                    return op_Reals(op_Real(*inLeft), op_Real(*inRight), inOp, outResult, op_Tolerance(inContext));
+                default: break;
+            }
+        }
+    }
     Cell leftCopy = *inLeft, rightCopy = *inRight;
     Cell* l = &leftCopy;
     Cell* r = &rightCopy;

@@ -1,7 +1,7 @@
-// Opening of the host database: the checks made before the engine opens the
-// files. A packed project must be a readable ZIP archive holding a project
-// file; a data file to create is made empty (an empty file is a valid empty
-// database for the engine), with its folders.
+// Opening of the host database: the chain of steps run on a new host
+// database object (project set-up, parameters record, conversion check,
+// settings, structure version, data file, late steps), the report of a
+// failed opening, and the object's destruction in its fixed order.
 #include "opening/V8ZDatabase_application.h"
 
 #include <fcntl.h>
@@ -9,8 +9,16 @@
 
 #include <unzip.h>
 
+#include "opening/chain/V8ZOpeningChain.h"
+#include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "opening/host/V8ZDataFileOpening.h"
+#include "opening/host/V8ZInUseFile.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
+#include "platform/mac/MacHandles.h"
 
 namespace ovak {
 
@@ -22,7 +30,20 @@ V8ZDatabase_application::V8ZDatabase_application(VFile* inStructure, VFile* inDa
 {
 }
 
-V8ZDatabase_application::~V8ZDatabase_application() = default;
+V8ZDatabase_application::~V8ZDatabase_application()
+{
+    // Settings first (the most specific layer holds the others), then the
+    // marker of use, then the parameters and the files.
+    fSettings.fUserData = nullptr;
+    fSettings.fUser = nullptr;
+    fSettings.fStructure = nullptr;
+    if (fStructure)
+        opening_DeleteInUseFile(fStructure.Get());
+    fParamRecord.clear();
+    fParams = nullptr;
+    fData = nullptr;
+    fStructure = nullptr;
+}
 
 void V8ZDatabase_application::GetName(VString& outName, bool inWithoutExtension) const
 {
@@ -33,6 +54,24 @@ void V8ZDatabase_application::GetName(VString& outName, bool inWithoutExtension)
         fStructure->GetNameWithoutExtension(outName);
     else
         fStructure->GetName(outName);
+}
+
+int32_t V8ZDatabase_application::GetMaintenanceLastStatusAndDate(E8ZLogKind inKind, VTime& outTime, int32_t& outStatus)
+{
+    outTime.SetNullDate();
+    outStatus = 0;
+    if (!fStructure)
+        return 0;
+    St8ZFolderDatabase where;
+    where.fStructureFile = fStructure;
+    where.fDataFile = fData;
+    GetName(where.fName, false);
+    VFilePath package;
+    if (opening_GetPackageFolder(*fStructure, package))
+        where.fPackageFolder = AdoptRef(new VFolder(package));
+    VRefPtr<VFile> log = AdoptRef(RetainLatestReadable8ZLogFile(inKind, &where));
+    fMaintenanceStatus.GetMaintenanceLastStatusAndDate(inKind, log.Get(), outTime, outStatus);
+    return 0;
 }
 
 void SetHostDatabase(V8ZDatabase_application* inDatabase)
@@ -47,7 +86,7 @@ void SetHostDatabase(V8ZDatabase_application* inDatabase)
 
 namespace opening_detail {
 
-VError PushFileError(VError inCode, const VFilePath& inPath, const char* inWhat)
+VError PushFileError(VError inCode, const VFilePath& inPath, const char* inWhat, const VString& inDatabaseName)
 {
     VString text(inWhat);
     text.AppendString(VString(" \""));
@@ -56,6 +95,7 @@ VError PushFileError(VError inCode, const VFilePath& inPath, const char* inWhat)
     auto* err = new VErrorBase(inCode);
     err->SetMessage(text);
     err->SetString("path", inPath.GetPath());
+    err->SetString("database_name", inDatabaseName);
     _PushRetainedError(err);
     return inCode;
 }
@@ -102,65 +142,189 @@ bool CheckPackedProject(const VFilePath& inPath, bool& outHasMenuBar)
 
 }  // namespace opening_detail
 
+namespace opening_detail {
+
+// The steps of the chain, run on the object being opened.
+class VOpeningSteps {
+public:
+    VOpeningSteps(V8ZDatabase_application& inDatabase, VDatabaseStartupParameters& inParams)
+        : fDatabase(inDatabase), fParams(inParams)
+    {
+        inParams.GetDatabaseName(fName);
+    }
+
+    // Project set-up: the project file, or a packed project that is a
+    // complete archive holding one.
+    bool InitProject()
+    {
+        VFile* structure = fParams.GetStructureFile();
+        if (!CheckStructureFile(*structure))
+            return false;
+        const VFilePath& spath = structure->GetPath();
+        bool hasMenuBar = false;
+        if (spath.MatchExtension(VString("8ZZ"))) {
+            if (!CheckPackedProject(spath, hasMenuBar)) {
+                PushFileError(VE_STREAM_BAD_DATA, spath, "Not a valid packed project:", fName);
+                return false;
+            }
+        } else {
+            VFilePath menus;
+            if (spath.GetFolder(menus)) {
+                menus.ToSubFolder(VString("Sources")).ToSubFile(VString("menus.json"));
+                VFile menusFile(menus);
+                int64_t size = 0;
+                hasMenuBar = menusFile.Exists() && menusFile.GetSize(size) == VE_OK && size > 2;
+            }
+        }
+        fDatabase.SetHasMenuBar(hasMenuBar);
+        return true;
+    }
+
+    // A local binary structure: its file must be there and readable.
+    bool OpenLocalBase() { return CheckStructureFile(*fParams.GetStructureFile()); }
+
+    bool OpenRemoteBase()
+    {
+        PushOpeningError(kOpeningFailedError, VString("Connecting to a database server is not available."), fName);
+        return false;
+    }
+
+    // The parameters record: a project without a stored one gets the
+    // default record; a binary structure's record lives in its resources,
+    // which this application does not read.
+    bool InitParam()
+    {
+        if (!fDatabase.IsProject())
+            return false;
+        std::vector<uint8_t> record = opening_DefaultParamRecord();
+        if (!opening_IsCurrentParamRecord(record))
+            return false;
+        fDatabase.SetParamRecord(std::move(record));
+        return true;
+    }
+
+    bool ConfirmConversion(bool inRemote)
+    {
+        VOpeningConversionInput input;
+        input.fRemote = inRemote;
+        input.fStructureVersion = opening_GetStructureVersion(fDatabase.GetParamRecord());
+        input.fDatabaseType = fDatabase.IsProject() ? 0 : 2;
+        input.fConversionMode = fParams.GetStructureConversionMode();
+        // Nobody can be asked here: a conversion that needs the user's
+        // consent is refused.
+        VOpeningConversionResult result = opening_ConfirmConversion(input, [] { return false; });
+        if (result.fRefused)
+            erreure = kOpeningConversionRefused;
+        fConvert = result.fConvert;
+        return result.fPasses && !result.fRefused;
+    }
+
+    bool InitSettings()
+    {
+        return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings()) &&
+               fDatabase.GetDatabaseSettings() != nullptr;
+    }
+
+    bool CheckStructureVersion(bool inRemote)
+    {
+        return opening_CheckStructureVersion(inRemote, opening_GetStructureVersion(fDatabase.GetParamRecord()),
+                                             fConvert, [] { return false; });
+    }
+
+    bool OpenData()
+    {
+        if (fParams.GetDataless()) {
+            fDatabase.SetDataFile(nullptr);
+            return true;
+        }
+        VRefPtr<VFile> data;
+        int16_t code = opening_OpenDataFile(fParams, fName, fDatabase.GetSettings(), data);
+        erreure = code;
+        if (code != 0)
+            return false;
+        fDatabase.SetDataFile(data.Get());
+        return true;
+    }
+
+    bool PostDataInit()
+    {
+        erreure = 0;
+        return true;
+    }
+
+    // Late steps: the marker of use beside the structure file.
+    bool LateInit()
+    {
+        (void)opening_WriteInUseFile(fParams.GetStructureFile());
+        return true;
+    }
+
+    const VString& GetName() const { return fName; }
+
+private:
+    bool CheckStructureFile(VFile& inStructure)
+    {
+        const VFilePath& spath = inStructure.GetPath();
+        if (!inStructure.Exists()) {
+            PushFileError(VE_FILE_NOT_FOUND, spath, "Structure file not found:", fName);
+            return false;
+        }
+        if (!IsReadable(spath)) {
+            PushFileError(VE_FILE_CANNOT_READ, spath, "Structure file cannot be read:", fName);
+            return false;
+        }
+        return true;
+    }
+
+    V8ZDatabase_application& fDatabase;
+    VDatabaseStartupParameters& fParams;
+    VString fName;
+    bool fConvert = true;
+};
+
+}  // namespace opening_detail
+
 V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupParameters* inParams, bool, bool)
 {
     using namespace opening_detail;
-    if (inParams == nullptr || inParams->GetStructureFile() == nullptr) {
+    if (inParams == nullptr || (inParams->GetStructureFile() == nullptr && !inParams->IsRemote())) {
         vThrowError(VE_INVALID_PARAMETER, VString("No structure to open"));
         return nullptr;
     }
-    VFile* structure = inParams->GetStructureFile();
-    const VFilePath& spath = structure->GetPath();
-    if (!structure->Exists()) {
-        PushFileError(VE_FILE_NOT_FOUND, spath, "Structure file not found:");
-        return nullptr;
-    }
-    if (!IsReadable(spath)) {
-        PushFileError(VE_FILE_CANNOT_READ, spath, "Structure file cannot be read:");
-        return nullptr;
-    }
-    bool isProject = false;
-    bool hasMenuBar = false;
-    if (spath.MatchExtension(VString("8ZZ"))) {
-        isProject = true;
-        if (!CheckPackedProject(spath, hasMenuBar)) {
-            PushFileError(VE_STREAM_BAD_DATA, spath, "Not a valid packed project:");
-            return nullptr;
-        }
-    } else if (spath.MatchExtension(VString("8ZProject"))) {
-        isProject = true;
-        VFilePath menus;
-        if (spath.GetFolder(menus)) {
-            menus.ToSubFolder(VString("Sources")).ToSubFile(VString("menus.json"));
-            VFile menusFile(menus);
-            int64_t size = 0;
-            hasMenuBar = menusFile.Exists() && menusFile.GetSize(size) == VE_OK && size > 2;
-        }
-    }
-
-    VFile* data = inParams->GetDataless() ? nullptr : inParams->GetDataFile();
-    if (data != nullptr) {
-        const VFilePath& dpath = data->GetPath();
-        if (!data->Exists()) {
-            if (!inParams->GetCreateDataFile()) {
-                PushFileError(VE_FILE_NOT_FOUND, dpath, "Data file not found:");
-                return nullptr;
-            }
-            if (data->Create(FCR_CreateFolders) != VE_OK) {
-                PushFileError(VE_FILE_CANNOT_CREATE, dpath, "Data file cannot be created:");
-                return nullptr;
-            }
-        }
-        if (!IsReadable(dpath)) {
-            PushFileError(VE_FILE_CANNOT_READ, dpath, "Data file cannot be read:");
-            return nullptr;
-        }
-    }
-
-    auto* db = new V8ZDatabase_application(structure, data, isProject, hasMenuBar);
+    EOpeningKind kind = GetOpeningKind(*inParams);
+    bool remote = kind == kOpeningKind_Remote;
+    auto* db = new V8ZDatabase_application(inParams->GetStructureFile(), remote ? nullptr : inParams->GetDataFile(),
+                                           kind == kOpeningKind_Project, false);
+    db->SetStartupParameters(inParams);
+    db->SetOpenStatus(2);
     SetHostDatabase(db);
     db->Release();
-    return gDatabase_application;
+
+    VOpeningSteps steps(*db, *inParams);
+    VOpeningChain chain;
+    constexpr uint32_t kLocal = kOpeningKind_Binary | kOpeningKind_Project;
+    chain.AddStep("Init_Project", kOpeningKind_Project, [&] { return steps.InitProject(); });
+    chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
+    chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
+    chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
+    chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
+    chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
+    chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
+    chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
+    chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });
+    chain.AddStep("LateInit", kOpeningKind_All, [&] { return steps.LateInit(); });
+
+    erreure = 0;
+    if (chain.Run(kind)) {
+        db->SetOpenStatus(0);
+        return db;
+    }
+    int16_t legacy = erreure;
+    VString name = steps.GetName();
+    SetHostDatabase(nullptr);
+    if (ShouldReportOpeningFailure(!VErrorContext::Current().IsEmpty(), legacy, opening_IsRestartPending()))
+        PushOpeningFailure(name);
+    return nullptr;
 }
 
 }  // namespace ovak

@@ -1,13 +1,15 @@
-// The host database object and its opening. For now the opening checks what
-// the engine will need (the structure or project can be read, the data file
-// exists or is created) and gives back a database whose start-up method is
-// reported as skipped; the engine's opening chain takes over behind the same
-// entry point.
+// The host database object and its opening. The opening runs one ordered
+// chain of steps (project set-up, parameters record, conversion check,
+// settings, structure version, data file, late steps) that stops at the
+// first failure; the object undoes what was built when it is destroyed.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VObject.h"
 #include "toolbox/VRefPtr.h"
@@ -40,8 +42,31 @@ public:
 
     void SetStartupStatus(EStartupMethodStatus inStatus) { fStartupStatus = inStatus; }
     EStartupMethodStatus GetStartupStatus() const { return fStartupStatus; }
-    void SetProcessOneIsBusy(bool inBusy) { fProcessOneBusy = inBusy; }
-    bool IsProcessOneBusy() const { return fProcessOneBusy; }
+    // Nested: each true adds one, each false takes one away.
+    void SetProcessOneIsBusy(bool inBusy) { fProcessOneBusy += inBusy ? 1 : -1; }
+    bool IsProcessOneBusy() const { return fProcessOneBusy > 0; }
+    bool AreAllTriggersEnabled() const { return fAllTriggersEnabled; }
+    void EnableAllTriggers(bool inEnable) { fAllTriggersEnabled = inEnable; }
+
+    // 1 after construction, 2 while the opening runs, 0 once open.
+    int32_t GetOpenStatus() const { return fOpenStatus; }
+    void SetOpenStatus(int32_t inStatus) { fOpenStatus = inStatus; }
+    // The start-up parameters the database was opened with (retained).
+    VDatabaseStartupParameters* GetStartupParameters() const { return fParams.Get(); }
+    void SetStartupParameters(VDatabaseStartupParameters* inParams) { fParams = inParams; }
+    // The parameters record ("PR8Z") the database opened with.
+    const std::vector<uint8_t>& GetParamRecord() const { return fParamRecord; }
+    void SetParamRecord(std::vector<uint8_t> inRecord) { fParamRecord = std::move(inRecord); }
+    // The settings layers and the most specific of them.
+    VOpeningSettings& GetSettings() { return fSettings; }
+    VPreferences* GetDatabaseSettings() const { return fSettings.GetDatabaseSettings(); }
+    void SetDataFile(VFile* inData) { fData = inData; }
+    void SetHasMenuBar(bool inHasMenuBar) { fHasMenuBar = inHasMenuBar; }
+    bool IsCompiledMode() const { return fCompiledMode; }
+    // The status of the last verify (1) or compact (2) and its time, from
+    // the latest log of that kind; always 0 (status 0 without a log).
+    int32_t GetMaintenanceLastStatusAndDate(E8ZLogKind inKind, VTime& outTime, int32_t& outStatus);
+    void SetCompiledMode(bool inCompiled) { fCompiledMode = inCompiled; }
 
 private:
     VRefPtr<VFile> fStructure;
@@ -49,7 +74,14 @@ private:
     bool fIsProject;
     bool fHasMenuBar;
     EStartupMethodStatus fStartupStatus = kStartupMethod_Skipped;
-    bool fProcessOneBusy = false;
+    int32_t fProcessOneBusy = 0;
+    bool fAllTriggersEnabled = true;
+    int32_t fOpenStatus = 1;
+    bool fCompiledMode = false;
+    VRefPtr<VDatabaseStartupParameters> fParams;
+    std::vector<uint8_t> fParamRecord;
+    VOpeningSettings fSettings;
+    V8ZMaintenanceStatusCache fMaintenanceStatus;
 };
 
 // The open host database (retained), or null while none is open.

@@ -1,43 +1,287 @@
-// The least face of the built-in dialogs that callers need: a dialog made
-// from a form of the built-in dialogs database (opened by name, reading a
-// JSON description and writing the answers back into it), the events it
-// sends to its delegate, and the presenter installed by the application
-// that creates such dialogs. Without a presenter no dialog can be shown.
+// The built-in dialogs: a V8ZDialog wraps one form of the built-in dialogs'
+// database (found by name in its components), keeps the form's variables
+// and objects, and routes the form's events, commands, timers and its end
+// (accepted or cancelled) to a delegate that plays the part of form and
+// object methods. The window side belongs to the presenter the application
+// installs: headless, showing a dialog logs its intercepted-dialog line and
+// the dialog reads as cancelled; otherwise the presenter runs it (tests
+// install a scripted presenter).
 // Thread rule: a dialog runs on the task owning the user interface.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 class V8ZDialog;
+class VDBLanguageContext;
+class VFormObject;
+class VFormObject_Subform;
 
+namespace ovak {
+class V8ZDatabase;
+class V8ZDatabase_dial8z;
+class VDialogFormInfo;
+class VKeyEvent;
+class VMouseEvent;
+struct V8ZCommand;
+}  // namespace ovak
+
+// What a dialog tells its delegate; every operation has a neutral default.
+// Form objects are passed when the form runtime has them, else null.
 class I8ZDialogDelegate {
 public:
     virtual ~I8ZDialogDelegate() = default;
+    virtual void DoDialogLoaded(V8ZDialog* /*inDialog*/) {}
     virtual void DoDialogWillShow(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogWillClose(V8ZDialog* /*inDialog*/) {}
     virtual void DoDialogClosed(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogDestroyed(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogActivated(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogDeactivated(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogOutsideCall(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogResized(V8ZDialog* /*inDialog*/) {}
+    virtual bool DoDialogMenuCommand(V8ZDialog* /*inDialog*/, int32_t /*inMenu*/, int32_t /*inItem*/) { return false; }
+    virtual bool DoDialogProcess8ZCommand(V8ZDialog* /*inDialog*/, const ovak::V8ZCommand* /*inCommand*/)
+    {
+        return false;
+    }
+    virtual bool DoDialogShortcut(V8ZDialog* /*inDialog*/, const ovak::VKeyEvent& /*inEvent*/) { return false; }
     virtual void DoDialogPageOpened(V8ZDialog* /*inDialog*/) {}
+    // The page that opened; by default the form without a page number.
+    virtual void DoDialogPageOpened(V8ZDialog* inDialog, int32_t /*inPage*/) { DoDialogPageOpened(inDialog); }
+    virtual void DoDialogPageClosed(V8ZDialog* /*inDialog*/, int32_t /*inPage*/) {}
+    virtual bool DoDialogCanCancel(V8ZDialog* /*inDialog*/) { return true; }
+    virtual bool DoDialogCanValidate(V8ZDialog* /*inDialog*/) { return true; }
+    virtual void DoDialogCanceled(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogValidated(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogDelegateTimer(V8ZDialog* /*inDialog*/) {}
+    virtual void DoDialogTimer(V8ZDialog* /*inDialog*/) {}
+    virtual bool DoNeedCallCycleForCloseBox(V8ZDialog* /*inDialog*/) { return false; }
+    virtual void DoObjectTakeFocus(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectLoseFocus(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectMouseEvent(V8ZDialog*, VFormObject*, ovak::VMouseEvent&) {}
+    virtual void DoObjectDataChanged(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectSelectionChanged(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectExpanded(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectCollapsed(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectItemDeleted(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectAfterEdit(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const ovak::VMouseEvent&) {}
+    virtual void DoObjectDragOver(V8ZDialog*, VFormObject*, const ovak::VMouseEvent&) {}
+    virtual void DoObjectOnDrop(V8ZDialog*, VFormObject*, const ovak::VMouseEvent&) {}
+    virtual void DoObjectPopupArrow(V8ZDialog*, VFormObject*) {}
+    virtual void DoObjectSubformPageOpened(V8ZDialog*, VFormObject_Subform*, int32_t) {}
+    virtual void DoObjectSubformResized(V8ZDialog*, VFormObject_Subform*) {}
+    virtual bool DoCreatePlugIn(V8ZDialog*, const ovak::VString& /*inAreaName*/, int64_t& /*outValue*/) { return false; }
+    virtual bool DoObjectUndo(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectRedo(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectCut(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectCopy(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectPaste(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectClear(V8ZDialog*, VFormObject*) { return false; }
+    virtual bool DoObjectSelectAll(V8ZDialog*, VFormObject*) { return false; }
+    // A user action of the form: the object that fired it and its action name.
+    virtual void DoUserAction(V8ZDialog*, VFormObject*, const ovak::VString& /*inActionName*/) {}
+    virtual void DoUserCloseWindow(V8ZDialog*) {}
 };
 
-class V8ZDialog {
+// The form events a dialog hands to its delegate (the runtime's codes).
+enum : int32_t {
+    kFormEvent_Click = 4,
+    kFormEvent_OutsideCall = 10,
+    kFormEvent_Activate = 11,
+    kFormEvent_Deactivate = 12,
+    kFormEvent_DoubleClick = 13,
+    kFormEvent_LosingFocus = 14,
+    kFormEvent_GettingFocus = 15,
+    kFormEvent_Drop = 16,
+    kFormEvent_MenuSelect = 18,
+    kFormEvent_DataChange = 20,
+    kFormEvent_DragOver = 21,
+    kFormEvent_CloseBox = 22,
+    kFormEvent_Timer = 27,
+    kFormEvent_Resize = 29,
+    kFormEvent_SelectionChange = 31,
+    kFormEvent_MouseMove = 37,
+    kFormEvent_AlternateClick = 38,
+    kFormEvent_Expand = 43,
+    kFormEvent_Collapse = 44,
+    kFormEvent_AfterEdit = 45,
+    kFormEvent_BeginDragOver = 46,
+    kFormEvent_DeleteAction = 58,
+};
+
+class V8ZDialog : public ovak::VObject, public ovak::IRefCountable {
 public:
-    virtual ~V8ZDialog() = default;
-    virtual bool IsValidated() const = 0;
-    virtual bool GetReal(const ovak::VString& inName, double& outValue) = 0;
-    virtual bool GetString(const ovak::VString& inName, ovak::VString& outValue) = 0;
-    virtual bool GetBool(const ovak::VString& inName, bool& outValue) = 0;
-    virtual void SetReal(const ovak::VString& inName, double inValue, bool inNotify) = 0;
-    virtual void SetString(const ovak::VString& inName, const ovak::VString& inValue, bool inNotify) = 0;
-    virtual void SetBool(const ovak::VString& inName, bool inValue, bool inNotify) = 0;
-    // Window kind, parent window (null: none) and option bits (0x20000: alert).
-    virtual void Show(int inWindowKind, void* inParentWindow, uint32_t inOptions) = 0;
-    virtual void RunEventLoop() = 0;
-    virtual void Close() = 0;
-    virtual void DetachDelegate() = 0;
-    virtual void Release() = 0;
+    enum WindowKind : int32_t {
+        kWindow_Editor = 0,
+        kWindow_Modal = 1,
+        kWindow_Palette = 2,
+        kWindow_Plain = 3,
+        kWindow_Floating = 4,
+        kWindow_Internal5 = 5,
+        kWindow_Internal6 = 6,
+    };
+
+    ~V8ZDialog() override;
+
+    // A dialog on the form of that name in the base's components (count 1);
+    // null when the form is unknown. The form data (a new empty object when
+    // null) is what the form sees, and carries the headless message ("type",
+    // "main", "errorno").
+    static V8ZDialog* Create(ovak::V8ZDatabase_dial8z* inBase, const ovak::VString& inFormName,
+                             I8ZDialogDelegate* inDelegate, ovak::VJSONObject* inFormData);
+    // The form looked up in the components of a database (not the database
+    // itself), retained; null when none has it.
+    static ovak::VDialogFormInfo* RetainFormInfo(ovak::V8ZDatabase* inDatabase, const ovak::VString& inFormName);
+    // Takes the caller's pointer (set to null), closes and releases.
+    static void CloseAndRelease(V8ZDialog*& ioDialog, bool inKeepWindow);
+
+    // Showing: true when the dialog has a window afterwards (always when
+    // headless: the dialog is then logged and done as cancelled).
+    bool Show(WindowKind inKind, uint32_t inWindowOptions);
+    bool IsVisible() const { return fShown && !fHidden; }
+    bool Hide();
+    bool Show();
+    void SetWindowTitle(const ovak::VString& inTitle) { fWindowTitle = inTitle; }
+    const ovak::VString& GetWindowTitle() const { return fWindowTitle; }
+    WindowKind GetWindowKind() const { return fKind; }
+    const ovak::VString& GetFormName() const { return fFormName; }
+    ovak::VJSONObject* GetFormData() const { return fFormData.Get(); }
+
+    // Modal loop: returns once the dialog is done and its delegate agreed.
+    // The caller then reads IsValidated() and closes it.
+    virtual void RunEventLoop();
+    // One step of the modal loop (the presenter plays the user); false when
+    // nobody can answer, the dialog then ends cancelled.
+    bool ProcessNextEvent();
+    void Close(bool inKeepWindow);
+    bool IsClosed() const { return fClosed; }
+
+    void Validate() { fDone = true, fCancelled = false; }
+    void Cancel() { fDone = true, fCancelled = true; }
+    void ResetCanceled() { fDone = false, fCancelled = false; }
+    virtual bool IsValidated() const { return fDone && !fCancelled; }
+    bool IsCanceled() const { return fDone && fCancelled; }
+    bool IsDone() const { return fDone; }
+
+    // Form events from the form runtime or the presenter (always true), and
+    // menu selections and commands (true when handled).
+    bool DoCycle(int32_t inFormEvent, const ovak::VString& inObjectName = ovak::VString());
+    bool DoMenuSelect(int32_t inMenuItem, bool inNoStandardCommand);
+    // A command handed synchronously to the dialog: 1 when its delegate
+    // handled it, else 0.
+    int32_t Send8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2);
+    // The user fired an object's action: a standard action ("accept",
+    // "cancel") ends the dialog, any other goes to DoUserAction.
+    void DoObjectAction(const ovak::VString& inObjectName);
+    // The user clicked the close box.
+    void DoCloseBox();
+
+    // The form timer (form event 27 each period, in ticks of 1/60 s) and
+    // the delegate timer; both run from Idle, which the presenter calls.
+    void StartTimer(int32_t inPeriod, uint32_t inStartTicks);
+    void StopTimer() { StartTimer(0, 0); }
+    int32_t StartDelegateTimer(int32_t inPeriod);
+    void StopDelegateTimer() { (void)StartDelegateTimer(0); }
+    bool CallDelegateTimerIfNecessary();
+    void Idle();
+    void AskSynchronize() { fNeedsRedisplay = true; }
+    void AskOutsideCall() { fOutsideCallPending = true; }
+
+    int16_t GetPage() const { return fPage; }
+    void GotoPage(int32_t inPage);
+    void SetSaveWindowBounds(bool inSave) { fSaveWindowBounds = inSave; }
+    I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
+    virtual void DetachDelegate() { fDelegate = nullptr; }
+    const ovak::VDialogFormInfo* GetFormInfo() const { return fForm.Get(); }
+
+    // The form's variables (declared by the form with their initial values,
+    // or made by a first write). A declared variable named like a property
+    // of the form data starts with that value and writes it back when the
+    // dialog closes accepted. Reading an unknown variable answers false (0).
+    // Writes set the needs-redisplay flag.
+    virtual bool GetReal(const ovak::VString& inName, double& outValue);
+    virtual bool GetString(const ovak::VString& inName, ovak::VString& outValue);
+    virtual bool GetBool(const ovak::VString& inName, bool& outValue);
+    virtual void SetReal(const ovak::VString& inName, double inValue, bool inNotify);
+    virtual void SetString(const ovak::VString& inName, const ovak::VString& inValue, bool inNotify);
+    virtual void SetBool(const ovak::VString& inName, bool inValue, bool inNotify);
+    int32_t GetLong(const ovak::VString& inName);
+    void SetLong(const ovak::VString& inName, int32_t inValue);
+    bool HasVariable(const ovak::VString& inName) const;
+
+    // The form's objects, by object name or (inByVariable) by the variable
+    // they show.
+    void SetEnabled(const ovak::VString& inName, bool inByVariable, bool inEnabled);
+    bool GetEnabled(const ovak::VString& inName, bool inByVariable) const;
+    void SetVisible(const ovak::VString& inName, bool inByVariable, bool inVisible);
+    bool GetVisible(const ovak::VString& inName, bool inByVariable) const;
+    void SetTitle(const ovak::VString& inName, bool inByVariable, const ovak::VString& inTitle);
+    bool GetTitle(const ovak::VString& inName, bool inByVariable, ovak::VString& outTitle) const;
+    bool HasObject(const ovak::VString& inName) const;
+
+    // The forms of the former presenter road: show with a parent window and
+    // options (0x20000: alert), close without keeping the window, release.
+    virtual void Show(int inWindowKind, void* inParentWindow, uint32_t inOptions);
+    virtual void Close() { Close(false); }
+    virtual void Release() { (void)ovak::IRefCountable::Release(); }
+    using ovak::IRefCountable::Release;
+
+protected:
+    // For test doubles of the presenter road.
+    V8ZDialog();
+
+private:
+    struct ObjectState {
+        ovak::VString fName;
+        ovak::VString fVariable;
+        ovak::VString fTitle;
+        ovak::VString fAction;
+        bool fVisible = true;
+        bool fEnabled = true;
+    };
+
+    [[nodiscard]] bool _Epilogue();
+    void _Redisplay();
+    void _InterceptHeadless();
+    template <class F>
+    void _ForEachMatch(const ovak::VString& inName, bool inByVariable, F inFunction);
+    const ObjectState* _FirstMatch(const ovak::VString& inName, bool inByVariable) const;
+
+    ovak::VRefPtr<ovak::VDialogFormInfo> fForm;
+    ovak::VString fFormName;
+    ovak::VString fWindowTitle;
+    ovak::VRefPtr<ovak::VJSONObject> fFormData;
+    ovak::VRefPtr<ovak::VJSONObject> fVariables;
+    std::vector<ObjectState> fObjects;
+    I8ZDialogDelegate* fDelegate = nullptr;
+    WindowKind fKind = kWindow_Modal;
+    int16_t fPage = 1;
+    bool fInModalLoop = false;
+    bool fNeedsRedisplay = false;
+    bool fClosingGuard = false;
+    bool fSaveWindowBounds = true;
+    bool fDone = false;
+    bool fCancelled = false;
+    bool fShown = false;
+    bool fHidden = false;
+    bool fClosed = false;
+    bool fSelfRetained = false;
+    bool fOutsideCallPending = false;
+    int32_t fTimerPeriod = 0;
+    uint32_t fTimerLast = 0;
+    int32_t fDelegateTimerPeriod = 0;
+    uint32_t fDelegateTimerLast = 0;
 };
 
-// Installed by the application; creates the dialogs of the built-in database.
+// The window side of dialogs, installed by the application (tests install
+// a scripted one). Headless, every dialog is intercepted: logged, never shown.
 class I8ZDialogPresenter {
 public:
     virtual ~I8ZDialogPresenter() = default;
@@ -46,6 +290,19 @@ public:
                               ovak::VJSONObject* inDescription, bool inAlert) = 0;
     // True when the dialog was intercepted (logged, never shown): headless runs.
     virtual bool InterceptDialog(const ovak::VString& inDialogText) = 0;
+    // The same for an error message (logged as an error).
+    virtual bool InterceptDialog(const ovak::VString& inDialogText, bool /*inIsError*/)
+    {
+        return InterceptDialog(inDialogText);
+    }
+    // Whether dialogs are intercepted rather than shown.
+    virtual bool IsHeadless() const { return false; }
+    // Opens the dialog's window; false when none can be made.
+    virtual bool OpenWindow(V8ZDialog* /*inDialog*/) { return false; }
+    // Runs the user's part of a modal dialog until it is done (the scripted
+    // answers of tests); false when nobody can answer, the dialog is then
+    // cancelled.
+    virtual bool RunModal(V8ZDialog* /*inDialog*/) { return false; }
 
     static I8ZDialogPresenter*& Current()
     {

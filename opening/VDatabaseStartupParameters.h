@@ -7,11 +7,14 @@
 #include <cstdint>
 
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+class VValueBag;
 
 // Thread rule: one task fills it; it is handed over whole to the first
 // process (no locking).
@@ -64,6 +67,61 @@ public:
     bool GetSkipOnStartup() const { return fSkipOnStartup; }
     void SetSkipOnStartup(bool inFlag) { fSkipOnStartup = inFlag; }
 
+    // How the data file is opened: 1 normally, 4 when it may be damaged.
+    int32_t GetDataOpeningMode() const { return fDataOpeningMode; }
+    void SetDataOpeningMode(int32_t inMode) { fDataOpeningMode = inMode; }
+    // 0 no journal, 1 use it, 2 as the database's settings say.
+    int32_t GetUseJournalFile() const { return fUseJournalFile; }
+    void SetUseJournalFile(int32_t inMode) { fUseJournalFile = inMode; }
+    bool GetAllowOneVersionMoreRecentData() const { return fAllowMoreRecentData; }
+    void SetAllowOneVersionMoreRecentData(bool inFlag) { fAllowMoreRecentData = inFlag; }
+    void GetLoginUser(VString& outUser, VString& outPassword, VString& outDigest) const
+    {
+        outUser = fUserName;
+        outPassword = fPassword;
+        outDigest = fPasswordDigest;
+    }
+
+    // New parameters (one reference for the caller) that open the same
+    // database again: the server and its address, or the structure and data
+    // files (neither to be created) with the structure opening mode; the
+    // login user in both cases; nothing else. Null without a server name or
+    // a structure file.
+    VDatabaseStartupParameters* CloneForRestart() const;
+
+    bool GetReopenDesignWindows() const { return fReopenDesignWindows; }
+    void SetReopenDesignWindows(bool inFlag) { fReopenDesignWindows = inFlag; }
+    bool GetOpenPrimaryKeyAssistant() const { return fOpenPrimaryKeyAssistant; }
+    void SetOpenPrimaryKeyAssistant(bool inFlag) { fOpenPrimaryKeyAssistant = inFlag; }
+    const VString& GetServerPath() const { return fServerAddress; }
+    const VString& GetCacheFolderName() const { return fCacheFolderName; }
+    void SetCacheFolderName(const VString& inName) { fCacheFolderName = inName; }
+    bool GetClearCacheFolder() const { return fClearCacheFolder; }
+    void SetClearCacheFolder(bool inFlag) { fClearCacheFolder = inFlag; }
+    VFile* GetDefinitionImportFile() const { return fDefinitionImportFile.Get(); }
+    void SetDefinitionImportFile(VFile* inFile) { fDefinitionImportFile = inFile; }
+    VFile* GetResourcesImportFile() const { return fResourcesImportFile.Get(); }
+    void SetResourcesImportFile(VFile* inFile) { fResourcesImportFile = inFile; }
+    VFile* GetExplorerGroupsFile() const { return fExplorerGroupsFile.Get(); }
+    void SetExplorerGroupsFile(VFile* inFile) { fExplorerGroupsFile = inFile; }
+
+    // The saved form: the attributes of a "database_shortcut" element. The
+    // plain password is read but never written.
+    void SaveToBag(VValueBag& ioBag) const;
+    void LoadFromBag(const VValueBag& inBag);
+    // False (nothing changed) without a user name or digest in the bag.
+    bool SetLoginUser(const VValueBag* inBag);
+
+    // Database shortcut files (".8ZLink"): XML with the root element
+    // "database_shortcut". LoadFromFile is false, leaving the parameters
+    // as they were, when the file is missing or not well-formed.
+    [[nodiscard]] bool LoadFromFile(const VFile* inFile);
+    [[nodiscard]] VError SaveToFile(const VFile& inFile) const;
+    // Null when the file does not exist; otherwise new parameters (one
+    // reference for the caller) filled from it when it can be read.
+    static VDatabaseStartupParameters* CreateFromFile(const VFile* inFile);
+    static VDatabaseStartupParameters* CreateFromFile(const VFolder& inFolder, const VString& inName);
+
 private:
     VRefPtr<VFile> fStructureFile;
     VRefPtr<VFile> fDataFile;
@@ -85,6 +143,17 @@ private:
     bool fOpenTools = false;
     bool fStayWithoutDatabase = false;
     bool fSkipOnStartup = false;
+    int32_t fDataOpeningMode = 1;
+    int32_t fUseJournalFile = 2;
+    bool fAllowMoreRecentData = false;
+    bool fReopenDesignWindows = true;
+    bool fOpenPrimaryKeyAssistant = false;
+    bool fClearCacheFolder = false;
+    VString fCacheFolderName;
+    uint64_t fDatabaseKind = 0;
+    VRefPtr<VFile> fDefinitionImportFile;
+    VRefPtr<VFile> fResourcesImportFile;
+    VRefPtr<VFile> fExplorerGroupsFile;
 };
 
 }  // namespace ovak

@@ -1,114 +1,18 @@
-// Reading the application's XLIFF string files into lists and keys.
+// The manager over one folder of XLIFF files, the application's current
+// manager and the legacy lookups built on it.
 #include "opening/VXliffLocalizationManager.h"
 
-#include <cstdio>
 #include <dirent.h>
+
+#include <cstdio>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "platform/mac/MacRoman.h"
-#include "platform/xml/VXMLReader.h"
 
 namespace ovak {
 
 namespace {
-
-const char16_t* Attr(const VXMLEventHandler::Attributes& inAttributes, const char* inName)
-{
-    VString name(inName);
-    for (const auto& a : inAttributes) {
-        if (a.first.EqualToString(name, true))
-            return reinterpret_cast<const char16_t*>(a.second.GetCPointer());
-    }
-    return nullptr;
-}
-
-bool ParseInt(const char16_t* inText, int& outValue)
-{
-    if (inText == nullptr || *inText == 0)
-        return false;
-    long long v = 0;
-    bool negative = *inText == u'-';
-    if (negative)
-        ++inText;
-    if (*inText == 0)
-        return false;
-    for (; *inText != 0; ++inText) {
-        if (*inText < u'0' || *inText > u'9' || v > 100000000)
-            return false;
-        v = v * 10 + (*inText - u'0');
-    }
-    outValue = int(negative ? -v : v);
-    return true;
-}
-
-// Collects trans-units: inside an "x-STR#" group by list and index, else by key.
-class XliffHandler : public VXMLEventHandler {
-public:
-    std::vector<std::pair<std::pair<int, int>, VString>> fListItems;
-    std::vector<std::pair<std::u16string, VString>> fKeyItems;
-
-    void StartElement(const VString& inName, const Attributes& inAttributes) override
-    {
-        std::string name = inName.ToStdString();
-        if (name == "group") {
-            int list = 0;
-            const char16_t* restype = Attr(inAttributes, "restype");
-            bool isList = restype != nullptr && std::u16string(restype) == u"x-STR#" &&
-                          ParseInt(Attr(inAttributes, "resname"), list);
-            fGroups.push_back(isList ? list : kNoList);
-        } else if (name == "trans-unit") {
-            fInUnit = true;
-            fHasTarget = false;
-            fSource.Clear();
-            fTarget.Clear();
-            const char16_t* resname = Attr(inAttributes, "resname");
-            if (resname == nullptr)
-                resname = Attr(inAttributes, "id");
-            fResname = resname != nullptr ? std::u16string(resname) : std::u16string();
-        } else if (fInUnit && (name == "source" || name == "target")) {
-            fText = name == "source" ? &fSource : &fTarget;
-            fHasTarget = fHasTarget || name == "target";
-        }
-    }
-
-    void EndElement(const VString& inName) override
-    {
-        std::string name = inName.ToStdString();
-        if (name == "group") {
-            if (!fGroups.empty())
-                fGroups.pop_back();
-        } else if (name == "source" || name == "target") {
-            fText = nullptr;
-        } else if (name == "trans-unit" && fInUnit) {
-            fInUnit = false;
-            const VString& text = fHasTarget ? fTarget : fSource;
-            int list = fGroups.empty() ? kNoList : fGroups.back();
-            int index = 0;
-            if (list != kNoList && ParseInt(fResname.c_str(), index))
-                fListItems.push_back({{list, index}, text});
-            else if (!fResname.empty())
-                fKeyItems.push_back({fResname, text});
-        }
-    }
-
-    void Characters(const UniChar* inText, size_t inLength) override
-    {
-        if (fText != nullptr)
-            fText->AppendUniChars(inText, VIndex(inLength));
-    }
-
-private:
-    static constexpr int kNoList = -2147483647;
-    std::vector<int> fGroups;
-    bool fInUnit = false;
-    bool fHasTarget = false;
-    std::u16string fResname;
-    VString fSource;
-    VString fTarget;
-    VString* fText = nullptr;
-};
 
 std::mutex sAppMutex;
 V8ZLocalizationManager* sAppManager = nullptr;
@@ -120,75 +24,18 @@ VXliffLocalizationManager* VXliffLocalizationManager::Create(const std::string& 
     DIR* dir = ::opendir(inPosixFolder.c_str());
     if (dir == nullptr)
         return nullptr;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(dir)) {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".xlf") == 0)
-            names.push_back(n);
-    }
     ::closedir(dir);
-    VXliffLocalizationManager* mgr = new (std::nothrow) VXliffLocalizationManager(inDialect);
+    VXliffLocalizationManager* mgr = new (std::nothrow) VXliffLocalizationManager;
     if (mgr == nullptr)
         return nullptr;
-    for (const std::string& n : names) {
-        std::FILE* f = std::fopen((inPosixFolder + "/" + n).c_str(), "rb");
-        if (f == nullptr)
-            continue;
-        std::string bytes;
-        char chunk[16384];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, got);
-        std::fclose(f);
-        (void)mgr->AddDocument(bytes.data(), bytes.size());
-    }
+    mgr->SetDefaultDialect(inDialect);
+    (void)mgr->LoadFolderIntoDefaultStore(inPosixFolder);
     return mgr;
 }
 
 bool VXliffLocalizationManager::AddDocument(const void* inBytes, size_t inLength)
 {
-    XliffHandler handler;
-    if (VXMLReader::Parse(inBytes, inLength, handler) != VE_OK)
-        return false;
-    for (auto& item : handler.fListItems)
-        fLists.emplace(item.first, item.second);   // the first file read wins
-    for (auto& item : handler.fKeyItems)
-        fKeys.emplace(item.first, item.second);
-    return true;
-}
-
-bool VXliffLocalizationManager::LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<VString>& outStrings) const
-{
-    outStrings.clear();
-    for (auto it = fLists.lower_bound({inList, -2147483647}); it != fLists.end() && it->first.first == inList; ++it)
-        outStrings.push_back(it->second);
-    return !outStrings.empty();
-}
-
-bool VXliffLocalizationManager::LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const
-{
-    auto it = fLists.find({inList, inIndex});
-    if (it == fLists.end()) {
-        outText.Clear();
-        return false;
-    }
-    outText = it->second;
-    return true;
-}
-
-bool VXliffLocalizationManager::LocalizeStringWithKey(const VString& inKey, VString& outText) const
-{
-    // Keys may come with the ":xliff:" mark of localizable texts.
-    std::u16string key = inKey.ToU16String();
-    if (key.rfind(u":xliff:", 0) == 0)
-        key.erase(0, 7);
-    auto it = fKeys.find(key);
-    if (it == fKeys.end()) {
-        outText.Clear();
-        return false;
-    }
-    outText = it->second;
-    return true;
+    return AddDocumentToDefaultStore(inBytes, inLength);
 }
 
 V8ZLocalizationManager* GetApplicationLocalizationManager()
@@ -217,8 +64,8 @@ void gs(ovak::VString& outText, int inList, int inIndex)
 {
     outText.Clear();
     ovak::V8ZLocalizationManager* mgr = ovak::GetApplicationLocalizationManager();
-    if (mgr != nullptr)
-        (void)mgr->LocalizeStrSharpCode(inList, inIndex, outText);
+    if (mgr != nullptr && !mgr->LocalizeStrSharpCode(inList, inIndex, outText))
+        outText.Clear();
 }
 
 ovak::VString gs(const char* inKey, const char* inDefault)
@@ -253,4 +100,37 @@ void Localize8ZString(const ovak::VString& inKey, ovak::VString& outText)
     if (mgr != nullptr && mgr->LocalizeStringWithKey(key, outText))
         return;
     outText = key;
+}
+
+void Localize8ZString(const char* inKey, ovak::VString& outText)
+{
+    Localize8ZString(ovak::VString(inKey != nullptr ? inKey : ""), outText);
+}
+
+void Localize8ZString(int inList, int inIndex, ovak::VString& outText)
+{
+    ovak::V8ZLocalizationManager* mgr = ovak::GetApplicationLocalizationManager();
+    if (mgr != nullptr && mgr->LocalizeStrSharpCode(inList, inIndex, outText))
+        return;
+    if (outText.IsEmpty()) {
+        char text[40];
+        std::snprintf(text, sizeof text, "STR# %d,%d", inList, inIndex);
+        outText = text;
+    }
+}
+
+void FormatLocalizedParameter(ovak::VString& ioText, const ovak::VString& inName, const ovak::VString& inValue)
+{
+    if (inName.IsEmpty())
+        return;
+    ovak::VString placeholder("{");
+    (placeholder += inName) += "}";
+    ioText.ExchangeAll(placeholder, inValue, true);
+}
+
+void FormatLocalizedParameter(ovak::VString& ioText, const ovak::VString& inName, int32_t inValue)
+{
+    ovak::VString value;
+    value.AppendLong(inValue);
+    FormatLocalizedParameter(ioText, inName, value);
 }

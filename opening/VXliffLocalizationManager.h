@@ -1,17 +1,13 @@
-// The localization manager over the application's English XLIFF files:
-// string lists by number (a "group" whose restype is "x-STR#" and whose
-// resname is the list number, one "trans-unit" per item with the item's
-// index as resname) and texts by key (the resname of any other trans-unit,
-// such as "cmd12"). The target text is used when present, else the source.
-// The application's current manager and the lookups of legacy code (`gs`,
-// `Localize8ZString`) are declared here too.
+// The localization manager over one folder of XLIFF files (the English
+// string files of the application, or of a test): every ".xlf" file of the
+// folder goes into the manager's default store. The application's current
+// manager and the lookups of legacy code (`gs`, `Localize8ZString`,
+// `FormatLocalizedParameter`) are declared here too.
 // Thread rule: a manager is filled when created and only read afterwards;
 // the current manager is set at start-up.
 #pragma once
 
-#include <map>
 #include <string>
-#include <utility>
 
 #include "opening/V8ZLocalizationManager.h"
 
@@ -26,17 +22,8 @@ public:
     // Adds the strings of one XLIFF document; false when it does not parse.
     [[nodiscard]] bool AddDocument(const void* inBytes, size_t inLength);
 
-    uint32_t GetDialect() const override { return fDialect; }
-    bool LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<VString>& outStrings) const override;
-    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override;
-    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override;
-
 private:
-    explicit VXliffLocalizationManager(uint32_t inDialect) : fDialect(inDialect) {}
-
-    uint32_t fDialect;
-    std::map<std::pair<int, int>, VString> fLists;
-    std::map<std::u16string, VString> fKeys;
+    VXliffLocalizationManager() = default;
 };
 
 // The application's localization manager: null until start-up sets one.
@@ -54,3 +41,11 @@ ovak::VString gs(const char* inKey, const char* inDefault);
 void gs(unsigned char* outPString, int inList, int inIndex);
 // The text of ":xliff:" + key; ":xliff:" + key itself when none is found.
 void Localize8ZString(const ovak::VString& inKey, ovak::VString& outText);
+void Localize8ZString(const char* inKey, ovak::VString& outText);
+// Item inIndex of list inList; when none is found and the text is empty,
+// "STR# <list>,<index>".
+void Localize8ZString(int inList, int inIndex, ovak::VString& outText);
+// Replaces the placeholder "{name}" of the text by the value; nothing when
+// the name is empty.
+void FormatLocalizedParameter(ovak::VString& ioText, const ovak::VString& inName, const ovak::VString& inValue);
+void FormatLocalizedParameter(ovak::VString& ioText, const ovak::VString& inName, int32_t inValue);

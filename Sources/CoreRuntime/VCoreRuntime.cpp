@@ -10,6 +10,27 @@ namespace ovak {
 void InstallCoreRuntimeCommands()
 {
     // One call per theme installer of detail/CommandThemes.h.
+    coreruntime::InstallCommands_math();
+    coreruntime::InstallCommands_strings();
+    coreruntime::InstallCommands_dates();
+    coreruntime::InstallCommands_objects();
+    coreruntime::InstallCommands_json();
+    coreruntime::InstallCommands_collections();
+    coreruntime::InstallCommands_declarations();
+    coreruntime::InstallCommands_variables();
+    coreruntime::InstallCommands_arrays();
+    coreruntime::InstallCommands_errors();
+    coreruntime::InstallCommands_semaphores();
+    coreruntime::InstallCommands_processvars();
+    coreruntime::InstallCommands_processes();
+    coreruntime::InstallCommands_records();
+    coreruntime::InstallCommands_transactions();
+    coreruntime::InstallCommands_structure();
+    coreruntime::InstallCommands_statistics();
+    coreruntime::InstallCommands_indexes();
+    coreruntime::InstallCommands_relations();
+    coreruntime::InstallCommands_signals();
+    coreruntime::InstallCommands_environment();
 }
 
 }  // namespace ovak

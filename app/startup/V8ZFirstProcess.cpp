@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VError.h"
 
 namespace ovak {
@@ -106,15 +108,20 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         }
     }
 
+    // The opening restarts the application through these (a data file that
+    // may be damaged opens again in that mode); it reports its own failure.
+    VOpeningHost host;
+    host.fRestart = [](VDatabaseStartupParameters* inNext) {
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->RestartAsynchronously(nullptr, inNext);
+    };
+    host.fIsRestartPending = [] {
+        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->HasNextStartupParameters();
+    };
+    opening_SetHost(host);
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
-    if (db == nullptr) {
-        VString name;
-        inParams->GetDatabaseName(name);
-        VString message("The database \"");
-        (message += name) += "\" cannot be opened.";
-        PushStartupError(-10509, message, name, nullptr);
+    if (db == nullptr)
         return nullptr;
-    }
     application = true;
     return db;
 }
@@ -124,11 +131,11 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     if (inDatabase == nullptr)
         return 1;
     inDatabase->SetProcessOneIsBusy(true);
-    // No language runs the database's methods in this executable yet: the
-    // start-up method is reported as skipped.
-    inDatabase->SetStartupStatus(kStartupMethod_Skipped);
+    inDatabase->SetStartupStatus(kStartupMethod_Running);
+    const EStartupMethodRun run = RunHostStartupMethod(inDatabase);
+    inDatabase->SetStartupStatus(run == kStartupRun_NoMethod ? kStartupMethod_Skipped : kStartupMethod_Done);
     inDatabase->SetProcessOneIsBusy(false);
-    return 1;
+    return run == kStartupRun_NoMethod ? 1 : 2;
 }
 
 void usemenu(bool inForTest, bool)
@@ -209,6 +216,9 @@ void ferme()
     int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
     while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
         (void)VTaskMgr::WaitForSystemEvent(17);
+    // One more pass lets the scheduler forget the processes that ended, so
+    // that a restart can start the first process again under its number.
+    scanprocess(false, true);
 }
 
 }  // namespace ovak

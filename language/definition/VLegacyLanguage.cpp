@@ -779,9 +779,13 @@ void DeclareCoreRuntimeCommands(VLegacyLanguage* inLanguage)
         for (int32_t number = row.fFirst; number <= row.fLast; ++number)
             inLanguage->DeclareCommand(number, HandlerOr(FindAddedCommandHandler(number), row.fHandler), row.fFlags);
     }
+    // The private command of the core table: its theme may install the
+    // handler either way, as a command or as a private command.
     const VPrivateCommandRow& row = GetCoreRuntimePrivateCommandOfCoreTable();
-    inLanguage->DeclarePrivateCommand(row.fNumber, VString(row.fPrototype),
-                                      HandlerOr(FindAddedPrivateCommandHandler(row.fNumber), row.fHandler),
+    V8ZCommandHandler added = FindAddedPrivateCommandHandler(row.fNumber);
+    if (added == nullptr)
+        added = FindAddedCommandHandler(row.fNumber);
+    inLanguage->DeclarePrivateCommand(row.fNumber, VString(row.fPrototype), HandlerOr(added, row.fHandler),
                                       row.fFlags);
 }
 

@@ -4,10 +4,17 @@
 // Command 1520 is declared by the core registration instead (see
 // GetCoreRuntimePrivateCommandOfCoreTable).
 #include "language/definition/VCommandRegistration.h"
+#include "language/parser/V8ZObjectPrimitives.h"
+#include "language/parser/V8ZSyntaxCommands.h"
 
 namespace ovak {
 
 namespace {
+
+// The get and set primitives answer whether the caller must stop; as
+// commands, the error they raised is what counts.
+void pct_ObGet(runtime8zLink* inLink) { (void)do_ObGet(inLink); }
+void pct_ObSet(runtime8zLink* inLink) { (void)do_ObSet(inLink); }
 
 constexpr VPrivateCommandRow kPrivateCommands[] = {
     {968, "B <== _8Z Run Tests : 0 : a; {a}", "do_RunTests", nullptr, 0},
@@ -40,31 +47,31 @@ constexpr VPrivateCommandRow kPrivateCommands[] = {
     {1435, "B <==_8Z USE VIRTUAL PRINTER : 0 : B'", "do_UseVirtualPrinter", nullptr, 0},
     {1436, "o <== DB8Z Objects : 0", "do_ObjectTrackerInfo", nullptr, 0},
     {1460, "a <== _8Z_GET_METHOD_TOKENS : 0 : a", "do_GetMethodTokens", nullptr, 2},
-    {1467, "a <== _8Z_TOKENIZE : 0 : a; B", "do_TokeniseLine", nullptr, 2},
+    {1467, "a <== _8Z_TOKENIZE : 0 : a; B", "do_TokeniseLine", &do_TokeniseLine, 2},
     {1481, "L <== _8Z Count VMenuBar : 67 ", "do_GetVMenuBarCount", nullptr, 0},
     {1483, "_8Z_FORCE_DISABLE_TOKENS : 0", "do_DisableTokens", nullptr, 2},
     {1484, "_8Z SET DATASOURCE VALUE : 0 : a ; E", "do_DataSourceSetValue", nullptr, 0},
     {1485, "E <== _8Z Get datasource value : 0 : a", "do_DataSourceGetValue", nullptr, 0},
     {1486, "o <== _8Z Generate JSON Menu  : 0 : a ; a", "cmd_menu_Get_DynamicPopupMenu_ForUnitTest", nullptr, 0},
     {1487, "L <== _8Z Get datasource stamp : 0 : a", "do_DataSourceGetStamp", nullptr, 0},
-    {1490, "B <== _8Z_SYNTAX_PARSE_STRING : 0 : a", "do_ParseString", nullptr, 2},
-    {1492, "a <== _8Z_SYNTAX_PREPROCESS_STRING : 0 : a", "do_TransformString", nullptr, 2},
+    {1490, "B <== _8Z_SYNTAX_PARSE_STRING : 0 : a", "do_ParseString", &do_ParseString, 2},
+    {1492, "a <== _8Z_SYNTAX_PREPROCESS_STRING : 0 : a", "do_TransformString", &do_TransformString, 2},
     {1493, "B <== _8Z_SYNTAX_PARSE_ALL : 0", "do_SyntaxParseAll", nullptr, 2},
     {1494, "B <== _8Z_SYNTAX_PARSE_METHOD : 0 : a", "do_SyntaxParseMethod", nullptr, 2},
-    {1496, "E <== _8Z_OB_GET : 0 : o | j; a | L", "do_ObGet", nullptr, 2},
-    {1497, "_8Z_OB_SET : 0 : o | j; a | L; E", "do_ObSet", nullptr, 2},
-    {1498, "E <== _8Z_OB_CALL : 0 : o | j; a; { E }", "do_ObCall", nullptr, 2},
+    {1496, "E <== _8Z_OB_GET : 0 : o | j; a | L", "do_ObGet", &pct_ObGet, 2},
+    {1497, "_8Z_OB_SET : 0 : o | j; a | L; E", "do_ObSet", &pct_ObSet, 2},
+    {1498, "E <== _8Z_OB_CALL : 0 : o | j; a; { E }", "do_ObCall", &do_ObCall, 2},
     {1499, "B <== _8Z_SYNTAX_PREPROCESS_METHOD : 0 : a", "do_SyntaxTransformMethod", nullptr, 2},
-    {1500, "_8Z_OB_CALL_NO_RETURN : 0 : o | j; a; { E }", "do_ObCallNoReturn", nullptr, 2},
+    {1500, "_8Z_OB_CALL_NO_RETURN : 0 : o | j; a; { E }", "do_ObCallNoReturn", &do_ObCallNoReturn, 2},
     {1505, "L <== _8Z ENABLE SDI : 0 : L", "do_EnableSDI", nullptr, 0},
-    {1510, "o <== _8Z_MAKE_ITER : 0 : o | j; L'; L'", "do_MakeIter", nullptr, 2},
-    {1511, "B <== _8Z_NEXT_ITER : 0 : o ; y; B'", "do_NextIter", nullptr, 2},
+    {1510, "o <== _8Z_MAKE_ITER : 0 : o | j; L'; L'", "do_MakeIter", &do_MakeIter, 2},
+    {1511, "B <== _8Z_NEXT_ITER : 0 : o ; y; B'", "do_NextIter", &do_NextIter, 2},
     {1521, "L <== _8Z TL Get error state: 1 : ( * ; a ) | Y", "do_GetErrorState", nullptr, 0},
     {1522, "o <== _8Z Export explorer groups : 1", "do_ExportExplorerGroups", nullptr, 0},
     {1523, "_8Z IMPORT EXPLORER GROUPS : 1 : o", "do_ImportExplorerGroups", nullptr, 0},
     {1524, "B <== _8Z With feature : 1 : a | L", "do_WithFeature", nullptr, 0},
-    {1529, "o <== _8Z_USE : 0 : o | j", "do_Use", nullptr, 2},
-    {1530, "_8Z_END_USE : 0 : o", "do_EndUse", nullptr, 2},
+    {1529, "o <== _8Z_USE : 0 : o | j", "do_Use", &do_Use, 2},
+    {1530, "_8Z_END_USE : 0 : o", "do_EndUse", &do_EndUse, 2},
     {1532, "B <== _8Z_SYNTAX_EXTENDED_PARSE : 0", "do_SyntaxExtendedParse", nullptr, 2},
     {1535, "S <== _8Z Get Database Settings as XML: 1", "do_GetDBStructSettingsAsXML", nullptr, 0},
     {1555, "B <== _8Z GENERATE DHPARAMS : 0 : Y ; L' ; L'", "do_GenerateDHparams", nullptr, 0},
@@ -73,7 +80,7 @@ constexpr VPrivateCommandRow kPrivateCommands[] = {
     {1564, "L <== _8Z Get Shared ID : 0 : o | j", "do_GetSharedID", nullptr, 2},
     {1578, "S <== _8Z Get 8Z App localized string : 0 : a | ( L ; L )", "do_Get8ZAppLocalizedString", nullptr, 0},
     {1579, "o <== Test Mem : 0 : L ; L ; L'", "do_TestMem", nullptr, 0},
-    {1591, "_8Z_OB_SET_STRING : 0 : o | j; a | L; L; a", "do_ObSetString", nullptr, 2},
+    {1591, "_8Z_OB_SET_STRING : 0 : o | j; a | L; L; a", "do_ObSetString", &do_ObSetString, 2},
     {1598, "o <== Build Exposed Datastore : 0", "do_BuildRestDS", nullptr, 2},
     {1605, "B <== _8Z ZIP COMPARE : 74 : y | a ; y | a", "do_ZIPCompare", nullptr, 0},
     {1607, "o <== _8Z SEND JMAP MESSAGE : 0 : o ; y | a ; y | L ; o'", "do_SendJMAPMessage", nullptr, 0},

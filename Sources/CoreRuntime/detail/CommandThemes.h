@@ -5,5 +5,26 @@
 namespace ovak::coreruntime {
 
 // One line per theme, in the order of InstallCoreRuntimeCommands.
+void InstallCommands_math();
+void InstallCommands_strings();
+void InstallCommands_dates();
+void InstallCommands_objects();
+void InstallCommands_json();
+void InstallCommands_collections();
+void InstallCommands_declarations();
+void InstallCommands_variables();
+void InstallCommands_arrays();
+void InstallCommands_errors();
+void InstallCommands_semaphores();
+void InstallCommands_processvars();
+void InstallCommands_processes();
+void InstallCommands_records();
+void InstallCommands_transactions();
+void InstallCommands_structure();
+void InstallCommands_statistics();
+void InstallCommands_indexes();
+void InstallCommands_relations();
+void InstallCommands_signals();
+void InstallCommands_environment();
 
 }  // namespace ovak::coreruntime

@@ -53,6 +53,9 @@ const ProbeCommand kProbes[] = {
     {1905, "probe real : 1 : R", &ct_Record},
     {1906, "probe optional : 1 : L ; L'", &ct_Record},
     {1907, "probe anything : 1 : e", &ct_Record},
+    {1908, "probe repeated : 1 : E ; { E }", &ct_Record},
+    {1909, "probe group : 1 : { E }", &ct_Record},
+    {1910, "probe pairs : 1 : { a ; E }", &ct_Record},
 };
 
 void ct_DeclareProbes()
@@ -104,6 +107,13 @@ TEST(CommandCalls, BindsArgumentsByTheirPrototype)
         {"probe anything(\"x\")", 0, 1, {"33"}},
         {"probe anything(vUnset)", 0, 1, {"5"}},
         {"probe var(vX)", 0, 1, {"ref"}},
+        // A repeated group takes any number of arguments, none included.
+        {"probe repeated(\"a\")", 0, 1, {"33"}},
+        {"probe repeated(\"a\";1;\"c\")", 0, 1, {"33", "1", "33"}},
+        {"probe group(\"a\")", 0, 1, {"33"}},
+        {"probe group(\"a\";\"b\")", 0, 1, {"33", "33"}},
+        {"probe pairs(\"k\";1;\"l\";2)", 0, 1, {"33", "1", "33", "1"}},
+        {"probe pairs()", 0, 1, {}},
     });
 }
 
@@ -119,6 +129,7 @@ TEST(CommandCalls, WrongCountOrKindGivesItsErrorAndNoCall)
         {"probe var(1+2)", 59, 0, {}},       // an expression where a variable goes
         {"probe var(vA+1)", 59, 0, {}},
         {"probe text(1+\"x\")", 15, 0, {}},  // the argument's own error comes first
+        {"probe pairs(\"k\";1;\"l\")", 24, 0, {}},  // a group left incomplete
     });
 }
 

@@ -9,11 +9,15 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/V8ZConstantsManager.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "methods/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONImporter.h"
 #include "values/Conversions.h"
+#include "values/JSONMapping.h"
+#include "values/ArrayElements.h"
 
 using namespace ovak;
 
@@ -55,7 +59,9 @@ public:
 class FakeDatabase : public V8ZDatabase {
 public:
     std::set<std::string> fMethods;   // lower-case names
+    const V8ZConstantsManager* fConstants = nullptr;
     bool WithDotSyntax() const override { return true; }
+    const V8ZConstantsManager* GetConstantsManager() const override { return fConstants; }
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
     {
         std::string n = inName.ToStdString();
@@ -121,6 +127,12 @@ Harness::~Harness()
     VErrorContext::Current().Clear();
 }
 
+void Harness::SetConstants(const V8ZConstantsManager* inConstants)
+{
+    fImpl->fDatabase.fConstants = inConstants;
+    fRoot->SetConstantsManager(inConstants);
+}
+
 void Harness::DeclareMethods(const std::vector<std::string>& inNames)
 {
     for (const auto& name : inNames) {
@@ -176,6 +188,33 @@ const champvar_template<256>* Harness::Cell(const std::string& inName)
     std::memcpy(pname + 1, n.data(), n.size());
     V8ZVariables::Entry* e = fContext->FindVariable(inter ? 2 : 1, pname, false);
     return e != nullptr ? &e->fValue : nullptr;
+}
+
+bool Harness::SetJSONValue(const std::string& inName, const VJSONValue& inValue)
+{
+    bool inter = inName.rfind("<>", 0) == 0;
+    std::string n = inter ? inName.substr(2) : inName;
+    unsigned char pname[256];
+    pname[0] = uint8_t(n.size());
+    std::memcpy(pname + 1, n.data(), n.size());
+    champvar_template<256> cell{};
+    cell.fKind = CV_Undefined;
+    bool owns = false;
+    if (VJSONValueToCV(inValue, cell, 0, &owns) != 0)
+        return false;
+    if (fContext->SetVariable(inter ? 2 : 1, pname, 0, &cell, kCVSetHandOver, nullptr, nullptr) != 0) {
+        DisposeCV(&cell);
+        return false;
+    }
+    return true;
+}
+
+bool Harness::SetJSON(const std::string& inName, const std::string& inJSON)
+{
+    VJSONValue value;
+    if (VJSONImporter::ParseString(VString(inJSON.c_str()), value) != VE_OK)
+        return false;
+    return SetJSONValue(inName, value);
 }
 
 double Harness::Real(const std::string& inName)

@@ -11,6 +11,11 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
+#include "platform/core/VJSONValue.h"
+
+namespace ovak {
+class V8ZConstantsManager;
+}
 
 namespace interp_test {
 
@@ -36,6 +41,16 @@ public:
     uint8_t Kind(const std::string& inName);
     bool Bool(const std::string& inName);
     const champvar_template<256>* Cell(const std::string& inName);
+    // Sets a process variable (or an interprocess one with "<>") to the
+    // value of a JSON text: objects and collections become language objects
+    // and collections. False when the text does not parse.
+    bool SetJSON(const std::string& inName, const std::string& inJSON);
+    // Sets a process variable to a JSON value (objects shared by count).
+    bool SetJSONValue(const std::string& inName, const ovak::VJSONValue& inValue);
+
+    // Named constants for the tokenizer and the running code (not owned;
+    // null: none). Set before the code is tokenized.
+    void SetConstants(const ovak::V8ZConstantsManager* inConstants);
 
     VDBLanguageContext_interpreted& Context() { return *fContext; }
     VDBLanguageRoot& Root() { return *fRoot; }

@@ -47,10 +47,11 @@ TEST_F(Localization, StringsAreFoundByListAndIndexAndMissingOnesAreEmpty)
         VString text("stale");
         bool found = fMgr->LocalizeStrSharpCode(c.fList, c.fIndex, text);
         EXPECT_EQ(found, c.fText != nullptr) << c.fList << "/" << c.fIndex;
-        EXPECT_EQ(text.ToStdString(), c.fText ? c.fText : "") << c.fList << "/" << c.fIndex;
+        // A missing item leaves the text as it was (gs clears it itself).
+        EXPECT_EQ(text.ToStdString(), c.fText ? c.fText : "stale") << c.fList << "/" << c.fIndex;
         VString viaGs("stale");
         gs(viaGs, c.fList, c.fIndex);
-        EXPECT_EQ(viaGs.ToStdString(), text.ToStdString());
+        EXPECT_EQ(viaGs.ToStdString(), c.fText ? c.fText : "");
     }
     std::vector<VString> all;
     EXPECT_TRUE(fMgr->LocalizeGroupOfStringsWithAStrSharpID(56, all));

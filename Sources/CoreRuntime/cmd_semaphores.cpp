@@ -1,0 +1,92 @@
+// The semaphore commands: taking a named semaphore for the current process
+// (at once or waiting with a time-out in ticks), releasing it, and testing
+// whether it is held. The table of semaphores is the language root's; a
+// database opened here is never remote, so local ("$name") and global
+// names share that table, stored without the "$".
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VCommandRegistration.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace coreruntime {
+
+namespace {
+
+V8ZSemaphoreList* sem_List(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(
+        inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+    return context != nullptr ? V8ZSemaphoreList::GetForRoot(context->GetRoot()) : nullptr;
+}
+
+// The number of the running process; code run outside any process (tools,
+// tests) counts as the first process.
+int32_t sem_CurrentProcess()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetNumber() : 1;
+}
+
+void do_semaphore(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    int32_t ticks = 0;
+    (void)GetLongOptParam(inLink, 2, ticks);
+    if (ticks < 0)
+        ticks = 0;
+    V8ZSemaphoreList* list = sem_List(inLink);
+    VString stored;
+    (void)sema_GetRangeFromDecoratedName(name, stored);
+    bool acquired = false;
+    if (list != nullptr) {
+        const int32_t owner = sem_CurrentProcess();
+        acquired = ticks > 0 ? list->SetSemaphoreWithTimeout(stored, owner, int32_t((int64_t(ticks) * 1000) / 60))
+                             : list->SetSemaphore(stored, owner);
+    }
+    returnBool(inLink, !acquired);
+}
+
+void do_clearsem(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    VString stored;
+    (void)sema_GetRangeFromDecoratedName(name, stored);
+    if (V8ZSemaphoreList* list = sem_List(inLink))
+        (void)list->ClearSemaphore(stored, sem_CurrentProcess());
+}
+
+void do_CheckSema(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    VString stored;
+    (void)sema_GetRangeFromDecoratedName(name, stored);
+    int32_t owner = 0;
+    V8ZSemaphoreList* list = sem_List(inLink);
+    const bool set = list != nullptr && list->GetSemaphoreOwner(stored, owner) && owner != 0;
+    returnBool(inLink, set);
+}
+
+}  // namespace
+
+void InstallCommands_semaphores()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {143, &do_semaphore},
+        {144, &do_clearsem},
+        {652, &do_CheckSema},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace coreruntime
+
+}  // namespace ovak

@@ -1,0 +1,187 @@
+// The statistics commands of the language: sum, average, maximum and
+// minimum of a field over a table's current selection or of an array, and
+// standard deviation, variance and sum of squares of an array or of the
+// values accumulated by the task's last print of a field. No print
+// accumulation exists in a process yet, so the accumulated values of a
+// field are those of a task that never printed (no record).
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/VDBTableContext.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VValue.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ArrayStats.h"
+#include "values/Conversions.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+namespace ovak::coreruntime {
+
+namespace {
+
+constexpr int16_t sta_kErrNotNumeric = 28;
+constexpr int16_t sta_kErrNeitherFieldNorArray = 52;
+constexpr uint8_t sta_kComputing = 13;
+constexpr uint8_t sta_kWriting = 1;
+
+bool sta_IsNumericKind(uint8_t inKind)
+{
+    return inKind == CV_Real || inKind == CV_Long || inKind == CV_Word || inKind == CV_Long8 || inKind == CV_Float;
+}
+
+// Whether parameter 1 is written as a field or table reference.
+bool sta_IsFieldOperand(runtime8zLink* inLink)
+{
+    if (inLink->fParameterCount < 1 || inLink->fParameters[0] == nullptr)
+        return false;
+    const champvar_template<256>& cell = *inLink->fParameters[0];
+    return cell.fSpare == kParamMode_Reference && cell.fKind == xcritere;
+}
+
+// The statistic of an array parameter written into the result cell; false
+// when parameter 1 is no array (nothing reported then).
+bool sta_ArrayStatistic(runtime8zLink* inLink, EStatisticalFunction inFunction, bool* outOK)
+{
+    VRefPtr<VDataSource> ds(CreateDataSource(inLink, 1, true), false);
+    if (!ds)
+        return false;
+    VDataSource_array array(ds.Get());
+    if (!array._LoadArray())
+        return false;
+    VValueSingle* value = nullptr;
+    EDataSourceError err = array.ComputeStatistics(inFunction, valuecmds::Collator(inLink), value);
+    std::unique_ptr<VValueSingle> owned(value);
+    if (err != kDS_OK || !owned) {
+        (void)ReportDataSourceError(inLink->fBlock, err != kDS_OK ? err : kDS_WrongKind, sta_kComputing);
+        *outOK = false;
+        return true;
+    }
+    champvar_template<256> cell{};
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    if (VValueToCV(*owned, &cell) != 0) {
+        DisposeCV(&cell);
+        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, sta_kWriting);
+        *outOK = false;
+        return true;
+    }
+    DisposeCV(inLink->fResult);
+    *inLink->fResult = cell;
+    *outOK = true;
+    return true;
+}
+
+void do_sommoy(runtime8zLink* inLink)
+{
+    const int32_t number = inLink->GetCommandNumber();
+    const auto function = EStatisticalFunction(number >= 1 && number <= 4 ? number : 0);
+    if (sta_IsFieldOperand(inLink)) {
+        int16_t table = 0;
+        int16_t field = 0;
+        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        if (t == nullptr) {
+            valuecmds::SetOK(inLink, true);
+            return;
+        }
+        int16_t length = 0;
+        const bool numeric = sta_IsNumericKind(t->GetFieldKind(field, &length));
+        CDB8ZSelection* selection = t->GetDB8ZSelection();
+        CDB8ZTable* engineTable = t->GetDB8ZTable();
+        CDB8ZField* engineField = engineTable != nullptr ? engineTable->GetField(field) : nullptr;
+        if (function == 0 || !numeric || engineField == nullptr) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        DB8ZStatistics stats;
+        if (selection != nullptr && selection->ComputeStatistics(engineField, t->GetDB8ZBaseContext(), stats) != VE_OK) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        double value = 0;
+        switch (function) {
+            case eStatSum: value = stats.fSum; break;
+            case eStatAverage: value = stats.fAverage; break;
+            case eStatMax: value = stats.fMax; break;
+            case eStatMin: value = stats.fMin; break;
+            default: break;
+        }
+        returnReal(inLink, value);
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    bool ok = false;
+    if (sta_ArrayStatistic(inLink, function, &ok)) {
+        valuecmds::SetOK(inLink, ok);
+        return;
+    }
+    // A plain variable: only a print accumulates its values.
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_stati(runtime8zLink* inLink)
+{
+    EStatisticalFunction function = EStatisticalFunction(0);
+    switch (inLink->GetCommandNumber()) {
+        case 26: function = eStatStandardDeviation; break;
+        case 27: function = eStatVariance; break;
+        case 28: function = eStatSumSquares; break;
+        default: break;
+    }
+    if (sta_IsFieldOperand(inLink)) {
+        int16_t table = 0;
+        int16_t field = 0;
+        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+            returnReal(inLink, 0);
+            return;
+        }
+        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        int16_t length = 0;
+        if (t == nullptr || !sta_IsNumericKind(t->GetFieldKind(field, &length))) {
+            datacmds::RaiseError(inLink, sta_kErrNotNumeric);
+            returnReal(inLink, 0);
+            return;
+        }
+        // The print accumulation of the field: n records, sum S, squares Q.
+        const double n = 0;
+        const double s = 0;
+        const double q = 0;
+        double result = 0;
+        const double variance = (q * n - s * s) / ((n - 1) * n);
+        switch (function) {
+            case eStatVariance: result = variance; break;
+            case eStatStandardDeviation: result = std::pow(variance, 0.5); break;
+            case eStatSumSquares: result = q; break;
+            default: break;
+        }
+        returnReal(inLink, result);
+        return;
+    }
+    bool ok = false;
+    if (!sta_ArrayStatistic(inLink, function, &ok)) {
+        datacmds::RaiseError(inLink, sta_kErrNeitherFieldNorArray);
+        returnReal(inLink, 0);
+    }
+}
+
+}  // namespace
+
+void InstallCommands_statistics()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1, &do_sommoy}, {2, &do_sommoy}, {3, &do_sommoy}, {4, &do_sommoy},
+        {26, &do_stati}, {27, &do_stati}, {28, &do_stati},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace ovak::coreruntime

@@ -1,0 +1,84 @@
+// The repeated calls of a project method by the collection members: cells
+// built once, parameter 1 rewritten before each call, errors handed back.
+#include "Sources/CoreRuntime/detail/V8ZMethodCaller.h"
+
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "values/JSONMapping.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+const VString kValueParamProperty("value");
+const VString kValue2ParamProperty("value2");
+const VString kResultParamProperty("result");
+const VString kStopParamProperty("stop");
+const VString kAccumulatorParamProperty("accumulator");
+
+V8ZMethodCaller::V8ZMethodCaller(const VString& inMethod, int32_t inLeadingCount, runtime8zLink* inLink,
+                                 int inFirstExtra)
+    : fContext(valuecmds::Interpreted(inLink)), fMethod(inMethod), fCount(inLeadingCount)
+{
+    VDBLanguageContext* context = valuecmds::Context(inLink);
+    fOptions = context != nullptr ? context->DefaultCVToJSONOptions() : 2;
+    int extra = 0;
+    if (inFirstExtra != -1 && inLink != nullptr && inLink->fParameterCount > inFirstExtra)
+        extra = inLink->fParameterCount - inFirstExtra;
+    fCount = inLeadingCount + extra;
+    fCells.resize(size_t(fCount) + 1);
+    for (auto& cell : fCells) {
+        cell = champvar_template<256>{};
+        cell.fKind = CV_Undefined;
+    }
+    for (int i = 0; i < extra; ++i)
+        GetParamCV(inLink, inFirstExtra + i + 1, fCells[size_t(inLeadingCount + 1 + i)]);
+}
+
+V8ZMethodCaller::~V8ZMethodCaller()
+{
+    for (auto& cell : fCells)
+        DisposeCV(&cell);
+}
+
+void V8ZMethodCaller::SetParam(int32_t inNumber, const VJSONValue& inValue)
+{
+    if (inNumber < 1 || inNumber > fCount)
+        return;
+    champvar_template<256>& cell = fCells[size_t(inNumber)];
+    DisposeCV(&cell);
+    if (VJSONValueToCV_uninitialized(inValue, cell, fOptions) != 0)
+        cell.fKind = CV_Undefined;
+}
+
+int16_t V8ZMethodCaller::Call()
+{
+    if (fContext == nullptr)
+        return -10728;
+    DisposeCV(&fCells[0]);
+    fCells[0].fKind = CV_Undefined;
+    const int32_t err = fContext->ExecuteProjectMethod(fMethod, fCount, fCells.data());
+    return int16_t(err);
+}
+
+bool RetainMethodInfoParam(runtime8zLink* inLink, int inNumber, bool inSilent, VString& outName)
+{
+    (void)GetStringParam(inLink, inNumber, outName);
+    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
+    VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+    if (root != nullptr && !outName.IsEmpty() && root->HasMethod(outName))
+        return true;
+    if (!inSilent)
+        zsyntax(-10728, inLink);
+    return false;
+}
+
+int checkReturnStop(int16_t inError, const VJSONObject* inObject)
+{
+    if (inError != 0)
+        return inError;
+    return inObject != nullptr && inObject->GetProperty(kStopParamProperty).IsTrue() ? -1 : 0;
+}
+
+}  // namespace ovak

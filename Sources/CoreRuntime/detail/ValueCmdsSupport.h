@@ -1,0 +1,61 @@
+// Helpers shared by the value command themes (collections, JSON, objects,
+// math, strings, dates): the language context of a call, the "*" operator
+// parameter, the OK variable, and the JSON comparisons with their options.
+// Thread rule: everything runs in the language process of the call.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
+#include "values/calling/Runtime8zLink.h"
+
+class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
+namespace ovak {
+class VIntlMgr;
+}
+
+namespace ovak::valuecmds {
+
+VDBLanguageContext* Context(runtime8zLink* inLink);
+VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink);
+// The collator of the call's database (the process's current one when none).
+const VIntlMgr* Collator(runtime8zLink* inLink);
+
+// Whether parameter n is the "*" operator: the operator token itself, or
+// the empty slot the evaluator leaves for an operator operand.
+bool IsStarParam(runtime8zLink* inLink, int inNumber);
+// The number of the last parameter that is not "*" (so a trailing "*"
+// does not count as a value).
+int CountWithoutTrailingStar(runtime8zLink* inLink);
+
+// Writes the OK system variable of the process.
+void SetOK(runtime8zLink* inLink, bool inOK);
+
+// Comparison options of JSON values.
+struct CompareOptions {
+    const VIntlMgr* fCollator = nullptr;
+    double fTolerance = 1e-6;
+    bool fWildcard = false;      // text equality with "@" matching any run
+    bool fDiacritical = false;   // exact text comparison (case and accents count)
+};
+
+// -1, 0 or 1. Values of different types order by their type number (null
+// first); numbers with the tolerance; texts by the collator; dates by time;
+// objects and collections by identity when not deeply compared.
+int CompareJSON(const VJSONValue& inA, const VJSONValue& inB, const CompareOptions& inOptions);
+// Deep equality: collections element by element, objects property by
+// property (order ignored), the rest by CompareJSON.
+bool DeepEqualJSON(const VJSONValue& inA, const VJSONValue& inB, const CompareOptions& inOptions);
+
+// The property at a dotted path of an object (undefined when any step is
+// missing or not an object).
+VJSONValue GetPropertyAtPath(const VJSONObject* inObject, const VString& inPath);
+// Writes at a dotted path, creating the intermediate objects.
+[[nodiscard]] bool SetPropertyAtPath(VJSONObject* inObject, const VString& inPath, const VJSONValue& inValue);
+
+// A text of the language as a standard string and back, for messages.
+VJSONValue Text(const char* inText);
+
+}  // namespace ovak::valuecmds

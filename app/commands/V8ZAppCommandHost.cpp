@@ -1,0 +1,64 @@
+// The application's answers to the command dispatch.
+#include "app/commands/V8ZAppCommandHost.h"
+
+#include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/events/V8ZApplicationEvents.h"
+
+namespace ovak {
+
+int32_t V8ZAppCommandHost::CurrentProcess() const
+{
+    V8ZTaskConcrete* me = GetCurrent8ZTask();
+    return me != nullptr ? me->GetNumber() : 0;
+}
+
+int32_t V8ZAppCommandHost::DesignProcess() const
+{
+    return structprocess.load();
+}
+
+bool V8ZAppCommandHost::Post(int32_t inProcess, const V8ZCommand& inCommand)
+{
+    return Post8ZCommand(inProcess, inCommand);
+}
+
+bool V8ZAppCommandHost::IsProcessOneInUserEnvironment() const
+{
+    return inusermode.load();
+}
+
+void V8ZAppCommandHost::SetLeaveUserMenu()
+{
+    finuse = true;
+}
+
+void V8ZAppCommandHost::QuitAsynchronously()
+{
+    fApplication.QuitAsynchronously(nullptr);
+}
+
+void V8ZAppCommandHost::ConfirmAndQuit()
+{
+    fApplication.ConfirmAndQuit();
+}
+
+void V8ZAppCommandHost::RestartAsynchronouslyWithTimeout(int32_t)
+{
+    // A quit without next start-up parameters: the main loop ends.
+    fApplication.QuitAsynchronously(nullptr);
+}
+
+void V8ZAppCommandHost::ConfirmAndRestartWithEmptyParameters()
+{
+    VRefPtr<VDatabaseStartupParameters> params = AdoptRef(new VDatabaseStartupParameters());
+    fApplication.ConfirmAndRestart(params.Get());
+}
+
+OsType V8ZAppCommandHost::MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2)
+{
+    return V8ZAppMenus::Get().GetCommands().Get8ZCommandFromMenuCommand(inItem, nullptr, outParam1, outParam2);
+}
+
+}  // namespace ovak

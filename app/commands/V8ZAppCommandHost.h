@@ -1,0 +1,33 @@
+// The application's answer to the command dispatch: its processes, its
+// quit and restart requests and the legacy state flags. Services that are
+// not part of the application yet (Design process, User environment,
+// dialogs) answer as absent.
+// Thread rule: the process that received the command.
+#pragma once
+
+#include "app/commands/VAppCommandDispatch.h"
+
+namespace ovak {
+
+class V8ZApplication;
+
+class V8ZAppCommandHost : public IAppCommandHost {
+public:
+    explicit V8ZAppCommandHost(V8ZApplication& inApplication) : fApplication(inApplication) {}
+
+    int32_t CurrentProcess() const override;
+    int32_t DesignProcess() const override;
+    bool Post(int32_t inProcess, const V8ZCommand& inCommand) override;
+    bool IsProcessOneInUserEnvironment() const override;
+    void SetLeaveUserMenu() override;
+    void QuitAsynchronously() override;
+    void ConfirmAndQuit() override;
+    void RestartAsynchronouslyWithTimeout(int32_t inTimeout) override;
+    void ConfirmAndRestartWithEmptyParameters() override;
+    OsType MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2) override;
+
+private:
+    V8ZApplication& fApplication;
+};
+
+}  // namespace ovak

@@ -1,0 +1,57 @@
+// The application's menus as one object: its command map with the
+// shortcuts, its menu bar from the "EngineMenuBar" resource, and the
+// mapping of toolbox commands (Quit, About, a chosen menu item) to the
+// application commands posted to the front process.
+// Thread rule: main task only.
+#pragma once
+
+#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/VAppCommandMap.h"
+#include "opening/menus/VMenuBarControllers.h"
+
+namespace ovak {
+
+class V8ZAppMenus {
+public:
+    V8ZAppMenus() : fMenuBar(fCommands) {}
+
+    // The application's menus, built on first use from the bundle's
+    // resources and the user's folder.
+    static V8ZAppMenus& Get();
+
+    // Builds the command map, applies the shortcuts (the user's file in
+    // inUserFolder, else the default one in inResourcesFolder) and loads the
+    // menu bar; succeeds always (missing files leave what they would give).
+    void _Init_Menus(const VFilePath& inResourcesFolder, const VFilePath& inUserFolder);
+
+    VAppCommandMap& GetCommands() { return fCommands; }
+    V8ZAppMenuBar& GetMenuBar() { return fMenuBar; }
+
+    // The application command for a toolbox command ("CMD_QUIT", ...):
+    // false when the toolbox handles it itself. For "CMD_MENU_SELECT",
+    // inShowsCustomBar tells whether the front process shows a database
+    // menu bar; inContext may carry "__help_menu__" and "__command_ID__".
+    [[nodiscard]] bool DoCommandTriggered(const VString& inCommand, int32_t inContextValue, const VValueBag* inContext,
+                                          bool inShowsCustomBar, VAppCommandRequest& outRequest) const;
+
+    // Shows the application's bar in process inProcess (when that process's
+    // controller does not show it yet), lets the application controller
+    // install it, and keeps the Help menu on the controller (the bar's
+    // "HelpMenu" when the controller has none).
+    void InstallDefaultMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess);
+
+    // The commands that follow the Window menu: the window commands are
+    // enabled with a host database and at least one listed window; Print,
+    // the runtime explorer and the compiler follow the front window's kind.
+    void UpdateWindowMenuCommands(bool inHasHostDatabase, size_t inListedWindows, OsType inFrontWindowKind);
+    // The SQL server command: for a remote client it follows the server's
+    // SQL server, locally the SQL server component. True when the command
+    // is on the menu bar.
+    bool UpdateSQLMenu(bool inHasHostDatabase, bool inIsRemote, bool inRemoteSQLRunning, bool inLocalSQLStarted);
+
+private:
+    VAppCommandMap fCommands;
+    V8ZAppMenuBar fMenuBar;
+};
+
+}  // namespace ovak

@@ -1,0 +1,324 @@
+// Runs the host database's start-up method (see V8ZStartupMethod.h): reads
+// the project's method files from its folder or its archive, answers the
+// tokenizer which names are project methods, and runs the tokenized code in
+// an interpreted language context of the calling process.
+#include "app/startup/V8ZStartupMethod.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "app/V8ZAppFolders.h"
+#include "app/V8ZApplication.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VErrorDisplay.h"
+#include "interpreter/VLanguageErrors.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/VMethodInfo.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "platform/core/VError.h"
+#include "platform/core/VLog.h"
+
+namespace ovak {
+
+namespace startup_method_detail {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStartupName = "onStartup";
+constexpr const char* kMethodExtension = ".8zm";
+
+std::string Lower(std::string inText)
+{
+    for (char& c : inText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return inText;
+}
+
+// Sorts one archive or folder entry ("…Sources/<kind>/<name>.8zm") into the
+// sources; other entries are ignored.
+void AddEntry(const std::string& inPath, std::string inText, VStartupMethodSources& ioSources)
+{
+    const std::string ext(kMethodExtension);
+    if (inPath.size() <= ext.size() || inPath.compare(inPath.size() - ext.size(), ext.size(), ext) != 0)
+        return;
+    const size_t slash = inPath.find_last_of('/');
+    const std::string folderPath = slash == std::string::npos ? std::string() : inPath.substr(0, slash);
+    const std::string file = inPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string name = file.substr(0, file.size() - ext.size());
+    auto endsWith = [&](const std::string& inEnd) {
+        return folderPath == inEnd ||
+               (folderPath.size() > inEnd.size() &&
+                folderPath.compare(folderPath.size() - inEnd.size() - 1, inEnd.size() + 1, "/" + inEnd) == 0);
+    };
+    if (endsWith("Sources/DatabaseMethods")) {
+        if (name == kStartupName) {
+            ioSources.fHasStartup = true;
+            ioSources.fStartup = std::move(inText);
+        }
+    } else if (endsWith("Sources/Methods") && !name.empty()) {
+        ioSources.fMethods[name] = std::move(inText);
+    }
+}
+
+bool ReadArchive(const std::string& inPath, VStartupMethodSources& ioSources)
+{
+    unzFile zip = unzOpen64(inPath.c_str());
+    if (zip == nullptr)
+        return false;
+    bool ok = true;
+    int rc = unzGoToFirstFile(zip);
+    while (rc == UNZ_OK) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string entry(name);
+        const std::string ext(kMethodExtension);
+        // Method files are small texts; a huge entry is not one of ours.
+        if (entry.size() > ext.size() && entry.compare(entry.size() - ext.size(), ext.size(), ext) == 0 &&
+            info.uncompressed_size < (64u << 20)) {
+            std::string text(size_t(info.uncompressed_size), '\0');
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                ok = false;
+                break;
+            }
+            int read = text.empty() ? 0 : unzReadCurrentFile(zip, text.data(), unsigned(text.size()));
+            const bool whole = read == int(text.size()) && unzCloseCurrentFile(zip) == UNZ_OK;
+            if (!whole) {
+                ok = false;
+                break;
+            }
+            AddEntry(entry, std::move(text), ioSources);
+        }
+        rc = unzGoToNextFile(zip);
+    }
+    if (ok && rc != UNZ_END_OF_LIST_OF_FILE)
+        ok = false;
+    unzClose(zip);
+    return ok;
+}
+
+bool ReadFolder(const fs::path& inProjectFolder, VStartupMethodSources& ioSources)
+{
+    std::error_code ec;
+    for (const char* kind : {"Sources/DatabaseMethods", "Sources/Methods"}) {
+        const fs::path folder = inProjectFolder / kind;
+        if (!fs::is_directory(folder, ec))
+            continue;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec))
+                continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in.good() && !in.eof())
+                return false;
+            AddEntry(std::string(kind) + "/" + it->path().filename().string(), text.str(), ioSources);
+        }
+        if (ec)
+            return false;
+    }
+    return true;
+}
+
+// Answers the tokenizer's question of which names are project methods.
+class VStartupMethodInfo : public VMethodInfo {
+public:
+    explicit VStartupMethodInfo(const VString& inName) : fName(inName) {}
+    void GetName(VString& outName) const override { outName = fName; }
+    bool IsVisible(bool) const override { return true; }
+    bool Is8ZActionAllowed() const override { return false; }
+
+private:
+    VString fName;
+};
+
+class VStartupDatabase : public V8ZDatabase {
+public:
+    explicit VStartupDatabase(const VStartupMethodSources& inSources)
+    {
+        for (const auto& m : inSources.fMethods)
+            fNames[Lower(m.first)] = m.first;
+    }
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        auto it = fNames.find(Lower(inName.ToStdString()));
+        return it != fNames.end() ? new VStartupMethodInfo(VString(it->second.c_str())) : nullptr;
+    }
+
+private:
+    std::map<std::string, std::string> fNames;   // lower-case name to name
+};
+
+// The language definition of the application, made once.
+std::once_flag sLanguageOnce;
+VLegacyLanguage* sLanguage = nullptr;
+VRefPtr<V8ZLocalizationManager> sLocalization;
+VFilePath sResources;
+
+bool GetResources(VFilePath& outPath)
+{
+    if (sResources.IsEmpty())
+        return false;
+    outPath = sResources;
+    return true;
+}
+
+V8ZLocalizationManager* GetLocalization()
+{
+    V8ZLocalizationManager* application = GetApplicationLocalizationManager();
+    return application != nullptr ? application : sLocalization.Get();
+}
+
+void PushStartupLanguageError(const char* inText)
+{
+    auto* err = new VErrorBase(MakeError(FourCC("8ZRT"), 1));
+    err->SetMessage(VString(inText));
+    _PushRetainedError(err);
+}
+
+void MakeLanguage()
+{
+    if (!V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), sResources))
+        return;
+    sResources.ToFolder();
+    VLanguageHost host;
+    host.fGetResourcesFolder = &GetResources;
+    host.fGetApplicationLocalizationManager = &GetLocalization;
+    host.fIsHeadless = [] { return V8ZApplication::sSingleton == nullptr || V8ZApplication::sSingleton->IsHeadLess(); };
+    host.fLogInterceptedDialog = [](runtime8zLink*, const VString& inText) {
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inText, false);
+    };
+    VLanguage_SetHost(host);
+    SetApplicationLoggerGetter([]() -> ILogger* {
+        return V8ZCoreApplication::sSingleton != nullptr ? V8ZCoreApplication::sSingleton->GetLogger() : nullptr;
+    });
+    VFilePath english(sResources);
+    english.ToSubFolder(VString("en.lproj"));
+    sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
+        VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
+    InstallCoreRuntimeCommands();
+    sLanguage = VLegacyLanguage::CreateEnglishUS(GetLocalization());
+}
+
+// Tokenizes one method text; null with an error pushed when it fails.
+V8ZTokens* Tokenize(VStartupDatabase& inDatabase, const std::string& inName, const std::string& inText)
+{
+    // Method files end their lines with LF (or CRLF); the tokenizer ends
+    // lines at CR.
+    std::string text;
+    text.reserve(inText.size());
+    for (size_t i = 0; i < inText.size(); ++i) {
+        if (inText[i] == '\r' && i + 1 < inText.size() && inText[i + 1] == '\n')
+            continue;
+        text.push_back(inText[i] == '\n' ? '\r' : inText[i]);
+    }
+    V8ZTokens* tokens = V8ZTokens::CreateTokens(&inDatabase, sLanguage, false, nullptr, VString(text.c_str()));
+    if (tokens == nullptr) {
+        std::string message = "The method \"" + inName + "\" could not be read.";
+        PushStartupLanguageError(message.c_str());
+    }
+    return tokens;
+}
+
+}  // namespace startup_method_detail
+
+bool ReadStartupMethodSources(const VFile& inStructure, VStartupMethodSources& outSources)
+{
+    using namespace startup_method_detail;
+    outSources = VStartupMethodSources();
+    const VFilePath& path = inStructure.GetPath();
+    if (path.MatchExtension(VString("8ZZ")))
+        return ReadArchive(path.GetPath().ToStdString(), outSources);
+    VFilePath folder;
+    if (!path.GetFolder(folder))
+        return false;
+    return ReadFolder(fs::path(folder.GetPath().ToStdString()), outSources);
+}
+
+bool SetUpApplicationLanguage()
+{
+    using namespace startup_method_detail;
+    std::call_once(sLanguageOnce, &MakeLanguage);
+    if (sLanguage == nullptr) {
+        PushStartupLanguageError("The language definition of the application could not be loaded.");
+        return false;
+    }
+    return true;
+}
+
+EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
+{
+    using namespace startup_method_detail;
+    if (!inSources.fHasStartup)
+        return kStartupRun_NoMethod;
+    if (!SetUpApplicationLanguage()) {
+        DisplayErrorDialog(nullptr);
+        return kStartupRun_NoLanguage;
+    }
+    VStartupDatabase database(inSources);
+    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    for (const auto& m : inSources.fMethods) {
+        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
+        if (tokens == nullptr)
+            continue;   // reported; calls to it fail when they run
+        root->AddMethod(VString(m.first.c_str()), tokens);
+        tokens->Release();
+    }
+    DisplayErrorDialog(nullptr);
+    V8ZTokens* tokens = Tokenize(database, kStartupName, inSources.fStartup);
+    if (tokens == nullptr) {
+        DisplayErrorDialog(nullptr);
+        return kStartupRun_Failed;
+    }
+    int32_t err = 0;
+    {
+        auto context = std::make_unique<VDBLanguageContext_interpreted>(root.get());
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        context->SetError(0);
+        err = context->ExecuteTokens(tokens, VString(kStartupName), 0, &result);
+        DisposeCV(&result);
+        if (err != 0) {
+            auto* e = new VErrorBase(LanguageErrorCode(err));
+            std::string message = "Error " + std::to_string(err) + " in the method \"" + kStartupName + "\".";
+            e->SetMessage(VString(message.c_str()));
+            e->SetString("method", VString(kStartupName));
+            _PushRetainedError(e);
+        }
+        DisplayErrorDialog(nullptr);
+    }
+    tokens->Release();
+    return err == 0 ? kStartupRun_Done : kStartupRun_Failed;
+}
+
+EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr || !inDatabase->IsProject() || inDatabase->GetStructureFile() == nullptr)
+        return kStartupRun_NoMethod;
+    VStartupMethodSources sources;
+    if (!ReadStartupMethodSources(*inDatabase->GetStructureFile(), sources)) {
+        startup_method_detail::PushStartupLanguageError("The methods of the project could not be read.");
+        DisplayErrorDialog(nullptr);
+        return kStartupRun_Failed;
+    }
+    return RunStartupMethod(sources);
+}
+
+}  // namespace ovak

@@ -1,0 +1,46 @@
+// The start-up database method of the host database: the language is set up
+// once for the application (the core commands, the English definition from
+// the bundle's resources), then the project's "onStartup" method is
+// tokenized from its file, with the project methods callable, and run in the
+// calling process. Errors go to the error display; nothing here throws.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "opening/V8ZDatabase_application.h"
+
+namespace ovak {
+
+// Outcome of running the start-up method.
+enum EStartupMethodRun : int32_t {
+    kStartupRun_NoMethod = 0,    // the project has no "onStartup" method
+    kStartupRun_Done = 1,        // it ran to its end
+    kStartupRun_Failed = 2,      // it ran and stopped on an error (reported)
+    kStartupRun_NoLanguage = 3,  // the language could not be set up (reported)
+};
+
+// The method texts of a project: the start-up method (empty when absent)
+// and the project methods by name.
+struct VStartupMethodSources {
+    bool fHasStartup = false;
+    std::string fStartup;
+    std::map<std::string, std::string> fMethods;
+};
+
+// Reads the method files of the project whose structure file is given: a
+// project file (its "Sources" folder beside it) or a packed project (the
+// same paths inside the archive). False when the project cannot be read.
+[[nodiscard]] bool ReadStartupMethodSources(const VFile& inStructure, VStartupMethodSources& outSources);
+
+// Sets up the language once for the application; false (with the reason on
+// the error stack) when its definition cannot be loaded.
+[[nodiscard]] bool SetUpApplicationLanguage();
+
+// Runs the start-up method of those sources in the calling process.
+EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources);
+
+// Reads the host database's methods and runs its start-up method.
+EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase);
+
+}  // namespace ovak

@@ -1,0 +1,111 @@
+// bench-libs: coreruntime interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
+// The interpreter against Lua 5.4 on the same three loops: 10 million
+// iterations of integer arithmetic, a text concatenation loop and 1 million
+// calls of a small function. Each benchmark runs our method, then the Lua
+// script in a child process (/usr/bin/lua5.4, started with posix_spawn and
+// an argument vector, timed from spawn to exit), and reports both times and
+// the ratio ours / Lua. Without lua5.4 the benchmark is skipped.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+// OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
+// comes from bench/CMakeLists.txt.
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "../tests/interpreter/support/InterpreterHarness.cpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kLua = "/usr/bin/lua5.4";
+
+using Clock = std::chrono::steady_clock;
+
+double bl_Seconds(Clock::time_point inStart) { return std::chrono::duration<double>(Clock::now() - inStart).count(); }
+
+// Runs the script with lua5.4 -e; the elapsed seconds, or -1 when it could
+// not run or did not exit cleanly.
+double bl_RunLua(const std::string& inScript)
+{
+    std::string program(kLua), flag("-e"), script(inScript);
+    char* argv[] = {program.data(), flag.data(), script.data(), nullptr};
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, kLua, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return bl_Seconds(start);
+}
+
+// Runs method inName of the harness; the elapsed seconds, or -1 on an error.
+double bl_RunOurs(interp_test::Harness& ioHarness, const char* inName)
+{
+    champvar_template<256> r{};
+    r.fKind = CV_Undefined;
+    const Clock::time_point start = Clock::now();
+    const int32_t err = ioHarness.Context().ExecuteProjectMethod(ovak::VString(inName), 0, &r);
+    const double seconds = bl_Seconds(start);
+    DisposeCV(&r);
+    return err == 0 ? seconds : -1;
+}
+
+void bl_Compare(benchmark::State& state, interp_test::Harness& ioHarness, const char* inMethod,
+                const std::string& inLua)
+{
+    if (access(kLua, X_OK) != 0) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    double ours = 0, lua = 0;
+    for (auto _ : state) {
+        const double o = bl_RunOurs(ioHarness, inMethod);
+        const double l = bl_RunLua(inLua);
+        if (o < 0 || l < 0) {
+            state.SkipWithError(o < 0 ? "the method failed" : "lua5.4 failed");
+            return;
+        }
+        state.SetIterationTime(o);
+        ours += o;
+        lua += l;
+    }
+    state.counters["ours_ms"] = benchmark::Counter(1000 * ours / double(state.iterations()));
+    state.counters["lua_ms"] = benchmark::Counter(1000 * lua / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(lua > 0 ? ours / lua : 0);
+}
+
+void BM_VsLua_IntegerLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.AddMethod("loop", "vS:=0\nFor (vI;1;10000000)\nvS:=vS+(vI%7)*3\nEnd for");
+    bl_Compare(state, h, "loop", "local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
+}
+BENCHMARK(BM_VsLua_IntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_TextConcatenation(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.AddMethod("concat", "vT:=\"\"\nFor (vI;1;20000)\nvT:=vT+\"ab\"\nEnd for");
+    bl_Compare(state, h, "concat", "local t='' for i=1,20000 do t=t..'ab' end");
+}
+BENCHMARK(BM_VsLua_TextConcatenation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VsLua_MethodCalls(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"inc"});
+    h.AddMethod("inc", "$0:=$1+1");
+    h.AddMethod("calls", "vN:=0\nFor (vI;1;1000000)\nvN:=inc(vN)\nEnd for");
+    bl_Compare(state, h, "calls",
+               "local function inc(x) return x+1 end local n=0 for i=1,1000000 do n=inc(n) end");
+}
+BENCHMARK(BM_VsLua_MethodCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,76 @@
+// What sits around a database's structure: the component databases it
+// loaded, in load order, and the project method patches that bind method
+// names to native handlers while built-in dialogs are loaded.
+#include <algorithm>
+
+#include "database/V8ZDatabase.h"
+
+namespace ovak {
+
+V8ZDatabase::~V8ZDatabase()
+{
+    _UnloadComponents();
+}
+
+void V8ZDatabase::GetComponents(std::vector<V8ZDatabase*>& outComponents) const
+{
+    outComponents = fComponents;
+}
+
+V8ZDatabase* V8ZDatabase::GetComponent(const VString& inName) const
+{
+    for (V8ZDatabase* component : fComponents) {
+        VString name;
+        component->GetName(name, false);
+        if (name.EqualToString(inName, false))
+            return component;
+    }
+    return nullptr;
+}
+
+V8ZDatabase* V8ZDatabase::GetNthComponent(int32_t inIndex) const
+{
+    if (inIndex < 1 || size_t(inIndex) > fComponents.size())
+        return nullptr;
+    return fComponents[size_t(inIndex) - 1];
+}
+
+bool V8ZDatabase::_AddLoadedComponent(V8ZDatabase* inComponent)
+{
+    if (inComponent == nullptr || inComponent == this ||
+        std::find(fComponents.begin(), fComponents.end(), inComponent) != fComponents.end())
+        return false;
+    VString name;
+    inComponent->GetName(name, false);
+    if (GetComponent(name) != nullptr)
+        return false;
+    inComponent->Retain();
+    fComponents.push_back(inComponent);
+    return true;
+}
+
+void V8ZDatabase::_UnloadComponents()
+{
+    while (!fComponents.empty()) {
+        V8ZDatabase* last = fComponents.back();
+        fComponents.pop_back();
+        last->Release();
+    }
+}
+
+void V8ZDatabase::RegisterProjectMethodPatch(const VString& inName, ProjectMethodPatch inHandler)
+{
+    std::string key = inName.ToStdString();
+    if (inHandler == nullptr)
+        fPatches.erase(key);
+    else
+        fPatches[key] = inHandler;
+}
+
+V8ZDatabase::ProjectMethodPatch V8ZDatabase::GetProjectMethodPatch(const VString& inName) const
+{
+    auto it = fPatches.find(inName.ToStdString());
+    return it != fPatches.end() ? it->second : nullptr;
+}
+
+}  // namespace ovak

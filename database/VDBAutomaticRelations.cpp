@@ -1,0 +1,109 @@
+// Automatic many-to-one relations over the engine's relations: the engine
+// relates one record at a time; the records found are handed to the base
+// context, which installs them in the one tables' contexts.
+#include "database/VDBAutomaticRelations.h"
+
+#include <vector>
+
+#include "database/VDBBaseContext_db8z.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
+
+using namespace ovak;
+
+namespace {
+
+// The table's relations that start at it and load automatically many-to-one.
+void dbrel_AutomaticManyToOne(CDB8ZTable* inTable, std::vector<VRefPtr<CDB8ZRelation>>& outRelations)
+{
+    outRelations.clear();
+    if (inTable == nullptr)
+        return;
+    std::vector<VRefPtr<CDB8ZRelation>> all;
+    inTable->GetRelations(all);
+    for (VRefPtr<CDB8ZRelation>& relation : all) {
+        CDB8ZField* source = relation->GetSource();
+        if (relation->IsAutoLoadNto1() && source != nullptr && source->GetOwner() == inTable)
+            outRelations.push_back(relation);
+    }
+}
+
+void dbrel_Collect(VDBTableContext_db8z* inTable, VDBTableContext* inOrigin, std::set<VDBTableContext*>& ioContexts)
+{
+    VDBBaseContext_db8z* base = inTable->GetDB8ZBaseContextObject();
+    if (base == nullptr)
+        return;
+    std::vector<VRefPtr<CDB8ZRelation>> relations;
+    dbrel_AutomaticManyToOne(inTable->GetDB8ZTable(), relations);
+    for (VRefPtr<CDB8ZRelation>& relation : relations) {
+        auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), true, nullptr));
+        if (target == nullptr || target == inTable || target == inOrigin || ioContexts.count(target) != 0 ||
+            target->IsExcludedFromAutoLinkActivation())
+            continue;
+        ioContexts.insert(target);
+        dbrel_Collect(target, inOrigin, ioContexts);
+    }
+}
+
+// The one records of a record, and theirs in turn; each table once.
+[[nodiscard]] bool dbrel_Relate(VDBBaseContext_db8z* inBase, CDB8ZRecord* inRecord, std::set<VDBTableContext*>& ioVisited,
+                                std::vector<VDBBaseContext_db8z::CachedRelatedRecord>& ioFound)
+{
+    if (inRecord == nullptr)
+        return true;
+    std::vector<VRefPtr<CDB8ZRelation>> relations;
+    dbrel_AutomaticManyToOne(inRecord->GetTable(), relations);
+    for (VRefPtr<CDB8ZRelation>& relation : relations) {
+        auto* target = dynamic_cast<VDBTableContext_db8z*>(inBase->_GetRelationTarget(relation.Get(), true, nullptr));
+        if (target == nullptr || ioVisited.count(target) != 0 || target->IsExcludedFromAutoLinkActivation())
+            continue;
+        ioVisited.insert(target);
+        VError err = VE_OK;
+        const DB8Z_LoadMode mode = target->IsReadOnly() ? DB8Z_ReadOnly : DB8Z_Lock;
+        CDB8ZRecord* one = relation->RelateOne(inRecord, mode, inBase->GetDB8ZBaseContext(), err);
+        if (err != VE_OK) {
+            if (one != nullptr)
+                one->Release();
+            return false;
+        }
+        VDBBaseContext_db8z::CachedRelatedRecord element;
+        element.fTableNumber = target->GetTableNumber();
+        element.fRecord = one;   // the list's reference
+        CDB8ZTable* table = target->GetDB8ZTable();
+        element.fSelection = table != nullptr ? table->NewSelection() : nullptr;
+        if (element.fSelection != nullptr && one != nullptr)
+            (void)element.fSelection->AddRecordID(one->GetID());
+        ioFound.push_back(element);
+        if (!dbrel_Relate(inBase, one, ioVisited, ioFound))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void dbrel_GetAutomaticManyToOneContexts(VDBTableContext_db8z* inTable, std::set<VDBTableContext*>& outContexts)
+{
+    outContexts.clear();
+    if (inTable != nullptr)
+        dbrel_Collect(inTable, inTable, outContexts);
+}
+
+bool dbrel_ActivateManyToOneLinks(VDBTableContext_db8z* inTable)
+{
+    VDBBaseContext_db8z* base = inTable != nullptr ? inTable->GetDB8ZBaseContextObject() : nullptr;
+    if (base == nullptr)
+        return false;
+    std::set<VDBTableContext*> visited{inTable};
+    std::vector<VDBBaseContext_db8z::CachedRelatedRecord> found;
+    bool ok = dbrel_Relate(base, inTable->GetCurrentDB8ZRecord(), visited, found);
+    if (ok)
+        ok = base->InstallCachedRecords(found) == VE_OK;
+    for (VDBBaseContext_db8z::CachedRelatedRecord& element : found) {
+        if (element.fRecord != nullptr)
+            element.fRecord->Release();
+        if (element.fSelection != nullptr)
+            element.fSelection->Release();
+    }
+    return ok;
+}

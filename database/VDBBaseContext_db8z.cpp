@@ -1,0 +1,198 @@
+// The engine-backed database context of a process: transactions through its
+// engine base context, creation of the table contexts, relation targets,
+// installation of related records loaded in one go, exclusion counts and
+// the once-a-second forgetting of dropped engine objects.
+#include "database/VDBBaseContext_db8z.h"
+
+#include <chrono>
+#include <new>
+#include <unistd.h>
+
+#include "database/DB8ZBagKeys.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext_db8z.h"
+#include "platform/engine/DB8Z.h"
+
+using namespace ovak;
+
+uint32_t dbctx_CurrentTicks()
+{
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+    return uint32_t(uint64_t(ms) * 60 / 1000);
+}
+
+VDBBaseContext_db8z::VDBBaseContext_db8z(V8ZDatabase* inDatabase, CDB8ZContext* inContext)
+    : VDBBaseContext(inDatabase)
+{
+    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    if (inContext != nullptr && base != nullptr)
+        fContext = inContext->RetainDataBaseContext(base, true);
+}
+
+VDBBaseContext_db8z::~VDBBaseContext_db8z()
+{
+    // The table contexts hold engine records of this base context: they go
+    // first.
+    ReleaseDependencies();
+    if (fContext != nullptr)
+        fContext->Release();
+    fExclusions.clear();
+}
+
+bool VDBBaseContext_db8z::StartTransaction() { return fContext != nullptr && fContext->StartTransaction() == VE_OK; }
+
+bool VDBBaseContext_db8z::CommitTransaction() { return fContext != nullptr && fContext->CommitTransaction() == VE_OK; }
+
+bool VDBBaseContext_db8z::RollBackTransaction()
+{
+    return fContext != nullptr && fContext->RollBackTransaction() == VE_OK;
+}
+
+int VDBBaseContext_db8z::GetTransactionLevel() const
+{
+    return fContext != nullptr ? fContext->CurrentTransactionLevel() : 0;
+}
+
+bool VDBBaseContext_db8z::CurrentTransActive() { return GetTransactionLevel() > 0; }
+
+void VDBBaseContext_db8z::GetCurrentRecords(std::vector<CDB8ZRecord*>& outRecords) const
+{
+    for (VDBTableContext* context : GetTableContexts()) {
+        VDBRecord* record = context->GetCurrentRecord();
+        if (CDB8ZRecord* engine = record != nullptr ? record->GetDB8ZRecord() : nullptr)
+            outRecords.push_back(engine);
+    }
+}
+
+void VDBBaseContext_db8z::PauseTransaction()
+{
+    // The engine keeps the records and locks of a paused transaction by
+    // itself; the current records need not be handed over.
+    if (fContext != nullptr)
+        (void)fContext->PauseTransaction();
+}
+
+void VDBBaseContext_db8z::ResumeTransaction()
+{
+    if (fContext != nullptr)
+        (void)fContext->ResumeTransaction();
+}
+
+CDB8ZBaseContext* VDBBaseContext_db8z::GetDB8ZBaseContext() const { return fContext; }
+
+void VDBBaseContext_db8z::SetDB8ZBaseContext(CDB8ZBaseContext* inContext)
+{
+    if (inContext == fContext)
+        return;
+    if (inContext != nullptr)
+        inContext->Retain();
+    if (fContext != nullptr)
+        fContext->Release();
+    fContext = inContext;
+}
+
+VDBTableContext* VDBBaseContext_db8z::DoCreateTableContext(VDB8ZTableProxy* inProxy)
+{
+    VRefPtr<CDB8ZTable> table(inProxy != nullptr ? inProxy->RetainDB8ZTable() : nullptr, false);
+    if (!table || fContext == nullptr)
+        return nullptr;
+    // A base without a data file serves no records.
+    if (!fContext->GetBase()->IsDataFileOpen())
+        return nullptr;
+    return new (std::nothrow) VDBTableContext_db8z_Table(this, inProxy);
+}
+
+VDBTableContext* VDBBaseContext_db8z::_GetRelationTarget(CDB8ZRelation* inRelation, bool inToOneSide,
+                                                         short* outField)
+{
+    if (inRelation == nullptr)
+        return nullptr;
+    CDB8ZField* field = inToOneSide ? inRelation->GetDestination() : inRelation->GetSource();
+    if (field == nullptr || field->GetOwner() == nullptr)
+        return nullptr;
+    if (outField != nullptr)
+        *outField = field->GetPosInRec();
+    return GetTableContext(field->GetOwner()->GetNum(), true);
+}
+
+VError VDBBaseContext_db8z::InstallCachedRecords(std::vector<CachedRelatedRecord>& ioRecords)
+{
+    for (CachedRelatedRecord& element : ioRecords) {
+        auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(GetTableContext(element.fTableNumber, true));
+        if (context == nullptr || context->IsExcludedFromAutoLinkActivation())
+            continue;
+        context->_SetCurrentSelection(element.fSelection);
+        CDB8ZRecord* current = context->GetCurrentDB8ZRecord();
+        // A record this process holds locked beats its read-only copy.
+        if (current != nullptr && element.fRecord != nullptr && current->GetID() == element.fRecord->GetID() &&
+            element.fRecord->IsReadOnly() && !current->IsReadOnly()) {
+            context->SetPosition(1);
+            continue;
+        }
+        context->_SetCurrentRecord(element.fRecord != nullptr ? 1 : 0, element.fRecord);
+    }
+    return VE_OK;
+}
+
+void VDBBaseContext_db8z::ExcludeTableFromAutoLinkActivation(const VDBTableContext_db8z_Table* inContext)
+{
+    ++fExclusions[inContext];
+}
+
+void VDBBaseContext_db8z::IncludeTableInAutoLinkActivation(const VDBTableContext_db8z_Table* inContext)
+{
+    auto it = fExclusions.find(inContext);
+    if (it == fExclusions.end())
+        return;
+    if (--it->second <= 0)
+        fExclusions.erase(it);
+}
+
+bool VDBBaseContext_db8z::IsTableExcludedFromAutoLinkActivation(const VDBTableContext_db8z_Table* inContext) const
+{
+    auto it = fExclusions.find(inContext);
+    return it != fExclusions.end() && it->second > 0;
+}
+
+void VDBBaseContext_db8z::DidThingsToForget() { _DidThingsToForgetAt(dbctx_CurrentTicks()); }
+
+void VDBBaseContext_db8z::_DidThingsToForgetAt(uint32_t inTicks)
+{
+    fForgetTime = inTicks;
+    fForgetPending = true;
+}
+
+void VDBBaseContext_db8z::ExecutePeriodicActions() { _ExecutePeriodicActionsAt(dbctx_CurrentTicks()); }
+
+void VDBBaseContext_db8z::_ExecutePeriodicActionsAt(uint32_t inTicks)
+{
+    if (!fForgetPending || uint32_t(inTicks - fForgetTime) <= 60)
+        return;
+    // This engine frees released records and selections at once, so the
+    // flush has nothing to hand over; the count shows when one is due.
+    ++fForgetFlushes;
+    fForgetPending = false;
+}
+
+void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inContext, V8ZDatabase* inDatabase,
+                                                         int32_t inTaskNumber, const VString& inTaskName,
+                                                         bool inOnlyIfMissing)
+{
+    if (inContext == nullptr || inDatabase == nullptr)
+        return;
+    VValueBag& bag = inContext->GetExtraData();
+    if (inOnlyIfMissing && bag.GetAttributesCount() > 0)
+        return;
+    bag.SetLong(DB8ZBagKeys::task_id, inTaskNumber);
+    const char* login = ::getlogin();
+    bag.SetString(DB8ZBagKeys::user_name, VString(login != nullptr ? login : ""));
+    char host[256] = {0};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = 0;
+    bag.SetString(DB8ZBagKeys::host_name, VString(host));
+    bag.SetString(DB8ZBagKeys::task_name, inTaskName);
+    bag.SetBool(DB8ZBagKeys::is_remote_context, inDatabase->IsRemote());
+}

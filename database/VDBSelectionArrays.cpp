@@ -1,0 +1,97 @@
+// Array transfers of table contexts over the engine's array exchange: the
+// context's current record is unloaded first (its changes would otherwise
+// be overwritten by the records written here) and the selection, grown by
+// new records, stays the current one.
+#include "database/VDBSelectionArrays.h"
+
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBArrayDataSource.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext_db8z.h"
+#include "interpreter/VLanguageErrors.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
+
+using namespace ovak;
+
+namespace {
+
+VDBTableContext_db8z_Table* dbarr_Table(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs)
+{
+    if (inBase == nullptr || inPairs.empty() || inPairs.front().fTable == nullptr)
+        return nullptr;
+    return dynamic_cast<VDBTableContext_db8z_Table*>(inBase->GetTableContext(inPairs.front().fTable, true));
+}
+
+}  // namespace
+
+bool dbarr_ArraysToSelection(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs)
+{
+    VDBTableContext_db8z_Table* table = dbarr_Table(inBase, inPairs);
+    if (table == nullptr || table->GetDB8ZTable() == nullptr)
+        return false;
+    std::vector<FieldAndSourceArray> columns;
+    for (const VDBArrayFieldPair& pair : inPairs) {
+        if (pair.fTable != inPairs.front().fTable)
+            continue;
+        if (pair.fArray == nullptr) {
+            RaiseLanguageError(-108);
+            return false;
+        }
+        FieldAndSourceArray column;
+        column.fArray = pair.fArray;
+        column.fTable = pair.fTable;
+        column.fField = pair.fField;
+        columns.push_back(column);
+    }
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    for (int32_t c = 2; c <= collection.GetNumberOfColumns(); ++c) {
+        if (collection.GetColumnSize(c) != collection.GetColumnSize(1)) {
+            RaiseLanguageError(kDBErr_ArraySizesDiffer);
+            return false;
+        }
+    }
+    (void)table->UnloadCurrentRecord(false);
+    VRefPtr<CDB8ZSelection> selection(table->GetDB8ZSelection());
+    if (!selection) {
+        selection = VRefPtr<CDB8ZSelection>(table->GetDB8ZTable()->NewSelection(), false);
+        table->_SetCurrentSelection(selection.Get());
+    }
+    return db_ArraysToSelection(collection, table->GetDB8ZTable(), table->GetDB8ZBaseContext(), selection.Get()) ==
+           VE_OK;
+}
+
+bool dbarr_SelectionToArrays(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs, int32_t inFrom,
+                             int32_t inTo)
+{
+    VDBTableContext_db8z_Table* table = dbarr_Table(inBase, inPairs);
+    if (table == nullptr)
+        return false;
+    std::vector<FieldAndSourceArray> columns;
+    for (const VDBArrayFieldPair& pair : inPairs) {
+        if (pair.fArray == nullptr) {
+            RaiseLanguageError(-108);
+            return false;
+        }
+        FieldAndSourceArray column;
+        column.fArray = pair.fArray;
+        column.fTable = pair.fTable;
+        column.fField = pair.fField;
+        columns.push_back(column);
+    }
+    (void)table->UnloadCurrentRecord(true);
+    CDB8ZSelection* current = table->GetDB8ZSelection();
+    const int32_t n = current != nullptr ? current->CountRecords() : 0;
+    const int32_t first = inFrom >= 0 && inFrom < n ? inFrom : n;
+    const int32_t end = inTo >= 0 && inTo + 1 < n ? inTo + 1 : n;
+    VRefPtr<CDB8ZSelection> range;
+    if (current != nullptr && first < end)
+        range = VRefPtr<CDB8ZSelection>(current->NewRange(first + 1, end), false);
+    else if (table->GetDB8ZTable() != nullptr)
+        range = VRefPtr<CDB8ZSelection>(table->GetDB8ZTable()->NewSelection(), false);
+    if (!range)
+        return false;
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    return db_SelectionToArrays(range.Get(), table->GetDB8ZBaseContext(), collection) == VE_OK;
+}

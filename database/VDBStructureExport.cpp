@@ -1,0 +1,101 @@
+// The structure export document and the index references of its fields.
+#include "database/VDBStructureExport.h"
+
+#include <map>
+#include <vector>
+
+#include "database/DB8ZBagKeys.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
+
+using namespace ovak;
+
+const char* const kDBStructureDTDIdentifier = "http://dtd.ovak-dev.net/dtd/2007/base.dtd";
+
+namespace {
+
+std::string dbexp_Key(const VUUID& inUUID)
+{
+    VString text;
+    inUUID.GetString(text);
+    return text.ToStdString();
+}
+
+// A text inside a double-quoted attribute or literal: the characters that
+// would end it or start markup are written as references.
+std::string dbexp_Quoted(const VString& inText)
+{
+    std::string out;
+    for (char c : inText.ToStdString()) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void AddIndexesReferencesToFieldsInBag(CDB8ZBase* inBase, VValueBag* ioDefinition)
+{
+    if (inBase == nullptr || ioDefinition == nullptr)
+        return;
+    // Field elements by UUID; several elements may share one (the null UUID).
+    std::map<std::string, std::vector<VValueBag*>> fields;
+    const VBagArray* tables = ioDefinition->GetElements(DB8ZBagKeys::table);
+    for (VIndex t = 1; tables != nullptr && t <= tables->GetCount(); ++t) {
+        const VBagArray* tableFields = tables->GetNth(t)->GetElements(DB8ZBagKeys::field);
+        for (VIndex f = 1; tableFields != nullptr && f <= tableFields->GetCount(); ++f) {
+            VValueBag* field = tableFields->GetNth(f);
+            fields[dbexp_Key(DB8ZBagKeys::uuid.Get(field))].push_back(field);
+        }
+    }
+    const std::string nullKey = dbexp_Key(VUUID());
+    for (int32_t i = 1; i <= inBase->CountIndexes(); ++i) {
+        VRefPtr<CDB8ZIndex> index(inBase->RetainNthIndex(i), false);
+        if (!index)
+            continue;
+        for (int32_t n = 1; n <= index->CountFields(); ++n) {
+            CDB8ZField* field = index->GetField(n);
+            if (field == nullptr)
+                continue;
+            std::string key = dbexp_Key(field->GetUUID());
+            auto it = key != nullKey ? fields.find(key) : fields.end();
+            if (it == fields.end())
+                continue;
+            for (VValueBag* element : it->second) {
+                VRefPtr<VValueBag> ref(new VValueBag, false);
+                DB8ZBagKeys::uuid.Set(ref.Get(), index->GetUUID());
+                (void)element->AddElement(DB8ZBagKeys::index_ref, ref.Get());
+            }
+        }
+    }
+}
+
+bool db_ComposeStructureExport(CDB8ZBase* inBase, const VString& inDTDIdentifier, const VString& inStyleSheetName,
+                               std::string& outUTF8)
+{
+    outUTF8.clear();
+    if (inBase == nullptr)
+        return false;
+    VRefPtr<VValueBag> definition(inBase->RetainStructureDefinition(), false);
+    if (!definition)
+        return false;
+    AddIndexesReferencesToFieldsInBag(inBase, definition.Get());
+    definition->SortElements(DB8ZBagKeys::base, DB8ZBagKeys::ordering);
+
+    outUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (inDTDIdentifier.GetLength() > 0)
+        outUTF8 += "<!DOCTYPE base SYSTEM \"" + dbexp_Quoted(inDTDIdentifier) + "\" >\n";
+    if (inStyleSheetName.GetLength() > 0)
+        outUTF8 += "<?xml-stylesheet type=\"text/xsl\" href=\"" + dbexp_Quoted(inStyleSheetName) + "\"?>\n";
+    std::string body;
+    definition->DumpXML(body, VString("base"), false);
+    outUTF8 += body;
+    return true;
+}

@@ -1,0 +1,23 @@
+// What the opening asks of the application that runs it: to restart with
+// new start-up parameters, and whether such a restart is already pending.
+// The application installs its own at start-up; without one a restart is
+// not possible and none is pending.
+#pragma once
+
+namespace ovak {
+
+class VDatabaseStartupParameters;
+
+struct VOpeningHost {
+    // Quits the current round and opens with inParams next (retained).
+    void (*fRestart)(VDatabaseStartupParameters* inParams) = nullptr;
+    bool (*fIsRestartPending)() = nullptr;
+};
+
+void opening_SetHost(const VOpeningHost& inHost);
+const VOpeningHost& opening_GetHost();
+// Asks for the restart; false when the application cannot restart.
+bool opening_Restart(VDatabaseStartupParameters* inParams);
+bool opening_IsRestartPending();
+
+}  // namespace ovak

@@ -1,0 +1,133 @@
+// The built-in dialogs' database: the forms of the system's own dialogs,
+// kept in resources rather than in a structure file. Its forms come from
+// its components, internal components whose folders hold one JSON form
+// description per dialog ("<Resources>/Internal Components/<component>/
+// Forms/<form name>.json"). The application's base is `gDatabase_dial8z`;
+// a plug-in that brings dialogs has one of its own.
+// Thread rule: opened once at start-up on the main task; read-only after.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class CPseudoResContainer;
+class VFolder;
+class VDB8ZTableProxy;
+
+// One form of a built-in dialog as its description gives it: the window
+// title, whether it resizes, its pages, its variables with their initial
+// values (whose JSON type is the variable's kind) and its objects.
+class VDialogFormInfo : public VObject, public IRefCountable {
+public:
+    struct Object {
+        VString fName;
+        VString fType;       // "button", "thermometer", "text", "input", "picture", ...
+        VString fVariable;   // the variable it shows, or empty
+        VString fTitle;
+        VString fAction;     // the standard action it fires ("accept", "cancel") or a user action name
+        int16_t fPage = 0;   // 0: every page
+        bool fVisible = true;
+        bool fEnabled = true;
+    };
+
+    // A form from its JSON description; null (error pushed) when the
+    // description lacks a name or declares something malformed.
+    static VDialogFormInfo* CreateFromDescription(const VJSONObject& inDescription, V8ZDatabase* inDatabase);
+
+    const VString& GetName() const { return fName; }
+    const VString& GetWindowTitle() const { return fWindowTitle; }
+    bool IsResizable() const { return fResizable; }
+    int16_t GetPageCount() const { return fPageCount; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    const VJSONObject* GetVariables() const { return fVariables.Get(); }
+    const std::vector<Object>& GetObjects() const { return fObjects; }
+
+private:
+    VDialogFormInfo() = default;
+
+    VString fName;
+    VString fWindowTitle;
+    bool fResizable = false;
+    int16_t fPageCount = 1;
+    V8ZDatabase* fDatabase = nullptr;   // the component holding the form; outlives it
+    VRefPtr<VJSONObject> fVariables;
+    std::vector<Object> fObjects;
+};
+
+// An internal component of the built-in dialogs' base: a folder of forms.
+class VDialogFormsComponent : public V8ZDatabase {
+public:
+    // Reads every "Forms/*.json" of the component folder; null (error
+    // pushed) when the folder has no forms folder or a form is malformed.
+    static VDialogFormsComponent* Open(const std::string& inComponentFolder, V8ZDatabase* inHost);
+
+    void GetName(VString& outName, bool inWithoutExtension) const override { outName = fName; }
+    void GetID(VString& outID) const override { (outID = "/") += fName; }
+    V8ZDatabase* GetHostDatabase() const { return fHost; }
+    // The project form of that name, retained; null when none.
+    VDialogFormInfo* RetainForm(const VString& inFormName) const;
+    size_t GetFormCount() const { return fForms.size(); }
+
+private:
+    VDialogFormsComponent() = default;
+
+    VString fName;
+    V8ZDatabase* fHost = nullptr;
+    std::map<std::u16string, VRefPtr<VDialogFormInfo>> fForms;
+};
+
+class V8ZDatabase_dial8z : public V8ZDatabase {
+public:
+    ~V8ZDatabase_dial8z() override;
+
+    // The application's base on the application's resources folder (set
+    // at start-up, see V8ZLocalizationManager::SetApplicationResourcesFolder);
+    // null (errors pushed) when it cannot be opened.
+    static V8ZDatabase_dial8z* OpenFor8Z(CPseudoResContainer* inResourceChain, V8ZLocalizationManager* inLocalization,
+                                         V8ZLocalizationManager* inLocalizationForLanguage);
+    // A base on an explicit resources folder; a non-empty plug-in name makes
+    // it the base of that plug-in.
+    static V8ZDatabase_dial8z* OpenFromFolder(VFolder* inResourcesFolder, V8ZLocalizationManager* inLocalization,
+                                              const VString& inPluginName = VString());
+
+    bool IsDial8Z() const { return true; }
+    bool IsDial8ZForPlugin() const { return !fPluginName.IsEmpty(); }
+    V8ZDatabase* GetHostDatabase() { return this; }
+    bool IsDebuggerAllowed(int) const { return false; }
+    // Binary forms are never loaded through this base: -5 and no form.
+    int32_t LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t, int32_t, void** outForm) const;
+    // A plug-in's base makes no language contexts for processes.
+    bool CanCreateProcessLanguageContexts() const { return !IsDial8ZForPlugin(); }
+
+    void GetName(VString& outName, bool inWithoutExtension) const override;
+    void GetID(VString& outID) const override;
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization.Get(); }
+    void GetComponents(std::vector<V8ZDatabase*>& outComponents) const override;
+    bool GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const override;
+    VFolder* RetainResourcesFolder() const;
+
+private:
+    V8ZDatabase_dial8z() = default;
+    [[nodiscard]] bool _Open(VFolder* inResourcesFolder);
+
+    VString fPluginName;
+    VRefPtr<VFolder> fResourcesFolder;
+    VRefPtr<V8ZLocalizationManager> fLocalization;
+    VRefPtr<V8ZLocalizationManager> fLocalizationForLanguage;
+    std::vector<VRefPtr<VDialogFormsComponent>> fComponents;
+};
+
+// The application's built-in dialogs base; null until start-up opens it.
+extern V8ZDatabase_dial8z* gDatabase_dial8z;
+
+}  // namespace ovak

@@ -1,0 +1,543 @@
+// The built-in dialogs: creation from a form of the built-in dialogs'
+// database, showing through the application's presenter (or the headless
+// interception), the modal loop and the epilogue that asks the delegate,
+// the routing of form events, commands and timers, and closing.
+#include "opening/V8ZDialog.h"
+
+#include <cstdio>
+#include <new>
+
+#include "interpreter/V8ZTask.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/gui/VTickClock.h"
+
+using namespace ovak;
+
+namespace {
+
+uint32_t TickDistance(uint32_t inNow, uint32_t inThen)
+{
+    return inNow >= inThen ? inNow - inThen : inThen - inNow;
+}
+
+}  // namespace
+
+V8ZDialog::V8ZDialog() = default;
+
+V8ZDialog::~V8ZDialog()
+{
+    if (fDelegate != nullptr) {
+        I8ZDialogDelegate* delegate = fDelegate;
+        fDelegate = nullptr;
+        delegate->DoDialogDestroyed(this);
+    }
+}
+
+VDialogFormInfo* V8ZDialog::RetainFormInfo(V8ZDatabase* inDatabase, const VString& inFormName)
+{
+    if (inDatabase == nullptr || inFormName.IsEmpty())
+        return nullptr;
+    std::vector<V8ZDatabase*> components;
+    inDatabase->GetComponents(components);
+    for (V8ZDatabase* component : components) {
+        if (auto* forms = dynamic_cast<VDialogFormsComponent*>(component)) {
+            if (VDialogFormInfo* form = forms->RetainForm(inFormName))
+                return form;
+        }
+    }
+    return nullptr;
+}
+
+V8ZDialog* V8ZDialog::Create(V8ZDatabase_dial8z* inBase, const VString& inFormName, I8ZDialogDelegate* inDelegate,
+                             VJSONObject* inFormData)
+{
+    VRefPtr<VDialogFormInfo> form = AdoptRef(RetainFormInfo(inBase, inFormName));
+    if (!form)
+        return nullptr;
+    V8ZDialog* dialog = new (std::nothrow) V8ZDialog;
+    if (dialog == nullptr)
+        return nullptr;
+    dialog->fForm = form;
+    dialog->fFormName = form->GetName();
+    dialog->fWindowTitle = form->GetWindowTitle();
+    dialog->fFormData = inFormData != nullptr ? VRefPtr<VJSONObject>(inFormData)
+                                              : AdoptRef(new (std::nothrow) VJSONObject);
+    dialog->fVariables = AdoptRef(new (std::nothrow) VJSONObject);
+    if (!dialog->fFormData || !dialog->fVariables) {
+        dialog->Release();
+        return nullptr;
+    }
+    if (const VJSONObject* variables = form->GetVariables()) {
+        for (VIndex i = 0; i < variables->GetCount(); ++i) {
+            if (!dialog->fVariables->SetProperty(*variables->GetNthName(i), *variables->GetNthValue(i))) {
+                dialog->Release();
+                return nullptr;
+            }
+        }
+    }
+    // The form's variables named like a property of the form data start
+    // with its value (and give it back when the dialog is accepted).
+    for (VIndex i = 0; i < dialog->fVariables->GetCount(); ++i) {
+        VJSONValue given;
+        const VString* name = dialog->fVariables->GetNthName(i);
+        if (dialog->fFormData->GetProperty(*name, given) && (given.IsString() || given.IsNumber() || given.IsBool()))
+            *dialog->fVariables->GetNthValueRef(i) = given;
+    }
+    for (const VDialogFormInfo::Object& o : form->GetObjects())
+        dialog->fObjects.push_back({o.fName, o.fVariable, o.fTitle, o.fAction, o.fVisible, o.fEnabled});
+    dialog->fDelegate = inDelegate;
+    if (inDelegate != nullptr)
+        inDelegate->DoDialogLoaded(dialog);
+    return dialog;
+}
+
+void V8ZDialog::CloseAndRelease(V8ZDialog*& ioDialog, bool inKeepWindow)
+{
+    V8ZDialog* dialog = ioDialog;
+    ioDialog = nullptr;
+    if (dialog == nullptr)
+        return;
+    dialog->Close(inKeepWindow);
+    dialog->Release();
+}
+
+void V8ZDialog::_InterceptHeadless()
+{
+    VString type, main;
+    bool isError = false;
+    VString message;
+    if (fFormData) {
+        (void)fFormData->GetPropertyAsString(VString("type"), type);
+        (void)fFormData->GetPropertyAsString(VString("main"), main);
+    }
+    if (type.EqualToString(VString("error"), false)) {
+        double number = 0;
+        (void)fFormData->GetPropertyAsNumber(VString("errorno"), number);
+        char head[48];
+        std::snprintf(head, sizeof head, "Error: #%d ", int(number));
+        (message = head) += main;
+        isError = true;
+    } else {
+        ((message = "Intercepted Dialog: [") += fFormName) += "]";
+        if (!main.IsEmpty())
+            (message += " ") += main;
+    }
+    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+        (void)presenter->InterceptDialog(message, isError);
+    Cancel();
+}
+
+bool V8ZDialog::Show(WindowKind inKind, uint32_t)
+{
+    if (fClosed)
+        return false;
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter != nullptr && presenter->IsHeadless()) {
+        _InterceptHeadless();
+        return true;
+    }
+    if (!fShown) {
+        ResetCanceled();
+        fKind = inKind;
+        fShown = presenter != nullptr && presenter->OpenWindow(this);
+        if (fShown && !fSelfRetained) {
+            // The window holds the dialog until it closes.
+            Retain();
+            fSelfRetained = true;
+        }
+        if (fDelegate != nullptr)
+            fDelegate->DoDialogWillShow(this);
+    }
+    if (fShown) {
+        _Redisplay();
+        fHidden = false;
+    }
+    return fShown;
+}
+
+void V8ZDialog::Show(int inWindowKind, void*, uint32_t inOptions)
+{
+    (void)Show(WindowKind(inWindowKind), inOptions);
+}
+
+bool V8ZDialog::Show()
+{
+    if (!fShown)
+        return false;
+    fHidden = false;
+    _Redisplay();
+    return true;
+}
+
+bool V8ZDialog::Hide()
+{
+    if (!fShown)
+        return false;
+    fHidden = true;
+    return true;
+}
+
+void V8ZDialog::_Redisplay()
+{
+    // The window side reads the variables when it draws; nothing is cached.
+    fNeedsRedisplay = false;
+}
+
+bool V8ZDialog::_Epilogue()
+{
+    bool accepted = true;
+    if (fDelegate != nullptr)
+        accepted = fCancelled ? fDelegate->DoDialogCanCancel(this) : fDelegate->DoDialogCanValidate(this);
+    if (fNeedsRedisplay)
+        _Redisplay();
+    if (!accepted)
+        ResetCanceled();
+    return accepted;
+}
+
+void V8ZDialog::RunEventLoop()
+{
+    if (fInModalLoop || fDone || fClosed)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    do {
+        if (!ProcessNextEvent())
+            break;
+    } while (!fDone);
+}
+
+bool V8ZDialog::ProcessNextEvent()
+{
+    if (fDone || fClosed)
+        return true;
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    fInModalLoop = true;
+    bool answered = presenter != nullptr && presenter->RunModal(this);
+    fInModalLoop = false;
+    // A step that did not end the dialog, or nobody to answer: it reads as
+    // cancelled.
+    if (!fDone)
+        Cancel();
+    if (!_Epilogue() && !answered) {
+        Cancel();
+        return false;
+    }
+    return answered;
+}
+
+void V8ZDialog::Close(bool inKeepWindow)
+{
+    if (fInModalLoop || fClosed)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogWillClose(this);
+    fClosed = true;
+    fShown = false;
+    (void)inKeepWindow;
+    if (IsValidated() && fForm && fFormData && fVariables) {
+        const VJSONObject* declared = fForm->GetVariables();
+        for (VIndex i = 0; declared != nullptr && i < declared->GetCount(); ++i) {
+            const VString* name = declared->GetNthName(i);
+            VJSONValue value;
+            if (fFormData->HasProperty(*name) && fVariables->GetProperty(*name, value))
+                (void)fFormData->SetProperty(*name, value);
+        }
+    }
+    if (fDelegate != nullptr) {
+        if (fCancelled)
+            fDelegate->DoDialogCanceled(this);
+        else
+            fDelegate->DoDialogValidated(this);
+        fDelegate->DoDialogClosed(this);
+    }
+    if (fSelfRetained) {
+        fSelfRetained = false;
+        Release();
+    }
+}
+
+bool V8ZDialog::DoCycle(int32_t inFormEvent, const VString&)
+{
+    I8ZDialogDelegate* d = fDelegate;
+    if (d != nullptr) {
+        switch (inFormEvent) {
+            case kFormEvent_OutsideCall: d->DoDialogOutsideCall(this); break;
+            case kFormEvent_Activate: d->DoDialogActivated(this); break;
+            case kFormEvent_Deactivate: d->DoDialogDeactivated(this); break;
+            case kFormEvent_LosingFocus: d->DoObjectLoseFocus(this, nullptr); break;
+            case kFormEvent_GettingFocus: d->DoObjectTakeFocus(this, nullptr); break;
+            case kFormEvent_DataChange: d->DoObjectDataChanged(this, nullptr); break;
+            case kFormEvent_CloseBox: d->DoUserCloseWindow(this); break;
+            case kFormEvent_Timer: d->DoDialogTimer(this); break;
+            case kFormEvent_Resize: d->DoDialogResized(this); break;
+            case kFormEvent_SelectionChange: d->DoObjectSelectionChanged(this, nullptr); break;
+            case kFormEvent_AlternateClick: d->DoObjectPopupArrow(this, nullptr); break;
+            case kFormEvent_Expand: d->DoObjectExpanded(this, nullptr); break;
+            case kFormEvent_Collapse: d->DoObjectCollapsed(this, nullptr); break;
+            case kFormEvent_AfterEdit: d->DoObjectAfterEdit(this, nullptr); break;
+            case kFormEvent_DeleteAction: d->DoObjectItemDeleted(this, nullptr); break;
+            // Click, double-click and mouse-move need the form's current
+            // mouse event, the drag events a drag context: neither exists
+            // without the form runtime's windows, so they are skipped.
+            default: break;
+        }
+    }
+    if (fNeedsRedisplay)
+        _Redisplay();
+    return true;
+}
+
+bool V8ZDialog::DoMenuSelect(int32_t inMenuItem, bool)
+{
+    if (fDelegate == nullptr)
+        return false;
+    bool handled = fDelegate->DoDialogMenuCommand(this, inMenuItem / 65536, int32_t(int16_t(inMenuItem & 0xFFFF)));
+    if (fNeedsRedisplay)
+        _Redisplay();
+    return handled;
+}
+
+int32_t V8ZDialog::Send8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2)
+{
+    if (fClosed)
+        return 0;
+    V8ZCommand command;
+    command.fCode = inCode;
+    command.fParam1 = int16_t(inParam1);
+    command.fParam2 = inParam2;
+    bool handled = fDelegate != nullptr && fDelegate->DoDialogProcess8ZCommand(this, &command);
+    return handled ? 1 : 0;
+}
+
+void V8ZDialog::DoObjectAction(const VString& inObjectName)
+{
+    const ObjectState* object = _FirstMatch(inObjectName, false);
+    if (object == nullptr || !object->fEnabled || !object->fVisible)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    VString action = object->fAction;
+    if (action.EqualToString(VString("accept"), false)) {
+        Validate();
+    } else if (action.EqualToString(VString("cancel"), false)) {
+        Cancel();
+    } else if (fDelegate != nullptr) {
+        fDelegate->DoUserAction(this, nullptr, action.IsEmpty() ? inObjectName : action);
+    }
+    if (fNeedsRedisplay)
+        _Redisplay();
+    // A modeless dialog closes itself when done and its delegate agrees.
+    if (!fInModalLoop && fDone && !fClosingGuard) {
+        fClosingGuard = true;
+        if (_Epilogue())
+            Close(false);
+        fClosingGuard = false;
+    }
+}
+
+void V8ZDialog::DoCloseBox()
+{
+    VRefPtr<V8ZDialog> keep(this);
+    if (fDelegate != nullptr && fDelegate->DoNeedCallCycleForCloseBox(this)) {
+        (void)DoCycle(kFormEvent_CloseBox);
+        return;
+    }
+    Cancel();
+    (void)DoCycle(kFormEvent_CloseBox);
+    if (!fInModalLoop && fDone && !fClosingGuard) {
+        fClosingGuard = true;
+        if (_Epilogue())
+            Close(false);
+        fClosingGuard = false;
+    }
+}
+
+void V8ZDialog::StartTimer(int32_t inPeriod, uint32_t inStartTicks)
+{
+    fTimerPeriod = inPeriod > 0 ? inPeriod : 0;
+    fTimerLast = inStartTicks != 0 ? inStartTicks : VTickClock::GetTicks();
+}
+
+int32_t V8ZDialog::StartDelegateTimer(int32_t inPeriod)
+{
+    int32_t previous = fDelegateTimerPeriod;
+    fDelegateTimerPeriod = inPeriod;
+    if (inPeriod != 0)
+        fDelegateTimerLast = VTickClock::GetTicks();
+    return previous;
+}
+
+bool V8ZDialog::CallDelegateTimerIfNecessary()
+{
+    uint32_t now = VTickClock::GetTicks();
+    if (fDelegateTimerPeriod == 0)
+        return false;
+    if (fDelegateTimerPeriod != -1 && TickDistance(now, fDelegateTimerLast) <= uint32_t(fDelegateTimerPeriod))
+        return false;
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogDelegateTimer(this);
+    fDelegateTimerLast = now;
+    return true;
+}
+
+void V8ZDialog::Idle()
+{
+    if (fClosed)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    if (fTimerPeriod > 0) {
+        uint32_t now = VTickClock::GetTicks();
+        if (TickDistance(now, fTimerLast) >= uint32_t(fTimerPeriod)) {
+            fTimerLast = now;
+            (void)DoCycle(kFormEvent_Timer);
+        }
+    }
+    (void)CallDelegateTimerIfNecessary();
+    if (fOutsideCallPending) {
+        fOutsideCallPending = false;
+        (void)DoCycle(kFormEvent_OutsideCall);
+    }
+    if (!fInModalLoop && fDone && !fClosingGuard && !fClosed) {
+        fClosingGuard = true;
+        if (_Epilogue())
+            Close(false);
+        fClosingGuard = false;
+    }
+}
+
+void V8ZDialog::GotoPage(int32_t inPage)
+{
+    int16_t page = int16_t(inPage);
+    if (page == fPage || page < 1 || (fForm && page > fForm->GetPageCount()))
+        return;
+    int16_t old = fPage;
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogPageClosed(this, old);
+    fPage = page;
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogPageOpened(this, page);
+}
+
+bool V8ZDialog::HasVariable(const VString& inName) const { return fVariables && fVariables->HasProperty(inName); }
+
+bool V8ZDialog::GetReal(const VString& inName, double& outValue)
+{
+    outValue = 0;
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v))
+        return false;
+    if (v.IsString()) {
+        outValue = v.GetStringPtr()->GetReal();
+        return true;
+    }
+    if (!v.IsNumber() && !v.IsBool())
+        return false;
+    outValue = v.GetNumber();
+    return true;
+}
+
+bool V8ZDialog::GetString(const VString& inName, VString& outValue)
+{
+    outValue.Clear();
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || v.IsUndefined() || v.IsNull())
+        return false;
+    v.GetString(outValue);
+    return true;
+}
+
+bool V8ZDialog::GetBool(const VString& inName, bool& outValue)
+{
+    outValue = false;
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v))
+        return false;
+    outValue = v.IsBool() ? v.IsTrue() : v.GetNumber() != 0;
+    return v.IsBool() || v.IsNumber();
+}
+
+void V8ZDialog::SetReal(const VString& inName, double inValue, bool)
+{
+    if (fVariables && fVariables->SetProperty(inName, VJSONValue(inValue)))
+        fNeedsRedisplay = true;
+}
+
+void V8ZDialog::SetString(const VString& inName, const VString& inValue, bool)
+{
+    if (fVariables && fVariables->SetProperty(inName, VJSONValue(inValue)))
+        fNeedsRedisplay = true;
+}
+
+void V8ZDialog::SetBool(const VString& inName, bool inValue, bool)
+{
+    if (fVariables && fVariables->SetProperty(inName, VJSONValue::Bool(inValue)))
+        fNeedsRedisplay = true;
+}
+
+int32_t V8ZDialog::GetLong(const VString& inName)
+{
+    double value = 0;
+    if (!GetReal(inName, value) || !(value >= -2147483648.0 && value <= 2147483647.0))
+        return 0;
+    return int32_t(value);
+}
+
+void V8ZDialog::SetLong(const VString& inName, int32_t inValue) { SetReal(inName, double(inValue), true); }
+
+template <class F>
+void V8ZDialog::_ForEachMatch(const VString& inName, bool inByVariable, F inFunction)
+{
+    for (ObjectState& o : fObjects) {
+        if ((inByVariable ? o.fVariable : o.fName).EqualToString(inName, false)) {
+            inFunction(o);
+            fNeedsRedisplay = true;
+        }
+    }
+}
+
+const V8ZDialog::ObjectState* V8ZDialog::_FirstMatch(const VString& inName, bool inByVariable) const
+{
+    for (const ObjectState& o : fObjects) {
+        if ((inByVariable ? o.fVariable : o.fName).EqualToString(inName, false))
+            return &o;
+    }
+    return nullptr;
+}
+
+void V8ZDialog::SetEnabled(const VString& inName, bool inByVariable, bool inEnabled)
+{
+    _ForEachMatch(inName, inByVariable, [inEnabled](ObjectState& o) { o.fEnabled = inEnabled; });
+}
+
+bool V8ZDialog::GetEnabled(const VString& inName, bool inByVariable) const
+{
+    const ObjectState* o = _FirstMatch(inName, inByVariable);
+    return o != nullptr && o->fEnabled;
+}
+
+void V8ZDialog::SetVisible(const VString& inName, bool inByVariable, bool inVisible)
+{
+    _ForEachMatch(inName, inByVariable, [inVisible](ObjectState& o) { o.fVisible = inVisible; });
+}
+
+bool V8ZDialog::GetVisible(const VString& inName, bool inByVariable) const
+{
+    const ObjectState* o = _FirstMatch(inName, inByVariable);
+    return o != nullptr && o->fVisible;
+}
+
+void V8ZDialog::SetTitle(const VString& inName, bool inByVariable, const VString& inTitle)
+{
+    _ForEachMatch(inName, inByVariable, [&inTitle](ObjectState& o) { o.fTitle = inTitle; });
+}
+
+bool V8ZDialog::GetTitle(const VString& inName, bool inByVariable, VString& outTitle) const
+{
+    const ObjectState* o = _FirstMatch(inName, inByVariable);
+    if (o == nullptr)
+        return false;
+    outTitle = o->fTitle;
+    return true;
+}
+
+bool V8ZDialog::HasObject(const VString& inName) const { return _FirstMatch(inName, false) != nullptr; }

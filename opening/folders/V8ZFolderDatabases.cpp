@@ -1,0 +1,31 @@
+// The folder lookups' description of the host database (see the header).
+#include "opening/folders/V8ZFolderDatabases.h"
+
+#include "opening/V8ZDatabase_application.h"
+
+namespace ovak {
+
+void Make8ZFolderDatabase(const V8ZDatabase_application* inDatabase, St8ZFolderDatabase& outDescription)
+{
+    outDescription = St8ZFolderDatabase();
+    if (inDatabase == nullptr)
+        return;
+    outDescription.fStructureFile = VRefPtr<VFile>(inDatabase->GetStructureFile());
+    outDescription.fDataFile = VRefPtr<VFile>(inDatabase->GetDataFile());
+    outDescription.fIsRemote = inDatabase->IsHostDatabaseRemote();
+    inDatabase->GetName(outDescription.fName, false);
+    VFile* structure = inDatabase->GetStructureFile();
+    if (structure == nullptr)
+        return;
+    if (inDatabase->IsProject()) {
+        outDescription.fProject = AdoptRef(V8ZProject::Create(structure, nullptr));
+        outDescription.fPackageFolder = AdoptRef(V8ZProject::RetainPackageFolderFromStructureFile(structure));
+    } else {
+        outDescription.fPackageFolder = AdoptRef(structure->RetainParentFolder());
+    }
+    if (outDescription.fPackageFolder)
+        outDescription.fResourcesFolder =
+            VRefPtr<VFolder>(new VFolder(*outDescription.fPackageFolder, VString("Resources")), false);
+}
+
+}  // namespace ovak

@@ -1,0 +1,235 @@
+// The language's requests for file paths (log files, settings files, the
+// directory file, build settings) and the local cache folder of a remote
+// client.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProject.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZLogFiles.h"
+#include "opening/folders/detail/FolderSupport.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/core/VUUID.h"
+
+namespace ovak {
+
+namespace {
+
+// The newest file of the folder whose name starts with the prefix (case
+// ignored, and longer than it) followed by a number in the given form.
+VFile* files_NewestNumbered(const VFolder* inFolder, const VString& inPrefix, const char* inNumberFormat)
+{
+    if (inFolder == nullptr)
+        return nullptr;
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    if (inFolder->GetContents(files, folders, false) != VE_OK)
+        return nullptr;
+    VRefPtr<VFile> newest;
+    int64_t newestTime = 0;
+    for (auto& file : files) {
+        VString name;
+        file->GetName(name);
+        if (name.GetLength() <= inPrefix.GetLength() || !name.BeginsWith(inPrefix, false))
+            continue;
+        VString rest;
+        name.GetSubString(inPrefix.GetLength() + 1, name.GetLength() - inPrefix.GetLength(), rest);
+        int number = 0;
+        if (std::sscanf(rest.ToStdString().c_str(), inNumberFormat, &number) != 1)
+            continue;
+        const int64_t time = folders_detail::ModificationMillis(*file);
+        if (!newest || time > newestTime) {
+            newest = file;
+            newestTime = time;
+        }
+    }
+    return newest.Forget();
+}
+
+void files_FileSystemName(const St8ZFolderDatabase* inDatabase, const VString& inPath, const char* inName,
+                          VString* outFileSystem)
+{
+    if (outFileSystem == nullptr || inName == nullptr || inPath.IsEmpty() || inDatabase == nullptr ||
+        !inDatabase->IsProject() || inDatabase->fProject->GetNamespace() == nullptr)
+        return;
+    VRefPtr<VFileSystem> fs = AdoptRef(inDatabase->fProject->GetNamespace()->RetainFileSystem(VString(inName)));
+    if (fs && fs->Contains(VFilePath(inPath)))
+        *outFileSystem = fs->GetName();
+}
+
+}  // namespace
+
+bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& outPath, uint64_t& outError,
+               VString* outFileSystem)
+{
+    outError = 0;
+    if (inKind < 1 || inKind > 20)
+        return false;
+    if (inDatabase == nullptr || inDatabase->fIsDialog || (inDatabase->fHost != nullptr && inDatabase->fHost != inDatabase))
+        return true;
+    VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, false, inDatabase));
+    VRefPtr<VFile> found;
+    const char* fileSystem = nullptr;
+    auto settingsFile = [&](Kind8ZFolder inFolderKind, const VString& inName) {
+        VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(inFolderKind, false, inDatabase));
+        if (folder)
+            found = VRefPtr<VFile>(new VFile(*folder, inName), false);
+    };
+    VString settingsName("settings.");
+    settingsName.AppendString(k8ZSettingsExtension);
+    switch (inKind) {
+        case 3:
+            if (inDatabase->fAllowUserSettings)
+                settingsFile(eFolder_StructureSettings, settingsName);
+            fileSystem = "PACKAGE";
+            break;
+        case 4:
+            if (inDatabase->fAllowUserSettings)
+                settingsFile(eFolder_DataSettings, settingsName);
+            fileSystem = "DATA";
+            break;
+        case 5: case 6: case 7:
+            found = AdoptRef(RetainLatestReadable8ZLogFile(inKind - 4, inDatabase));
+            break;
+        case 9:
+            found = AdoptRef(files_NewestNumbered(logs.Get(), VString("HTTPDebugLog"), "_%d"));
+            break;
+        case 11:
+            found = AdoptRef(files_NewestNumbered(logs.Get(), inDatabase->GetNameWithoutExtension(), "_%d"));
+            break;
+        case 13:
+            found = AdoptRef(files_NewestNumbered(logs.Get(), VString("Backup Journal"), "[%d]"));
+            break;
+        case 14:
+            if (logs) {
+                VRefPtr<VFile> file(new VFile(*logs, VString("BuildApp.log.xml")), false);
+                if (file->Exists())
+                    found = file;
+            }
+            break;
+        case 16:
+            if (inDatabase->IsProject()) {
+                bool fromPackage = false;
+                found = AdoptRef(inDatabase->fProject->RetainDirectoryFile(false, &fromPackage));
+                fileSystem = fromPackage ? "PACKAGE" : "DATA";
+            }
+            break;
+        case 20:
+            if (inDatabase->IsProject()) {
+                found = AdoptRef(inDatabase->fProject->RetainBuildSettingsFile(eCheckNone));
+            } else {
+                VString name("buildApp.");
+                name.AppendString(k8ZSettingsExtension);
+                settingsFile(eFolder_StructureSettings, name);
+            }
+            fileSystem = "PACKAGE";
+            break;
+        default:
+            // Kinds 1, 2, 8, 10, 12, 15, 17, 18, 19 belong to backup, the
+            // web server, the request log, the debug log and SMTP, which
+            // answer none here: the path stays empty.
+            break;
+    }
+    if (found)
+        outPath = found->GetPath().GetPath();
+    if (inKind >= 5 && inKind <= 15)
+        fileSystem = "LOGS";
+    files_FileSystemName(inDatabase, outPath, fileSystem, outFileSystem);
+    return true;
+}
+
+VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServerPath, bool inClearCache,
+                            bool inHasCacheFolderName, VString& outUUID, VRefPtr<VFolder>& outFolder)
+{
+    if (inHasCacheFolderName)
+        return VError(-1);
+    VRefPtr<VFolder> root = AdoptRef(Retain8ZFolder(eFolder_ClientCacheRoot, true, nullptr));
+    if (!root)
+        return VError(-1);
+    VString base(inDatabaseName);
+    base.AppendUniChar('_');
+    VString server(inServerPath);
+    for (UniChar c : {UniChar(','), UniChar('.'), UniChar('/'), UniChar(':'), UniChar('\\')})
+        server.ExchangeAll(c, UniChar('_'));
+    base.AppendString(server).AppendUniChar('_');
+    VFilePath exe;
+    (void)GetExecutablePath(exe);
+    const VString exePath = exe.GetPath();
+    uint64_t h = 0;
+    for (VIndex i = 0; i < exePath.GetLength(); ++i)
+        h = h * 65599u + exePath[i];
+    const uint32_t start = uint32_t(h % 1000);
+    auto inUse = [](const VFolder& inCandidate) {
+        VFile inuse(inCandidate, VString("inuse.txt"));
+        VString content;
+        folders_detail::StSilentErrors silent;
+        if (!inuse.Exists() || inuse.GetContentAsString(content, VTC_UTF_8, eCRM_NONE) != VE_OK || content.IsEmpty())
+            return false;
+        std::vector<VString> parts;
+        content.GetSubStrings('\n', parts, true);
+        if (parts.size() != 2)
+            return false;
+        const int pid = parts[0].GetLong();
+        if (pid <= 0)
+            return false;
+        char link[64];
+        std::snprintf(link, sizeof(link), "/proc/%d/exe", pid);
+        char target[4096];
+        const ssize_t n = ::readlink(link, target, sizeof(target) - 1);
+        if (n <= 0)
+            return false;
+        VString running;
+        running.FromUTF8(target, VSize(n));
+        return !running.IsEmpty() && running.EqualToString(parts[1], false);
+    };
+    VRefPtr<VFolder> chosen;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof(number), "%03u", (start + i) % 1000);
+        VString name(base);
+        name.AppendCString(number);
+        if (name.FindUniChar('/') > 0 || name.EqualToString(VString(".."), true))
+            continue;
+        VRefPtr<VFolder> candidate(new VFolder(*root, name), false);
+        if (!candidate->Exists() || !inUse(*candidate)) {
+            chosen = candidate;
+            break;
+        }
+    }
+    if (!chosen)
+        return VError(-1);   // every candidate is in use: no endless search
+    outFolder = chosen;
+    if (!chosen->Exists()) {
+        VError err = chosen->CreateRecursive();
+        if (err != VE_OK)
+            return err;
+    }
+    VFile uuidFile(*chosen, VString("uuid.txt"));
+    if (uuidFile.Exists()) {
+        folders_detail::StSilentErrors silent;
+        (void)uuidFile.GetContentAsString(outUUID, VTC_UTF_8, eCRM_NONE);
+    }
+    if (outUUID.IsEmpty()) {
+        VUUID uuid;
+        uuid.Regenerate();
+        uuid.GetString(outUUID);
+    }
+    if (inClearCache) {
+        VError err = chosen->DeleteContents();
+        if (err != VE_OK)
+            return err;
+    }
+    VString inuse;
+    inuse.AppendLong(int32_t(::getpid())).AppendUniChar('\n').AppendString(exePath);
+    VFile inuseFile(*chosen, VString("inuse.txt"));
+    VError err = inuseFile.SetContentAsString(inuse, VTC_UTF_8, eCRM_NONE, true);
+    if (err != VE_OK)
+        return err;
+    return uuidFile.SetContentAsString(outUUID, VTC_UTF_8, eCRM_NONE, true);
+}
+
+}  // namespace ovak

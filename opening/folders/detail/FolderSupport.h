@@ -1,0 +1,30 @@
+// Helpers shared by the folder and log files: sub-folders, checked folders
+// (created or not), silent error sections and file times.
+#pragma once
+
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VString.h"
+#include "platform/core/VTime.h"
+
+namespace ovak::folders_detail {
+
+class StSilentErrors {
+public:
+    StSilentErrors() { VErrorContext::Current().Silence(true); }
+    ~StSilentErrors() { VErrorContext::Current().Silence(false); }
+    StSilentErrors(const StSilentErrors&) = delete;
+    StSilentErrors& operator=(const StSilentErrors&) = delete;
+};
+
+// A new folder object for the sub-folder (links are followed on disk, so a
+// link of that name stands for its target, as aliases do).
+VFolder* NewSubFolder(const VFolder* inParent, const VString& inName);
+// Applies the create rule: the folder when it exists, or when inCreate and
+// it could be created; otherwise released and null.
+VFolder* CheckFolder(VFolder* inFolder, bool inCreate);
+// Modification time in milliseconds since 1970; 0 when unknown.
+int64_t ModificationMillis(const VFile& inFile);
+
+}  // namespace ovak::folders_detail

@@ -1,0 +1,49 @@
+// The "inuse.txt" marker beside the structure file of the host database.
+#include "opening/host/V8ZInUseFile.h"
+
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+
+namespace ovak {
+
+namespace {
+const char kInUseName[] = "inuse.txt";
+}
+
+bool opening_GetInUsePath(const VFile& inStructure, VFilePath& outPath)
+{
+    if (!inStructure.GetPath().GetFolder(outPath))
+        return false;
+    outPath.ToSubFile(VString(kInUseName));
+    return true;
+}
+
+bool opening_WriteInUseFile(const VFile* inStructure)
+{
+    VFilePath path;
+    if (inStructure == nullptr || !opening_GetInUsePath(*inStructure, path))
+        return false;
+    // The marker only informs: failing to write it must not disturb the
+    // opening, so its errors stay in a context of their own.
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    VFile marker(path);
+    bool ok = marker.SetContent("", 0, true) == VE_OK;
+    errors.TruncateTo(depth);
+    return ok;
+}
+
+void opening_DeleteInUseFile(const VFile* inStructure)
+{
+    VFilePath path;
+    if (inStructure == nullptr || !opening_GetInUsePath(*inStructure, path))
+        return;
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    VFile marker(path);
+    if (marker.Exists())
+        (void)marker.Delete();
+    errors.TruncateTo(depth);
+}
+
+}  // namespace ovak

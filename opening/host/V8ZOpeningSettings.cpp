@@ -1,0 +1,178 @@
+// Reading the settings layers of the host database at opening; a settings
+// file that exists but cannot be read stops the opening with its path and
+// the database's name.
+#include "opening/host/V8ZOpeningSettings.h"
+
+#include <string>
+
+#include <unzip.h>
+
+#include "opening/chain/V8ZOpeningChain.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VBagKey.h"
+
+namespace ovak {
+
+namespace {
+
+const char kSettingsFileName[] = "settings.8ZSettings";
+const char kSettingsFolderName[] = "Settings";
+
+// Same key as the database settings' "allow_user_settings".
+const StBagKeyWithDefault<bool, VBoolean>& AllowUserSettingsKey()
+{
+    static const StBagKeyWithDefault<bool, VBoolean> sKey("kestrune/general", "allow_user_settings", false);
+    return sKey;
+}
+
+void PushSettingsError(const VString& inPath, const VString& inDatabaseName)
+{
+    VString message("The settings file \"");
+    (message += inPath) += "\" cannot be read.";
+    auto* err = new VErrorBase(VE_STREAM_BAD_DATA);
+    err->SetMessage(message);
+    err->SetString("path", inPath);
+    err->SetString("database_name", inDatabaseName);
+    _PushRetainedError(err);
+}
+
+// A layer from a file: empty when the file is missing, false when it cannot
+// be read.
+bool LoadLayer(const VFilePath& inPath, VPreferences* inParent, const VString& inDatabaseName,
+               VRefPtr<VPreferences>& outLayer)
+{
+    outLayer = AdoptRef(new VPreferences(inParent));
+    VFile file(inPath);
+    if (!file.Exists())
+        return true;
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    VError err = outLayer->LoadFromFile(inPath);
+    errors.TruncateTo(depth);
+    if (err != VE_OK) {
+        PushSettingsError(inPath.GetPath(), inDatabaseName);
+        return false;
+    }
+    return true;
+}
+
+bool EndsWith(const std::string& inText, const std::string& inEnd)
+{
+    return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+}
+
+// The settings entry of a packed project: 1 read, 0 absent, -1 unreadable.
+int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
+{
+    unzFile zip = unzOpen64(inArchive.GetPath().ToStdString().c_str());
+    if (zip == nullptr)
+        return -1;
+    int result = 0;
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            result = -1;
+            break;
+        }
+        std::string entry(name);
+        if (entry != "Sources/settings.8ZSettings" && !EndsWith(entry, "/Sources/settings.8ZSettings"))
+            continue;
+        if (info.uncompressed_size > (64u << 20) || unzOpenCurrentFile(zip) != UNZ_OK) {
+            result = -1;
+            break;
+        }
+        outText.resize(size_t(info.uncompressed_size));
+        int got = outText.empty() ? 0 : unzReadCurrentFile(zip, outText.data(), unsigned(outText.size()));
+        bool closed = unzCloseCurrentFile(zip) == UNZ_OK;   // also checks the entry's CRC
+        result = (got == int(outText.size()) && closed) ? 1 : -1;
+        break;
+    }
+    unzClose(zip);
+    return result;
+}
+
+}  // namespace
+
+VPreferences* VOpeningSettings::GetDatabaseSettings() const
+{
+    if (fUserData)
+        return fUserData.Get();
+    if (fUser)
+        return fUser.Get();
+    return fStructure.Get();
+}
+
+bool VOpeningSettings::AllowsUserSettings() const
+{
+    return fStructure && fStructure->GetValue(AllowUserSettingsKey());
+}
+
+bool opening_GetPackageFolder(const VFile& inStructure, VFilePath& outFolder)
+{
+    if (!inStructure.GetPath().GetFolder(outFolder))
+        return false;
+    if (inStructure.GetPath().MatchExtension(VString("8ZProject"))) {
+        VFilePath parent;
+        if (!outFolder.GetParent(parent))
+            return false;
+        outFolder = parent;
+    }
+    return true;
+}
+
+bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults, const VString& inDatabaseName,
+                                   VOpeningSettings& ioSettings)
+{
+    const VFilePath& spath = inStructure.GetPath();
+    if (spath.MatchExtension(VString("8ZZ"))) {
+        ioSettings.fStructure = AdoptRef(new VPreferences(inDefaults));
+        std::string text;
+        int read = ReadPackedSettings(spath, text);
+        if (read < 0 || (read > 0 && ioSettings.fStructure->LoadFromXML(text.data(), text.size()) != VE_OK)) {
+            VString where(spath.GetPath());
+            where += ":Sources/settings.8ZSettings";
+            PushSettingsError(where, inDatabaseName);
+            return false;
+        }
+    } else {
+        VFilePath path;
+        if (!spath.GetFolder(path))
+            return false;
+        if (spath.MatchExtension(VString("8ZProject")))
+            path.ToSubFolder(VString("Sources"));
+        else
+            path.ToSubFolder(VString(kSettingsFolderName));
+        path.ToSubFile(VString(kSettingsFileName));
+        if (!LoadLayer(path, inDefaults, inDatabaseName, ioSettings.fStructure))
+            return false;
+    }
+    ioSettings.fUser = nullptr;
+    if (ioSettings.AllowsUserSettings()) {
+        VFilePath path;
+        if (opening_GetPackageFolder(inStructure, path)) {
+            path.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
+            if (!LoadLayer(path, ioSettings.fStructure.Get(), inDatabaseName, ioSettings.fUser))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
+                                  VOpeningSettings& ioSettings)
+{
+    ioSettings.fUserData = nullptr;
+    if (inDataFile == nullptr)
+        return true;
+    VFilePath path;
+    if (!inDataFile->GetPath().GetFolder(path))
+        return true;
+    path.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
+    VPreferences* parent = ioSettings.fUser ? ioSettings.fUser.Get() : ioSettings.fStructure.Get();
+    return LoadLayer(path, parent, inDatabaseName, ioSettings.fUserData);
+}
+
+}  // namespace ovak

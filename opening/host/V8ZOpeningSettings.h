@@ -1,0 +1,42 @@
+// The settings layers of the host database read at opening: the structure
+// settings (the project's "Sources/settings.8ZSettings", inside the archive
+// for a packed project), the user settings ("Settings/settings.8ZSettings"
+// in the database package, read when the structure allows user settings)
+// and the user data-file settings ("Settings/settings.8ZSettings" beside the
+// data file). Each layer has the previous one as parent; the last one made
+// is the database settings.
+#pragma once
+
+#include "platform/core/VPreferences.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VFile;
+
+struct VOpeningSettings {
+    VRefPtr<VPreferences> fStructure;   // non-overridden settings
+    VRefPtr<VPreferences> fUser;
+    VRefPtr<VPreferences> fUserData;
+    // The most specific layer (null before reading).
+    VPreferences* GetDatabaseSettings() const;
+    // The structure's "allow_user_settings" (false when absent).
+    bool AllowsUserSettings() const;
+};
+
+// The folder that holds the database package's "Settings" folder: the
+// structure file's folder for a packed project or a binary structure, the
+// parent of the project folder for a project file.
+bool opening_GetPackageFolder(const VFile& inStructure, VFilePath& outFolder);
+
+// Reads the structure and user layers. A missing file gives an empty layer;
+// a file that cannot be read fails with an error naming the file and the
+// database. inDefaults (may be null) is the parent of the structure layer.
+[[nodiscard]] bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults,
+                                                 const VString& inDatabaseName, VOpeningSettings& ioSettings);
+// Adds the user data-file layer for the data file (none without one).
+[[nodiscard]] bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
+                                                VOpeningSettings& ioSettings);
+
+}  // namespace ovak

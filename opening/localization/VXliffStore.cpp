@@ -1,0 +1,319 @@
+// Reading XLIFF files into the three indexes of a store, and reloading
+// them when a file changed on disk.
+#include "opening/localization/VXliffStore.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "opening/localization/VDialects.h"
+#include "platform/xml/VXMLReader.h"
+
+namespace ovak {
+
+namespace l10n_detail {
+
+namespace {
+
+const VString* Attr(const VXMLEventHandler::Attributes& inAttributes, const char* inName)
+{
+    VString name(inName);
+    for (const auto& a : inAttributes) {
+        if (a.first.EqualToString(name, true))
+            return &a.second;
+    }
+    return nullptr;
+}
+
+bool ParseIndex(const std::u16string& inText, int& outValue)
+{
+    if (inText.empty() || inText.size() > 10)
+        return false;
+    size_t i = 0;
+    bool negative = inText[0] == u'-';
+    if (negative)
+        ++i;
+    if (i == inText.size())
+        return false;
+    long long v = 0;
+    for (; i < inText.size(); ++i) {
+        if (inText[i] < u'0' || inText[i] > u'9')
+            return false;
+        v = v * 10 + (inText[i] - u'0');
+    }
+    if (v > 2147483647LL)
+        return false;
+    outValue = int(negative ? -v : v);
+    return true;
+}
+
+bool IsListType(const VString* inType)
+{
+    return inType != nullptr && (inType->EqualToStringRaw(VString("x-STR#")) ||
+                                 inType->EqualToStringRaw(VString("x-8z-strlist")));
+}
+
+// Collects the trans-units of one document by list, by group and by key.
+class XliffHandler : public VXMLEventHandler {
+public:
+    std::vector<std::pair<std::pair<int, int>, VString>> fListItems;
+    std::vector<std::pair<std::u16string, VString>> fKeyItems;
+    std::vector<std::pair<std::u16string, VString>> fGroupItems;
+
+    void StartElement(const VString& inName, const Attributes& inAttributes) override
+    {
+        std::string name = inName.ToStdString();
+        if (name == "group") {
+            Group g;
+            const VString* resname = Attr(inAttributes, "resname");
+            if (resname == nullptr)
+                resname = Attr(inAttributes, "id");
+            if (resname != nullptr)
+                g.fName = resname->ToU16String();
+            g.fIsList = IsListType(Attr(inAttributes, "restype")) && ParseIndex(g.fName, g.fList);
+            fGroups.push_back(g);
+        } else if (name == "trans-unit") {
+            fInUnit = true;
+            fHasTarget = false;
+            fSource.Clear();
+            fTarget.Clear();
+            const VString* resname = Attr(inAttributes, "resname");
+            if (resname == nullptr)
+                resname = Attr(inAttributes, "id");
+            fResname = resname != nullptr ? resname->ToU16String() : std::u16string();
+        } else if (fInUnit && (name == "source" || name == "target")) {
+            fText = name == "source" ? &fSource : &fTarget;
+            fText->Clear();
+            fHasTarget = fHasTarget || name == "target";
+        }
+    }
+
+    void EndElement(const VString& inName) override
+    {
+        std::string name = inName.ToStdString();
+        if (name == "group") {
+            if (!fGroups.empty())
+                fGroups.pop_back();
+        } else if (name == "source" || name == "target") {
+            fText = nullptr;
+        } else if (name == "trans-unit" && fInUnit) {
+            fInUnit = false;
+            const VString& text = fHasTarget ? fTarget : fSource;
+            int index = 0;
+            if (!fGroups.empty() && fGroups.back().fIsList && ParseIndex(fResname, index)) {
+                fListItems.push_back({{fGroups.back().fList, index}, text});
+                return;
+            }
+            if (!fGroups.empty() && !fGroups.back().fName.empty())
+                fGroupItems.push_back({fGroups.back().fName, text});
+            if (!fResname.empty())
+                fKeyItems.push_back({fResname, text});
+        }
+    }
+
+    void Characters(const UniChar* inText, size_t inLength) override
+    {
+        if (fText != nullptr)
+            fText->AppendUniChars(inText, VIndex(inLength));
+    }
+
+private:
+    struct Group {
+        std::u16string fName;
+        bool fIsList = false;
+        int fList = 0;
+    };
+    std::vector<Group> fGroups;
+    bool fInUnit = false;
+    bool fHasTarget = false;
+    std::u16string fResname;
+    VString fSource;
+    VString fTarget;
+    VString* fText = nullptr;
+};
+
+bool ReadWholeFile(const std::string& inPath, std::string& outBytes)
+{
+    std::FILE* f = std::fopen(inPath.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    outBytes.clear();
+    char chunk[16384];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        outBytes.append(chunk, got);
+    bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+bool StatFile(const std::string& inPath, int64_t& outModified, int64_t& outSize)
+{
+    struct stat st;
+    if (::stat(inPath.c_str(), &st) != 0)
+        return false;
+    outModified = int64_t(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    outSize = int64_t(st.st_size);
+    return true;
+}
+
+std::vector<std::string> XliffFilesOf(const std::string& inFolder, bool& outReadable)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(inFolder.c_str());
+    outReadable = dir != nullptr;
+    if (dir == nullptr)
+        return names;
+    while (dirent* e = ::readdir(dir)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".xlf") == 0)
+            names.push_back(n);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+}  // namespace l10n_detail
+
+bool VXliffStore::AddDocument(const void* inBytes, size_t inLength)
+{
+    std::unique_lock<std::shared_mutex> lock(fLock);
+    return _AddDocumentLocked(inBytes, inLength);
+}
+
+bool VXliffStore::_AddDocumentLocked(const void* inBytes, size_t inLength)
+{
+    l10n_detail::XliffHandler handler;
+    if (VXMLReader::Parse(inBytes, inLength, handler) != VE_OK)
+        return false;
+    for (auto& item : handler.fListItems)
+        fLists.emplace(item.first, item.second);   // the first file read wins
+    for (auto& item : handler.fKeyItems)
+        fKeys.emplace(item.first, item.second);
+    std::map<std::u16string, std::vector<VString>> groups;
+    for (auto& item : handler.fGroupItems)
+        groups[item.first].push_back(item.second);
+    for (auto& g : groups)
+        fGroups.emplace(g.first, std::move(g.second));
+    return true;
+}
+
+bool VXliffStore::LoadFile(const std::string& inPosixPath)
+{
+    std::unique_lock<std::shared_mutex> lock(fLock);
+    return _LoadFileLocked(inPosixPath);
+}
+
+bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
+{
+    FileStamp stamp;
+    stamp.fPath = inPosixPath;
+    std::string bytes;
+    if (!l10n_detail::StatFile(inPosixPath, stamp.fModified, stamp.fSize) ||
+        !l10n_detail::ReadWholeFile(inPosixPath, bytes))
+        return false;
+    auto known = std::find_if(fFiles.begin(), fFiles.end(),
+                              [&](const FileStamp& f) { return f.fPath == inPosixPath; });
+    if (known == fFiles.end())
+        fFiles.push_back(stamp);
+    else
+        *known = stamp;
+    return _AddDocumentLocked(bytes.data(), bytes.size());
+}
+
+bool VXliffStore::LoadFolder(const std::string& inPosixFolder)
+{
+    bool readable = false;
+    std::vector<std::string> names = l10n_detail::XliffFilesOf(inPosixFolder, readable);
+    if (!readable)
+        return false;
+    std::unique_lock<std::shared_mutex> lock(fLock);
+    bool ok = true;
+    for (const std::string& n : names)
+        ok = _LoadFileLocked(inPosixFolder + "/" + n) && ok;
+    return ok;
+}
+
+bool VXliffStore::LoadDefaultLocalizationFolders(const std::string& inResourcesFolder)
+{
+    std::vector<std::string> folders = l10n_detail::LanguageFoldersForDialect(inResourcesFolder, fDialect);
+    if (folders.empty())
+        return false;
+    bool ok = true;
+    for (const std::string& f : folders)
+        ok = LoadFolder(inResourcesFolder + "/" + f) && ok;
+    return ok;
+}
+
+bool VXliffStore::UpdateIfNeeded()
+{
+    std::unique_lock<std::shared_mutex> lock(fLock);
+    bool changed = false;
+    for (const FileStamp& f : fFiles) {
+        int64_t modified = 0, size = 0;
+        if (!l10n_detail::StatFile(f.fPath, modified, size) || modified != f.fModified || size != f.fSize) {
+            changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return true;
+    // Read everything again into fresh indexes; a file that went away or no
+    // longer parses fails the update but leaves the others readable.
+    std::vector<FileStamp> files;
+    files.swap(fFiles);
+    fLists.clear();
+    fKeys.clear();
+    fGroups.clear();
+    bool ok = true;
+    for (const FileStamp& f : files)
+        ok = _LoadFileLocked(f.fPath) && ok;
+    return ok;
+}
+
+bool VXliffStore::GetStringWithKey(const VString& inKey, VString& outText) const
+{
+    std::shared_lock<std::shared_mutex> lock(fLock);
+    auto it = fKeys.find(inKey.ToU16String());
+    if (it == fKeys.end())
+        return false;
+    outText = it->second;
+    return true;
+}
+
+bool VXliffStore::GetListItem(int inList, int inIndex, VString& outText) const
+{
+    std::shared_lock<std::shared_mutex> lock(fLock);
+    auto it = fLists.find({inList, inIndex});
+    if (it == fLists.end())
+        return false;
+    outText = it->second;
+    return true;
+}
+
+bool VXliffStore::GetList(int inList, std::vector<VString>& outStrings) const
+{
+    std::shared_lock<std::shared_mutex> lock(fLock);
+    outStrings.clear();
+    for (auto it = fLists.lower_bound({inList, -2147483647 - 1}); it != fLists.end() && it->first.first == inList;
+         ++it)
+        outStrings.push_back(it->second);
+    return !outStrings.empty();
+}
+
+bool VXliffStore::GetGroup(const VString& inName, std::vector<VString>& outStrings) const
+{
+    std::shared_lock<std::shared_mutex> lock(fLock);
+    auto it = fGroups.find(inName.ToU16String());
+    if (it == fGroups.end())
+        return false;
+    outStrings = it->second;
+    return !outStrings.empty();
+}
+
+}  // namespace ovak

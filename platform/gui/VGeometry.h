@@ -1,0 +1,71 @@
+// Geometry of the headless graphical layer: points, rectangles in global
+// screen points (y grows downwards, doubles), regions as unions of
+// rectangles, and the alignment styles of window placement.
+// Plain values: any task may use them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ovak {
+
+struct VPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const VPoint&) const = default;
+};
+
+struct VRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    double GetLeft() const { return x; }
+    double GetTop() const { return y; }
+    double GetRight() const { return x + width; }
+    double GetBottom() const { return y + height; }
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    bool Contains(const VPoint& inPoint) const
+    {
+        return inPoint.x >= x && inPoint.x < x + width && inPoint.y >= y && inPoint.y < y + height;
+    }
+    // True when the two rectangles share a part of positive area.
+    bool Overlaps(const VRect& inOther) const;
+    VRect Intersection(const VRect& inOther) const;   // empty (all zero) when they do not overlap
+    VRect Inset(double inDx, double inDy) const { return {x + inDx, y + inDy, width - 2 * inDx, height - 2 * inDy}; }
+    bool operator==(const VRect&) const = default;
+};
+
+// A set of points as a list of rectangles (they may overlap). Enough for
+// dirty regions: emptiness, overlap tests, union, bounds.
+class VRegion {
+public:
+    VRegion() = default;
+    explicit VRegion(const VRect& inRect) { Add(inRect); }
+
+    bool IsEmpty() const { return fRects.empty(); }
+    void Clear() { fRects.clear(); }
+    void Add(const VRect& inRect);   // empty rectangles add nothing
+    void Add(const VRegion& inRegion);
+    bool Overlaps(const VRect& inRect) const;
+    bool Contains(const VPoint& inPoint) const;
+    VRect GetBounds() const;
+    const std::vector<VRect>& GetRects() const { return fRects; }
+
+private:
+    std::vector<VRect> fRects;
+};
+
+// Alignment of a window on one axis (placement of windows and dialogs).
+using AlignStyle = int32_t;
+enum : int32_t {
+    AL_LEFT = 0,   // or top
+    AL_CENTER = 1,
+    AL_RIGHT = 2,   // or bottom
+    AL_JUST = 3,    // stretched
+    AL_DEFAULT = 7,
+    AL_NONE = 8,   // leave as is
+};
+
+}  // namespace ovak

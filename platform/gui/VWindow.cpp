@@ -1,0 +1,28 @@
+// Platform window objects of the headless graphical layer.
+#include "platform/gui/VWindow.h"
+
+namespace ovak {
+
+VWindowData::VWindowData(uint32_t inSerial, const VRect& inContent, const VString& inTitle, int32_t inType,
+                         uint32_t inOptions)
+    : fContent(inContent), fSerial(inSerial), fTitle(inTitle), fType(inType), fOptions(inOptions)
+{
+}
+
+VRect VWindow::GetLocalContentRect() const
+{
+    if (!fData)
+        return {};
+    return {0, 0, fData->fContent.width, fData->fContent.height};
+}
+
+VRect VWindow::GetFrame() const
+{
+    if (!fData)
+        return {};
+    double bar = fData->GetTitleBarHeight();
+    const VRect& c = fData->fContent;
+    return {c.x, c.y - bar, c.width, c.height + bar};
+}
+
+}  // namespace ovak

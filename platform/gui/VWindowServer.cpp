@@ -1,0 +1,262 @@
+// The headless window server: window list, key and main windows, screens
+// and the synthetic event road.
+#include "platform/gui/VWindowServer.h"
+
+#include <algorithm>
+
+#include "platform/gui/VTickClock.h"
+
+namespace ovak {
+
+VWindowServer& VWindowServer::Get()
+{
+    static VWindowServer sServer;
+    return sServer;
+}
+
+VWindowServer::VWindowServer() { Reset(); }
+
+void VWindowServer::Reset()
+{
+    fListener = nullptr;
+    fDispatcher = nullptr;
+    for (VWindow& w : fWindows)
+        w.GetData()->fClosed = true;
+    fWindows.clear();
+    fSheets.clear();
+    fKey = VWindow();
+    fMain = VWindow();
+    fScreens = {{{0, 0, 1440, 900}, {0, 22, 1440, 878}}};
+    fMouse = {};
+    fButtonDown = false;
+    fActive = true;
+}
+
+bool VWindowServer::GetScreenWorkingArea(int32_t inIndex, VRect& outRect) const
+{
+    if (inIndex < 0 || size_t(inIndex) >= fScreens.size())
+        return false;
+    outRect = fScreens[inIndex].fWorkingArea;
+    return true;
+}
+
+bool VWindowServer::GetScreenFrame(int32_t inIndex, VRect& outRect) const
+{
+    if (inIndex < 0 || size_t(inIndex) >= fScreens.size())
+        return false;
+    outRect = fScreens[inIndex].fFrame;
+    return true;
+}
+
+VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType,
+                                    uint32_t inOptions)
+{
+    VWindow w(AdoptRef(new VWindowData(fNextSerial++, inContent, inTitle, inType, inOptions)).Get());
+    fWindows.insert(fWindows.begin(), w);
+    return w;
+}
+
+void VWindowServer::_Remove(const VWindow& inWindow)
+{
+    fWindows.erase(std::remove(fWindows.begin(), fWindows.end(), inWindow), fWindows.end());
+    fSheets.erase(std::remove_if(fSheets.begin(), fSheets.end(),
+                                 [&](const auto& p) { return p.first == inWindow || p.second == inWindow; }),
+                  fSheets.end());
+}
+
+void VWindowServer::Close(const VWindow& inWindow)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    if (fListener != nullptr)
+        fListener->WindowWillClose(inWindow);
+    if (fKey == inWindow)
+        _SetKey(VWindow());
+    VWindow keep = inWindow;   // the list may hold the last reference
+    keep.GetData()->fClosed = true;
+    keep.GetData()->fVisible = false;
+    _Remove(keep);
+    _UpdateMain();
+}
+
+void VWindowServer::Show(const VWindow& inWindow)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    inWindow.GetData()->fVisible = true;
+    _UpdateMain();
+}
+
+void VWindowServer::ShowAsSheet(const VWindow& inWindow, const VWindow& inParent)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    if (!inParent.IsNull() && GetSheetParent(inWindow).IsNull())
+        fSheets.emplace_back(inWindow, inParent);
+    inWindow.GetData()->fSheet = !inParent.IsNull();
+    Show(inWindow);
+}
+
+void VWindowServer::Hide(const VWindow& inWindow)
+{
+    if (inWindow.IsNull() || !inWindow.IsVisible())
+        return;
+    inWindow.GetData()->fVisible = false;
+    if (fKey == inWindow)
+        _SetKey(VWindow());
+    _UpdateMain();
+}
+
+void VWindowServer::BringToFront(const VWindow& inWindow)
+{
+    auto it = std::find(fWindows.begin(), fWindows.end(), inWindow);
+    if (it == fWindows.end())
+        return;
+    std::rotate(fWindows.begin(), it, it + 1);
+    _UpdateMain();
+}
+
+void VWindowServer::Select(const VWindow& inWindow) { BringToFront(inWindow); }
+
+void VWindowServer::MakeKey(const VWindow& inWindow)
+{
+    if (inWindow.IsNull() || !inWindow.IsVisible())
+        return;
+    _SetKey(inWindow);
+}
+
+void VWindowServer::_SetKey(const VWindow& inWindow)
+{
+    if (fKey == inWindow)
+        return;
+    VWindow old = fKey;
+    fKey = inWindow;
+    if (fListener == nullptr)
+        return;
+    if (!old.IsNull())
+        fListener->WindowDidResignKey(old);
+    if (!inWindow.IsNull())
+        fListener->WindowDidBecomeKey(inWindow);
+}
+
+void VWindowServer::_UpdateMain()
+{
+    VWindow main;
+    for (const VWindow& w : fWindows) {
+        if (w.IsVisible() && (w.GetData()->GetOptions() & kWindowOpt_CanBecomeMain)) {
+            main = w;
+            break;
+        }
+    }
+    if (main == fMain)
+        return;
+    VWindow old = fMain;
+    fMain = main;
+    if (fListener == nullptr)
+        return;
+    if (!old.IsNull() && !old.IsClosed())
+        fListener->WindowDidResignMain(old);
+    if (!main.IsNull())
+        fListener->WindowDidBecomeMain(main);
+}
+
+void VWindowServer::MoveTo(const VWindow& inWindow, double inX, double inY)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    inWindow.GetData()->fContent.x = inX;
+    inWindow.GetData()->fContent.y = inY;
+}
+
+void VWindowServer::ResizeTo(const VWindow& inWindow, double inWidth, double inHeight)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    inWindow.GetData()->fContent.width = std::max(0.0, inWidth);
+    inWindow.GetData()->fContent.height = std::max(0.0, inHeight);
+}
+
+void VWindowServer::CollapseAll(bool inCollapse)
+{
+    for (VWindow& w : fWindows)
+        w.GetData()->fCollapsed = inCollapse;
+}
+
+void VWindowServer::DisableScreenUpdatesUntilFlush(const VWindow& inWindow)
+{
+    if (!inWindow.IsNull())
+        ++inWindow.GetData()->fScreenUpdatesHeld;
+}
+
+void VWindowServer::Flush(const VWindow& inWindow)
+{
+    if (!inWindow.IsNull())
+        inWindow.GetData()->fScreenUpdatesHeld = 0;
+}
+
+void VWindowServer::Invalidate(const VWindow& inWindow, const VRegion& inRegion)
+{
+    if (!inWindow.IsNull())
+        inWindow.GetData()->fPlatformInval.Add(inRegion);
+}
+
+VWindow VWindowServer::GetSheet(const VWindow& inParent) const
+{
+    for (const auto& [sheet, parent] : fSheets)
+        if (parent == inParent && sheet.IsVisible())
+            return sheet;
+    return {};
+}
+
+VWindow VWindowServer::GetSheetParent(const VWindow& inSheet) const
+{
+    for (const auto& [sheet, parent] : fSheets)
+        if (sheet == inSheet)
+            return parent;
+    return {};
+}
+
+VWindow VWindowServer::FindWindowAt(const VPoint& inGlobal) const
+{
+    for (const VWindow& w : fWindows)
+        if (w.IsVisible() && w.GetFrame().Contains(inGlobal))
+            return w;
+    return {};
+}
+
+bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow)
+{
+    fMouse = inGlobal;
+    if (inSubKind == kEventSub_MouseDown)
+        fButtonDown = true;
+    else if (inSubKind == kEventSub_MouseUp)
+        fButtonDown = false;
+    VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
+    if (fDispatcher == nullptr || target.IsNull())
+        return false;
+    auto event = AdoptRef(new VMouseEvent(inSubKind, target, VTickClock::GetTicks(), inGlobal, inModifiers,
+                                          (inModifiers & kModifier_Control) != 0));
+    return fDispatcher->DispatchMouseEvent(target, event.Get());
+}
+
+bool VWindowServer::PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode, uint32_t inModifiers,
+                            const VWindow& inWindow, bool inBlocking)
+{
+    VWindow target = inWindow.IsNull() ? fKey : inWindow;
+    if (fDispatcher == nullptr || target.IsNull())
+        return false;
+    auto event = AdoptRef(new VKeyEvent(inSubKind, target, VTickClock::GetTicks(), inText, inKeyCode, inModifiers));
+    event->SetBlocking(inBlocking);
+    return fDispatcher->DispatchKeyEvent(target, event.Get());
+}
+
+bool VWindowServer::PostWheel(const VPoint& inGlobal, double inDeltaX, double inDeltaY, const VWindow& inWindow)
+{
+    VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
+    if (fDispatcher == nullptr || target.IsNull())
+        return false;
+    auto event = AdoptRef(new VWheelEvent(target, VTickClock::GetTicks(), inGlobal, inDeltaX, inDeltaY));
+    return fDispatcher->DispatchWheelEvent(target, event.Get());
+}
+
+}  // namespace ovak

@@ -1,0 +1,120 @@
+// The headless window server: the screens with their working areas, the
+// front-to-back list of platform windows, the key (focus) and main
+// windows, the mouse, and the road of synthetic events (input builds a
+// toolbox event with the tick clock's time and hands it to the installed
+// dispatcher, as a real window system would). One listener (the
+// application's window manager) hears focus, activation and closing.
+// Thread rule: main task and cooperative processes (one at a time); no lock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VGeometry.h"
+#include "platform/gui/VWindow.h"
+
+namespace ovak {
+
+struct VScreenInfo {
+    VRect fFrame;
+    VRect fWorkingArea;   // the frame less the menu bar and docks
+};
+
+class IWindowServerListener {
+public:
+    virtual ~IWindowServerListener() = default;
+    virtual void WindowDidBecomeKey(const VWindow&) {}
+    virtual void WindowDidResignKey(const VWindow&) {}
+    virtual void WindowDidBecomeMain(const VWindow&) {}
+    virtual void WindowDidResignMain(const VWindow&) {}
+    // Before the window leaves the list; it is still valid.
+    virtual void WindowWillClose(const VWindow&) {}
+};
+
+class VWindowServer {
+public:
+    static VWindowServer& Get();
+    // Closes every window and restores one 1440 × 900 screen with a
+    // 22-point menu bar, no listener and no dispatcher (tests start here).
+    void Reset();
+
+    // Screens; index 0 is the main screen.
+    void SetScreens(const std::vector<VScreenInfo>& inScreens) { fScreens = inScreens; }
+    size_t GetScreenCount() const { return fScreens.size(); }
+    int32_t GetMainScreenIndex() const { return 0; }
+    bool GetScreenWorkingArea(int32_t inIndex, VRect& outRect) const;
+    bool GetScreenFrame(int32_t inIndex, VRect& outRect) const;
+
+    // Windows. A new window is hidden and put in front of the others; its
+    // content rectangle is inContent (global).
+    VWindow CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions);
+    void Close(const VWindow& inWindow);
+    void Show(const VWindow& inWindow);
+    void ShowAsSheet(const VWindow& inWindow, const VWindow& inParent);
+    void Hide(const VWindow& inWindow);
+    void BringToFront(const VWindow& inWindow);   // order only
+    // Front and main (when it may be main): what a click on the title does.
+    void Select(const VWindow& inWindow);
+    void MakeKey(const VWindow& inWindow);
+    void MoveTo(const VWindow& inWindow, double inX, double inY);   // content origin
+    void ResizeTo(const VWindow& inWindow, double inWidth, double inHeight);   // content size
+    void CollapseAll(bool inCollapse);
+    void DisableScreenUpdatesUntilFlush(const VWindow& inWindow);
+    void Flush(const VWindow& inWindow);
+    void Invalidate(const VWindow& inWindow, const VRegion& inRegion);
+
+    // Front first, hidden ones included.
+    const std::vector<VWindow>& GetWindows() const { return fWindows; }
+    VWindow GetKeyWindow() const { return fKey; }
+    VWindow GetMainWindow() const { return fMain; }
+    VWindow GetSheet(const VWindow& inParent) const;
+    VWindow GetSheetParent(const VWindow& inSheet) const;
+    VWindow FindWindowAt(const VPoint& inGlobal) const;   // front-most visible window under the point
+
+    // Mouse state.
+    VPoint GetMousePosition() const { return fMouse; }
+    bool IsMouseButtonDown() const { return fButtonDown; }
+    void SetMouse(const VPoint& inGlobal, bool inButtonDown)
+    {
+        fMouse = inGlobal;
+        fButtonDown = inButtonDown;
+    }
+
+    // Whether the application is in front (false: background).
+    bool IsApplicationActive() const { return fActive; }
+    void SetApplicationActive(bool inActive) { fActive = inActive; }
+
+    void SetListener(IWindowServerListener* inListener) { fListener = inListener; }
+    IWindowServerListener* GetListener() const { return fListener; }
+    void SetEventDispatcher(IEventDispatcher* inDispatcher) { fDispatcher = inDispatcher; }
+    IEventDispatcher* GetEventDispatcher() const { return fDispatcher; }
+
+    // Synthetic input through the normal road; false when nothing handled it.
+    // Mouse input targets the window under the point (or inWindow when not null).
+    bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
+    // Key input targets the key window (or inWindow when not null).
+    bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
+                 const VWindow& inWindow = {}, bool inBlocking = false);
+    bool PostWheel(const VPoint& inGlobal, double inDeltaX, double inDeltaY, const VWindow& inWindow = {});
+
+private:
+    VWindowServer();
+    void _Remove(const VWindow& inWindow);
+    void _UpdateMain();
+    void _SetKey(const VWindow& inWindow);
+
+    std::vector<VScreenInfo> fScreens;
+    std::vector<VWindow> fWindows;
+    std::vector<std::pair<VWindow, VWindow>> fSheets;   // sheet, parent
+    VWindow fKey;
+    VWindow fMain;
+    VPoint fMouse;
+    bool fButtonDown = false;
+    bool fActive = true;
+    uint32_t fNextSerial = 1;
+    IWindowServerListener* fListener = nullptr;
+    IEventDispatcher* fDispatcher = nullptr;
+};
+
+}  // namespace ovak

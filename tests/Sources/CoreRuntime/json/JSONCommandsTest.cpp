@@ -1,0 +1,169 @@
+// The JSON commands: values and arrays to JSON text (with the indented
+// form), JSON text back to values of a requested kind and into arrays, and
+// parse errors left on the error stack.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../support/ValueCall.h"
+#include "InterpreterHarness.h"
+
+using interp_test::Harness;
+using vctest::Call;
+using vctest::J;
+using vctest::Str;
+using namespace ovak;
+
+TEST(JSONCommands, StringifyValuesAndArrays)
+{
+    Harness h;
+    struct Case {
+        const char* fJSON;
+        bool fStar;
+        const char* fText;
+    } cases[] = {
+        {"{\"a\":[1,\"x\",null]}", false, "{\"a\":[1,\"x\",null]}"},
+        {"\"t\\\"q\"", false, "\"t\\\"q\""},
+        {"12.5", false, "12.5"},
+        {"[]", false, "[]"},
+    };
+    for (const Case& c : cases) {
+        Call call(h);
+        call.Json(c.fJSON);
+        EXPECT_EQ(call.Command(1217).GetStringPtr()->ToStdString(), c.fText) << c.fJSON;
+    }
+    Call pretty(h);
+    pretty.Json("{\"a\":1,\"b\":2}").Star();
+    std::string text = pretty.Command(1217).GetStringPtr()->ToStdString();
+    EXPECT_NE(text.find('\n'), std::string::npos);
+    EXPECT_EQ(Str(J(text.c_str())), "{\"a\":1,\"b\":2}");
+
+    // Arrays: an empty one and a single longint give bracketed texts.
+    ASSERT_EQ(h.Run("vL:=5\\1\nvT:=Json stringify array(vL)"), 0);
+    EXPECT_EQ(h.Text("vT"), "[5]");
+}
+
+TEST(JSONCommands, ParseToKindsAndArrays)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vN:=Json parse(\"12.5\")\nvT:=Json parse(\"12.5\";2)\nvS:=Json parse(\"\\\"abc\\\"\")\n"
+                    "vB:=Json parse(\"true\")\nvO:=Json parse(\"{\\\"a\\\":[1,2]}\")\nvR:=Json stringify(vO)"),
+              0);
+    EXPECT_DOUBLE_EQ(h.Real("vN"), 12.5);
+    EXPECT_EQ(h.Text("vT"), "12.5");
+    EXPECT_EQ(h.Text("vS"), "abc");
+    EXPECT_TRUE(h.Bool("vB"));
+    EXPECT_EQ(h.Kind("vO"), CV_Object);
+    EXPECT_EQ(h.Text("vR"), "{\"a\":[1,2]}");
+}
+
+TEST(JSONCommands, InvalidTextIsReported)
+{
+    Harness h;
+    for (const char* bad : {"{\"a\":", "[1,]", "nul", ""}) {
+        Call call(h);
+        call.Text(bad);
+        vctest::Errors errors;
+        VJSONValue v = call.Command(1218);
+        EXPECT_TRUE(v.IsUndefined() || v.IsNull()) << bad;
+        EXPECT_FALSE(errors.Numbers().empty()) << bad;
+    }
+}
+
+TEST(JSONCommands, ValidationAgainstASchema)
+{
+    Harness h;
+    const char* schema =
+        "{\"type\":\"object\",\"required\":[\"name\"],\"properties\":{\"name\":{\"type\":\"string\",\"minLength\":2},"
+        "\"age\":{\"$ref\":\"#/definitions/age\"},\"tags\":{\"type\":\"array\",\"items\":{\"enum\":[\"a\",\"b\"]}}},"
+        "\"definitions\":{\"age\":{\"type\":\"integer\",\"minimum\":0}}}";
+    struct Case {
+        const char* fObject;
+        bool fSuccess;
+        size_t fErrors;
+    } cases[] = {
+        {"{\"name\":\"Al\",\"age\":3,\"tags\":[\"a\"]}", true, 0},
+        {"{\"age\":3}", false, 1},
+        {"{\"name\":\"A\",\"age\":-1}", false, 2},
+        {"{\"name\":\"Al\",\"age\":1.5,\"tags\":[\"c\"]}", false, 2},
+    };
+    for (const Case& c : cases) {
+        Call call(h);
+        call.Json(c.fObject).Json(schema);
+        VJSONValue result = call.Command(1456);
+        ASSERT_TRUE(result.IsObject()) << c.fObject;
+        EXPECT_EQ(result.GetObject()->GetProperty(VString("success")).IsTrue(), c.fSuccess) << c.fObject;
+        VJSONValue errors = result.GetObject()->GetProperty(VString("errors"));
+        ASSERT_TRUE(errors.IsArray()) << c.fObject;
+        EXPECT_EQ(errors.GetArray()->GetCount(), c.fErrors) << c.fObject << " " << Str(errors);
+    }
+
+    // An unresolvable reference in the schema: one error of code 1.
+    Call unresolved(h);
+    unresolved.Json("{\"a\":1}").Json("{\"properties\":{\"a\":{\"$ref\":\"#/nowhere\"}}}");
+    VJSONValue result = unresolved.Command(1456);
+    ASSERT_TRUE(result.IsObject());
+    EXPECT_FALSE(result.GetObject()->GetProperty(VString("success")).IsTrue());
+    VJSONValue errors = result.GetObject()->GetProperty(VString("errors"));
+    ASSERT_EQ(errors.GetArray()->GetCount(), 1u);
+    EXPECT_EQ(errors.GetArray()->GetAt(0).GetObject()->GetProperty(VString("code")).GetNumber(), 1);
+
+    // A schema that is not an object: false and a data-source error.
+    Call notObject(h);
+    notObject.Json("{\"a\":1}").Text("schema");
+    vctest::Errors raised;
+    EXPECT_EQ(Str(notObject.Command(1456)), "false");
+    EXPECT_FALSE(raised.Numbers().empty());
+}
+
+TEST(JSONCommands, PointersResolveInPlace)
+{
+    Harness h;
+    VJSONValue object = J("{\"defs\":{\"p\":{\"x\":1}},\"use\":{\"$ref\":\"#/defs/p\",\"y\":2},\"list\":[{\"$ref\":\"#/defs/p/x\"}]}");
+    Call call(h);
+    call.Value(object).Json("{\"merge\":true}");
+    VJSONValue result = call.Command(1478);
+    ASSERT_TRUE(result.IsObject());
+    EXPECT_TRUE(result.GetObject()->GetProperty(VString("success")).IsTrue());
+    EXPECT_FALSE(result.GetObject()->HasProperty(VString("errors")));
+    EXPECT_EQ(Str(object), "{\"defs\":{\"p\":{\"x\":1}},\"use\":{\"x\":1,\"y\":2},\"list\":[1]}");
+    EXPECT_EQ(result.GetObject()->GetProperty(VString("value")).GetObject(), object.GetObject());
+
+    // Unresolvable pointers and file references leaving the root are errors.
+    for (const char* bad : {"{\"a\":{\"$ref\":\"#/missing\"}}", "{\"a\":{\"$ref\":\"#\"},\"b\":{\"$ref\":\"#\"}}",
+                            "{\"a\":{\"x\":{\"$ref\":\"#/b\"}},\"b\":{\"y\":{\"$ref\":\"#/a\"}}}", "{\"a\":{\"$ref\":\"../../etc/passwd#/x\"}}",
+                            "{\"a\":{\"$ref\":\"/etc/passwd\"}}"}) {
+        Call c(h);
+        c.Json(bad).Json("{\"rootFolder\":\"/tmp/\"}");
+        VJSONValue r = c.Command(1478);
+        ASSERT_TRUE(r.IsObject()) << bad;
+        EXPECT_FALSE(r.GetObject()->GetProperty(VString("success")).IsTrue()) << bad;
+        EXPECT_TRUE(r.GetObject()->GetProperty(VString("errors")).IsArray()) << bad;
+    }
+    Call missing(h);
+    missing.Undefined();
+    EXPECT_EQ(Str(missing.Command(1478)), "{\"success\":false}");
+}
+
+TEST(JSONCommands, FileReferencesStayBelowTheRootFolder)
+{
+    const std::string root = ::testing::TempDir() + "vc_json_root/";
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "sub'").c_str()), 0);
+    {
+        FILE* f = std::fopen((root + "sub/defs.json").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"n\":{\"v\":42}}", f);
+        std::fclose(f);
+    }
+    Harness h;
+    VJSONValue object = J("{\"a\":{\"$ref\":\"sub/defs.json#/n\"},\"b\":{\"$ref\":\"sub/../sub/defs.json#/n/v\"}}");
+    Call options(h);
+    VJSONValue opts = J(("{\"rootFolder\":\"" + root + "\"}").c_str());
+    options.Value(object).Value(opts);
+    VJSONValue result = options.Command(1478);
+    ASSERT_TRUE(result.IsObject());
+    EXPECT_TRUE(result.GetObject()->GetProperty(VString("success")).IsTrue()) << Str(result);
+    EXPECT_EQ(Str(object), "{\"a\":{\"v\":42},\"b\":42}");
+}

@@ -1,0 +1,90 @@
+// The process commands as method lines, run from the main task while
+// cooperative processes of the scheduler wait: numbers, names and states of
+// live, ended and never-used process numbers, finding by name, counts, and
+// the properties read back through output parameters.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/V8ZWorker.h"
+
+using interp_test::Harness;
+using namespace ovak;
+
+namespace {
+
+class ProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sEnv = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+std::atomic<bool> gRelease{false};
+
+void WaitForRelease(V8ZTaskConcrete*, IRefCountable*)
+{
+    while (!gRelease.load())
+        VTaskMgr::YieldNow();
+}
+
+bool RunUntilIdle(int inMs = 10000)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+}  // namespace
+
+TEST(ProcessCommands, LiveEndedAndUnusedProcessNumbers)
+{
+    gRelease = false;
+    const int32_t number = New8ZTask(&WaitForRelease, 0, VString("waiting one"), 4, uint32_t(0), nullptr, nullptr);
+    ASSERT_GT(number, 0);
+    scanprocess(true, true);   // let it start
+    Harness h;
+    ASSERT_EQ(h.Run("vFound:=Find process by name(\"waiting one\")\nvNone:=Find process by name(\"nobody\")\n"
+                    "vHigh:=Count of processes\nvSelf:=Current process number\nvUsers:=Connected user count\n"
+                    "vStopped:=Is process stopped"),
+              0);
+    EXPECT_EQ(h.Real("vFound"), number);
+    EXPECT_EQ(h.Real("vNone"), 0);
+    EXPECT_GE(h.Real("vHigh"), number);
+    EXPECT_EQ(h.Real("vSelf"), 0);   // the main task runs no process
+    EXPECT_EQ(h.Real("vUsers"), 1);
+    EXPECT_FALSE(h.Bool("vStopped"));
+
+    const std::string n = std::to_string(number);
+    ASSERT_EQ(h.Run("vState:=Process state(" + n + ")\nvZero:=Process state(0)\nvFar:=Process state(" +
+                    std::to_string(number + 1000) + ")\nGet process information(" + n +
+                    ";vName;vInfoState;vTime;vMode;vID;vType)\nvMode2:=True\nGet process information(" + n +
+                    ";vName2;vInfoState2;vTime2;vMode2)"),
+              0);
+    EXPECT_EQ(h.Real("vState"), 0);
+    EXPECT_EQ(h.Real("vZero"), -100);
+    EXPECT_EQ(h.Real("vFar"), -100);
+    EXPECT_EQ(h.Text("vName"), "waiting one");
+    EXPECT_EQ(h.Real("vInfoState"), 0);
+    EXPECT_EQ(h.Real("vType"), 4);
+    EXPECT_GT(h.Real("vID"), 0);
+    EXPECT_TRUE(h.Bool("vMode2"));   // a boolean receives the visible flag
+
+    gRelease = true;
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(h.Run("vState:=Process state(" + n + ")\nGet process information(" + n + ";vName;vInfoState;vTime)"), 0);
+    EXPECT_EQ(h.Real("vState"), -1);
+    EXPECT_EQ(h.Real("vInfoState"), -1);
+    EXPECT_EQ(h.Text("vName"), "waiting one");
+}

@@ -1,0 +1,261 @@
+// Test support of the data command themes: a real engine base in a
+// temporary folder (Clients: Name alpha 40, Code long unique, Amount real;
+// Orders: Label alpha 20), made the host database, with a database context
+// attached to an interpreter harness's language context. Commands are
+// called through the language's command table with table and field
+// operands built as the tokens the code passes, or run as method text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "database/VDBTableContext.h"
+#include "interpreter/VCalcBlock.h"
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VError.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/VCommandParams.h"
+
+namespace datatest {
+
+using Cell = champvar_template<256>;
+
+// The operands of one command call, its result and the errors it raised.
+class DataCall {
+public:
+    explicit DataCall(interp_test::Harness& ioHarness) : fHarness(ioHarness), fBlock(&ioHarness.Context())
+    {
+        std::memset(&fResult, 0, sizeof fResult);
+        fResult.fKind = CV_Undefined;
+    }
+    ~DataCall()
+    {
+        for (auto& c : fCells)
+            if (c->fSpare != ovak::kParamMode_Reference)
+                DisposeCV(c.get());
+        DisposeCV(&fResult);
+    }
+
+    DataCall& Table(int16_t inTable) { return Field(inTable, 0); }
+    DataCall& Field(int16_t inTable, int16_t inField)
+    {
+        auto c = Blank();
+        c->fKind = xcritere;
+        c->fSpare = ovak::kParamMode_Reference;
+        cv_Set<int16_t>(*c, 2, inField);
+        cv_Set<int16_t>(*c, 4, inTable);
+        fCells.push_back(std::move(c));
+        return *this;
+    }
+    DataCall& Long(int32_t inValue)
+    {
+        auto c = Blank();
+        c->fKind = CV_Long;
+        cv_Set(*c, kCVOffPayload, inValue);
+        fCells.push_back(std::move(c));
+        return *this;
+    }
+    DataCall& Bool(bool inValue)
+    {
+        auto c = Blank();
+        c->fKind = CV_Bool;
+        c->fPayload[0] = inValue ? 1 : 0;
+        fCells.push_back(std::move(c));
+        return *this;
+    }
+    DataCall& Star()
+    {
+        auto c = Blank();
+        c->fKind = operation;
+        c->fSpare = ovak::kParamMode_Reference;
+        c->fPayload[0] = stmultiplie;
+        fCells.push_back(std::move(c));
+        return *this;
+    }
+    DataCall& Variable(const char* inName)
+    {
+        auto c = Blank();
+        c->fKind = variab;
+        c->fSpare = ovak::kParamMode_Reference;
+        uint8_t* name = cv_Bytes(*c) + 2;
+        name[0] = uint8_t(std::strlen(inName));
+        std::memcpy(name + 1, inName, name[0]);
+        fCells.push_back(std::move(c));
+        return *this;
+    }
+
+    // Runs command n through the command table; the language errors raised.
+    std::vector<int> Run(int32_t inNumber)
+    {
+        std::vector<Cell*> pointers;
+        for (auto& c : fCells)
+            pointers.push_back(c.get());
+        ovak::runtime8zLink link;
+        link.fResult = &fResult;
+        link.fBlock = &fBlock;
+        link.fParameters = pointers.data();
+        link.fParameterCount = int32_t(pointers.size());
+        link.fCommandNumber = inNumber;
+        auto& stack = ovak::VErrorContext::Current();
+        const size_t depth = stack.GetDepth();
+        const size_t logged = fHarness.Context().GetErrorLog().size();
+        (void)fHarness.Context().ExecuteCommand(link);
+        const auto& log = fHarness.Context().GetErrorLog();
+        std::vector<int> errors(log.begin() + std::ptrdiff_t(logged), log.end());
+        for (size_t i = depth + 1; i <= stack.GetCount(); ++i)
+            errors.push_back(int(int32_t(uint32_t(stack.GetNth(i)->GetError() & 0xFFFFFFFFu))));
+        stack.TruncateTo(depth);
+        fHarness.Context().SetError(0);
+        return errors;
+    }
+    int32_t LongResult() const
+    {
+        int32_t v = 0;
+        (void)CVToLong(fResult, &v, false, nullptr);
+        return v;
+    }
+    bool BoolResult() const { return fResult.fKind == CV_Bool && fResult.fPayload[0] != 0; }
+    std::string TextResult() const
+    {
+        ovak::VString s;
+        (void)CVToString(fResult, s);
+        return s.ToStdString();
+    }
+    const Cell& ResultCell() const { return fResult; }
+
+private:
+    static std::unique_ptr<Cell> Blank()
+    {
+        auto c = std::make_unique<Cell>();
+        std::memset(c.get(), 0, sizeof(Cell));
+        c->fKind = CV_Undefined;
+        return c;
+    }
+
+    interp_test::Harness& fHarness;
+    calcblock fBlock;
+    Cell fResult;
+    std::vector<std::unique_ptr<Cell>> fCells;
+};
+
+inline ovak::DB8ZFieldDef FieldDef(const char* inName, int16_t inType, int32_t inLength = 0, bool inUnique = false)
+{
+    ovak::DB8ZFieldDef d;
+    d.fName = ovak::VString(inName);
+    d.fType = inType;
+    d.fLimitingLength = inLength;
+    d.fUnique = inUnique;
+    return d;
+}
+
+class DataFixture : public ::testing::Test {
+protected:
+    static constexpr int16_t kClients = 1;
+    static constexpr int16_t kOrders = 2;
+
+    void SetUp() override
+    {
+        using namespace ovak;
+        VErrorContext::Current().Clear();
+        std::string pattern = (std::filesystem::temp_directory_path() / "dcmdXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fDir = pattern;
+        VError err = VE_OK;
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
+                                   false);
+        ASSERT_TRUE(fBase) << err;
+        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
+        VRefPtr<CDB8ZTable> clients(
+            fBase->CreateTable(VString("Clients"),
+                               {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long, 0, true),
+                                FieldDef("Amount", DB8Z_Real)},
+                               err),
+            false);
+        ASSERT_TRUE(clients) << err;
+        VRefPtr<CDB8ZTable> orders(fBase->CreateTable(VString("Orders"), {FieldDef("Label", DB8Z_String, 20)}, err),
+                                   false);
+        ASSERT_TRUE(orders) << err;
+        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
+        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        db_SetHostDatabase(fDatabase.Get());
+        fHarness = std::make_unique<interp_test::Harness>();
+        fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
+        fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
+        db_AttachBaseContext(&fHarness->Context(), fProcess.Get());
+    }
+
+    void TearDown() override
+    {
+        if (fHarness)
+            db_AttachBaseContext(&fHarness->Context(), nullptr);
+        fProcess = nullptr;
+        fEngine = nullptr;
+        fHarness.reset();
+        ovak::db_SetHostDatabase(nullptr);
+        fDatabase = nullptr;
+        if (fBase)
+            fBase->Close();
+        fBase = nullptr;
+        ovak::VErrorContext::Current().Clear();
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+
+    VDBTableContext* Table(int16_t inTable) { return fProcess->GetTableContext(inTable, true); }
+
+    // Creates and saves a client through the table context.
+    void AddClient(const char* inName, int32_t inCode, double inAmount)
+    {
+        VDBTableContext* t = Table(kClients);
+        ASSERT_TRUE(t->CreateRecord(0));
+        Cell name{};
+        BuildEmptyCV(CV_Undefined, 0, &name);
+        ASSERT_EQ(VStringToCV(ovak::VString(inName), &name), 0);
+        Cell code{};
+        BuildEmptyCV(CV_Long, 0, &code);
+        cv_Set<int32_t>(code, kCVOffPayload, inCode);
+        Cell amount{};
+        BuildEmptyCV(CV_Real, 0, &amount);
+        cv_Set<double>(amount, kCVOffPayload, inAmount);
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(1, &name, 2), 0);
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(2, &code, 2), 0);
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(3, &amount, 2), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    }
+
+    std::string CurrentName()
+    {
+        ovak::VString s;
+        VDBRecord* r = Table(kClients)->GetCurrentRecord();
+        if (r == nullptr || r->GetFieldString(1, false, s) != 0)
+            return std::string();
+        return s.ToStdString();
+    }
+
+    DataCall Call() { return DataCall(*fHarness); }
+    bool OK() { return fHarness->Context().GetOKVariable(); }
+    void SetOK(bool inOK) { fHarness->Context().SetOKVariable(inOK); }
+
+    std::string fDir;
+    ovak::VRefPtr<ovak::CDB8ZBase> fBase;
+    ovak::VRefPtr<ovak::V8ZDatabase_engine> fDatabase;
+    std::unique_ptr<interp_test::Harness> fHarness;
+    ovak::VRefPtr<ovak::CDB8ZContext> fEngine;
+    ovak::VRefPtr<VDBBaseContext_db8z> fProcess;
+};
+
+}  // namespace datatest

@@ -1,0 +1,239 @@
+// The dispatch of application commands: one table of routing rows (who
+// receives the command, what is done, taken or not) run against a host
+// that records what the dispatch asked of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands/VAppCommandDispatch.h"
+
+using namespace ovak;
+
+namespace {
+
+class RecordingHost : public IAppCommandHost {
+public:
+    int32_t CurrentProcess() const override { return fCurrent; }
+    int32_t DesignProcess() const override { return fDesign; }
+    int32_t MakeDesignProcess() override
+    {
+        fLog += "makeDesign;";
+        if (fDesign == 0 && fCanMakeDesign)
+            fDesign = 5;
+        return fDesign;
+    }
+    bool Post(int32_t inProcess, const V8ZCommand& inCommand) override
+    {
+        std::string code;
+        for (int s = 24; s >= 0; s -= 8)
+            code += char((inCommand.fCode >> s) & 0xFF);
+        fLog += "post " + std::to_string(inProcess) + " " + code + " " + std::to_string(inCommand.fParam1) + ";";
+        return true;
+    }
+    bool CanEnterUserEnvironment() const override { return fCanEnterUser; }
+    bool IsProcessOneInUserEnvironment() const override { return fOneInUser; }
+    bool IsProcessOneBusy() const override { return fOneBusy; }
+    void SetLeaveUserMenu() override { fLog += "finuse;"; }
+    bool HasHostDatabase() const override { return fHostDatabase; }
+    void FlushHostDatabase() override { fLog += "flush;"; }
+    void QuitAsynchronously() override { fLog += "quit;"; }
+    void ConfirmAndQuit() override { fLog += "confirmQuit;"; }
+    void RestartAsynchronouslyWithTimeout(int32_t inTimeout) override
+    {
+        fLog += "quitAfter " + std::to_string(inTimeout) + ";";
+    }
+    void ConfirmAndRestartWithEmptyParameters() override { fLog += "close;"; }
+    void ShowClipboard() override { fLog += "clipboard;"; }
+    void OpenDatabaseSettingsDialog(int32_t inKind) override { fLog += "settings " + std::to_string(inKind) + ";"; }
+    bool ShowHelpFromMenu(int32_t inIndex) override
+    {
+        fLog += "help " + std::to_string(inIndex) + ";";
+        return true;
+    }
+    void OpenMainHelp() override { fLog += "mainHelp;"; }
+    OsType MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2) override
+    {
+        outParam1 = 0;
+        outParam2 = 0;
+        if (inItem != 77)
+            return 0;
+        outParam1 = 3;
+        return FourCC("OpRt");
+    }
+    void CloseAllDesignWindows() override { fLog += "closeDesignWindows;"; }
+    void CloseAutoCloseModelessDialogs() override { fLog += "closeDialogs;"; }
+    bool RunServiceCommand(const V8ZCommand&) override
+    {
+        fLog += "service;";
+        return true;
+    }
+
+    int32_t fCurrent = 1;
+    int32_t fDesign = 0;
+    bool fCanMakeDesign = true;
+    bool fCanEnterUser = true;
+    bool fOneInUser = false;
+    bool fOneBusy = false;
+    bool fHostDatabase = true;
+    std::string fLog;
+};
+
+struct Row {
+    const char* fWhat;
+    OsType fCode;
+    int16_t fParam1;
+    int32_t fParam2;
+    int32_t fCurrent;
+    int32_t fDesign;
+    bool fCanEnterUser;
+    bool fOneInUser;
+    bool fOneBusy;
+    bool fTaken;
+    const char* fLog;
+};
+
+}  // namespace
+
+TEST(AppCommandDispatch, RoutingTable)
+{
+    const Row rows[] = {
+        // The User environment's commands.
+        {"user cmd from process 3", FourCC("QURY"), 0, 0, 3, 0, true, false, false, true, "finuse;post 1 QURY 0;"},
+        {"user cmd, 1 already in user env", FourCC("QURY"), 0, 0, 3, 0, true, true, false, true, "post 1 QURY 0;"},
+        {"user cmd, user env not allowed", FourCC("ORDR"), 0, 0, 3, 0, false, false, false, false, ""},
+        {"user cmd in process 1 in user env", FourCC("ORDR"), 0, 0, 1, 0, true, true, false, false, ""},
+        {"user cmd in busy process 1", FourCC("ORDR"), 0, 0, 1, 0, true, false, true, true, ""},
+        {"user cmd in idle process 1", FourCC("rsbk"), 0, 0, 1, 0, true, false, false, true, "finuse;post 1 rsbk 0;"},
+        // The Design process's commands.
+        {"design cmd from process 1", FourCC("EXPL"), 0, 0, 1, 0, true, false, false, true,
+         "makeDesign;post 5 EXPL 0;"},
+        {"design cmd in the Design process", FourCC("NWMT"), 0, 0, 5, 5, true, false, false, false, ""},
+        // Quit and close.
+        {"quit forwarded to Design", FourCC("QUIT"), -1, 0, 1, 5, true, false, false, true, "post 5 QUIT -1;"},
+        {"quit in the Design process", FourCC("QUIT"), -1, 0, 5, 5, true, false, false, true, "quit;"},
+        {"quit with confirmation", FourCC("QUIT"), -2, 0, 1, 0, true, false, false, true, "confirmQuit;"},
+        {"quit after 30, no restart", FourCC("QUIT"), 30, 0, 1, 0, true, false, false, true, "quitAfter 30;"},
+        {"close forwarded to Design", FourCC("CLOZ"), 0, 0, 1, 5, true, false, false, true, "post 5 CLOZ 0;"},
+        {"close without Design", FourCC("CLOZ"), 0, 0, 1, 0, true, false, false, true, "close;"},
+        // The application's own commands.
+        {"clipboard in 1", FourCC("CLIP"), 0, 0, 1, 0, true, false, false, true, "clipboard;"},
+        {"clipboard elsewhere", FourCC("CLIP"), 0, 0, 4, 0, true, false, false, true, "post 1 CLIP 0;"},
+        {"settings page 1", FourCC("DBST"), 1, 0, 1, 0, true, false, false, true, "settings 3;"},
+        {"settings page 3 does nothing", FourCC("DBST"), 3, 0, 1, 0, true, false, false, true, ""},
+        {"flush", FourCC("FLSH"), 0, 0, 1, 0, true, false, false, true, "flush;"},
+        {"help item", FourCC("HELP"), 2, 0, 1, 0, true, false, false, true, "help 2;"},
+        {"menu item mapped", FourCC("MENU"), 0, 77, 1, 0, true, false, false, true, "post -1 OpRt 3;"},
+        {"menu item unmapped", FourCC("MENU"), 0, 12, 1, 0, true, false, false, false, ""},
+        {"welcome", FourCC("WELC"), 0, 0, 1, 0, true, false, false, true, ""},
+        {"close all", FourCC("cALL"), 0, 0, 1, 5, true, false, false, true, "post 5 cALP 0;post 1 cALP 0;"},
+        {"close all in Design", FourCC("cALP"), 0, 0, 5, 5, true, false, false, true,
+         "closeDesignWindows;closeDialogs;"},
+        {"close all elsewhere", FourCC("cALP"), 0, 0, 1, 5, true, false, false, true, "closeDialogs;"},
+        {"service command", FourCC("WEBS"), 1, 0, 1, 0, true, false, false, true, "service;"},
+        {"pseudo-resources export off", FourCC("EXPR"), 0, 0, 1, 0, true, false, false, true, ""},
+        {"compile", FourCC("COMP"), 0, 0, 1, 0, true, false, false, false, ""},
+        {"save all", FourCC("sALL"), 0, 0, 1, 0, true, false, false, false, ""},
+        // The core's commands.
+        {"core help above 1", FourCC("HELP"), 2, 0, 1, 0, true, false, false, true, "help 2;"},
+        {"unknown command", FourCC("ZZZZ"), 0, 0, 1, 0, true, false, false, false, ""},
+    };
+    for (const Row& r : rows) {
+        RecordingHost host;
+        host.fCurrent = r.fCurrent;
+        host.fDesign = r.fDesign;
+        host.fCanEnterUser = r.fCanEnterUser;
+        host.fOneInUser = r.fOneInUser;
+        host.fOneBusy = r.fOneBusy;
+        V8ZCommand command;
+        command.fCode = r.fCode;
+        command.fParam1 = r.fParam1;
+        command.fParam2 = r.fParam2;
+        EXPECT_EQ(AppProcess8ZCommand(host, command), r.fTaken) << r.fWhat;
+        EXPECT_EQ(host.fLog, r.fLog) << r.fWhat;
+    }
+}
+
+TEST(AppCommandDispatch, DesignProcessThatCannotBeMadeLeavesCommandUntaken)
+{
+    RecordingHost host;
+    host.fCanMakeDesign = false;
+    V8ZCommand command;
+    command.fCode = FourCC("STRC");
+    EXPECT_FALSE(AppProcess8ZCommand(host, command));
+    EXPECT_EQ(host.fLog, "makeDesign;");
+}
+
+TEST(AppCommandDispatch, CoreCommands)
+{
+    struct CoreRow {
+        OsType fCode;
+        int16_t fParam1;
+        bool fTaken;
+        const char* fLog;
+    };
+    const CoreRow rows[] = {
+        {FourCC("HELP"), 2, false, ""},          {FourCC("HELP"), 1, true, "mainHelp;"},
+        {FourCC("QUIT"), -1, true, "quit;"},     {FourCC("QUIT"), 0, true, "confirmQuit;"},
+        {FourCC("CLIP"), 0, true, "clipboard;"}, {FourCC("cALL"), 0, true, "closeDialogs;"},
+        {FourCC("OPEN"), 0, false, ""},
+    };
+    for (const CoreRow& r : rows) {
+        RecordingHost host;
+        V8ZCommand command;
+        command.fCode = r.fCode;
+        command.fParam1 = r.fParam1;
+        EXPECT_EQ(CoreProcess8ZCommand(host, command), r.fTaken) << r.fLog;
+        EXPECT_EQ(host.fLog, r.fLog);
+    }
+}
+
+namespace {
+class ShortcutHost : public RecordingHost {
+public:
+    void KillPriorityEventProcess() override { fLog += "kill;"; }
+    bool StartDraggingWindowUnderMouse(const VMouseEvent&) override
+    {
+        fLog += "drag;";
+        return fDraggable;
+    }
+    bool fDraggable = true;
+};
+}  // namespace
+
+TEST(AppCommandDispatch, ApplicationShortcuts)
+{
+    struct KeyRow {
+        uint16_t fKey;
+        uint32_t fModifiers;
+        bool fTaken;
+        const char* fLog;
+    };
+    const uint32_t cmd = kModifier_Command, shift = kModifier_Shift, opt = kModifier_Option, ctrl = kModifier_Control;
+    const KeyRow keys[] = {
+        {120, cmd | shift, true, "post -1 REXP 1;"},
+        {120, cmd | shift | kModifier_CapsLock, true, "post -1 REXP 1;"},
+        {120, cmd | shift | opt, false, ""},
+        {120, cmd, false, ""},
+        {8, cmd | shift | ctrl, true, "kill;"},
+        {8, cmd | shift, false, ""},
+        {9, cmd | shift | ctrl, false, ""},
+    };
+    for (const KeyRow& r : keys) {
+        ShortcutHost host;
+        VRefPtr<VKeyEvent> key =
+            AdoptRef(new VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(), r.fKey, r.fModifiers));
+        EXPECT_EQ(HandleApplicationShortcut(host, key.Get()), r.fTaken) << r.fKey << " " << r.fModifiers;
+        EXPECT_EQ(host.fLog, r.fLog);
+    }
+    ShortcutHost host;
+    VRefPtr<VMouseEvent> drag = AdoptRef(new VMouseEvent(kEventSub_MouseDown, VWindow(), 0, VPoint(), cmd | ctrl));
+    EXPECT_TRUE(HandleApplicationShortcut(host, drag.Get()));
+    host.fDraggable = false;
+    EXPECT_FALSE(HandleApplicationShortcut(host, drag.Get()));
+    VRefPtr<VMouseEvent> shifted =
+        AdoptRef(new VMouseEvent(kEventSub_MouseDown, VWindow(), 0, VPoint(), cmd | ctrl | shift));
+    EXPECT_FALSE(HandleApplicationShortcut(host, shifted.Get()));
+    EXPECT_EQ(host.fLog, "drag;drag;");
+    EXPECT_FALSE(HandleApplicationShortcut(host, nullptr));
+}

@@ -1,0 +1,142 @@
+// The application's menu bar: the shipped resource loads with every item
+// tied to a command, the pseudo-resource export item follows its setting,
+// and command states reach the entry and its item.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/commands/V8ZAppMenuBar.h"
+
+using namespace ovak;
+
+namespace {
+
+VFilePath ResourceFile(const char* inName)
+{
+    return VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/" + inName).c_str()));
+}
+
+size_t CountItems(VMenu* inMenu)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < inMenu->GetCount(); ++i) {
+        VMenuItem* item = inMenu->GetItem(i);
+        if (item->GetSubMenu() != nullptr)
+            n += CountItems(item->GetSubMenu());
+        if (!item->IsSeparator())
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(AppMenuBar, ShippedResourceAndShortcutsLoad)
+{
+    VAppCommandMap commands;
+    commands._InitCommands();
+    commands.SetShortcutsFiles(VFilePath(), ResourceFile("Shortcuts.xml"));
+    commands._InitShortCuts();
+    EXPECT_EQ(commands.GetCommand(FourCC("QUIT"))->fShortcut.ToStdString(), "Q");
+    EXPECT_EQ(commands.GetCommand(FourCC("EXEM"))->fShortcut.ToStdString(), "[F5]");
+
+    V8ZAppMenuBar bar(commands);
+    ASSERT_TRUE(bar._InitMenuBar(ResourceFile("EngineMenuBar.xml"), false));
+    ASSERT_NE(bar.GetMenuBar(), nullptr);
+    EXPECT_EQ(bar.GetMenuBar()->FindItemByCommand(FourCC("EXPR")), nullptr);
+    ASSERT_NE(bar.GetMenuBar()->FindItemByCommand(FourCC("QUIT")), nullptr);
+    EXPECT_EQ(commands.GetCommand(FourCC("QUIT"))->fMenuItemID, int32_t(FourCC("QUIT")));
+    EXPECT_EQ(commands._FindCommandByMenu(int32_t(FourCC("QUIT"))), FourCC("QUIT"));
+    // A command without an item stays unconnected.
+    EXPECT_EQ(commands.GetCommand(FourCC("oDMx"))->fMenuItemID, 0);
+
+    VAppCommandMap again;
+    again._InitCommands();
+    V8ZAppMenuBar withExport(again);
+    ASSERT_TRUE(withExport._InitMenuBar(ResourceFile("EngineMenuBar.xml"), true));
+    EXPECT_NE(withExport.GetMenuBar()->FindItemByCommand(FourCC("EXPR")), nullptr);
+    size_t total = 0;
+    for (size_t i = 0; i < withExport.GetMenuBar()->GetCount(); ++i)
+        total += CountItems(withExport.GetMenuBar()->GetMenu(i));
+    EXPECT_GT(total, 40u);
+}
+
+TEST(AppMenuBar, CommandStates)
+{
+    VAppCommandMap commands;
+    commands._InitCommands();
+    V8ZAppMenuBar bar(commands);
+    bool changed = false;
+    bar.Set8ZCommandEnable(FourCC("PRNT"), false, changed);
+    EXPECT_FALSE(changed);   // no menu bar yet
+
+    const char* text = "<menu_bar><menu title='File'><item title='Print' command='Print'/>"
+                       "<separator/><item title='Stray' command='NotACommand'/></menu></menu_bar>";
+    ASSERT_TRUE(bar.LoadMenuBar(text, std::strlen(text), false));
+    bar.Set8ZCommandEnable(FourCC("PRNT"), false, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(bar.GetMenuBar()->FindItemByCommand(FourCC("PRNT"))->IsEnabled());
+    EXPECT_EQ(commands.GetCommand(FourCC("PRNT"))->fEnabled, 0);
+
+    changed = false;
+    bar.SetMenuCommandChecked(FourCC("PRNT"), true, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(bar.GetMenuBar()->FindItemByCommand(FourCC("PRNT"))->IsChecked());
+
+    changed = false;
+    bar.SetMenuCommandTitle(FourCC("PRNT"), VString("Print Form"), changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(bar.GetMenuBar()->FindItemByCommand(FourCC("PRNT"))->GetTitle().ToStdString(), "Print Form");
+    changed = false;
+    bar.SetMenuCommandTitle(FourCC("PRNT"), VString("Print Form"), changed);
+    EXPECT_FALSE(changed);   // same title changes nothing
+
+    // An unknown code changes nothing.
+    bar.Set8ZCommandEnable(FourCC("ZZZZ"), false, changed);
+    EXPECT_FALSE(changed);
+
+    // A broken resource leaves the bar as it was.
+    EXPECT_FALSE(bar.LoadMenuBar("<menu_bar>", 10, false));
+    EXPECT_NE(bar.GetMenuBar()->FindItemByCommand(FourCC("PRNT")), nullptr);
+}
+
+TEST(AppMenuBar, OpenRecentMenuRebuilt)
+{
+    VAppCommandMap commands;
+    commands._InitCommands();
+    V8ZAppMenuBar bar(commands);
+    ASSERT_TRUE(bar._InitMenuBar(ResourceFile("EngineMenuBar.xml"), false));
+    VMenu* recent = bar.GetMenuByCommandID(VString("OpenRecent"));
+    ASSERT_NE(recent, nullptr);
+    auto describe = [&] {
+        std::string out;
+        for (size_t i = 0; i < recent->GetCount(); ++i) {
+            VString id = bar.GetCommandIDOfItem(recent, i);
+            out += (id.IsEmpty() ? std::string("-") : id.ToStdString()) +
+                   (recent->GetItem(i)->IsEnabled() ? "" : "(off)") + " ";
+        }
+        return out;
+    };
+    std::vector<VString> local;
+    for (int i = 0; i < 17; ++i)
+        local.push_back(VString(("Base" + std::to_string(i)).c_str()));
+    bar.DoUpdateOpenRecentMenu({VString("A"), VString("B")}, {}, VString("none local"), VString("none remote"));
+    EXPECT_EQ(describe(), "RecentLocalTitle(off) RecentLocalDB0 RecentLocalDB1 RecentRemoteTitle(off) "
+                          "RecentRemoteDB(off) - ClearOpenRecent ");
+    EXPECT_EQ(recent->GetItem(1)->GetTitle().ToStdString(), "A");
+    EXPECT_EQ(recent->GetItem(4)->GetTitle().ToStdString(), "none remote");
+
+    // A second rebuild replaces the previous entries; at most 15 of a kind.
+    bar.DoUpdateOpenRecentMenu({}, local, VString("none local"), VString("none remote"));
+    EXPECT_EQ(recent->GetCount(), 1u + 1u + 1u + 15u + 2u);
+    EXPECT_EQ(bar.GetCommandIDOfItem(recent, 1).ToStdString(), "RecentLocalDB");
+    EXPECT_FALSE(recent->GetItem(1)->IsEnabled());
+    EXPECT_EQ(bar.GetCommandIDOfItem(recent, 17).ToStdString(), "RecentRemoteDB14");
+
+    // The identifier of a chosen item maps to the command.
+    int16_t p1 = 0;
+    int32_t p2 = 0;
+    EXPECT_EQ(commands.Get8ZCommandFromCommandID(bar.GetCommandIDOfItem(recent, 4), p1, p2), FourCC("OpRt"));
+    EXPECT_EQ(p1, 1);
+}

@@ -1,0 +1,103 @@
+// Runs the built application headless on copies of the sample bundle and
+// follows the opening of its database: the marker of use while it is open,
+// a damaged data file, a packed project whose settings cannot be read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Count(const std::string& inText, const std::string& inWhat)
+{
+    size_t n = 0;
+    for (size_t at = inText.find(inWhat); at != std::string::npos; at = inText.find(inWhat, at + inWhat.size()))
+        ++n;
+    return n;
+}
+
+class OpeningRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fBundle = fTemp.Path() + "/Sample";
+        fs::copy(OVAK_SAMPLE_BUNDLE, fBundle, fs::copy_options::recursive);
+        fs::remove_all(fBundle + "/Database/Data");
+        fs::remove(fBundle + "/Database/inuse.txt");
+        fExe = fBundle + "/bin/Sample";
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+    }
+    // Packs a project with the sample's sources and the given settings.
+    void Repack(const std::string& inSettings, bool inWithMenuBar)
+    {
+        std::string project = fTemp.Path() + "/Project";
+        fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+        apptest::WriteFile(project + "/Sources/settings.8ZSettings", inSettings);
+        if (inWithMenuBar)
+            apptest::WriteFile(project + "/Sources/menus.json", "[{\"title\": \"File\"}]\n");
+        auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, fBundle + "/Database/Sample.8ZZ"}, fHome);
+        ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+    }
+    apptest::TempDir fTemp;
+    std::string fBundle, fExe, fHome;
+};
+
+TEST_F(OpeningRun, MarksUseWhileOpenAndQuitsCleanly)
+{
+    auto plain = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+    EXPECT_EQ(plain.fStatus, 0) << plain.fOut << plain.fErr;
+    EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+
+    // With a menu bar the application stays open until interrupted.
+    Repack(apptest::ReadFile(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project/Sources/settings.8ZSettings"),
+           true);
+    std::atomic<bool> seen{false}, done{false};
+    std::thread watch([&] {
+        while (!done && !seen) {
+            if (fs::exists(fBundle + "/Database/inuse.txt"))
+                seen = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    auto r = apptest::Run(fExe, {"--headless"}, fHome, 15000, 1500);
+    done = true;
+    watch.join();
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_TRUE(seen) << "inuse.txt never appeared while the database was open";
+    EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+}
+
+TEST_F(OpeningRun, DamagedDataFileIsReportedOnceAfterTheRestartAndKept)
+{
+    const std::string data = fBundle + "/Database/Data/data.8ZD";
+    apptest::WriteFile(data, "these bytes are not a data file");
+    auto r = apptest::Run(fExe, {"--headless"}, fHome);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
+    EXPECT_EQ(Count(r.fOut, "may be damaged and could not be restored"), 1u) << r.fOut;
+    EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+    EXPECT_EQ(apptest::ReadFile(data), "these bytes are not a data file");
+    EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+}
+
+TEST_F(OpeningRun, UnreadableSettingsStopTheOpeningWithOneError)
+{
+    Repack("<preferences><general", false);
+    auto r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
+    EXPECT_EQ(Count(r.fOut, "settings.8ZSettings\" cannot be read"), 1u) << r.fOut;
+    EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+    EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Language arrays exchanged with engine selections of a real base: a
+// selection read into arrays of several kinds (record numbers included),
+// arrays written back over the records of a selection and into new ones,
+// unequal arrays refused before anything is written, and the errors of
+// element kinds that do not fit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBArrayDataSource.h"
+#include "interpreter/VCalcBlock.h"
+#include "platform/core/VError.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+
+namespace ovak {
+namespace {
+
+DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
+{
+    DB8ZFieldDef d;
+    d.fName = VString(inName);
+    d.fType = inType;
+    d.fLimitingLength = inLength;
+    return d;
+}
+
+// A language array of one kind, freed at the end.
+struct Array {
+    explicit Array(uint8_t inKind)
+    {
+        std::memset(&fCell, 0, sizeof fCell);
+        fCell.fKind = CV_Undefined;
+        EXPECT_EQ(ResizeArrayCV(&fCell, inKind, 0, 0, false), kCV_OK);
+    }
+    ~Array() { effcv(&fCell); }
+    int32_t Count() const { return cv_ArrayCount(fCell); }
+    std::string Text(int i) const
+    {
+        VString s;
+        EXPECT_EQ(GetStringFromArray(&fCell, i, s), kCV_OK);
+        return s.ToStdString();
+    }
+    champvar_template<256> fCell;
+};
+
+class ArrayExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "arrXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fDir = pattern;
+        VError err = VE_OK;
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
+                                   false);
+        ASSERT_TRUE(fBase) << err;
+        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
+        fTable = VRefPtr<CDB8ZTable>(
+            fBase->CreateTable(VString("Items"),
+                               {Def("Label", DB8Z_String, 30), Def("Qty", DB8Z_Long), Def("Price", DB8Z_Real),
+                                Def("Picture", DB8Z_Image)},
+                               err),
+            false);
+        ASSERT_TRUE(fTable);
+        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
+        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        db_SetHostDatabase(fDatabase.Get());
+        fContext = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
+        for (int i = 1; i <= 4; ++i) {
+            VRefPtr<CDB8ZRecord> r(fTable->NewRecord(fContext.Get(), err), false);
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->SetFieldValue(1, VString(("item" + std::to_string(i)).c_str())), VE_OK);
+            ASSERT_EQ(r->SetFieldValue(2, VLong(i * 10)), VE_OK);
+            ASSERT_EQ(r->SetFieldValue(3, VReal(i + 0.25)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    void TearDown() override
+    {
+        fContext = nullptr;
+        db_SetHostDatabase(nullptr);
+        fDatabase = nullptr;
+        fTable = nullptr;
+        if (fBase)
+            fBase->Close();
+        fBase = nullptr;
+        std::filesystem::remove_all(fDir);
+        VErrorContext::Current().Clear();
+    }
+    FieldAndSourceArray Column(Array& inArray, int16_t inField)
+    {
+        FieldAndSourceArray c;
+        c.fArray = &inArray.fCell;
+        c.fTable = GetCritHandle(short(1));
+        c.fField = inField;
+        return c;
+    }
+    VRefPtr<CDB8ZSelection> All()
+    {
+        VError err = VE_OK;
+        return VRefPtr<CDB8ZSelection>(fTable->AllRecords(fContext.Get(), err), false);
+    }
+
+    std::string fDir;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+    VRefPtr<V8ZDatabase_engine> fDatabase;
+    VRefPtr<CDB8ZBaseContext> fContext;
+};
+
+TEST_F(ArrayExchangeTest, ASelectionFillsArraysOfEachKindInItsOrder)
+{
+    Array labels(CV_StrUnicodeArray), qty(CV_LongArray), prices(CV_RealArray), numbers(CV_LongArray);
+    std::vector<FieldAndSourceArray> columns{Column(labels, 1), Column(qty, 2), Column(prices, 3), Column(numbers, 0)};
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    EXPECT_EQ(collection.GetNumberOfColumns(), 4);
+    EXPECT_NE(collection.GetColumnRef(1), nullptr);
+    EXPECT_EQ(collection.GetColumnRef(4), nullptr);   // the record number has no field
+
+    VRefPtr<CDB8ZSelection> all = All();
+    ASSERT_TRUE(all);
+    std::vector<int32_t> ids = all->GetIDs();
+    std::reverse(ids.begin(), ids.end());
+    all->SetIDs(ids);
+    ASSERT_EQ(db_SelectionToArrays(all.Get(), fContext.Get(), collection), VE_OK);
+    ASSERT_EQ(labels.Count(), 4);
+    EXPECT_EQ(collection.GetCollectionSize(), 4);
+    EXPECT_EQ(labels.Text(1), "item4");
+    EXPECT_EQ(labels.Text(4), "item1");
+    EXPECT_EQ(GetLongFromArray(qty.fCell, 2), 30);
+    EXPECT_EQ(GetRealFromArray(prices.fCell, 4), 1.25);
+    EXPECT_EQ(GetLongFromArray(numbers.fCell, 1), ids[0]);
+
+    // An empty selection empties the arrays.
+    CDB8ZSelection none(1, 3);
+    ASSERT_EQ(db_SelectionToArrays(&none, fContext.Get(), collection), VE_OK);
+    EXPECT_EQ(labels.Count(), 0);
+    EXPECT_EQ(numbers.Count(), 0);
+}
+
+TEST_F(ArrayExchangeTest, ArraysWriteOverTheSelectionAndAddRecordsPastItsEnd)
+{
+    Array labels(CV_StrUnicodeArray), qty(CV_LongArray);
+    for (const char* s : {"a", "b", "c"})
+        ASSERT_EQ(AddStringToArray(&labels.fCell, VString(s)), kCV_OK);
+    for (int v : {1, 2, 3})
+        ASSERT_EQ(AddLongToArray(&qty.fCell, v), kCV_OK);
+    std::vector<FieldAndSourceArray> columns{Column(labels, 1), Column(qty, 2)};
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+
+    VRefPtr<CDB8ZSelection> two(All()->NewRange(1, 2), false);
+    ASSERT_EQ(db_ArraysToSelection(collection, fTable.Get(), fContext.Get(), two.Get()), VE_OK);
+    EXPECT_EQ(two->CountRecords(), 3);
+    VError err = VE_OK;
+    EXPECT_EQ(fTable->CountRecords(fContext.Get(), err), 5);
+    std::vector<std::string> got;
+    for (int32_t i = 1; i <= 3; ++i) {
+        VRefPtr<CDB8ZRecord> r(fTable->LoadRecord(two->GetRecordID(i), DB8Z_ReadOnly, fContext.Get(), err), false);
+        ASSERT_TRUE(r);
+        VString s;
+        r->GetFieldValue(1)->GetString(s);
+        got.push_back(s.ToStdString() + std::to_string(r->GetFieldValue(2)->GetLong()));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"a1", "b2", "c3"}));
+}
+
+TEST_F(ArrayExchangeTest, UnequalArraysAreRefusedBeforeAnythingIsWritten)
+{
+    Array labels(CV_StrUnicodeArray), qty(CV_LongArray);
+    ASSERT_EQ(AddStringToArray(&labels.fCell, VString("only")), kCV_OK);
+    for (int v : {7, 8})
+        ASSERT_EQ(AddLongToArray(&qty.fCell, v), kCV_OK);
+    std::vector<FieldAndSourceArray> columns{Column(labels, 1), Column(qty, 2)};
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    VRefPtr<CDB8ZSelection> all = All();
+    EXPECT_EQ(db_ArraysToSelection(collection, fTable.Get(), fContext.Get(), all.Get()), VE_INVALID_PARAMETER);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRecord> first(fTable->LoadRecord(all->GetRecordID(1), DB8Z_ReadOnly, fContext.Get(), err), false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFieldValue(2)->GetLong(), 10);
+    EXPECT_EQ(fTable->CountRecords(fContext.Get(), err), 4);
+}
+
+TEST_F(ArrayExchangeTest, ElementKindsThatDoNotFitNameTheColumn)
+{
+    Array qty(CV_LongArray);
+    ASSERT_EQ(AddLongToArray(&qty.fCell, 5), kCV_OK);
+    std::vector<FieldAndSourceArray> columns{Column(qty, 2)};
+    VCollection_ArraySources strict(columns, 0);   // no conversion
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(strict.SetNthElement(1, 1, VString("not a number")), LanguageErrorCode(-10533));
+    EXPECT_EQ(strict.CheckResult(kCV_NoMemory, 1), VE_MEMORY_FULL);
+    EXPECT_EQ(strict.CheckResult(-7, 1), VE_UNKNOWN_ERROR);
+    EXPECT_EQ(strict.CheckResult(kCV_OK, 1), VE_OK);
+    VPtrStream stream;
+    EXPECT_EQ(strict.PutInto(&stream), MakeDB8ZError(1091));
+    VErrorContext::Current().Clear();
+
+    // Reading and appending through the collection.
+    VValueSingle* value = nullptr;
+    ASSERT_EQ(strict.GetNthElement(1, 1, &value), VE_OK);
+    std::unique_ptr<VValueSingle> owned(value);
+    EXPECT_EQ(owned->GetLong(), 5);
+    ASSERT_EQ(strict.AddOneElement(1, VLong(6)), VE_OK);
+    EXPECT_EQ(qty.Count(), 2);
+    EXPECT_EQ(GetLongFromArray(qty.fCell, 2), 6);
+}
+
+}  // namespace
+}  // namespace ovak

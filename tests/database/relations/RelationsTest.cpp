@@ -1,0 +1,184 @@
+// Automatic many-to-one relations of table contexts over a real engine
+// base: the one record of the current many record loaded into the one
+// table's context, followed through a second relation, an unmatched value
+// leaving the one table empty, manual relations and excluded contexts left
+// alone, and the set of contexts reached automatically.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDBAutomaticRelations.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBTableContext_db8z.h"
+#include "platform/core/VError.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+
+namespace ovak {
+namespace {
+
+DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
+{
+    DB8ZFieldDef d;
+    d.fName = VString(inName);
+    d.fType = inType;
+    d.fLimitingLength = inLength;
+    return d;
+}
+
+// Cities(1): Name, Country -> Countries(2): Code, Name, Zone -> Zones(3):
+// Code, Name. Cities also has Mayor -> People(4): Name, by a manual relation.
+class RelationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VErrorContext::Current().Clear();
+        std::string pattern = (std::filesystem::temp_directory_path() / "relXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fDir = pattern;
+        VError err = VE_OK;
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
+                                   false);
+        ASSERT_TRUE(fBase) << err;
+        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
+        auto table = [&](const char* inName, std::vector<DB8ZFieldDef> inFields) {
+            return VRefPtr<CDB8ZTable>(fBase->CreateTable(VString(inName), inFields, err), false);
+        };
+        fCities = table("Cities", {Def("Name", DB8Z_String, 40), Def("Country", DB8Z_String, 4),
+                                   Def("Mayor", DB8Z_String, 40)});
+        fCountries = table("Countries", {Def("Code", DB8Z_String, 4), Def("Name", DB8Z_String, 40),
+                                         Def("Zone", DB8Z_String, 4)});
+        fZones = table("Zones", {Def("Code", DB8Z_String, 4), Def("Name", DB8Z_String, 40)});
+        fPeople = table("People", {Def("Name", DB8Z_String, 40)});
+        ASSERT_TRUE(fCities && fCountries && fZones && fPeople);
+        auto relate = [&](CDB8ZTable* inFrom, int16_t inFromField, CDB8ZTable* inTo, int16_t inToField, bool inAuto) {
+            VRefPtr<CDB8ZRelation> r(fBase->CreateRelation(inFrom->GetField(inFromField), inTo->GetField(inToField),
+                                                           VString("n1"), VString("1n"), err),
+                                     false);
+            ASSERT_TRUE(r) << err;
+            r->SetAutoLoadNto1(inAuto);
+        };
+        relate(fCities.Get(), 2, fCountries.Get(), 1, true);
+        relate(fCountries.Get(), 3, fZones.Get(), 1, true);
+        relate(fCities.Get(), 3, fPeople.Get(), 1, false);
+        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
+        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        db_SetHostDatabase(fDatabase.Get());
+        fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
+        fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
+
+        Add(fZones.Get(), {"EU", "Europe"});
+        Add(fCountries.Get(), {"FR", "France", "EU"});
+        Add(fCountries.Get(), {"JP", "Japan", "AS"});   // no such zone
+        Add(fPeople.Get(), {"Anne"});
+        fParis = Add(fCities.Get(), {"Paris", "FR", "Anne"});
+        fKyoto = Add(fCities.Get(), {"Kyoto", "JP", ""});
+        fNowhere = Add(fCities.Get(), {"Atlantis", "ZZ", ""});
+    }
+    void TearDown() override
+    {
+        fProcess = nullptr;
+        fEngine = nullptr;
+        db_SetHostDatabase(nullptr);
+        fDatabase = nullptr;
+        fCities = fCountries = fZones = fPeople = nullptr;
+        if (fBase)
+            fBase->Close();
+        fBase = nullptr;
+        VErrorContext::Current().Clear();
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+    int32_t Add(CDB8ZTable* inTable, std::vector<const char*> inValues)
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZRecord> r(inTable->NewRecord(fProcess->GetDB8ZBaseContext(), err), false);
+        EXPECT_TRUE(r);
+        for (size_t i = 0; i < inValues.size(); ++i)
+            EXPECT_EQ(r->SetFieldValue(int16_t(i + 1), VString(inValues[i])), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        return r->GetID();
+    }
+    VDBTableContext_db8z_Table* Context(int16_t inTable)
+    {
+        return dynamic_cast<VDBTableContext_db8z_Table*>(fProcess->GetTableContext(inTable, true));
+    }
+    // The current record's Name (field 2 of countries and zones, 1 of people), "" when none.
+    std::string CurrentName(int16_t inTable)
+    {
+        CDB8ZRecord* r = Context(inTable)->GetCurrentDB8ZRecord();
+        if (r == nullptr)
+            return "";
+        VString s;
+        r->GetFieldValue(inTable == 4 ? 1 : 2)->GetString(s);
+        return s.ToStdString();
+    }
+    void GoToCity(int32_t inID)
+    {
+        VDBTableContext_db8z_Table* cities = Context(1);
+        VRefPtr<CDB8ZSelection> s(fCities->NewSelection(), false);
+        ASSERT_TRUE(s->AddRecordID(inID));
+        cities->_SetCurrentSelection(s.Get());
+        ASSERT_TRUE(cities->GotoSelectedRecord(0, 0));
+    }
+
+    std::string fDir;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fCities, fCountries, fZones, fPeople;
+    VRefPtr<V8ZDatabase_engine> fDatabase;
+    VRefPtr<CDB8ZContext> fEngine;
+    VRefPtr<VDBBaseContext_db8z> fProcess;
+    int32_t fParis = 0, fKyoto = 0, fNowhere = 0;
+};
+
+TEST_F(RelationsTest, TheOneRecordsOfTheCurrentRecordAreLoadedAtEveryDepth)
+{
+    struct {
+        int32_t fCity;
+        const char* fCountry;
+        const char* fZone;
+    } cases[] = {
+        {fParis, "France", "Europe"},
+        {fKyoto, "Japan", ""},        // the country's zone matches nothing
+        {fNowhere, "", ""},           // the city's country matches nothing
+        {fParis, "France", "Europe"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fCountry);
+        GoToCity(c.fCity);
+        ASSERT_TRUE(dbrel_ActivateManyToOneLinks(Context(1)));
+        EXPECT_EQ(CurrentName(2), c.fCountry);
+        EXPECT_EQ(CurrentName(3), c.fZone);
+        // The one table's selection is the one record, or empty.
+        EXPECT_EQ(Context(2)->CountSelectedRecords(), *c.fCountry != 0 ? 1 : 0);
+        // The mayor's relation is manual: never loaded.
+        EXPECT_EQ(CurrentName(4), "");
+    }
+}
+
+TEST_F(RelationsTest, ExcludedContextsAndTheAutomaticContextSet)
+{
+    std::set<VDBTableContext*> reached;
+    dbrel_GetAutomaticManyToOneContexts(Context(1), reached);
+    EXPECT_EQ(reached, (std::set<VDBTableContext*>{Context(2), Context(3)}));
+    dbrel_GetAutomaticManyToOneContexts(Context(3), reached);
+    EXPECT_TRUE(reached.empty());
+
+    // Excluding the countries stops the walk there.
+    Context(2)->ExcludeFromAutoLinkActivation();
+    dbrel_GetAutomaticManyToOneContexts(Context(1), reached);
+    EXPECT_TRUE(reached.empty());
+    GoToCity(fParis);
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(Context(1)));
+    EXPECT_EQ(CurrentName(2), "");
+    EXPECT_EQ(CurrentName(3), "");
+    Context(2)->IncludeInAutoLinkActivation();
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(Context(1)));
+    EXPECT_EQ(CurrentName(2), "France");
+}
+
+}  // namespace
+}  // namespace ovak

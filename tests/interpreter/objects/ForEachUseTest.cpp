@@ -1,0 +1,100 @@
+// For each over collections and objects (bounds, Until and While clauses,
+// errors) and Use/End Use on shared objects, run as methods.
+#include <gtest/gtest.h>
+
+#include "InterpreterHarness.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VStorageLocker.h"
+
+using interp_test::Harness;
+
+namespace {
+
+struct LoopCase {
+    const char* fCode;
+    int fError;
+    const char* fTrace;   // vT afterwards
+    double fCount;        // vN afterwards
+};
+
+TEST(ForEach, CollectionsObjectsBoundsAndClauses)
+{
+    const LoopCase cases[] = {
+        {"For each (vE;vC)\nvT:=vT+vE\nvN:=vN+1\nEnd for each", 0, "abc", 3},
+        // An object gives its property names in order.
+        {"For each (vE;vO)\nvT:=vT+vE\nEnd for each", 0, "xyz", 0},
+        // Begin index, and begin and end (end excluded).
+        {"For each (vE;vC;1)\nvT:=vT+vE\nEnd for each", 0, "bc", 0},
+        {"For each (vE;vC;0;2)\nvT:=vT+vE\nEnd for each", 0, "ab", 0},
+        // Until is tested after the body: the body runs at least once.
+        {"For each (vE;vC) Until (vE=\"a\")\nvT:=vT+vE\nEnd for each", 0, "a", 0},
+        {"For each (vE;vC) Until (vE=\"b\")\nvT:=vT+vE\nEnd for each", 0, "ab", 0},
+        // While is tested on each new element before the body.
+        {"For each (vE;vC) While (vE#\"c\")\nvT:=vT+vE\nEnd for each", 0, "ab", 0},
+        {"For each (vE;vC) While (vE=\"z\")\nvT:=vT+vE\nEnd for each", 0, "", 0},
+        // Nested loops, and an empty collection.
+        {"For each (vE;vC)\nFor each (vF;vC;2)\nvT:=vT+vE+vF\nEnd for each\nEnd for each", 0, "acbccc", 0},
+        {"For each (vE;vEmpty)\nvN:=1\nEnd for each\nvT:=\"done\"", 0, "done", 0},
+        // Errors: not a container, no end, a condition that is no boolean.
+        {"For each (vE;vN)\nEnd for each", 314, "", 0},
+        {"For each (vE;vC)\nvN:=1", 321, "", 0},
+        {"For each (vE;vC) While (1)\nEnd for each", 55, "", 0},
+        {"For each (vE{1};vC)\nEnd for each", 45, "", 0},
+    };
+    for (const LoopCase& c : cases) {
+        Harness h;
+        ASSERT_TRUE(h.SetJSON("vC", R"(["a","b","c"])"));
+        ASSERT_TRUE(h.SetJSON("vO", R"({"x":1,"y":2,"z":3})"));
+        ASSERT_TRUE(h.SetJSON("vEmpty", "[]"));
+        EXPECT_EQ(h.Run(std::string("vT:=\"\"\nvN:=0\n") + c.fCode), c.fError) << c.fCode;
+        if (c.fError == 0) {
+            EXPECT_EQ(h.Text("vT"), c.fTrace) << c.fCode;
+            EXPECT_EQ(h.Real("vN"), c.fCount) << c.fCode;
+        }
+    }
+}
+
+TEST(ForEach, ElementsConvertToTheLoopVariable)
+{
+    Harness h;
+    ASSERT_TRUE(h.SetJSON("vC", R"([{"v":1},{"v":2}])"));
+    // Object elements are the collection's own objects: writing through them changes it.
+    EXPECT_EQ(h.Run("For each (vE;vC)\nvE.v:=vE.v*10\nEnd for each\nvN:=vC[0].v+vC[1].v"), 0);
+    EXPECT_EQ(h.Real("vN"), 30.0);
+    // A typed loop variable gets each element converted to its kind.
+    ASSERT_TRUE(h.SetJSON("vC", "[1,2]"));
+    EXPECT_EQ(h.Run("vT:=\"\"\nFor each (vT;vC)\nEnd for each"), 54);
+}
+
+// A shared object: an object with a storage locker.
+ovak::VJSONValue ShareableObject(bool inShared)
+{
+    auto* object = new ovak::VJSONObject();
+    (void)object->SetPropertyAsNumber(ovak::VString("n"), 1);
+    if (inShared) {
+        auto* locker = new ovak::VStorageLocker();
+        object->SetStorage(locker);
+        locker->Release();
+    }
+    ovak::VJSONValue value(object);
+    object->Release();
+    return value;
+}
+
+TEST(Use, SharedObjectsOnly)
+{
+    Harness h;
+    ASSERT_TRUE(h.SetJSONValue("vS", ShareableObject(true)));
+    ASSERT_TRUE(h.SetJSONValue("vP", ShareableObject(false)));
+    EXPECT_EQ(h.Run("Use (vS)\nvS.n:=2\nUse (vS)\nvS.n:=vS.n+1\nEnd Use\nEnd Use\nvN:=vS.n"), 0);
+    EXPECT_EQ(h.Real("vN"), 3.0);
+    EXPECT_EQ(h.Run("Use (vP)\nEnd Use"), -10722);   // not shared
+    EXPECT_EQ(h.Run("Use (vN)\nEnd Use"), -10722);   // not an object
+    EXPECT_EQ(h.Run("End Use"), -10723);             // no Use open
+    // A Use left open by an error is ended with the run; the next run uses it again.
+    EXPECT_EQ(h.Run("Use (vS)\nvX.a:=1\nEnd Use"), -10716);
+    EXPECT_EQ(h.Run("Use (vS)\nvS.n:=5\nEnd Use\nvN:=vS.n"), 0);
+    EXPECT_EQ(h.Real("vN"), 5.0);
+}
+
+}  // namespace

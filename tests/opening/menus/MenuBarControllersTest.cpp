@@ -1,0 +1,151 @@
+// Menu bar controllers: saved states that disable and restore items, the
+// front process's bar installed only while the menu bar is visible, and
+// the Help menu moving from bar to bar.
+#include <gtest/gtest.h>
+
+#include "opening/menus/VMenuBarControllers.h"
+
+using namespace ovak;
+
+namespace {
+
+VRefPtr<VMenuBar> MakeBar(const char* inMenuTitle)
+{
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString(inMenuTitle)));
+    menu->Append(VMenuItem(VString("One"), FourCC("ONE ")));
+    menu->Append(VMenuItem(VString("Two"), FourCC("TWO ")));
+    VRefPtr<VMenu> sub = AdoptRef(new VMenu(VString("More")));
+    sub->Append(VMenuItem(VString("Deep"), FourCC("DEEP")));
+    VMenuItem carrier(VString("More"));
+    carrier.SetSubMenu(sub.Get());
+    menu->Append(carrier);
+    bar->Append(menu.Get());
+    return bar;
+}
+
+class ControllersTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (int32_t p : {1, 2, 3})
+            VTaskMenuBarController::ForgetProcess(p);
+        VTaskMenuBarController::fHasDisabledStandardMenuBar = false;
+        VMenuBar::Install(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(ControllersTest, PushDisableAndPopRestoreExactly)
+{
+    VTaskMenuBarController* c = VTaskMenuBarController::ForProcess(1);
+    ASSERT_NE(c, nullptr);
+    VRefPtr<VMenuBar> bar = MakeBar("File");
+    bar->FindItemByCommand(FourCC("TWO "))->SetEnabled(false);
+    c->SetMenuBarWithoutModel(bar.Get());
+
+    c->PushMenuBarStateAndDisable();
+    EXPECT_TRUE(c->HasDisabledStates());
+    EXPECT_TRUE(VTaskMenuBarController::fHasDisabledStandardMenuBar);
+    for (OsType code : {FourCC("ONE "), FourCC("TWO "), FourCC("DEEP")})
+        EXPECT_FALSE(bar->FindItemByCommand(code)->IsEnabled());
+
+    // A nested push with disable has nothing left to disable: the flag stays
+    // set after its pop because the outer state still holds items.
+    c->PushMenuBarStateAndDisable();
+    c->PopMenuBarState();
+    EXPECT_TRUE(c->HasDisabledStates());
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+
+    c->PopMenuBarState();
+    EXPECT_FALSE(c->HasDisabledStates());
+    EXPECT_FALSE(VTaskMenuBarController::fHasDisabledStandardMenuBar);
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("DEEP"))->IsEnabled());
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("TWO "))->IsEnabled());   // was disabled before
+
+    c->PopMenuBarState();   // nothing saved: nothing happens
+    EXPECT_EQ(c->GetSavedStatesCount(), 0u);
+
+    c->PushMenuBarState();
+    EXPECT_FALSE(c->HasDisabledStates());
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+}
+
+TEST_F(ControllersTest, FrontProcessBarAndHelpMenu)
+{
+    VRefPtr<VMenuBar> bar1 = MakeBar("P1");
+    VRefPtr<VMenuBar> bar2 = MakeBar("P2");
+    VTaskMenuBarController::ForProcess(1)->SetMenuBarWithoutModel(bar1.Get());
+    VTaskMenuBarController::ForProcess(2)->SetMenuBarWithoutModel(bar2.Get());
+    VRefPtr<VMenu> help = AdoptRef(new VMenu(VString("Help")));
+    help->Append(VMenuItem(VString("About"), FourCC("fDAb")));
+
+    VApplicationMenuBarController app;
+    app.SetHelpMenu(help.Get());
+    app.OnFrontProcessChanged(1);
+    EXPECT_EQ(app.GetInstalledView(), bar1.Get());
+    EXPECT_EQ(VRefPtr<VMenuBar>(AdoptRef(VMenuBar::GetInstalled())).Get(), bar1.Get());
+    ASSERT_EQ(bar1->GetCount(), 2u);
+    EXPECT_EQ(bar1->GetMenu(1), help.Get());
+
+    // Hidden: switching installs nothing until shown again.
+    app.SetVisible(false);
+    app.OnFrontProcessChanged(2);
+    EXPECT_EQ(app.GetInstalledView(), bar1.Get());
+    app.SetVisible(true);
+    EXPECT_EQ(app.GetInstalledView(), bar2.Get());
+    // The Help menu moved and is held once.
+    EXPECT_EQ(bar1->GetCount(), 1u);
+    ASSERT_EQ(bar2->GetCount(), 2u);
+    EXPECT_EQ(bar2->GetMenu(1), help.Get());
+
+    // Back to a bar that already holds it: not duplicated.
+    bar1->Append(help.Get());
+    app.OnFrontProcessChanged(1);
+    EXPECT_EQ(bar1->GetCount(), 2u);
+
+    app.SetAboutItemTitle(VString("About Sample"));
+    EXPECT_EQ(help->FindItemByCommand(FourCC("fDAb"))->GetTitle().ToStdString(), "About Sample");
+
+    // A process without a controller installs nothing.
+    app.OnFrontProcessChanged(3);
+    EXPECT_EQ(app.GetInstalledView(), bar1.Get());
+}
+
+TEST_F(ControllersTest, ItemsFollowTheirActionStates)
+{
+    VRefPtr<VMenuBar> bar = MakeBar("Edit");
+    VTaskMenuBarController* c = VTaskMenuBarController::ForProcess(2);
+    c->SetMenuBarWithoutModel(bar.Get());
+    auto& queries = VActionNameQueries::Get();
+    auto previous = queries.fGet8ZActionFromMenuCommand;
+    queries.fGet8ZActionFromMenuCommand = [](OsType inCommand, VString& outAction) {
+        if (inCommand == FourCC("ONE "))
+            outAction = VString("copy");
+        else if (inCommand == FourCC("DEEP"))
+            outAction = VString("paste");
+        else
+            return false;
+        return true;
+    };
+    V8ZActionUIStateCollection actions;
+    c->IAH_GetExposedActions(actions);
+    EXPECT_EQ(actions.GetCount(), 2u);
+    EXPECT_FALSE(actions.GotAllStatuses());
+
+    actions.Find(VString("copy"))->second.State().SetEnabled(false);
+    actions.Find(VString("paste"))->second.State().SetEnabled(true);
+    actions.Find(VString("paste"))->second.State().SetChecked(true);
+    EXPECT_TRUE(actions.GotAllStatuses());
+    EXPECT_TRUE(c->IAH_UpdateExposedActions(actions));
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("ONE "))->IsEnabled());
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("DEEP"))->IsChecked());
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("TWO "))->IsEnabled());   // no action: unchanged
+
+    V8ZActionUIStateCollection unrelated;
+    ASSERT_TRUE(unrelated.Insert(VString("quit")));
+    EXPECT_FALSE(c->IAH_UpdateExposedActions(unrelated));
+    queries.fGet8ZActionFromMenuCommand = previous;
+}

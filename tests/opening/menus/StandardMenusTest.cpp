@@ -1,0 +1,127 @@
+// The standard menus: Window menu order and groups, the rebuild stamps,
+// Open Recent indexes, the Find commands and the refresh throttle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "opening/menus/V8ZStandardMenus.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string Describe(const std::vector<VWindowMenuEntry>& inEntries)
+{
+    std::string out;
+    for (const auto& e : inEntries) {
+        if (e.fSeparator)
+            out += e.fCommandID.IsEmpty() ? std::string("--") : e.fCommandID.ToStdString();
+        else
+            out += e.fCommandID.ToStdString() + ":" + e.fTitle.ToStdString() + (e.fCollapsedMark ? "*" : "");
+        out += " ";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(StandardMenus, WindowMenuOrderAndGroups)
+{
+    struct Case {
+        const char* fWhat;
+        std::vector<VWindowMenuInfo> fLines;
+        const char* fExpected;
+    };
+    const Case cases[] = {
+        {"forms after the explorer, by title",
+         {{VString("Orders"), 11, FourCC("FORM")}, {VString("Explorer"), 12, FourCC("EXPL")},
+          {VString("Clients"), 13, FourCC("FORM"), true}},
+         "SelWndSeparator SelectWindow0:Explorer -- SelectWindow1:Clients* SelectWindow2:Orders "},
+        {"a method editor after forms gets its own separator",
+         {{VString("F"), 1, FourCC("FORM")}, {VString("M"), 2, FourCC("PROC")}},
+         "SelWndSeparator -- SelectWindow0:F -- SelectWindow1:M "},
+        {"user editor after runtime explorer: separator; clipboard after it: none",
+         {{VString("C"), 1, FourCC("CLIP")}, {VString("U"), 2, FourCC("USER")}, {VString("R"), 3, FourCC("RtEx")}},
+         "SelWndSeparator SelectWindow0:R -- SelectWindow1:U SelectWindow2:C "},
+        {"unlisted kinds last", {{VString("X"), 1, FourCC("DEBU")}, {VString("S"), 2, FourCC("NSTR")}},
+         "SelWndSeparator SelectWindow0:S SelectWindow1:X "},
+        {"no window, no item", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(BuildWindowMenuEntries(c.fLines)), c.fExpected) << c.fWhat;
+
+    (void)BuildWindowMenuEntries({{VString("B"), 21, FourCC("FORM")}, {VString("A"), 22, FourCC("FORM")}});
+    EXPECT_EQ(gWindowMenuIDs, (std::vector<int32_t>{22, 21}));
+}
+
+TEST(StandardMenus, WindowMenuRebuildsOnlyOnChange)
+{
+    ResetWindowMenuState();
+    EXPECT_TRUE(WindowMenuNeedsRebuild(5, 100));
+    EXPECT_FALSE(WindowMenuNeedsRebuild(5, 100));
+    EXPECT_TRUE(WindowMenuNeedsRebuild(6, 100));
+    EXPECT_TRUE(WindowMenuNeedsRebuild(6, 101));
+    EXPECT_FALSE(WindowMenuNeedsRebuild(6, 101));
+}
+
+namespace {
+struct Recent : IOpenRecentSource {
+    int32_t GetLocalCount() const override { return 2; }
+    int32_t GetRemoteCount() const override { return 3; }
+    bool _GetNthFavoritePath(bool inRemote, int32_t inEntry, VFilePath& outPath) const override
+    {
+        outPath = VFilePath(VString((std::string(inRemote ? "/remote/" : "/local/") + std::to_string(inEntry)).c_str()));
+        return true;
+    }
+    void DoUpdateOpenRecentMenu() override { ++fRebuilt; }
+    int fRebuilt = 0;
+};
+}  // namespace
+
+TEST(StandardMenus, OpenRecentIndexes)
+{
+    Recent recent;
+    struct Row {
+        int32_t fIndex;
+        const char* fPath;
+    };
+    for (const Row& r : {Row{0, "/local/1"}, Row{1, "/local/2"}, Row{2, "/remote/1"}, Row{4, "/remote/3"}}) {
+        VFilePath path;
+        ASSERT_TRUE(GetPathFromOpenRecentMenuWithIndex(recent, r.fIndex, path)) << r.fIndex;
+        EXPECT_EQ(path.GetPath().ToStdString(), r.fPath);
+    }
+    EXPECT_EQ(recent.fRebuilt, 0);
+    for (int32_t bad : {-1, 5, 100}) {
+        VFilePath path;
+        EXPECT_FALSE(GetPathFromOpenRecentMenuWithIndex(recent, bad, path)) << bad;
+    }
+    EXPECT_EQ(recent.fRebuilt, 3);
+}
+
+namespace {
+std::vector<OsType> sDisabled;
+int sRefreshes = 0;
+}  // namespace
+
+TEST(StandardMenus, FindMenuAndRefreshThrottle)
+{
+    sDisabled.clear();
+    DisableFindMenu([](OsType inCode, bool inEnabled, bool&) {
+        if (!inEnabled)
+            sDisabled.push_back(inCode);
+    });
+    EXPECT_EQ(sDisabled, GetFindMenuCommands());
+    EXPECT_EQ(sDisabled.size(), 10u);
+
+    ResetStandardMenuCommandsTicks(1000);
+    auto refresh = [] { ++sRefreshes; };
+    sRefreshes = 0;
+    EXPECT_FALSE(UpdateStandardMenuCommandsIfNecessary(true, false, 1020, refresh));
+    EXPECT_TRUE(UpdateStandardMenuCommandsIfNecessary(true, false, 1021, refresh));
+    EXPECT_FALSE(UpdateStandardMenuCommandsIfNecessary(true, false, 1030, refresh));
+    EXPECT_FALSE(UpdateStandardMenuCommandsIfNecessary(false, false, 5000, refresh));
+    EXPECT_FALSE(UpdateStandardMenuCommandsIfNecessary(true, true, 5000, refresh));
+    // A clock seen going back counts by distance too.
+    EXPECT_TRUE(UpdateStandardMenuCommandsIfNecessary(true, false, 900, refresh));
+    EXPECT_EQ(sRefreshes, 2);
+}
