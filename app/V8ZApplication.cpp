@@ -17,6 +17,7 @@
 #include "opening/V8ZDialog.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
 
@@ -83,6 +84,10 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 
 V8ZApplication::~V8ZApplication()
 {
+    if (fEventDispatcher)
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+    if (fWindowManager && V8ZWindowManager::GetApplicationManager() == fWindowManager.get())
+        V8ZWindowManager::SetApplicationManager(nullptr);
     if (I8ZDialogPresenter::Current() == &app_detail::sDialogPresenter)
         I8ZDialogPresenter::Current() = nullptr;
     SetErrorDialogPresenter(nullptr);
@@ -214,6 +219,13 @@ bool V8ZApplication::Init(unsigned int inMask)
         fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70));
         GetLogger()->AddOutput(fStdOutLog.Get());
     }
+    // Windows and their events: the manager keeps the window rules, the
+    // dispatcher routes window events to the processes that own them.
+    fWindowManager = std::make_unique<V8ZWindowManager>();
+    V8ZWindowManager::SetApplicationManager(fWindowManager.get());
+    fEventDispatcher = std::make_unique<V8ZEventDispatcher>();
+    VWindowServer::Get().SetEventDispatcher(fEventDispatcher.get());
+
     SetErrorDialogPresenter([this](const VString& inText, bool inIsError) {
         if (IsHeadLess())
             LogInterceptedDialog(nullptr, inText, inIsError);

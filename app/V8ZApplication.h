@@ -10,6 +10,8 @@
 
 #include "app/V8ZCoreApplication.h"
 #include "app/VXmlPrefsFile.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VJSONValue.h"
@@ -84,6 +86,10 @@ private:
     VRefPtr<VJSONObject> fStartupOptions;
     VRefPtr<VDatabaseStartupParameters> fNextStartupParameters;
     std::unique_ptr<VXmlPrefsFile> fInfoList;
+    // The window manager of the application and the receiver of window
+    // events, installed by Init and removed with the application.
+    std::unique_ptr<V8ZWindowManager> fWindowManager;
+    std::unique_ptr<V8ZEventDispatcher> fEventDispatcher;
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;
     bool fServerSelectionAllowed = false;

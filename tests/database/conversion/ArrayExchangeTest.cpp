@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBArrayDataSource.h"
@@ -24,14 +25,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 // A language array of one kind, freed at the end.
 struct Array {
@@ -56,14 +50,8 @@ class ArrayExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "arrXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("arr", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         fTable = VRefPtr<CDB8ZTable>(
             fBase->CreateTable(VString("Items"),
                                {Def("Label", DB8Z_String, 30), Def("Qty", DB8Z_Long), Def("Price", DB8Z_Real),
@@ -90,11 +78,7 @@ protected:
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
         fTable = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        std::filesystem::remove_all(fDir);
-        VErrorContext::Current().Clear();
+        enginetest::CloseEngineBase(fBase, fDir);
     }
     FieldAndSourceArray Column(Array& inArray, int16_t inField)
     {

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZLanguageExpression.h"
@@ -32,14 +33,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 class Method : public VMethodInfo {
 public:
@@ -81,14 +75,8 @@ class QueryConversionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "convXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("conv", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         fPeople = VRefPtr<CDB8ZTable>(
             fBase->CreateTable(VString("People"), {Def("Name", DB8Z_String, 40), Def("Age", DB8Z_Long),
                                                    Def("Score", DB8Z_Real)},
@@ -121,11 +109,7 @@ protected:
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
         fPeople = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        std::filesystem::remove_all(fDir);
-        VErrorContext::Current().Clear();
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     void AddMethod(const std::string& inName, const std::string& inText)

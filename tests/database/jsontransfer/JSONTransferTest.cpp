@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBSelectionJSON.h"
@@ -27,23 +28,9 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
-struct Process {
-    VRefPtr<CDB8ZContext> fEngine;
-    VRefPtr<VDBBaseContext_db8z> fBase;
-    VDBTableContext_db8z_Table* Table()
-    {
-        return dynamic_cast<VDBTableContext_db8z_Table*>(fBase->GetTableContext(1, true));
-    }
-};
+using Process = enginetest::EngineProcess;
 
 // Items(1): Name (alpha 40), Qty (long), Wait (duration), Done (bool),
 // Info (object). Records "i1".."i5" with quantities 1..5.
@@ -51,15 +38,8 @@ class JSONTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "jsnXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("jsn", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         VRefPtr<CDB8ZTable> items(
             fBase->CreateTable(VString("Items"),
                                {Def("Name", DB8Z_String, 40), Def("Qty", DB8Z_Long), Def("Wait", DB8Z_Duration),
@@ -88,20 +68,9 @@ protected:
         fB = Process();
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        VErrorContext::Current().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        enginetest::CloseEngineBase(fBase, fDir);
     }
-    Process NewProcess()
-    {
-        Process p;
-        p.fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
-        p.fBase = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), p.fEngine.Get()), false);
-        return p;
-    }
+    Process NewProcess() { return enginetest::NewEngineProcess(fDatabase.Get()); }
     void Select(std::initializer_list<int> inItems)
     {
         VRefPtr<CDB8ZSelection> s(fItems->NewSelection(), false);

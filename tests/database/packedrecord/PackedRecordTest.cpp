@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBPackedRecord.h"
 #include "platform/core/VBlob.h"
@@ -23,14 +24,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 // One table with a field of every kind the engine stores.
 class PackedRecordTest : public ::testing::Test {
@@ -40,14 +34,8 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "packXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("pack", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         fTable = VRefPtr<CDB8ZTable>(
             fBase->CreateTable(VString("All"),
                                {Def("B", DB8Z_Bool), Def("Y", DB8Z_Byte), Def("W", DB8Z_Word), Def("L", DB8Z_Long),
@@ -63,11 +51,7 @@ protected:
     {
         fContext = nullptr;
         fTable = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        std::filesystem::remove_all(fDir);
-        VErrorContext::Current().Clear();
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     VRefPtr<CDB8ZRecord> NewRecord()

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
@@ -35,14 +36,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 class Method : public VMethodInfo {
 public:
@@ -73,15 +67,8 @@ class QueriesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qryXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("qry", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         VRefPtr<CDB8ZTable> people(
             fBase->CreateTable(VString("People"),
                                {Def("Name", DB8Z_String, 40), Def("Age", DB8Z_Long), Def("Grp", DB8Z_Long),
@@ -118,12 +105,7 @@ protected:
         fEngine = nullptr;
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        VErrorContext::Current().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     void AddMethod(const std::string& inName, const std::string& inText)

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
@@ -20,14 +21,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 // Cities(1): Name, Country -> Countries(2): Code, Name, Zone -> Zones(3):
 // Code, Name. Cities also has Mayor -> People(4): Name, by a manual relation.
@@ -35,15 +29,8 @@ class RelationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "relXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("rel", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         auto table = [&](const char* inName, std::vector<DB8ZFieldDef> inFields) {
             return VRefPtr<CDB8ZTable>(fBase->CreateTable(VString(inName), inFields, err), false);
         };
@@ -85,12 +72,7 @@ protected:
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
         fCities = fCountries = fZones = fPeople = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        VErrorContext::Current().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        enginetest::CloseEngineBase(fBase, fDir);
     }
     int32_t Add(CDB8ZTable* inTable, std::vector<const char*> inValues)
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
@@ -44,15 +45,8 @@ class NamedSetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "setsXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("sets", fDir, fBase));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(
-            CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err), false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         VRefPtr<CDB8ZTable> clients(fBase->CreateTable(VString("Clients"), {LongDef("Code")}, err), false);
         VRefPtr<CDB8ZTable> orders(fBase->CreateTable(VString("Orders"), {LongDef("Number")}, err), false);
         ASSERT_TRUE(clients && orders) << err;
@@ -79,12 +73,7 @@ protected:
         ens_ForgetInterprocessLists(&fA.fLanguage);
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        VErrorContext::Current().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     void Open(Process& p)

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/EngineTestBase.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/VDBStructureExport.h"
 #include "platform/core/VError.h"
@@ -18,14 +19,7 @@
 namespace ovak {
 namespace {
 
-DB8ZFieldDef Def(const char* inName, int16_t inType, int32_t inLength = 0)
-{
-    DB8ZFieldDef d;
-    d.fName = VString(inName);
-    d.fType = inType;
-    d.fLimitingLength = inLength;
-    return d;
-}
+using enginetest::Def;
 
 size_t Count(const std::string& inText, const std::string& inPart)
 {
@@ -46,14 +40,8 @@ class StructureExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "expXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("exp", fDir, fBase, false));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(
-            CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err), false);
-        ASSERT_TRUE(fBase) << err;
         fTable = VRefPtr<CDB8ZTable>(
             fBase->CreateTable(VString("Clients"), {Def("Name", DB8Z_String, 40), Def("Code", DB8Z_Long),
                                                     Def("Notes", DB8Z_Text)},
@@ -76,12 +64,7 @@ protected:
         fSimple = nullptr;
         fComposite = nullptr;
         fTable = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
-        VErrorContext::Current().Clear();
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     std::string fDir;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualStructure.h"
@@ -30,14 +31,8 @@ class VirtualStructureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vstXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
+        ASSERT_TRUE(enginetest::CreateEngineBase("vst", fDir, fBase, false));
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(
-            CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err), false);
-        ASSERT_TRUE(fBase) << err;
         for (const char* name : {"Alpha", "Beta", "Gamma"}) {
             VRefPtr<CDB8ZTable> t(
                 fBase->CreateTable(VString(name), {Def("F1"), Def("F2"), Def("F3"), Def("F4"), Def("F5")}, err),
@@ -53,12 +48,7 @@ protected:
     {
         db_SetHostDatabase(nullptr);
         fDatabase = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
-        VErrorContext::Current().Clear();
+        enginetest::CloseEngineBase(fBase, fDir);
     }
 
     static std::vector<std::string> TableWalk(const VVirtualStructure* inStructure)
