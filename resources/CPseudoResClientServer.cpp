@@ -539,30 +539,12 @@ bool CPseudoResClientServer::ReloadRes(char** inHandle)
     return _FetchResourceFromServer(type, id) == 0;
 }
 
-int16_t CPseudoResClientServer::UniqueID(uint32_t inType, int16_t* outError)
+int32_t CPseudoResClientServer::_RequestUniqueID(int16_t inRequest, uint32_t inType, int16_t* outError)
 {
     StRequestBody body(fLink, fFileID);
     (void)body->PutLong(int32_t(inType));
     std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_UniqueID, body.Bytes(), bytes);
-    int32_t id = 0;
-    if (err == 0) {
-        StReply reply(fLink, bytes);
-        id = reply->GetLong();
-        if (!reply.OK())
-            err = kReplyBroken;
-    }
-    if (outError != nullptr)
-        *outError = err;
-    return err == 0 ? int16_t(id) : 0;
-}
-
-int32_t CPseudoResClientServer::UniqueID32(uint32_t inType, int16_t* outError)
-{
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_UniqueID32, body.Bytes(), bytes);
+    int16_t err = _Request(inRequest, body.Bytes(), bytes);
     int32_t id = 0;
     if (err == 0) {
         StReply reply(fLink, bytes);
@@ -573,6 +555,16 @@ int32_t CPseudoResClientServer::UniqueID32(uint32_t inType, int16_t* outError)
     if (outError != nullptr)
         *outError = err;
     return err == 0 ? id : 0;
+}
+
+int16_t CPseudoResClientServer::UniqueID(uint32_t inType, int16_t* outError)
+{
+    return int16_t(_RequestUniqueID(kResRequest_UniqueID, inType, outError));
+}
+
+int32_t CPseudoResClientServer::UniqueID32(uint32_t inType, int16_t* outError)
+{
+    return _RequestUniqueID(kResRequest_UniqueID32, inType, outError);
 }
 
 bool CPseudoResClientServer::ActionRes(char** inHandle, int16_t inAction)

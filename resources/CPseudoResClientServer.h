@@ -141,6 +141,9 @@ public:
     void _RegisterCachedActionStamp(uint32_t inStamp);
 
 private:
+    // Asks the server for a free identifier of the type (both widths share
+    // the request form); 0 with the error in outError when it fails.
+    int32_t _RequestUniqueID(int16_t inRequest, uint32_t inType, int16_t* outError);
     [[nodiscard]] int16_t _Request(int16_t inRequest, const std::vector<uint8_t>& inBody,
                                    std::vector<uint8_t>& outReply);
     [[nodiscard]] int16_t _SendAddRes(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,

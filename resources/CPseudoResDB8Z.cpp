@@ -487,6 +487,21 @@ void CPseudoResDB8Z::_ReadAndUpdateMarkersResource()
 
 // ---- look-up and saving
 
+namespace {
+
+// The records the query finds, as a retained selection, or null.
+CDB8ZSelection* SelectionOfQuery(CDB8ZTable* inTable, CDB8ZBaseContext* inContext, CDB8ZQuery* inQuery)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZQueryResult> result = AdoptRef(inTable->ExecuteQuery(inQuery, inContext, DB8ZQueryOptions(), err));
+    if (!result || !result->GetSelection())
+        return nullptr;
+    result->GetSelection()->Retain();
+    return result->GetSelection();
+}
+
+}  // namespace
+
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType)
 {
     if (!fTable || !fContext)
@@ -496,12 +511,7 @@ CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType)
     VLong type{int32_t(inType)};
     if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type))
         return nullptr;
-    VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
-    if (!result || !result->GetSelection())
-        return nullptr;
-    result->GetSelection()->Retain();
-    return result->GetSelection();
+    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, const VString& inName)
@@ -514,12 +524,7 @@ CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, const VString& 
     if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type) ||
         !q->AddLogicalOperator(DB8Z_And) || !q->AddCriterion(fTable->GetField(kResField_Name), DB8Z_EqualStrict, &inName))
         return nullptr;
-    VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
-    if (!result || !result->GetSelection())
-        return nullptr;
-    result->GetSelection()->Retain();
-    return result->GetSelection();
+    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, int32_t inID)
@@ -533,12 +538,7 @@ CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, int32_t inID)
     if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type) ||
         !q->AddLogicalOperator(DB8Z_And) || !q->AddCriterion(fTable->GetField(kResField_ID), DB8Z_EqualStrict, &id))
         return nullptr;
-    VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
-    if (!result || !result->GetSelection())
-        return nullptr;
-    result->GetSelection()->Retain();
-    return result->GetSelection();
+    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionTwoTypes(uint32_t inTypeA, uint32_t inTypeB)
@@ -552,12 +552,7 @@ CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionTwoTypes(uint32_t inTypeA, uint32
     if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &a) || !q->AddLogicalOperator(DB8Z_Or) ||
         !q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &b))
         return nullptr;
-    VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
-    if (!result || !result->GetSelection())
-        return nullptr;
-    result->GetSelection()->Retain();
-    return result->GetSelection();
+    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionGreaterStamp(const uint32_t* inStamp, const uint32_t* inType)
@@ -576,12 +571,7 @@ CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionGreaterStamp(const uint32_t* inSt
         ok = q->AddLogicalOperator(DB8Z_And) && q->AddCriterion(fTable->GetField(kResField_Stamp), DB8Z_Greater, &stamp);
     if (!ok)
         return nullptr;
-    VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
-    if (!result || !result->GetSelection())
-        return nullptr;
-    result->GetSelection()->Retain();
-    return result->GetSelection();
+    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_SortByID(CDB8ZSelection* inSelection)
