@@ -258,8 +258,7 @@ struct CallbackFixture : ::testing::Test {
 
 TEST_F(CallbackFixture, MethodsRunOncePerElement)
 {
-    if (!ObjectSyntaxRuns())
-        GTEST_SKIP() << "object member syntax does not run in the interpreter yet";
+    ASSERT_TRUE(ObjectSyntaxRuns()) << "a callback method's object member syntax did not run";
     EXPECT_EQ(Str(Run("[1,2,3]", "map", {T("double")})), "[2,4,6]");
     EXPECT_EQ(Str(Run("[1,2,3,4,5]", "map", {T("stopAt3")})), "[1,2]");
     EXPECT_EQ(Str(Run("[1,2,3,4]", "filter", {T("isEven")})), "[2,4]");
@@ -298,8 +297,7 @@ TEST_F(CallbackFixture, MissingOrFailingMethods)
         EXPECT_EQ(Str(Run("[1,2]", c.fMember, {T("noSuchMethod")}, &errors)), c.fResult) << c.fMember;
         EXPECT_EQ(errors, std::vector<int>{-10728}) << c.fMember;
     }
-    if (!ObjectSyntaxRuns())
-        GTEST_SKIP() << "object member syntax does not run in the interpreter yet";
+    ASSERT_TRUE(ObjectSyntaxRuns()) << "a callback method's object member syntax did not run";
     // An error in the callback ends the loop; what was built so far is kept.
     EXPECT_EQ(Str(Run("[1,2]", "map", {T("broken")}, &errors)), "[]");
 }
@@ -309,8 +307,7 @@ TEST(CollectionMembers, CalledFromMethodLines)
     Harness h;
     const int error = h.Run("$c:=Split string(\"c,a,b\";\",\")\nvT:=$c.reverse().join(\"-\")\nvS:=$c.slice(1).join(\"+\")\n"
                             "vN:=$c.indexOf(\"B\")\nvM:=$c.count()");
-    if (error != 0)
-        GTEST_SKIP() << "member calls in method lines do not run yet (error " << error << ")";
+    ASSERT_EQ(error, 0) << "member calls in method lines";
     EXPECT_EQ(h.Text("vT"), "b-a-c");
     EXPECT_EQ(h.Text("vS"), "a+b");
     EXPECT_DOUBLE_EQ(h.Real("vN"), 2);
@@ -322,8 +319,7 @@ TEST(CollectionMembers, RepeatedParametersFromMethodLines)
     Harness h;
     const int error = h.Run("$c:=New json array(1;\"a\")\n$c.push(2;3)\nvT:=$c.join(\",\")\nvO:=Object new(\"k\";$c)\n"
                             "vJ:=Json stringify(vO)");
-    if (error != 0)
-        GTEST_SKIP() << "repeated parameter groups do not run in method lines yet (error " << error << ")";
+    ASSERT_EQ(error, 0) << "repeated parameter groups in method lines";
     EXPECT_EQ(h.Text("vT"), "1,a,2,3");
     EXPECT_EQ(h.Text("vJ"), "{\"k\":[1,\"a\",2,3]}");
 }
