@@ -21,6 +21,42 @@ function(ovak_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Test code is compiled for a quick build rather than for speed (the
+# libraries it exercises keep their optimisation), and every test source
+# shares one precompiled header of the test framework and the standard
+# library: together they more than halve the suite's compile time.
+set(OVAK_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test executables")
+option(OVAK_TEST_PCH "Share one precompiled header among the test executables" ON)
+
+function(ovak_test_pch_target)
+  if(NOT OVAK_TEST_PCH OR TARGET ovak_test_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/ovak_test_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// the precompiled header of the tests is built with this program\nint main() { return 0; }\n")
+  endif()
+  # An executable, so that the header is compiled as position-independent
+  # executable code like the tests that reuse it.
+  add_executable(ovak_test_pch ${stub})
+  target_link_libraries(ovak_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+  target_compile_options(ovak_test_pch PRIVATE ${OVAK_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(ovak_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread>
+    <unordered_map> <utility> <vector>)
+endfunction()
+
+# Compile options and the shared precompiled header of one test target.
+function(ovak_test_compile_setup target)
+  target_compile_options(${target} PRIVATE ${OVAK_TEST_COMPILE_OPTIONS})
+  if(OVAK_TEST_PCH)
+    ovak_test_pch_target()
+    target_precompile_headers(${target} REUSE_FROM ovak_test_pch)
+  endif()
+endfunction()
+
 # ovak_tests(<target> LIBS <targets>... [DIR <dir>])
 # One test executable from the .cpp files of DIR (default: this folder).
 function(ovak_tests target)
@@ -34,6 +70,7 @@ function(ovak_tests target)
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  ovak_test_compile_setup(${target})
   target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data" OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)

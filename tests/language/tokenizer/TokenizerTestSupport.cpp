@@ -108,6 +108,9 @@ std::vector<champoper> Tokenize(CParser& ioParser, const std::string& inLine, in
     champoper token;
     short position = 0;
     while (true) {
+        // Cleared each time: a token reads only its own bytes, and the
+        // tests compare payloads.
+        token = champoper{};
         getchampWithComment(formula, &token, &position);
         if (token.kind == plusrien)
             break;
