@@ -322,6 +322,7 @@ TEST(LanguageDefinition, HeadlessInterceptionLogsAndSetsOKAsFlagged)
     EXPECT_EQ(HostRecorder::sLogged, (std::vector<std::string>{"Show alert: Disk full", "Open dialog"}));
     EXPECT_EQ(HostRecorder::sOKWrites, std::vector<bool>{false});   // only the flag-8 command
     TakeErrors();
+    effcv(&text);
     HostRecorder::Install("", nullptr);
     manager->Release();
 }

@@ -235,7 +235,9 @@ TEST(ValueFormats, UnicodeTextAndBlob)
 TEST(ValueFormats, ArraysOfEachKind)
 {
     int64_t live = MacHandle_GetLiveCount();
+    // Room reserved up front: the cells are used through pointers.
     std::vector<Cell> arrays;
+    arrays.reserve(32);
     auto add = [&](unsigned char kind, int n) {
         Cell c{};
         EXPECT_EQ(NewArray(&c, kind, 0, n), kCV_OK);
