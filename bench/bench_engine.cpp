@@ -2,8 +2,11 @@
 // Engine layer against plain SQLite statements on the same kind of table:
 // inserting records, querying an indexed and an unindexed field, sorting.
 // DB8Z_BENCH_RECORDS sets the table size (default 5000; the full run uses
-// 100000). Each engine benchmark reports its time; compare the pairs
-// (Engine_* / Sqlite_*) for the ratio.
+// 1000000). Each engine benchmark reports its time; compare the pairs
+// (Engine_* / Sqlite_*) for the ratio. The queries and the sort share one
+// filled table of each kind, made on first use, so repetitions cost no new
+// fill: on a busy machine compare medians, e.g. with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -131,10 +134,26 @@ void Sqlite_Insert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Records());
 }
 
+// The tables the queries and the sort read, filled once per run (their
+// folders go at exit).
+EngineDB& SharedEngine()
+{
+    static EngineDB db;
+    static bool filled = (db.Fill(Records()), true);
+    (void)filled;
+    return db;
+}
+PlainDB& SharedPlain()
+{
+    static PlainDB db;
+    static bool filled = (db.Fill(Records()), true);
+    (void)filled;
+    return db;
+}
+
 void EngineQuery(benchmark::State& state, int16_t inField)
 {
-    EngineDB db;
-    db.Fill(Records());
+    EngineDB& db = SharedEngine();
     VLong v(500);
     for (auto _ : state) {
         VError err;
@@ -148,23 +167,20 @@ void Engine_QueryIndexed(benchmark::State& state) { EngineQuery(state, 1); }
 void Engine_QueryUnindexed(benchmark::State& state) { EngineQuery(state, 2); }
 void Sqlite_QueryIndexed(benchmark::State& state)
 {
-    PlainDB db;
-    db.Fill(Records());
+    PlainDB& db = SharedPlain();
     for (auto _ : state)
         benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T WHERE Indexed = 500 ORDER BY rowid"));
 }
 void Sqlite_QueryUnindexed(benchmark::State& state)
 {
-    PlainDB db;
-    db.Fill(Records());
+    PlainDB& db = SharedPlain();
     for (auto _ : state)
         benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T WHERE Plain = 500 ORDER BY rowid"));
 }
 
 void Engine_Sort(benchmark::State& state)
 {
-    EngineDB db;
-    db.Fill(Records());
+    EngineDB& db = SharedEngine();
     VError err;
     for (auto _ : state) {
         VRefPtr<CDB8ZSelection> sel(db.table->AllRecords(db.ctx.Get(), err), false);
@@ -176,8 +192,7 @@ void Engine_Sort(benchmark::State& state)
 }
 void Sqlite_Sort(benchmark::State& state)
 {
-    PlainDB db;
-    db.Fill(Records());
+    PlainDB& db = SharedPlain();
     for (auto _ : state)
         benchmark::DoNotOptimize(db.Count("SELECT rowid FROM T ORDER BY Name COLLATE NOCASE, Plain DESC"));
 }

@@ -19,6 +19,9 @@ function(ovak_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # The folders name each other (static-library cycles): the linker is given
+  # the cycle several times so that objects pulled in late still resolve.
+  set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # Test code is compiled for a quick build rather than for speed (the

@@ -27,6 +27,8 @@ class VMethodInfo;
 class V8ZLocalizationManager;
 class VSecurityToken;
 class CPseudoResContainer;
+class VFilePath;
+class VFileSystemNamespace;
 struct runtime8zLink;
 
 // Thread rule: shared by every process; the proxy table is changed only by
@@ -144,9 +146,26 @@ public:
     // structure) from a file name.
     static void _RemoveStructureExtension(VString& ioName);
 
+    // ---- named file-system roots through which the language's paths
+    // resolve ("/DATA/export.txt"). The namespace is made on first use; a
+    // name it does not hold is looked up in its parent (the application's
+    // roots, given to _Init_FileSystems). Registering a name again replaces
+    // its folder; false for an invalid name or folder.
+    VFileSystemNamespace* GetFileSystemNamespace() const;
+    [[nodiscard]] bool RegisterFileSystemRoot(const VString& inName, const VFilePath& inFolder);
+    // The roots of a binary database: "PROJECT" and "PACKAGE" the folder of
+    // the structure file, "RESOURCES" and "SOURCES" its "Resources"
+    // subfolder, "LOGS" the log folder and "DATA" the folder of the data
+    // file (each only when its path is valid). False when the structure
+    // file's path is invalid or a root cannot be registered.
+    [[nodiscard]] bool _Init_FileSystems(const VFilePath& inStructureFile, const VFilePath& inLogFolder,
+                                         const VFilePath& inDataFile, VFileSystemNamespace* inApplicationRoots);
+
 private:
     mutable VCriticalSection fCriticalSection;
     std::vector<V8ZDatabase*> fComponents;   // retained, in load order
+    mutable VFileSystemNamespace* fFileSystems = nullptr;   // one reference, made on first use
+    void _ReleaseFileSystems();
     std::map<std::string, ProjectMethodPatch> fPatches;   // by UTF-8 name
     VCriticalSection fParamEditLock;
     CPseudoResContainer* fFirstContainer = nullptr;

@@ -10,6 +10,7 @@ namespace ovak {
 V8ZDatabase::~V8ZDatabase()
 {
     _UnloadComponents();
+    _ReleaseFileSystems();
 }
 
 void V8ZDatabase::GetComponents(std::vector<V8ZDatabase*>& outComponents) const

@@ -46,6 +46,12 @@ V8ZDatabase_engine::~V8ZDatabase_engine()
     fDeferred.clear();
 }
 
+void V8ZDatabase_engine::_SetDB8ZBase(CDB8ZBase* inBase)
+{
+    StLocker lock(&GetCriticalSection());
+    fBase = inBase;
+}
+
 VDB8ZTableProxy* V8ZDatabase_engine::GetCritHandle(short inTable) const
 {
     StLocker lock(&GetCriticalSection());

@@ -25,6 +25,10 @@ public:
     ~V8ZDatabase_engine() override;
 
     CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
+    // Gives the engine base to a database made before it (the host
+    // database, whose opening chain opens the base after the object
+    // exists); null forgets it. Before _Init_CritHandles only.
+    void _SetDB8ZBase(CDB8ZBase* inBase);
     bool IsProject() const override { return fIsProject; }
     VDB8ZTableProxy* GetCritHandle(short inTable) const override;
     short GetLastTableNo() const override;

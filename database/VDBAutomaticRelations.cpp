@@ -1,6 +1,6 @@
-// Automatic many-to-one relations over the engine's relations: the engine
-// relates one record at a time; the records found are handed to the base
-// context, which installs them in the one tables' contexts.
+// Automatic relations over the engine's relations, in both directions: the
+// engine relates one record at a time; the records found are handed to the
+// base context, which installs them in the related tables' contexts.
 #include "database/VDBAutomaticRelations.h"
 
 #include <vector>
@@ -80,6 +80,30 @@ void dbrel_Collect(VDBTableContext_db8z* inTable, VDBTableContext* inOrigin, std
     return true;
 }
 
+// The one-to-many walk: relations ending at the table that load
+// automatically one-to-many lead to their many tables, and on from there.
+void dbrel_CollectOneToMany(VDBTableContext_db8z* inTable, VDBTableContext* inOrigin,
+                            std::set<VDBTableContext*>& ioContexts)
+{
+    VDBBaseContext_db8z* base = inTable->GetDB8ZBaseContextObject();
+    CDB8ZTable* table = inTable->GetDB8ZTable();
+    if (base == nullptr || table == nullptr)
+        return;
+    std::vector<VRefPtr<CDB8ZRelation>> all;
+    table->GetRelations(all);
+    for (VRefPtr<CDB8ZRelation>& relation : all) {
+        CDB8ZField* destination = relation->GetDestination();
+        if (!relation->IsAutoLoad1toN() || destination == nullptr || destination->GetOwner() != table)
+            continue;
+        auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), false, nullptr));
+        if (target == nullptr || target == inTable || target == inOrigin || ioContexts.count(target) != 0 ||
+            target->IsExcludedFromAutoLinkActivation())
+            continue;
+        ioContexts.insert(target);
+        dbrel_CollectOneToMany(target, inOrigin, ioContexts);
+    }
+}
+
 }  // namespace
 
 void dbrel_GetAutomaticManyToOneContexts(VDBTableContext_db8z* inTable, std::set<VDBTableContext*>& outContexts)
@@ -106,4 +130,71 @@ bool dbrel_ActivateManyToOneLinks(VDBTableContext_db8z* inTable)
             element.fSelection->Release();
     }
     return ok;
+}
+
+bool dbrel_ActivateOneToManyLinks(VDBTableContext_db8z* inTable, int16_t inField)
+{
+    VDBBaseContext_db8z* base = inTable != nullptr ? inTable->GetDB8ZBaseContextObject() : nullptr;
+    CDB8ZTable* table = inTable != nullptr ? inTable->GetDB8ZTable() : nullptr;
+    if (base == nullptr || table == nullptr)
+        return false;
+    CDB8ZRecord* current = inTable->GetCurrentDB8ZRecord();
+    std::vector<VRefPtr<CDB8ZRelation>> all;
+    table->GetRelations(all);
+    std::vector<VDBBaseContext_db8z::CachedRelatedRecord> found;
+    std::set<VDBTableContext*> done{inTable};
+    bool ok = true;
+    for (VRefPtr<CDB8ZRelation>& relation : all) {
+        CDB8ZField* destination = relation->GetDestination();
+        if (destination == nullptr || destination->GetOwner() != table)
+            continue;
+        if (inField != 0 ? destination->GetPosInRec() != inField : !relation->IsAutoLoad1toN())
+            continue;
+        auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), false, nullptr));
+        if (target == nullptr || done.count(target) != 0 || target->IsExcludedFromAutoLinkActivation())
+            continue;
+        done.insert(target);
+        VError err = VE_OK;
+        CDB8ZSelection* many = nullptr;
+        if (current != nullptr && !current->IsNew())
+            many = relation->RelateMany(current, base->GetDB8ZBaseContext(), err);
+        else if (target->GetDB8ZTable() != nullptr)
+            many = target->GetDB8ZTable()->NewSelection();
+        if (err != VE_OK || many == nullptr) {
+            if (many != nullptr)
+                many->Release();
+            ok = false;
+            break;
+        }
+        VDBBaseContext_db8z::CachedRelatedRecord element;
+        element.fTableNumber = target->GetTableNumber();
+        element.fSelection = many;   // the list's reference
+        element.fRecord = nullptr;
+        if (!many->IsEmpty() && target->GetDB8ZTable() != nullptr) {
+            const DB8Z_LoadMode mode = target->IsReadOnly() ? DB8Z_ReadOnly : DB8Z_Lock;
+            element.fRecord = target->GetDB8ZTable()->LoadRecord(many->GetRecordID(1), mode,
+                                                                 base->GetDB8ZBaseContext(), err);
+        }
+        found.push_back(element);
+        if (err != VE_OK) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok)
+        ok = base->InstallCachedRecords(found) == VE_OK;
+    for (VDBBaseContext_db8z::CachedRelatedRecord& element : found) {
+        if (element.fRecord != nullptr)
+            element.fRecord->Release();
+        if (element.fSelection != nullptr)
+            element.fSelection->Release();
+    }
+    return ok;
+}
+
+void dbrel_GetAutomaticOneToManyContexts(VDBTableContext_db8z* inTable, std::set<VDBTableContext*>& outContexts)
+{
+    outContexts.clear();
+    if (inTable != nullptr)
+        dbrel_CollectOneToMany(inTable, inTable, outContexts);
 }

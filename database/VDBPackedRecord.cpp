@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -223,6 +225,45 @@ int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize
                 (void)(v->IsNull() ? ioRecord->SetFieldToNull(n) : ioRecord->SetFieldValue(n, *v));
         }
     }
+    return result;
+}
+
+int32_t PackRecord(VDBTableContext* inTable, VMemoryBuffer<>& outBuffer)
+{
+    VDBRecord* record = inTable != nullptr ? inTable->GetCurrentRecord() : nullptr;
+    CDB8ZRecord* engineRecord = record != nullptr ? record->GetDB8ZRecord() : nullptr;
+    if (engineRecord == nullptr) {
+        outBuffer.Clear();
+        return kPackRecord_NoRecord;
+    }
+    return db_PackDB8ZRecord(engineRecord, outBuffer);
+}
+
+int32_t UnpackRecord(VDBTableContext* inTable, const void* inData, VSize inLength, bool inNewRecord,
+                     uint8_t* outFieldKind)
+{
+    if (outFieldKind != nullptr)
+        *outFieldKind = 12;
+    auto* table = dynamic_cast<VDBTableContext_db8z*>(inTable);
+    if (table == nullptr)
+        return kUnpackRecord_Failed;
+    if (!inNewRecord) {
+        CDB8ZRecord* current = table->GetCurrentDB8ZRecord();
+        if (current == nullptr)
+            return kUnpackRecord_Failed;
+        return db_UnpackIntoDB8ZRecord(current, inData, inLength, outFieldKind);
+    }
+    CDB8ZTable* engineTable = table->GetDB8ZTable();
+    CDB8ZBaseContext* context = table->GetDB8ZBaseContext();
+    if (engineTable == nullptr || context == nullptr)
+        return kUnpackRecord_Failed;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRecord> fresh(engineTable->NewRecord(context, err), false);
+    if (!fresh)
+        return kUnpackRecord_Failed;
+    int32_t result = db_UnpackIntoDB8ZRecord(fresh.Get(), inData, inLength, outFieldKind);
+    if (result == 0)
+        table->_SetCurrentRecord(table->GetPosition(), fresh.Get());
     return result;
 }
 

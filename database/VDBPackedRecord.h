@@ -14,6 +14,8 @@
 #include "platform/core/VValue.h"
 #include "toolbox/VMemoryBuffer.h"
 
+class VDBTableContext;
+
 namespace ovak {
 
 class CDB8ZRecord;
@@ -67,5 +69,15 @@ struct VDBPackedField {
 // leaves the record empty and succeeds.
 [[nodiscard]] int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize inLength,
                                               uint8_t* outFieldKind);
+
+// The same for the current record of a table context. PackRecord answers
+// kPackRecord_NoRecord when the context has no engine record. UnpackRecord
+// reads into a new record of the table (inNewRecord) that becomes the
+// current record only when the whole block was stored, or into the current
+// record itself; on failure the context keeps the record it had (a reused
+// current record has lost its values, as db_UnpackIntoDB8ZRecord leaves it).
+[[nodiscard]] int32_t PackRecord(VDBTableContext* inTable, VMemoryBuffer<>& outBuffer);
+[[nodiscard]] int32_t UnpackRecord(VDBTableContext* inTable, const void* inData, VSize inLength, bool inNewRecord,
+                                   uint8_t* outFieldKind);
 
 }  // namespace ovak

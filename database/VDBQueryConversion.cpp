@@ -9,6 +9,7 @@
 #include <new>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBAttributePathCriterion.h"
 #include "database/VDB8ZLanguageExpression.h"
 #include "database/VDB8ZTableProxy.h"
 #include "interpreter/VDBLanguageContext.h"
@@ -431,9 +432,19 @@ CDB8ZQuery* ConvertQueryLinesToDB8ZQuery(VDBLanguageContext* inContext, const st
         VRefPtr<CDB8ZField> field(line.fTable->RetainDB8ZField(line.fField), false);
         if (!field)
             continue;   // a field that no longer exists adds nothing
-        // The engine has no criteria on attribute paths of object fields.
-        if (!line.fPath.empty())
-            return nullptr;
+        // The engine cannot look inside objects: a criterion on an attribute
+        // path is asked record by record.
+        if (!line.fPath.empty()) {
+            if (field->GetTyp() != DB8Z_Object)
+                return nullptr;
+            VRefPtr<VDBAttributePathCriterion> criterion(
+                new (std::nothrow) VDBAttributePathCriterion(line.fField, line.fPath, line.fComparison,
+                                                             line.fValue.get()),
+                false);
+            if (!criterion || !query->AddExpression(criterion.Get(), inTable->GetNum()))
+                return nullptr;
+            continue;
+        }
         if (!query->AddCriterion(field.Get(), comparison, value))
             return nullptr;
     }

@@ -53,6 +53,7 @@ struct VDBQuerySettings {
     int32_t fLimit = 0;
     bool fLock = false;
     int16_t fScope = 0;         // 0 the table, 1 the current selection, 2 and 3 combine with it
+    ovak::VString fName;        // the set or named selection of destinations 1 and 2 (decorated name)
 };
 
 // One sort line: a field of a table, or a formula (owned by the caller).

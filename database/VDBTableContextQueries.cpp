@@ -6,6 +6,7 @@
 
 #include "database/VDB8ZLanguageExpression.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBSetRanges.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/detail/DBErrorScope.h"
 #include "interpreter/VLanguageErrors.h"
@@ -168,10 +169,37 @@ int16_t dbq_InstallQueryResult(VDBTableContext_db8z_Table* inTable, VDBLanguageC
             inTable->_GotoFirstSelectedRecord(first, 0);
             break;
         }
+        case 1: {
+            // A named set of the found records, from the result's set when
+            // it has one; the error of the set functions otherwise.
+            CDB8ZSet* set = result ? result->GetSet() : nullptr;
+            VRefPtr<CDB8ZSet> made;
+            if (set == nullptr && selection)
+                made = dbq_Adopt(selection->NewSet());
+            else if (set == nullptr && inTable->GetDB8ZTable() != nullptr)
+                made = dbq_Adopt(inTable->GetDB8ZTable()->NewSet());
+            if (set == nullptr)
+                set = made.Get();
+            // A set reduced by the limit keeps the records of the reduced selection.
+            if (set != nullptr && inSettings.fLimit > 0 && selection && set->CountRecords() > selection->CountRecords()) {
+                made = dbq_Adopt(selection->NewSet());
+                set = made.Get();
+            }
+            // The named set gets its own copy: the result's set may be shared.
+            VRefPtr<CDB8ZSet> copy = set != nullptr ? dbq_Adopt(set->Clone()) : nullptr;
+            answer = copy ? ens_createset(inContext, inSettings.fName, inTable->GetTableNumber(), copy.Get(), -1, -1)
+                          : short(kNamedSetErr_NotMade);
+            break;
+        }
+        case 2: {
+            if (!selection && inTable->GetDB8ZTable() != nullptr)
+                selection = dbq_Adopt(inTable->GetDB8ZTable()->NewSelection());
+            answer = sel_creselect(inContext, inSettings.fName, inTable->GetTableNumber(), selection.Get(), -1, true);
+            break;
+        }
         case 3:
             break;
         default:
-            // Named sets and selections are made by their own lists.
             answer = kDBQuery_DestinationRefused;
             break;
     }

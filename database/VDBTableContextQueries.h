@@ -27,7 +27,7 @@ struct VDBQueryOutcome {
 // Errors of query installation.
 enum : int16_t {
     kDBQuery_OK = 0,
-    kDBQuery_DestinationRefused = -1,   // named sets and selections are not reached from here
+    kDBQuery_DestinationRefused = -1,   // an unknown destination
 };
 
 // Modes 1 (within) and 2 (remove) without a current selection find nothing

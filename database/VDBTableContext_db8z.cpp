@@ -10,8 +10,11 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
+#include "database/VDBNamedSets.h"
 #include "database/VDBRecord_db8z.h"
+#include "database/VDBSetRanges.h"
 #include "database/detail/DBErrorScope.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/engine/DB8Z.h"
@@ -264,6 +267,35 @@ VDBTableContext_db8z_Table::~VDBTableContext_db8z_Table()
     fSelection = nullptr;
     fSpareNewRecord = nullptr;
     fLockedSet = nullptr;
+    _ReleaseUserSet();
+}
+
+VNamedSet* VDBTableContext_db8z_Table::GetUserSet(bool inCreate)
+{
+    if (fUserSet == nullptr && inCreate && !IsSubTable()) {
+        VRefPtr<VUserSet> made = VUserSet::Create(GetTableNumber());
+        if (made) {
+            fUserSet = made.Get();
+            fUserSet->Retain();
+        }
+    }
+    return fUserSet;
+}
+
+void VDBTableContext_db8z_Table::ReleaseDependencies()
+{
+    VDBTableContext_db8z::ReleaseDependencies();
+    _ReleaseUserSet();
+}
+
+void VDBTableContext_db8z_Table::_ReleaseUserSet()
+{
+    VNamedSet* set = fUserSet;
+    fUserSet = nullptr;
+    if (set != nullptr) {
+        set->ReleaseDependencies();
+        set->Release();
+    }
 }
 
 void VDBTableContext_db8z_Table::_SetCurrentSelection(CDB8ZSelection* inSelection)
@@ -666,7 +698,7 @@ bool VDBTableContext_db8z_Table::IsExcludedFromAutoLinkActivation() const
     return fBaseContext != nullptr && fBaseContext->IsTableExcludedFromAutoLinkActivation(this);
 }
 
-void VDBTableContext_db8z_Table::_SetLockedSet(VDBLanguageContext* /*inContext*/, CDB8ZSet* inSet)
+void VDBTableContext_db8z_Table::_SetLockedSet(VDBLanguageContext* inContext, CDB8ZSet* inSet)
 {
     VRefPtr<CDB8ZSet> replacement;
     if (inSet != nullptr)
@@ -677,6 +709,14 @@ void VDBTableContext_db8z_Table::_SetLockedSet(VDBLanguageContext* /*inContext*/
     fLockedSet = replacement.Get();
     if (fLockedSet != nullptr)
         fLockedSet->Retain();
+    // The language reads it as the process's named set "LockedSet" (a copy:
+    // the named set may be changed by the language).
+    if (inContext != nullptr && fLockedSet != nullptr) {
+        static const VString* const sName = new VString("LockedSet");
+        VRefPtr<CDB8ZSet> copy(fLockedSet->Clone(), false);
+        if (copy)
+            (void)ens_createset(inContext, *sName, GetTableNumber(), copy.Get(), -1, -1);
+    }
 }
 
 int32_t VDBTableContext_db8z_Table::WhoLockedCurrentRecord(int32_t* outTask, int32_t* outUser, VString& outUserName,
@@ -704,4 +744,24 @@ int32_t VDBTableContext_db8z_Table::WhoLockedCurrentRecord(int32_t* outTask, int
     (void)bag.GetString(DB8ZBagKeys::task_name, outTaskName);
     (void)bag.GetString(DB8ZBagKeys::user8z_alias, outUserAlias);
     return 1;
+}
+
+void VDBTableContext_db8z_Table::ActivateAutomaticLinks(bool inManyToOne, bool inOneToMany, bool /*inFlag*/)
+{
+    if (IsExcludedFromAutoLinkActivation())
+        return;
+    if (inManyToOne)
+        (void)dbrel_ActivateManyToOneLinks(this);
+    if (inOneToMany)
+        (void)dbrel_ActivateOneToManyLinks(this, 0);
+}
+
+void VDBTableContext_db8z_Table::GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const
+{
+    dbrel_GetAutomaticManyToOneContexts(const_cast<VDBTableContext_db8z_Table*>(this), outContexts);
+}
+
+void VDBTableContext_db8z_Table::GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const
+{
+    dbrel_GetAutomaticOneToManyContexts(const_cast<VDBTableContext_db8z_Table*>(this), outContexts);
 }

@@ -20,6 +20,7 @@ class CDB8ZSet;
 }
 
 class VDBBaseContext_db8z;
+class VNamedSet;
 
 // Flags of the record loads.
 enum : uint32_t {
@@ -137,6 +138,11 @@ public:
 
     void ExcludeFromAutoLinkActivation() override;
     void IncludeInAutoLinkActivation() override;
+    // Loads the records of the automatic relations of the current record
+    // (VDBAutomaticRelations.h), in the directions asked.
+    void ActivateAutomaticLinks(bool inManyToOne, bool inOneToMany, bool inFlag) override;
+    void GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const override;
+    void GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const override;
     bool IsExcludedFromAutoLinkActivation() const override;
 
     int32_t WhoLockedCurrentRecord(int32_t* outTask, int32_t* outUser, ovak::VString& outUserName,
@@ -158,10 +164,18 @@ public:
     void _SetLockedSet(VDBLanguageContext* inContext, ovak::CDB8ZSet* inSet);
     ovak::CDB8ZSet* GetLockedSet() const { return fLockedSet; }
 
+    // The table's user set (the records highlighted in its list form), made
+    // on first use when inCreate; dropped by Reinit.
+    VNamedSet* GetUserSet(bool inCreate);
+    void _ReleaseUserSet();
+    // Also drops the user set.
+    void ReleaseDependencies() override;
+
 private:
     ovak::CDB8ZSelection* fSelection = nullptr;    // one reference
     mutable ovak::CDB8ZRecord* fSpareNewRecord = nullptr;   // one reference
     ovak::CDB8ZSet* fLockedSet = nullptr;          // one reference
+    VNamedSet* fUserSet = nullptr;                 // one reference
     int16_t fTableNumberOfProxy = 0;
     bool fReadOnly = false;
     mutable int32_t fLastEngineSelectionStamp = 0;

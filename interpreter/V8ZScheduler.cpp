@@ -113,8 +113,14 @@ void V8ZScheduler::ActivatePendingProcesses()
 int32_t V8ZScheduler::ActivateProcess(processinfo* inRecord)
 {
     int32_t n = inRecord->fNumber;
+    processinfo* ended = nullptr;
     {
         std::lock_guard<std::mutex> lock(fLock);
+        // The task manager reuses a number as soon as its process is dead,
+        // which can be before a pass has dropped the dead process's record:
+        // that record gives way to the new process.
+        if (n >= 1 && size_t(n) < fRecords.size() && fRecords[n] != nullptr && fRecords[n]->fTask->IsDead())
+            std::swap(ended, fRecords[n]);
         if (n < 1 || (size_t(n) < fRecords.size() && fRecords[n] != nullptr)) {
             delete inRecord;
             return -1;
@@ -123,20 +129,25 @@ int32_t V8ZScheduler::ActivateProcess(processinfo* inRecord)
             fRecords.resize(size_t(n) + 1, nullptr);
         fRecords[n] = inRecord;
     }
+    delete ended;
     if (!inRecord->fTask->Run()) {
-        DeleteProcess(n);
+        _DeleteRecord(n, inRecord);
         return -1;
     }
     return n;
 }
 
-void V8ZScheduler::DeleteProcess(int32_t inNumber)
+void V8ZScheduler::DeleteProcess(int32_t inNumber) { _DeleteRecord(inNumber, nullptr); }
+
+void V8ZScheduler::_DeleteRecord(int32_t inNumber, processinfo* inExpected)
 {
     processinfo* r = nullptr;
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (inNumber < 1 || size_t(inNumber) >= fRecords.size())
             return;
+        if (inExpected != nullptr && fRecords[inNumber] != inExpected)
+            return;   // the number belongs to a newer process by now
         std::swap(r, fRecords[inNumber]);
     }
     delete r;
@@ -223,7 +234,7 @@ bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
             priorityevent = -1;
         if (frontProcess == inNumber)
             frontProcess = -1;
-        DeleteProcess(inNumber);
+        _DeleteRecord(inNumber, r);
     }
     return gate == kGate_Parked;
 }
@@ -328,8 +339,10 @@ void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
         anyRan = ScheduleOneProcess(i, 0) || anyRan;
     // Processes blocked in a toolbox wait take the token back here.
     { StReleaseRunToken handOver; }
+    // Processes created by other processes start at the next pass of the
+    // main task, whether it runs the main loop or waits inside code.
+    ActivatePendingProcesses();
     if (inMainLoop) {
-        ActivatePendingProcesses();
         if (!anyRan && inPullEvents && fWaitingCount == 0)
             (void)VTaskMgr::WaitForSystemEvent(int32_t(TicksToMs(1)));
     }

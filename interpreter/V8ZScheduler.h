@@ -113,6 +113,8 @@ private:
     friend void deinitprocesses();
     enum { kGate_Starting = 0, kGate_Parked = 1, kGate_Granted = 2, kGate_Running = 3, kGate_Ended = 4 };
     void _Park(processinfo* inRecord);
+    // Drops the record of a number (only when it is still inExpected, if given).
+    void _DeleteRecord(int32_t inNumber, processinfo* inExpected);
     void _RunFiber(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
     bool _NeedsToPullEvent(int32_t& outWaitTicks);

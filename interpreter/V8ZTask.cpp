@@ -9,6 +9,7 @@
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
 #include "methods/VMethodInfo.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
 
 namespace ovak {
@@ -227,7 +228,7 @@ bool V8ZTaskConcrete::MakeLanguageContext()
 {
     if (fContext != nullptr)
         return true;
-    if (fOptions == nullptr || fOptions->GetDatabase() == nullptr)
+    if (fOptions == nullptr || !fOptions->HasLanguageSource())
         return false;
     fContext = GetLanguageBridge()->CreateContexts(this, fOptions);
     return fContext != nullptr;
@@ -303,7 +304,7 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
 {
     VTaskStartupOptions* options = inProcess->GetOptions();
     uint32_t flags = options != nullptr ? options->GetFlags() : 0;
-    if ((flags & kTaskOpt_CreateLanguageContexts) != 0 && options->GetDatabase() != nullptr) {
+    if ((flags & kTaskOpt_CreateLanguageContexts) != 0 && options->HasLanguageSource()) {
         if (!inProcess->MakeLanguageContext()) {
             inProcess->SetStartState(kStart_Failed);
             if (options->GetCreatorTask() != NULL_TASK_ID)
@@ -389,6 +390,56 @@ void settasktype(int32_t inNumber, int32_t inType)
         p->SetType(inType);
 }
 
+namespace {
+
+bool task_PieceEqual(const VIntlMgr* inCollator, const UniChar* inText, VIndex inLength, const VString& inPiece)
+{
+    if (inCollator != nullptr)
+        return inCollator->EqualString(inText, inLength, inPiece.GetCPointer(), inPiece.GetLength(), false);
+    return VString(inText, inLength).EqualToString(inPiece, false);
+}
+
+}  // namespace
+
+bool Match8ZTaskName(const VString& inName, const VString& inPattern)
+{
+    const VIntlMgr* collator = VIntlMgr::GetDefaultMgr();
+    std::vector<VString> pieces;
+    inPattern.GetSubStrings(UniChar('@'), pieces, true);
+    const UniChar* text = inName.GetCPointer();
+    const VIndex length = inName.GetLength();
+    if (pieces.size() <= 1)
+        return task_PieceEqual(collator, text, length, inPattern);
+    // The first piece is anchored at the start and the last at the end; the
+    // ones between are found in order in what lies between.
+    const VString& first = pieces.front();
+    const VString& last = pieces.back();
+    if (first.GetLength() + last.GetLength() > length || !task_PieceEqual(collator, text, first.GetLength(), first))
+        return false;
+    const VIndex end = length - last.GetLength();
+    if (!task_PieceEqual(collator, text + end, last.GetLength(), last))
+        return false;
+    VIndex pos = first.GetLength();
+    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+        const VString& piece = pieces[i];
+        if (piece.IsEmpty())
+            continue;
+        VIndex matched = piece.GetLength();
+        VIndex found = -1;
+        if (collator != nullptr) {
+            found = collator->FindString(text, end, pos, piece.GetCPointer(), piece.GetLength(), false, &matched);
+        } else {
+            for (VIndex k = pos; found < 0 && k + piece.GetLength() <= end; ++k)
+                if (task_PieceEqual(nullptr, text + k, piece.GetLength(), piece))
+                    found = k;
+        }
+        if (found < 0 || found + matched > end)
+            return false;
+        pos = found + matched;
+    }
+    return true;
+}
+
 int32_t Find8ZTaskByName(const VString& inName)
 {
     V8ZTaskManager* m = V8ZTaskManager::Get();
@@ -397,7 +448,7 @@ int32_t Find8ZTaskByName(const VString& inName)
     for (auto& p : m->GetLiveTasks()) {
         VString name;
         p->GetTask()->GetName(name);
-        if (name.EqualToString(inName, false))
+        if (Match8ZTaskName(name, inName))
             return p->GetNumber();
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "toolbox/VRefPtr.h"
 
 class VDBLanguageContext;
+class VDBLanguageRoot;
 
 namespace ovak {
 
@@ -94,10 +95,16 @@ public:
     void SetSecondID(const VUUID& inID) { fSecondID = inID; }
     // The queue of the creating task, signalled when the process started or failed.
     VTaskID GetCreatorTask() const { return fCreator; }
+    // The language root whose code the process runs (not owned; null: the
+    // database's). A process gets language contexts from a database or a root.
+    VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
+    void SetLanguageRoot(VDBLanguageRoot* inRoot) { fRoot = inRoot; }
+    bool HasLanguageSource() const { return fDatabase != nullptr || fRoot != nullptr; }
 
 private:
     uint32_t fFlags;
     V8ZDatabase* fDatabase;
+    VDBLanguageRoot* fRoot = nullptr;
     VUUID fContextID;
     VUUID fSecondID;
     VTaskID fCreator;
@@ -231,7 +238,10 @@ int32_t CountActive8ZTasks();
 void GetTaskName(int32_t inNumber, VString& outName);
 int32_t getprocesstype(int32_t inNumber);
 void settasktype(int32_t inNumber, int32_t inType);
+// The first live process, in number order, whose name matches the pattern
+// ("@" stands for any run of characters; case and accents do not count).
 int32_t Find8ZTaskByName(const VString& inName);
+bool Match8ZTaskName(const VString& inName, const VString& inPattern);
 int32_t CountUserProcesses();
 bool UserCanKillTask(int32_t inType);
 IRefCountable* RetainCurrentLoginToken();

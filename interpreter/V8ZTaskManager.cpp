@@ -276,6 +276,17 @@ void V8ZTaskManager::SleepTask(int32_t inNumber, int32_t inMs)
         me->FreezeOrSleep(inMs);
         return;
     }
+    if (me == nullptr && inNumber == 0 && VTask::IsCurrentMain()) {
+        // Code running on the main task (number 0) delays itself: the
+        // processes take their turns meanwhile.
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (VTaskMgr::GetMilliseconds() < deadline) {
+            if (V8ZScheduler* s = V8ZScheduler::Get())
+                s->Scan(false, true);
+            (void)VTaskMgr::WaitForSystemEvent(1);
+        }
+        return;
+    }
     VRefPtr<V8ZTaskConcrete> p = AdoptRef(GetTask(inNumber));
     if (!p)
         return;

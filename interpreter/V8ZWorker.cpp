@@ -158,6 +158,7 @@ void V8ZWorker::CreateTaskIfNecessary()
     }
     bool preemptive = false;
     auto options = AdoptRef(new VTaskStartupOptions(preemptive ? 0x1CD : 0x14F, nullptr));
+    options->SetLanguageRoot(GetLanguageRoot());
     VRefPtr<IRefCountable> token = AdoptRef(RetainCurrentLoginToken());
     V8ZTaskConcrete* p = m->CreateTask(&Task8ZMethodProc, 0, fName, 5, options.Get(), token.Get(), fStartup, this,
                                        nullptr);
@@ -206,6 +207,19 @@ V8ZTaskConcrete* V8ZWorker::GetRunningTask() const
 {
     StLocker lock(&fLock);
     return fRunning;
+}
+
+VDBLanguageRoot* V8ZWorker::GetLanguageRoot() const
+{
+    StLocker lock(&fLock);
+    return fRoot;
+}
+
+void V8ZWorker::SetLanguageRoot(VDBLanguageRoot* inRoot)
+{
+    StLocker lock(&fLock);
+    if (fRoot == nullptr)
+        fRoot = inRoot;
 }
 
 void V8ZWorker::SetStarting(bool inStarting)
@@ -286,14 +300,16 @@ uint32_t GetLaunchFlags(uint32_t inFlags, bool inPreemptive)
 
 int32_t LaunchMethodTask(VMethodInfo* inMethod, bool inPreemptive, VSize inStackSize, const VString& inName,
                          int32_t inType, uint32_t inFlags, IRefCountable* inParameters, uint32_t* outUniqueID,
-                         V8ZTaskProc inProc, const VUUID& inID)
+                         V8ZTaskProc inProc, const VUUID& inID, VDBLanguageRoot* inRoot)
 {
     V8ZTaskManager* m = V8ZTaskManager::Get();
     if (m == nullptr)
         return -1;
     auto options = AdoptRef(new VTaskStartupOptions(GetLaunchFlags(inFlags, inPreemptive), nullptr));
     options->SetSecondID(inID);
+    options->SetLanguageRoot(inRoot);
     VRefPtr<V8ZWorker> worker = AdoptRef(m->CreatePrivateWorker(inName, inMethod));
+    worker->SetLanguageRoot(inRoot);
     VRefPtr<V8ZWorkerMessage> message = AdoptRef(
         V8ZWorkerMessage::CreateProjectMethodMessage(inMethod, inParameters, stopnewprocess.exchange(false)));
     worker->PostMessage(message.Get());

@@ -56,6 +56,10 @@ public:
     void SetSuccessor(V8ZWorker* inWorker);
     V8ZWorker* RetainSuccessor();
     VTaskStartupParameters_8zmethod* GetStartupParameters() const { return fStartup; }
+    // The language root of the worker's calls (not owned): its process gets
+    // a language context over it. Set once, by whoever makes the worker.
+    VDBLanguageRoot* GetLanguageRoot() const;
+    void SetLanguageRoot(VDBLanguageRoot* inRoot);
     void SetStarting(bool inStarting);
 
 private:
@@ -67,6 +71,7 @@ private:
     VTaskStartupParameters_8zmethod* fStartup = nullptr;
     V8ZTaskConcrete* fRunning = nullptr;
     V8ZWorker* fSuccessor = nullptr;
+    VDBLanguageRoot* fRoot = nullptr;
     bool fStarting;
     bool fKilled = false;
 };
@@ -88,9 +93,11 @@ int32_t New8ZTask(V8ZTaskProc inProc, VSize inStackSize, const VString& inName, 
                   uint32_t* outUniqueID);
 // A process running one project method through a private worker (the
 // number, or -1). inPreemptive is the decision for the method.
+// inRoot, when given, is the language root whose context the process runs
+// the method in.
 int32_t LaunchMethodTask(VMethodInfo* inMethod, bool inPreemptive, VSize inStackSize, const VString& inName,
                          int32_t inType, uint32_t inFlags, IRefCountable* inParameters, uint32_t* outUniqueID,
-                         V8ZTaskProc inProc = nullptr, const VUUID& inID = VUUID());
+                         V8ZTaskProc inProc = nullptr, const VUUID& inID = VUUID(), VDBLanguageRoot* inRoot = nullptr);
 // The start-up flags of a launched method (own window dropped, 0x80 set when preemptive).
 uint32_t GetLaunchFlags(uint32_t inFlags, bool inPreemptive);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -175,8 +176,11 @@ int32_t VDBLanguageContext_interpreted::CheckErrorStack()
     ovak::VErrorContext& errors = ovak::VErrorContext::Current();
     if (errors.IsEmpty())
         return fError;
-    for (size_t i = 1; i <= errors.GetCount(); ++i)
+    fLastErrors.clear();
+    for (size_t i = 1; i <= errors.GetCount(); ++i) {
         fErrorLog.push_back(ovak::LanguageErrorNumber(errors.GetNth(i)->GetError()));
+        fLastErrors.emplace_back(errors.GetNth(i));
+    }
     fError = ovak::LanguageErrorNumber(errors.GetLastErrorCode());
     errors.Clear();
     return fError;
@@ -214,9 +218,12 @@ bool VDBLanguageContext_interpreted::CheckFreeStack()
 
 void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
 {
-    // Cooperative processes hand the run token on once per line.
+    // Cooperative processes hand the run token on once per line, then serve
+    // what other processes asked of them (pause, delay, abort).
     if (ovak::VTask::GetCurrent() != nullptr)
         ovak::VTaskMgr::YieldNow();
+    if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask())
+        process->CheckThingsToDo();
 }
 
 void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName)

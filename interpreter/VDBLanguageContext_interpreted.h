@@ -16,6 +16,7 @@
 #include "interpreter/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageServices.h"
 #include "interpreter/VVariableTable.h"
+#include "platform/core/VError.h"
 #include "platform/core/VString.h"
 #include "values/calling/Runtime8zLink.h"
 
@@ -110,6 +111,10 @@ public:
     void PushFrame(cctLink* inLink, const ovak::VString& inName);
     void PopFrame();
     size_t GetDepth() const { return fStack.size(); }
+    // The frames, oldest first.
+    const std::vector<AStackDesc>& GetFrames() const { return fStack; }
+    // The errors CheckErrorStack moved last (oldest first).
+    const std::vector<ovak::VRefPtr<ovak::VErrorBase>>& GetLastErrors() const { return fLastErrors; }
     V8ZVariables* GetCurrentLocals() const;
     uint32_t GetCurrentFrameID() const { return fStack.empty() ? 0 : fStack.back().fFrameID; }
     V8ZVariables& GetProcessVariables() { return fProcess; }
@@ -136,6 +141,7 @@ private:
     // Emptied local tables of popped frames, reused by the next frames.
     std::vector<std::unique_ptr<V8ZVariables>> fFreeLocals;
     std::vector<int32_t> fErrorLog;
+    std::vector<ovak::VRefPtr<ovak::VErrorBase>> fLastErrors;
     ovak::VString fOnErrorMethod;
     int32_t fError = 0;
     int32_t fCaughtError = 0;

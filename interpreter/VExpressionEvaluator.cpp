@@ -18,6 +18,7 @@
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
 
 namespace {
 
@@ -310,10 +311,7 @@ bool calculLink::ReadOperand(Cell* outValue)
             syntax(21);
             return true;
         case xcritere:
-            // Fields are read through the table contexts of the process,
-            // which the interpreted context does not reach yet: refused
-            // rather than read as nothing.
-            syntax(ovak::kLangErr_UnknownCommand);
+            ReadField(t, outValue);
             return true;
         case spec1:
         case errchar:
@@ -690,8 +688,9 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
             break;
         }
         if (e.fType == 0) {
-            // The end of an optional group takes no argument.
-            cur = e.fNext;
+            // "Nothing": the list may end here (the end of an optional group
+            // takes no argument); the arguments left go to the alternative.
+            cur = e.fAlternative > 0 ? e.fAlternative : e.fNext;
             continue;
         }
         if (int(ioSlots.size()) >= ev_kMaxSlots) {
@@ -731,6 +730,8 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 slot.fKind = a->kind;
                 std::memcpy(slot.fPayload, a->payload, size_t(a->payload[0]) + 1);
                 accepted = true;
+            } else if (a->kind == xcritere && ends && BindFieldArgument(e.fType, a, &slot)) {
+                accepted = true;
             } else {
                 fPosition = argStart;
                 champoper param;
@@ -745,6 +746,29 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 slot.fSpare = ovak::kParamMode_Reference;
                 slotOwned = false;
                 Next();
+            }
+        } else if (e.fType == 35) {
+            // A formula argument goes unevaluated: the line's code, the
+            // offset of its first token and an empty third position.
+            int depth = 0;
+            for (Next(); fToken->kind != plusrien; Next()) {
+                const uint8_t k = fToken->kind;
+                if (depth == 0 && (k == virgule || k == parend))
+                    break;
+                if (k == pareng || k == leftbracket || k == leftstring || k == tokenLeftSubscript)
+                    ++depth;
+                else if (k == parend || k == rightbracket || k == rightstring || k == tokenRightSubscript)
+                    --depth;
+            }
+            accepted = fToken->kind != plusrien && fPosition > argStart + GetTokenSize(fToken);
+            if (accepted && int(ioSlots.size()) + 3 > ev_kMaxSlots) {
+                syntax(ovak::kLangErr_BadParameterCount);
+                return false;
+            }
+            if (accepted) {
+                Cell& code = addSlot(false);
+                Cell& offset = addSlot(true);
+                ovak::MakeFormulaParam(fFormula, argStart, &code, &offset);
             }
         } else if (e.fType >= 24 && e.fType <= 36) {
             Next();
@@ -896,6 +920,10 @@ void calculLink::Assign()
     fPosition = 0;
     Next();
     const champoper* target = fToken;
+    if (target->kind == xcritere) {
+        AssignField();
+        return;
+    }
     int32_t index1 = -1, index2 = -1, charIndex = -1;
     const bool isVariable = ev_IsVariableKind(target->kind);
     if (!isVariable && target->kind != parametre) {
@@ -921,8 +949,11 @@ void calculLink::Assign()
         std::memcpy(name, target->payload, size_t(target->payload[0]) + 1);
         if (PeekKind() == pointeur) {
             throughPointer = true;
-            if (!FollowTargetPointer(scope, name, frame, index1, index2))
+            if (!FollowTargetPointer(scope, name, frame, index1, index2)) {
+                if (fTargetIsField)
+                    AssignFieldTarget(fTargetTable, fTargetField, nullptr);
                 return;
+            }
         }
     } else if (PeekKind() == pointeur) {
         // A parameter holding a pointer: the variable it points to.
@@ -933,8 +964,11 @@ void calculLink::Assign()
         ev_Undefined(&undefinedCell);
         Next();
         if (!TargetFromPointer(cell != nullptr ? *cell : undefinedCell, scope, name, frame, index1, index2) ||
-            !FollowTargetPointer(scope, name, frame, index1, index2))
+            !FollowTargetPointer(scope, name, frame, index1, index2)) {
+            if (fTargetIsField)
+                AssignFieldTarget(fTargetTable, fTargetField, nullptr);
             return;
+        }
         throughPointer = true;
     }
     if (PeekKind() == leftstring) {

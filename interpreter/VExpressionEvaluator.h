@@ -140,6 +140,26 @@ private:
     [[nodiscard]] bool FollowTargetPointer(uint8_t& ioScope, unsigned char* ioName, uint32_t& ioFrame,
                                            int32_t& ioIndex1, int32_t& ioIndex2);
 
+    // Fields of the current record (VFieldAccess.cpp): a field operand read
+    // through the process's table context; a field target ("[T]F:=",
+    // "[T]F{i}:=", "[T]F[[i]]:=") written into it; a field or table token as
+    // a reference argument of a command; pointers to fields.
+    void ReadField(const champoper* inToken, champvar_template<256>* outValue);
+    void AssignField();
+    // The ":=" and value after a field target whose table and field are
+    // resolved (position after the target); stores nothing for field 0.
+    void AssignFieldTarget(int16_t inTable, int16_t inField, const uint8_t* inToken);
+    [[nodiscard]] bool BindFieldArgument(uint8_t inType, const champoper* inToken, champvar_template<256>* outSlot);
+    void MakeFieldPointer(const champoper* inToken, champvar_template<256>* outValue);
+    // Reads the field a field pointer record designates (table pointers
+    // are left as they are).
+    void ReadThroughFieldPointer(const unsigned char* inRecordName, champvar_template<256>* ioValue);
+    // A field pointer met while an assignment target was followed: the
+    // field that becomes the target (fTargetIsField set).
+    bool fTargetIsField = false;
+    int16_t fTargetTable = 0;
+    int16_t fTargetField = 0;
+
     VDBLanguageContext_interpreted* fContext;
     calcblock* fBlock;
     calcrec** fFormula;

@@ -40,6 +40,10 @@ void calculLink::MakePointer(Cell* outValue)
 {
     Next();
     const champoper* t = fToken;
+    if (t->kind == xcritere) {
+        MakeFieldPointer(t, outValue);
+        return;
+    }
     if (!pa_IsVariableKind(t->kind)) {
         syntax(pa_kErrPointerExpected);
         return;
@@ -106,7 +110,7 @@ void calculLink::ReadThroughPointer(Cell* ioValue)
         return;
     }
     if (record.fIsVariable == 0) {
-        syntax(ovak::kLangErr_UnknownCommand);   // fields are read by the table layer
+        ReadThroughFieldPointer(record.fName, ioValue);
         return;
     }
     int32_t index = record.fIndex;
@@ -156,7 +160,10 @@ bool calculLink::TargetFromPointer(const Cell& inPointer, uint8_t& outScope, uns
         return false;
     }
     if (record.fIsVariable == 0) {
-        syntax(ovak::kLangErr_UnknownCommand);
+        // A field pointer: the field becomes the target (the caller writes it).
+        std::memcpy(&fTargetField, record.fName, 2);
+        std::memcpy(&fTargetTable, record.fName + 2, 2);
+        fTargetIsField = true;
         return false;
     }
     outScope = record.fKind;

@@ -1,7 +1,8 @@
 // Opening of the host database: the chain of steps run on a new host
-// database object (project set-up, parameters record, conversion check,
-// settings, structure version, data file, late steps), the report of a
-// failed opening, and the object's destruction in its fixed order.
+// database object (project set-up, engine base, parameters record,
+// conversion check, settings, structure version, table proxies, data file,
+// late steps), the report of a failed opening, and the object's
+// destruction in its fixed order.
 #include "opening/V8ZDatabase_application.h"
 
 #include <fcntl.h>
@@ -9,16 +10,23 @@
 
 #include <unzip.h>
 
+#include "database/V8ZDatabaseParameters.h"
+#include "database/services/VB8ZTriggerManager.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/host/V8ZDataFileOpening.h"
+#include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZInUseFile.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VError.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VFolder.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "resources/CPseudoResManager.h"
 
 namespace ovak {
 
@@ -26,23 +34,62 @@ V8ZDatabase_application* gDatabase_application = nullptr;
 
 V8ZDatabase_application::V8ZDatabase_application(VFile* inStructure, VFile* inData, bool inIsProject,
                                                  bool inHasMenuBar)
-    : fStructure(inStructure), fData(inData), fIsProject(inIsProject), fHasMenuBar(inHasMenuBar)
+    : V8ZDatabase_engine(nullptr, inIsProject), fStructure(inStructure), fData(inData), fHasMenuBar(inHasMenuBar)
 {
 }
 
 V8ZDatabase_application::~V8ZDatabase_application()
 {
+    // No table function may reach it from now on.
+    if (db_GetHostDatabase() == this)
+        db_SetHostDatabase(nullptr);
     // Settings first (the most specific layer holds the others), then the
-    // marker of use, then the parameters and the files.
+    // marker of use, then the engine base and its data file, then the
+    // parameters and the files.
     fSettings.fUserData = nullptr;
     fSettings.fUser = nullptr;
     fSettings.fStructure = nullptr;
     if (fStructure)
         opening_DeleteInUseFile(fStructure.Get());
+    _CloseEngineBase();
     fParamRecord.clear();
     fParams = nullptr;
     fData = nullptr;
     fStructure = nullptr;
+}
+
+void V8ZDatabase_application::_SetEngineBase(CDB8ZBase* inBase, const std::string& inPrivateFolder)
+{
+    _CloseEngineBase();
+    _SetDB8ZBase(inBase);
+    fPrivateFolder = inPrivateFolder;
+}
+
+void V8ZDatabase_application::_SetResourceStore(CPseudoResContainer* inStore)
+{
+    fResourceStore = inStore;
+    SetFirstResourceContainer(inStore);
+}
+
+void V8ZDatabase_application::_CloseEngineBase()
+{
+    // The data file is closed (its journal written back) even when some
+    // context still holds the base; the proxies keep their engine tables.
+    if (fResourceStore != nullptr) {
+        if (g_resManager != nullptr && g_resManager->GetDBRes() == fResourceStore)
+            g_resManager->SetDBResFalse(nullptr);
+        SetFirstResourceContainer(nullptr);
+        CPseudoResContainer* store = fResourceStore;
+        fResourceStore = nullptr;
+        store->Close(true);
+    }
+    if (CDB8ZBase* base = GetDB8ZBase()) {
+        UninstallTriggerManager(this);
+        base->Flush(true);
+        base->Close();
+    }
+    opening_RemoveBaseFolder(fPrivateFolder);
+    fPrivateFolder.clear();
 }
 
 void V8ZDatabase_application::GetName(VString& outName, bool inWithoutExtension) const
@@ -180,8 +227,56 @@ public:
         return true;
     }
 
-    // A local binary structure: its file must be there and readable.
-    bool OpenLocalBase() { return CheckStructureFile(*fParams.GetStructureFile()); }
+    // A local binary structure: its file must be there and readable, and
+    // the engine must open it (read-write when it can).
+    bool OpenLocalBase()
+    {
+        VFile* structure = fParams.GetStructureFile();
+        if (!CheckStructureFile(*structure))
+            return false;
+        const uint32_t options = opening_LocalOpenOptions(fParams.GetStructureConversionMode(),
+                                                          structure->GetPath().MatchExtension(VString("8ZCatalog")));
+        bool writable = false;
+        VRefPtr<CDB8ZBase> base(opening_OpenLocalBase(*structure, options, writable), false);
+        if (!base)
+            return false;
+        fDatabase._SetEngineBase(base.Get(), std::string());
+        fDatabase.SetStructureWritable(writable);
+        // Its resources: the store of the database's resources and the
+        // current one of the chain.
+        CPseudoResManager::InitManager();
+        CPseudoResDB8Z* store = g_resManager->OpenDB8Z(structure, base.Get(), !writable);
+        if (store == nullptr)
+            return false;
+        fDatabase._SetResourceStore(store);
+        g_resManager->SetDBResFalse(store);
+        g_resManager->SetCurFile(store);
+        return true;
+    }
+
+    // A project: its engine base is made from its catalog, with stable
+    // UUIDs for the elements the catalog leaves without one.
+    bool OpenProjectBase()
+    {
+        if (opening_OpensOnlyPackedProjects() &&
+            !fParams.GetStructureFile()->GetPath().MatchExtension(VString("8ZZ"))) {
+            PushOpeningError(kOpeningFailedError,
+                             VString("A 8Z engined application can only open packed projects (8ZZ extension)."), fName);
+            return false;
+        }
+        VRefPtr<VValueBag> definition;
+        if (!opening_ReadProjectCatalog(*fParams.GetStructureFile(), fName, definition))
+            return false;
+        opening_NormalizeDefinitionBooleans(*definition);
+        (void)opening_CompleteDefinitionUUIDs(*definition);
+        std::string folder;
+        VRefPtr<CDB8ZBase> base(opening_CreateProjectBase(*definition, fName, folder), false);
+        if (!base)
+            return false;
+        fDatabase._SetEngineBase(base.Get(), folder);
+        fDatabase.SetStructureWritable(!fParams.GetStructureFile()->GetPath().MatchExtension(VString("8ZZ")));
+        return true;
+    }
 
     bool OpenRemoteBase()
     {
@@ -189,17 +284,31 @@ public:
         return false;
     }
 
-    // The parameters record: a project without a stored one gets the
-    // default record; a binary structure's record lives in its resources,
-    // which this application does not read.
+    // The parameters record: "PR8Z" 0 of the database's resources; a
+    // project without a stored one gets the default record. A damaged
+    // record is repaired from its previous version or stops the opening.
     bool InitParam()
     {
-        if (!fDatabase.IsProject())
+        std::vector<uint8_t> record;
+        CPseudoResContainer* store = fDatabase.GetFirstResourceContainer();
+        bool found = false;
+        if (store != nullptr) {
+            VBlobWithPtr blob;
+            if (store->GetResBlob(kParamResourceType, kParamLiveID, false, blob, nullptr) == 0) {
+                const uint8_t* bytes = static_cast<const uint8_t*>(blob.GetDataPtr());
+                record.assign(bytes, bytes + blob.GetSize());
+                found = true;
+            }
+        }
+        if (!found) {
+            if (!fDatabase.IsProject())
+                return false;
+            record = opening_DefaultParamRecord();
+        }
+        fDatabase.SetParamBlock(record);
+        if (!opening_IsCurrentParamRecord(record) && !fDatabase._CheckPR8Z())
             return false;
-        std::vector<uint8_t> record = opening_DefaultParamRecord();
-        if (!opening_IsCurrentParamRecord(record))
-            return false;
-        fDatabase.SetParamRecord(std::move(record));
+        fDatabase.SetParamRecord(fDatabase.GetParamBlock());
         return true;
     }
 
@@ -242,7 +351,22 @@ public:
         erreure = code;
         if (code != 0)
             return false;
+        if (!opening_AttachDataFile(fDatabase.GetDB8ZBase(), *data, fName)) {
+            erreure = kDataOpen_Refused;
+            return false;
+        }
         fDatabase.SetDataFile(data.Get());
+        fDatabase.SetDataWritable(fDatabase.GetDB8ZBase()->IsDataReadWrite());
+        return true;
+    }
+
+    // The table proxies over the engine base (with their form lists); the
+    // database becomes the host database that the table functions work on.
+    bool InitCritHandles()
+    {
+        if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles())
+            return false;
+        db_SetHostDatabase(&fDatabase);
         return true;
     }
 
@@ -252,9 +376,16 @@ public:
         return true;
     }
 
-    // Late steps: the marker of use beside the structure file.
+    // Late steps: the triggers of the tables run through the application's
+    // trigger manager, under the host database's all-triggers switch; the
+    // marker of use beside the structure file.
     bool LateInit()
     {
+        if (fDatabase.GetDB8ZBase() != nullptr) {
+            InstallTriggerManager(&fDatabase);
+            (void)VB8ZTriggerManager::SetAllTriggersEnabledQuery(
+                [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
+        }
         (void)opening_WriteInUseFile(fParams.GetStructureFile());
         return true;
     }
@@ -304,12 +435,14 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     VOpeningChain chain;
     constexpr uint32_t kLocal = kOpeningKind_Binary | kOpeningKind_Project;
     chain.AddStep("Init_Project", kOpeningKind_Project, [&] { return steps.InitProject(); });
+    chain.AddStep("OpenDB8Z", kOpeningKind_Project, [&] { return steps.OpenProjectBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
     chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
+    chain.AddStep("Init_CritHandles", kLocal, [&] { return steps.InitCritHandles(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });
     chain.AddStep("LateInit", kOpeningKind_All, [&] { return steps.LateInit(); });

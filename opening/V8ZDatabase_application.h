@@ -1,17 +1,19 @@
 // The host database object and its opening. The opening runs one ordered
-// chain of steps (project set-up, parameters record, conversion check,
-// settings, structure version, data file, late steps) that stops at the
-// first failure; the object undoes what was built when it is destroyed.
+// chain of steps (project set-up, engine base, parameters record,
+// conversion check, settings, structure version, table proxies, data file,
+// late steps) that stops at the first failure; the object undoes what was
+// built when it is destroyed.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "database/V8ZDatabase_engine.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
-#include "platform/core/VObject.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -24,18 +26,19 @@ enum EStartupMethodStatus : int32_t {
     kStartupMethod_Skipped = 3,
 };
 
+// The host database is the database over the engine base its opening
+// opened: processes reach its tables through their database contexts.
 // Thread rule: made and used by the first process (main-thread scheduler
-// turns); not shared with preemptive tasks.
-class V8ZDatabase_application : public VObject, public IRefCountable {
+// turns); the engine side (proxies, base) follows V8ZDatabase_engine's rule.
+class V8ZDatabase_application : public V8ZDatabase_engine {
 public:
     V8ZDatabase_application(VFile* inStructure, VFile* inData, bool inIsProject, bool inHasMenuBar);
     ~V8ZDatabase_application() override;
 
     VFile* GetStructureFile() const { return fStructure.Get(); }
     VFile* GetDataFile() const { return fData.Get(); }
-    bool IsProject() const { return fIsProject; }
     // The name of the structure, with or without its extension.
-    void GetName(VString& outName, bool inWithoutExtension) const;
+    void GetName(VString& outName, bool inWithoutExtension) const override;
     // True when the project holds a non-empty menu bar list ("menus.json").
     bool HasMenuBar() const { return fHasMenuBar; }
     bool IsHostDatabaseRemote() const { return false; }
@@ -68,10 +71,23 @@ public:
     int32_t GetMaintenanceLastStatusAndDate(E8ZLogKind inKind, VTime& outTime, int32_t& outStatus);
     void SetCompiledMode(bool inCompiled) { fCompiledMode = inCompiled; }
 
+    // The engine base the opening made or opened (retained), with the
+    // private folder of a project's structure file, removed at the end.
+    void _SetEngineBase(CDB8ZBase* inBase, const std::string& inPrivateFolder);
+    // The store of a binary structure's resources (owned; closed with the base).
+    void _SetResourceStore(CPseudoResContainer* inStore);
+    // Whether the structure and the data may be written.
+    bool IsDataWritable() const { return fDataWritable; }
+    void SetDataWritable(bool inWritable) { fDataWritable = inWritable; }
+
 private:
+    void _CloseEngineBase();
+
+    std::string fPrivateFolder;
+    CPseudoResContainer* fResourceStore = nullptr;
+    bool fDataWritable = false;
     VRefPtr<VFile> fStructure;
     VRefPtr<VFile> fData;
-    bool fIsProject;
     bool fHasMenuBar;
     EStartupMethodStatus fStartupStatus = kStartupMethod_Skipped;
     int32_t fProcessOneBusy = 0;

@@ -1,15 +1,22 @@
 #!/bin/sh
 # Builds the application and its sample bundle, then runs the sample
-# headless and prints what it logged. The first run creates the sample's
-# data file (--create-data); the exit status is the application's:
-# 0 clean quit, 1 start-up failed, 3 database or data file not opened,
-# 4 tasks still pending at quit.
+# headless: it prints its report ("shop: " lines) on standard output. The
+# first run creates the sample's data file (--create-data makes it only when
+# it is missing); the exit status is the application's: 0 clean quit,
+# 1 start-up failed, 3 database or data file not opened, 4 tasks still
+# pending at quit. BUILD_DIR chooses the build tree (default build).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+case $build in /*) ;; *) build=$root/$build ;; esac
 "$root/scripts/install-deps.sh" || exit 1
-cmake -S "$root" -B "$build" -G Ninja >/dev/null || exit 1
-cmake --build "$build" -j3 --target sample_bundle >/dev/null || exit 1
+mkdir -p "$build"
+log=$build/run-sample-build.log
+if ! { cmake -S "$root" -B "$build" -G Ninja && cmake --build "$build" -j3 --target sample_bundle; } >"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  echo "run-sample.sh: the build failed (log: $log)" >&2
+  exit 1
+fi
 bundle="$build/samples/Sample"
 : "${XDG_CONFIG_HOME:=$build/samples/xdg/config}"
 export XDG_CONFIG_HOME

@@ -473,14 +473,12 @@ void strreel2(const double* inValue, unsigned char* outPString, bool inDot)
 
 void TransUsing(VDBLanguageContext* inContext, VString& ioNumber, const VString& inFormat, const double* inReal)
 {
-    (void)inContext;
     Units format = ToUnits(inFormat);
     if (format.size() == 1 && format[0] < 32)
         format.clear();
-    // Named formats live in the database's formats and filters list, which
-    // this layer cannot reach yet: they resolve to the empty format.
+    // Named formats live in the host database's formats and filters list.
     if (!format.empty() && format[0] == '|')
-        format.clear();
+        format = ToUnits(nf_ResolveNamedFormat(inContext, inFormat));
     if (!format.empty() && format[0] == uni_special) {
         double r = inReal != nullptr ? *inReal : EvalReal(ioNumber);
         ioNumber = SpecialFormat(format, r);

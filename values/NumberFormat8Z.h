@@ -42,6 +42,26 @@ void TransUsing(VDBLanguageContext* inContext, ovak::VString& ioNumber, const ov
                 const double* inReal);
 // The same with Pascal strings (the number buffer holds 256 bytes).
 void transusing(unsigned char* ioNumber, const unsigned char* inFormat);
+// Resolves the display format of a value of kind inValueKind in place: a
+// named format ("|name") becomes the database's format of that name (empty
+// when unknown); for reals and numeric kinds, a format written with the
+// neutral separators "." and "," takes the settings' separators when the
+// database's setting asks for it. Nothing happens without a database, for
+// an empty format or one that starts with a control character.
+void transformat_sub(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VString& ioFormat,
+                     int inValueKind);
+// transformat_sub with the host database of the context (none without a
+// context); the Pascal form (256-byte buffer) is cut to 80 bytes.
+void transformat(VDBLanguageContext* inContext, ovak::VString& ioFormat, int inValueKind);
+void transformat(VDBLanguageContext* inContext, unsigned char* ioPFormat, int inValueKind);
+// The format resolved for a real when a host database with formats and
+// filters is open; an empty text otherwise (Pascal form: at most 255 bytes).
+ovak::VString findstyle(const ovak::VString& inFormat);
+void findstyle(unsigned char* outPString, const unsigned char* inPFormat);
+// The "|" formats of the number format engine: resolved through the host
+// database of the context, empty without a context or without formats.
+ovak::VString nf_ResolveNamedFormat(VDBLanguageContext* inContext, const ovak::VString& inFormat);
+
 // Applies a text format (in place).
 void TextTransUsing(ovak::VString& ioText, const ovak::VString& inFormat);
 

@@ -23,6 +23,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_semaphores();
     coreruntime::InstallCommands_processvars();
     coreruntime::InstallCommands_processes();
+    coreruntime::InstallCommands_callchain();
     coreruntime::InstallCommands_records();
     coreruntime::InstallCommands_transactions();
     coreruntime::InstallCommands_structure();
@@ -31,6 +32,11 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_relations();
     coreruntime::InstallCommands_signals();
     coreruntime::InstallCommands_environment();
+    coreruntime::InstallCommands_formulas();
+    coreruntime::InstallCommands_collectionquery();
+    coreruntime::InstallCommands_dbparam();
+    coreruntime::InstallCommands_sets();
+    coreruntime::InstallCommands_queries();
 }
 
 }  // namespace ovak

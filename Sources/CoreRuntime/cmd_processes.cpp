@@ -1,15 +1,23 @@
-// The process commands that inspect and steer processes: the current
-// process's name and number, a process's state and properties, the highest
-// number in use, pausing, resuming and delaying a process, finding one by
-// name, and the counts of user processes and users. The processes, their
-// numbers and the task manager are the interpreter's process layer.
+// The process commands: starting a project method in a new process (once
+// per name with "*"), posting calls to workers and to the forms of windows,
+// ending workers, the current process's name and number, a process's state
+// and properties, the highest number in use, pausing, resuming and delaying
+// a process, finding one by name, the counts of user processes and users and
+// the activity of all processes. The processes, their numbers, the workers
+// and the task manager are the interpreter's process layer.
 #include <cmath>
+#include <cstring>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/V8ZWorker.h"
 #include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VCommandParams.h"
 
@@ -141,6 +149,237 @@ void do_findtask(runtime8zLink* inLink)
     returnLong(inLink, Find8ZTaskByName(name));
 }
 
+using Cell = champvar_template<256>;
+
+constexpr int16_t proc_kNoMemory = -108;
+constexpr int16_t proc_kMessageList = 96;
+constexpr int proc_kNoSuchMethod = 21;
+
+VDBLanguageRoot* proc_Root(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
+    return context != nullptr ? context->GetRoot() : nullptr;
+}
+
+// The runnable method named by a text parameter (retained), or null.
+VMethodInfo* proc_RetainMethod(runtime8zLink* inLink, int inNumber, VString& outName)
+{
+    (void)GetStringParam(inLink, inNumber, outName);
+    return RetainRootMethodInfo(proc_Root(inLink), outName);
+}
+
+bool proc_IsText(runtime8zLink* inLink, int inNumber)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    return kind == CV_Alpha || kind == CV_Text || kind == CV_StrUnicode || kind == CV_StrVar;
+}
+
+// The parameters from inFirst on as a call block (cloned when inClone);
+// a "*" among them sets outUnique and takes no cell. Null when memory runs out.
+V8ZMethodCallParameters* proc_CreateParameters(runtime8zLink* inLink, int inFirst, bool inClone, bool* outUnique)
+{
+    auto* block = new V8ZMethodCallParameters;
+    for (int i = inFirst; i <= inLink->fParameterCount; ++i) {
+        if (valuecmds::IsStarParam(inLink, i)) {
+            if (outUnique != nullptr)
+                *outUnique = true;
+            continue;
+        }
+        Cell value;
+        std::memset(&value, 0, sizeof value);
+        value.fKind = CV_Undefined;
+        GetParamCV(inLink, i, value);
+        const bool added = block->AddCopy(value, inClone);
+        DisposeCV(&value);
+        if (!added) {
+            block->Release();
+            return nullptr;
+        }
+    }
+    return block;
+}
+
+void do_newprocess(runtime8zLink* inLink)
+{
+    VString methodName;
+    (void)GetStringParam(inLink, 1, methodName);
+    // Up to 16 KiB of stack is raised to 16 KiB; 0 is the task layer's default.
+    const uint32_t requested = uint32_t(GetLongParam(inLink, 2));
+    const VSize stack = requested == 0 ? 0 : requested <= 16384 ? 16384 : VSize(requested);
+    VString name;
+    if (inLink->fParameterCount >= 3)
+        (void)GetStringParam(inLink, 3, name);
+    const bool trace = stopnewprocess.load();
+    int32_t result = 0;
+    bool unique = false;
+    VRefPtr<V8ZMethodCallParameters> params;
+    if (inLink->fParameterCount >= 4) {
+        params = AdoptRef(proc_CreateParameters(inLink, 4, true, &unique));
+        if (!params) {
+            procerr7(inLink->fBlock, proc_kMessageList, proc_kNoMemory);
+            returnLong(inLink, 0);
+            stopnewprocess = false;
+            return;
+        }
+    } else {
+        params = AdoptRef(new V8ZMethodCallParameters);
+    }
+    const int32_t existing = unique ? Find8ZTaskByName(name) : 0;
+    if (existing != 0) {
+        result = existing;
+    } else if (VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(proc_Root(inLink), methodName)); !method) {
+        zsyntax(proc_kNoSuchMethod, inLink);
+    } else {
+        uint32_t flags = 0x4F;
+        if (!name.IsEmpty() && name.GetUniChar(1) == '$')
+            flags = 0x4E;   // a local process: no server connection of its own
+        if (trace)
+            flags |= kTaskOpt_Trace;
+        const bool preemptive = ShouldLaunchCodeInPreemptiveThread(nullptr, method->GetID(), method->GetThreadSafety());
+        result = LaunchMethodTask(method.Get(), preemptive, stack, name, 4, flags, params.Get(), nullptr, nullptr,
+                                  VUUID(), proc_Root(inLink));
+        if (result < 1)
+            procerr7(inLink->fBlock, proc_kMessageList, proc_kNoMemory);
+    }
+    stopnewprocess = false;
+    returnLong(inLink, result);
+}
+
+// The worker of a process number (retained), or null.
+V8ZWorker* proc_RetainWorkerOfProcess(int32_t inNumber)
+{
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(inNumber));
+    if (!task || !task->IsAlive() || task->GetWorker() == nullptr)
+        return nullptr;
+    task->GetWorker()->Retain();
+    return task->GetWorker();
+}
+
+void do_CallWorker(runtime8zLink* inLink)
+{
+    const bool trace = stopnewprocess.exchange(false);
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    VString methodName;
+    VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
+    if (!methodName.IsEmpty() && !method) {
+        zsyntax(proc_kNoSuchMethod, inLink);
+        return;
+    }
+    if (manager == nullptr)
+        return;
+    V8ZTaskConcrete* self = GetCurrent8ZTask();
+    VRefPtr<V8ZWorker> worker;
+    if (proc_IsText(inLink, 1)) {
+        VString name;
+        (void)GetStringParam(inLink, 1, name);
+        // A killed worker's own process may not revive it by name.
+        if (self != nullptr && self->GetWorker() != nullptr && self->GetWorker()->IsKilled() &&
+            self->GetWorker()->GetName() == name)
+            return;
+        worker = AdoptRef(manager->RetainWorkerOrCreatePersistent(name, method.Get()));
+    } else {
+        worker = AdoptRef(proc_RetainWorkerOfProcess(GetLongParam(inLink, 1)));
+    }
+    if (!worker)
+        return;
+    worker->SetLanguageRoot(proc_Root(inLink));
+    if (!method) {
+        VTaskStartupParameters_8zmethod* startup = worker->GetStartupParameters();
+        if (startup == nullptr || startup->GetMethodInfo() == nullptr)
+            return;
+        method = AdoptRef(startup->RetainMethodInfo());
+    }
+    const bool own = self != nullptr && self->GetWorker() == worker.Get();
+    VRefPtr<V8ZMethodCallParameters> params = AdoptRef(proc_CreateParameters(inLink, 3, !own, nullptr));
+    if (!params) {
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kNoMemory);
+        return;
+    }
+    VRefPtr<V8ZWorkerMessage> message =
+        AdoptRef(V8ZWorkerMessage::CreateProjectMethodMessage(method.Get(), params.Get(), trace));
+    worker->PostMessage(message.Get());
+    worker->CreateTaskIfNecessary();
+}
+
+void do_KillWorker(runtime8zLink* inLink)
+{
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    if (manager == nullptr)
+        return;
+    VRefPtr<V8ZWorker> worker;
+    if (inLink->fParameterCount < 1) {
+        if (V8ZTaskConcrete* self = GetCurrent8ZTask())
+            worker = VRefPtr<V8ZWorker>(self->GetWorker());
+    } else if (proc_IsText(inLink, 1)) {
+        VString name;
+        (void)GetStringParam(inLink, 1, name);
+        worker = AdoptRef(manager->RetainWorker(name));
+    } else {
+        worker = AdoptRef(proc_RetainWorkerOfProcess(GetLongParam(inLink, 1)));
+    }
+    if (worker)
+        manager->KillPublicWorker(worker.Get());
+}
+
+// Forms do not run headless, so no window shows one: the call is checked
+// like any other and then dropped, as it is for a window without a form.
+void do_CallForm(runtime8zLink* inLink)
+{
+    stopnewprocess = false;
+    (void)GetLongParam(inLink, 1);
+    VString methodName;
+    VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
+    if (!method)
+        zsyntax(proc_kNoSuchMethod, inLink);
+}
+
+void do_GetActivity(runtime8zLink* inLink)
+{
+    const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    if (option != 0 && option != 1) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    auto object = AdoptRef(new VJSONObject);
+    VRefPtr<VJSONArray> list = AdoptRef(CreateProcessesJSONArray());
+    (void)object->SetProperty("processes", VJSONValue(list.Get()));
+    returnJSONObject(inLink, object.Get());
+}
+
+// Hiding is refused for the first processes (0 and 1); the hidden flag
+// is what the process properties report as not visible.
+void do_hideprocess(runtime8zLink* inLink)
+{
+    const int32_t number = GetLongParam(inLink, 1);
+    if (number <= 1)
+        return;
+    const int32_t err = HideProcessWindows(number);
+    if (err != 0) {
+        procerr7(inLink->fBlock, 101, int16_t(err));
+        return;
+    }
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(number));
+    if (task)
+        task->SetHidden(true);
+}
+
+void do_showprocess(runtime8zLink* inLink)
+{
+    const int32_t number = GetLongParam(inLink, 1);
+    ShowProcessWindows(number);
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(number));
+    if (task)
+        task->SetHidden(false);
+}
+
+void do_bringtofront(runtime8zLink* inLink) { BringProcessWindowsToFront(GetLongParam(inLink, 1), nullptr); }
+
+void do_frontmost(runtime8zLink* inLink)
+{
+    const VWindow window = inLink->fParameterCount >= 1 ? GetFrontDocument8ZWindow() : GetFront8ZWindow(false);
+    returnLong(inLink, window.IsNull() ? 0 : getprocessid(window));
+}
+
 void do_countuserprocess(runtime8zLink* inLink) { returnLong(inLink, CountUserProcesses()); }
 
 void do_countusers(runtime8zLink* inLink) { returnLong(inLink, 1); }
@@ -162,8 +401,13 @@ void InstallCommands_processes()
         {336, &do_getprocessinfo},      {335, &do_nbprocess},      {319, &do_freeze},
         {320, &do_awake},               {323, &do_puttosleep},     {372, &do_findtask},
         {343, &do_countuserprocess},    {342, &do_countusers},     {672, &do_IsProcessStopped},
+        {317, &do_newprocess},          {1389, &do_CallWorker},    {1390, &do_KillWorker},
+        {1391, &do_CallForm},           {1495, &do_GetActivity},   {324, &do_hideprocess},
+        {325, &do_showprocess},         {326, &do_bringtofront},   {327, &do_frontmost},
     };
     AddCommandHandlers(kHandlers);
+    // Processes started by these commands run interpreted code.
+    InstallInterpretedLanguageBridge();
 }
 
 }  // namespace coreruntime

@@ -118,6 +118,11 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     host.fIsRestartPending = [] {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->HasNextStartupParameters();
     };
+    // The executable is a built single-user application unless it is a
+    // built client.
+    host.fOpensOnlyPackedProjects = [] {
+        return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
+    };
     opening_SetHost(host);
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
     if (db == nullptr)

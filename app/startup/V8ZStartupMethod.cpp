@@ -20,6 +20,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
 #include "database/V8ZDatabase.h"
+#include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
@@ -27,6 +28,8 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VMethodPath.h"
+#include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
@@ -66,10 +69,20 @@ void AddEntry(const std::string& inPath, std::string inText, VStartupMethodSourc
     if (endsWith("Sources/DatabaseMethods")) {
         if (name == kStartupName) {
             ioSources.fHasStartup = true;
-            ioSources.fStartup = std::move(inText);
+            ioSources.fStartup = inText;
         }
+        if (!name.empty())
+            ioSources.fDatabaseMethods[name] = std::move(inText);
     } else if (endsWith("Sources/Methods") && !name.empty()) {
         ioSources.fMethods[name] = std::move(inText);
+    } else if (endsWith("Sources/Triggers") && name.size() > 6 && name.compare(0, 6, "table_") == 0) {
+        // "table_<n>": the trigger of table n.
+        const std::string digits = name.substr(6);
+        if (digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            const int number = std::stoi(digits);
+            if (number >= 1 && number <= 32767)
+                ioSources.fTriggers[int16_t(number)] = std::move(inText);
+        }
     }
 }
 
@@ -116,7 +129,7 @@ bool ReadArchive(const std::string& inPath, VStartupMethodSources& ioSources)
 bool ReadFolder(const fs::path& inProjectFolder, VStartupMethodSources& ioSources)
 {
     std::error_code ec;
-    for (const char* kind : {"Sources/DatabaseMethods", "Sources/Methods"}) {
+    for (const char* kind : {"Sources/DatabaseMethods", "Sources/Methods", "Sources/Triggers"}) {
         const fs::path folder = inProjectFolder / kind;
         if (!fs::is_directory(folder, ec))
             continue;
@@ -148,9 +161,11 @@ private:
     VString fName;
 };
 
+// What the tokenizer asks of the database: the project methods of the
+// sources, and the tables and fields of the host database when one is open.
 class VStartupDatabase : public V8ZDatabase {
 public:
-    explicit VStartupDatabase(const VStartupMethodSources& inSources)
+    explicit VStartupDatabase(const VStartupMethodSources& inSources) : fHost(db_GetHostDatabase())
     {
         for (const auto& m : inSources.fMethods)
             fNames[Lower(m.first)] = m.first;
@@ -160,8 +175,25 @@ public:
         auto it = fNames.find(Lower(inName.ToStdString()));
         return it != fNames.end() ? new VStartupMethodInfo(VString(it->second.c_str())) : nullptr;
     }
+    CDB8ZBase* GetDB8ZBase() const override { return fHost != nullptr ? fHost->GetDB8ZBase() : nullptr; }
+    bool IsProject() const override { return fHost == nullptr || fHost->IsProject(); }
+    VDB8ZTableProxy* GetCritHandle(short inTable) const override
+    {
+        return fHost != nullptr ? fHost->GetCritHandle(inTable) : nullptr;
+    }
+    short GetLastTableNo() const override { return fHost != nullptr ? fHost->GetLastTableNo() : 0; }
+    short GetNextTableNo(short inTable) const override { return fHost != nullptr ? fHost->GetNextTableNo(inTable) : 0; }
+    short FindTableNoByName(const VString& inName) const override
+    {
+        return fHost != nullptr ? fHost->FindTableNoByName(inName) : 0;
+    }
+    short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const override
+    {
+        return fHost != nullptr ? fHost->FindTableNoByVirtualName(inName, inFallBack) : 0;
+    }
 
 private:
+    V8ZDatabase* fHost;
     std::map<std::string, std::string> fNames;   // lower-case name to name
 };
 
@@ -265,9 +297,16 @@ bool SetUpApplicationLanguage()
 
 EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
 {
+    return RunDatabaseMethod(inSources, startup_method_detail::kStartupName);
+}
+
+EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, const char* inName)
+{
     using namespace startup_method_detail;
-    if (!inSources.fHasStartup)
+    auto found = inSources.fDatabaseMethods.find(inName != nullptr ? inName : "");
+    if (found == inSources.fDatabaseMethods.end())
         return kStartupRun_NoMethod;
+    const std::string methodName = found->first;
     if (!SetUpApplicationLanguage()) {
         DisplayErrorDialog(nullptr);
         return kStartupRun_NoLanguage;
@@ -281,8 +320,24 @@ EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
         root->AddMethod(VString(m.first.c_str()), tokens);
         tokens->Release();
     }
+    // The triggers of the host database's tables, under the names the
+    // trigger manager asks the root for.
+    if (V8ZDatabase* host = db_GetHostDatabase()) {
+        for (const auto& t : inSources.fTriggers) {
+            VDB8ZTableProxy* proxy = host->GetCritHandle(t.first);
+            if (proxy == nullptr)
+                continue;   // a trigger file of a table that does not exist
+            VString name;
+            VB8ZTriggerManager::GetTriggerMethodName(proxy, name);
+            V8ZTokens* tokens = Tokenize(database, name.ToStdString(), t.second);
+            if (tokens == nullptr)
+                continue;
+            root->AddMethod(name, tokens);
+            tokens->Release();
+        }
+    }
     DisplayErrorDialog(nullptr);
-    V8ZTokens* tokens = Tokenize(database, kStartupName, inSources.fStartup);
+    V8ZTokens* tokens = Tokenize(database, methodName, found->second);
     if (tokens == nullptr) {
         DisplayErrorDialog(nullptr);
         return kStartupRun_Failed;
@@ -290,16 +345,20 @@ EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
     int32_t err = 0;
     {
         auto context = std::make_unique<VDBLanguageContext_interpreted>(root.get());
+        // The process reaches the host database's tables through a
+        // database context of its own.
+        (void)opening_AttachHostBaseContext(context.get());
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);
-        err = context->ExecuteTokens(tokens, VString(kStartupName), 0, &result);
+        err = context->ExecuteTokens(tokens, VString(methodName.c_str()), 0, &result);
         DisposeCV(&result);
+        opening_DetachHostBaseContext(context.get());
         if (err != 0) {
             auto* e = new VErrorBase(LanguageErrorCode(err));
-            std::string message = "Error " + std::to_string(err) + " in the method \"" + kStartupName + "\".";
+            std::string message = "Error " + std::to_string(err) + " in the method \"" + methodName + "\".";
             e->SetMessage(VString(message.c_str()));
-            e->SetString("method", VString(kStartupName));
+            e->SetString("method", VString(methodName.c_str()));
             _PushRetainedError(e);
         }
         DisplayErrorDialog(nullptr);
@@ -310,6 +369,14 @@ EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
 
 EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase)
 {
+    return RunHostDatabaseMethod(inDatabase, 1);
+}
+
+EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int32_t inIndex)
+{
+    VString name;
+    if (!VMethodPath::GetDatabaseMethodPathName(inIndex, name))
+        return kStartupRun_NoMethod;
     if (inDatabase == nullptr || !inDatabase->IsProject() || inDatabase->GetStructureFile() == nullptr)
         return kStartupRun_NoMethod;
     VStartupMethodSources sources;
@@ -318,7 +385,7 @@ EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase)
         DisplayErrorDialog(nullptr);
         return kStartupRun_Failed;
     }
-    return RunStartupMethod(sources);
+    return RunDatabaseMethod(sources, name.ToStdString().c_str());
 }
 
 }  // namespace ovak

@@ -5,6 +5,7 @@
 // calling process. Errors go to the error display; nothing here throws.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -26,6 +27,10 @@ struct VStartupMethodSources {
     bool fHasStartup = false;
     std::string fStartup;
     std::map<std::string, std::string> fMethods;
+    // Every database method file, by its path name ("onStartup", "onExit"...).
+    std::map<std::string, std::string> fDatabaseMethods;
+    // The trigger files ("Sources/Triggers/table_<n>"), by table number.
+    std::map<int16_t, std::string> fTriggers;
 };
 
 // Reads the method files of the project whose structure file is given: a
@@ -39,8 +44,13 @@ struct VStartupMethodSources {
 
 // Runs the start-up method of those sources in the calling process.
 EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources);
+// Runs the database method of that path name ("onExit"...) in the calling
+// process, with a database context over the open host database.
+EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, const char* inName);
 
 // Reads the host database's methods and runs its start-up method.
 EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase);
+// The same for the database method of an index from 1 to 18 (3: On Exit).
+EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int32_t inIndex);
 
 }  // namespace ovak

@@ -4,6 +4,7 @@
 #include "language/definition/VLegacyLanguage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <map>
 #include <new>
@@ -199,9 +200,25 @@ const VStr<4> VLegacyLanguage::stseparateur(";"), VLegacyLanguage::stfileleft("[
 
 VLegacyLanguage VLegacyLanguage::sInstance;
 
+namespace {
+std::atomic<VLegacyLanguage*> sCurrentLanguage{nullptr};
+}  // namespace
+
+VLegacyLanguage* VLegacyLanguage::GetCurrent() { return sCurrentLanguage.load(std::memory_order_acquire); }
+
+void VLegacyLanguage::SetCurrent(VLegacyLanguage* inLanguage)
+{
+    sCurrentLanguage.store(inLanguage, std::memory_order_release);
+}
+
 VLegacyLanguage::VLegacyLanguage() = default;
 
-VLegacyLanguage::~VLegacyLanguage() { _ReleaseCommands(); }
+VLegacyLanguage::~VLegacyLanguage()
+{
+    VLegacyLanguage* self = this;
+    sCurrentLanguage.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    _ReleaseCommands();
+}
 
 void VLegacyLanguage::_ReleaseCommands()
 {
@@ -235,6 +252,10 @@ bool VLegacyLanguage::Init(V8ZLocalizationManager* inManager, bool inEnglishUS)
         result = LoadKeywords(inManager);
     } while (false);
     _SetSQLNames();
+    if (result) {
+        VLegacyLanguage* none = nullptr;
+        sCurrentLanguage.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    }
     return result;
 }
 

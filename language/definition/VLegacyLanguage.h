@@ -88,6 +88,13 @@ public:
 
     static VLegacyLanguage sInstance;
 
+    // The language of the current dialect, the one that text forms of
+    // values (the true and false names) are read and written in. The first
+    // language whose Init succeeds becomes current; a language that is
+    // destroyed stops being current. SetCurrent replaces it (null clears).
+    static VLegacyLanguage* GetCurrent();
+    static void SetCurrent(VLegacyLanguage* inLanguage);
+
     [[nodiscard]] bool Init(V8ZLocalizationManager* inManager, bool inEnglishUS);
     [[nodiscard]] bool LoadCommandPrototypesFromFile(V8ZLocalizationManager* inManager, bool inLocalize);
     // The same from the prototype file's text (each line ending ends a line).

@@ -333,6 +333,8 @@ int16_t tokz_CheckField(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable,
 int16_t checkoneline(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable, calcrec** inLine,
                      VCheckNames* ioNames, int inLineNumber, const VLegacyLanguage* inLanguage)
 {
+    if (inLanguage == nullptr)
+        inLanguage = VLegacyLanguage::GetCurrent();
     const VLegacyLanguage& language = inLanguage != nullptr ? *inLanguage : VLegacyLanguage::sInstance;
     const int commandCount = language.GetCommandCount();
     short position = 0;

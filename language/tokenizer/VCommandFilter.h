@@ -15,6 +15,8 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
+class V8ZTokens;
+
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
@@ -87,6 +89,18 @@ typedef std::map<ovak::VString, int, VCheckNameLess> VCheckNames;
 int16_t checkoneline(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy* inTable, calcrec** inLine,
                      VCheckNames* ioNames, int inLineNumber,
                      const ovak::VLegacyLanguage* inLanguage = nullptr);
+
+// Checks every line of a method (all lines, so that names collects every
+// clashing name); the code of the first line that failed, whose 1-based
+// number goes to failedLine (0 when none). Null tokens give 32707.
+int16_t checkmethodlines(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy* inTable,
+                         const V8ZTokens* inTokens, int* outFailedLine, VCheckNames* ioNames,
+                         const ovak::VLegacyLanguage* inLanguage = nullptr);
+// Loads method inMethodNumber through the database's resource repository and
+// checks it: 32700 when its bytes are in the other byte order, 32707 when it
+// is missing or cannot be read, otherwise the code of checkmethodlines.
+int16_t checkonemethod(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy* inTable, int inMethodNumber,
+                       int* outFailedLine, VCheckNames* ioNames);
 
 // Plug-in references inside token strings (length 5, byte 2, id, index).
 void calcexterntoken(uchar* outTokenString, short inCommand);

@@ -25,4 +25,9 @@ bool opening_Restart(VDatabaseStartupParameters* inParams)
 
 bool opening_IsRestartPending() { return Host().fIsRestartPending != nullptr && Host().fIsRestartPending(); }
 
+bool opening_OpensOnlyPackedProjects()
+{
+    return Host().fOpensOnlyPackedProjects != nullptr && Host().fOpensOnlyPackedProjects();
+}
+
 }  // namespace ovak

@@ -13,6 +13,9 @@
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 
 namespace ovak {
 
@@ -67,6 +70,17 @@ int16_t opening_TestDataFile(const VFile& inData)
     if (got == 0)
         return 0;   // a new, empty data file
     if (got < ssize_t(sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
+        return 1;
+    // A SQLite file: the engine must read it as one of its data files.
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VUUID id;
+    uint64_t version = 0;
+    VValueBag description;
+    VError err = CDB8ZManager::Get()->GetFileInformation(inData.GetPath().GetPath(), id, version, &description);
+    VErrorContext::Current().TruncateTo(depth);
+    VString kind;
+    if (err != VE_OK || !description.GetString(StPackedDictionaryKey("kind"), kind) ||
+        !kind.EqualToString(VString("data"), true))
         return 1;
     return 0;
 }

@@ -27,8 +27,9 @@ enum : int16_t {
 // The data opening mode of a possibly damaged data file.
 constexpr int32_t kDataOpeningMode_PossiblyDamaged = 4;
 
-// The engine's test of an existing data file: 0 usable (empty, or a data
-// file header), 1 not usable (damaged), 3 cannot be read.
+// The engine's test of an existing data file: 0 usable (empty, or a file
+// the engine reads as a data file), 1 not usable (damaged, or not a data
+// file), 3 cannot be read.
 int16_t opening_TestDataFile(const VFile& inData);
 
 // Opens the parameters' data file for the opening chain. The errors

@@ -39,6 +39,8 @@ class CDB8ZSet;
 class CDB8ZQuery;
 class CDB8ZQueryResult;
 class CDB8ZSortingCriteria;
+class VJSONObject;
+class VProgressIndicator;
 namespace db8z { struct DataOperation; class Connection; }
 
 // What a new field is made of.
@@ -162,6 +164,16 @@ public:
     // Adds the tables, indexes and relations of a definition. Elements
     // whose UUID already exists are skipped. Errors pushed.
     [[nodiscard]] VError AddStructureFromDefinition(const VValueBag& inDefinition);
+
+    // Checks the primary key of every table against the data file. Each
+    // faulty table is appended to the report's "tables" array (made when
+    // missing) as an object with "ID" (the table's UUID text), "name" and
+    // "primaryKeyValidityState": DB8Z_PK_Duplicates, DB8Z_PK_Nulls or
+    // DB8Z_PK_Missing. The progress indicator (may be null) gets one step
+    // per table; a stop request ends the check with DB8Z_ERR_INTERRUPTED,
+    // the tables checked so far being in the report.
+    [[nodiscard]] VError CheckPrimaryKeys(CDB8ZBaseContext* inContext, VProgressIndicator* inProgress,
+                                          VJSONObject* ioReport);
 
     // Extra properties of the structure and of the data file (copies).
     VValueBag* RetainExtraProperties() const;
@@ -430,6 +442,19 @@ public:
     bool IsHiddenFromREST() const;
     [[nodiscard]] VError SetName(const VString& inName, CDB8ZBaseContext* inContext);
 
+    // The primary key: its fields in key order, empty when the table has
+    // none. It is kept with the structure ("primary_key" elements of the
+    // table's definition, each naming one field by "field_uuid" or
+    // "field_name").
+    void GetPrimaryKey(std::vector<VRefPtr<CDB8ZField>>& outFields) const;
+    bool HasPrimaryKey() const;
+    // Replaces the key (indexable fields of this table, each once; empty:
+    // no key), written to the structure file. Errors pushed.
+    [[nodiscard]] VError SetPrimaryKey(const std::vector<CDB8ZField*>& inFields);
+    // True when the table is kept out of the journal (the table's
+    // "prevent_journaling" attribute in the definition).
+    bool IsPreventJournaling() const { return fPreventJournaling; }
+
     // Records.
     int32_t CountRecords(CDB8ZBaseContext* inContext, VError& outError) const;
     // A new record (ID -3 until it is saved), not yet in the data file.
@@ -477,6 +502,8 @@ private:
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;
+    std::vector<VRefPtr<CDB8ZField>> fPrimaryKey;   // guarded by the base's mutex
+    bool fPreventJournaling = false;
     VRefPtr<VValueBag> fExtra;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -26,7 +27,8 @@ const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("lim
     kKind("kind"), kFieldRef("field_ref"), kTableName("table_name"), kRelatedField("related_field"),
     kNameNto1("name_Nto1"), kName1toN("name_1toN"), kAutoNto1("auto_load_Nto1"), kAuto1toN("auto_load_1toN"),
     kBaseExtra("base_extra"), kTableExtra("table_extra"), kFieldExtra("field_extra"),
-    kRelationExtra("relation_extra");
+    kRelationExtra("relation_extra"), kPrimaryKey("primary_key"), kFieldName("field_name"),
+    kFieldUuid("field_uuid"), kPreventJournaling("prevent_journaling");
 
 bool FileExists(const std::string& inPath)
 {
@@ -334,6 +336,7 @@ CDB8ZBase::CDB8ZBase() = default;
 CDB8ZBase::~CDB8ZBase()
 {
     Close();
+    db8z_ForgetTriggerManager(this);
     for (auto& t : fTables) {
         if (t)
             t->_Detach();
@@ -634,6 +637,16 @@ VValueBag* CDB8ZBase::RetainStructureDefinition() const
             AddExtra(*fb, kFieldExtra, extra.Get());
             (void)tb->AddElement(kField, fb.Get());
         }
+        std::vector<VRefPtr<CDB8ZField>> key;
+        t->GetPrimaryKey(key);
+        for (auto& f : key) {
+            VRefPtr<VValueBag> pk(new VValueBag, false);
+            (void)pk->SetString(kFieldName, f->GetName());
+            (void)pk->SetString(kFieldUuid, UUIDText(f->GetUUID()));
+            (void)tb->AddElement(kPrimaryKey, pk.Get());
+        }
+        if (t->IsPreventJournaling())
+            (void)tb->SetBool(kPreventJournaling, true);
         VRefPtr<VValueBag> extra(t->RetainExtraProperties(), false);
         AddExtra(*tb, kTableExtra, extra.Get());
         (void)root->AddElement(kTable, tb.Get());
@@ -738,6 +751,28 @@ VError CDB8ZBase::_LoadTablesFromDefinition(const VValueBag& inDefinition, bool 
         }
         if (VValueBag* extra = tb->GetUniqueElement(kTableExtra))
             table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+        table->fPreventJournaling = GetBoolAttr(*tb, kPreventJournaling);
+        // The primary key names its fields by UUID or by name; a reference
+        // to no field of the table is left out, so the key check reports
+        // the table rather than the whole structure failing to open.
+        VRefPtr<VBagArray> keys(tb->RetainElements(kPrimaryKey), false);
+        for (VIndex j = 1; keys && j <= keys->GetCount(); ++j) {
+            const VValueBag* kb = keys->GetNth(j);
+            VRefPtr<CDB8ZField> f;
+            VString s;
+            VUUID fid;
+            if (kb->GetString(kFieldUuid, s) && fid.FromHexString(s) && !fid.IsNullUUID()) {
+                for (int16_t n = 1; n <= table->CountFields() && !f; ++n)
+                    if (table->GetField(n)->GetUUID().CompareToSameKind(fid) == CR_EQUAL)
+                        f = table->GetField(n);
+            }
+            if (!f && kb->GetString(kFieldName, s))
+                f = VRefPtr<CDB8ZField>(table->RetainFieldByName(s), false);
+            bool listed = std::any_of(table->fPrimaryKey.begin(), table->fPrimaryKey.end(),
+                                      [&](const VRefPtr<CDB8ZField>& k) { return k.Get() == f.Get(); });
+            if (f && f->IsIndexable() && !listed)
+                table->fPrimaryKey.push_back(f);
+        }
         fTables.push_back(table);
     }
     VRefPtr<VBagArray> relations(inDefinition.RetainElements(kRelation), false);

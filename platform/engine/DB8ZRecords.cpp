@@ -6,6 +6,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
 namespace ovak {
@@ -249,11 +250,15 @@ VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
         return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
     if (!fBase->_TryLock(fNum, inRecordID, inContext))
         return db8z_ThrowError(DB8Z_ERR_RECORD_LOCKED);
-    db8z::DataOperation op;
-    op.fKind = db8z::DataOperation::kDelete;
-    op.fTable = this;
-    op.fRecordID = inRecordID;
-    VError err = inContext->_Apply(op);
+    // The table's trigger may refuse the deletion.
+    VError err = db8z_RunDeleteTrigger(this, inRecordID, inContext);
+    if (err == VE_OK) {
+        db8z::DataOperation op;
+        op.fKind = db8z::DataOperation::kDelete;
+        op.fTable = this;
+        op.fRecordID = inRecordID;
+        err = inContext->_Apply(op);
+    }
     if (inContext->CurrentTransactionLevel() > 0)
         inContext->_KeepLockUntilEnd(fNum, inRecordID);
     else
@@ -472,6 +477,10 @@ VError CDB8ZRecord::Save()
         return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
     if (!IsNew() && !IsModified())
         return VE_OK;
+    // The table's trigger runs first (it may save other records, which
+    // reuses the context's save operation) and may refuse the save.
+    if (VError refused = db8z_RunSaveTrigger(this, fContext.Get()); refused != VE_OK)
+        return refused;
     db8z::DataOperation& op = fContext->_SaveOperation();
     op.fKind = IsNew() ? db8z::DataOperation::kInsert : db8z::DataOperation::kUpdate;
     op.fTable = fTable.Get();

@@ -18,6 +18,17 @@ namespace {
 std::atomic<int32_t> sStampCounter{1};
 int32_t NextStamp() { return sStampCounter.fetch_add(1) + 1; }
 constexpr int32_t kMaxRecordID = INT32_MAX;
+
+// Bits on in a word. The library's generic popcount is a call per word when
+// the target has no popcount instruction; this inline form lets the compiler
+// unroll and vectorize the loops over a set's words.
+inline int64_t CountBits(uint64_t w)
+{
+    w = w - ((w >> 1) & 0x5555555555555555ULL);
+    w = (w & 0x3333333333333333ULL) + ((w >> 2) & 0x3333333333333333ULL);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int64_t((w * 0x0101010101010101ULL) >> 56);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -174,10 +185,19 @@ void CDB8ZSet::_SetIDs(const std::vector<int32_t>& inRecordIDs)
     size_t words = (size_t(highest) >> 6) + 1;
     if (words > fBits.size())
         fBits.resize(words, 0);
-    for (int32_t id : inRecordIDs)
-        if (id >= 0 && id <= kMaxRecordID)
-            fBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);
-    _Recount();
+    // Counted while setting: a query's result set is small beside the
+    // table, so recounting every word would cost more than the query.
+    int64_t added = 0;
+    for (int32_t id : inRecordIDs) {
+        if (id < 0 || id > kMaxRecordID)
+            continue;
+        uint64_t& word = fBits[size_t(id) >> 6];
+        uint64_t mask = uint64_t(1) << (id & 63);
+        added += (word & mask) == 0 ? 1 : 0;
+        word |= mask;
+    }
+    fCount += int32_t(added);
+    fStamp = NextStamp();
 }
 
 void CDB8ZSet::ClearAll()
@@ -191,7 +211,7 @@ void CDB8ZSet::_Recount()
 {
     int64_t n = 0;
     for (uint64_t w : fBits)
-        n += __builtin_popcountll(w);
+        n += CountBits(w);
     fCount = int32_t(n);
     fStamp = NextStamp();
 }

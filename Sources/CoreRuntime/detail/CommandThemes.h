@@ -18,6 +18,7 @@ void InstallCommands_errors();
 void InstallCommands_semaphores();
 void InstallCommands_processvars();
 void InstallCommands_processes();
+void InstallCommands_callchain();
 void InstallCommands_records();
 void InstallCommands_transactions();
 void InstallCommands_structure();
@@ -26,5 +27,10 @@ void InstallCommands_indexes();
 void InstallCommands_relations();
 void InstallCommands_signals();
 void InstallCommands_environment();
+void InstallCommands_formulas();
+void InstallCommands_collectionquery();
+void InstallCommands_dbparam();
+void InstallCommands_sets();
+void InstallCommands_queries();
 
 }  // namespace ovak::coreruntime

@@ -11,6 +11,8 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "database/V8ZDatabase.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 
@@ -131,6 +133,113 @@ TEST_F(StartupMethod, LogEventDestinations)
     EXPECT_EQ(entries[1].fMessage.ToStdString(), "diagnostic");
     EXPECT_EQ(entries[1].fLevel, 4);
     SetApplicationLoggerGetter(nullptr);
+}
+
+// Database methods of an opened project reach its tables: records made by
+// one opening are found by the next on the same data file.
+class HostDatabaseMethods : public StartupMethod {
+protected:
+    void SetUp() override
+    {
+        StartupMethod::SetUp();
+        Write(fProject / "Sources/catalog.8ZCatalog",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base name=\"Sample\">\n"
+              "<table name=\"Person\"><field name=\"ID\" type=\"4\" unique=\"true\" autosequence=\"true\"/>"
+              "<field name=\"Name\" type=\"10\" limiting_length=\"80\"/></table>\n</base>\n");
+        fData = fProject.parent_path() / (fProject.filename().string() + "_Data") / "data.8ZD";
+        ASSERT_TRUE(SetUpApplicationLanguage());
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        std::error_code ec;
+        fs::remove_all(fData.parent_path(), ec);
+        StartupMethod::TearDown();
+    }
+    V8ZDatabase_application* Open()
+    {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(VString((fProject / "Sample.8ZProject").c_str()))));
+        auto d = AdoptRef(new VFile(VFilePath(VString(fData.c_str()))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+    // Opens the project, runs the database method of that index with the
+    // given text and closes; what it wrote to standard output.
+    std::string RunOpened(const char* inFile, int32_t inIndex, const std::string& inText,
+                          EStartupMethodRun inExpected = kStartupRun_Done)
+    {
+        Write(fProject / "Sources/DatabaseMethods" / inFile, inText);
+        V8ZDatabase_application* db = Open();
+        EXPECT_NE(db, nullptr);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunHostDatabaseMethod(db, inIndex), inExpected);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        SetHostDatabase(nullptr);
+        fs::remove(fProject / "Sources/DatabaseMethods" / inFile);
+        return out;
+    }
+    fs::path fData;
+};
+
+TEST_F(HostDatabaseMethods, TableFunctionsSeeTheOpenedStructure)
+{
+    EXPECT_EQ(RunOpened("onStartup.8zm", 1, "LOG EVENT(6; Value to text(Last table number))\n"), "1");
+}
+
+TEST_F(HostDatabaseMethods, RecordsMadeByOneRunAreFoundByTheNext)
+{
+    EXPECT_EQ(RunOpened("onStartup.8zm", 1,
+                        "Create new record([Person])\n[Person]Name:=\"Ann\"\nSave current record([Person])\n"
+                        "Create new record([Person])\n[Person]Name:=\"Bob\"\nSave current record([Person])\n"
+                        "LOG EVENT(6; Value to text(Records in table([Person])))\n"),
+              "2");
+    // On Exit of the next opening: the records are there and the sequence
+    // goes on.
+    EXPECT_EQ(RunOpened("onExit.8zm", 3,
+                        "Create new record([Person])\n[Person]Name:=\"Cy\"\nSave current record([Person])\n"
+                        "LOG EVENT(6; Value to text(Records in table([Person]))+\" \"+Value to text([Person]ID))\n"
+                        "Select all records([Person])\nGo to first record([Person])\n"
+                        "LOG EVENT(6; \" \"+[Person]Name)\n"),
+              "3 3 Ann");
+}
+
+TEST_F(HostDatabaseMethods, TableTriggersOfTheProjectRunWhenRecordsAreSaved)
+{
+    Write(fProject / "Sources/catalog.8ZCatalog",
+          "<base name=\"Sample\"><table name=\"Person\"><field name=\"ID\" type=\"4\" autosequence=\"true\"/>"
+          "<field name=\"Name\" type=\"10\" limiting_length=\"80\"/>"
+          "<table_extra trigger_insert=\"true\" trigger_update=\"false\"/></table></base>");
+    // On saving a new record the trigger marks the name; a name "no" is
+    // refused.
+    Write(fProject / "Sources/Triggers/table_1.8zm",
+          "[Person]Name:=[Person]Name+\"!\"\nIf ([Person]Name=\"no!\")\n$0:=-1\nEnd if\n");
+    // The refused save is an error that ends the method.
+    EXPECT_EQ(RunOpened("onStartup.8zm", 1,
+                        "Create new record([Person])\n[Person]Name:=\"Ann\"\nSave current record([Person])\n"
+                        "Create new record([Person])\n[Person]Name:=\"no\"\nSave current record([Person])\n"
+                        "LOG EVENT(6; \"not reached\")\n",
+                        kStartupRun_Failed),
+              "");
+    // An update is not a trigger event of the table.
+    EXPECT_EQ(RunOpened("onExit.8zm", 3,
+                        "Select all records([Person])\nGo to first record([Person])\n"
+                        "LOG EVENT(6; Value to text(Records in table([Person]))+\" \"+[Person]Name)\n"
+                        "[Person]Name:=\"Bo\"\nSave current record([Person])\n"
+                        "Select all records([Person])\nGo to first record([Person])\n"
+                        "LOG EVENT(6; \" \"+[Person]Name)\n"),
+              "1 Ann! Bo");
+}
+
+TEST_F(HostDatabaseMethods, MethodsRunWithoutDatabaseContextWhenNoneIsOpen)
+{
+    // Without a host database the table functions answer for no table.
+    Write(fProject / "Sources/DatabaseMethods/onStartup.8zm", "LOG EVENT(6; Value to text(Last table number))\n");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunProject(), kStartupRun_Done);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0");
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDBPackedRecord.h"
+#include "database/VDBTableContext_db8z.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONObjectValue.h"
@@ -296,6 +298,52 @@ TEST_F(PackedRecordTest, AValueTheFieldRefusesPutsTheRecordBackAndNamesTheFieldK
     EXPECT_NE(kind, 12);
     ExpectSameFields(reference.Get(), target.Get());
     VErrorContext::Current().Clear();
+}
+
+}  // namespace
+}  // namespace ovak
+
+namespace ovak {
+namespace {
+
+// Through a process's table context: the current record packed, a block
+// read into a new current record, and a damaged block that leaves the
+// context's current record as it was.
+TEST_F(PackedRecordTest, TheCurrentRecordOfATableContextPacksAndUnpacks)
+{
+    VRefPtr<V8ZDatabase_engine> database(new V8ZDatabase_engine(fBase.Get(), true), false);
+    ASSERT_TRUE(database->_Init_CritHandles());
+    db_SetHostDatabase(database.Get());
+    {
+        enginetest::EngineProcess process = enginetest::NewEngineProcess(database.Get());
+        VDBTableContext_db8z_Table* table = process.Table(1);
+        ASSERT_NE(table, nullptr);
+        VMemoryBuffer<> packed;
+        EXPECT_EQ(PackRecord(table, packed), kPackRecord_NoRecord);   // no record yet
+
+        VRefPtr<CDB8ZRecord> full = FullRecord();
+        ASSERT_EQ(full->Save(), VE_OK);
+        ASSERT_TRUE(table->GotoRecord(full->GetID(), 0));
+        ASSERT_EQ(PackRecord(table, packed), 0);
+        std::string bytes(static_cast<const char*>(packed.GetDataPtr()), packed.GetDataSize());
+
+        uint8_t kind = 0;
+        ASSERT_EQ(UnpackRecord(table, bytes.data(), bytes.size(), true, &kind), 0);
+        EXPECT_EQ(kind, 12);
+        CDB8ZRecord* made = table->GetCurrentDB8ZRecord();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsNew());
+        ExpectSameFields(full.Get(), made);
+
+        // Truncated: refused, and the new record of the last call stays current.
+        EXPECT_EQ(UnpackRecord(table, bytes.data(), bytes.size() - 3, true, &kind), kUnpackRecord_Failed);
+        EXPECT_EQ(table->GetCurrentDB8ZRecord(), made);
+        EXPECT_EQ(UnpackRecord(table, bytes.data(), bytes.size() / 2, false, &kind), kUnpackRecord_Failed);
+        EXPECT_EQ(table->GetCurrentDB8ZRecord(), made);
+        ExpectSameFields(full.Get(), made);
+        VErrorContext::Current().Clear();
+    }
+    db_SetHostDatabase(nullptr);
 }
 
 }  // namespace

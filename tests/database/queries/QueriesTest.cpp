@@ -2,7 +2,8 @@
 // base: the modes that combine found records with the current selection,
 // the destinations and limits, a formula the engine cannot take evaluated
 // record by record with the engine's result, and sorts by several fields
-// and by formula, and arrays moved to and from the selection.
+// and by formula, and arrays moved to and from the selection; named sets
+// and selections as destinations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBSelectionArrays.h"
+#include "database/VDBSetRanges.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
@@ -261,11 +263,39 @@ TEST_F(QueriesTest, DestinationsAndLimits)
         EXPECT_EQ(outcome.fCount, c.fCount);
         EXPECT_EQ(Ages(), c.fSelection);
     }
-    // Named sets and selections are not made here: refused, selection kept.
-    Select({1, 2});
-    EXPECT_FALSE(dbq_QueryByFormula(fTable, &fHarness.Context(), Formula("[People]Age>0"), 0, nullptr,
-                                    Settings(0, 1), nullptr));
-    EXPECT_EQ(Ages(), (std::vector<int>{1, 2}));
+    // Named sets and selections receive the found records (the engine's or
+    // the sequential ones), reduced to the limit; the selection is kept.
+    struct {
+        const char* fFormula;
+        int16_t fDestination;
+        int32_t fLimit;
+        const char* fName;
+        int fCount;
+    } named[] = {
+        {"[People]Age>2", 1, 0, "older", 4},
+        {"Always", 1, 2, "<>two", 2},
+        {"[People]Age>2", 2, 3, "picked", 3},
+        {"Always", 2, 0, "everyone", 6},
+    };
+    for (auto& c : named) {
+        SCOPED_TRACE(c.fName);
+        Select({1, 2});
+        VDBQuerySettings settings = Settings(0, c.fDestination, c.fLimit);
+        settings.fName = VString(c.fName);
+        EXPECT_TRUE(dbq_QueryByFormula(fTable, &fHarness.Context(), Formula(c.fFormula), 0, nullptr, settings, nullptr));
+        int count = -1;
+        if (c.fDestination == 1) {
+            EXPECT_EQ(ens_cardinal(&fHarness.Context(), VString(c.fName), &count), 0);
+        } else {
+            VRefPtr<VNamedSelection> selection = sel_GetNamedSelection(&fHarness.Context(), VString(c.fName));
+            ASSERT_TRUE(selection);
+            count = selection->Count();
+        }
+        EXPECT_EQ(count, c.fCount);
+        EXPECT_EQ(Ages(), (std::vector<int>{1, 2}));
+    }
+    ens_ForgetProcessLists(&fHarness.Context());
+    ens_ForgetInterprocessLists(&fHarness.Context());
 }
 
 TEST_F(QueriesTest, ASequentialQueryStopsOnTheFirstFailingEvaluation)

@@ -2,9 +2,11 @@
 // base: the one record of the current many record loaded into the one
 // table's context, followed through a second relation, an unmatched value
 // leaving the one table empty, manual relations and excluded contexts left
-// alone, and the set of contexts reached automatically.
+// alone, and the set of contexts reached automatically; selections related
+// in both directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
+#include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
@@ -160,6 +163,157 @@ TEST_F(RelationsTest, ExcludedContextsAndTheAutomaticContextSet)
     Context(2)->IncludeInAutoLinkActivation();
     ASSERT_TRUE(dbrel_ActivateManyToOneLinks(Context(1)));
     EXPECT_EQ(CurrentName(2), "France");
+}
+
+// Selections related through the relations: the countries of selected
+// cities, the cities of selected countries, and what happens without a
+// selection or a relation.
+TEST_F(RelationsTest, SelectionsRelatedInBothDirections)
+{
+    int32_t lyon = Add(fCities.Get(), {"Lyon", "FR", ""});
+    auto select = [&](int16_t inTable, std::vector<int32_t> inIDs) {
+        VRefPtr<CDB8ZSelection> s(Context(inTable)->GetDB8ZTable()->NewSelection(), false);
+        for (int32_t id : inIDs)
+            ASSERT_TRUE(s->AddRecordID(id));
+        Context(inTable)->_SetCurrentSelection(s.Get());
+    };
+    auto names = [&](int16_t inTable) {
+        std::vector<std::string> out;
+        CDB8ZSelection* s = Context(inTable)->GetDB8ZSelection();
+        for (int32_t id : s != nullptr ? s->GetIDs() : std::vector<int32_t>{}) {
+            VError err = VE_OK;
+            VRefPtr<CDB8ZRecord> r(Context(inTable)->GetDB8ZTable()->LoadRecord(id, DB8Z_ReadOnly,
+                                                                                fProcess->GetDB8ZBaseContext(), err),
+                                   false);
+            VString text;
+            r->GetFieldValue(inTable == 1 || inTable == 4 ? 1 : 2)->GetString(text);
+            out.push_back(text.ToStdString());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    VDBQuerySettings settings;
+
+    // One side: the countries of Paris, Lyon, Kyoto and Atlantis.
+    select(1, {fParis, lyon, fKyoto, fNowhere});
+    ASSERT_TRUE(dbd_RelateOneSelection(Context(2), nullptr, 1, settings));
+    EXPECT_EQ(names(2), (std::vector<std::string>{"France", "Japan"}));
+    EXPECT_NE(CurrentName(2), "");   // the first record is loaded
+    // Through two relations in turn: the zones of those countries.
+    ASSERT_TRUE(dbd_RelateOneSelection(Context(3), nullptr, 2, settings));
+    EXPECT_EQ(names(3), std::vector<std::string>{"Europe"});
+
+    // Many side: the cities of France.
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZSelection> all(fCountries->AllRecords(fProcess->GetDB8ZBaseContext(), err), false);
+        std::vector<int32_t> ids;
+        for (int32_t id : all->GetIDs()) {
+            VRefPtr<CDB8ZRecord> r(fCountries->LoadRecord(id, DB8Z_ReadOnly, fProcess->GetDB8ZBaseContext(), err),
+                                   false);
+            VString code;
+            r->GetFieldValue(1)->GetString(code);
+            if (code.ToStdString() == "FR")
+                ids.push_back(id);
+        }
+        select(2, ids);
+    }
+    ASSERT_TRUE(dbd_RelateManySelection(Context(1), nullptr, 2, Context(2)->GetTableProxy(), settings));
+    EXPECT_EQ(names(1), (std::vector<std::string>{"Lyon", "Paris"}));
+    // Within the current selection (mode 1).
+    select(1, {lyon, fKyoto});
+    VDBQuerySettings within;
+    within.fScope = 1;
+    ASSERT_TRUE(dbd_RelateManySelection(Context(1), nullptr, 2, Context(2)->GetTableProxy(), within));
+    EXPECT_EQ(names(1), std::vector<std::string>{"Lyon"});
+
+    // A one table without selection relates nothing.
+    Context(2)->_SetCurrentSelection(nullptr);
+    ASSERT_TRUE(dbd_RelateManySelection(Context(1), nullptr, 2, Context(2)->GetTableProxy(), settings));
+    EXPECT_EQ(names(1), std::vector<std::string>{});
+    // A field without relation to that table: false, and an empty selection.
+    select(1, {fParis});
+    EXPECT_FALSE(dbd_RelateManySelection(Context(1), nullptr, 1, Context(2)->GetTableProxy(), settings));
+    EXPECT_EQ(names(1), std::vector<std::string>{});
+    // Tables without relation between them: an empty result, false.
+    select(1, {fParis});
+    EXPECT_FALSE(dbd_RelateOneSelection(Context(3), nullptr, 1, settings));
+    EXPECT_EQ(names(3), std::vector<std::string>{});
+}
+
+// Loading a record with the relation flags: its one records, and the many
+// records of its automatic one-to-many relations.
+TEST_F(RelationsTest, RecordLoadsFollowTheAutomaticRelationsInBothDirections)
+{
+    // The cities of a country load automatically (first relation: cities -> countries).
+    VRefPtr<CDB8ZRelation> citiesOfCountry(fBase->RetainNthRelation(1), false);
+    ASSERT_TRUE(citiesOfCountry);
+    ASSERT_EQ(citiesOfCountry->GetSource()->GetOwner(), fCities.Get());
+    citiesOfCountry->SetAutoLoad1toN(true);
+    int32_t lyon = Add(fCities.Get(), {"Lyon", "FR", ""});
+
+    auto countryID = [&](const char* inCode) {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZSelection> all(fCountries->AllRecords(fProcess->GetDB8ZBaseContext(), err), false);
+        for (int32_t id : all->GetIDs()) {
+            VRefPtr<CDB8ZRecord> r(fCountries->LoadRecord(id, DB8Z_ReadOnly, fProcess->GetDB8ZBaseContext(), err),
+                                   false);
+            VString code;
+            r->GetFieldValue(1)->GetString(code);
+            if (code.ToStdString() == inCode)
+                return id;
+        }
+        return int32_t(-1);
+    };
+    struct {
+        const char* fCode;
+        std::vector<int32_t> fCities;
+    } cases[] = {
+        {"FR", {fParis, lyon}},
+        {"JP", {fKyoto}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fCode);
+        ASSERT_TRUE(Context(2)->GotoRecord(countryID(c.fCode), kDBGoto_OneToMany));
+        CDB8ZSelection* cities = Context(1)->GetDB8ZSelection();
+        ASSERT_NE(cities, nullptr);
+        EXPECT_EQ(cities->GetIDs(), c.fCities);
+        ASSERT_NE(Context(1)->GetCurrentDB8ZRecord(), nullptr);
+        EXPECT_EQ(Context(1)->GetCurrentDB8ZRecord()->GetID(), c.fCities.front());
+    }
+    // The contexts reached one-to-many: the cities from the countries only.
+    std::set<VDBTableContext*> reached;
+    Context(2)->GetAutomaticOneToManyContexts(reached);
+    EXPECT_EQ(reached, std::set<VDBTableContext*>{Context(1)});
+    Context(1)->GetAutomaticOneToManyContexts(reached);
+    EXPECT_TRUE(reached.empty());
+    Context(1)->GetAutomaticManyToOneContexts(reached);
+    EXPECT_EQ(reached, (std::set<VDBTableContext*>{Context(2), Context(3)}));
+
+    // Without the flag nothing follows; an excluded many table is left alone.
+    Context(1)->_SetCurrentSelection(nullptr);
+    ASSERT_TRUE(Context(2)->GotoRecord(countryID("FR"), 0));
+    EXPECT_EQ(Context(1)->GetDB8ZSelection(), nullptr);
+    Context(1)->ExcludeFromAutoLinkActivation();
+    ASSERT_TRUE(Context(2)->GotoRecord(countryID("JP"), kDBGoto_OneToMany));
+    EXPECT_EQ(Context(1)->GetDB8ZSelection(), nullptr);
+    Context(1)->IncludeInAutoLinkActivation();
+    // A one-to-many relation that is not automatic loads only when asked by field.
+    citiesOfCountry->SetAutoLoad1toN(false);
+    ASSERT_TRUE(Context(2)->GotoRecord(countryID("FR"), kDBGoto_OneToMany));
+    EXPECT_EQ(Context(1)->GetDB8ZSelection(), nullptr);
+    ASSERT_TRUE(dbrel_ActivateOneToManyLinks(Context(2), 1));
+    ASSERT_NE(Context(1)->GetDB8ZSelection(), nullptr);
+    EXPECT_EQ(Context(1)->GetDB8ZSelection()->CountRecords(), 2);
+
+    // The many-to-one flag loads the country and its zone with the city.
+    VRefPtr<CDB8ZSelection> s(fCities->NewSelection(), false);
+    ASSERT_TRUE(s->AddRecordID(fParis));
+    Context(1)->_SetCurrentSelection(s.Get());
+    Context(2)->UnloadCurrentRecord(false);
+    ASSERT_TRUE(Context(1)->GotoSelectedRecord(0, kDBGoto_ManyToOne));
+    EXPECT_EQ(CurrentName(2), "France");
+    EXPECT_EQ(CurrentName(3), "Europe");
 }
 
 }  // namespace

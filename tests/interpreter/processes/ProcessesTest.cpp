@@ -107,11 +107,14 @@ void VictimBody(V8ZTaskConcrete* inTask, IRefCountable*)
     }
 }
 
+int gLinesAtAbort = 0;
+
 void KillerBody(V8ZTaskConcrete*, IRefCountable*)
 {
     VTaskMgr::YieldNow();
     VRefPtr<V8ZTaskConcrete> victim = AdoptRef(Get8ZTask(gVictim.load()));
     ASSERT_TRUE(victim);
+    gLinesAtAbort = gVictimLines;
     victim->Abort();
 }
 
@@ -121,15 +124,18 @@ TEST(Processes, AbortRequestEndsAnotherProcessAtItsNextLine)
     StBridge installed(&bridge);
     gVictimLines = 0;
     gVictimError = VE_OK;
-    auto options = AdoptRef(new VTaskStartupOptions(kTaskOpt_CreateLanguageContexts, FakeDatabase()));
+    gLinesAtAbort = -1;
+    // Both have started (the victim with its context) before either turns on.
+    auto options = AdoptRef(
+        new VTaskStartupOptions(kTaskOpt_CreateLanguageContexts | kTaskOpt_WaitForStart, FakeDatabase()));
     gVictim = New8ZTask(&VictimBody, 0, VString("victim"), 4, options.Get(), nullptr, nullptr, nullptr);
     ASSERT_GT(gVictim.load(), 0);
-    ASSERT_GT(New8ZTask(&KillerBody, 0, VString("killer"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_GT(New8ZTask(&KillerBody, 0, VString("killer"), 4, uint32_t(kTaskOpt_WaitForStart), nullptr, nullptr), 0);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(gVictimError, Make8ZLanguageError(k8ZErrorAbortedProcess));
     // The request is served at the victim's next line after the killer's turn.
-    EXPECT_GE(gVictimLines, 1);
-    EXPECT_LE(gVictimLines, 3);
+    ASSERT_GE(gLinesAtAbort, 0);
+    EXPECT_LE(gVictimLines - gLinesAtAbort, 1);
 }
 
 std::atomic<int> gRelease[8];
@@ -172,7 +178,10 @@ TEST(Processes, NumbersAreReusedAndDeadNamesKept)
     ASSERT_TRUE(q);
     EXPECT_EQ(q->GetNumber(), 3);
     gRelease[2] = 1;
-    RunUntil([] { return CountActive8ZTasks() == 3; });
+    RunUntil([] {
+        VRefPtr<V8ZTaskConcrete> p = AdoptRef(Get8ZTask(2));
+        return !p;
+    });
     EXPECT_EQ(Get8ZTask(2), nullptr);
     GetTaskName(2, name);
     EXPECT_EQ(name.ToStdString(), "P2") << "a dead process inside the table keeps its name";
@@ -373,6 +382,77 @@ TEST(Processes, ManyProcessesLeaveNoThreads)
     (void)New8ZTask(&Trivial, 0, VString("t"), 4, uint32_t(0), nullptr, nullptr);
     EXPECT_EQ(GetGreatest8ZTaskID(), 1) << "the table shrinks once its processes are gone";
     ASSERT_TRUE(RunUntilIdle());
+}
+
+std::atomic<int32_t> gRuns{0};
+void CountRun(V8ZTaskConcrete*, IRefCountable*) { ++gRuns; }
+
+// Counts its start, then turns until it is killed.
+void CountRunAndStay(V8ZTaskConcrete* inProcess, IRefCountable*)
+{
+    ++gRuns;
+    while (!inProcess->GetTask()->IsDying())
+        VTaskMgr::YieldNow();
+}
+
+bool WaitForRuns(int32_t inRuns)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
+    while (gRuns.load() < inRuns && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(false, true);
+    return gRuns.load() >= inRuns;
+}
+
+// A process number is given again as soon as its process is dead, which
+// can be before the scheduler has dropped that process's record (a killed
+// process ends on its own, without a turn): the new process must still get
+// its turns.
+TEST(Processes, AReusedNumberRunsEvenBeforeTheDeadRecordIsDropped)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    gRuns = 0;
+    for (int32_t round = 1; round <= 50; ++round) {
+        const int32_t number = New8ZTask(&CountRunAndStay, 0, VString("again"), 4, uint32_t(0), nullptr, nullptr);
+        ASSERT_EQ(number, 1) << "round " << round;
+        VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(WaitForRuns(round)) << "the process of round " << round << " never ran";
+        process->GetTask()->Kill();
+        ASSERT_TRUE(process->GetTask()->WaitForDeath(5000));
+    }
+    ASSERT_TRUE(RunUntilIdle());
+}
+
+// The same from inside a process: its children are created off the main
+// task (their records wait for the next pass) and reuse one number.
+std::atomic<int32_t> gChildrenStarted{0};
+void SpawnChildren(V8ZTaskConcrete*, IRefCountable*)
+{
+    for (int32_t child = 1; child <= 50; ++child) {
+        const int32_t number = New8ZTask(&CountRun, 0, VString("child"), 4, uint32_t(0), nullptr, nullptr);
+        if (number <= 0)
+            return;
+        ++gChildrenStarted;
+        VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
+        while (gRuns.load() < child && VTaskMgr::GetMilliseconds() < deadline)
+            VTaskMgr::YieldNow();
+        if (gRuns.load() < child || !process)
+            return;
+        while (!process->GetTask()->IsDead() && VTaskMgr::GetMilliseconds() < deadline)
+            VTaskMgr::YieldNow();
+    }
+}
+
+TEST(Processes, ChildrenOfAProcessReuseNumbersAndAllRun)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    gRuns = 0;
+    gChildrenStarted = 0;
+    ASSERT_GT(New8ZTask(&SpawnChildren, 0, VString("parent"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilIdle(20000));
+    EXPECT_EQ(gChildrenStarted.load(), 50);
+    EXPECT_EQ(gRuns.load(), 50);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Operands this interpreter cannot serve yet are refused with an error,
-// never read as nothing: a field of the current record (no table context
-// reached) and a plug-in command (no plug-in declares one).
+// Operands without what serves them: a plug-in command that no plug-in
+// declares is refused with its error; a field read in a process without a
+// database reads as undefined (there is no record to read).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,15 +43,16 @@ int ro_Run(Harness& ioHarness, calcrec** inLine)
     return err;
 }
 
-TEST(RefusedOperands, FieldsAndPluginCommandsRaiseErrors)
+TEST(RefusedOperands, PluginCommandsRaiseErrorsFieldsWithoutDatabaseAreUndefined)
 {
     Harness h;
-    EXPECT_EQ(ro_Run(h, ro_AssignLine(nullptr, 1, 1)), 33);
+    EXPECT_EQ(ro_Run(h, ro_AssignLine(nullptr, 1, 1)), 0);
+    EXPECT_EQ(h.Kind("vN"), CV_Undefined);
     champoper plugin{};
     plugin.kind = extern8z;
     (void)VStringToTokenString(ovak::VString("Some plugin command"), plugin.payload, 256);
     EXPECT_EQ(ro_Run(h, ro_AssignLine(&plugin, 0, 0)), 21);
-    EXPECT_EQ(h.Kind("vN"), 255);   // nothing was assigned
+    EXPECT_EQ(h.Kind("vN"), CV_Undefined);   // nothing was assigned
 }
 
 }  // namespace

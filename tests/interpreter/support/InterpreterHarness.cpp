@@ -60,7 +60,21 @@ class FakeDatabase : public V8ZDatabase {
 public:
     std::set<std::string> fMethods;   // lower-case names
     const V8ZConstantsManager* fConstants = nullptr;
+    const V8ZDatabase* fTables = nullptr;   // tables and fields, when set
     bool WithDotSyntax() const override { return true; }
+    VDB8ZTableProxy* GetCritHandle(short inTable) const override
+    {
+        return fTables != nullptr ? fTables->GetCritHandle(inTable) : nullptr;
+    }
+    short GetLastTableNo() const override { return fTables != nullptr ? fTables->GetLastTableNo() : 0; }
+    short GetNextTableNo(short inTable) const override
+    {
+        return fTables != nullptr ? fTables->GetNextTableNo(inTable) : 0;
+    }
+    short FindTableNoByName(const VString& inName) const override
+    {
+        return fTables != nullptr ? fTables->FindTableNoByName(inName) : 0;
+    }
     const V8ZConstantsManager* GetConstantsManager() const override { return fConstants; }
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
     {
@@ -131,6 +145,11 @@ void Harness::SetConstants(const V8ZConstantsManager* inConstants)
 {
     fImpl->fDatabase.fConstants = inConstants;
     fRoot->SetConstantsManager(inConstants);
+}
+
+void Harness::SetTables(const V8ZDatabase* inTables)
+{
+    fImpl->fDatabase.fTables = inTables;
 }
 
 void Harness::DeclareMethods(const std::vector<std::string>& inNames)

@@ -15,6 +15,7 @@
 
 namespace ovak {
 class V8ZConstantsManager;
+class V8ZDatabase;
 }
 
 namespace interp_test {
@@ -51,6 +52,9 @@ public:
     // Named constants for the tokenizer and the running code (not owned;
     // null: none). Set before the code is tokenized.
     void SetConstants(const ovak::V8ZConstantsManager* inConstants);
+    // The database whose tables and fields the tokenizer resolves (not
+    // owned; null: none). Set before the code is tokenized.
+    void SetTables(const ovak::V8ZDatabase* inTables);
 
     VDBLanguageContext_interpreted& Context() { return *fContext; }
     VDBLanguageRoot& Root() { return *fRoot; }

@@ -10,6 +10,8 @@
 #include "TokenizerTestSupport.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VTokensToText.h"
+#include "language/tokens/V8ZTokens.h"
+#include "toolbox/VRefPtr.h"
 
 using namespace ovak;
 using namespace tokz_test;
@@ -316,6 +318,42 @@ TEST(CommandFilterChecks, CheckOneLineReportsDamagedTokens)
     }
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names.begin()->second, 4);
+}
+
+TEST(CommandFilterChecks, CheckMethodReportsTheFirstFailedLineAndEveryClashingName)
+{
+    // Line 1 sound, 2 a bad operator, 3 a variable named like object
+    // notation, 4 a bad command, 5 another clashing name.
+    auto line = [](champoper inToken, const char* inName = nullptr) {
+        if (inName != nullptr)
+            (void)VStringToTokenString(VString(inName), inToken.payload, 256);
+        V8ZFormulaBuilder builder;
+        EXPECT_TRUE(builder.Put(inToken));
+        return builder.Create();
+    };
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::Create());
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->AddLine(line({pareng, 0, {0}})));
+    ASSERT_TRUE(tokens->AddLine(line({operation, 0, {30}})));
+    ASSERT_TRUE(tokens->AddLine(line({variab, 0, {0}}, "x.y")));
+    ASSERT_TRUE(tokens->AddLine(line({fonction, 0, {0xFF, 0x7F}})));
+    ASSERT_TRUE(tokens->AddLine(line({localvar, 0, {0}}, "t[1]")));
+
+    VCheckNames names;
+    int failed = -1;
+    EXPECT_EQ(checkmethodlines(nullptr, nullptr, tokens.Get(), &failed, &names, EnglishLanguage()),
+              kCheckLineBadOperator);
+    EXPECT_EQ(failed, 2);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[VString("x.y")], 3);
+    EXPECT_EQ(names[VString("$t[1]")], 5);
+
+    VRefPtr<V8ZTokens> sound = AdoptRef(V8ZTokens::Create());
+    ASSERT_TRUE(sound->AddLine(line({pareng, 0, {0}})));
+    EXPECT_EQ(checkmethodlines(nullptr, nullptr, sound.Get(), &failed, nullptr, EnglishLanguage()), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(checkmethodlines(nullptr, nullptr, nullptr, &failed, nullptr, EnglishLanguage()), kCheckLineMissing);
+    EXPECT_EQ(checkonemethod(nullptr, nullptr, 12, &failed, nullptr), kCheckLineMissing);
 }
 
 TEST(CommandFilterChecks, PluginReferencesAndFirstArgument)

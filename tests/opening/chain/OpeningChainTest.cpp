@@ -3,23 +3,33 @@
 // mode and conversion, and whole openings of fixture projects (in-use
 // marker, settings layers, missing and damaged data files).
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBTableContext.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/host/V8ZDataFileOpening.h"
+#include "opening/host/V8ZHostEngineBase.h"
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
+#include "values/Conversions.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VBagKey.h"
 
@@ -405,22 +415,399 @@ TEST_F(ProjectOpening, DamagedDataFileRestartsInPossiblyDamagedModeThenRestores)
     EXPECT_FALSE(gRestartedWith);
 }
 
+// The engine side of whole openings: the project's base from its catalog,
+// its data file, and records that outlive the database object.
+class HostDataOpening : public ProjectOpening {
+public:
+    V8ZDatabase_application* Open()
+    {
+        SetHostDatabase(nullptr);
+        auto params = Params(true);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr) << Errors();
+        return db;
+    }
+    static std::string Errors()
+    {
+        std::string text;
+        VErrorContext& errors = VErrorContext::Current();
+        for (size_t i = 1; i <= errors.GetCount(); ++i)
+            text += errors.GetNth(i)->GetMessage().ToStdString() + "\n";
+        return text;
+    }
+    // A process's context over the host database, as processes get one.
+    static VRefPtr<VDBBaseContext_db8z> ProcessContext(V8ZDatabase_application* inDatabase)
+    {
+        VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+        return VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(inDatabase, engine.Get()), false);
+    }
+    static void AddPerson(VDBBaseContext& inProcess, const char* inName)
+    {
+        VDBTableContext* t = inProcess.GetTableContext(int16_t(1), true);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->CreateRecord(0));
+        champvar_template<256> name{};
+        BuildEmptyCV(CV_Undefined, 0, &name);
+        ASSERT_EQ(VStringToCV(VString(inName), &name), 0);
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(2, &name, 2), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    }
+    // "ID:Name" of every record of the table, in selection order.
+    static std::vector<std::string> People(VDBBaseContext& inProcess, int16_t inTable = 1, int16_t inNameField = 2)
+    {
+        std::vector<std::string> out;
+        VDBTableContext* t = inProcess.GetTableContext(inTable, true);
+        if (t == nullptr)
+            return out;
+        t->AllRecords(0);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
+            if (!t->GotoSelectedRecord(i, 0))
+                break;
+            champvar_template<256> id{};
+            int32_t number = 0;
+            if (t->GetCurrentRecord()->GetFieldValue(1, false, &id) != 0 || !CVToLong(id, &number, false, nullptr))
+                number = -1;
+            VString name;
+            (void)t->GetCurrentRecord()->GetFieldString(inNameField, false, name);
+            out.push_back(std::to_string(number) + ":" + name.ToStdString());
+        }
+        return out;
+    }
+    void WriteCatalog(const std::string& inTables)
+    {
+        Write(fRoot / "Proj/Project/Sources/catalog.8ZCatalog",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base name=\"Proj\" "
+              "uuid=\"5A8F3C2E9B104D6A8E7F1C2B3A4D5E6F\">\n" +
+                  inTables + "</base>\n");
+    }
+};
+
+TEST_F(HostDataOpening, ProjectOpensItsCatalogAsTheHostBase)
+{
+    // The project's structure file is private to the opening.
+    const fs::path tmp = fRoot / "tmp";
+    fs::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    // The folder of a run that ended without closing is swept; the folder
+    // of a live process is not.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const fs::path stale = tmp / ("8z-structure-" + std::to_string(child) + "-abcdef");
+    const fs::path live = tmp / ("8z-structure-" + std::to_string(::getppid()) + "-abcdef");
+    Write(stale / "structure.8ZB", "x");
+    Write(live / "structure.8ZB", "x");
+    V8ZDatabase_application* db = Open();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
+    if (oldTmp != nullptr)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_FALSE(fs::is_empty(tmp));
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->GetDB8ZBase(), nullptr);
+    EXPECT_EQ(db_GetHostDatabase(), db);
+    EXPECT_EQ(db->GetLastTableNo(), 1);
+    EXPECT_EQ(db->FindTableNoByName(VString("person")), 1);
+    ASSERT_NE(db->GetCritHandle(1), nullptr);
+    EXPECT_TRUE(db->GetDB8ZBase()->IsDataFileOpen());
+    // The data file is the engine's.
+    VUUID id;
+    uint64_t version = 0;
+    VError err = VE_OK;
+    VValueBag description;
+    ASSERT_EQ(CDB8ZManager::Get()->GetFileInformation(VString(fData.c_str()), id, version, &description), VE_OK);
+    VString kind;
+    EXPECT_TRUE(description.GetString(StPackedDictionaryKey("kind"), kind));
+    EXPECT_EQ(kind.ToStdString(), "data");
+    SetHostDatabase(nullptr);
+    EXPECT_EQ(db_GetHostDatabase(), nullptr);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    // The data file was closed: another base opens it read-write.
+    VRefPtr<CDB8ZBase> other(CDB8ZManager::Get()->CreateBase(VString((tmp / "s.8ZB").c_str()), nullptr, err), false);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->OpenDataFile(VString(fData.c_str()), true), VE_OK);
+    other->Close();
+}
+
+TEST_F(HostDataOpening, RecordsOfOneOpeningAreFoundByTheNext)
+{
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto process = ProcessContext(db);
+        AddPerson(*process, "Ann");
+        AddPerson(*process, "Bob");
+        process = nullptr;
+        SetHostDatabase(nullptr);
+    }
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto process = ProcessContext(db);
+    // The automatic sequence goes on where it stopped: the catalog's
+    // elements keep their identity from one opening to the next.
+    AddPerson(*process, "Cy");
+    EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann", "2:Bob", "3:Cy"}));
+}
+
+TEST_F(HostDataOpening, NewTablesAndFieldsOfTheCatalogJoinTheDataFile)
+{
+    WriteCatalog("<table name=\"Person\"><field name=\"ID\" type=\"4\" autosequence=\"true\" unique=\"true\"/>"
+                 "<field name=\"Name\" type=\"10\" limiting_length=\"80\"/></table>\n");
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto process = ProcessContext(db);
+        AddPerson(*process, "Ann");
+        process = nullptr;
+        SetHostDatabase(nullptr);
+    }
+    // A field and a table more; the old records keep their values.
+    WriteCatalog("<table name=\"Person\"><field name=\"ID\" type=\"4\" autosequence=\"true\" unique=\"true\"/>"
+                 "<field name=\"Name\" type=\"10\" limiting_length=\"80\"/>"
+                 "<field name=\"City\" type=\"10\" limiting_length=\"40\"/></table>\n"
+                 "<table name=\"Town\"><field name=\"Code\" type=\"4\"/><field name=\"Label\" type=\"10\" "
+                 "limiting_length=\"20\"/></table>\n");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetLastTableNo(), 2);
+    EXPECT_EQ(db->FindTableNoByName(VString("Town")), 2);
+    auto process = ProcessContext(db);
+    AddPerson(*process, "Bob");
+    EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann", "2:Bob"}));
+    EXPECT_EQ(People(*process, 1, 3), (std::vector<std::string>{"1:", "2:"}));
+    EXPECT_TRUE(People(*process, 2).empty());
+}
+
+TEST_F(HostDataOpening, ProjectWithoutCatalogOpensWithoutTables)
+{
+    fs::remove(fRoot / "Proj/Project/Sources/catalog.8ZCatalog");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetLastTableNo(), 0);
+    EXPECT_TRUE(db->GetDB8ZBase()->IsDataFileOpen());
+}
+
+TEST_F(HostDataOpening, BadCatalogOrDataFileStopsTheOpeningWithOneNamedError)
+{
+    struct Case {
+        const char* fWhat;
+        std::function<void(HostDataOpening&)> fBreak;
+    } cases[] = {
+        {"catalog that is not XML", [](HostDataOpening& t) { t.WriteCatalog("<table name=\"Person\">"); }},
+        {"catalog with another root",
+         [](HostDataOpening& t) {
+             Write(t.fRoot / "Proj/Project/Sources/catalog.8ZCatalog", "<preferences/>");
+         }},
+        {"catalog naming a table twice",
+         [](HostDataOpening& t) {
+             t.WriteCatalog("<table name=\"A\"><field name=\"F\" type=\"4\"/></table>"
+                            "<table name=\"A\"><field name=\"G\" type=\"4\"/></table>");
+         }},
+        {"data file of another kind",
+         [](HostDataOpening& t) {
+             // An engine structure file passes the header test but is no
+             // data file.
+             VError err = VE_OK;
+             fs::create_directories(fs::path(t.fData).parent_path());
+             VRefPtr<CDB8ZBase> other(CDB8ZManager::Get()->CreateBase(VString(t.fData.c_str()), nullptr, err), false);
+             ASSERT_TRUE(other);
+             other->Close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        TearDown();
+        SetUp();
+        c.fBreak(*this);
+        const int64_t before = fs::exists(fData) ? int64_t(fs::file_size(fData)) : -1;
+        auto params = Params(true);
+        EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+        EXPECT_EQ(gDatabase_application, nullptr);
+        EXPECT_EQ(db_GetHostDatabase(), nullptr);
+        int named = 0, generic = 0;
+        CountErrors(named, generic);
+        EXPECT_EQ(VErrorContext::Current().GetCount(), 1u) << Errors();
+        EXPECT_EQ(named, 1);
+        EXPECT_FALSE(fs::exists(fRoot / "Proj/Project/inuse.txt"));
+        // An existing data file is left as it was.
+        if (before >= 0)
+            EXPECT_EQ(int64_t(fs::file_size(fData)), before);
+    }
+}
+
+TEST_F(HostDataOpening, BinaryStructureOpensWithTheParametersRecordOfItsResources)
+{
+    // A binary structure made from a definition, with its initial resources.
+    const fs::path folder = fRoot / "Bin";
+    Write(folder / "def.xml",
+          "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/>"
+          "<field name=\"Name\" type=\"10\" limiting_length=\"80\"/></table></base>");
+    auto structure = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZB").c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString((folder / "def.xml").c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    auto open = [&] {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto d = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        EXPECT_FALSE(db->IsProject());
+        EXPECT_TRUE(db->IsStructureWritable());
+        ASSERT_NE(db->GetFirstResourceContainer(), nullptr);
+        // The record of a new structure, not the project default (byte 87 is 1).
+        ASSERT_GE(db->GetParamRecord().size(), 94u);
+        EXPECT_EQ(db->GetParamRecord()[87], 1);
+        EXPECT_EQ(db->GetLastTableNo(), 1);
+        auto process = ProcessContext(db);
+        AddPerson(*process, "Ann");
+    }
+    SetHostDatabase(nullptr);
+    V8ZDatabase_application* db = open();
+    ASSERT_NE(db, nullptr) << Errors();
+    auto process = ProcessContext(db);
+    EXPECT_EQ(People(*process), (std::vector<std::string>{"0:Ann"}));
+}
+
+// Packs the files under inFolder into a ZIP archive, named relative to it.
+void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
+{
+    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = fs::relative(entry.path(), inFolder).string();
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+TEST_F(HostDataOpening, BuiltApplicationOpensOnlyPackedProjects)
+{
+    VOpeningHost host;
+    host.fOpensOnlyPackedProjects = [] { return true; };
+    opening_SetHost(host);
+    // The plain project file is refused with one error naming the database.
+    auto plain = Params(true);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(plain.Get(), false, true), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 1u) << Errors();
+    EXPECT_EQ(named, 1);
+    EXPECT_FALSE(fs::exists(fData));
+    VErrorContext::Current().Clear();
+
+    // Its packed form opens with the tables of the catalog inside.
+    const fs::path packed = fRoot / "Proj.8ZZ";
+    PackFolder(fRoot / "Proj", packed);
+    auto params = Params(true);
+    auto s = AdoptRef(new VFile(VFilePath(VString(packed.c_str()))));
+    params->SetStructureFileToOpen(s.Get(), false);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr) << Errors();
+    EXPECT_EQ(db->FindTableNoByName(VString("Person")), 1);
+    EXPECT_FALSE(db->IsStructureWritable());
+    auto process = ProcessContext(db);
+    AddPerson(*process, "Ann");
+    EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann"}));
+}
+
+TEST(HostEngineBase, CatalogElementsWithoutUUIDGetTheSameOnesEachTime)
+{
+    auto make = [] {
+        VRefPtr<VValueBag> def = AdoptRef(new VValueBag);
+        const char* xml = "<base name=\"B\"><table name=\"T\"><field name=\"F\" type=\"4\"/>"
+                          "<field name=\"G\" type=\"4\" uuid=\"0123456789ABCDEF0123456789ABCDEF\"/></table>"
+                          "<table name=\"U\"><field name=\"F\" type=\"4\"/></table></base>";
+        EXPECT_EQ(def->LoadFromXML(xml, std::strlen(xml)), VE_OK);
+        return def;
+    };
+    auto uuids = [](VValueBag& inDef) {
+        std::vector<std::string> out;
+        const StPackedDictionaryKey kTable("table"), kField("field"), kUuid("uuid");
+        VBagArray* tables = inDef.GetElements(kTable);
+        for (VIndex t = 1; tables != nullptr && t <= tables->GetCount(); ++t) {
+            VString s;
+            (void)tables->GetNth(t)->GetString(kUuid, s);
+            out.push_back(s.ToStdString());
+            VBagArray* fields = tables->GetNth(t)->GetElements(kField);
+            for (VIndex f = 1; fields != nullptr && f <= fields->GetCount(); ++f) {
+                (void)fields->GetNth(f)->GetString(kUuid, s);
+                out.push_back(s.ToStdString());
+            }
+        }
+        return out;
+    };
+    VRefPtr<VValueBag> a = make(), b = make();
+    EXPECT_TRUE(opening_CompleteDefinitionUUIDs(*a));
+    EXPECT_TRUE(opening_CompleteDefinitionUUIDs(*b));
+    std::vector<std::string> ua = uuids(*a);
+    EXPECT_EQ(ua, uuids(*b));
+    ASSERT_EQ(ua.size(), 5u);
+    // A UUID of the catalog is kept; each element has its own.
+    VUUID given;
+    ASSERT_TRUE(given.FromHexString(VString("0123456789ABCDEF0123456789ABCDEF")));
+    VString givenText;
+    given.GetString(givenText);
+    EXPECT_EQ(ua[2], givenText.ToStdString());
+    std::set<std::string> distinct(ua.begin(), ua.end());
+    EXPECT_EQ(distinct.size(), ua.size());
+    EXPECT_FALSE(opening_CompleteDefinitionUUIDs(*a));
+}
+
+TEST(HostEngineBase, LocalOpenOptions)
+{
+    EXPECT_EQ(opening_LocalOpenOptions(0, false), 2u);
+    EXPECT_EQ(opening_LocalOpenOptions(2, false), 0x22u);
+    EXPECT_EQ(opening_LocalOpenOptions(0, true), 0x182u);
+    EXPECT_EQ(opening_LocalOpenOptions(2, true), 0x1A2u);
+}
+
 TEST(DataFileTest, HeaderDecidesWhetherTheFileIsUsable)
 {
     fs::path dir = fs::temp_directory_path() / ("opening_datatest_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
     std::string sqlite("SQLite format 3");
     sqlite.push_back('\0');
     struct Case {
         std::string fContent;
         int16_t fResult;
-    } cases[] = {{"", 0}, {sqlite + std::string(84, 'x'), 0}, {sqlite, 1}, {std::string(200, 'x'), 1}};
+    } cases[] = {{"", 0}, {sqlite + std::string(84, 'x'), 1}, {sqlite, 1}, {std::string(200, 'x'), 1}};
     for (const auto& c : cases) {
         fs::path f = dir / "d.8ZD";
         std::ofstream(f, std::ios::binary | std::ios::trunc) << c.fContent;
         VFile file(VFilePath(VString(f.c_str())));
         EXPECT_EQ(opening_TestDataFile(file), c.fResult) << c.fContent.size();
     }
+    // An engine data file passes; an engine structure file is no data file.
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> base(CDB8ZManager::Get()->CreateBase(VString((dir / "s.8ZB").c_str()), nullptr, err), false);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->CreateDataFile(VString((dir / "real.8ZD").c_str())), VE_OK);
+    base->Close();
+    EXPECT_EQ(opening_TestDataFile(VFile(VFilePath(VString((dir / "real.8ZD").c_str())))), 0);
+    EXPECT_EQ(opening_TestDataFile(VFile(VFilePath(VString((dir / "s.8ZB").c_str())))), 1);
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
     VFile missing(VFilePath(VString((dir / "none.8ZD").c_str())));
     EXPECT_EQ(opening_TestDataFile(missing), 3);
     fs::remove_all(dir);

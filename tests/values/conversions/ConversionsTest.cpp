@@ -3,11 +3,15 @@
 // adjusting copies, over tables of kinds.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/mac/MacHandles.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "values/IntegerText8Z.h"
 #include "values/LegacyForms.h"
 
 namespace {
@@ -230,3 +234,73 @@ TEST(Conversions, RealArraysTravelAsExtendedRealsAndBack)
 }
 
 }  // namespace
+
+// Integers as text both ways, the NaN-ignoring real helpers and the number
+// that ends a name.
+TEST(IntegerText, HexDecimalAndLenientReading)
+{
+    char hex[9];
+    CharToHex(0xAB, hex);
+    EXPECT_STREQ(hex, "AB");
+    ShortToHex(0x0F1, hex);
+    EXPECT_STREQ(hex, "00F1");
+    LongToHex(0xDEADBEEF, hex);
+    EXPECT_STREQ(hex, "DEADBEEF");
+
+    auto P = [](const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); };
+    unsigned char text[16];
+    for (auto [value, shown] : {std::pair<int32_t, const char*>{0, "0"}, {INT32_MIN, "-2147483648"},
+                                {-42, "-42"}, {INT32_MAX, "2147483647"}}) {
+        strint(value, text);
+        EXPECT_EQ(P(text), shown);
+    }
+    for (auto [value, shown] : {std::pair<int64_t, const char*>{4294967296LL, "0"}, {4294967295LL, "-1"},
+                                {-7, "-7"}}) {
+        strlong8(&value, text);
+        EXPECT_EQ(P(text), shown) << value;
+    }
+
+    auto Pascal = [](const std::string& s) {
+        std::string p(1, char(s.size()));
+        return p + s;
+    };
+    struct Case { const char* text; int32_t value; };
+    const Case cases[] = {
+        {"", 0}, {"letters", 0}, {"1 2 3", 123}, {"1-2", -12}, {"--5", 5}, {"x9y", 9},
+        {"4294967297", 1},   // wraps in 32 bits
+    };
+    for (const Case& c : cases) {
+        std::string p = Pascal(c.text);
+        EXPECT_EQ(evalint(reinterpret_cast<const unsigned char*>(p.data())), c.value) << c.text;
+    }
+    std::string minus = Pascal("-3");
+    EXPECT_EQ(evalllong(reinterpret_cast<const unsigned char*>(minus.data())), -3);
+}
+
+TEST(IntegerText, RealHelpersAndTrailingNumbers)
+{
+    const double nan = std::nan("");
+    EXPECT_EQ(maxr(nan, 3), 3);
+    EXPECT_EQ(minr(2, nan), 2);
+    EXPECT_EQ(maxr(2, 5), 5);
+    EXPECT_EQ(minr(2, 5), 2);
+    EXPECT_FALSE(bonreel(HUGE_VAL));
+    EXPECT_FALSE(bonreel(nan));
+    EXPECT_TRUE(bonreel(1.5));
+    EXPECT_TRUE(isundefreal(nan));
+    EXPECT_FALSE(isundefreal(HUGE_VAL));
+
+    struct Case { const char* text; int32_t value; const char* rest; int32_t digits; };
+    const Case cases[] = {
+        {"Form12", 12, "Form", 2}, {"Page007", 7, "Page", 3}, {"Item0", 0, "Item0", 1},
+        {"0a5", 5, "0a", 2},       {"42", 42, "", 2},         {"None", 0, "None", 0},
+        {"x2147483648", 0, "x", 10},   // overflowed into a negative number
+    };
+    for (const Case& c : cases) {
+        ovak::VString rest;
+        int32_t digits = -1;
+        EXPECT_EQ(ExtractLastNumericValueFromString(ovak::VString(c.text), rest, &digits), c.value) << c.text;
+        EXPECT_EQ(rest.ToStdString(), c.rest) << c.text;
+        EXPECT_EQ(digits, c.digits) << c.text;
+    }
+}

@@ -10,7 +10,10 @@
 #include <ctime>
 #include <limits>
 
+#include "database/V8ZDatabase.h"
+#include "designtools/VFilterManager.h"
 #include "platform/core/VIntlMgr.h"
+#include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/NumberFormat8Z.h"
 
@@ -218,3 +221,47 @@ TEST_F(NumberFormatTest, DisplayFormatRecords)
 }
 
 }  // namespace
+
+// Named formats come from the database's formats and filters list; formats
+// of numbers written with neutral separators take the settings' ones.
+TEST_F(NumberFormatTest, ResolvesNamedFormatsAndNeutralSeparators)
+{
+    ovak::VIntlMgr* german = ovak::VIntlMgr::Create("de_DE");
+    ASSERT_NE(german, nullptr);
+    ovak::VIntlMgr::SetDefaultMgr(german);
+    german->Release();
+    ASSERT_EQ(Str(german->GetDecimalSeparator()), ",");
+
+    ovak::V8ZDatabase database;
+    ovak::VFilterManager* filters = ovak::VFilterManager::GetFilterManager(&database);
+    ASSERT_NE(filters, nullptr);
+    filters->SetFilter(VString("money"), VString("###,##0.00"));
+
+    struct Case { const char* format; int kind; const char* resolved; };
+    const Case cases[] = {
+        {"|Money", CV_Real, "###.##0,00"},          // name found whatever its case, then localized
+        {"|money", CV_Text, "###,##0.00"},          // not a number: kept as stored
+        {"|unknown", CV_Real, ""},
+        {"|", CV_Real, "|"},
+        {"#,##0.00", CV_Long, "#.##0,00"},
+        {"0.00 Euro.;-0.00", CV_Real, "0,00 Euro.;-0,00"},   // literal text after the fraction is kept
+        {"Tel.#", CV_Real, "Tel.#"},                // a point after text is literal
+        {"\x01#.0", CV_Real, "\x01#.0"},           // control character first: untouched
+        {"", CV_Real, ""},
+    };
+    for (const Case& c : cases) {
+        VString format(c.format);
+        transformat_sub(nullptr, &database, format, c.kind);
+        EXPECT_EQ(Str(format), c.resolved) << c.format;
+    }
+    VString untouched("|money");
+    transformat_sub(nullptr, nullptr, untouched, CV_Real);
+    EXPECT_EQ(Str(untouched), "|money");
+    // Without a host database nothing has a style, and a named format in the
+    // engine without a context shows the number unformatted.
+    EXPECT_EQ(Str(findstyle(VString("|money"))), "");
+    VString number("1234,5");
+    TransUsing(number, VString("|money"), nullptr);
+    EXPECT_EQ(Str(number), "1234,5");
+    ovak::VFilterManager::ForgetDatabase(&database);
+}

@@ -192,6 +192,7 @@ protected:
         ASSERT_TRUE(fDatabase->_Init_CritHandles());
         db_SetHostDatabase(fDatabase.Get());
         fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetTables(fDatabase.Get());   // method text names the tables and fields
         fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
         fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
         db_AttachBaseContext(&fHarness->Context(), fProcess.Get());

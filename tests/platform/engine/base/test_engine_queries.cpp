@@ -51,7 +51,15 @@ protected:
         VError err;
         auto res = Adopt(fTable->ExecuteQuery(q, fCtx.Get(), opts, err));
         EXPECT_TRUE(res) << err;
-        return res ? res->GetSelection()->GetIDs() : std::vector<int32_t>{};
+        if (!res)
+            return {};
+        // The result's set holds the same records as its selection.
+        std::vector<int32_t> ids = res->GetSelection()->GetIDs();
+        if (opts.fWantsSet) {
+            EXPECT_EQ(res->GetSet()->CountRecords(), int32_t(ids.size()));
+            EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [&](int32_t id) { return res->GetSet()->IsOn(id); }));
+        }
+        return ids;
     }
     std::vector<int32_t> Brute(const std::function<bool(const Row&)>& pred)
     {

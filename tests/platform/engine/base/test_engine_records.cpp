@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "EngineFixture.h"
+#include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace ovak::test {
 namespace {
 
-constexpr int kRecords = 10000;
+constexpr int kRecords = 100000;
 
 void FillRecord(CDB8ZRecord& r, int i)
 {
@@ -67,7 +70,7 @@ void CheckRecord(const CDB8ZRecord& r, int i)
     EXPECT_GT(r.GetFieldValue(kSeq)->GetLong(), 0);
 }
 
-TEST_F(EngineTest, StructureAndTenThousandRecordsSurviveReopen)
+TEST_F(EngineTest, StructureAndAHundredThousandRecordsSurviveReopen)
 {
     VError err;
     std::vector<int32_t> ids;
@@ -346,6 +349,53 @@ TEST_F(EngineDataTest, ConstraintsAndMissingRecords)
     // Every engine error has its message in the one table.
     for (uint32_t n : {1109u, 1115u, 1146u, 1173u, 1177u, 1178u, 1179u, 1287u, 1066u, 1093u})
         EXPECT_NE(db8z_ErrorMessage(n), nullptr) << n;
+}
+
+// A cooperative process waiting for the write lock that another context's
+// transaction holds sleeps with the run token given up: the other processes
+// keep their turns meanwhile, and its save goes through once the lock is
+// released (a wait that kept the token would freeze them until it timed out).
+TEST_F(EngineDataTest, ProcessWaitingForTheWriteLockLetsOthersRun)
+{
+    ASSERT_TRUE(VTaskMgr::Init());
+    auto holder = Adopt(fBase->NewContext());
+    auto waiter = Adopt(fBase->NewContext());
+    ASSERT_EQ(holder->StartTransaction(), VE_OK);
+    Add(holder.Get(), 1, "held");
+    std::atomic<bool> waiting{false}, saved{false}, savedBeforeOthersEnded{true};
+    std::atomic<int> turns{0};
+    VError saveResult = VE_OK;
+    auto waiterTask = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        waiting = true;
+        VError err;
+        VRefPtr<CDB8ZRecord> r(fTable->NewRecord(waiter.Get(), err), false);
+        if (!r || r->SetFieldValue(kWord, VWord(1)) != VE_OK || r->SetFieldValue(kString, VString("w")) != VE_OK)
+            saveResult = err != VE_OK ? err : VE_UNKNOWN_ERROR;
+        else
+            saveResult = r->Save();
+        saved = true;
+        return 0;
+    });
+    auto otherTask = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        while (!waiting)
+            VTaskMgr::YieldNow();
+        for (int i = 0; i < 20; ++i) {
+            VTaskMgr::YieldNow();
+            ++turns;
+        }
+        savedBeforeOthersEnded = saved.load();
+        return 0;
+    });
+    ASSERT_TRUE(otherTask->WaitForDeath(10000));
+    EXPECT_EQ(turns.load(), 20);
+    EXPECT_FALSE(savedBeforeOthersEnded.load());
+    ASSERT_EQ(holder->CommitTransaction(), VE_OK);
+    ASSERT_TRUE(waiterTask->WaitForDeath(10000));
+    EXPECT_EQ(saveResult, VE_OK);
+    EXPECT_EQ(Count(holder.Get()), 2);
+    waiterTask = nullptr;
+    otherTask = nullptr;
+    EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
 
 // A writer killed in the middle of saving leaves every committed record and

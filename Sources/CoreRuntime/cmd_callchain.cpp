@@ -1,0 +1,133 @@
+// The commands that read where code runs and what went wrong: the errors
+// the process met last (number, component signature and description), the
+// name of the running method and the call stack of the process. They read
+// the interpreted context's frames and the errors it took from the task's
+// error stack.
+#include <string>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace coreruntime {
+
+namespace {
+
+// The component signature of an error as four characters, most significant
+// byte first.
+VString chain_Signature(const VErrorBase& inError)
+{
+    const uint32_t component = inError.GetComponent();
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text.push_back(char((component >> shift) & 0xFF));
+    return VString(text.c_str());
+}
+
+// The description an error carries: the one given when it was thrown by
+// the language, else its message.
+VString chain_Description(const VErrorBase& inError)
+{
+    VString text;
+    if (!inError.GetString("error_description", text) || text.IsEmpty())
+        text = inError.GetMessage();
+    return text;
+}
+
+// Parameter n becomes an empty array of the kind and is then filled.
+template <typename Fill>
+bool chain_FillArray(runtime8zLink* inLink, int inNumber, uint8_t inKind, int32_t inCount, Fill inFill)
+{
+    VDataSource_array_link array(inLink, inNumber, false);
+    if (array.GetTarget() == nullptr || !array.ResizeForKindAndReport(0, inKind, 0, true))
+        return false;
+    if (inCount == 0)
+        return true;
+    if (!array.ResizeForKindAndReport(inCount, inKind, 0, true))
+        return false;
+    EDataSourceError err = kDS_OK;
+    for (int32_t i = 1; i <= inCount && err == kDS_OK; ++i)
+        err = inFill(array, i);
+    if (err == kDS_OK)
+        err = array.Flush();
+    return ReportDataSourceError(inLink->fBlock, err, inKind, false, 62);
+}
+
+void do_GetLastError(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
+    std::vector<VRefPtr<VErrorBase>> errors;
+    if (context != nullptr)
+        errors = context->GetLastErrors();
+    const int32_t count = int32_t(errors.size());
+    if (!chain_FillArray(inLink, 1, CV_LongArray, count, [&](VDataSource_array& a, int32_t i) {
+            return a.SetLong(i, int32_t(errors[size_t(i) - 1]->GetNumber()));
+        }))
+        return;
+    if (!chain_FillArray(inLink, 2, CV_StrUnicodeArray, count, [&](VDataSource_array& a, int32_t i) {
+            return a.SetString(i, chain_Signature(*errors[size_t(i) - 1]));
+        }))
+        return;
+    (void)chain_FillArray(inLink, 3, CV_StrUnicodeArray, count, [&](VDataSource_array& a, int32_t i) {
+        return a.SetString(i, chain_Description(*errors[size_t(i) - 1]));
+    });
+}
+
+// The frames that run code (a frame without a run only marks the place
+// where code was entered from outside), newest first.
+std::vector<const AStackDesc*> chain_RunningFrames(VDBLanguageContext_interpreted* inContext)
+{
+    std::vector<const AStackDesc*> frames;
+    if (inContext == nullptr)
+        return frames;
+    const auto& stack = inContext->GetFrames();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (it->fLink != nullptr)
+            frames.push_back(&*it);
+    return frames;
+}
+
+void do_GetCurrentMethodName(runtime8zLink* inLink)
+{
+    const auto frames = chain_RunningFrames(valuecmds::Interpreted(inLink));
+    returnString(inLink, frames.empty() ? VString() : frames.front()->fMethodName);
+}
+
+void do_GetCallStack(runtime8zLink* inLink)
+{
+    auto list = AdoptRef(new VJSONArray);
+    for (const AStackDesc* frame : chain_RunningFrames(valuecmds::Interpreted(inLink))) {
+        auto element = AdoptRef(new VJSONObject);
+        (void)element->SetPropertyAsString("type", VString("projectMethod"));
+        (void)element->SetPropertyAsString("name", frame->fMethodName);
+        (void)element->SetProperty("line", VJSONValue(double(frame->fLink->fCurrentLine)));
+        (void)element->SetPropertyAsString("database", VString());
+        (void)list->Push(VJSONValue(element.Get()));
+    }
+    returnJSONArray(inLink, list.Get());
+}
+
+}  // namespace
+
+void InstallCommands_callchain()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1015, &do_GetLastError},
+        {684, &do_GetCurrentMethodName},
+        {1662, &do_GetCallStack},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace coreruntime
+
+}  // namespace ovak

@@ -1,0 +1,636 @@
+// The query and order commands of the language: queries by criteria lines
+// (lines accumulate while a call ends with "*"), by formula, and the single
+// record search by key; orders of the current selection by fields (lines
+// accumulate the same way) and by formulas. The lines and settings of a
+// process are kept here per language process and table until the table
+// contexts keep them; the engine work is the table context's
+// (database/VDBTableContextQueries.h). Called without criteria, the commands
+// open their editors, which no one answers when headless: they read as
+// cancelled and OK is 0.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContextData.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/tokens/TokenFormat.h"
+#include "platform/core/VValue.h"
+#include "values/Conversions.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
+
+namespace ovak::coreruntime {
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+constexpr int16_t qry_kErrFieldExpected = 2;
+constexpr int16_t qry_kErrNoTable = 5;
+constexpr int16_t qry_kErrNotSortable = 18;
+constexpr int16_t qry_kErrTooManySorts = 25;
+constexpr int16_t qry_kErrStrayParameter = 48;
+constexpr int16_t qry_kErrValueKind = 54;
+constexpr size_t qry_kMaxSortLines = 30;
+
+// What a process keeps for one table: the query lines of calls that ended
+// with "*", and the sort lines with their consumed flag.
+struct qry_TableState {
+    std::vector<VDBQueryLine> fQueryLines;
+    std::vector<VDBSortLine> fSortLines;
+    bool fSortsConsumed = false;
+};
+
+struct qry_ProcessState {
+    const VDBBaseContext* fBase = nullptr;
+    VDBQuerySettings fSettings;
+    std::map<int16_t, qry_TableState> fTables;
+};
+
+// One entry per language process (its owner context), checked against its
+// database context so that a context made later at the same address never
+// inherits a stale entry. Each entry is used only by its own process.
+std::mutex sQueryStatesMutex;
+std::map<const VDBLanguageContext*, std::unique_ptr<qry_ProcessState>> sQueryStates;
+
+VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = valuecmds::Context(inLink);
+    return context != nullptr ? context->GetParentOwner() : nullptr;
+}
+
+qry_ProcessState* qry_State(runtime8zLink* inLink)
+{
+    const VDBLanguageContext* owner = qry_Owner(inLink);
+    if (owner == nullptr)
+        return nullptr;
+    const VDBBaseContext* base = datacmds::BaseContext(inLink);
+    std::lock_guard<std::mutex> lock(sQueryStatesMutex);
+    std::unique_ptr<qry_ProcessState>& state = sQueryStates[owner];
+    if (!state || state->fBase != base) {
+        state = std::make_unique<qry_ProcessState>();
+        state->fBase = base;
+    }
+    return state.get();
+}
+
+VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
+{
+    return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+}
+
+const Cell* qry_Cell(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber > inLink->fParameterCount)
+        return nullptr;
+    return inLink->fParameters[inNumber - 1];
+}
+
+// The operator code of a literal operator parameter, or -1.
+int qry_Operator(runtime8zLink* inLink, int inNumber)
+{
+    const Cell* c = qry_Cell(inLink, inNumber);
+    if (c == nullptr || c->fSpare != kParamMode_Reference || c->fKind != operation)
+        return -1;
+    return c->fPayload[0];
+}
+
+// An optional logical operator ("&", "|", "#") at inNumber: its code in
+// ioLogical; the number of the parameter after it.
+int ParseLogicalOperator(runtime8zLink* inLink, int inNumber, uint8_t* ioLogical)
+{
+    switch (qry_Operator(inLink, inNumber)) {
+        case stet: *ioLogical = 1; return inNumber + 1;
+        case stou: *ioLogical = 2; return inNumber + 1;
+        case stdif: *ioLogical = 3; return inNumber + 1;
+        default: return inNumber;
+    }
+}
+
+// The comparison at inNumber, as an operator token or as a text; always
+// consumes the parameter.
+int ParseComparisonOperator(runtime8zLink* inLink, int inNumber, uint8_t* outComparison)
+{
+    const int op = qry_Operator(inLink, inNumber);
+    if (op >= 0) {
+        switch (op) {
+            case stdif: *outComparison = kQueryLine_NotEqual; break;
+            case stsup: *outComparison = kQueryLine_Greater; break;
+            case stsupegal: *outComparison = kQueryLine_GreaterOrEqual; break;
+            case stinf: *outComparison = kQueryLine_Less; break;
+            case stinfegal: *outComparison = kQueryLine_LessOrEqual; break;
+            case stmodulo: *outComparison = kQueryLine_Keyword; break;
+            default: *outComparison = kQueryLine_Equal; break;
+        }
+        return inNumber + 1;
+    }
+    VString text;
+    (void)GetStringParam(inLink, inNumber, text);
+    const struct {
+        const char* fText;
+        uint8_t fCode;
+    } kTexts[] = {{"#", kQueryLine_NotEqual},      {">=", kQueryLine_GreaterOrEqual}, {"<=", kQueryLine_LessOrEqual},
+                  {">", kQueryLine_Greater},       {"<", kQueryLine_Less},            {"%", kQueryLine_Keyword}};
+    *outComparison = kQueryLine_Equal;
+    for (const auto& t : kTexts) {
+        if (text.EqualToString(VString(t.fText), true)) {
+            *outComparison = t.fCode;
+            break;
+        }
+    }
+    return inNumber + 1;
+}
+
+// The value of a query line in the field's kind; null when it converts to
+// nothing.
+std::unique_ptr<VValueSingle> qry_ValueForField(const Cell& inValue, VDB8ZTableProxy* inTable, int16_t inField)
+{
+    short length = 0;
+    const unsigned char kind = VDB8ZTableProxy::GetFieldKind(inTable, inField, &length, true);
+    Cell converted;
+    BuildEmptyCV(CV_Undefined, 0, &converted);
+    if (inValue.fKind == CV_Null) {
+        return nullptr;
+    }
+    bool ok = copycv_adjustetype_uninitialized(&inValue, &converted, kind, 0, 0) && converted.fKind != CV_Undefined;
+    if (!ok && IsAlphaKind(inValue.fKind) && IsNumericalKind(kind)) {
+        // A text queried against a number is read as that number.
+        DisposeCV(&converted);
+        VString text;
+        (void)CVToString(inValue, text);
+        Cell number;
+        BuildEmptyCV(CV_Real, 0, &number);
+        cv_Set(number, kCVOffPayload, text.GetReal());
+        BuildEmptyCV(CV_Undefined, 0, &converted);
+        ok = copycv_adjustetype_uninitialized(&number, &converted, kind, 0, 0) && converted.fKind != CV_Undefined;
+    }
+    if (!ok) {
+        DisposeCV(&converted);
+        return nullptr;
+    }
+    const VValueSingle* value = nullptr;
+    const int err = CVToVValue(converted, &value);
+    DisposeCV(&converted);
+    if (err != kCV_OK)
+        return nullptr;
+    return std::unique_ptr<VValueSingle>(const_cast<VValueSingle*>(value));
+}
+
+// The query editor: nobody answers it when headless, so it reads cancelled.
+bool EditQuery(runtime8zLink*, std::vector<VDBQueryLine>&, bool /*inRestrictToSelection*/) { return false; }
+bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&) { return false; }
+
+// 277 and 341: one criteria line, run unless the call ends with "*".
+void do_Query(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    qry_ProcessState* state = qry_State(inLink);
+    if (context == nullptr || state == nullptr)
+        return;
+    qry_TableState& tableState = state->fTables[table];
+    uint8_t logical = 1;
+    const int e = ParseLogicalOperator(inLink, next, &logical);
+    const int count = inLink->fParameterCount;
+    if (count == e || count == e + 1) {
+        datacmds::RaiseError(inLink, qry_kErrStrayParameter);
+        return;
+    }
+    bool accumulate = false;
+    if (count >= e + 2) {
+        int16_t fieldTable = 0, field = 0;
+        if (!datacmds::GetFieldParam(inLink, e, true, &fieldTable, &field))
+            return;
+        uint8_t comparison = kQueryLine_Equal;
+        (void)ParseComparisonOperator(inLink, e + 1, &comparison);
+        accumulate = count >= e + 3 && qry_Operator(inLink, e + 3) == stmultiplie;
+        const Cell* value = qry_Cell(inLink, e + 2);
+        VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), fieldTable);
+        std::unique_ptr<VValueSingle> converted =
+            value != nullptr ? qry_ValueForField(*value, proxy, field) : nullptr;
+        if (!converted) {
+            datacmds::RaiseError(inLink, qry_kErrValueKind);
+            return;   // lines of earlier "*" calls stay pending
+        }
+        VDBQueryLine line;
+        line.fTable = proxy;
+        line.fField = field;
+        line.fComparison = comparison;
+        line.fConjunction = tableState.fQueryLines.empty() ? 0 : logical;
+        line.fValue = std::move(converted);
+        tableState.fQueryLines.push_back(std::move(line));
+    }
+    if (accumulate) {
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    VDBQuerySettings settings = state->fSettings;
+    settings.fScope = inLink->fCommandNumber == 341 ? 1 : 0;
+    bool ok = false;
+    if (tableState.fQueryLines.empty()) {
+        ok = EditQuery(inLink, tableState.fQueryLines, inLink->fCommandNumber == 341) &&
+             dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+    } else {
+        ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+    }
+    tableState.fQueryLines.clear();
+    valuecmds::SetOK(inLink, ok);
+}
+
+// The attribute names of a path: "[]" stands as a name of its own.
+std::vector<VString> qry_SplitPath(const VString& inPath)
+{
+    VString path;
+    const UniChar* text = inPath.GetCPointer();
+    const VIndex length = inPath.GetLength();
+    for (VIndex i = 0; i < length; ++i) {
+        if (i + 1 < length && text[i] == u'[' && text[i + 1] == u']') {
+            path.AppendUniChar(u'.');
+            path.AppendUniChar(u'[');
+            path.AppendUniChar(u']');
+            ++i;
+            continue;
+        }
+        path.AppendUniChar(text[i]);
+    }
+    std::vector<VString> parts;
+    path.GetSubStrings(u'.', parts, false);
+    return parts;
+}
+
+// 1331 and 1424: one line on an attribute path of an object field, run
+// unless the call ends with "*". No editor is ever opened.
+void do_QueryByAttribute(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    qry_ProcessState* state = qry_State(inLink);
+    if (context == nullptr || state == nullptr)
+        return;
+    qry_TableState& tableState = state->fTables[table];
+    uint8_t logical = 1;
+    const int e = ParseLogicalOperator(inLink, next, &logical);
+    int16_t fieldTable = 0, field = 0;
+    if (!datacmds::GetFieldParam(inLink, e, true, &fieldTable, &field))
+        return;
+    VString pathText;
+    (void)GetStringParam(inLink, e + 1, pathText);
+    uint8_t comparison = kQueryLine_Equal;
+    (void)ParseComparisonOperator(inLink, e + 2, &comparison);
+    const Cell* value = qry_Cell(inLink, e + 3);
+    const bool accumulate = qry_Operator(inLink, e + 4) == stmultiplie;
+    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), fieldTable);
+    short length = 0;
+    std::vector<VString> path = qry_SplitPath(pathText);
+    if (VDB8ZTableProxy::GetFieldKind(proxy, field, &length, true) != CV_Object || path.empty() || value == nullptr) {
+        datacmds::RaiseError(inLink, qry_kErrValueKind);
+        return;
+    }
+    VDBQueryLine line;
+    line.fTable = proxy;
+    line.fField = field;
+    line.fComparison = comparison;
+    line.fConjunction = tableState.fQueryLines.empty() ? 0 : logical;
+    line.fPath = std::move(path);
+    const VValueSingle* unconverted = nullptr;
+    if (value->fKind != CV_Null && CVToVValue(*value, &unconverted) == kCV_OK)
+        line.fValue.reset(const_cast<VValueSingle*>(unconverted));
+    tableState.fQueryLines.push_back(std::move(line));
+    if (accumulate) {
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    VDBQuerySettings settings = state->fSettings;
+    settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
+    const bool ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+    tableState.fQueryLines.clear();
+    valuecmds::SetOK(inLink, ok);
+}
+
+// 48 and 207: the records for which a formula is true.
+void do_QueryByFormula(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    qry_ProcessState* state = qry_State(inLink);
+    if (context == nullptr || state == nullptr)
+        return;
+    bool compiled = false;
+    calcrec** formula = ParseFormula(inLink, next, &compiled);
+    if (formula == nullptr) {
+        std::vector<VDBQueryLine> none;
+        valuecmds::SetOK(inLink, EditQuery(inLink, none, inLink->fCommandNumber == 207));
+        return;
+    }
+    VDBQuerySettings settings = state->fSettings;
+    settings.fScope = inLink->fCommandNumber == 207 ? 1 : 0;
+    const bool ok = dbq_QueryByFormula(context, qry_Owner(inLink), formula, 0, nullptr, settings);
+    DisposeFormula(formula);
+    valuecmds::SetOK(inLink, ok);
+}
+
+// Whether an array of this kind may be compared with a field of this
+// (engine) kind.
+bool qry_ArrayFitsField(uint8_t inArrayKind, unsigned char inFieldKind)
+{
+    switch (inArrayKind) {
+        case 14: return inFieldKind == 1;
+        case 15: return inFieldKind == 8;
+        case 16: return inFieldKind == 9 || inFieldKind == 11;
+        case 17: return inFieldKind == 4;
+        case 18:
+        case 21:
+        case 34: return inFieldKind == 0 || inFieldKind == 2;
+        case 22: return inFieldKind == 6;
+        case 26: return inFieldKind == 25;
+        case 32: return inFieldKind == 11;
+        default: return false;
+    }
+}
+
+// 644 and 1050: the records whose field equals one of the array's elements.
+void do_QueryWithArray(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int16_t table = 0, field = 0;
+    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+        return;
+    VDataSource* ds = CreateDataSource(inLink, 2, true);
+    if (ds == nullptr) {
+        datacmds::RaiseError(inLink, qry_kErrValueKind);
+        return;
+    }
+    Cell array;
+    BuildEmptyCV(CV_Undefined, 0, &array);
+    const bool read = ds->GetValue(array) == kDS_OK;
+    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    short length = 0;
+    const unsigned char kind = VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false);
+    if (!read || !qry_ArrayFitsField(array.fKind, kind)) {
+        ds->Release();
+        datacmds::RaiseError(inLink, qry_kErrValueKind);
+        return;
+    }
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    qry_ProcessState* state = qry_State(inLink);
+    if (context == nullptr || state == nullptr) {
+        ds->Release();
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    VDBQuerySettings settings = state->fSettings;
+    settings.fScope = inLink->fCommandNumber == 1050 ? 1 : 0;
+    // The source keeps the array cell it handed out until it is released.
+    const bool ok = dbd_QueryWithArray(context, qry_Owner(inLink), field, array, settings);
+    ds->Release();
+    valuecmds::SetOK(inLink, ok);
+}
+
+// 653: the record whose field equals the value; the variable receives the
+// stored value of an alpha field.
+void do_FindKey(runtime8zLink* inLink)
+{
+    returnLong(inLink, -1);
+    int16_t table = 0, field = 0;
+    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+        return;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    const Cell* source = qry_Cell(inLink, 2);
+    if (context == nullptr || source == nullptr)
+        return;
+    Cell value;
+    BuildEmptyCV(CV_Undefined, 0, &value);
+    VDataSource* ds = CreateDataSource(inLink, 2, true);
+    if (ds != nullptr) {
+        (void)ds->GetValue(value);
+        Cell copy;
+        BuildEmptyCV(CV_Undefined, 0, &copy);
+        if (!copycv(&value, &copy))
+            BuildEmptyCV(CV_Undefined, 0, &copy);
+        ds->Release();
+        value = copy;
+    }
+    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    std::unique_ptr<VValueSingle> key = qry_ValueForField(value, proxy, field);
+    DisposeCV(&value);
+    if (!key) {
+        datacmds::RaiseError(inLink, qry_kErrNotSortable);
+        return;
+    }
+    VValueSingle* stored = nullptr;
+    int32_t record = -1;
+    if (!dbq_QuerySingle(context, field, *key, false, &stored, &record))
+        record = -1;
+    std::unique_ptr<VValueSingle> owned(stored);
+    short length = 0;
+    const unsigned char kind = VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false);
+    if (record >= 0 && owned && kind == 0 && owned->GetValueKind() == VK_STRING)
+        SetStringParam(inLink, 2, static_cast<const VString&>(*owned));
+    returnLong(inLink, record);
+}
+
+// ---------------------------------------------------------------- orders
+
+// The field at inNumber added as a sort line; false with the error raised.
+bool qry_AddSortField(runtime8zLink* inLink, std::vector<VDBSortLine>& ioLines, int16_t inTable, int16_t inField)
+{
+    if (ioLines.size() >= qry_kMaxSortLines) {
+        datacmds::RaiseError(inLink, qry_kErrTooManySorts);
+        return false;
+    }
+    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), inTable);
+    short length = 0;
+    const unsigned char kind = VDB8ZTableProxy::GetFieldKind(proxy, inField, &length, false);
+    // Pictures, subtables and BLOBs cannot be sort criteria.
+    if (proxy == nullptr || kind == 3 || kind == 7 || kind == 10 || kind == 30) {
+        datacmds::RaiseError(inLink, qry_kErrNotSortable);
+        return false;
+    }
+    VDBSortLine line;
+    line.fTable = proxy;
+    line.fField = inField;
+    ioLines.push_back(line);
+    return true;
+}
+
+// 49 and 1407: the current selection ordered by fields.
+void do_tri(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    int16_t table = datacmds::ParseFirstTableParam(inLink, false, &next);
+    if (table == 0) {
+        int16_t field = 0;
+        if (!datacmds::GetFieldParam(inLink, 1, false, &table, &field)) {
+            datacmds::RaiseError(inLink, qry_kErrNoTable);
+            return;
+        }
+        next = 1;
+    }
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    qry_ProcessState* state = qry_State(inLink);
+    if (context == nullptr || state == nullptr)
+        return;
+    qry_TableState& tableState = state->fTables[table];
+    if (tableState.fSortsConsumed) {
+        tableState.fSortLines.clear();
+        tableState.fSortsConsumed = false;
+    }
+    bool accumulate = false;
+    const int count = inLink->fParameterCount;
+    for (int i = next; i <= count; ++i) {
+        int16_t fieldTable = 0, field = 0;
+        if (!datacmds::IsFieldParam(inLink, i, &fieldTable, &field)) {
+            if (qry_Operator(inLink, i) == stmultiplie && i == count) {
+                accumulate = true;
+                break;
+            }
+            datacmds::RaiseError(inLink, qry_kErrStrayParameter);
+            return;
+        }
+        if (!qry_AddSortField(inLink, tableState.fSortLines, fieldTable, field))
+            return;
+        const int op = qry_Operator(inLink, i + 1);
+        if (op == stsup || op == stinf) {
+            tableState.fSortLines.back().fAscending = op == stsup;
+            ++i;
+        } else if (op < 0 && inLink->fCommandNumber == 1407 && i + 1 <= count) {
+            // An attribute path of an object field: read, not kept by the
+            // engine's sort lines yet, so the field sorts as a whole.
+            VString path;
+            if (GetStringOptParam(inLink, i + 1, path)) {
+                ++i;
+                const int after = qry_Operator(inLink, i + 1);
+                if (after == stsup || after == stinf) {
+                    tableState.fSortLines.back().fAscending = after == stsup;
+                    ++i;
+                }
+            }
+        }
+    }
+    if (accumulate) {
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    bool ok = true;
+    if (tableState.fSortLines.empty() && inLink->fCommandNumber == 49)
+        ok = EditSorts(inLink, tableState.fSortLines);
+    if (ok && !tableState.fSortLines.empty())
+        ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), tableState.fSortLines);
+    if (ok)
+        (void)context->FirstRecord(0);
+    tableState.fSortsConsumed = true;
+    valuecmds::SetOK(inLink, ok);
+}
+
+// 300: the current selection ordered by formulas, fields and directions,
+// each argument a formula of its own.
+void do_triparformule(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    if (context == nullptr)
+        return;
+    if (inLink->fParameterCount < 2) {
+        datacmds::RaiseError(inLink, qry_kErrFieldExpected);
+        return;
+    }
+    std::vector<VDBSortLine> lines;
+    struct Formulas {
+        std::vector<calcrec**> fList;
+        ~Formulas()
+        {
+            for (calcrec** f : fList)
+                DisposeFormula(f);
+        }
+    } owned;
+    bool failed = false;
+    // Each formula argument takes three positions.
+    for (int i = next; i <= inLink->fParameterCount; i += 3) {
+        calcrec** formula = ParseFormula(inLink, i, nullptr);
+        if (formula == nullptr)
+            continue;
+        owned.fList.push_back(formula);
+        short position = 0;
+        const champoper* first = nullptr;
+        get2champ(formula, &first, &position);
+        const champoper* second = nullptr;
+        short after = position;
+        get2champ(formula, &second, &after);
+        const bool single = second->kind == plusrien;
+        if (single && first->kind == operation) {
+            if (first->payload[0] == stsup || first->payload[0] == stinf) {
+                if (!lines.empty())
+                    lines.back().fAscending = first->payload[0] == stsup;
+            } else {
+                datacmds::RaiseError(inLink, qry_kErrStrayParameter);
+                failed = true;
+            }
+            continue;
+        }
+        if (lines.size() >= qry_kMaxSortLines) {
+            datacmds::RaiseError(inLink, qry_kErrTooManySorts);
+            failed = true;
+            break;
+        }
+        VDBSortLine line;
+        if (single && first->kind == xcritere) {
+            int16_t field = 0, fieldTable = 0;
+            std::memcpy(&field, first->payload, 2);
+            std::memcpy(&fieldTable, first->payload + 2, 2);
+            line.fTable = GetCritHandle(datacmds::Database(inLink), fieldTable != 0 ? fieldTable : table);
+            line.fField = field;
+        } else {
+            line.fFormula = formula;
+        }
+        lines.push_back(line);
+    }
+    if (failed)
+        return;
+    bool ok = true;
+    if (!lines.empty()) {
+        ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), lines);
+        (void)context->FirstRecord(0);
+    }
+    valuecmds::SetOK(inLink, ok);
+}
+
+}  // namespace
+
+void InstallCommands_queries()
+{
+    // Checklist: each number here has its line in "gram.8zsyntax".
+    static const VCommandHandlerEntry kHandlers[] = {
+        {277, &do_Query}, {341, &do_Query}, {48, &do_QueryByFormula}, {207, &do_QueryByFormula},
+        {653, &do_FindKey}, {644, &do_QueryWithArray}, {1331, &do_QueryByAttribute}, {1424, &do_QueryByAttribute}, {1050, &do_QueryWithArray}, {49, &do_tri}, {1407, &do_tri}, {300, &do_triparformule},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace ovak::coreruntime

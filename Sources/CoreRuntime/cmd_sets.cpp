@@ -1,0 +1,384 @@
+// The set and named-selection commands of the language: sets made empty or
+// from the current selection, records added and removed, membership and
+// counts, copies, combinations (union, intersection, difference), a set used
+// as the current selection, set files written and read, the current
+// selection reduced, and named selections copied, moved, used and cleared.
+// The sets and selections themselves and their naming ranges belong to the
+// data-access layer (database/VDBSetRanges.h); these handlers read the
+// parameters, call it and raise what it answers.
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/VDBNamedSets.h"
+#include "database/VDBSetRanges.h"
+#include "database/VDBTableContext.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VStream.h"
+#include "platform/engine/DB8Z.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak::coreruntime {
+
+namespace {
+
+// The set a command without a name works on.
+const char* const set_kUserSet = "UserSet";
+// Errors of the set layer that a command ignores or raises itself.
+constexpr short set_kErrNoSuchSet = 39;
+constexpr short set_kErrNoMemory = -108;
+// Set files: codes of read, write or format errors, of a wrong version and
+// of a file that cannot be created.
+constexpr short set_kFileBadData = -1;
+constexpr short set_kFileBadVersion = -2;
+constexpr short set_kFileNotCreated = -28;
+constexpr short set_kFolderMissing = -120;
+// The byte-order tags of set files: the rest is big- or little-endian.
+constexpr char set_kTagBig[4] = {'8', 'Z', '0', '7'};
+constexpr char set_kTagLittle[4] = {'7', '0', 'Z', '8'};
+
+VDBLanguageContext* set_Owner(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = valuecmds::Context(inLink);
+    return context != nullptr ? context->GetParentOwner() : nullptr;
+}
+
+VString set_Name(runtime8zLink* inLink, int inNumber)
+{
+    VString name;
+    (void)GetStringParam(inLink, inNumber, name);
+    return name;
+}
+
+VString set_NameOrUserSet(runtime8zLink* inLink, int inNumber)
+{
+    VString name(set_kUserSet);
+    (void)GetStringOptParam(inLink, inNumber, name);
+    return name;
+}
+
+void set_Raise(runtime8zLink* inLink, short inCode)
+{
+    if (inCode > 0 || inCode == set_kErrNoMemory)
+        datacmds::RaiseError(inLink, inCode);
+}
+
+// The record number a set command takes for the table's current record:
+// the loaded record, else the current selected one; -1 for none.
+int32_t set_CurrentRecord(VDBTableContext* inTable)
+{
+    int32_t record = inTable->GetCurrentLoadedRecordNumber();
+    if (record == -3 || record == -1) {
+        const int32_t position = inTable->GetCurrentSelectedRecordNumber();
+        record = position >= 0 && position < inTable->CountSelectedRecords() ? inTable->GetRecordNumber(position) : -1;
+    }
+    return record;
+}
+
+// 140 (empty) and 116 (from the current selection).
+void do_createset(runtime8zLink* inLink)
+{
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    const VString name = set_Name(inLink, next);
+    VDBLanguageContext* owner = set_Owner(inLink);
+    if (inLink->fCommandNumber == 140) {
+        set_Raise(inLink, ens_createemptyset(owner, name, table));
+        return;
+    }
+    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    if (context == nullptr)
+        return;
+    const int32_t position = context->GetCurrentSelectedRecordNumber();
+    const int32_t record = context->GetCurrentLoadedRecordNumber();
+    set_Raise(inLink, ens_createset(owner, name, table, context->GetDB8ZSelection(), record < 0 ? -1 : record,
+                                    record < 0 ? -1 : position));
+}
+
+void do_isdedans(runtime8zLink* inLink)
+{
+    bool in = false;
+    set_Raise(inLink, ens_isdedans_currentrecord(set_Owner(inLink), set_Name(inLink, 1), &in));
+    returnBool(inLink, in);
+}
+
+void do_cardinal(runtime8zLink* inLink)
+{
+    int count = 0;
+    (void)ens_cardinal(set_Owner(inLink), set_Name(inLink, 1), &count);
+    returnLong(inLink, count);
+}
+
+// 119 adds, 561 removes the table's current record.
+void do_addtoset(runtime8zLink* inLink)
+{
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    const VString name = set_Name(inLink, next);
+    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    if (context == nullptr)
+        return;
+    const int32_t record = set_CurrentRecord(context);
+    if (record < 0)
+        return;
+    set_Raise(inLink, ens_addtoset(set_Owner(inLink), name, table, record, inLink->fCommandNumber == 119));
+}
+
+void do_copyset(runtime8zLink* inLink)
+{
+    set_Raise(inLink, ens_copyset(set_Owner(inLink), set_Name(inLink, 1), set_Name(inLink, 2)));
+}
+
+void do_useset(runtime8zLink* inLink)
+{
+    short table = 0;
+    int position = -1;
+    set_Raise(inLink, ens_useset(set_Owner(inLink), set_NameOrUserSet(inLink, 1), true, &table, &position));
+}
+
+void do_deleteset(runtime8zLink* inLink)
+{
+    const short err = ens_deleteset(set_Owner(inLink), set_NameOrUserSet(inLink, 1));
+    if (err != set_kErrNoSuchSet)   // deleting a set that does not exist is no error
+        set_Raise(inLink, err);
+}
+
+// 120 union, 121 intersection, 122 difference.
+void do_melangeset(runtime8zLink* inLink)
+{
+    const short operation = inLink->fCommandNumber == 120 ? 2 : inLink->fCommandNumber == 121 ? 1 : 3;
+    set_Raise(inLink, ens_melange(set_Owner(inLink), operation, set_Name(inLink, 1), set_Name(inLink, 2),
+                                  set_Name(inLink, 3)));
+}
+
+void do_reducesel(runtime8zLink* inLink)
+{
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    const int32_t count = GetLongParam(inLink, next);
+    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    if (context == nullptr)
+        return;
+    context->ReduceCurrentSelection(count < 0 ? 0 : count);
+    (void)context->FirstRecord(0);
+}
+
+// 331 copy, 334 move, 333 delete, 332 use.
+void do_namedselection(runtime8zLink* inLink)
+{
+    VDBLanguageContext* owner = set_Owner(inLink);
+    short err = 0;
+    switch (inLink->fCommandNumber) {
+        case 333: err = sel_supselect(owner, set_Name(inLink, 1)); break;
+        case 332: err = sel_useselect(owner, set_Name(inLink, 1), true); break;
+        default: {
+            int next = 1;
+            const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+            if (table == 0)
+                return;
+            const VString name = set_Name(inLink, next);
+            err = inLink->fCommandNumber == 331 ? sel_creselect(owner, name, table) : sel_moveselect(owner, name, table);
+            break;
+        }
+    }
+    if (err != 0)
+        datacmds::RaiseError(inLink, err);
+}
+
+// ---------------------------------------------------------------- set files
+
+bool set_ReadFile(const std::string& inPath, std::vector<uint8_t>& outBytes)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    if (!in)
+        return false;
+    outBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+int32_t set_GetBig32(const uint8_t* p)
+{
+    return int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+}
+
+void set_PutBig32(std::vector<uint8_t>& ioBytes, int32_t inValue)
+{
+    const uint32_t v = uint32_t(inValue);
+    ioBytes.push_back(uint8_t(v >> 24));
+    ioBytes.push_back(uint8_t(v >> 16));
+    ioBytes.push_back(uint8_t(v >> 8));
+    ioBytes.push_back(uint8_t(v));
+}
+
+void set_RaiseFileError(runtime8zLink* inLink, short inCode)
+{
+    datacmds::RaiseError(inLink, inCode);
+    valuecmds::SetOK(inLink, false);
+}
+
+// Reads the set of a set file's bytes; 0 or the file error code.
+short set_ParseFile(const std::vector<uint8_t>& inBytes, int16_t inTable, CDB8ZSet& ioSet, int32_t* outRecord)
+{
+    if (inBytes.size() < 8)
+        return set_kFileBadData;
+    *outRecord = set_GetBig32(inBytes.data());
+    const int32_t bitCount = set_GetBig32(inBytes.data() + 4);
+    if (bitCount < 0)
+        return set_kFileBadData;
+    if (bitCount != 0) {
+        // A legacy bit table: bit i (low bit first in each byte) is record i.
+        const size_t tableBytes = size_t(bitCount) / 8 + 2;
+        if (inBytes.size() - 8 < tableBytes)
+            return set_kFileBadData;
+        for (int32_t i = 0; i < bitCount; ++i)
+            if ((inBytes[8 + size_t(i) / 8] >> (i % 8)) & 1)
+                (void)ioSet.Set(i, true);
+        return 0;
+    }
+    if (inBytes.size() == 10)
+        return 0;   // a file of only the two words (and their padding): an empty set
+    if (inBytes.size() < 16)
+        return set_kFileBadData;
+    const uint8_t* tag = inBytes.data() + 8;
+    bool bigEndian = false;
+    if (std::memcmp(tag, set_kTagBig, 4) == 0)
+        bigEndian = true;
+    else if (std::memcmp(tag, set_kTagLittle, 4) != 0)
+        return set_kFileBadData;
+    VConstPtrStream stream(inBytes.data() + 12, VSize(inBytes.size() - 12));
+    if (stream.OpenReading() != VE_OK)
+        return set_kFileBadData;
+    if (bigEndian)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    int16_t version = 0, reserved = 0;
+    if (stream.Get(&version) != VE_OK || stream.Get(&reserved) != VE_OK)
+        return set_kFileBadData;
+    if (version != 1)
+        return set_kFileBadVersion;
+    CDB8ZSet read(inTable);
+    if (read.ReadFromStream(&stream) != VE_OK)
+        return set_kFileBadData;
+    if (!ioSet.Or(read))
+        return set_kFileBadData;
+    return 0;
+}
+
+void do_loadset(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    const VString name = set_Name(inLink, next);
+    VString path;
+    if (!GetStringOptParam(inLink, next + 1, path) || path.IsEmpty())
+        return;   // no file: the open-file dialog is never answered headless
+    std::vector<uint8_t> bytes;
+    if (!set_ReadFile(path.ToStdString(), bytes))
+        return;   // a file that does not exist: OK 0, nothing raised
+    VRefPtr<CDB8ZSet> set(new (std::nothrow) CDB8ZSet(table), false);
+    if (!set) {
+        set_RaiseFileError(inLink, set_kErrNoMemory);
+        return;
+    }
+    int32_t record = -1;
+    const short err = set_ParseFile(bytes, table, *set, &record);
+    if (err != 0) {
+        set_RaiseFileError(inLink, err);
+        return;
+    }
+    const short made = ens_createset(set_Owner(inLink), name, table, set.Get(), record, -1);
+    if (made != 0) {
+        set_RaiseFileError(inLink, made);
+        return;
+    }
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_saveset(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    const VString name = set_Name(inLink, 1);
+    VString path;
+    if (!GetStringOptParam(inLink, 2, path) || path.IsEmpty())
+        return;   // no file: the save-file dialog is never answered headless
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    if (!set) {
+        valuecmds::SetOK(inLink, true);   // nothing to write
+        return;
+    }
+    unsigned long long cloneError = 0;
+    VRefPtr<CDB8ZSet> engineSet(set->CloneDB8ZSet(&cloneError), false);
+    if (!engineSet) {
+        set_RaiseFileError(inLink, set_kErrNoMemory);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    set_PutBig32(bytes, set->GetCurrentRecord());
+    set_PutBig32(bytes, 0);
+    // The rest in the machine's own order, named by the tag.
+    const char* tag = std::endian::native == std::endian::big ? set_kTagBig : set_kTagLittle;
+    bytes.insert(bytes.end(), tag, tag + 4);
+    VPtrStream body;
+    const int16_t version = 1, reserved = 0;
+    if (body.OpenWriting() != VE_OK || body.Put(version) != VE_OK || body.Put(reserved) != VE_OK || engineSet->WriteToStream(&body) != VE_OK) {
+        set_RaiseFileError(inLink, set_kFileBadData);
+        return;
+    }
+    const auto* data = static_cast<const uint8_t*>(body.GetDataPtr());
+    bytes.insert(bytes.end(), data, data + body.GetDataSize());
+    const std::string target = path.ToStdString();
+    const size_t slash = target.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(target.substr(0, slash), ec)) {
+            set_RaiseFileError(inLink, set_kFolderMissing);
+            return;
+        }
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        set_RaiseFileError(inLink, set_kFileNotCreated);
+        return;
+    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        set_RaiseFileError(inLink, set_kFileBadData);
+        return;
+    }
+    valuecmds::SetOK(inLink, true);
+}
+
+}  // namespace
+
+void InstallCommands_sets()
+{
+    // Checklist: each number here has its line in "gram.8zsyntax".
+    static const VCommandHandlerEntry kHandlers[] = {
+        {140, &do_createset},  {116, &do_createset},    {273, &do_isdedans},    {195, &do_cardinal},
+        {119, &do_addtoset},   {561, &do_addtoset},     {600, &do_copyset},     {118, &do_useset},
+        {117, &do_deleteset},  {185, &do_loadset},      {184, &do_saveset},     {120, &do_melangeset},
+        {121, &do_melangeset}, {122, &do_melangeset},   {351, &do_reducesel},   {331, &do_namedselection},
+        {334, &do_namedselection}, {333, &do_namedselection}, {332, &do_namedselection},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace ovak::coreruntime

@@ -1,0 +1,68 @@
+// The closing services of the application: its flags tell whether a
+// database is open and whether the exit method runs, the exit process runs
+// the host database's On Exit method, a failed close drops the restart
+// parameters and marks the close final, and a successful one releases the
+// host database.
+#include "app/startup/V8ZAppClosing.h"
+
+#include "app/V8ZApplication.h"
+#include "app/V8ZCoreApplication.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/services/V8ZDatabaseClosing.h"
+#include "platform/core/VError.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kOnExitMethodIndex = 3;
+
+class VAppClosingServices : public IV8ZClosingServices {
+public:
+    bool IsDatabaseOpen() override { return application.load(); }
+    std::atomic<bool>& ExitMethodRunning() override { return dejacallexitproc; }
+    int32_t GetStartupStatus() override
+    {
+        // 2 once the start-up phase is over, whether a start-up method ran or not.
+        if (gDatabase_application == nullptr)
+            return -1;
+        switch (gDatabase_application->GetStartupStatus()) {
+            case kStartupMethod_Done:
+            case kStartupMethod_Skipped: return 2;
+            case kStartupMethod_Running: return 1;
+            default: return 0;
+        }
+    }
+    void RunExitMethod() override
+    {
+        if (gDatabase_application == nullptr)
+            return;
+        (void)RunHostDatabaseMethod(gDatabase_application, kOnExitMethodIndex);
+        VErrorContext::Current().Clear();   // reported by the error display of the run
+    }
+    void CheckQuitMode(bool inOK) override
+    {
+        if (inOK)
+            return;
+        if (V8ZApplication* app = V8ZApplication::sSingleton) {
+            VRefPtr<VDatabaseStartupParameters> dropped = AdoptRef(app->ForgetNextStartupParameters());
+        }
+        fermepourquit = true;
+    }
+    void CloseDatabase() override
+    {
+        application = false;
+        SetHostDatabase(nullptr);
+    }
+};
+
+}  // namespace
+
+bool CloseApplicationDatabase()
+{
+    VAppClosingServices services;
+    return CloseDatabaseAndProcesses(services);
+}
+
+}  // namespace ovak

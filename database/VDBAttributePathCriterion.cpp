@@ -1,0 +1,148 @@
+// Criteria on attribute paths of object fields, evaluated per record for
+// the engine's query runner.
+#include "database/VDBAttributePathCriterion.h"
+
+#include "database/VDBQueryConversion.h"
+#include "platform/core/VJSONObjectValue.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+
+using namespace ovak;
+
+namespace {
+
+// Text equality without regard to case, '@' matching any run of characters.
+bool apc_Match(const UniChar* inText, VIndex inTextLength, const UniChar* inPattern, VIndex inPatternLength)
+{
+    // Iterative wildcard match: the last '@' seen is where to resume.
+    VIndex t = 0, p = 0, starP = -1, starT = 0;
+    auto lower = [](UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + 32) : c; };
+    while (t < inTextLength) {
+        if (p < inPatternLength && inPattern[p] == kDB8ZWildChar) {
+            starP = p++;
+            starT = t;
+        } else if (p < inPatternLength && lower(inPattern[p]) == lower(inText[t])) {
+            ++p;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < inPatternLength && inPattern[p] == kDB8ZWildChar)
+        ++p;
+    return p == inPatternLength;
+}
+
+}  // namespace
+
+VDBAttributePathCriterion::VDBAttributePathCriterion(int16_t inField, std::vector<VString> inPath,
+                                                     uint8_t inComparison, const VValueSingle* inValue)
+    : fField(inField), fPath(std::move(inPath)), fComparison(inComparison)
+{
+    if (inValue != nullptr && !inValue->IsNull())
+        fValue.reset(inValue->Clone());
+}
+
+bool VDBAttributePathCriterion::Matches(CDB8ZRecord* inRecord) const
+{
+    VJSONValue found;   // undefined: the path leads nowhere
+    const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(fField) : nullptr;
+    if (field != nullptr && !field->IsNull() && field->GetValueKind() == VK_OBJECT) {
+        const VJSONObject* object = static_cast<const VJSONObjectValue*>(field)->GetObject();
+        for (size_t i = 0; i < fPath.size() && object != nullptr; ++i) {
+            found = object->GetProperty(fPath[i]);
+            object = i + 1 < fPath.size() ? found.GetObject() : nullptr;
+            if (i + 1 < fPath.size() && object == nullptr)
+                found = VJSONValue();
+        }
+    }
+    const bool foundNull = found.IsUndefined() || found.IsNull();
+    const bool negative = fComparison == kQueryLine_NotEqual || fComparison == kQueryLine_NotContains;
+    if (!fValue) {
+        // Only equality has a meaning against a null value.
+        if (fComparison == kQueryLine_Equal || fComparison == kQueryLine_NotEqual)
+            return foundNull != negative;
+        return false;
+    }
+    if (foundNull)
+        return negative;
+
+    int order = 0;        // found against the value: -1, 0, 1
+    bool comparable = true;
+    bool equal = false;
+    const uint16_t kind = fValue->GetValueKind();
+    if (kind == VK_STRING) {
+        VString pattern, text;
+        fValue->GetString(pattern);
+        if (found.IsString())
+            text = *found.GetStringPtr();
+        else if (found.IsNumber() || found.IsBool() || found.IsDate())
+            found.GetString(text);
+        else
+            comparable = false;
+        if (comparable) {
+            if (fComparison == kQueryLine_Contains || fComparison == kQueryLine_NotContains) {
+                VString wrapped(kDB8ZWildChar);
+                wrapped.AppendString(pattern);
+                wrapped.AppendUniChar(kDB8ZWildChar);
+                pattern = wrapped;
+            }
+            equal = apc_Match(text.GetCPointer(), text.GetLength(), pattern.GetCPointer(), pattern.GetLength());
+            CompareResult r = text.CompareToString(pattern, false);
+            order = r == CR_SMALLER ? -1 : (r == CR_BIGGER ? 1 : 0);
+        }
+    } else if (kind == VK_BOOLEAN) {
+        comparable = found.IsBool();
+        equal = comparable && found.GetBool() == fValue->GetBoolean();
+        order = comparable ? int(found.GetBool()) - int(fValue->GetBoolean()) : 0;
+    } else {
+        comparable = found.IsNumber();
+        if (comparable) {
+            const double a = found.GetNumber(), b = fValue->GetReal();
+            order = a < b ? -1 : (a > b ? 1 : 0);
+            equal = order == 0;
+        }
+    }
+    if (!comparable)
+        return negative;
+    switch (fComparison) {
+        case kQueryLine_Equal: case kQueryLine_Contains: return equal;
+        case kQueryLine_NotEqual: case kQueryLine_NotContains: return !equal;
+        case kQueryLine_Greater: return order > 0;
+        case kQueryLine_GreaterOrEqual: return order >= 0;
+        case kQueryLine_Less: return order < 0;
+        case kQueryLine_LessOrEqual: return order <= 0;
+        default: return false;
+    }
+}
+
+VValueSingle* VDBAttributePathCriterion::Execute(CDB8ZBaseContext* /*inContext*/, void* /*ioContext*/,
+                                                 CDB8ZRecord* inRecord, VError& outError,
+                                                 const std::vector<CachedRelatedRecord>* /*inCached*/)
+{
+    outError = VE_OK;
+    return new VBoolean(Matches(inRecord));
+}
+
+bool VDBAttributePathCriterion::ExecuteForQuery(CDB8ZBaseContext* /*inContext*/, void* /*ioContext*/,
+                                                CDB8ZRecord* inRecord, VError& outError)
+{
+    outError = VE_OK;
+    return Matches(inRecord);
+}
+
+VError VDBAttributePathCriterion::GetDescription(VString& outText)
+{
+    outText.Clear();
+    for (size_t i = 0; i < fPath.size(); ++i) {
+        if (i > 0)
+            outText.AppendUniChar('.');
+        outText.AppendString(fPath[i]);
+    }
+    return VE_OK;
+}
+
+VError VDBAttributePathCriterion::PutInto(VStream* /*ioStream*/) { return VE_UNIMPLEMENTED; }

@@ -1,0 +1,165 @@
+// The interpreted language bridge of the processes (see
+// V8ZTaskLanguageBridge.h): contexts made over the root named in the start-up
+// options, project-method calls with their parameter blocks, aborts and the
+// current method of a process.
+#include "interpreter/V8ZTaskLanguageBridge.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+void tlb_Undefined(champvar_template<256>& outCell)
+{
+    std::memset(&outCell, 0, sizeof outCell);
+    outCell.fKind = CV_Undefined;
+}
+
+class InterpretedBridge : public IV8ZLanguageBridge {
+public:
+    VDBLanguageContext* CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions* inOptions) override
+    {
+        VDBLanguageRoot* root = inOptions != nullptr ? inOptions->GetLanguageRoot() : nullptr;
+        if (root == nullptr)
+            return nullptr;
+        auto* context = new (std::nothrow) VDBLanguageContext_interpreted(root);
+        if (context != nullptr) {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fMade.insert(context);
+        }
+        return context;
+    }
+
+    // Only the contexts made here end with their process; a context that
+    // somebody else handed to the process stays theirs.
+    void ReleaseContexts(V8ZTaskConcrete*, VDBLanguageContext* inContext) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            if (fMade.erase(inContext) == 0)
+                return;
+        }
+        delete VDBLanguageContext_interpreted::From(inContext);
+    }
+
+    void Abort(VDBLanguageContext* inContext, bool inWithError) override
+    {
+        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext))
+            context->Abort();
+        IV8ZLanguageBridge::Abort(inContext, inWithError);
+    }
+
+    bool IsAborting(VDBLanguageContext* inContext) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        return context != nullptr && context->IsAborting();
+    }
+
+    int16_t ExecuteProjectMethod(VDBLanguageContext* inContext, VMethodInfo* inMethod,
+                                 IRefCountable* inParameters) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr || inMethod == nullptr)
+            return 0;
+        VString name;
+        inMethod->GetName(name);
+        auto* block = dynamic_cast<V8ZMethodCallParameters*>(inParameters);
+        champvar_template<256> none;
+        tlb_Undefined(none);
+        // Each call starts clean: an error of an earlier call of the same
+        // process has been reported already.
+        context->SetError(0);
+        const int32_t err = block != nullptr ? context->ExecuteProjectMethod(name, block->GetCount(), block->GetCells())
+                                             : context->ExecuteProjectMethod(name, 0, &none);
+        DisposeCV(&none);
+        return int16_t(err);
+    }
+
+    int16_t CheckErrorStack(VDBLanguageContext* inContext) override
+    {
+        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext))
+            return int16_t(context->CheckErrorStack());
+        return IV8ZLanguageBridge::CheckErrorStack(inContext);
+    }
+
+    void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine) override
+    {
+        outName.Clear();
+        outLine = 0;
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr)
+            return;
+        const auto& frames = context->GetFrames();
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+            if (it->fLink == nullptr)
+                continue;
+            outName = it->fMethodName;
+            outLine = it->fLink->fCurrentLine;
+            return;
+        }
+    }
+
+private:
+    std::mutex fMutex;
+    std::set<VDBLanguageContext*> fMade;
+};
+
+InterpretedBridge sInterpretedBridge;
+
+}  // namespace
+
+V8ZMethodCallParameters::V8ZMethodCallParameters()
+{
+    fCells.resize(1);
+    tlb_Undefined(fCells[0]);
+}
+
+V8ZMethodCallParameters::~V8ZMethodCallParameters()
+{
+    for (auto& cell : fCells)
+        DisposeCV(&cell);
+}
+
+bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, bool inClone)
+{
+    champvar_template<256> copy;
+    tlb_Undefined(copy);
+    const bool copied = inClone ? copycv_clone(&inValue, &copy, false) : copycv(&inValue, &copy);
+    if (!copied) {
+        DisposeCV(&copy);
+        return false;
+    }
+    try {
+        fCells.push_back(copy);
+    } catch (const std::bad_alloc&) {
+        DisposeCV(&copy);
+        return false;
+    }
+    return true;
+}
+
+VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName)
+{
+    if (inRoot == nullptr || inName.IsEmpty() || !inRoot->HasMethod(inName))
+        return nullptr;
+    return new V8ZRootMethodInfo(inRoot, inName);
+}
+
+void InstallInterpretedLanguageBridge()
+{
+    IV8ZLanguageBridge* previous = SetLanguageBridge(nullptr);
+    IV8ZLanguageBridge* defaults = GetLanguageBridge();
+    (void)SetLanguageBridge(previous == defaults ? &sInterpretedBridge : previous);
+}
+
+}  // namespace ovak

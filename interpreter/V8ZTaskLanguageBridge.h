@@ -1,0 +1,58 @@
+// The processes' bridge to interpreted code: a process started to run
+// project methods gets an interpreted language context over the language
+// root it was started from, runs its method calls there and ends the
+// context with it. Also the parameter block that carries the values of a
+// method call from one process to another, and the project methods of a
+// language root as method descriptions.
+// Thread rule: a parameter block is filled by its creator and then only
+// read by the process that runs the call.
+#pragma once
+
+#include <vector>
+
+#include "methods/VMethodInfo.h"
+#include "values/ChampVar.h"
+
+class VDBLanguageRoot;
+
+namespace ovak {
+
+// The cells of one method call: cell 0 receives the result, cells 1 to
+// GetCount() are the parameters. The block owns what its cells hold.
+class V8ZMethodCallParameters : public VObject, public IRefCountable {
+public:
+    V8ZMethodCallParameters();
+    ~V8ZMethodCallParameters() override;
+    // Appends a copy of a value; inClone copies objects and collections
+    // instead of sharing them. False when memory runs out.
+    [[nodiscard]] bool AddCopy(const champvar_template<256>& inValue, bool inClone);
+    int32_t GetCount() const { return int32_t(fCells.size()) - 1; }
+    champvar_template<256>* GetCells() { return fCells.data(); }
+
+private:
+    std::vector<champvar_template<256>> fCells;
+};
+
+// A project method of a language root, known by its name.
+class V8ZRootMethodInfo : public VMethodInfo {
+public:
+    V8ZRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName) : fRoot(inRoot), fName(inName) {}
+    void GetName(VString& outName) const override { outName = fName; }
+    bool IsVisible(bool) const override { return true; }
+    bool Is8ZActionAllowed() const override { return false; }
+    VDBLanguageRoot* GetRoot() const { return fRoot; }
+
+private:
+    VDBLanguageRoot* fRoot;
+    VString fName;
+};
+
+// The runnable project method of that name in the root (retained), or
+// null when the root has none.
+VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName);
+
+// Installs the interpreted bridge unless another bridge than the default
+// one is installed.
+void InstallInterpretedLanguageBridge();
+
+}  // namespace ovak

@@ -1,0 +1,54 @@
+// The structural check of a whole stored method: every line through
+// checkoneline, the method loaded by number from the database's resource
+// repository. The verifier reports the first failed line and the names
+// that clash with object notation.
+#include "database/resources/V8ZRepository_resource.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "language/tokens/V8ZTokens.h"
+#include "resources/CPseudoResContainer.h"
+#include "toolbox/VRefPtr.h"
+
+using namespace ovak;
+
+int16_t checkmethodlines(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable, const V8ZTokens* inTokens,
+                         int* outFailedLine, VCheckNames* ioNames, const VLegacyLanguage* inLanguage)
+{
+    if (outFailedLine != nullptr)
+        *outFailedLine = 0;
+    if (inTokens == nullptr)
+        return kCheckLineMissing;
+    int16_t result = 0;
+    const int count = inTokens->GetCount();
+    for (int line = 1; line <= count; ++line) {
+        calcrec** tokens = inTokens->GetLine(line);
+        int16_t code = tokens == nullptr
+                           ? int16_t(kCheckLineMissing)
+                           : checkoneline(inDatabase, inTable, tokens, ioNames, line, inLanguage);
+        if (code != 0 && result == 0) {
+            result = code;
+            if (outFailedLine != nullptr)
+                *outFailedLine = line;
+        }
+    }
+    return result;
+}
+
+int16_t checkonemethod(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable, int inMethodNumber,
+                       int* outFailedLine, VCheckNames* ioNames)
+{
+    if (outFailedLine != nullptr)
+        *outFailedLine = 0;
+    if (inDatabase == nullptr)
+        return kCheckLineMissing;
+    VRefPtr<V8ZRepository_resource> repository = AdoptRef(V8ZRepository_resource::Create(inDatabase, false));
+    if (!repository)
+        return kCheckLineMissing;
+    int16_t error = 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(repository->RetainTokensByID(inMethodNumber, &error));
+    // Code stored in the other byte order cannot be converted: damaged.
+    if (error == kPseudoRes_Failed && !tokens)
+        return kCheckLineDamaged;
+    if (!tokens || error != 0)
+        return kCheckLineMissing;
+    return checkmethodlines(inDatabase, inTable, tokens.Get(), outFailedLine, ioNames);
+}

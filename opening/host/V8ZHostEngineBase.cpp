@@ -1,0 +1,421 @@
+// The engine base and data file of the host database: the project catalog
+// read from the project folder or the packed project, stable UUIDs for the
+// catalog's elements, the private structure file of a project's base, the
+// binary structure's base, the data file, and the processes' contexts.
+#include "opening/host/V8ZHostEngineBase.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unzip.h>
+
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
+
+namespace ovak {
+
+namespace {
+
+using Key = StPackedDictionaryKey;
+const Key kTableKey("table"), kFieldKey("field"), kIndexKey("index"), kRelationKey("relation"), kUuidKey("uuid"),
+    kNameKey("name");
+
+constexpr const char* kCatalogName = "catalog.8ZCatalog";
+// A catalog is a small XML text; a bigger entry is not one of ours.
+constexpr uint64_t kCatalogLimit = 64u << 20;
+
+void PushHostError(VError inCode, const std::string& inMessage, const VString& inDatabaseName, const VString* inPath)
+{
+    auto* err = new VErrorBase(inCode);
+    err->SetMessage(VString(inMessage.c_str()));
+    err->SetString("database_name", inDatabaseName);
+    if (inPath != nullptr)
+        err->SetString("path", *inPath);
+    _PushRetainedError(err);
+}
+
+// Errors pushed while it lives are dropped when it goes (the engine's own
+// reasons, replaced by one report that names the database).
+class StDropErrors {
+public:
+    StDropErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
+    ~StDropErrors() { VErrorContext::Current().TruncateTo(fDepth); }
+
+private:
+    size_t fDepth;
+};
+
+bool EndsWith(const std::string& inText, const std::string& inEnd)
+{
+    return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+}
+
+// The catalog entry of a packed project: "Sources/catalog.8ZCatalog" beside
+// the project file's folder; 0 found, 1 absent, -1 unreadable archive.
+int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
+{
+    unzFile zip = unzOpen64(inArchive.c_str());
+    if (zip == nullptr)
+        return -1;
+    int result = 1;
+    int rc = unzGoToFirstFile(zip);
+    while (rc == UNZ_OK) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            result = -1;
+            break;
+        }
+        std::string entry(name);
+        if (entry == std::string("Sources/") + kCatalogName || EndsWith(entry, std::string("/Sources/") + kCatalogName)) {
+            if (info.uncompressed_size > kCatalogLimit || unzOpenCurrentFile(zip) != UNZ_OK) {
+                result = -1;
+                break;
+            }
+            outText.assign(size_t(info.uncompressed_size), '\0');
+            int read = outText.empty() ? 0 : unzReadCurrentFile(zip, outText.data(), unsigned(outText.size()));
+            // Closing checks the entry's CRC.
+            const bool whole = read == int(outText.size()) && unzCloseCurrentFile(zip) == UNZ_OK;
+            result = whole ? 0 : -1;
+            break;
+        }
+        rc = unzGoToNextFile(zip);
+    }
+    if (result == 1 && rc != UNZ_END_OF_LIST_OF_FILE)
+        result = -1;
+    unzClose(zip);
+    return result;
+}
+
+// 0 found, 1 absent, -1 unreadable.
+int ReadFolderCatalog(const VFile& inProjectFile, std::string& outText)
+{
+    VFilePath folder;
+    if (!inProjectFile.GetPath().GetFolder(folder))
+        return -1;
+    std::filesystem::path path(folder.GetPath().ToStdString());
+    path /= "Sources";
+    path /= kCatalogName;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return 1;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kCatalogLimit)
+        return -1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return -1;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return -1;
+    outText = text.str();
+    return 0;
+}
+
+// A 128-bit digest of a text (two FNV-1a passes with different seeds),
+// shaped as a version-4-looking UUID so that it never reads as null.
+VUUID DerivedUUID(const std::string& inText)
+{
+    auto fnv = [&](uint64_t inSeed) {
+        uint64_t h = inSeed;
+        for (unsigned char c : inText) {
+            h ^= c;
+            h *= 0x100000001b3ull;
+        }
+        return h;
+    };
+    uint64_t a = fnv(0xcbf29ce484222325ull), b = fnv(0x84222325cbf29ce4ull ^ uint64_t(inText.size()));
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = uint8_t(a >> (8 * i));
+        bytes[8 + i] = uint8_t(b >> (8 * i));
+    }
+    bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
+    VUUID id;
+    id.FromBuffer(bytes);
+    return id;
+}
+
+bool HasUUID(const VValueBag& inBag)
+{
+    VString s;
+    VUUID id;
+    return inBag.GetString(kUuidKey, s) && id.FromHexString(s) && !id.IsNullUUID();
+}
+
+bool GiveUUID(VValueBag& ioBag, const std::string& inSeed)
+{
+    if (HasUUID(ioBag))
+        return false;
+    VString text;
+    DerivedUUID(inSeed).GetString(text);
+    (void)ioBag.SetString(kUuidKey, text);
+    return true;
+}
+
+std::string NameOf(const VValueBag& inBag)
+{
+    VString s;
+    (void)inBag.GetString(kNameKey, s);
+    return s.ToStdString();
+}
+
+// The XML form of a definition writes its switches as "true" / "false";
+// the engine reads them as booleans.
+const Key kBooleanKeys[] = {Key("unique"),         Key("not_null"),       Key("autosequence"),
+                            Key("unique_keys"),    Key("auto_load_Nto1"), Key("auto_load_1toN"),
+                            Key("trigger_insert"), Key("trigger_update"), Key("trigger_delete"),
+                            Key("trigger_load")};
+const Key kTableExtraKey("table_extra");
+
+void BooleansOf(VValueBag& ioBag)
+{
+    for (const Key& key : kBooleanKeys) {
+        const VValueSingle* value = ioBag.GetAttribute(key);
+        if (value == nullptr || value->GetValueKind() != VK_STRING)
+            continue;
+        VString text;
+        value->GetString(text);
+        const std::string t = text.ToStdString();
+        if (t == "true" || t == "True" || t == "TRUE" || t == "1")
+            (void)ioBag.SetBool(key, true);
+        else if (t == "false" || t == "False" || t == "FALSE" || t == "0" || t.empty())
+            (void)ioBag.SetBool(key, false);
+    }
+}
+
+}  // namespace
+
+void opening_NormalizeDefinitionBooleans(VValueBag& ioDefinition)
+{
+    for (const Key* kind : {&kTableKey, &kIndexKey, &kRelationKey}) {
+        VBagArray* list = ioDefinition.GetElements(*kind);
+        for (VIndex i = 1; list != nullptr && i <= list->GetCount(); ++i) {
+            VValueBag* element = list->GetNth(i);
+            BooleansOf(*element);
+            if (VValueBag* extra = kind == &kTableKey ? element->GetUniqueElement(kTableExtraKey) : nullptr)
+                BooleansOf(*extra);
+            VBagArray* fields = kind == &kTableKey ? element->GetElements(kFieldKey) : nullptr;
+            for (VIndex f = 1; fields != nullptr && f <= fields->GetCount(); ++f)
+                BooleansOf(*fields->GetNth(f));
+        }
+    }
+}
+
+uint32_t opening_LocalOpenOptions(int32_t inConversionMode, bool inIsCatalogFile)
+{
+    uint32_t options = inConversionMode == 2 ? 0x22u : 2u;
+    if (inIsCatalogFile)
+        options |= 0x180u;
+    return options;
+}
+
+bool opening_ReadProjectCatalog(const VFile& inProjectFile, const VString& inDatabaseName,
+                                VRefPtr<VValueBag>& outDefinition)
+{
+    outDefinition = AdoptRef(new VValueBag);
+    const VFilePath& path = inProjectFile.GetPath();
+    std::string text;
+    const int found = path.MatchExtension(VString("8ZZ")) ? ReadPackedCatalog(path.GetPath().ToStdString(), text)
+                                                          : ReadFolderCatalog(inProjectFile, text);
+    if (found == 1)
+        return true;   // a project without tables
+    if (found < 0) {
+        PushHostError(VE_FILE_CANNOT_READ, "The catalog of the project cannot be read.", inDatabaseName, nullptr);
+        return false;
+    }
+    VString root;
+    VError err = VE_OK;
+    {
+        StDropErrors drop;
+        err = outDefinition->LoadFromXML(text.data(), text.size(), &root);
+    }
+    if (err != VE_OK || !root.EqualToString(VString("base"), true)) {
+        outDefinition = nullptr;
+        PushHostError(VE_STREAM_BAD_DATA, "The catalog of the project is not a valid structure definition.",
+                      inDatabaseName, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool opening_CompleteDefinitionUUIDs(VValueBag& ioDefinition)
+{
+    VString baseUUID;
+    std::string base = ioDefinition.GetString(kUuidKey, baseUUID) ? baseUUID.ToStdString() : NameOf(ioDefinition);
+    bool changed = false;
+    if (VBagArray* tables = ioDefinition.GetElements(kTableKey)) {
+        for (VIndex t = 1; t <= tables->GetCount(); ++t) {
+            VValueBag* table = tables->GetNth(t);
+            const std::string tableSeed = base + "\x1ftable\x1f" + NameOf(*table);
+            changed |= GiveUUID(*table, tableSeed);
+            VBagArray* fields = table->GetElements(kFieldKey);
+            for (VIndex f = 1; fields != nullptr && f <= fields->GetCount(); ++f)
+                changed |= GiveUUID(*fields->GetNth(f), tableSeed + "\x1f" "field\x1f" + NameOf(*fields->GetNth(f)));
+        }
+    }
+    // Indexes and relations have no name of their own that is required:
+    // their position and name make the seed.
+    for (const Key* kind : {&kIndexKey, &kRelationKey}) {
+        VBagArray* list = ioDefinition.GetElements(*kind);
+        for (VIndex i = 1; list != nullptr && i <= list->GetCount(); ++i)
+            changed |= GiveUUID(*list->GetNth(i), base + "\x1f" + std::string(kind == &kIndexKey ? "index" : "relation") +
+                                                      "\x1f" + std::to_string(i) + "\x1f" + NameOf(*list->GetNth(i)));
+    }
+    return changed;
+}
+
+namespace {
+
+constexpr const char* kPrivatePrefix = "8z-structure-";
+
+// Removes the private folders of runs that ended without closing (killed):
+// their names carry the process number, and that process is gone.
+void SweepStalePrivateFolders(const std::filesystem::path& inTemp)
+{
+    std::error_code ec;
+    const std::string prefix(kPrivatePrefix);
+    for (std::filesystem::directory_iterator it(inTemp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size())
+            continue;
+        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+}
+
+}  // namespace
+
+CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VString& inDatabaseName,
+                                     std::string& outFolder)
+{
+    outFolder.clear();
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        tmp = "/tmp";
+    SweepStalePrivateFolders(tmp);
+    std::string pattern = (tmp / (std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        PushHostError(VE_FILE_CANNOT_CREATE, "The structure of the project cannot be made.", inDatabaseName, nullptr);
+        return nullptr;
+    }
+    VError err = VE_OK;
+    CDB8ZBase* base = nullptr;
+    {
+        StDropErrors drop;
+        base = CDB8ZManager::Get()->CreateBase(VString((pattern + "/structure.8ZB").c_str()), &inDefinition, err);
+    }
+    if (base == nullptr) {
+        opening_RemoveBaseFolder(pattern);
+        PushHostError(err != VE_OK ? err : VE_STREAM_BAD_DATA,
+                      "The catalog of the project does not make a valid structure.", inDatabaseName, nullptr);
+        return nullptr;
+    }
+    outFolder = pattern;
+    return base;
+}
+
+void opening_RemoveBaseFolder(const std::string& inFolder)
+{
+    if (inFolder.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(inFolder, ec);
+}
+
+CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable)
+{
+    StDropErrors drop;
+    VString path = inStructure.GetPath().GetPath();
+    VError err = VE_OK;
+    CDB8ZBase* base = CDB8ZManager::Get()->OpenBase(path, inOptions, true, err);
+    outWritable = base != nullptr;
+    if (base == nullptr)
+        base = CDB8ZManager::Get()->OpenBase(path, inOptions, false, err);
+    return base;
+}
+
+bool opening_AttachDataFile(CDB8ZBase* inBase, const VFile& inData, const VString& inDatabaseName)
+{
+    if (inBase == nullptr)
+        return false;
+    const VString path = inData.GetPath().GetPath();
+    int64_t size = 0;
+    const bool exists = inData.Exists();
+    if (exists && inData.GetSize(size) != VE_OK) {
+        PushHostError(VE_FILE_CANNOT_READ, "Data file cannot be read: \"" + path.ToStdString() + "\"", inDatabaseName,
+                      &path);
+        return false;
+    }
+    VError err = VE_OK;
+    {
+        StDropErrors drop;
+        if (!exists || size == 0) {
+            // A new data file, or the empty one the opening made or a
+            // restore left: the engine writes its own.
+            if (exists)
+                (void)inData.Delete();
+            err = inBase->CreateDataFile(path);
+        } else {
+            const bool writable = ::access(path.ToStdString().c_str(), W_OK) == 0;
+            err = inBase->OpenDataFile(path, writable);
+        }
+    }
+    if (err == VE_OK)
+        return true;
+    PushHostError(err, "Data file cannot be opened: \"" + path.ToStdString() + "\"", inDatabaseName, &path);
+    return false;
+}
+
+bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    if (inContext == nullptr || host == nullptr || host->GetDB8ZBase() == nullptr)
+        return false;
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    if (!engine)
+        return false;
+    VRefPtr<VDBBaseContext_db8z> process(new VDBBaseContext_db8z(host, engine.Get()), false);
+    db_AttachBaseContext(inContext, process.Get());
+    // The engine finds the language context of a save through its context
+    // (triggers run in the process that saves).
+    if (CDB8ZBaseContext* data = process->GetDB8ZBaseContext())
+        data->SetAttachedData(inContext);
+    return true;
+}
+
+void opening_DetachHostBaseContext(VDBLanguageContext* inContext)
+{
+    VDBBaseContext* base = inContext != nullptr ? db_GetBaseContext(inContext) : nullptr;
+    if (base == nullptr)
+        return;
+    if (CDB8ZBaseContext* data = base->GetDB8ZBaseContext())
+        if (data->GetAttachedData() == inContext)
+            data->SetAttachedData(nullptr);
+    db_AttachBaseContext(inContext, nullptr);
+}
+
+}  // namespace ovak

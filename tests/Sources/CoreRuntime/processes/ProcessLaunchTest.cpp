@@ -1,0 +1,249 @@
+// Processes and workers started from method lines: a method runs in a new
+// process with its parameters (copied, never shared) and the caller waits
+// for an interprocess variable; "*" finds the process of that name instead;
+// workers run posted calls in order until killed; pausing and resuming an
+// interpreted process; names found by pattern; the activity object; the
+// call stack, the running method's name and the last errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "platform/core/VJSONValue.h"
+
+using interp_test::Harness;
+using namespace ovak;
+
+namespace {
+
+class LaunchEnvironment : public ::testing::Environment {
+public:
+    // The other tests of this executable may have set up the processes already.
+    void SetUp() override
+    {
+        if (V8ZTaskManager::Get() != nullptr)
+            return;
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sLaunchEnv = ::testing::AddGlobalTestEnvironment(new LaunchEnvironment);
+
+bool pl_RunUntilIdle(int inMs = 10000)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+// Method lines that wait (delaying the caller, so processes turn) until a
+// condition holds or about five seconds have passed.
+std::string WaitUntil(const std::string& inCondition)
+{
+    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" +
+           inCondition + ") | (vTurns>300))\n";
+}
+
+}  // namespace
+
+TEST(ProcessLaunch, AMethodRunsInANewProcessWithItsParameters)
+{
+    Harness h;
+    h.AddMethod("setter", "<>vSum:=$1+$2\n<>vName:=Current process name\n<>vNumber:=Current process number\n"
+                          "<>vDone:=True");
+    ASSERT_EQ(h.Run("<>vDone:=False\nvP:=Start new process(\"setter\";0;\"the setter\";40;2)\n" +
+                    WaitUntil("<>vDone")),
+              0);
+    EXPECT_TRUE(h.Bool("<>vDone"));
+    EXPECT_GT(h.Real("vP"), 0);
+    EXPECT_EQ(h.Real("<>vSum"), 42);
+    EXPECT_EQ(h.Text("<>vName"), "the setter");
+    EXPECT_EQ(h.Real("<>vNumber"), h.Real("vP"));
+    ASSERT_TRUE(pl_RunUntilIdle());
+    ASSERT_EQ(h.Run("vState:=Process state(vP)"), 0);
+    EXPECT_EQ(h.Real("vState"), -1) << "an ended process inside the numbers in use";
+
+    // A stack size of 1 is raised to the smallest one; a process without a
+    // name is accepted; an object parameter is a copy in the new process.
+    h.AddMethod("changer", "$1.value:=2\n<>vSeen:=$1.value\n<>vDone:=True");
+    ASSERT_TRUE(h.SetJSON("vObject", "{\"value\":1}"));
+    ASSERT_EQ(h.Run("<>vDone:=False\nvP:=Start new process(\"changer\";1;\"\";vObject)\n" + WaitUntil("<>vDone") +
+                    "vMine:=vObject.value"),
+              0);
+    EXPECT_GT(h.Real("vP"), 0);
+    EXPECT_EQ(h.Real("<>vSeen"), 2);
+    EXPECT_EQ(h.Real("vMine"), 1) << "the caller's object is not shared with the new process";
+    ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+TEST(ProcessLaunch, StarFindsTheProcessOfThatNameAndUnknownMethodsFail)
+{
+    Harness h;
+    h.AddMethod("keeper", "<>vKeeping:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vStop)");
+    h.AddMethod("other", "<>vOther:=<>vOther+1");
+    ASSERT_EQ(h.Run("<>vStop:=False\n<>vKeeping:=False\n<>vOther:=0\n"
+                    "vKeeper:=Start new process(\"keeper\";0;\"Keeper of things\")\n" +
+                    WaitUntil("<>vKeeping") +
+                    "vAgain:=Start new process(\"other\";0;\"Keeper of things\";*)\n"
+                    "vFound:=Find process by name(\"keeper@\")\nvAccents:=Find process by name(\"KÉEPER OF THINGS\")\n"
+                    "vNone:=Find process by name(\"@nobody@\")\nvActivity:=Get activity\nvNull:=Get activity(2)"),
+              0);
+    EXPECT_GT(h.Real("vKeeper"), 0);
+    EXPECT_EQ(h.Real("vAgain"), h.Real("vKeeper")) << "the existing process is answered";
+    EXPECT_EQ(h.Real("vFound"), h.Real("vKeeper")) << "\"@\" matches any run of characters";
+    EXPECT_EQ(h.Real("vAccents"), h.Real("vKeeper")) << "case and accents do not count";
+    EXPECT_EQ(h.Real("vNone"), 0);
+
+    ASSERT_EQ(h.Kind("vActivity"), CV_Object);
+    ASSERT_EQ(h.Run("vFirst:=vActivity.processes[0].name\nvCount:=vActivity.processes.length\n"
+                    "vNullText:=Json stringify(vNull)"),
+              0);
+    EXPECT_EQ(h.Text("vFirst"), "Main");
+    EXPECT_GE(h.Real("vCount"), 2);
+    // An option other than 0 or 1 gives a null object, not an empty one.
+    EXPECT_EQ(h.Kind("vNull"), CV_Object);
+    EXPECT_NE(h.Text("vNullText"), "{}");
+
+    // Hiding a process's windows clears its visible mode; the first process
+    // is never hidden.
+    ASSERT_EQ(h.Real("vKeeper"), 1);
+    ASSERT_EQ(h.Run("vSecond:=Start new process(\"keeper\";0;\"second keeper\")\nvFirstMode:=-1\nvHidden:=-1\n"
+                    "vShown:=-1\nHide process windows(vKeeper)\nHide process windows(vSecond)\n"
+                    "Get process information(vKeeper;vN;vS;vT;vFirstMode)\n"
+                    "Get process information(vSecond;vN;vS;vT;vHidden)\nShow process windows(vSecond)\n"
+                    "Get process information(vSecond;vN;vS;vT;vShown)\nvFront:=Frontmost process"),
+              0);
+    EXPECT_EQ(h.Real("vFirstMode"), 1);
+    EXPECT_EQ(h.Real("vHidden"), 0);
+    EXPECT_EQ(h.Real("vShown"), 1);
+    EXPECT_EQ(h.Real("vFront"), 0) << "no window, no process";
+
+    ASSERT_EQ(h.Run("<>vStop:=True\n" + WaitUntil("Process state(vKeeper)<0") + "vOthers:=<>vOther"), 0);
+    EXPECT_EQ(h.Real("vOthers"), 0) << "the method given with \"*\" never ran";
+    ASSERT_TRUE(pl_RunUntilIdle());
+
+    EXPECT_EQ(h.Run("vP:=Start new process(\"no such method\";0;\"x\")"), 21);
+    EXPECT_EQ(h.Real("vP"), 0);
+    EXPECT_FALSE(HasActive8ZTasks());
+}
+
+TEST(ProcessLaunch, WorkersRunPostedCallsInOrderUntilKilled)
+{
+    Harness h;
+    h.AddMethod("append", "<>vOrder:=<>vOrder+Value to text($1)\n<>vWorker:=Current process name");
+    ASSERT_EQ(h.Run("<>vOrder:=\"\"\nCall worker(\"adder\";\"append\";1)\nCall worker(\"adder\";\"append\";2)\n"
+                    "Call worker(\"adder\";\"\";3)\n" +
+                    WaitUntil("Length of a text(<>vOrder)=3") +
+                    "vWorker:=Find process by name(\"adder\")\n"
+                    "Get process information(vWorker;vName;vState;vTime;vMode;vID;vType)"),
+              0);
+    EXPECT_EQ(h.Text("<>vOrder"), "123") << "an empty method name calls the worker's first method";
+    EXPECT_EQ(h.Text("<>vWorker"), "adder");
+    EXPECT_GT(h.Real("vWorker"), 0);
+    EXPECT_EQ(h.Real("vType"), 5);
+
+    // A call by process number reaches the same worker.
+    ASSERT_EQ(h.Run("Call worker(vWorker;\"append\";4)\n" + WaitUntil("Length of a text(<>vOrder)=4")), 0);
+    EXPECT_EQ(h.Text("<>vOrder"), "1234");
+
+    // An empty method on a worker that does not exist makes nothing; an
+    // unknown method is refused.
+    ASSERT_EQ(h.Run("Call worker(\"nobody\";\"\")\nvNobody:=Find process by name(\"nobody\")"), 0);
+    EXPECT_EQ(h.Real("vNobody"), 0);
+    EXPECT_EQ(h.Run("Call worker(\"adder\";\"no such method\")"), 21);
+
+    ASSERT_EQ(h.Run("Kill worker(\"adder\")\n" + WaitUntil("Process state(vWorker)<0") +
+                    "vAfter:=Find process by name(\"adder\")"),
+              0);
+    EXPECT_EQ(h.Real("vAfter"), 0);
+    ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+TEST(ProcessLaunch, AnInterpretedProcessIsPausedAndResumed)
+{
+    Harness h;
+    h.AddMethod("counter", "Repeat\n<>vCount:=<>vCount+1\nDelay process(Current process number;1)\nUntil (<>vStop)");
+    ASSERT_EQ(h.Run("<>vStop:=False\n<>vCount:=0\nvP:=Start new process(\"counter\";0;\"counter\")\n" +
+                    WaitUntil("<>vCount>2") + "Pause process(vP)\nDelay process(Current process number;3)\n"
+                                              "vPaused:=<>vCount\nDelay process(Current process number;10)\n"
+                                              "vStill:=<>vCount\nResume process(vP)\n" +
+                    WaitUntil("<>vCount>(vStill+2)") + "<>vStop:=True\n" + WaitUntil("Process state(vP)<0")),
+              0);
+    EXPECT_EQ(h.Real("vStill"), h.Real("vPaused")) << "a paused process takes no turns";
+    EXPECT_GT(h.Real("<>vCount"), h.Real("vStill") + 2) << "a resumed process goes on";
+    ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+TEST(ProcessLaunch, CallStackMethodNameAndLastErrors)
+{
+    Harness h;
+    h.AddMethod("inner", "vName:=Get current method name\n\nvStack:=Get call stack");
+    h.AddMethod("outer", "vOuterName:=Get current method name\ninner");
+    ASSERT_EQ(h.Run("vTop:=Get current method name\nouter\n"
+                    "vCount:=vStack.length\nvFirst:=vStack[0].name\nvLine:=vStack[0].line\n"
+                    "vSecond:=vStack[1].name\nvSecondLine:=vStack[1].line\nvThird:=vStack[2].name\n"
+                    "vType:=vStack[0].type"),
+              0);
+    EXPECT_EQ(h.Text("vTop"), "main");
+    EXPECT_EQ(h.Text("vOuterName"), "outer");
+    EXPECT_EQ(h.Text("vName"), "inner");
+    EXPECT_EQ(h.Real("vCount"), 3) << "inner, outer and the running text, newest first";
+    EXPECT_EQ(h.Text("vFirst"), "inner");
+    EXPECT_EQ(h.Real("vLine"), 3);
+    EXPECT_EQ(h.Text("vSecond"), "outer");
+    EXPECT_EQ(h.Real("vSecondLine"), 2);
+    EXPECT_EQ(h.Text("vThird"), "main");
+    EXPECT_EQ(h.Text("vType"), "projectMethod");
+
+    h.AddMethod("catcher", "Declare longint array(aCodes;0)\nDeclare text array(aComps;0)\nDeclare text array(aTexts;0)\n"
+                           "Get last error(aCodes;aComps;aTexts)\n<>vCodes:=Array length(aCodes)\n"
+                           "<>vCode:=aCodes{1}\n<>vComp:=aComps{1}");
+    ASSERT_EQ(h.Run("vX:=5\nOn error call(\"catcher\")\nvN:=Array length(vX)\nOn error call(\"\")"), 0);
+    EXPECT_EQ(h.Real("<>vCodes"), 1);
+    EXPECT_EQ(h.Real("<>vCode"), 52);
+    EXPECT_EQ(h.Text("<>vComp"), "8ZRT");
+}
+
+TEST(ProcessLaunch, ProcessVariablesOfALaunchedProcessAreReadAndWritten)
+{
+    Harness h;
+    h.AddMethod("waiter", "Repeat\nDelay process(Current process number;1)\nUntil (<>vStop)");
+    h.AddMethod("holder", "vHeld:=7\n<>vReady:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vStop)\n"
+                          "<>vBack:=vHeld");
+    // Number 1 stands for the code run outside processes, so the holder takes number 2.
+    ASSERT_EQ(h.Run("<>vStop:=False\n<>vReady:=False\nvW:=Start new process(\"waiter\";0;\"waiter\")\n"
+                    "vH:=Start new process(\"holder\";0;\"holder\")\n" +
+                    WaitUntil("<>vReady") +
+                    "Read process variables(vH;vHeld;vGot)\nWrite process variables(vH;vHeld;vGot+1)\n"
+                    "<>vStop:=True\n" + WaitUntil("Process state(vH)<0")),
+              0);
+    EXPECT_EQ(h.Real("vW"), 1);
+    EXPECT_EQ(h.Real("vH"), 2);
+    EXPECT_EQ(h.Real("vGot"), 7);
+    EXPECT_EQ(h.Real("<>vBack"), 8) << "the holder sees the value written from outside";
+    ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+// Many launched processes come and go: each ends with its context and its
+// thread, and their numbers are used again.
+TEST(ProcessLaunch, TwoHundredLaunchedProcessesLeaveNoThreads)
+{
+    ASSERT_TRUE(pl_RunUntilIdle());
+    const VIndex before = VTaskMgr::GetTaskCount(false);
+    Harness h;
+    h.AddMethod("bump", "<>vBumps:=<>vBumps+1");
+    ASSERT_EQ(h.Run("<>vBumps:=0\nvHighest:=0\nFor (vI;1;200)\nvP:=Start new process(\"bump\";0;\"bump\")\n"
+                    "If (vP>vHighest)\nvHighest:=vP\nEnd if\nDelay process(Current process number;0)\nEnd for\n" +
+                    WaitUntil("<>vBumps=200")),
+              0);
+    EXPECT_EQ(h.Real("<>vBumps"), 200);
+    EXPECT_LT(h.Real("vHighest"), 200) << "numbers of ended processes are given again";
+    ASSERT_TRUE(pl_RunUntilIdle());
+    EXPECT_EQ(VTaskMgr::GetTaskCount(false), before);
+}

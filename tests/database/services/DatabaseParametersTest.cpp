@@ -1,0 +1,207 @@
+// The database parameters by selector: what a get answers, what a set
+// changes and answers, the bounds, the settings layer that receives a
+// change, the unknown selectors, and the two language commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/VCalcBlock.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPreferences.h"
+
+namespace ovak {
+namespace {
+
+class DatabaseParametersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VErrorContext::Current().Clear();
+        fApp = VRefPtr<V8ZDatabase_application>(new V8ZDatabase_application(nullptr, nullptr, true, false), false);
+        fApp->GetSettings().fStructure = VRefPtr<VPreferences>(new VPreferences, false);
+        fApp->GetSettings().fUser = VRefPtr<VPreferences>(new VPreferences(fApp->GetSettings().fStructure.Get()), false);
+        SetHostDatabase(fApp.Get());
+        db_SetHostDatabase(fApp.Get());
+    }
+    void TearDown() override
+    {
+        db_SetHostDatabase(nullptr);
+        SetHostDatabase(nullptr);
+        fApp = nullptr;
+        VErrorContext::Current().Clear();
+    }
+
+    int32_t Get(int32_t inSelector, bool* outUnknown = nullptr, int16_t inTable = 1)
+    {
+        VDBParamRequest r;
+        r.fTable = inTable;
+        r.fSelector = inSelector;
+        r.fDatabase = fApp.Get();
+        r.fContext = &fHarness.Context();
+        return GetSetDBParam(r, outUnknown);
+    }
+    int32_t Set(int32_t inSelector, int32_t inValue, bool* outUnknown = nullptr)
+    {
+        VDBParamRequest r;
+        r.fSelector = inSelector;
+        r.fSet = true;
+        r.fValue = inValue;
+        r.fDatabase = fApp.Get();
+        r.fContext = &fHarness.Context();
+        return GetSetDBParam(r, outUnknown);
+    }
+    VPreferences* User() { return fApp->GetSettings().fUser.Get(); }
+    VPreferences* Structure() { return fApp->GetSettings().fStructure.Get(); }
+
+    VRefPtr<V8ZDatabase_application> fApp;
+    interp_test::Harness fHarness;
+};
+
+TEST_F(DatabaseParametersTest, SettingSelectorsAreBoundedWrittenAndAnswerTheOldValue)
+{
+    struct Case {
+        int32_t fSelector;
+        int32_t fValue;
+        int32_t fStored;   // what a get answers afterwards
+        bool fSetAnswersPrevious;
+    };
+    const Case cases[] = {
+        {6, 40000, 32767, true},    // web pool minimum, bounded to 0..32767
+        {7, -5, 0, true},           // web pool maximum
+        {19, 12, 12, true},         // remote clients' pool minimum
+        {20, 99999, 32767, true},   // remote clients' pool maximum
+        {22, 8080, 8080, true},     // remote clients' web port
+        {30, 3, 3, false},          // remote clients' log format: a set answers 0
+        {35, 19814, 19814, true},   // publication port
+        {40, 4443, 4443, true},     // remote clients' HTTPS port
+        {13, 15, 15, true},         // client time-out, minutes
+        {87, 1, 1, false},          // legacy network layer at next start
+        {88, 19812, 19812, true},   // SQL server port
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSelector);
+        bool unknown = true;
+        int32_t before = Get(c.fSelector, &unknown);
+        EXPECT_FALSE(unknown);
+        EXPECT_EQ(Set(c.fSelector, c.fValue, &unknown), c.fSetAnswersPrevious ? before : 0);
+        EXPECT_FALSE(unknown);
+        EXPECT_EQ(Get(c.fSelector), c.fStored);
+        // Again: a set answers what stood before it.
+        if (c.fSetAnswersPrevious) {
+            EXPECT_EQ(Set(c.fSelector, c.fValue), c.fStored);
+        }
+    }
+    // Changes go to the most specific layer, not to the structure settings.
+    EXPECT_EQ(User()->GetValue(SettingsWeb::Processes::pool_min), 32767);
+    EXPECT_FALSE(Structure()->HasAttribute(SettingsWeb::Processes::pool_min, true));
+
+    // A negative time-out is the process's own: the setting stays.
+    EXPECT_EQ(Set(13, -3), 0);
+    EXPECT_EQ(Get(13), 15);
+    // The maximum of web processes is written bounded, the running value stays.
+    EXPECT_EQ(Set(18, 5), 100);
+    EXPECT_EQ(User()->GetValue(SettingsWeb::Processes::max_concurrent), 10);
+    // A port above 65535 is refused with -10712 and changes nothing.
+    EXPECT_EQ(Set(88, 70000), 0);
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), LanguageErrorCode(-10712));
+    EXPECT_EQ(Get(88), 19812);
+}
+
+TEST_F(DatabaseParametersTest, SchedulerValuesAreReadBoundedAndGivenToTheScheduler)
+{
+    // Stored: busy minimum 3, idle maximum 2, busy wait 5 (above the maximum).
+    User()->SetValue(SettingsCPU::for_mono, int(5 << 16 | 2 << 8 | 3));
+    EXPECT_EQ(Get(10), 2 << 16 | 2 << 8 | 3);
+    // A preset answers its values.
+    User()->SetValue(SettingsCPU::for_server, -1);
+    EXPECT_EQ(Get(11), 0 << 16 | 1 << 8 | 5);
+    // A set writes the setting format and answers the old value.
+    int32_t before = Get(12);
+    EXPECT_EQ(Set(12, 1 << 16 | 4 << 8 | 7), before);
+    EXPECT_EQ(Get(12), 1 << 16 | 4 << 8 | 7);
+    EXPECT_EQ(User()->GetValue(SettingsCPU::for_remote), 1 << 16 | 4 << 8 | 7);
+}
+
+TEST_F(DatabaseParametersTest, FixedAnswersFallbacksAndUnknownSelectors)
+{
+    struct Fixed {
+        int32_t fSelector;
+        int32_t fAnswer;
+    };
+    // Constants, and the fallbacks of services this application does not run.
+    const Fixed fixed[] = {{33, 1}, {1, 0}, {23, 0}, {15, 80}, {17, 7}, {18, 100}, {25, 100}, {39, 443},
+                           {48, -1}, {50, 1}, {51, 1024}, {46, -1}, {112, 1}, {113, 1}, {100, 1}, {89, 1}};
+    for (const Fixed& f : fixed) {
+        SCOPED_TRACE(f.fSelector);
+        bool unknown = true;
+        EXPECT_EQ(Get(f.fSelector, &unknown), f.fAnswer);
+        EXPECT_FALSE(unknown);
+    }
+    for (int32_t selector : {0, 32, 38, 70, 73, 77, 82, 93, 106, -2, 115, 19999}) {
+        SCOPED_TRACE(selector);
+        bool unknown = false;
+        EXPECT_EQ(Get(selector, &unknown), 0);
+        EXPECT_TRUE(unknown);
+        unknown = false;
+        EXPECT_EQ(Set(selector, 1, &unknown), 0);
+        EXPECT_TRUE(unknown);
+    }
+    // Refused values of the per-table states set the flag.
+    bool unknown = false;
+    EXPECT_EQ(Set(46, 3, &unknown), 0);
+    EXPECT_TRUE(unknown);
+    EXPECT_EQ(Set(46, 2, &unknown), -1);
+    EXPECT_FALSE(unknown);
+    // The counter counts on every get and ignores sets.
+    int32_t first = Get(-1);
+    EXPECT_EQ(Get(-1), first + 1);
+    EXPECT_EQ(Set(-1, 100), 0);
+    EXPECT_EQ(Get(-1), first + 2);
+    // Without host application database nothing answers.
+    SetHostDatabase(nullptr);
+    EXPECT_EQ(Get(33, &unknown), 0);
+    EXPECT_FALSE(unknown);
+}
+
+TEST_F(DatabaseParametersTest, ProcessAndDeploymentSelectors)
+{
+    // 85 keeps the process's mode bounded to 0..2; 97 reads it as a switch.
+    EXPECT_EQ(Set(85, 5), 0);
+    EXPECT_EQ(Get(85), 2);
+    EXPECT_EQ(fHarness.Context().GetDatesInObjects(), 2);
+    EXPECT_EQ(Get(97), 1);
+    EXPECT_EQ(Set(97, 0), 0);
+    EXPECT_EQ(Get(85), 0);
+    EXPECT_EQ(Get(97), 0);
+
+    // 20000 writes the structure settings of the host database only.
+    EXPECT_EQ(Set(20000, 7), 0);
+    EXPECT_TRUE(Structure()->GetValue(SettingsDeployment::generate_applications_for_read_only_deployment));
+    EXPECT_EQ(Get(20000), 1);
+    V8ZDatabase other;
+    VDBParamRequest r;
+    r.fSelector = 20000;
+    r.fDatabase = &other;
+    bool unknown = false;
+    EXPECT_EQ(GetSetDBParam(r, &unknown), 0);
+    EXPECT_TRUE(unknown);
+}
+
+TEST_F(DatabaseParametersTest, TheLanguageCommandsReadSetAndRefuse)
+{
+    ASSERT_EQ(fHarness.Run("Set database setting(6;12)\nvR:=Get database setting(6)\nvC:=Get database setting(33)"), 0);
+    EXPECT_DOUBLE_EQ(fHarness.Real("vR"), 12);
+    EXPECT_DOUBLE_EQ(fHarness.Real("vC"), 1);
+    EXPECT_EQ(fHarness.Run("vR:=Get database setting(32)"), 48);
+    EXPECT_EQ(fHarness.Run("Set database setting(46;3)"), 48);
+}
+
+}  // namespace
+}  // namespace ovak
