@@ -6,7 +6,7 @@
 // before formatting.
 #include <string>
 
-#include "designtools/VFilterManager.h"
+#include "design/VFilterManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VPreferences.h"
