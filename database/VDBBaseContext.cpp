@@ -24,6 +24,14 @@ VDBBaseContext::VDBBaseContext(V8ZDatabase* inDatabase) : fDatabase(inDatabase) 
 
 VDBBaseContext::~VDBBaseContext() { VDBBaseContext::ReleaseDependencies(); }
 
+void VDBBaseContext::SetLanguageContext(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext* old = fLanguageContext;
+    fLanguageContext = inContext;
+    if (old != inContext)
+        DidChangeLanguageContext(old);
+}
+
 void VDBBaseContext::PopAllRecords()
 {
     for (VDBTableContext* context : fOrder)

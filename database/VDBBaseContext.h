@@ -120,12 +120,17 @@ public:
     int32_t GetTriggerDepth() const { return int32_t(fTriggers.size()); }
 
     // The language context of the process in this database (not owned).
-    void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
+    // The engine side learns it too (DidChangeLanguageContext), so that
+    // formulas and triggers the engine runs for this process find it.
+    void SetLanguageContext(VDBLanguageContext* inContext);
     VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
 
     // Back to the state of a new request: switches off, every table context
     // reinitialised (they stay registered).
     void Reinit();
+
+protected:
+    virtual void DidChangeLanguageContext(VDBLanguageContext* /*inOld*/) {}
 
 private:
     void _Register(ovak::VDB8ZTableProxy* inProxy, VDBTableContext* inContext);

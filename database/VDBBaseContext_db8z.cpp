@@ -37,8 +37,13 @@ VDBBaseContext_db8z::~VDBBaseContext_db8z()
     // The table contexts hold engine records of this base context: they go
     // first.
     ReleaseDependencies();
-    if (fContext != nullptr)
+    if (fContext != nullptr) {
+        // The engine context may outlive this one: it must not keep naming
+        // a language context that is no longer ours.
+        if (GetLanguageContext() != nullptr && fContext->GetAttachedData() == GetLanguageContext())
+            fContext->SetAttachedData(nullptr);
         fContext->Release();
+    }
     fExclusions.clear();
 }
 
@@ -87,11 +92,27 @@ void VDBBaseContext_db8z::SetDB8ZBaseContext(CDB8ZBaseContext* inContext)
 {
     if (inContext == fContext)
         return;
-    if (inContext != nullptr)
+    if (inContext != nullptr) {
         inContext->Retain();
-    if (fContext != nullptr)
+        if (GetLanguageContext() != nullptr)
+            inContext->SetAttachedData(GetLanguageContext());
+    }
+    if (fContext != nullptr) {
+        if (fContext->GetAttachedData() == GetLanguageContext())
+            fContext->SetAttachedData(nullptr);
         fContext->Release();
+    }
     fContext = inContext;
+}
+
+void VDBBaseContext_db8z::DidChangeLanguageContext(VDBLanguageContext* inOld)
+{
+    if (fContext == nullptr)
+        return;
+    if (VDBLanguageContext* now = GetLanguageContext())
+        fContext->SetAttachedData(now);
+    else if (fContext->GetAttachedData() == inOld)
+        fContext->SetAttachedData(nullptr);
 }
 
 VDBTableContext* VDBBaseContext_db8z::DoCreateTableContext(VDB8ZTableProxy* inProxy)

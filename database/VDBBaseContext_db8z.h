@@ -74,6 +74,11 @@ public:
                                                int32_t inTaskNumber, const ovak::VString& inTaskName,
                                                bool inOnlyIfMissing);
 
+protected:
+    // The engine base context names the process's language context as its
+    // attached data (the engine's formulas and triggers look it up there).
+    void DidChangeLanguageContext(VDBLanguageContext* inOld) override;
+
 private:
     ovak::CDB8ZBaseContext* fContext = nullptr;   // one reference
     uint32_t fForgetTime = 0;

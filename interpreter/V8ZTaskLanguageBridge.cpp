@@ -4,6 +4,7 @@
 // current method of a process.
 #include "interpreter/V8ZTaskLanguageBridge.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -14,15 +15,33 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
+#include "platform/core/VJSONValue.h"
 
 namespace ovak {
 
 namespace {
 
+// Read by any process's task, written at start-up and by the opening.
+std::atomic<void (*)(VDBLanguageContext*)> sDidCreateContext{nullptr};
+std::atomic<void (*)(VDBLanguageContext*)> sWillReleaseContext{nullptr};
+
 void tlb_Undefined(champvar_template<256>& outCell)
 {
     std::memset(&outCell, 0, sizeof outCell);
     outCell.fKind = CV_Undefined;
+}
+
+bool tlb_IsShared(const champvar_template<256>& inValue)
+{
+    if (inValue.fKind == CV_Object) {
+        const VJSONObject* object = cv_Get<VJSONObject*>(inValue, kCVOffPayload);
+        return object != nullptr && object->IsShared();
+    }
+    if (inValue.fKind == CV_Collection) {
+        const VJSONArray* array = cv_Get<VJSONArray*>(inValue, kCVOffPayload);
+        return array != nullptr && array->IsShared();
+    }
+    return false;
 }
 
 class InterpretedBridge : public IV8ZLanguageBridge {
@@ -33,10 +52,14 @@ public:
         if (root == nullptr)
             return nullptr;
         auto* context = new (std::nothrow) VDBLanguageContext_interpreted(root);
-        if (context != nullptr) {
+        if (context == nullptr)
+            return nullptr;
+        {
             std::lock_guard<std::mutex> lock(fMutex);
             fMade.insert(context);
         }
+        if (auto hook = sDidCreateContext.load())
+            hook(context);
         return context;
     }
 
@@ -49,6 +72,8 @@ public:
             if (fMade.erase(inContext) == 0)
                 return;
         }
+        if (auto hook = sWillReleaseContext.load())
+            hook(inContext);
         delete VDBLanguageContext_interpreted::From(inContext);
     }
 
@@ -134,7 +159,11 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
 {
     champvar_template<256> copy;
     tlb_Undefined(copy);
-    const bool copied = inClone ? copycv_clone(&inValue, &copy, false) : copycv(&inValue, &copy);
+    // A shared object or collection (a Signal among them) reaches the other
+    // process as itself: that is what sharing is for, and both processes
+    // change it only under Use. Only unshared values are cloned.
+    const bool copied = inClone && !tlb_IsShared(inValue) ? copycv_clone(&inValue, &copy, false)
+                                                          : copycv(&inValue, &copy);
     if (!copied) {
         DisposeCV(&copy);
         return false;
@@ -160,6 +189,20 @@ void InstallInterpretedLanguageBridge()
     IV8ZLanguageBridge* previous = SetLanguageBridge(nullptr);
     IV8ZLanguageBridge* defaults = GetLanguageBridge();
     (void)SetLanguageBridge(previous == defaults ? &sInterpretedBridge : previous);
+}
+
+void SetProcessContextHooks(const V8ZProcessContextHooks& inHooks)
+{
+    sDidCreateContext = inHooks.fDidCreateContext;
+    sWillReleaseContext = inHooks.fWillReleaseContext;
+}
+
+V8ZProcessContextHooks GetProcessContextHooks()
+{
+    V8ZProcessContextHooks hooks;
+    hooks.fDidCreateContext = sDidCreateContext.load();
+    hooks.fWillReleaseContext = sWillReleaseContext.load();
+    return hooks;
 }
 
 }  // namespace ovak

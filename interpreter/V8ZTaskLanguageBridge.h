@@ -13,6 +13,7 @@
 #include "methods/VMethodInfo.h"
 #include "values/ChampVar.h"
 
+class VDBLanguageContext;
 class VDBLanguageRoot;
 
 namespace ovak {
@@ -54,5 +55,17 @@ VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName
 // Installs the interpreted bridge unless another bridge than the default
 // one is installed.
 void InstallInterpretedLanguageBridge();
+
+// What a layer above the interpreter adds to every language context the
+// bridge makes for a process (the database context over the open host
+// database): fDidCreateContext runs once the context exists, on the
+// process's own task, fWillReleaseContext before it is deleted. Null
+// members do nothing. Installing replaces the previous hooks.
+struct V8ZProcessContextHooks {
+    void (*fDidCreateContext)(VDBLanguageContext* inContext) = nullptr;
+    void (*fWillReleaseContext)(VDBLanguageContext* inContext) = nullptr;
+};
+void SetProcessContextHooks(const V8ZProcessContextHooks& inHooks);
+V8ZProcessContextHooks GetProcessContextHooks();
 
 }  // namespace ovak

@@ -218,10 +218,13 @@ bool VDBLanguageContext_interpreted::CheckFreeStack()
 
 void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
 {
-    // Cooperative processes hand the run token on once per line, then serve
-    // what other processes asked of them (pause, delay, abort).
-    if (ovak::VTask::GetCurrent() != nullptr)
-        ovak::VTaskMgr::YieldNow();
+    // Cooperative processes offer the run token once per line; the
+    // scheduler hands it on only when the process's time slice is over, so
+    // a line costs a clock read, not a switch. Preemptive processes never
+    // yield here. Then the process serves what other processes asked of it
+    // (pause, delay, abort).
+    if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive())
+        ovak::VTaskMgr::Yield();
     if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask())
         process->CheckThingsToDo();
 }
@@ -397,8 +400,20 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
         ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
         return CheckErrorStack();
     }
+    // The frame's name: ASCII names (nearly all) are widened directly, the
+    // others go through the UTF-8 decoder.
     ovak::VString name;
-    TokenStringToVString(inName, name);
+    ovak::UniChar wide[256];
+    const int length = inName[0];
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i) {
+        ascii = inName[i + 1] < 0x80;
+        wide[i] = inName[i + 1];
+    }
+    if (ascii)
+        name = ovak::VString(wide, ovak::VIndex(length));
+    else
+        TokenStringToVString(inName, name);
     int32_t err = ExecuteTokens(tokens, name, inCount, ioCells);
     tokens->Release();
     return err;

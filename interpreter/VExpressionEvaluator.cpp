@@ -83,6 +83,45 @@ struct ev_Cells {
     }
 };
 
+// The cells of a project method call ($0 and the arguments), contiguous:
+// the first ones on the stack, more on the heap (cells are plain bytes, so
+// they move by copy). Disposed on every path.
+struct ev_CallCells {
+    static constexpr int kInline = 3;
+    Cell fInline[kInline];
+    std::vector<Cell> fHeap;
+    Cell* fData = fInline;
+    int fCount = 0;
+    int fCapacity = kInline;
+    ev_CallCells() = default;
+    ev_CallCells(const ev_CallCells&) = delete;
+    ev_CallCells& operator=(const ev_CallCells&) = delete;
+    ~ev_CallCells()
+    {
+        for (int i = 0; i < fCount; ++i)
+            DisposeCV(&fData[i]);
+    }
+    // A new undefined cell; null when no memory is left for it.
+    Cell* Add()
+    {
+        if (fCount == fCapacity) {
+            std::vector<Cell> grown;
+            try {
+                grown.resize(size_t(fCapacity) * 2);
+            } catch (...) {
+                return nullptr;
+            }
+            std::memcpy(static_cast<void*>(grown.data()), fData, size_t(fCount) * sizeof(Cell));
+            fHeap.swap(grown);
+            fData = fHeap.data();
+            fCapacity *= 2;
+        }
+        Cell* c = &fData[fCount++];
+        ev_Undefined(c);
+        return c;
+    }
+};
+
 }  // namespace
 
 calculLink::calculLink(cctLink* inLink, calcrec** inFormula, short inStart)
@@ -644,9 +683,21 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         }
         return true;
     }
+    // The entries a repeated group starts at: where its last entry (link 2,
+    // or 3 for a group of one entry) goes back to.
+    auto isGroupStart = [&](int inEntry) {
+        ev_ProtoEntry g;
+        for (int i = 1; i <= count; ++i)
+            if (ev_ReadEntry(proto, count, i, g) && (g.fLink == 2 || g.fLink == 3) && g.fNext2 == inEntry)
+                return true;
+        return false;
+    };
     ev_ProtoEntry e;
     if (PeekKind() != pareng) {
-        if (ev_ReadEntry(proto, count, 1, e) && e.fType != 0 && e.fMandatory != 0 && e.fOptional == 0) {
+        // No list at all is an empty list: it needs the parenthesis only
+        // when a first argument is mandatory (a repeated group may be empty).
+        if (ev_ReadEntry(proto, count, 1, e) && e.fType != 0 && e.fMandatory != 0 && e.fOptional == 0 &&
+            !isGroupStart(1)) {
             syntax(ev_kErrParenthesis);
             return false;
         }
@@ -668,15 +719,6 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         ~CachedGuard() { DisposeCV(fCell); }
     } guard{&cached};
     std::vector<uint8_t> tried;
-    // The entries a repeated group starts at: where its last entry (link 2,
-    // or 3 for a group of one entry) goes back to.
-    auto isGroupStart = [&](int inEntry) {
-        ev_ProtoEntry g;
-        for (int i = 1; i <= count; ++i)
-            if (ev_ReadEntry(proto, count, i, g) && (g.fLink == 2 || g.fLink == 3) && g.fNext2 == inEntry)
-                return true;
-        return false;
-    };
     int cur = 1;
     while (!Failed() && ev_ReadEntry(proto, count, cur, e)) {
         if (listEnded) {
@@ -884,18 +926,21 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
 
 void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
 {
-    ev_Cells cells;
-    cells.fCells.reserve(4);   // grows when needed: cells are plain bytes between arguments
-    cells.Add(true);   // $0
+    ev_CallCells cells;
+    cells.Add();   // $0
     if (PeekKind() == pareng) {
         Next();
         if (PeekKind() == parend) {
             Next();
         } else {
             for (;;) {
-                Cell& c = cells.Add(true);
-                calcul_subexpress(&c);
-                c.fSpare = 0;
+                Cell* c = cells.Add();
+                if (c == nullptr) {
+                    syntax(ovak::kLangErr_BadParameterCount);
+                    return;
+                }
+                calcul_subexpress(c);
+                c->fSpare = 0;
                 if (Failed())
                     return;   // a failed argument skips the call
                 if (fToken->kind == parend)
@@ -907,12 +952,11 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
             }
         }
     }
-    int32_t err = fContext->ExecuteProjectMethodByTokenName(t->payload, int32_t(cells.fCells.size()) - 1,
-                                                            cells.fCells.data());
+    int32_t err = fContext->ExecuteProjectMethodByTokenName(t->payload, cells.fCount - 1, cells.fData);
     if (err != 0 && fContext->GetError() == 0)
         fContext->SetError(err);
-    *outResult = cells.fCells[0];   // $0 moves into the result
-    ev_Undefined(&cells.fCells[0]);
+    *outResult = cells.fData[0];   // $0 moves into the result
+    ev_Undefined(&cells.fData[0]);
 }
 
 void calculLink::Assign()

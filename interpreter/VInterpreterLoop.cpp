@@ -94,11 +94,25 @@ uint8_t lp_FirstKind(const cctLink& inLink, int32_t inLine)
 
 bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0; }
 
+// Empties the line's value cell; cells of numbers, dates and booleans own
+// nothing, so the common case costs no call.
+inline void lp_ResetValue(Cell& ioValue)
+{
+    switch (ioValue.fKind) {
+        case CV_Undefined: case CV_Real: case CV_Long: case CV_Long8: case CV_Bool: case CV_Word: case CV_Time:
+        case CV_Date: case CV_Null:
+            break;
+        default:
+            DisposeCV(&ioValue);
+            break;
+    }
+    ioValue.fKind = CV_Undefined;
+}
+
 // Evaluates the current line into the link's value cell.
 void lp_Evaluate(cctLink& ioLink)
 {
-    DisposeCV(&ioLink.fValue);
-    ioLink.fValue.fKind = CV_Undefined;
+    lp_ResetValue(ioLink.fValue);
     calculLink eval(&ioLink, ioLink.fLine, ioLink.fPosition);
     eval.calcul_subexpress(&ioLink.fValue);
     (void)ioLink.fContext->CheckErrorStack();
@@ -699,8 +713,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             ++ioLink.fCurrentLine;
             return;
         default: {
-            DisposeCV(&ioLink.fValue);
-            ioLink.fValue.fKind = CV_Undefined;
+            lp_ResetValue(ioLink.fValue);
             calculLink eval(&ioLink, ioLink.fLine);
             eval.Execute(nullptr);
             (void)ioLink.fContext->CheckErrorStack();

@@ -5,6 +5,7 @@
 #include "interpreter/VOperators.h"
 
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <string>
 
@@ -307,8 +308,16 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
         }
     }
     if (inLeft->fKind == CV_Undefined && inOp == stmultiplie) {
-        // The start of an expression: the operand itself.
-        return copycv(inRight, outResult) ? 0 : -108;
+        // The start of an expression: the operand itself (numbers, dates,
+        // times and booleans own nothing: their bytes are the copy).
+        switch (inRight->fKind) {
+            case CV_Real: case CV_Long: case CV_Long8: case CV_Bool: case CV_Word: case CV_Time: case CV_Date:
+                outResult->fKind = inRight->fKind;
+                std::memcpy(cv_Bytes(*outResult) + 2, cv_Bytes(*inRight) + 2, 14);
+                return 0;
+            default:
+                return copycv(inRight, outResult) ? 0 : -108;
+        }
     }
     // Reals and longints under the arithmetic and comparison operators: the
     // common case, computed without copying the cells. The tolerance is only

@@ -37,6 +37,8 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_dbparam();
     coreruntime::InstallCommands_sets();
     coreruntime::InstallCommands_queries();
+    coreruntime::InstallCommands_selections();
+    coreruntime::InstallCommands_time();
 }
 
 }  // namespace ovak

@@ -21,6 +21,8 @@
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
+#include "database/dbdefinition.h"
+#include "interpreter/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
@@ -28,6 +30,7 @@
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"
+#include "values/datasources/VDataSources.h"
 
 namespace ovak::coreruntime {
 
@@ -54,6 +57,8 @@ struct qry_TableState {
 struct qry_ProcessState {
     const VDBBaseContext* fBase = nullptr;
     VDBQuerySettings fSettings;
+    // The variable of destination 3, which receives the number found.
+    VRefPtr<V8ZPointer> fVariable;
     std::map<int16_t, qry_TableState> fTables;
 };
 
@@ -87,6 +92,18 @@ qry_ProcessState* qry_State(runtime8zLink* inLink)
 VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
 {
     return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+}
+
+// After a query run for destination 3: the number found goes to the
+// destination variable (nothing when it no longer exists).
+void qry_Deliver(runtime8zLink* inLink, const qry_ProcessState* inState, const VDBQueryOutcome& inOutcome)
+{
+    if (inState->fSettings.fDestination != 3 || !inState->fVariable)
+        return;
+    VRefPtr<VDataSource> ds;
+    ds.Adopt(CreateDataSourceFromPointer(inState->fVariable.Get(), valuecmds::Context(inLink), 0));
+    if (ds)
+        (void)ds->SetLong(inOutcome.fCount);
 }
 
 const Cell* qry_Cell(runtime8zLink* inLink, int inNumber)
@@ -240,13 +257,16 @@ void do_Query(runtime8zLink* inLink)
     }
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 341 ? 1 : 0;
+    VDBQueryOutcome outcome;
     bool ok = false;
     if (tableState.fQueryLines.empty()) {
         ok = EditQuery(inLink, tableState.fQueryLines, inLink->fCommandNumber == 341) &&
-             dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+             dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
     } else {
-        ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+        ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
     }
+    if (ok)
+        qry_Deliver(inLink, state, outcome);
     tableState.fQueryLines.clear();
     valuecmds::SetOK(inLink, ok);
 }
@@ -320,7 +340,10 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     }
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
-    const bool ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings);
+    VDBQueryOutcome outcome;
+    const bool ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
+    if (ok)
+        qry_Deliver(inLink, state, outcome);
     tableState.fQueryLines.clear();
     valuecmds::SetOK(inLink, ok);
 }
@@ -346,7 +369,10 @@ void do_QueryByFormula(runtime8zLink* inLink)
     }
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 207 ? 1 : 0;
-    const bool ok = dbq_QueryByFormula(context, qry_Owner(inLink), formula, 0, nullptr, settings);
+    VDBQueryOutcome outcome;
+    const bool ok = dbq_QueryByFormula(context, qry_Owner(inLink), formula, 0, nullptr, settings, &outcome);
+    if (ok)
+        qry_Deliver(inLink, state, outcome);
     DisposeFormula(formula);
     valuecmds::SetOK(inLink, ok);
 }
@@ -403,7 +429,10 @@ void do_QueryWithArray(runtime8zLink* inLink)
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 1050 ? 1 : 0;
     // The source keeps the array cell it handed out until it is released.
-    const bool ok = dbd_QueryWithArray(context, qry_Owner(inLink), field, array, settings);
+    VDBQueryOutcome outcome;
+    const bool ok = dbd_QueryWithArray(context, qry_Owner(inLink), field, array, settings, &outcome);
+    if (ok)
+        qry_Deliver(inLink, state, outcome);
     ds->Release();
     valuecmds::SetOK(inLink, ok);
 }
@@ -621,6 +650,164 @@ void do_triparformule(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, ok);
 }
 
+// ------------------------------------------------- query destination, limit, lock
+
+constexpr int16_t qry_kErrNoVariable = 30;
+
+// 395 and 1156: the record limit of the process's queries (0: none).
+void do_SetQueryLimit(runtime8zLink* inLink)
+{
+    qry_ProcessState* state = qry_State(inLink);
+    const int32_t limit = GetLongParam(inLink, 1);
+    if (state != nullptr)
+        state->fSettings.fLimit = limit < 0 ? 0 : limit;
+}
+
+void do_GetQueryLimit(runtime8zLink* inLink)
+{
+    const qry_ProcessState* state = qry_State(inLink);
+    returnLong(inLink, state != nullptr ? state->fSettings.fLimit : 0);
+}
+
+// 661: records found are loaded locked and those held elsewhere reported.
+void do_SetQueryAndLock(runtime8zLink* inLink)
+{
+    qry_ProcessState* state = qry_State(inLink);
+    const bool lock = GetBoolParam(inLink, 1);
+    if (state != nullptr)
+        state->fSettings.fLock = lock;
+}
+
+// 396: 0 the current selection, 1 a named set, 2 a named selection, 3 a
+// variable that receives the number found.
+void do_SetQueryDestination(runtime8zLink* inLink)
+{
+    qry_ProcessState* state = qry_State(inLink);
+    const int32_t mode = GetLongParam(inLink, 1);
+    if (state == nullptr)
+        return;
+    switch (mode) {
+        case 0:
+            state->fVariable = nullptr;
+            state->fSettings.fName.Clear();
+            break;
+        case 1:
+        case 2: {
+            VString name;
+            (void)GetStringParam(inLink, 2, name);
+            state->fVariable = nullptr;
+            state->fSettings.fName = name;
+            break;
+        }
+        case 3: {
+            VRefPtr<V8ZPointer> pointer;
+            if (inLink->fParameterCount >= 3) {
+                GetPointerParam(inLink, 3, pointer);
+            } else if (inLink->fParameterCount == 2) {
+                VRefPtr<VDataSource> ds;
+                ds.Adopt(CreateDataSource(inLink, 2, false));
+                if (ds)
+                    pointer.Adopt(ds->RetainSourcePointer());
+            }
+            if (!pointer) {
+                datacmds::RaiseError(inLink, qry_kErrNoVariable);
+                return;
+            }
+            state->fVariable = pointer;
+            state->fSettings.fName.Clear();
+            break;
+        }
+        default:
+            datacmds::RaiseError(inLink, qry_kErrStrayParameter);
+            return;
+    }
+    state->fSettings.fDestination = int16_t(mode);
+}
+
+// 1155: the mode, the name and the variable's pointer, each where given.
+void do_GetQueryDestination(runtime8zLink* inLink)
+{
+    const qry_ProcessState* state = qry_State(inLink);
+    if (state == nullptr)
+        return;
+    if (inLink->fParameterCount >= 1)
+        SetLongParam(inLink, 1, state->fSettings.fDestination);
+    if (inLink->fParameterCount >= 2)
+        SetStringParam(inLink, 2, state->fSettings.fName);
+    if (inLink->fParameterCount >= 3)
+        SetPointerParam(inLink, 3, state->fVariable.Get());
+}
+
+// ------------------------------------------------- relations and index scans
+
+constexpr int16_t qry_kErrNoRelation = -9951;
+
+// Fresh settings for the relation and index commands: the current selection
+// as destination, the process's lock report kept.
+VDBQuerySettings qry_FreshSettings(const qry_ProcessState* inState)
+{
+    VDBQuerySettings settings;
+    if (inState != nullptr)
+        settings.fLock = inState->fSettings.fLock;
+    return settings;
+}
+
+// 340: in the field's table, the records related through the field's
+// relation to the current selection of the related table.
+void do_groupselect(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int16_t table = 0, field = 0;
+    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+        return;
+    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    VDB8ZTableProxy* oneTable = nullptr;
+    short oneField = 0;
+    if (proxy == nullptr || !GetFieldLinkDestination(proxy, field, &oneTable, &oneField) || oneTable == nullptr) {
+        datacmds::RaiseError(inLink, qry_kErrNoRelation);
+        return;
+    }
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    if (context == nullptr)
+        return;
+    const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
+    valuecmds::SetOK(inLink, dbd_RelateManySelection(context, qry_Owner(inLink), field, oneTable, settings));
+}
+
+// 349: in table 2, the records related to the current selection of table 1.
+void do_joinsel(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int16_t from = 0, to = 0;
+    if (!datacmds::IsTableParam(inLink, 1, &from) || !datacmds::IsValidTable(inLink, from) ||
+        !datacmds::IsTableParam(inLink, 2, &to) || !datacmds::IsValidTable(inLink, to)) {
+        datacmds::RaiseError(inLink, qry_kErrNoTable);
+        return;
+    }
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, to);
+    if (context == nullptr || datacmds::TableContext(inLink, from) == nullptr)
+        return;
+    const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
+    valuecmds::SetOK(inLink, dbd_RelateOneSelection(context, qry_Owner(inLink), from, settings));
+}
+
+// 350: the first (or with "<" the last) records in the field's index order.
+void do_scanindex(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int16_t table = 0, field = 0;
+    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+        return;
+    const int32_t count = GetLongParam(inLink, 2);
+    const bool ascending = qry_Operator(inLink, 3) != stinf;
+    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
+    if (context == nullptr)
+        return;
+    VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
+    settings.fLimit = count < 0 ? 0 : count;
+    valuecmds::SetOK(inLink, dbd_ScanIndex(context, qry_Owner(inLink), field, ascending, settings));
+}
+
 }  // namespace
 
 void InstallCommands_queries()
@@ -629,6 +816,9 @@ void InstallCommands_queries()
     static const VCommandHandlerEntry kHandlers[] = {
         {277, &do_Query}, {341, &do_Query}, {48, &do_QueryByFormula}, {207, &do_QueryByFormula},
         {653, &do_FindKey}, {644, &do_QueryWithArray}, {1331, &do_QueryByAttribute}, {1424, &do_QueryByAttribute}, {1050, &do_QueryWithArray}, {49, &do_tri}, {1407, &do_tri}, {300, &do_triparformule},
+        {395, &do_SetQueryLimit}, {1156, &do_GetQueryLimit}, {661, &do_SetQueryAndLock},
+        {396, &do_SetQueryDestination}, {1155, &do_GetQueryDestination},
+        {340, &do_groupselect}, {349, &do_joinsel}, {350, &do_scanindex},
     };
     AddCommandHandlers(kHandlers);
 }

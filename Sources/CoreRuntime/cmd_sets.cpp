@@ -16,11 +16,17 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/VDBNamedSelections.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_db8z.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/datasources/VDataSource.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/tokens/TokenFormat.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "values/calling/VCommandParams.h"
@@ -62,6 +68,15 @@ VString set_NameOrUserSet(runtime8zLink* inLink, int inNumber)
     VString name(set_kUserSet);
     (void)GetStringOptParam(inLink, inNumber, name);
     return name;
+}
+
+// Whether parameter n is the operator token "*".
+bool set_IsStar(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber > inLink->fParameterCount)
+        return false;
+    const champvar_template<256>* c = inLink->fParameters[inNumber - 1];
+    return c->fSpare == kParamMode_Reference && c->fKind == operation && c->fPayload[0] == stmultiplie;
 }
 
 void set_Raise(runtime8zLink* inLink, short inCode)
@@ -366,6 +381,259 @@ void do_saveset(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, true);
 }
 
+// ---------------------------------------------------------------- sets and arrays
+
+constexpr short set_kErrArrayKind = -2;
+constexpr short set_kErrOtherTable = 35;
+constexpr short set_kErrNoSuchSelection = -9977;
+
+VRefPtr<VDataSource> set_Source(runtime8zLink* inLink, int inNumber, bool inReadOnly)
+{
+    VRefPtr<VDataSource> ds;
+    ds.Adopt(CreateDataSource(inLink, inNumber, inReadOnly));
+    return ds;
+}
+
+// The record numbers an array gives: reals (truncated) and long integers
+// from element 1, booleans by their true elements; false for another kind.
+bool set_RecordsOfArray(VDataSource* inSource, std::vector<int32_t>& outRecords)
+{
+    champvar_template<256> array;
+    std::memset(&array, 0, sizeof array);
+    array.fKind = CV_Undefined;
+    if (inSource == nullptr || inSource->GetValue(array) != kDS_OK)
+        return false;
+    const int count = IsArrayKind(array.fKind) ? cv_ArrayCount(array) : 0;
+    switch (array.fKind) {
+        case CV_RealArray:
+            for (int i = 1; i <= count; ++i)
+                outRecords.push_back(int32_t(GetRealFromArray(array, i)));
+            return true;
+        case CV_LongArray:
+        case CV_ShortArray:
+            for (int i = 1; i <= count; ++i)
+                outRecords.push_back(GetLongFromArray(array, i));
+            return true;
+        case CV_BoolArray:
+            for (int i = 0; i <= count; ++i)
+                if (GetBoolFromArray(array, i))
+                    outRecords.push_back(i);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// 640 (a selection) and 641 (a set) from an array of record numbers or booleans.
+void do_SelOrSetFromArray(runtime8zLink* inLink)
+{
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VRefPtr<VDataSource> ds = set_Source(inLink, next, true);
+    VString name;
+    (void)GetStringOptParam(inLink, next + 1, name);
+    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    if (context == nullptr || context->GetDB8ZTable() == nullptr)
+        return;
+    std::vector<int32_t> records;
+    const bool converted = set_RecordsOfArray(ds.Get(), records);
+    VDBLanguageContext* owner = set_Owner(inLink);
+    if (inLink->fCommandNumber == 641) {
+        if (name.IsEmpty())
+            name = set_kUserSet;
+        VRefPtr<CDB8ZSet> set(new (std::nothrow) CDB8ZSet(table), false);
+        if (!set) {
+            datacmds::RaiseError(inLink, set_kErrNoMemory);
+            return;
+        }
+        for (int32_t record : records)
+            (void)set->Set(record, true);   // numbers outside the table are skipped
+        if (!converted)
+            (void)ReportDataSourceError(inLink->fBlock, EDataSourceError(set_kErrArrayKind), CV_Undefined);
+        set_Raise(inLink, converted ? ens_createset(owner, name, table, set.Get(), -1, -1)
+                                    : ens_createemptyset(owner, name, table));
+        return;
+    }
+    if (!converted) {
+        (void)ReportDataSourceError(inLink->fBlock, EDataSourceError(set_kErrArrayKind), CV_Undefined);
+        return;
+    }
+    VRefPtr<CDB8ZSelection> selection(context->GetDB8ZTable()->NewSelection(), false);
+    if (!selection) {
+        datacmds::RaiseError(inLink, set_kErrNoMemory);
+        return;
+    }
+    for (int32_t record : records) {
+        if (!selection->AddRecordID(record)) {
+            datacmds::RaiseError(inLink, set_kErrNoMemory);
+            return;   // nothing installed
+        }
+    }
+    if (name.IsEmpty()) {
+        context->SetDB8ZSelection(selection.Get());
+        (void)context->FirstRecord(0);
+        return;
+    }
+    const short err = sel_creselect(owner, name, table, selection.Get(), -1, true);
+    if (err != 0)
+        datacmds::RaiseError(inLink, err);
+}
+
+// 646: a boolean array with one element per record number of the set's
+// table, true for the set's records.
+void do_SetToArrayBoolean(runtime8zLink* inLink)
+{
+    VRefPtr<VDataSource> ds = set_Source(inLink, 1, false);
+    const VString name = set_NameOrUserSet(inLink, 2);
+    if (!ds) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
+        return;
+    }
+    champvar_template<256> array;
+    std::memset(&array, 0, sizeof array);
+    array.fKind = CV_Undefined;
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    if (!set) {
+        if (NewArray(&array, CV_BoolArray, 0, 0) == kCV_OK)
+            (void)ReportDataSourceError(inLink->fBlock, ds->SetValue(array, kDSOpt_HandOver), CV_BoolArray);
+        datacmds::RaiseError(inLink, set_kErrNoSuchSet);
+        return;
+    }
+    // One element per record number: as many as the table has records, and
+    // at least up to the set's highest record so that no member is lost.
+    int32_t count = 0;
+    VDBTableContext* context = datacmds::TableContext(inLink, set->GetTableNumber());
+    if (context != nullptr && context->GetDB8ZTable() != nullptr) {
+        VError err = VE_OK;
+        count = context->GetDB8ZTable()->CountRecords(context->GetDB8ZBaseContext(), err);
+    }
+    unsigned long long cloneError = 0;
+    VRefPtr<CDB8ZSet> members(set->CloneDB8ZSet(&cloneError), false);
+    if (members)
+        for (int32_t id = members->FindNext(0); id >= 0; id = members->FindNext(id + 1))
+            count = id + 1 > count ? id + 1 : count;
+    if (count <= 0)
+        count = 1;
+    std::vector<unsigned char> bits(size_t(count + 7) / 8, 0);
+    set->FillArrayOfBits(bits.data(), count);
+    if (NewArray(&array, CV_BoolArray, 0, count - 1) != kCV_OK) {
+        datacmds::RaiseError(inLink, set_kErrNoMemory);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        champvar_template<256> element;
+        std::memset(&element, 0, sizeof element);
+        element.fKind = CV_Bool;
+        element.fPayload[0] = (bits[size_t(i) >> 3] >> (i & 7)) & 1;
+        if (SetArrayCVElem(&array, i, -1, &element, 0) != kCV_OK) {
+            DisposeCV(&array);
+            datacmds::RaiseError(inLink, set_kErrNoMemory);
+            return;
+        }
+    }
+    (void)ReportDataSourceError(inLink->fBlock, ds->SetValue(array, kDSOpt_HandOver), CV_BoolArray);
+}
+
+// 647: the record numbers of the current or a named selection, in order,
+// from element 1 (element 0 is -1).
+void do_SelToArrayLongint(runtime8zLink* inLink)
+{
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    if (table == 0)
+        return;
+    VRefPtr<VDataSource> ds = set_Source(inLink, next, false);
+    VString name;
+    const bool named = GetStringOptParam(inLink, next + 1, name);
+    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    if (!ds || context == nullptr) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
+        return;
+    }
+    std::vector<int32_t> records;
+    if (named) {
+        VRefPtr<VNamedSelection> selection = sel_GetNamedSelection(set_Owner(inLink), name);
+        if (!selection) {
+            datacmds::RaiseError(inLink, set_kErrNoSuchSelection);
+            return;
+        }
+        for (int i = 0; i < selection->Count(); ++i)
+            records.push_back(selection->GetRecordNumber(i, datacmds::BaseContext(inLink)));
+    } else {
+        for (int32_t i = 0; i < context->CountSelectedRecords(); ++i)
+            records.push_back(context->GetRecordNumber(i));
+    }
+    champvar_template<256> array;
+    std::memset(&array, 0, sizeof array);
+    array.fKind = CV_Undefined;
+    if (NewArray(&array, CV_LongArray, 0, 0) != kCV_OK) {
+        datacmds::RaiseError(inLink, set_kErrNoMemory);
+        return;
+    }
+    bool ok = true;
+    for (int32_t record : records)
+        ok = ok && AddLongToArray(&array, record) == kCV_OK;
+    champvar_template<256> first;
+    std::memset(&first, 0, sizeof first);
+    first.fKind = CV_Long;
+    cv_Set(first, kCVOffPayload, int32_t(-1));
+    ok = ok && SetArrayCVElem(&array, 0, -1, &first, 0) == kCV_OK;
+    if (!ok) {
+        DisposeCV(&array);
+        datacmds::RaiseError(inLink, set_kErrNoMemory);
+        return;
+    }
+    (void)ReportDataSourceError(inLink->fBlock, ds->SetValue(array, kDSOpt_HandOver), CV_LongArray);
+}
+
+// 902: the table's user set copied into a named set ("UserSet" without a name).
+void do_CopyUserSet(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    const int16_t table = datacmds::ParseFirstTableParam(inLink, false, &next);
+    const VString name = set_NameOrUserSet(inLink, next);
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? datacmds::TableContext(inLink, table)
+                                                                         : nullptr);
+    VNamedSet* user = context != nullptr ? context->GetUserSet(false) : nullptr;
+    if (user == nullptr)
+        return;
+    valuecmds::SetOK(inLink, user->CopyToNamedSet(set_Owner(inLink), name) == 0);
+}
+
+// 656: a named set becomes the user set of its table.
+void do_HighlightRecords(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VString name(set_kUserSet);
+    int16_t table = 0;
+    int next = 1;
+    if (datacmds::IsTableParam(inLink, 1, &table))
+        next = 2;
+    if (inLink->fParameterCount >= next && !set_IsStar(inLink, next)) {
+        (void)GetStringOptParam(inLink, next, name);
+        ++next;
+    }
+    const bool highlighted = !set_IsStar(inLink, next);
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    if (!set) {
+        datacmds::RaiseError(inLink, set_kErrNoSuchSet);
+        return;
+    }
+    if (table != 0 && table != set->GetTableNumber()) {
+        datacmds::RaiseError(inLink, set_kErrOtherTable);
+        return;
+    }
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, set->GetTableNumber()));
+    VNamedSet* user = context != nullptr ? context->GetUserSet(true) : nullptr;
+    if (user == nullptr)
+        return;
+    (void)highlighted;   // the flag is read by the list forms, which headless runs do not have
+    valuecmds::SetOK(inLink, user->CopyFromNamedSet(set.Get()));
+}
+
 }  // namespace
 
 void InstallCommands_sets()
@@ -377,6 +645,8 @@ void InstallCommands_sets()
         {117, &do_deleteset},  {185, &do_loadset},      {184, &do_saveset},     {120, &do_melangeset},
         {121, &do_melangeset}, {122, &do_melangeset},   {351, &do_reducesel},   {331, &do_namedselection},
         {334, &do_namedselection}, {333, &do_namedselection}, {332, &do_namedselection},
+        {640, &do_SelOrSetFromArray}, {641, &do_SelOrSetFromArray}, {646, &do_SetToArrayBoolean},
+        {647, &do_SelToArrayLongint}, {902, &do_CopyUserSet}, {656, &do_HighlightRecords},
     };
     AddCommandHandlers(kHandlers);
 }

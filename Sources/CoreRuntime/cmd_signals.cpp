@@ -13,6 +13,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONFunctionContext.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VStorageLocker.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {
@@ -121,7 +122,11 @@ VJSONObject* sig_NewSignalObject(const VString* inDescription)
     wait.Adopt(new (std::nothrow) VSignalFunction(true));
     VRefPtr<VSignalFunction> trigger;
     trigger.Adopt(new (std::nothrow) VSignalFunction(false));
-    if (object == nullptr || wait == nullptr || trigger == nullptr)
+    // A Signal is a shared object: processes it is passed to change its
+    // properties under Use, and all of them see the same object.
+    VRefPtr<VStorageLocker> locker;
+    locker.Adopt(new (std::nothrow) VStorageLocker);
+    if (object == nullptr || wait == nullptr || trigger == nullptr || locker == nullptr)
         return nullptr;
     VRefPtr<VJSONObject> waitObject;
     waitObject.Adopt(new (std::nothrow) VJSONObject(wait.Get()));
@@ -131,8 +136,12 @@ VJSONObject* sig_NewSignalObject(const VString* inDescription)
         !object->SetProperty(VString("wait"), VJSONValue(waitObject.Get())) ||
         !object->SetProperty(VString("trigger"), VJSONValue(triggerObject.Get())))
         return nullptr;
-    if (inDescription != nullptr && !object->SetProperty(VString("description"), VJSONValue(*inDescription)))
-        return nullptr;
+    object->SetStorage(locker.Get());
+    if (inDescription != nullptr) {
+        StStorageLockerUse use(locker.Get());
+        if (!object->SetProperty(VString("description"), VJSONValue(*inDescription)))
+            return nullptr;
+    }
     return object.Forget();
 }
 

@@ -53,6 +53,8 @@ public:
     void CloseDatabase() override
     {
         application = false;
+        // Every process that ran over the host's language root has ended.
+        ReleaseHostLanguageRoot();
         SetHostDatabase(nullptr);
     }
 };

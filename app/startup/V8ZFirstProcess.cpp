@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VError.h"
@@ -154,6 +155,13 @@ void usemenu(bool inForTest, bool)
             continue;
         if (command.fCode == FourCC("USMD") || command.fCode == FourCC("DSMD")) {
             break;
+        } else if (command.fCode == FourCC("cALP")) {
+            // Closing everything (the closing of the database posts it):
+            // the loop ends, and the command still goes on to the
+            // application.
+            finuse = true;
+            if (V8ZApplication::sSingleton != nullptr && !inForTest)
+                V8ZApplication::sSingleton->Process8ZCommand(command);
         } else if (command.fCode == FourCC("QUIT")) {
             // -2 is the system menu's Quit, routed to the database's own
             // Quit item; there are no menu methods to run yet.
@@ -190,6 +198,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                     db->SetStartupStatus(kStartupMethod_Skipped);
                 else
                     (void)CallStartup(db);
+                // The closing sets quitglobal (IsQuitting) and posts 'cALP':
+                // either ends the loop, so the process reaches its end.
                 while (!app->IsQuitting()) {
                     if (menus)
                         usemenu(false, false);
@@ -213,14 +223,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
 
 void ferme()
 {
-    SetHostDatabase(nullptr);
-    application = false;
-    okkillpremieretache = true;
-    // Let the processes see the flag and end (the run token is given up
-    // while waiting).
-    int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        (void)VTaskMgr::WaitForSystemEvent(17);
+    // The exit method, the processes asked to end (and aborted when they do
+    // not), then the database: see V8ZAppClosing.h.
+    (void)CloseApplicationDatabase();
     // One more pass lets the scheduler forget the processes that ended, so
     // that a restart can start the first process again under its number.
     scanprocess(false, true);

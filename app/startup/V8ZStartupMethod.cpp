@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -300,17 +301,12 @@ EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
     return RunDatabaseMethod(inSources, startup_method_detail::kStartupName);
 }
 
-EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, const char* inName)
+namespace startup_method_detail {
+
+// A root with the project methods of the sources and the triggers of the
+// host database's tables, under the names the trigger manager asks for.
+std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources)
 {
-    using namespace startup_method_detail;
-    auto found = inSources.fDatabaseMethods.find(inName != nullptr ? inName : "");
-    if (found == inSources.fDatabaseMethods.end())
-        return kStartupRun_NoMethod;
-    const std::string methodName = found->first;
-    if (!SetUpApplicationLanguage()) {
-        DisplayErrorDialog(nullptr);
-        return kStartupRun_NoLanguage;
-    }
     VStartupDatabase database(inSources);
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
     for (const auto& m : inSources.fMethods) {
@@ -320,8 +316,6 @@ EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, cons
         root->AddMethod(VString(m.first.c_str()), tokens);
         tokens->Release();
     }
-    // The triggers of the host database's tables, under the names the
-    // trigger manager asks the root for.
     if (V8ZDatabase* host = db_GetHostDatabase()) {
         for (const auto& t : inSources.fTriggers) {
             VDB8ZTableProxy* proxy = host->GetCritHandle(t.first);
@@ -337,34 +331,108 @@ EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, cons
         }
     }
     DisplayErrorDialog(nullptr);
-    V8ZTokens* tokens = Tokenize(database, methodName, found->second);
+    return root;
+}
+
+// Runs a database method of the sources in a language context of the
+// calling process over the root, with a database context over the host.
+EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources& inSources,
+                            const std::string& inName, const std::string& inText)
+{
+    VStartupDatabase database(inSources);
+    V8ZTokens* tokens = Tokenize(database, inName, inText);
     if (tokens == nullptr) {
         DisplayErrorDialog(nullptr);
         return kStartupRun_Failed;
     }
     int32_t err = 0;
     {
-        auto context = std::make_unique<VDBLanguageContext_interpreted>(root.get());
+        auto context = std::make_unique<VDBLanguageContext_interpreted>(&inRoot);
         // The process reaches the host database's tables through a
         // database context of its own.
         (void)opening_AttachHostBaseContext(context.get());
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);
-        err = context->ExecuteTokens(tokens, VString(methodName.c_str()), 0, &result);
+        err = context->ExecuteTokens(tokens, VString(inName.c_str()), 0, &result);
         DisposeCV(&result);
         opening_DetachHostBaseContext(context.get());
         if (err != 0) {
             auto* e = new VErrorBase(LanguageErrorCode(err));
-            std::string message = "Error " + std::to_string(err) + " in the method \"" + methodName + "\".";
+            std::string message = "Error " + std::to_string(err) + " in the method \"" + inName + "\".";
             e->SetMessage(VString(message.c_str()));
-            e->SetString("method", VString(methodName.c_str()));
+            e->SetString("method", VString(inName.c_str()));
             _PushRetainedError(e);
         }
         DisplayErrorDialog(nullptr);
     }
     tokens->Release();
     return err == 0 ? kStartupRun_Done : kStartupRun_Failed;
+}
+
+// The language root of the open host database. Every database method of
+// the host runs over it and the processes they start keep using it (its
+// interprocess variables are the database's), so it lives until the
+// database closes, not only while one method runs.
+struct VHostRoot {
+    std::mutex fMutex;
+    const V8ZDatabase_application* fDatabase = nullptr;
+    const CDB8ZBase* fBase = nullptr;
+    size_t fSourcesKey = 0;
+    std::unique_ptr<VDBLanguageRoot> fRoot;
+};
+
+// What the root was made from: another opening that reuses the addresses of
+// a closed one is still told apart when its methods differ.
+size_t SourcesKey(const VStartupMethodSources& inSources)
+{
+    std::string all;
+    for (const auto& m : inSources.fMethods)
+        all.append(m.first).push_back('\0'), all.append(m.second).push_back('\0');
+    for (const auto& t : inSources.fTriggers)
+        all.append(std::to_string(t.first)).push_back('\0'), all.append(t.second).push_back('\0');
+    return std::hash<std::string>()(all);
+}
+
+VHostRoot& HostRoot()
+{
+    static VHostRoot* root = new VHostRoot;   // lives as long as the program
+    return *root;
+}
+
+}  // namespace startup_method_detail
+
+EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, const char* inName)
+{
+    using namespace startup_method_detail;
+    auto found = inSources.fDatabaseMethods.find(inName != nullptr ? inName : "");
+    if (found == inSources.fDatabaseMethods.end())
+        return kStartupRun_NoMethod;
+    if (!SetUpApplicationLanguage()) {
+        DisplayErrorDialog(nullptr);
+        return kStartupRun_NoLanguage;
+    }
+    std::unique_ptr<VDBLanguageRoot> root = MakeRoot(inSources);
+    return RunInRoot(*root, inSources, found->first, found->second);
+}
+
+VDBLanguageRoot* GetHostLanguageRoot()
+{
+    startup_method_detail::VHostRoot& host = startup_method_detail::HostRoot();
+    std::lock_guard<std::mutex> lock(host.fMutex);
+    return host.fRoot.get();
+}
+
+void ReleaseHostLanguageRoot()
+{
+    startup_method_detail::VHostRoot& host = startup_method_detail::HostRoot();
+    std::unique_ptr<VDBLanguageRoot> dropped;
+    {
+        std::lock_guard<std::mutex> lock(host.fMutex);
+        dropped = std::move(host.fRoot);
+        host.fDatabase = nullptr;
+        host.fBase = nullptr;
+    }
 }
 
 EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase)
@@ -385,7 +453,32 @@ EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int
         DisplayErrorDialog(nullptr);
         return kStartupRun_Failed;
     }
-    return RunDatabaseMethod(sources, name.ToStdString().c_str());
+    using namespace startup_method_detail;
+    auto found = sources.fDatabaseMethods.find(name.ToStdString());
+    if (found == sources.fDatabaseMethods.end())
+        return kStartupRun_NoMethod;
+    if (!SetUpApplicationLanguage()) {
+        DisplayErrorDialog(nullptr);
+        return kStartupRun_NoLanguage;
+    }
+    VHostRoot& host = HostRoot();
+    VDBLanguageRoot* root = nullptr;
+    {
+        std::unique_ptr<VDBLanguageRoot> dropped;
+        std::lock_guard<std::mutex> lock(host.fMutex);
+        // Another database (or another opening of it) gets a root of its own.
+        const size_t key = SourcesKey(sources);
+        if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
+            host.fSourcesKey != key) {
+            dropped = std::move(host.fRoot);
+            host.fRoot = MakeRoot(sources);
+            host.fDatabase = inDatabase;
+            host.fBase = inDatabase->GetDB8ZBase();
+            host.fSourcesKey = key;
+        }
+        root = host.fRoot.get();
+    }
+    return RunInRoot(*root, sources, found->first, found->second);
 }
 
 }  // namespace ovak

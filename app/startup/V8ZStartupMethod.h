@@ -11,6 +11,8 @@
 
 #include "opening/V8ZDatabase_application.h"
 
+class VDBLanguageRoot;
+
 namespace ovak {
 
 // Outcome of running the start-up method.
@@ -45,12 +47,22 @@ struct VStartupMethodSources {
 // Runs the start-up method of those sources in the calling process.
 EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources);
 // Runs the database method of that path name ("onExit"...) in the calling
-// process, with a database context over the open host database.
+// process, with a database context over the open host database, over a
+// language root of its own for this run (processes it starts must have
+// ended when it returns).
 EStartupMethodRun RunDatabaseMethod(const VStartupMethodSources& inSources, const char* inName);
 
 // Reads the host database's methods and runs its start-up method.
 EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase);
 // The same for the database method of an index from 1 to 18 (3: On Exit).
+// The methods of a host database run over one language root, made by its
+// first method run and kept until ReleaseHostLanguageRoot: the processes
+// they start run over it too.
 EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int32_t inIndex);
+// The host database's root (null before its first method run).
+VDBLanguageRoot* GetHostLanguageRoot();
+// Drops that root; only once the processes that ran over it have ended
+// (the closing, after its waiting loop).
+void ReleaseHostLanguageRoot();
 
 }  // namespace ovak

@@ -4,6 +4,7 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
+#include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VError.h"
 
 namespace ovak {
@@ -26,33 +27,6 @@ bool HasChar(const VString& inText, UniChar inChar)
 }
 
 }  // namespace startup_detail
-
-void ResolveStoredRelativPath(const VFilePath& inBase, const VString& inText, VFilePath& outPath)
-{
-    outPath.Clear();
-    if (inText.IsEmpty())
-        return;
-    std::string text = inText.ToStdString();
-    for (char& c : text)
-        if (c == '\\')
-            c = ':';
-    if (text[0] == '/') {
-        outPath.FromPosix(VString(text.c_str()));
-        return;
-    }
-    VFilePath folder;
-    if (text[0] == ':') {
-        if (!inBase.GetFolder(folder))
-            return;
-        std::string relative = text.substr(1);
-        for (char& c : relative)
-            if (c == ':')
-                c = '/';
-        outPath = VFilePath(folder, VString(relative.c_str()));
-        return;
-    }
-    outPath.FromFullPath(VString(text.c_str()), FPS_LEGACY);
-}
 
 VError GetStructPathToData(const VFile* inStructure, VString& outPathText)
 {

@@ -32,10 +32,8 @@ struct VStartupSelectionInputs {
 // ("Data/data.8ZD" in the package folder) as a full POSIX path; a binary
 // structure records none until the engine can read it.
 [[nodiscard]] VError GetStructPathToData(const VFile* inStructure, VString& outPathText);
-// Stored paths: "\" read as ":", a leading ":" is relative to the base
-// file's folder, a leading "/" is a POSIX full path, anything else a full
-// path in the ':' syntax. Empty text clears the output.
-void ResolveStoredRelativPath(const VFilePath& inBase, const VString& inText, VFilePath& outPath);
+// Stored paths are resolved by ResolveStoredRelativPath of the settings
+// documents (opening/folders/V8ZSettingsDocuments.h).
 
 // The default data files of a structure: the structure's path with the data
 // extension, and "Default Data/Default.8ZD" beside the structure. True, and

@@ -176,8 +176,8 @@ void CB8ZMethodExecutor::Execute(CB8ZMethodCall* inCall, int inFlag)
         int32_t user = 0;
         VString noPassword;
         const VString& password = inCall->fPassword != nullptr ? *inCall->fPassword : noPassword;
-        if (rules == nullptr || !rules->CheckUser(*inCall->fUserName, password, inCall->fPasswordFlag, &user) ||
-            !rules->Login(user)) {
+        if (CheckB8ZLogin(*inCall->fUserName, password, inCall->fPasswordFlag, &user) != VE_OK ||
+            rules == nullptr || !rules->Login(user)) {
             finish(kBridgeErr_LoginRefused, nullptr);
             return;
         }
@@ -257,5 +257,16 @@ VB8ZMethodRunner* NewB8ZMethodRunner()
 
 VB8ZLoginRules* SetB8ZLoginRules(VB8ZLoginRules* inRules) { return sLoginRules.exchange(inRules); }
 VB8ZLoginRules* GetB8ZLoginRules() { return sLoginRules.load(); }
+
+VError CheckB8ZLogin(const VString& inUser, const VString& inPassword, bool inFlag, int32_t* outUserNumber)
+{
+    VB8ZLoginRules* rules = sLoginRules.load();
+    int32_t user = 0;
+    if (rules == nullptr || !rules->CheckUser(inUser, inPassword, inFlag, &user))
+        return kBridgeErr_LoginRefused;
+    if (outUserNumber != nullptr)
+        *outUserNumber = user;
+    return VE_OK;
+}
 
 }  // namespace ovak

@@ -162,9 +162,16 @@ public:
     virtual void Logout() = 0;
     // The user number of the current process's login, 0 without login.
     virtual int32_t GetCurrentUserNumber() = 0;
+    // Whether the user belongs to the group (none: no).
+    virtual bool IsUserInGroup(int32_t inUserNumber, int32_t inGroup) { return false; }
 };
 // Installs the rules (not owned; null: none); returns the previous ones.
 VB8ZLoginRules* SetB8ZLoginRules(VB8ZLoginRules* inRules);
 VB8ZLoginRules* GetB8ZLoginRules();
+// The one user check of the SQL and REST bridges: 0 with the user's number
+// when the installed rules accept the user and password, else 1105 (always
+// 1105 without installed rules).
+[[nodiscard]] VError CheckB8ZLogin(const VString& inUser, const VString& inPassword, bool inFlag,
+                                   int32_t* outUserNumber);
 
 }  // namespace ovak

@@ -282,9 +282,8 @@ bool VCooperativeMessage::Run()
 
 void VCooperativeMessage::DoExecute()
 {
-    VB8ZLoginRules* rules = GetB8ZLoginRules();
     int32_t user = 0;
-    bool accepted = rules != nullptr && rules->CheckUser(fUser, fPassword, fFlag, &user);
+    bool accepted = CheckB8ZLogin(fUser, fPassword, fFlag, &user) == VE_OK;
     fUserNumber = user;
     fResult.store(accepted);
 }

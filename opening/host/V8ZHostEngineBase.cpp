@@ -18,6 +18,7 @@
 
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -306,6 +307,17 @@ void SweepStalePrivateFolders(const std::filesystem::path& inTemp)
     }
 }
 
+// Once a host base exists, every process the language starts gets its
+// database context over it, made with its language context and dropped
+// before it (the interpreter calls these through its hooks).
+void InstallProcessHostContexts()
+{
+    V8ZProcessContextHooks hooks;
+    hooks.fDidCreateContext = [](VDBLanguageContext* inContext) { (void)opening_AttachHostBaseContext(inContext); };
+    hooks.fWillReleaseContext = &opening_DetachHostBaseContext;
+    SetProcessContextHooks(hooks);
+}
+
 }  // namespace
 
 CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VString& inDatabaseName,
@@ -335,6 +347,7 @@ CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VStrin
         return nullptr;
     }
     outFolder = pattern;
+    InstallProcessHostContexts();
     return base;
 }
 
@@ -355,6 +368,8 @@ CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, b
     outWritable = base != nullptr;
     if (base == nullptr)
         base = CDB8ZManager::Get()->OpenBase(path, inOptions, false, err);
+    if (base != nullptr)
+        InstallProcessHostContexts();
     return base;
 }
 
@@ -399,22 +414,16 @@ bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
     if (!engine)
         return false;
     VRefPtr<VDBBaseContext_db8z> process(new VDBBaseContext_db8z(host, engine.Get()), false);
+    // Attaching also names the language context to the engine context, so
+    // that triggers and formulas the engine runs find the process.
     db_AttachBaseContext(inContext, process.Get());
-    // The engine finds the language context of a save through its context
-    // (triggers run in the process that saves).
-    if (CDB8ZBaseContext* data = process->GetDB8ZBaseContext())
-        data->SetAttachedData(inContext);
     return true;
 }
 
 void opening_DetachHostBaseContext(VDBLanguageContext* inContext)
 {
-    VDBBaseContext* base = inContext != nullptr ? db_GetBaseContext(inContext) : nullptr;
-    if (base == nullptr)
+    if (inContext == nullptr || db_GetBaseContext(inContext) == nullptr)
         return;
-    if (CDB8ZBaseContext* data = base->GetDB8ZBaseContext())
-        if (data->GetAttachedData() == inContext)
-            data->SetAttachedData(nullptr);
     db_AttachBaseContext(inContext, nullptr);
 }
 

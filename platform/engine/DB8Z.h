@@ -216,6 +216,12 @@ public:
     [[nodiscard]] VError _SaveStructure();
     db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
     void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
+    // The highest sequence number handed out for a table (by its UUID text)
+    // since the data file was opened: a number taken inside a transaction
+    // that is rolled back is never handed out again.
+    int64_t _GetSequenceHigh(const std::string& inTableUUID) const;
+    void _NoteSequenceHigh(const std::string& inTableUUID, int64_t inNumber);
+    void _ForgetSequenceHighs();
 
 private:
     friend class CDB8ZManager;
@@ -248,6 +254,8 @@ private:
     mutable std::mutex fLockMutex;
     int fOpenContexts = 0;
     std::atomic<int> fTransactions{0};
+    std::unordered_map<std::string, int64_t> fSequenceHighs;
+    mutable std::mutex fSequenceMutex;
 };
 
 // A process's context in a base: its own SQLite connection to the data
@@ -296,6 +304,11 @@ public:
     // After a failure: when SQLite ended the transaction by itself, the
     // context's levels and kept locks end with it.
     void _CheckTransactionAlive();
+    // Sequence numbers taken inside a transaction: the tables are noted, and
+    // after a roll back their counters are written again at the highest
+    // number handed out (the roll back undid the counter's own write).
+    void _NoteSequenceTaken(const std::string& inTableUUID);
+    void _RestoreSequences();
 
     // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
     // locks the definition of a table for editing. One context at a time
@@ -324,6 +337,7 @@ private:
     // building it and looking up its prepared statement allocate nothing.
     std::string fApplySQL;
     std::unique_ptr<db8z::DataOperation> fSaveOp;
+    std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     VValueBag fExtraData;
     void* fAttached = nullptr;
 };

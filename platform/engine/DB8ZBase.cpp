@@ -885,6 +885,7 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
         err = fDataConn->Exec("CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)");
     fDataPath = path;
     fDataReadWrite = true;
+    _ForgetSequenceHighs();
     if (err == VE_OK)
         err = _SyncDataFile();
     if (err != VE_OK) {
@@ -927,6 +928,7 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     }
     (void)fDataUUID.FromHexString(VString(uuid));
     fDataPath = path;
+    _ForgetSequenceHighs();
     fDataReadWrite = inReadWrite;
     if (inReadWrite)
         err = _SyncDataFile();
@@ -1075,6 +1077,8 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
     if (fConn && fLevel > 0) {
         (void)fConn->Exec("ROLLBACK");
         fBase->_BumpTransactions(-1);
+        fLevel = 0;
+        _RestoreSequences();
     }
     fBase->_UnlockAll(this);
     fBase->_ContextRemoved();
@@ -1129,6 +1133,7 @@ VError CDB8ZBaseContext::CommitTransaction()
         fBase->_BumpTransactions(-1);
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
+        fSequencesTaken.clear();
     }
     return VE_OK;
 }
@@ -1155,6 +1160,7 @@ VError CDB8ZBaseContext::RollBackTransaction()
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
     }
+    _RestoreSequences();
     return VE_OK;
 }
 
@@ -1169,6 +1175,60 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     fBase->_BumpTransactions(-1);
     fBase->_UnlockList(fHeldLocks, this);
     fHeldLocks.clear();
+    _RestoreSequences();
+}
+
+void CDB8ZBaseContext::_NoteSequenceTaken(const std::string& inTableUUID)
+{
+    if (CurrentTransactionLevel() > 0 &&
+        std::find(fSequencesTaken.begin(), fSequencesTaken.end(), inTableUUID) == fSequencesTaken.end())
+        fSequencesTaken.push_back(inTableUUID);
+}
+
+void CDB8ZBaseContext::_RestoreSequences()
+{
+    if (fSequencesTaken.empty() || !fConn)
+        return;
+    // Outside any transaction the write is committed at once, so the
+    // numbers stay used across a close and reopen too. Inside an outer
+    // level it is part of that level, and restored again if it rolls back.
+    static const char* const kRestore =
+        "INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2) "
+        "ON CONFLICT(table_uuid) DO UPDATE SET next = max(next, ?2)";
+    // A failure pushes nothing: the roll back itself went well, and the
+    // base's highs still keep the numbers while the data file is open.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(fConn->Get(), kRestore, -1, &st, nullptr) == SQLITE_OK) {
+        for (const std::string& uuid : fSequencesTaken) {
+            sqlite3_bind_text(st, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(uuid));
+            (void)sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+    }
+    sqlite3_finalize(st);
+    if (fLevel == 0)
+        fSequencesTaken.clear();
+}
+
+int64_t CDB8ZBase::_GetSequenceHigh(const std::string& inTableUUID) const
+{
+    std::lock_guard<std::mutex> lock(fSequenceMutex);
+    auto it = fSequenceHighs.find(inTableUUID);
+    return it != fSequenceHighs.end() ? it->second : 0;
+}
+
+void CDB8ZBase::_NoteSequenceHigh(const std::string& inTableUUID, int64_t inNumber)
+{
+    std::lock_guard<std::mutex> lock(fSequenceMutex);
+    int64_t& high = fSequenceHighs[inTableUUID];
+    high = std::max(high, inNumber);
+}
+
+void CDB8ZBase::_ForgetSequenceHighs()
+{
+    std::lock_guard<std::mutex> lock(fSequenceMutex);
+    fSequenceHighs.clear();
 }
 
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)

@@ -2,6 +2,7 @@
 // and except (with parentheses) become one SQL statement with bound values
 // only, so SQLite's planner uses the table's indexes; criteria that the
 // application evaluates (expressions) run through the db8z_expr function.
+// Long chains stay shallow (balanced groups, long left parts run apart).
 #include <algorithm>
 
 #include "platform/core/VError.h"
@@ -83,12 +84,14 @@ bool CDB8ZSortingCriteria::AddExpression(DB8ZLanguageExpression* inExpression, b
 
 namespace db8z {
 
-// The run of a query that the db8z_expr function calls back into; one per
-// task at a time (queries do not nest inside expressions of the same task).
+// The run of a query that the db8z_expr and db8z_inset functions call back
+// into; one per task at a time (queries do not nest inside expressions of
+// the same task).
 struct ExprRun {
     CDB8ZTable* fTable = nullptr;
     CDB8ZBaseContext* fContext = nullptr;
     std::vector<DB8ZLanguageExpression*> fExpressions;
+    const std::vector<std::vector<int32_t>>* fSets = nullptr;   // sorted record numbers
     VError fError = VE_OK;
 };
 thread_local ExprRun* tExprRun = nullptr;
@@ -118,15 +121,41 @@ void ExprFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
+void InSetFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ExprRun* run = tExprRun;
+    int64_t id = sqlite3_value_int64(argv[0]);
+    int n = sqlite3_value_int(argv[1]);
+    if (run == nullptr || run->fSets == nullptr || n < 0 || size_t(n) >= run->fSets->size()) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const std::vector<int32_t>& ids = (*run->fSets)[size_t(n)];
+    sqlite3_result_int(ctx, std::binary_search(ids.begin(), ids.end(), int32_t(id)) ? 1 : 0);
+}
+
 namespace {
 
+// Levels of parentheses around the left part of a chain before it is run
+// on its own: each change of operator nests it deeper, and SQLite's parser
+// stack and expression depth are bounded.
+constexpr int kMaxLeftDepth = 16;
+
+// Builds the WHERE text of a query. Criteria joined by one operator are
+// written as a balanced tree (depth log n), never as one level of
+// parentheses per criterion, so that thousands of criteria parse. A NULL
+// comparison counts as false everywhere: and/or are monotone and except
+// reads its right side through coalesce(…, 0).
 struct Builder {
     const std::vector<CDB8ZQuery::Item>& fItems;
+    CDB8ZTable* fTable = nullptr;
+    CDB8ZBaseContext* fContext = nullptr;
+    Connection* fConn = nullptr;
     size_t fPos = 0;
-    std::string fSQL;
     std::vector<std::pair<int16_t, const VValueSingle*>> fParams;
     std::vector<DB8ZLanguageExpression*> fExpressions;
-    bool fFailed = false;
+    std::vector<std::vector<int32_t>> fSets;
+    VError fError = VE_OK;   // a failure while running a part on its own
 
     bool Criterion(const CDB8ZQuery::Item& inItem, std::string& out)
     {
@@ -202,22 +231,98 @@ struct Builder {
         }
     }
 
-    // term (operator term)*, applied strictly from left to right.
+    // The parts [inFrom, inTo) joined by one operator, as a balanced tree;
+    // the parts keep their order, and so do their bound values.
+    static void Balanced(std::vector<std::string>& ioParts, size_t inFrom, size_t inTo, const char* inOp,
+                         std::string& out)
+    {
+        if (inTo - inFrom == 1) {
+            out.append(ioParts[inFrom]);
+            return;
+        }
+        size_t mid = inFrom + (inTo - inFrom) / 2;
+        out.push_back('(');
+        Balanced(ioParts, inFrom, mid, inOp, out);
+        out.append(inOp);
+        Balanced(ioParts, mid, inTo, inOp, out);
+        out.push_back(')');
+    }
+
+    // Runs the left part of a chain on its own (its bound values are the
+    // last ones collected from inFirstParam on) and puts its records in a
+    // set that the rest of the chain reads through db8z_inset.
+    bool RunApart(std::string& ioLeft, size_t inFirstParam)
+    {
+        std::string sql = "SELECT rowid FROM " + fTable->_GetSQLName() + " WHERE " + ioLeft;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(fConn->Get(), sql.c_str(), int(sql.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            fError = fConn->ThrowLast(rc);
+            return false;
+        }
+        VError err = VE_OK;
+        for (size_t i = inFirstParam; i < fParams.size() && err == VE_OK; ++i)
+            err = BindValue(st, int(i - inFirstParam) + 1, fParams[i].first, fParams[i].second);
+        std::vector<int32_t> ids;
+        ExprRun run;
+        run.fTable = fTable;
+        run.fContext = fContext;
+        run.fExpressions = fExpressions;
+        run.fSets = &fSets;
+        ExprRun* saved = tExprRun;
+        tExprRun = &run;
+        if (err == VE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                ids.push_back(int32_t(sqlite3_column_int64(st, 0)));
+            if (rc != SQLITE_DONE && run.fError == VE_OK)
+                err = fConn->ThrowLast(rc);
+        }
+        tExprRun = saved;
+        sqlite3_finalize(st);
+        if (run.fError != VE_OK)
+            err = run.fError;
+        if (err != VE_OK) {
+            fError = err;
+            return false;
+        }
+        std::sort(ids.begin(), ids.end());
+        fParams.resize(inFirstParam);
+        ioLeft = "db8z_inset(rowid, " + std::to_string(fSets.size()) + ")";
+        fSets.push_back(std::move(ids));
+        return true;
+    }
+
+    // term (operator term)*, applied strictly from left to right: each run
+    // of one operator (and with except) is one balanced group whose first
+    // part is everything on its left.
     bool Sequence(std::string& out)
     {
+        size_t firstParam = fParams.size();
         if (!Term(out))
             return false;
+        int leftDepth = 0;
+        std::vector<std::string> parts;
         while (fPos < fItems.size() && fItems[fPos].fKind == CDB8ZQuery::Item::kOperator) {
-            int16_t op = fItems[fPos++].fCode;
-            std::string right;
-            if (!Term(right))
-                return false;
-            if (op == DB8Z_And)
-                out = "(" + out + " AND " + right + ")";
-            else if (op == DB8Z_Or)
-                out = "(" + out + " OR " + right + ")";
-            else
-                out = "(" + out + " AND NOT coalesce(" + right + ", 0))";
+            bool orRun = fItems[fPos].fCode == DB8Z_Or;
+            if (leftDepth >= kMaxLeftDepth) {
+                if (!RunApart(out, firstParam))
+                    return false;
+                leftDepth = 0;
+            }
+            parts.clear();
+            parts.push_back(std::move(out));
+            while (fPos < fItems.size() && fItems[fPos].fKind == CDB8ZQuery::Item::kOperator &&
+                   (fItems[fPos].fCode == DB8Z_Or) == orRun) {
+                int16_t op = fItems[fPos++].fCode;
+                std::string right;
+                if (!Term(right))
+                    return false;
+                parts.push_back(op == DB8Z_Except ? "NOT coalesce(" + right + ", 0)" : std::move(right));
+            }
+            out.clear();
+            Balanced(parts, 0, parts.size(), orRun ? " OR " : " AND ", out);
+            for (size_t m = parts.size(); m > 1; m /= 2)
+                ++leftDepth;   // the first part's depth in the balanced group
         }
         return true;
     }
@@ -239,10 +344,10 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
         return nullptr;
     }
-    db8z::Builder b{inQuery->_GetItems()};
+    db8z::Builder b{inQuery->_GetItems(), this, inContext, c};
     std::string where;
     if (!b.Sequence(where) || b.fPos != b.fItems.size()) {
-        outError = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+        outError = b.fError != VE_OK ? b.fError : db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
         return nullptr;
     }
     std::string sql = "SELECT rowid FROM " + _GetSQLName() + " WHERE " + where + " ORDER BY rowid";
@@ -263,6 +368,7 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
     run.fTable = this;
     run.fContext = inContext;
     run.fExpressions = b.fExpressions;
+    run.fSets = &b.fSets;
     db8z::ExprRun* saved = db8z::tExprRun;
     db8z::tExprRun = &run;
     std::vector<int32_t> ids;

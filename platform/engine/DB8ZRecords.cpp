@@ -248,6 +248,9 @@ VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     if (inRecordID < 0)
         return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    // A lock the caller already holds (its record loaded for writing) stays
+    // its own: a refused or failed deletion must not hand it to others.
+    bool heldBefore = fBase->_GetLockOwner(fNum, inRecordID) == inContext;
     if (!fBase->_TryLock(fNum, inRecordID, inContext))
         return db8z_ThrowError(DB8Z_ERR_RECORD_LOCKED);
     // The table's trigger may refuse the deletion.
@@ -259,7 +262,12 @@ VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
         op.fRecordID = inRecordID;
         err = inContext->_Apply(op);
     }
-    if (inContext->CurrentTransactionLevel() > 0)
+    if (heldBefore) {
+        // The trigger may have loaded and released the record in this
+        // context, which gave the lock back: take it again.
+        if (err != VE_OK)
+            (void)fBase->_TryLock(fNum, inRecordID, inContext);
+    } else if (inContext->CurrentTransactionLevel() > 0)
         inContext->_KeepLockUntilEnd(fNum, inRecordID);
     else
         fBase->_Unlock(fNum, inRecordID, inContext);
@@ -351,21 +359,28 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
-    // Read and bump in one statement so that two contexts never share a number.
+    // Read and bump in one statement so that two contexts never share a
+    // number; the counter never goes below the highest number handed out
+    // while the data file is open (a roll back may have undone its write).
     sqlite3_stmt* st = c->Prepare(
-        "INSERT INTO db8z_sequence(table_uuid, next) VALUES(?, 1) "
-        "ON CONFLICT(table_uuid) DO UPDATE SET next = next + 1 RETURNING next",
+        "INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2 + 1) "
+        "ON CONFLICT(table_uuid) DO UPDATE SET next = max(next, ?2) + 1 RETURNING next",
         outError);
     if (st == nullptr)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(u));
     int rc = sqlite3_step(st);
     int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(st);
     sqlite3_reset(st);
     outError = rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
-    return outError == VE_OK ? n : -1;
+    if (outError != VE_OK)
+        return -1;
+    fBase->_NoteSequenceHigh(u, n);
+    inContext->_NoteSequenceTaken(u);
+    return n;
 }
 
 // ---------------------------------------------------------------------------

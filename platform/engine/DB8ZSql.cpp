@@ -241,6 +241,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     // Not deterministic: the application's expression may read anything.
     sqlite3_create_function_v2(conn->fDB, "db8z_expr", 2, SQLITE_UTF8, nullptr, ExprFunction, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(conn->fDB, "db8z_inset", 2, SQLITE_UTF8, nullptr, InSetFunction, nullptr, nullptr,
+                               nullptr);
     if (inReadWrite) {
         // WAL with NORMAL sync: a killed process never loses a commit.
         if (conn->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != VE_OK) {
@@ -274,11 +276,18 @@ sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError)
         outError = ThrowSQLite(fDB, rc);
         return nullptr;
     }
-    // Statements built from a query are many; keep the cache bounded.
+    // Statements built from a query are many; keep the cache bounded. A
+    // statement still stepping (a query whose expression loads records)
+    // belongs to a caller up the stack and stays.
     if (fCache.size() > 256) {
-        for (auto& [sql, s] : fCache)
-            sqlite3_finalize(s);
-        fCache.clear();
+        for (auto it = fCache.begin(); it != fCache.end();) {
+            if (sqlite3_stmt_busy(it->second) != 0) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it->second);
+            it = fCache.erase(it);
+        }
     }
     fCache.emplace(inSQL, stmt);
     return stmt;

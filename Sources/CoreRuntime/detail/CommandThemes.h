@@ -32,5 +32,7 @@ void InstallCommands_collectionquery();
 void InstallCommands_dbparam();
 void InstallCommands_sets();
 void InstallCommands_queries();
+void InstallCommands_selections();
+void InstallCommands_time();
 
 }  // namespace ovak::coreruntime

@@ -60,6 +60,9 @@ std::string ColumnDecl(const CDB8ZField& inField);
 
 // The SQL function that runs the application's expressions of a query.
 void ExprFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
+// The SQL function that tells whether a record is in a set a query made
+// from the left part of a long chain.
+void InSetFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
 
 // One change of data; the base context's _Apply runs it.
 struct DataOperation {

@@ -101,6 +101,9 @@ TEST_F(DatabaseParametersTest, SettingSelectorsAreBoundedWrittenAndAnswerTheOldV
     // Changes go to the most specific layer, not to the structure settings.
     EXPECT_EQ(User()->GetValue(SettingsWeb::Processes::pool_min), 32767);
     EXPECT_FALSE(Structure()->HasAttribute(SettingsWeb::Processes::pool_min, true));
+    // The changed layer is marked for the settings writer; the structure is not.
+    EXPECT_TRUE(User()->IsModified());
+    EXPECT_FALSE(Structure()->IsModified());
 
     // A negative time-out is the process's own: the setting stays.
     EXPECT_EQ(Set(13, -3), 0);

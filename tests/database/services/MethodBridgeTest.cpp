@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/services/VComponentBridgeDB8Z.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
@@ -445,6 +446,55 @@ TEST_F(MethodBridge, UnsupportedAndUnknownTables)
     EXPECT_EQ(fBridge->BroadcastSQLServerStatus(true), kBridgeErr_Unsupported);
     EXPECT_EQ(fBridge->EnableTriggers(VString("Nowhere"), false), kBridgeErr_NoTable);
     EXPECT_FALSE(fBridge->AreTriggersEnabled(VString("Nowhere")));
+}
+
+// A web process of a test web server: it serves posted calls until told
+// to stop.
+std::atomic<bool> gWebStop{false};
+void WebProcessBody(V8ZTaskConcrete* inProcess, IRefCountable*)
+{
+    VTask* task = inProcess->GetTask();
+    while (!gWebStop.load() && !task->IsDying()) {
+        (void)VTask::ExecuteMessages();
+        VTask::Sleep(5);
+    }
+}
+
+class OneProcessWeb : public VB8ZWebServices {
+public:
+    V8ZTaskConcrete* RetainWebProcess(const VString&, const VUUID&) override { return Get8ZTask(fNumber); }
+    void ReleaseWebProcess(V8ZTaskConcrete* inProcess) override { inProcess->Release(); }
+    int32_t GetRESTAccessGroup() const override { return 0; }
+    int32_t fNumber = 0;
+};
+
+TEST_F(MethodBridge, RestLoginFromEngineThreadIsDecidedInTheWebProcess)
+{
+    gMethods["OnREST"] = {false, false, [](const std::vector<VValueSingle*>& inParams) {
+                              VString user;
+                              inParams.at(0)->GetString(user);
+                              return new VBoolean(user.ToStdString() == "ann");
+                          }};
+    gDatabaseMethods[16] = "OnREST";
+    gWebStop = false;
+    OneProcessWeb web;
+    ASSERT_TRUE(New8ZTask(&WebProcessBody, 0, VString("Web"), 4, nullptr, nullptr, &web.fNumber));
+    VB8ZWebServices* previous = SetB8ZWebServices(&web);
+    VComponentBridgeDB8Z bridge(nullptr, nullptr);
+    VUUID session;
+    session.Regenerate();
+    bool ann = false, bob = true;
+    FromPlainThread([&] {
+        ann = bridge.AcceptRestConnection(VString("ann"), VString("x"), session, VString("::1"), false, nullptr);
+        bob = bridge.AcceptRestConnection(VString("bob"), VString("x"), session, VString("::1"), false, nullptr);
+    });
+    gWebStop = true;
+    SetB8ZWebServices(previous);
+    EXPECT_TRUE(ann);
+    EXPECT_FALSE(bob);
+    ASSERT_EQ(gRuns.size(), 2u);
+    EXPECT_EQ(gRuns[0].fProcessName, "Web");
+    EXPECT_EQ(gRuns[1].fProcess, web.fNumber);
 }
 
 }  // namespace

@@ -114,7 +114,19 @@ TEST(CommandCalls, BindsArgumentsByTheirPrototype)
         {"probe group(\"a\";\"b\")", 0, 1, {"33", "33"}},
         {"probe pairs(\"k\";1;\"l\";2)", 0, 1, {"33", "1", "33", "1"}},
         {"probe pairs()", 0, 1, {}},
+        // No parentheses at all is an empty list, which a repeated group takes.
+        {"probe group", 0, 1, {}},
+        {"probe pairs", 0, 1, {}},
+        {"probe optional", 1, 0, {}},   // a mandatory first argument still needs "("
     });
+}
+
+TEST(CommandCalls, FunctionWithoutParenthesesInAnExpression)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vA:=New json array\nvB:=New json array()"), 0);
+    EXPECT_EQ(h.Kind("vA"), h.Kind("vB"));
+    EXPECT_EQ(h.Kind("vA"), CV_Collection);
 }
 
 TEST(CommandCalls, WrongCountOrKindGivesItsErrorAndNoCall)

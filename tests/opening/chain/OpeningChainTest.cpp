@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterHarness.h"
 #include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
 #include "database/VDBTableContext.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
@@ -729,6 +734,99 @@ TEST_F(HostDataOpening, BuiltApplicationOpensOnlyPackedProjects)
     auto process = ProcessContext(db);
     AddPerson(*process, "Ann");
     EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann"}));
+}
+
+// The processes of the language, made once for this executable.
+void ReadyProcesses()
+{
+    if (V8ZTaskManager::Get() != nullptr)
+        return;
+    ASSERT_TRUE(VTaskMgr::Init());
+    new V8ZTaskManager;
+    initprocesses();
+}
+
+// Method lines that let the processes turn until a condition holds (or
+// about five seconds have passed).
+std::string WaitUntil(const std::string& inCondition)
+{
+    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" + inCondition +
+           ") | (vTurns>300))\n";
+}
+
+TEST_F(HostDataOpening, ProcessesOfTheLanguageWorkOnTheHostRecords)
+{
+    ReadyProcesses();
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    {
+        interp_test::Harness h;
+        h.SetTables(db);
+        ASSERT_TRUE(opening_AttachHostBaseContext(&h.Context()));
+        // Attaching names the language context to the engine context: the
+        // engine's formulas and triggers find the process through it.
+        VDBBaseContext* mine = db_GetBaseContext(&h.Context());
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->GetDB8ZBaseContext()->GetAttachedData(), static_cast<VDBLanguageContext*>(&h.Context()));
+
+        h.AddMethod("addPerson", "Create new record([Person])\n[Person]Name:=$1\nSave current record([Person])\n"
+                                 "<>vSeen:=<>vSeen+Value to text(Records in table([Person]))\n<>vAdded:=<>vAdded+1");
+        // A new process and a worker each save a record of the host base
+        // and see the records saved before theirs.
+        ASSERT_EQ(h.Run("<>vAdded:=0\n<>vSeen:=\"\"\nvP:=Start new process(\"addPerson\";0;\"adder\";\"Ann\")\n" +
+                        WaitUntil("<>vAdded=1") + "Call worker(\"people\";\"addPerson\";\"Bob\")\n" +
+                        WaitUntil("<>vAdded=2") + "Kill worker(\"people\")\n"),
+                  0);
+        EXPECT_GT(h.Real("vP"), 0);
+        EXPECT_EQ(h.Real("<>vAdded"), 2);
+        EXPECT_EQ(h.Text("<>vSeen"), "12");
+
+        // The caller finds them, and a sort by formula runs in the engine
+        // for the caller's context.
+        ASSERT_EQ(h.Run("vCount:=Records in table([Person])\nSelect all records([Person])\n"
+                        "Order selection by formula([Person];[Person]ID*-1;>)\nGo to first record([Person])\n"
+                        "vFirst:=[Person]Name\n"),
+                  0);
+        EXPECT_EQ(h.Real("vCount"), 2);
+        EXPECT_EQ(h.Text("vFirst"), "Bob");
+
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        scanprocess(false, true);
+        ASSERT_FALSE(HasActive8ZTasks());
+        opening_DetachHostBaseContext(&h.Context());
+        EXPECT_EQ(db_GetBaseContext(&h.Context()), nullptr);
+    }
+    // The processes gave their contexts back when they ended: once the host
+    // database goes, its data file is free for another base.
+    SetHostDatabase(nullptr);
+    VError err = VE_OK;
+    const fs::path other = fRoot / "other.8ZB";
+    VRefPtr<CDB8ZBase> base(CDB8ZManager::Get()->CreateBase(VString(other.c_str()), nullptr, err), false);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->OpenDataFile(VString(fData.c_str()), true), VE_OK);
+    base->Close();
+}
+
+TEST_F(HostDataOpening, EngineContextFollowsTheLanguageContextOfItsProcess)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto process = ProcessContext(db);
+    CDB8ZBaseContext* engine = process->GetDB8ZBaseContext();
+    ASSERT_NE(engine, nullptr);
+    interp_test::Harness a, b;
+    VDBLanguageContext* first = &a.Context();
+    VDBLanguageContext* second = &b.Context();
+    db_AttachBaseContext(first, process.Get());
+    EXPECT_EQ(engine->GetAttachedData(), first);
+    // Moved to another language context, then detached from it.
+    db_AttachBaseContext(second, process.Get());
+    db_AttachBaseContext(first, nullptr);
+    EXPECT_EQ(engine->GetAttachedData(), second) << "detaching the old owner must not clear the new one";
+    db_AttachBaseContext(second, nullptr);
+    EXPECT_EQ(engine->GetAttachedData(), nullptr);
 }
 
 TEST(HostEngineBase, CatalogElementsWithoutUUIDGetTheSameOnesEachTime)

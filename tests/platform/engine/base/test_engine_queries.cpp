@@ -224,6 +224,125 @@ TEST_F(EngineQueryTest, QueryAndSortByExpression)
     EXPECT_EQ(sel->GetIDs(), expected);
 }
 
+// Long chains of criteria: a thousand ORs, and hundreds of criteria whose
+// operators change often (with except, null names and an expression), each
+// against a left-to-right brute force.
+TEST_F(EngineQueryTest, LongChainsOfCriteriaMatchBruteForce)
+{
+    auto expr = Adopt(new EvenExpr);
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    // One criterion of a generated kind, added to the query; its truth for a row.
+    auto addCriterion = [&](CDB8ZQuery* q, int k, uint32_t draw) -> std::function<bool(const Row&)> {
+        switch (k) {
+            case 0: {
+                int v = int(draw % 90);   // 50..89 never match
+                values.emplace_back(new VLong(v));
+                EXPECT_TRUE(q->AddCriterion(fTable->GetField(kLong), DB8Z_Equal, values.back().get()));
+                return [v](const Row& r) { return r.num == v; };
+            }
+            case 1: {
+                double a = double(draw % 23) / 4;
+                values.emplace_back(new VReal(a));
+                EXPECT_TRUE(q->AddCriterion(fTable->GetField(kReal), DB8Z_Greater, values.back().get()));
+                return [a](const Row& r) { return r.amount > a; };
+            }
+            case 2: {
+                const char* name = kNames[draw % 6];
+                values.emplace_back(new VString(name));
+                EXPECT_TRUE(q->AddCriterion(fTable->GetField(kString), DB8Z_Equal, values.back().get()));
+                return [name](const Row& r) { return Same(r.name, name); };
+            }
+            case 3: {
+                values.emplace_back(new VString("bob"));
+                EXPECT_TRUE(q->AddCriterion(fTable->GetField(kString), DB8Z_NotEqual, values.back().get()));
+                return [](const Row& r) { return !r.name.empty() && !Same(r.name, "bob"); };   // null: false
+            }
+            default:
+                EXPECT_TRUE(q->AddExpression(expr.Get(), fTable->GetNum()));
+                return [](const Row& r) { return r.num % 2 == 0; };
+        }
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    struct Case {
+        const char* what;
+        int count;
+        bool orOnly;
+    };
+    for (const Case& c : {Case{"a thousand ORs", 1000, true}, Case{"mixed operators", 400, false},
+                          Case{"mixed, short runs", 120, false}}) {
+        SCOPED_TRACE(c.what);
+        auto q = Adopt(fTable->NewQuery());
+        std::vector<std::pair<int16_t, std::function<bool(const Row&)>>> chain;
+        for (int i = 0; i < c.count; ++i) {
+            int16_t op = DB8Z_Or;
+            if (!c.orOnly) {
+                uint32_t d = next();
+                op = int16_t(DB8Z_And + d % 3);
+            }
+            if (i > 0)
+                ASSERT_TRUE(q->AddLogicalOperator(op));
+            uint32_t draw = next();
+            int kind = int(draw % 5);
+            uint32_t value = next();
+            if (c.orOnly) {
+                // Even numbers, numbers no row has, and one name: some rows stay out.
+                kind = draw % 7 == 0 ? 2 : 0;
+                value = kind == 2 ? 3 : value % 2 == 0 ? 2 * (value % 25) : 50 + value % 40;
+            }
+            chain.emplace_back(op, addCriterion(q.Get(), kind, value));
+        }
+        auto expected = Brute([&](const Row& r) {
+            bool v = chain[0].second(r);
+            for (size_t i = 1; i < chain.size(); ++i) {
+                bool t = chain[i].second(r);
+                v = chain[i].first == DB8Z_Or ? v || t : chain[i].first == DB8Z_And ? v && t : v && !t;
+            }
+            return v;
+        });
+        EXPECT_EQ(Run(q.Get()), expected);
+        EXPECT_GT(expected.size(), 0u);
+        EXPECT_LT(expected.size(), fRows.size());
+    }
+}
+
+// An expression that runs a query of a new shape each time it is asked
+// (as a formula calling a method may), then answers "num is even".
+class QueryingExpr : public EvenExpr {
+public:
+    QueryingExpr(CDB8ZTable* inTable) : fTable(inTable) {}
+    bool ExecuteForQuery(CDB8ZBaseContext* c, void* p, CDB8ZRecord* r, VError& e) override
+    {
+        if (fCalls >= 300)
+            return EvenExpr::ExecuteForQuery(c, p, r, e);
+        auto q = Adopt(fTable->NewQuery());
+        int n = 1 + fCalls;   // a new statement text for each of the first 300 calls
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                (void)q->AddLogicalOperator(DB8Z_Or);
+            (void)q->AddCriterion(fTable->GetField(kLong), DB8Z_Equal, &fValue);
+        }
+        VRefPtr<CDB8ZQueryResult> res(fTable->ExecuteQuery(q.Get(), c, {}, e), false);
+        if (!res)
+            return false;
+        return EvenExpr::ExecuteForQuery(c, p, r, e);
+    }
+    CDB8ZTable* fTable;
+    VLong fValue{7};
+};
+
+TEST_F(EngineQueryTest, StatementsOfNestedQueriesDoNotEvictTheRunningOne)
+{
+    auto expr = Adopt(new QueryingExpr(fTable.Get()));
+    auto q = Adopt(fTable->NewQuery());
+    ASSERT_TRUE(q->AddExpression(expr.Get(), fTable->GetNum()));
+    EXPECT_EQ(Run(q.Get()), Brute([](const Row& r) { return r.num % 2 == 0; }));
+    EXPECT_EQ(expr->fCalls, int(fRows.size()));
+}
+
 TEST_F(EngineQueryTest, SortOnSeveralFieldsIsStable)
 {
     VError err;

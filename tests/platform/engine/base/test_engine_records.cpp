@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "EngineFixture.h"
+#include "platform/engine/DB8ZTriggers.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace ovak::test {
@@ -285,6 +286,145 @@ TEST_F(EngineDataTest, NestedTransactionsCommitAndRollBackByLevel)
     ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
     EXPECT_EQ(Count(other.Get()), 2);
     EXPECT_EQ(ErrorNumber(ctx->CommitTransaction()), DB8Z_ERR_TRANSACTION);
+}
+
+// A sequence number once handed out is never handed out again: not after a
+// roll back of any level, not by another context, not after the data file
+// is closed and reopened, not after a context goes away mid-transaction.
+TEST_F(EngineDataTest, SequenceNumbersAreNeverReusedAfterRollBack)
+{
+    int serial = 0;
+    std::vector<int64_t> given;
+    auto take = [&](CDB8ZBaseContext* ctx) {
+        VError err;
+        auto r = Adopt(fTable->NewRecord(ctx, err));
+        EXPECT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(kString, VString(("n" + std::to_string(++serial)).c_str())), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+        int64_t n = r->GetFieldValue(kSeq)->GetLong8();
+        if (!given.empty())
+            EXPECT_GT(n, given.back()) << "after " << given.size() << " numbers";
+        given.push_back(n);
+    };
+    {
+        auto ctx = Adopt(fBase->NewContext());
+        auto other = Adopt(fBase->NewContext());
+        take(ctx.Get());
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        take(ctx.Get());
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        take(ctx.Get());
+        take(other.Get());
+        // Inner level rolled back, outer committed; then both rolled back.
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        take(ctx.Get());
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        take(ctx.Get());
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        take(ctx.Get());
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+        take(other.Get());
+        // A context that goes away inside its transaction rolls it back.
+        {
+            auto gone = Adopt(fBase->NewContext());
+            ASSERT_EQ(gone->StartTransaction(), VE_OK);
+            take(gone.Get());
+        }
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        take(ctx.Get());
+        ASSERT_EQ(ctx->RollBackTransaction(), VE_OK);
+    }
+    fTable = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    VError err;
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase) << err;
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fTable = Adopt(fBase->RetainTableByName(VString("People")));
+    ASSERT_TRUE(fTable);
+    auto ctx = Adopt(fBase->NewContext());
+    take(ctx.Get());
+    EXPECT_EQ(Count(ctx.Get()), 6);   // the five committed ones and this one
+}
+
+// Triggers of the "People" table: saving an existing record adds a log
+// record in the same context; deleting is refused while fRefuse is set.
+class LoggingTriggers : public DB8ZTriggerManager {
+public:
+    explicit LoggingTriggers(CDB8ZTable* inTable) : fTable(inTable) {}
+    VError CallTrigger(DB8Z_TriggerType inType, CDB8ZRecord*, CDB8ZBaseContext* inContext) override
+    {
+        if (inType == DB8Z_Trigger_Delete)
+            return fRefuse ? vThrowError(MakeError(kCOMPONENT_TOOLBOX, 77)) : VE_OK;
+        VError err;
+        VRefPtr<CDB8ZRecord> log(fTable->NewRecord(inContext, err), false);
+        if (!log)
+            return err;
+        (void)log->SetFieldValue(kWord, VWord(2));
+        (void)log->SetFieldValue(kString, VString(("log " + std::to_string(++fLogs)).c_str()));
+        return log->Save();
+    }
+    bool IsTriggerExisting(DB8Z_TriggerType inType, int16_t) override
+    {
+        return inType == DB8Z_Trigger_SaveExisting || inType == DB8Z_Trigger_Delete;
+    }
+    CDB8ZTable* fTable;
+    bool fRefuse = true;
+    int fLogs = 0;
+};
+
+TEST_F(EngineDataTest, TriggerWritesJoinTheTransactionAndRefusalsKeepLocks)
+{
+    LoggingTriggers triggers(fTable.Get());
+    ASSERT_EQ(DB8ZSetTriggerManager(fBase.Get(), &triggers), nullptr);
+    auto a = Adopt(fBase->NewContext());
+    auto b = Adopt(fBase->NewContext());
+    int32_t id = Add(a.Get(), 1, "x");
+    VError err;
+    // The trigger's record is saved inside the outer save's transaction and
+    // goes away with it; after a commit both are there.
+    for (bool commit : {false, true}) {
+        ASSERT_EQ(a->StartTransaction(), VE_OK);
+        {
+            auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(commit ? 3 : 2)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+            EXPECT_EQ(Count(a.Get()), 2);
+        }
+        ASSERT_EQ(commit ? a->CommitTransaction() : a->RollBackTransaction(), VE_OK);
+        EXPECT_EQ(Count(b.Get()), commit ? 2 : 1);
+        auto seen = Adopt(fTable->LoadRecord(id, DB8Z_ReadOnly, b.Get(), err));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->GetFieldValue(kLong)->GetLong(), commit ? 3 : 1);
+    }
+    // A refused deletion leaves the record and the caller's lock on it.
+    {
+        auto held = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(held);
+        EXPECT_NE(fTable->DeleteRecord(id, a.Get()), VE_OK);
+        EXPECT_EQ(held->GetLockOwner(), a.Get());
+        auto other = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(other->IsReadOnly());
+    }
+    // Without a lock held before, the refused deletion takes none for good.
+    EXPECT_NE(fTable->DeleteRecord(id, a.Get()), VE_OK);
+    {
+        auto other = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(other);
+        EXPECT_FALSE(other->IsReadOnly());
+    }
+    triggers.fRefuse = false;
+    EXPECT_EQ(fTable->DeleteRecord(id, a.Get()), VE_OK);
+    EXPECT_EQ(Count(b.Get()), 1);
+    EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), nullptr), &triggers);
+    VErrorContext::Current().Clear();
 }
 
 TEST_F(EngineDataTest, LockedRecordLoadsReadOnlyElsewhere)

@@ -1,0 +1,294 @@
+// The REST side of the engine callbacks: logins decided in a web process by
+// the REST authentication method or the REST access group (refused when
+// neither is configured), the published method list read in the main task,
+// and REST method calls run in a language process with JSON in and out.
+#include "database/services/VComponentBridgeDB8Z.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBRecord_db8z.h"
+#include "database/VDBTableContext.h"
+#include "platform/engine/DB8Z.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VFormulaObject.h"
+#include "interpreter/VLanguageErrors.h"
+#include "methods/VMethodInfo.h"
+#include "methods/VMethodList.h"
+#include "platform/core/VValues.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/VMessageCall.h"
+#include "values/ChampVar.h"
+#include "values/JSONMapping.h"
+
+namespace ovak {
+
+namespace {
+
+std::atomic<VB8ZWebServices*> sWebServices{nullptr};
+
+const VString& RESTProcessName()
+{
+    static const VString kName("REST");
+    return kName;
+}
+
+VDBLanguageContext_interpreted* CurrentInterpretedContext()
+{
+    V8ZTaskConcrete* current = GetCurrent8ZTask();
+    VDBLanguageContext* context = current != nullptr ? current->GetLanguageContext() : nullptr;
+    return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
+}
+
+// Frees the parameter cells of one call, whatever way the call ends.
+struct StCells {
+    explicit StCells(size_t inCount) : fCells(inCount)
+    {
+        for (auto& cell : fCells) {
+            cell = champvar_template<256>{};
+            cell.fKind = CV_Undefined;
+        }
+    }
+    ~StCells()
+    {
+        for (auto& cell : fCells)
+            DisposeCV(&cell);
+    }
+    std::vector<champvar_template<256>> fCells;
+};
+
+}  // namespace
+
+VB8ZWebServices* SetB8ZWebServices(VB8ZWebServices* inServices) { return sWebServices.exchange(inServices); }
+VB8ZWebServices* GetB8ZWebServices() { return sWebServices.load(); }
+
+bool VComponentBridgeDB8Z::AcceptRestConnection(const VString& inUser, const VString& inPassword,
+                                                const VUUID& inSession, const VString& inClientAddress, bool inFlag,
+                                                IHTTPResponse*)
+{
+    VB8ZWebServices* web = sWebServices.load();
+    if (web == nullptr)
+        return false;
+    V8ZTaskConcrete* process = web->RetainWebProcess(RESTProcessName(), inSession);
+    if (process == nullptr)
+        return false;
+    bool accepted = false;
+    if (process->GetTask() != nullptr) {
+        VMessageCallFunctor<bool, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_AcceptRestConnection)> call(
+            this, &VComponentBridgeDB8Z::_AcceptRestConnection, process->GetTask());
+        accepted = call(inUser, inPassword, inFlag, inClientAddress);
+    }
+    web->ReleaseWebProcess(process);
+    return accepted;
+}
+
+bool VComponentBridgeDB8Z::_AcceptRestConnection(VString inUser, VString inPassword, bool inFlag,
+                                                 VString inClientAddress)
+{
+    return DecideRESTLogin(inUser, inPassword, inFlag, inClientAddress) == VE_OK;
+}
+
+VError VComponentBridgeDB8Z::DecideRESTLogin(const VString& inUser, const VString& inPassword, bool inFlag,
+                                             const VString& inClientAddress)
+{
+    // 1. The REST authentication method decides when it is defined; its
+    // own failure refuses, whatever it set $0 to.
+    std::unique_ptr<VB8ZMethodRunner> runner(NewB8ZMethodRunner());
+    if (runner && runner->IsDatabaseMethodDefined(kDatabaseMethod_OnRESTAuthentication) &&
+        runner->SetDatabaseMethod(kDatabaseMethod_OnRESTAuthentication)) {
+        VString user(inUser), password(inPassword), address(inClientAddress);
+        VBoolean flag(inFlag);
+        std::vector<VValueSingle*> params{&user, &password, &flag, &address};
+        VValueSingle* result = nullptr;
+        bool ran = runner->ExecuteMethod(params, VK_BOOLEAN, result);
+        std::unique_ptr<VValueSingle> holder(result);
+        VError pending = runner->TakePendingSQLError();
+        return ran && pending == VE_OK && holder && holder->GetBoolean() ? VE_OK : kBridgeErr_LoginRefused;
+    }
+
+    // 2. Else the members of the REST access group, checked by the same
+    // login rules as SQL logins. With no group either, nothing is open.
+    VB8ZWebServices* web = sWebServices.load();
+    int32_t group = web != nullptr ? web->GetRESTAccessGroup() : 0;
+    if (group == 0)
+        return kBridgeErr_LoginRefused;
+    int32_t userNumber = 0;
+    if (CheckB8ZLogin(inUser, inPassword, inFlag, &userNumber) != VE_OK)
+        return kBridgeErr_LoginRefused;
+    VB8ZLoginRules* rules = GetB8ZLoginRules();
+    return rules != nullptr && rules->IsUserInGroup(userNumber, group) ? VE_OK : kBridgeErr_LoginRefused;
+}
+
+VError VComponentBridgeDB8Z::Get8ZMethods(std::vector<Public8ZMethodInfo>& outMethods)
+{
+    VMessageCallFunctor<VError, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_Get8ZMethods)> call(
+        this, &VComponentBridgeDB8Z::_Get8ZMethods, VTaskMgr::GetMainTask());
+    return call(&outMethods);
+}
+
+VError VComponentBridgeDB8Z::_Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods)
+{
+    outMethods->clear();
+    if (fDatabase == nullptr || fMethods == nullptr)
+        return VE_OK;
+    std::vector<VMethodInfo*> infos;
+    VError error = VE_OK;
+    try {
+        fMethods->GetRESTMethods(0, infos);
+        outMethods->reserve(infos.size());
+        for (VMethodInfo* info : infos) {
+            Public8ZMethodInfo entry;
+            info->GetName(entry.fName);
+            int16_t table = info->GetRESTTable();
+            if (table > 0)
+                VDB8ZTableProxy::GetName(fDatabase->GetCritHandle(table), entry.fTable);
+            entry.fRESTMode = info->GetRESTMode();
+            outMethods->push_back(entry);
+        }
+    } catch (const std::bad_alloc&) {
+        outMethods->clear();
+        error = MakeError(kCOMPONENT_TOOLBOX, 100);
+    }
+    for (VMethodInfo* info : infos)
+        info->Release();
+    return error;
+}
+
+VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted* inContext, const VString& inName,
+                                                 const VJSONArray* inParams, const VJSONValue* inThis,
+                                                 VJSONValue& outResult, CDB8ZTable* inTable,
+                                                 CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord)
+{
+    outResult = VJSONValue();
+    // The incoming selection is ours from here on, whatever happens.
+    VRefPtr<CDB8ZSelection> incoming;
+    if (ioSelection != nullptr && *ioSelection != nullptr) {
+        incoming = AdoptRef(*ioSelection);
+        *ioSelection = nullptr;
+    }
+    if (inContext == nullptr)
+        return vThrowError(MakeError(kCOMPONENT_TOOLBOX, 1));
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+
+    VDBLanguageRoot* root = inContext->GetRoot();
+    if (root == nullptr || !root->HasMethod(inName)) {
+        VString text("(");
+        (text += inName) += ")";
+        return vThrowError(LanguageErrorCode(kLangErr_NoSuchMethod), text);
+    }
+    // Only a method published for REST may run from a REST call.
+    VMethodInfo* info = fMethods != nullptr ? fMethods->RetainMethodInfo(inName) : nullptr;
+    bool published = info != nullptr && info->GetRESTMode() != eMethodREST_None;
+    if (info != nullptr)
+        info->Release();
+    if (!published)
+        return vThrowError(kBridgeErr_NotCallableFromSQL);
+
+    const unsigned int options = inContext->DefaultCVToJSONOptions();
+    const size_t count = inParams != nullptr ? inParams->GetCount() : 0;
+    StCells cells(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const VJSONValue* value = inParams->GetAtPtr(i);
+        if (value == nullptr || VJSONValueToCV_uninitialized(*value, cells.fCells[i + 1], options) != 0)
+            cells.fCells[i + 1].fKind = CV_Undefined;
+    }
+    if (inTable != nullptr) {
+        VDBTableContext* table = inContext->GetTableContext(inTable->GetNum());
+        if (table != nullptr && incoming) {
+            table->SetDB8ZSelection(incoming.Get());
+            (void)table->FirstRecord(16);
+        } else if (table != nullptr && inRecord != nullptr) {
+            auto record = AdoptRef(new VDBRecord_db8z(table, inRecord));
+            table->SetCurrentRecord(record.Get());
+            (void)table->OneRecordSelect();
+        }
+    }
+    if (inThis != nullptr)
+        PushThisObject(inContext, *inThis);
+    const int32_t run = inContext->ExecuteProjectMethod(inName, int32_t(count), cells.fCells.data());
+    if (inThis != nullptr)
+        PopThisObject(inContext);
+
+    VError error = VE_OK;
+    if (errors.GetDepth() > depth)
+        error = errors.GetLastErrorCode();
+    else if (run != 0)
+        error = MakeError(kCOMPONENT_TOOLBOX, run == k8ZErrorAbortedProcess ? 6 : 1);
+    if (error != VE_OK)
+        return error;
+    if (CVToVJSONValue(cells.fCells[0], outResult, options) != 0)
+        outResult = VJSONValue();
+    // A result that stands for a selection hands that table's selection back.
+    VJSONObject* object = outResult.GetObject();
+    if (ioSelection != nullptr && object != nullptr && object->GetProperty(VString("__$SELECTION")).IsTrue()) {
+        double number = object->GetProperty(VString("__$TABLE")).GetNumber();
+        VDBTableContext* table =
+            number > 0 && number <= 32767 ? inContext->GetTableContext(int16_t(number)) : nullptr;
+        if (table != nullptr) {
+            CDB8ZSelection* selection = table->GetDB8ZSelection();
+            if (selection != nullptr) {
+                selection->Retain();
+                *ioSelection = selection;
+            } else if (CDB8ZTable* engineTable = table->GetDB8ZTable()) {
+                *ioSelection = engineTable->NewSelection();
+            }
+        }
+    }
+    return VE_OK;
+}
+
+VError VComponentBridgeDB8Z::_CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult,
+                                            CDB8ZTable* inTable, CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord)
+{
+    return CallMethodInContext(CurrentInterpretedContext(), inName, inParams, nullptr, *outResult, inTable,
+                               ioSelection, inRecord);
+}
+
+VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inParams, CDB8ZTable* inTable,
+                                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
+                                          VJSONValue& outResult, CDB8ZBaseContext*, IHTTPResponse*)
+{
+    outResult = VJSONValue();
+    if (VDBLanguageContext_interpreted* context = CurrentInterpretedContext())
+        return CallMethodInContext(context, inName, inParams, nullptr, outResult, inTable, ioSelection, inRecord);
+
+    // From an engine thread: the REST web process runs it. Without web
+    // server or process nothing ran, which the caller must learn.
+    VB8ZWebServices* web = sWebServices.load();
+    V8ZTaskConcrete* process = web != nullptr ? web->RetainWebProcess(RESTProcessName(), VUUID()) : nullptr;
+    if (process == nullptr)
+        return kBridgeErr_NoLanguageProcess;
+    VError error = kBridgeErr_NoLanguageProcess;
+    if (process->GetTask() != nullptr) {
+        VMessageCallFunctor<VError, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_CallInProcess)> call(
+            this, &VComponentBridgeDB8Z::_CallInProcess, process->GetTask());
+        error = call(inName, inParams, &outResult, inTable, ioSelection, inRecord);
+    }
+    web->ReleaseWebProcess(process);
+    return error;
+}
+
+VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inParams, VJSONValue& outResult,
+                                          CDB8ZBaseContext*, VJSONObject* inThis)
+{
+    outResult = VJSONValue();
+    VDBLanguageContext_interpreted* context = CurrentInterpretedContext();
+    if (context == nullptr)
+        return vThrowError(MakeError(kCOMPONENT_TOOLBOX, 1));
+    if (inThis == nullptr)
+        return CallMethodInContext(context, inName, inParams, nullptr, outResult);
+    VJSONValue self(inThis);
+    return CallMethodInContext(context, inName, inParams, &self, outResult);
+}
+
+bool VComponentBridgeDB8Z::WithObjectSyntax() const { return fDatabase != nullptr && fDatabase->WithDotSyntax(); }
+
+CDB8ZBase* VComponentBridgeDB8Z::GetMainBase() const { return fDatabase != nullptr ? fDatabase->GetDB8ZBase() : nullptr; }
+
+}  // namespace ovak

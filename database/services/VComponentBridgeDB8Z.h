@@ -1,0 +1,119 @@
+// The bridge through which the engine's REST side calls back into the
+// application: REST logins, the list of methods published for REST and the
+// calls of those methods. Work on language state runs in a language
+// process: the caller's own, a web process of the web server, or the main
+// task for the method list. Without a web server nothing REST is open.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "database/services/CB8ZMethodExecutor.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+
+class VDBLanguageContext_interpreted;
+
+namespace ovak {
+
+class CDB8ZBase;
+class CDB8ZBaseContext;
+class CDB8ZSelection;
+class CDB8ZTable;
+class CDB8ZRecord;
+class IHTTPResponse;
+class V8ZDatabase;
+class V8ZTaskConcrete;
+class VMethodList;
+
+// One entry of the REST method list.
+struct Public8ZMethodInfo {
+    VString fName;
+    VString fTable;       // empty when the method is not attached to a table
+    int32_t fRESTMode = 0;
+};
+
+// What the bridge needs of the web server: a web process for a REST session
+// and the REST access group of its settings. Installed by the web server
+// while it runs; without one, REST logins are refused and calls from
+// outside a language process are not run.
+class VB8ZWebServices {
+public:
+    virtual ~VB8ZWebServices() = default;
+    // A web process for that process name and session (retained), or null.
+    virtual V8ZTaskConcrete* RetainWebProcess(const VString& inName, const VUUID& inSession) = 0;
+    virtual void ReleaseWebProcess(V8ZTaskConcrete* inProcess) = 0;
+    // The group whose members may log in through REST, 0 for none.
+    virtual int32_t GetRESTAccessGroup() const = 0;
+};
+// Installs the services (not owned; null: none); returns the previous ones.
+VB8ZWebServices* SetB8ZWebServices(VB8ZWebServices* inServices);
+VB8ZWebServices* GetB8ZWebServices();
+
+// The database method run for REST logins when it is defined.
+constexpr int16_t kDatabaseMethod_OnRESTAuthentication = 16;
+
+class VComponentBridgeDB8Z : public VObject {
+public:
+    // inDatabase: the application database; inMethods: its method list
+    // (neither owned; both may be null).
+    VComponentBridgeDB8Z(V8ZDatabase* inDatabase, VMethodList* inMethods) : fDatabase(inDatabase), fMethods(inMethods)
+    {
+    }
+    ~VComponentBridgeDB8Z() override = default;
+
+    // Whether a REST login is accepted; runs the decision in a web process.
+    // False without web server or web process.
+    bool AcceptRestConnection(const VString& inUser, const VString& inPassword, const VUUID& inSession,
+                              const VString& inClientAddress, bool inFlag, IHTTPResponse* inResponse);
+    // The decision itself, in the current process: the REST authentication
+    // method when defined; else membership of the REST access group; with
+    // neither configured the login is refused. 0 or 1105.
+    [[nodiscard]] VError DecideRESTLogin(const VString& inUser, const VString& inPassword, bool inFlag,
+                                         const VString& inClientAddress);
+
+    // The methods published for REST, read in the main task.
+    [[nodiscard]] VError Get8ZMethods(std::vector<Public8ZMethodInfo>& outMethods);
+
+    // A REST call of a project method. In a language process it runs in
+    // place; elsewhere in the session's web process (1107 without one).
+    [[nodiscard]] VError Call8ZMethod(const VString& inName, VJSONArray* inParams, CDB8ZTable* inTable,
+                                      CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, VJSONValue& outResult,
+                                      CDB8ZBaseContext* inContext, IHTTPResponse* inResponse);
+    // A call with an optional This object; only in a language process
+    // (toolbox error 1 elsewhere).
+    [[nodiscard]] VError Call8ZMethod(const VString& inName, VJSONArray* inParams, VJSONValue& outResult,
+                                      CDB8ZBaseContext* inContext, VJSONObject* inThis);
+
+    // The run in a given language context: the method must exist (-10508
+    // raised with "(name)" otherwise) and be published for REST (1106);
+    // $1.. are the JSON values, the result $0 as JSON (undefined on error).
+    // The error: the last one raised, else toolbox error 6 for an aborted
+    // run and toolbox error 1 for any other failure.
+    // With a table, the selection taken from ioSelection (the slot becomes
+    // null), or else the record, becomes that table's current one. A $0
+    // object with "__$SELECTION" true and "__$TABLE" n hands back, in
+    // ioSelection, the selection of table n (retained; a new one when the
+    // table has none).
+    [[nodiscard]] VError CallMethodInContext(VDBLanguageContext_interpreted* inContext, const VString& inName,
+                                             const VJSONArray* inParams, const VJSONValue* inThis,
+                                             VJSONValue& outResult, CDB8ZTable* inTable = nullptr,
+                                             CDB8ZSelection** ioSelection = nullptr,
+                                             CDB8ZRecord* inRecord = nullptr);
+
+    bool WithObjectSyntax() const;
+    CDB8ZBase* GetMainBase() const;
+
+private:
+    VError _Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods);
+    bool _AcceptRestConnection(VString inUser, VString inPassword, bool inFlag, VString inClientAddress);
+    VError _CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult, CDB8ZTable* inTable,
+                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord);
+
+    V8ZDatabase* fDatabase;
+    VMethodList* fMethods;
+};
+
+}  // namespace ovak

@@ -1,0 +1,69 @@
+// Turns of interpreted cooperative processes: a process offers the run
+// token at every line but hands it on only once its time slice is over, so
+// a busy loop keeps its turn for many lines while the other processes still
+// get theirs before it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+
+using interp_test::Harness;
+using namespace ovak;
+
+namespace {
+
+class TurnsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (V8ZTaskManager::Get() != nullptr)
+            return;
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sTurnsEnv = ::testing::AddGlobalTestEnvironment(new TurnsEnvironment);
+
+bool pt_RunUntilIdle(int inMs = 20000)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+}  // namespace
+
+TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
+{
+    Harness h;
+    // 200,000 iterations: 400,000 lines of the counter.
+    h.AddMethod("counter", "For ($i;1;200000)\n<>vCount:=<>vCount+1\nEnd for\n<>vCountDone:=True");
+    // Counts the turns in which it sees the counter moved, and whether it
+    // ever saw it midway.
+    h.AddMethod("watcher", "$last:=-1\n$n:=0\nRepeat\n$n:=$n+1\n"
+                           "If (<>vCount#$last)\n<>vSwitches:=<>vSwitches+1\n$last:=<>vCount\n"
+                           "If ((<>vCount>0) & (<>vCount<200000))\n<>vMidway:=True\nEnd if\nEnd if\n"
+                           "Until (<>vCountDone | ($n>5000000))\n<>vWatchDone:=True");
+    ASSERT_EQ(h.Run("<>vCount:=0\n<>vSwitches:=0\n<>vMidway:=False\n<>vCountDone:=False\n<>vWatchDone:=False\n"
+                    "vA:=Start new process(\"counter\";0;\"counter\")\n"
+                    "vB:=Start new process(\"watcher\";0;\"watcher\")\n"
+                    "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\n"
+                    "Until ((<>vCountDone & <>vWatchDone) | (vTurns>2000))"),
+              0);
+    ASSERT_TRUE(h.Bool("<>vCountDone"));
+    ASSERT_TRUE(h.Bool("<>vWatchDone"));
+    EXPECT_EQ(h.Real("<>vCount"), 200000);
+    // Fairness: the watcher had turns while the counter was running.
+    EXPECT_TRUE(h.Bool("<>vMidway"));
+    // A hand-over at every line would let the watcher see nearly every
+    // increment; turns of a time slice each see far fewer.
+    EXPECT_LT(h.Real("<>vSwitches"), 2000);
+    ASSERT_TRUE(pt_RunUntilIdle());
+}
