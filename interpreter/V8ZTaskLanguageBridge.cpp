@@ -9,10 +9,12 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VJSONValue.h"
@@ -107,6 +109,18 @@ public:
         const int32_t err = block != nullptr ? context->ExecuteProjectMethod(name, block->GetCount(), block->GetCells())
                                              : context->ExecuteProjectMethod(name, 0, &none);
         DisposeCV(&none);
+        // A method that stops on an error is reported like any other (the
+        // error log, the intercepted-dialog log when headless); a process
+        // being ended is not an error of its method.
+        if (err != 0 && !context->IsAborting()) {
+            auto* e = new VErrorBase(LanguageErrorCode(err));
+            const std::string message =
+                "Error " + std::to_string(err) + " in the method \"" + name.ToStdString() + "\".";
+            e->SetMessage(VString(message.c_str()));
+            e->SetString("method", name);
+            _PushRetainedError(e);
+            (void)DisplayErrorDialog(nullptr);
+        }
         return int16_t(err);
     }
 

@@ -2,7 +2,7 @@
 // starts a process and calls a worker: both work on the records of the host
 // database and answer through signals, the closing runs the exit method over
 // the same interprocess variables and ends the worker, and the run quits
-// with status 0.
+// with status 0; a worker whose method fails reports its error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +40,11 @@ TEST(ProcessesRun, StartedProcessesAndWorkersReachTheHostDatabase)
         report += r.fOut.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
     }
     EXPECT_EQ(report, expected) << r.fOut << r.fErr;
+    // The worker whose method failed says so, once.
+    const std::string failure = "Error -10722 in the method \"Fail\".";
+    const size_t at = r.fOut.find(failure);
+    EXPECT_NE(at, std::string::npos) << r.fOut;
+    EXPECT_EQ(r.fOut.find(failure, at + 1), std::string::npos) << r.fOut;
 }
 
 }  // namespace
