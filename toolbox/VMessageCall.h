@@ -92,8 +92,11 @@ class MessageCaller {
 public:
     static void Call(M* inMessage)
     {
+        // The message is captured by value: with a reference capture, g++ 12
+        // read a wrong message pointer after the call under the address
+        // sanitizer (a write past the message).
         std::apply(
-            [&](auto&... inArgs) {
+            [inMessage](auto&... inArgs) {
                 using Ret = decltype((inMessage->fObject->*inMessage->fMethod)(inArgs...));
                 if constexpr (std::is_void_v<Ret>)
                     (inMessage->fObject->*inMessage->fMethod)(inArgs...);

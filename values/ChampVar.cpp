@@ -126,8 +126,15 @@ bool EqualCVReferences(const Cell& inCell1, const Cell& inCell2)
             return cv_Get<void*>(inCell1, kCVOffPayload) == cv_Get<void*>(inCell2, kCVOffPayload);
         case CV_Blob:
             return cv_Get<char**>(inCell1, kCVOffBlobHandle) == cv_Get<char**>(inCell2, kCVOffBlobHandle);
-        case CV_StrUnicode:
-            return cvdetail::CellInline(inCell1)->fTag == cvdetail::CellInline(inCell2)->fTag;
+        case CV_StrUnicode: {
+            // A byte copy: the same buffer and the same tag. Tags alone may
+            // repeat (an empty text can draw the tag of a live one), and a
+            // share of a buffer draws its own tag; an empty text has no
+            // storage to share.
+            const ovak::VInlineString* a = cvdetail::CellInline(inCell1);
+            const ovak::VInlineString* b = cvdetail::CellInline(inCell2);
+            return a->fString != nullptr && a->fString == b->fString && a->fTag == b->fTag;
+        }
         default:
             if (IsArrayKind(inCell1.fKind))
                 return cv_ArrayHandle(inCell1) == cv_ArrayHandle(inCell2);

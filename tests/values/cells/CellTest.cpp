@@ -8,6 +8,7 @@
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/ChampVar.h"
+#include "values/detail/CellSlots.h"
 #include "values/Conversions.h"
 #include "tests/values/support/HandleLeakCheck.h"
 
@@ -126,6 +127,10 @@ TEST_F(CellTest, ReferencesAreSharedByByteCopiesOnly)
     BuildEmptyCV(CV_StrUnicode, 0, &c);
     BuildEmptyCV(CV_StrUnicode, 0, &d);
     EXPECT_FALSE(EqualCVReferences(c, d)) << "fresh empty strings carry their own tags";
+    // Tags may repeat: an empty text that drew the tag of a live one does not
+    // share its storage (taking it as shared left the live text unfreed).
+    cvdetail::CellInline(c)->fTag = cvdetail::CellInline(a)->fTag;
+    EXPECT_FALSE(EqualCVReferences(a, c));
     effcv(&a);   // b was only a view
 }
 
