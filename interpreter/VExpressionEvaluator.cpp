@@ -959,6 +959,31 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
     ev_Undefined(&cells.fData[0]);
 }
 
+bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
+{
+    ev_Undefined(outValue);
+    if (PeekKind() == leftstring) {
+        Next();
+        if (!ReadIndex(ioCharIndex))
+            return false;
+    }
+    Next();
+    if (fToken->kind != assigne) {
+        syntax(ovak::kLangErr_AssignmentMisplaced);
+        return false;
+    }
+    calcul_subexpress(outValue);
+    if (!Failed() && fToken->kind != plusrien && fToken->kind != comment)
+        syntax(ovak::kLangErr_UnexpectedToken);
+    if (Failed()) {
+        DisposeCV(outValue);
+        ev_Undefined(outValue);
+        return false;
+    }
+    outValue->fSpare = 0;
+    return true;
+}
+
 void calculLink::Assign()
 {
     fPosition = 0;
@@ -1015,26 +1040,9 @@ void calculLink::Assign()
         }
         throughPointer = true;
     }
-    if (PeekKind() == leftstring) {
-        Next();
-        if (!ReadIndex(&charIndex))
-            return;
-    }
-    Next();
-    if (fToken->kind != assigne) {
-        syntax(ovak::kLangErr_AssignmentMisplaced);
-        return;
-    }
     Cell value;
-    ev_Undefined(&value);
-    calcul_subexpress(&value);
-    if (!Failed() && fToken->kind != plusrien && fToken->kind != comment)
-        syntax(ovak::kLangErr_UnexpectedToken);
-    if (Failed()) {
-        DisposeCV(&value);
+    if (!ReadAssignedValue(&charIndex, &value))
         return;
-    }
-    value.fSpare = 0;
     // The cell that is written: a parameter, a variable or an element.
     Cell* slot = nullptr;
     V8ZVariables::Entry* entry = nullptr;

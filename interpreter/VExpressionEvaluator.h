@@ -93,6 +93,10 @@ private:
     void ReadParameter(const champoper* inToken, champvar_template<256>* outValue);
     void ApplyCharacterReference(champvar_template<256>* ioValue);
     bool ReadIndex(int32_t* outIndex);
+    // After an assignment target: an optional character index "[[i]]",
+    // then ":=" and the value up to the end of the line. False on an error
+    // (reported, and nothing left to dispose of).
+    bool ReadAssignedValue(int32_t* ioCharIndex, champvar_template<256>* outValue);
     void CallCommand(const champoper* inToken, champvar_template<256>* outResult);
     // Walks the command's prototype over the arguments after its token,
     // filling the slots (owned value cells or reference cells); false with

@@ -91,26 +91,9 @@ void calculLink::AssignFieldTarget(int16_t inTable, int16_t inField, const uint8
         if (!ReadIndex(&element))
             return;
     }
-    if (PeekKind() == leftstring) {
-        Next();
-        if (!ReadIndex(&charIndex))
-            return;
-    }
-    Next();
-    if (fToken->kind != assigne) {
-        syntax(ovak::kLangErr_AssignmentMisplaced);
-        return;
-    }
     Cell value;
-    fa_Undefined(&value);
-    calcul_subexpress(&value);
-    if (!Failed() && fToken->kind != plusrien && fToken->kind != comment)
-        syntax(ovak::kLangErr_UnexpectedToken);
-    if (Failed()) {
-        DisposeCV(&value);
+    if (!ReadAssignedValue(&charIndex, &value))
         return;
-    }
-    value.fSpare = 0;
     ovak::VDB8ZTableProxy* proxy = nullptr;
     short field = 0;
     bool resolved = false;

@@ -203,6 +203,27 @@ std::unique_ptr<VValueSingle> qry_ValueForField(const Cell& inValue, VDB8ZTableP
     return std::unique_ptr<VValueSingle>(const_cast<VValueSingle*>(value));
 }
 
+// The start of every query command: OK cleared, the table (the default
+// table when the first parameter is not one), its context and the
+// process's query state. False when one of them is missing.
+struct qry_Call {
+    int16_t fTable = 0;
+    int fNext = 1;   // the first parameter after the table
+    VDBTableContext_db8z_Table* fContext = nullptr;
+    qry_ProcessState* fState = nullptr;
+};
+
+bool qry_Begin(runtime8zLink* inLink, qry_Call& outCall)
+{
+    valuecmds::SetOK(inLink, false);
+    outCall.fTable = datacmds::ParseFirstTableParam(inLink, true, &outCall.fNext);
+    if (outCall.fTable == 0)
+        return false;
+    outCall.fContext = qry_Table(inLink, outCall.fTable);
+    outCall.fState = qry_State(inLink);
+    return outCall.fContext != nullptr && outCall.fState != nullptr;
+}
+
 // The query editor: nobody answers it when headless, so it reads cancelled.
 bool EditQuery(runtime8zLink*, std::vector<VDBQueryLine>&, bool /*inRestrictToSelection*/) { return false; }
 bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&) { return false; }
@@ -210,15 +231,13 @@ bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&) { return false; }
 // 277 and 341: one criteria line, run unless the call ends with "*".
 void do_Query(runtime8zLink* inLink)
 {
-    valuecmds::SetOK(inLink, false);
-    int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
-    if (table == 0)
+    qry_Call call;
+    if (!qry_Begin(inLink, call))
         return;
-    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
-    qry_ProcessState* state = qry_State(inLink);
-    if (context == nullptr || state == nullptr)
-        return;
+    const int16_t table = call.fTable;
+    const int next = call.fNext;
+    VDBTableContext_db8z_Table* context = call.fContext;
+    qry_ProcessState* state = call.fState;
     qry_TableState& tableState = state->fTables[table];
     uint8_t logical = 1;
     const int e = ParseLogicalOperator(inLink, next, &logical);
@@ -296,15 +315,13 @@ std::vector<VString> qry_SplitPath(const VString& inPath)
 // unless the call ends with "*". No editor is ever opened.
 void do_QueryByAttribute(runtime8zLink* inLink)
 {
-    valuecmds::SetOK(inLink, false);
-    int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
-    if (table == 0)
+    qry_Call call;
+    if (!qry_Begin(inLink, call))
         return;
-    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
-    qry_ProcessState* state = qry_State(inLink);
-    if (context == nullptr || state == nullptr)
-        return;
+    const int16_t table = call.fTable;
+    const int next = call.fNext;
+    VDBTableContext_db8z_Table* context = call.fContext;
+    qry_ProcessState* state = call.fState;
     qry_TableState& tableState = state->fTables[table];
     uint8_t logical = 1;
     const int e = ParseLogicalOperator(inLink, next, &logical);
@@ -351,15 +368,12 @@ void do_QueryByAttribute(runtime8zLink* inLink)
 // 48 and 207: the records for which a formula is true.
 void do_QueryByFormula(runtime8zLink* inLink)
 {
-    valuecmds::SetOK(inLink, false);
-    int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
-    if (table == 0)
+    qry_Call call;
+    if (!qry_Begin(inLink, call))
         return;
-    VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
-    qry_ProcessState* state = qry_State(inLink);
-    if (context == nullptr || state == nullptr)
-        return;
+    const int next = call.fNext;
+    VDBTableContext_db8z_Table* context = call.fContext;
+    qry_ProcessState* state = call.fState;
     bool compiled = false;
     calcrec** formula = ParseFormula(inLink, next, &compiled);
     if (formula == nullptr) {
