@@ -165,28 +165,47 @@ int VDBRecord_db8z::GetFieldStringLength(int16_t inField, int32_t* outLength, bo
     return kDBRec_OK;
 }
 
-int VDBRecord_db8z::GetFieldBlobSize(int16_t inField, int32_t* outSize)
+int VDBRecord_db8z::_GetBlobValue(int16_t inField, const VBlob** outBlob) const
 {
-    *outSize = 0;
+    *outBlob = nullptr;
     const VValueSingle* value = nullptr;
     int err = _GetFieldValue(inField, &value);
     if (err != kDBRec_OK)
         return err;
     if (value->GetValueKind() != VK_BLOB)
         return kDBRec_BadKind;
-    VSize size = static_cast<const VBlob&>(*value).GetSize();
+    *outBlob = static_cast<const VBlob*>(value);
+    return kDBRec_OK;
+}
+
+int VDBRecord_db8z::_StoreBlob(int16_t inField, VBlob& ioBlob, int inErr)
+{
+    if (inErr == kDBRec_OK) {
+        ioBlob.SetNull(false);
+        inErr = _Store(inField, ioBlob) == kDBRec_OK ? kDBRec_OK : kDBRec_BlobRefused;
+    }
+    _MarkAndTouch(inField);
+    return inErr;
+}
+
+int VDBRecord_db8z::GetFieldBlobSize(int16_t inField, int32_t* outSize)
+{
+    *outSize = 0;
+    const VBlob* blob = nullptr;
+    int err = _GetBlobValue(inField, &blob);
+    if (err != kDBRec_OK)
+        return err;
+    VSize size = blob->GetSize();
     *outSize = size > VSize(INT32_MAX) ? INT32_MAX : int32_t(size);
     return kDBRec_OK;
 }
 
 int VDBRecord_db8z::SetFieldBlobSize(int16_t inField, int32_t inSize, bool inFill, uint8_t inFillByte)
 {
-    const VValueSingle* value = nullptr;
-    int err = _GetFieldValue(inField, &value);
+    const VBlob* value = nullptr;
+    int err = _GetBlobValue(inField, &value);
     if (err != kDBRec_OK)
         return err;
-    if (value->GetValueKind() != VK_BLOB)
-        return kDBRec_BadKind;
     if (inSize < 0) {
         _MarkAndTouch(inField);
         return kDBRec_BlobRefused;
@@ -200,22 +219,15 @@ int VDBRecord_db8z::SetFieldBlobSize(int16_t inField, int32_t inSize, bool inFil
         if (blob.PutData(fill.data(), fill.size(), oldSize) != VE_OK)
             err = kDBRec_BlobRefused;
     }
-    if (err == kDBRec_OK) {
-        blob.SetNull(false);
-        err = _Store(inField, blob) == kDBRec_OK ? kDBRec_OK : kDBRec_BlobRefused;
-    }
-    _MarkAndTouch(inField);
-    return err;
+    return _StoreBlob(inField, blob, err);
 }
 
 int VDBRecord_db8z::SetFieldBlobData(int16_t inField, const void* inBytes, int32_t inSize)
 {
-    const VValueSingle* value = nullptr;
-    int err = _GetFieldValue(inField, &value);
+    const VBlob* value = nullptr;
+    int err = _GetBlobValue(inField, &value);
     if (err != kDBRec_OK)
         return err;
-    if (value->GetValueKind() != VK_BLOB)
-        return kDBRec_BadKind;
     std::unique_ptr<VValueSingle> copy(value->Clone());
     VBlob& blob = static_cast<VBlob&>(*copy);
     err = inSize >= 0 && (inSize == 0 || inBytes != nullptr) ? kDBRec_OK : kDBRec_BlobRefused;
@@ -223,12 +235,7 @@ int VDBRecord_db8z::SetFieldBlobData(int16_t inField, const void* inBytes, int32
         err = kDBRec_BlobRefused;
     if (err == kDBRec_OK && inSize > 0 && blob.PutData(inBytes, VSize(inSize), 0) != VE_OK)
         err = kDBRec_BlobRefused;
-    if (err == kDBRec_OK) {
-        blob.SetNull(false);
-        err = _Store(inField, blob) == kDBRec_OK ? kDBRec_OK : kDBRec_BlobRefused;
-    }
-    _MarkAndTouch(inField);
-    return err;
+    return _StoreBlob(inField, blob, err);
 }
 
 int VDBRecord_db8z::GetFieldVValue(int16_t inField, bool /*inForUpdate*/, const VValueSingle** outValue,

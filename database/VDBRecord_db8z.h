@@ -12,6 +12,10 @@
 #include "database/VDBTableContext.h"
 #include "toolbox/VRefPtr.h"
 
+namespace ovak {
+class VBlob;
+}
+
 class VDBRecord_db8z : public VDBRecord {
 public:
     // Keeps one reference on the engine record.
@@ -61,6 +65,11 @@ private:
     [[nodiscard]] int _Store(int16_t inField, const ovak::VValueSingle& inValue);
     // Adds the field to the fields modified in cycle and touches it.
     void _MarkAndTouch(int16_t inField);
+    // The engine's value of a BLOB field; -1, -4 or kDBRec_BadKind otherwise.
+    [[nodiscard]] int _GetBlobValue(int16_t inField, const ovak::VBlob** outBlob) const;
+    // Stores a changed BLOB (no longer null) when inErr is kDBRec_OK, marks
+    // the field in every case and answers the outcome.
+    [[nodiscard]] int _StoreBlob(int16_t inField, ovak::VBlob& ioBlob, int inErr);
 
     ovak::VRefPtr<ovak::CDB8ZRecord> fRecord;
     bool fIsOrWasNew;
