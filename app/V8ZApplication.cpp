@@ -1,6 +1,7 @@
 // The application object: command line, information list, settings of a
 // built application, the main loop with quit and restart, headless logging.
 #include "app/V8ZApplication.h"
+#include "app/startup/V8ZEnginedClient.h"
 
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -283,10 +284,21 @@ bool V8ZApplication::Start()
     if (ok) {
         auto params = AdoptRef(new VDatabaseStartupParameters());
         if (fBuiltClient) {
-            ok = false;   // the server selection of a built client is not part of this executable yet
-            vThrowError(VE_UNIMPLEMENTED, VString("Built clients are not supported by this executable"));
-            if (!IsHeadLess())
-                ok = true;
+            // A client finds its server: options, link file, broadcast, and
+            // for a read-only client the last server it reached.
+            VEnginedClientInputs inputs;
+            ok = GetEnginedClientInputs(inputs);
+            if (ok)
+                ok = fReadOnly ? GetEngineClientDataBase_ReadOnly(inputs, params.Get())
+                               : GetEngineClientDataBase(inputs, params.Get());
+            if (ok) {
+                SetStartupParameters(params.Get());
+            } else {
+                VString text("No server was found for the client \"");
+                text += fSignature.fPublishName;
+                text += "\"";
+                vThrowError(MakeError(FourCC("8ZRT"), uint32_t(-10021)), text);
+            }
         } else {
             ok = GetEngineDataBase(params.Get());
             if (ok)

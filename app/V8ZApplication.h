@@ -51,6 +51,7 @@ public:
     bool IsEngined() const { return true; }
     bool IsReadOnlyEnginedApplication() const { return fReadOnly; }
     bool IsBuiltClient() const { return fBuiltClient; }
+    bool IsServerSelectionAllowed() const { return fServerSelectionAllowed; }
     int32_t GetDataFileLookupMode() const { return fLookupMode; }
     void GetEnginedClientInfo(EnginedServerSignature& outSignature) const { outSignature = fSignature; }
     // Reads the settings of a built application from a property list (the

@@ -8,6 +8,10 @@
 #include <cstdio>
 
 #include "app/V8ZAppFolders.h"
+#include "app/startup/V8ZStartupResources.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/VDialects.h"
+#include "platform/mac/ShellServices.h"
 #include "interpreter/V8ZProcesses.h"
 #include "platform/ipc/VTask.h"
 
@@ -33,6 +37,9 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
 
 V8ZCoreApplication::~V8ZCoreApplication()
 {
+    fResourceChain.reset();
+    fKeyboardManager.reset();
+    VShellServices::DeInit();
     if (fTaskMgrStarted)
         (void)VTaskMgr::DeInit(1000);
     if (sSingleton == this)
@@ -63,10 +70,39 @@ bool V8ZCoreApplication::Init(unsigned int)
     }
     std::fesetround(FE_TONEAREST);
 
+    // Shell services: one instance, made now so that every caller shares it.
+    VShellServices::Init();
+    (void)VShellServices::Get();
+
+    // The legacy resource files: the extensions folder, then the language
+    // folders of the user's dialect in the resources folder.
+    VFilePath executable, resources, extensions;
+    if (V8ZAppFolders::GetExecutablePath(executable))
+        VMacResourceMgr::Init(executable);
+    (void)V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources);
+    (void)V8ZAppFolders::GetBundleFolder(FourCC("8ZEX"), extensions);
+    {
+        uint32_t dialect = kDialect_None;
+        VRefPtr<VFolder> folder = AdoptRef(resources.IsFolder() ? new VFolder(resources) : nullptr);
+        size_t depth = VErrorContext::Current().GetDepth();
+        if (!folder || !V8ZLocalizationManager::DetectOSLanguage(dialect, folder.Get()))
+            dialect = kDialect_None;
+        VErrorContext::Current().TruncateTo(depth);
+        fResourceChain = std::make_unique<VResourceChain>();
+        _Init_ResourceChain(resources, extensions, dialect, *fResourceChain);
+    }
+
     if (!DoInitPreferences()) {
         std::fprintf(stderr, "%s: the user's preferences folder cannot be found or created\n",
                      fProductName.ToStdString().c_str());
         return false;
+    }
+
+    // The keyboard mapping of the bundle, or the manager's default one.
+    fKeyboardManager = std::make_unique<VKeyboardManager>();
+    {
+        VRefPtr<VFile> mapping = AdoptRef(RetainKeyboardMappingFile(resources, extensions));
+        _Init_KeyboardManager(mapping.Get(), *fKeyboardManager);
     }
 
     application = false;

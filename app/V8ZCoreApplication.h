@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/VCommandLineParser.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VPreferences.h"
+#include "platform/gui/VKeyboardManager.h"
 #include "platform/ipc/VApplication.h"
+#include "resources/VResourceChain.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -73,6 +76,10 @@ public:
     void SetPreferences(VPreferences* inPreferences);
     const VString& GetProductName() const { return fProductName; }
 
+    // The legacy resource files and the keyboard manager set up by Init.
+    VResourceChain* GetResourceChain() const { return fResourceChain.get(); }
+    VKeyboardManager* GetKeyboardManager() const { return fKeyboardManager.get(); }
+
     int GetArgc() const { return fArgc; }
     const char* const* GetArgv() const { return fArgv; }
 
@@ -86,6 +93,8 @@ private:
     VRefPtr<VLogger> fLogger;
     VRefPtr<VPreferences> fPreferences;
     bool fTaskMgrStarted = false;
+    std::unique_ptr<VResourceChain> fResourceChain;
+    std::unique_ptr<VKeyboardManager> fKeyboardManager;
 };
 
 }  // namespace ovak

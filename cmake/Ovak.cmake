@@ -21,7 +21,7 @@ function(ovak_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   # The folders name each other (static-library cycles): the linker is given
   # the cycle several times so that objects pulled in late still resolve.
-  set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+  set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
 endfunction()
 
 # Test code is compiled for a quick build rather than for speed (the

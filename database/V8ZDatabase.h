@@ -12,9 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VCriticalSection.h"
+#include "toolbox/VRefPtr.h"
+
+class VVirtualStructure;
+template <int N>
+struct champvar_template;
+class VDBLanguageContext;
+class VFormContext;
+class VFormObject;
+class VScriptRef;
 
 namespace ovak {
 
@@ -29,7 +39,15 @@ class VSecurityToken;
 class CPseudoResContainer;
 class VFilePath;
 class VFileSystemNamespace;
+class VPreferences;
 struct runtime8zLink;
+class VValueBag;
+template <class A1, class A2>
+class VSignalT_2;
+
+// How a database holding both source and compiled code opened last time.
+constexpr ECompilerLastOpeningMode kLastOpeningMode_Interpreted = ECompilerLastOpeningMode(0);
+constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpeningMode(1);
 
 // Thread rule: shared by every process; the proxy table is changed only by
 // the structure synchronisation, under GetCriticalSection().
@@ -56,6 +74,9 @@ public:
     }
     // The form list of a table (the one its proxy holds).
     virtual VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const;
+    // One of the database's two virtual structures (titles of tables and
+    // fields; false: the one shown to users). Null when it keeps none.
+    virtual ::VVirtualStructure* GetVirtualStructure(bool inSecond) const { return nullptr; }
 
     // The strings of a localization group, in order ("FieldType" gives the
     // names of the field types); false when the group cannot be read.
@@ -66,12 +87,24 @@ public:
     }
 
     // What the tokenizer asks of the database it parses for.
-    virtual bool WithDotSyntax() const { return true; }
-    virtual bool WithUnicodeTokens() const { return true; }
+    // Read from the database settings (V8ZDatabaseSettings.cpp; the keys
+    // come from V8ZDatabaseSettingKeys.h). Object syntax: the setting
+    // "accept_dot_syntax" when a layer holds it, else a structure version
+    // above 22; a database without settings keeps object syntax on.
+    virtual bool WithDotSyntax() const;
+    // "store_unicode_tokens" (true without settings).
+    virtual bool WithUnicodeTokens() const;
     virtual const V8ZPluginList* GetPluginList() const { return nullptr; }
     virtual const V8ZConstantsManager* GetConstantsManager() const { return nullptr; }
-    // A project method that may run, retained; null when none.
-    virtual VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const { return nullptr; }
+    // A project method that may run, retained; null when none: the
+    // database's own method of that name (GetMethodIDFromName and
+    // RetainMethodInfo), else the first component, in load order, that
+    // exports one (V8ZDatabaseComponents.cpp).
+    virtual VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const;
+    // The own method of that name only when it is exported, retained.
+    virtual VMethodInfo* RetainExportedMethodInfo(const VString& inName) const;
+    // The first component's exported method of that name, retained.
+    VMethodInfo* RetainComponentExportedMethodInfo(const VString& inName) const;
 
     // What the code descriptors ask of their database: its identifier, its
     // project methods by ID and name, the method IDs of its database methods
@@ -106,6 +139,34 @@ public:
     int32_t CountComponents() const { return int32_t(fComponents.size()); }
     [[nodiscard]] bool _AddLoadedComponent(V8ZDatabase* inComponent);
     void _UnloadComponents();
+
+    // Loading components from a folder (V8ZDatabaseComponentLoading.cpp).
+    // The opener of a component database (installed by the layer that owns
+    // component databases) gives the opened database with one reference,
+    // or null when it cannot open; inIndex is the index it will have.
+    using ComponentOpener = V8ZDatabase* (*)(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile,
+                                             int32_t inIndex);
+    static void SetComponentOpener(ComponentOpener inOpener);
+    // Loads every loose structure (".8ZB", ".8ZC"), project (".8ZProject")
+    // and packed project (".8ZZ") file of the folder, in name order, then
+    // at most one file of each ".8zbase" package (a packed project, else the
+    // preferred structure kind (compiled for a compiled database), else the
+    // other, else a project file of its "Project" subfolder). Components of
+    // an internal folder get unrestricted access to their host. Failures
+    // are reported on the error stack and do not stop the scan.
+    void _LoadComponents(int32_t inKind, const VFilePath& inFolder, bool inInternalFolder);
+    // One file: false for a duplicate name (error 11 of "8zcm" with
+    // "db_name" when the duplicate came from the same folder kind, silent
+    // otherwise) or when the component cannot open (-10510 with
+    // "component_name"); true, loading nothing, for a file already loaded.
+    [[nodiscard]] bool _LoadOneComponent(int32_t inKind, const VFilePath& inFile, bool inInternalFolder);
+    // What a component remembers of its loading.
+    int32_t GetComponentFolderKind() const { return fComponentKind; }
+    VFilePath GetComponentFile() const;
+    bool IsUnrestrictedAccessToHostFromCommands() const { return fUnrestrictedHostAccess; }
+    void SetUnrestrictedAccessToHostFromCommands(bool inAllowed) { fUnrestrictedHostAccess = inAllowed; }
+    void SetCompiled(bool inCompiled) { fCompiled = inCompiled; }
+    bool IsCompiled() const { return fCompiled; }
 
     // Project method patches: a project method name bound to a native
     // handler, consulted before a project method of that name runs. A null
@@ -161,7 +222,96 @@ public:
     [[nodiscard]] bool _Init_FileSystems(const VFilePath& inStructureFile, const VFilePath& inLogFolder,
                                          const VFilePath& inDataFile, VFileSystemNamespace* inApplicationRoots);
 
+    // ---- extra properties of the structure (V8ZDatabaseSettings.cpp): the
+    // engine's bag retained (null without base), a copy (an empty bag
+    // without base or bag), and a new bag handed to the engine (false
+    // without base or bag, or when the engine refuses it).
+    VValueBag* RetainExtraProperties() const;
+    VValueBag* CopyExtraProperties() const;
+    [[nodiscard]] bool SetExtraProperties(const VValueBag* inBag);
+    // "journal_file_enabled" of the "journal_file" element.
+    [[nodiscard]] bool SetStructJournalFlagEnabled(bool inEnabled);
+    bool GetStructJournalFlagEnabled() const;
+    // "structure_opener" of the extra properties (its default without base).
+    bool IsStructureFileOpener() const;
+    // The database type of an extra-properties bag (null: every key's
+    // default): 0 source without valid compiled code, 1 compiled code only
+    // (or neither), 2 both, in the stored last opening mode. Compiled code
+    // is valid when "intel64_code_stamp" is not 0 and equals
+    // "source_code_stamp". outMode, when given, gets the mode to open in.
+    static int32_t GetDatabaseTypeFromBag(const VValueBag* inBag, ECompilerLastOpeningMode* outMode);
+    // The type of this database's structure bag.
+    int32_t GetType() const;
+    // "last_opening_mode" of the structure bag: written only when it
+    // changes, on a copy handed back to the engine.
+    [[nodiscard]] bool SetLastOpeningMode(ECompilerLastOpeningMode inMode);
+    ECompilerLastOpeningMode GetLastOpeningMode() const;
+    // ---- settings (V8ZDatabaseSettings.cpp): the most specific layer of
+    // the database settings (null: none; a database that keeps its layers
+    // elsewhere overrides it), and the readers over it.
+    virtual VPreferences* GetDatabaseSettings() const { return fSettings; }
+    // Retains the new layer and releases the previous one.
+    void SetDatabaseSettings(VPreferences* inSettings);
+    // "allow_nested_transactions"; false without settings.
+    bool AreMultiLevelTransactionsAllowed() const;
+    // "allow_json_dates" when settings and a parameters block exist, else false.
+    bool WithJSONDate() const;
+    // "unicode_mode" (true without settings).
+    bool WithUnicodeLanguageAtNextRelaunch() const;
+    // The settings' "publication_name" when not empty (true), else the
+    // database's name without extension (false).
+    bool GetPublishingName(VString& outName) const;
+        void SetTimeAsMillisecondsInJSON(bool inMilliseconds) { fTimeAsMillisecondsInJSON = inMilliseconds; }
+    bool GetTimeAsMillisecondsInJSON() const { return fTimeAsMillisecondsInJSON; }
+
+    // ---- named signals of the database: a posted two-argument signal per
+    // name. CreateSignalMail keeps an existing one; PostSignalMail triggers
+    // the signal named by the bag's "kind" (a bag without one, or whose kind
+    // has no signal, is dropped) and gives the number of deliveries.
+    using SignalMail = VSignalT_2<V8ZDatabase*, VRefPtr<VValueBag>>;
+    SignalMail* CreateSignalMail(const VString& inName);
+    SignalMail* GetSignalMail(const VString& inName) const;
+    int PostSignalMail(VValueBag* inBag);
+
+    // ---- execution entry points (V8ZDatabaseExecution.cpp): the one way
+    // forms, error handling and the opening run code of this database. Each
+    // builds what its run needs and hands it to the language context
+    // through the installed code runner (VDatabaseCodeRunner.h). Cells:
+    // cell 0 receives the result, cells 1 to inCount the parameters (null
+    // cells: no parameter, the result is dropped).
+    // An object method for a form event: its integer result in *outResult
+    // (0 when it sets none) and in the script reference; gives the run's code.
+    int32_t ExecuteScript(VFormObject* inObject, VScriptRef* inScript, int32_t inEvent, int32_t* outResult);
+    int32_t ExecuteFormMethod(VFormContext* inForm, VScriptRef* inScript, int32_t inEvent, VFormObject* inObject);
+    // Runs the process's error-handling method for inError with the error
+    // variables set; it is never re-entered while it runs, and an error of
+    // its own other than abort adds error -10532 naming it.
+    void ExecuteOnErrorCallback(VDBLanguageContext* inContext, short inError);
+    // The runnable method of that name (own first, then a component's
+    // exported one); -10508 naming it when there is none.
+    int32_t ExecuteRunnableProjectMethod(VDBLanguageContext* inContext, const VString& inName, int32_t inCount,
+                                         champvar_template<256>* ioCells, VDB8ZTableProxy* inTable,
+                                         VFormContext* inForm, short inTableNo, int32_t inEvent);
+    // The database method of that index (1 to 18); 0 and nothing done when
+    // it is not defined.
+    int32_t ExecuteDatabaseMethod(VDBLanguageContext* inContext, short inIndex, int32_t inCount,
+                                  champvar_template<256>* ioCells);
+    // Writes the engine's pending data to the data file (inWait: all of it
+    // before returning); nothing without base.
+    void FlushData(bool inWait);
+    // Whether the database method of that index has code.
+    virtual bool IsDatabaseMethodDefined(short inIndex) const;
+
 private:
+    std::map<std::string, SignalMail*> fSignals;   // by UTF-8 name, one reference each
+    void _ReleaseSignals();
+    bool fTimeAsMillisecondsInJSON = false;
+    int32_t fComponentKind = 0;
+    std::string fComponentFile;   // full path of the file a component was loaded from
+    bool fUnrestrictedHostAccess = false;
+    bool fCompiled = false;
+    VPreferences* fSettings = nullptr;   // one reference
+    void _ReleaseSettings();
     mutable VCriticalSection fCriticalSection;
     std::vector<V8ZDatabase*> fComponents;   // retained, in load order
     mutable VFileSystemNamespace* fFileSystems = nullptr;   // one reference, made on first use

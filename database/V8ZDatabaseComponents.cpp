@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "methods/VMethodInfo.h"
 
 namespace ovak {
 
@@ -11,11 +12,40 @@ V8ZDatabase::~V8ZDatabase()
 {
     _UnloadComponents();
     _ReleaseFileSystems();
+    _ReleaseSignals();
+    _ReleaseSettings();
 }
 
 void V8ZDatabase::GetComponents(std::vector<V8ZDatabase*>& outComponents) const
 {
     outComponents = fComponents;
+}
+
+VMethodInfo* V8ZDatabase::RetainExportedMethodInfo(const VString& inName) const
+{
+    const int32_t id = GetMethodIDFromName(inName);
+    VMethodInfo* info = id > 0 ? RetainMethodInfo(id) : nullptr;
+    if (info != nullptr && !info->IsExported()) {
+        info->Release();
+        info = nullptr;
+    }
+    return info;
+}
+
+VMethodInfo* V8ZDatabase::RetainComponentExportedMethodInfo(const VString& inName) const
+{
+    for (V8ZDatabase* component : fComponents)
+        if (VMethodInfo* info = component->RetainExportedMethodInfo(inName))
+            return info;
+    return nullptr;
+}
+
+VMethodInfo* V8ZDatabase::RetainRunnableMethodInfo(const VString& inName) const
+{
+    const int32_t id = GetMethodIDFromName(inName);
+    if (VMethodInfo* own = id > 0 ? RetainMethodInfo(id) : nullptr)
+        return own;
+    return RetainComponentExportedMethodInfo(inName);
 }
 
 V8ZDatabase* V8ZDatabase::GetComponent(const VString& inName) const

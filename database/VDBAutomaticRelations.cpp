@@ -13,8 +13,10 @@ using namespace ovak;
 
 namespace {
 
-// The table's relations that start at it and load automatically many-to-one.
-void dbrel_AutomaticManyToOne(CDB8ZTable* inTable, std::vector<VRefPtr<CDB8ZRelation>>& outRelations)
+// The table's relations that start at it and load automatically many-to-one
+// in the process (its forced switch, its own state or the structure's).
+void dbrel_AutomaticManyToOne(const VDBBaseContext_db8z* inBase, CDB8ZTable* inTable,
+                              std::vector<VRefPtr<CDB8ZRelation>>& outRelations)
 {
     outRelations.clear();
     if (inTable == nullptr)
@@ -23,7 +25,7 @@ void dbrel_AutomaticManyToOne(CDB8ZTable* inTable, std::vector<VRefPtr<CDB8ZRela
     inTable->GetRelations(all);
     for (VRefPtr<CDB8ZRelation>& relation : all) {
         CDB8ZField* source = relation->GetSource();
-        if (relation->IsAutoLoadNto1() && source != nullptr && source->GetOwner() == inTable)
+        if (inBase->IsRelationAutomatic(relation.Get(), true) && source != nullptr && source->GetOwner() == inTable)
             outRelations.push_back(relation);
     }
 }
@@ -34,7 +36,7 @@ void dbrel_Collect(VDBTableContext_db8z* inTable, VDBTableContext* inOrigin, std
     if (base == nullptr)
         return;
     std::vector<VRefPtr<CDB8ZRelation>> relations;
-    dbrel_AutomaticManyToOne(inTable->GetDB8ZTable(), relations);
+    dbrel_AutomaticManyToOne(base, inTable->GetDB8ZTable(), relations);
     for (VRefPtr<CDB8ZRelation>& relation : relations) {
         auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), true, nullptr));
         if (target == nullptr || target == inTable || target == inOrigin || ioContexts.count(target) != 0 ||
@@ -52,7 +54,7 @@ void dbrel_Collect(VDBTableContext_db8z* inTable, VDBTableContext* inOrigin, std
     if (inRecord == nullptr)
         return true;
     std::vector<VRefPtr<CDB8ZRelation>> relations;
-    dbrel_AutomaticManyToOne(inRecord->GetTable(), relations);
+    dbrel_AutomaticManyToOne(inBase, inRecord->GetTable(), relations);
     for (VRefPtr<CDB8ZRelation>& relation : relations) {
         auto* target = dynamic_cast<VDBTableContext_db8z*>(inBase->_GetRelationTarget(relation.Get(), true, nullptr));
         if (target == nullptr || ioVisited.count(target) != 0 || target->IsExcludedFromAutoLinkActivation())
@@ -93,7 +95,8 @@ void dbrel_CollectOneToMany(VDBTableContext_db8z* inTable, VDBTableContext* inOr
     table->GetRelations(all);
     for (VRefPtr<CDB8ZRelation>& relation : all) {
         CDB8ZField* destination = relation->GetDestination();
-        if (!relation->IsAutoLoad1toN() || destination == nullptr || destination->GetOwner() != table)
+        if (!base->IsRelationAutomatic(relation.Get(), false) || destination == nullptr ||
+            destination->GetOwner() != table)
             continue;
         auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), false, nullptr));
         if (target == nullptr || target == inTable || target == inOrigin || ioContexts.count(target) != 0 ||
@@ -148,7 +151,7 @@ bool dbrel_ActivateOneToManyLinks(VDBTableContext_db8z* inTable, int16_t inField
         CDB8ZField* destination = relation->GetDestination();
         if (destination == nullptr || destination->GetOwner() != table)
             continue;
-        if (inField != 0 ? destination->GetPosInRec() != inField : !relation->IsAutoLoad1toN())
+        if (inField != 0 ? destination->GetPosInRec() != inField : !base->IsRelationAutomatic(relation.Get(), false))
             continue;
         auto* target = dynamic_cast<VDBTableContext_db8z*>(base->_GetRelationTarget(relation.Get(), false, nullptr));
         if (target == nullptr || done.count(target) != 0 || target->IsExcludedFromAutoLinkActivation())

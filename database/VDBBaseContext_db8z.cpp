@@ -217,3 +217,57 @@ void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inCon
     bag.SetString(DB8ZBagKeys::task_name, inTaskName);
     bag.SetBool(DB8ZBagKeys::is_remote_context, inDatabase->IsRemote());
 }
+
+// ---- per-process auto-load states of relations
+
+namespace {
+std::string dbctx_RelationKey(const CDB8ZRelation* inRelation)
+{
+    const uint8_t* bytes = inRelation->GetUUID().GetBuffer();
+    return std::string(reinterpret_cast<const char*>(bytes), VUUID::kSize);
+}
+}  // namespace
+
+int16_t VDBBaseContext_db8z::GetRelationAutoLoadState(const CDB8ZRelation* inRelation, bool inManyToOne) const
+{
+    if (inRelation == nullptr)
+        return 3;
+    auto it = fAutoLoadStates.find(dbctx_RelationKey(inRelation));
+    if (it == fAutoLoadStates.end())
+        return 3;
+    return inManyToOne ? it->second.first : it->second.second;
+}
+
+void VDBBaseContext_db8z::SetRelationAutoLoadState(const CDB8ZRelation* inRelation, bool inManyToOne,
+                                                   int16_t inEngineState)
+{
+    if (inRelation == nullptr)
+        return;
+    if (inEngineState != 1 && inEngineState != 2)
+        inEngineState = 3;
+    auto& states = fAutoLoadStates.try_emplace(dbctx_RelationKey(inRelation), int16_t(3), int16_t(3)).first->second;
+    (inManyToOne ? states.first : states.second) = inEngineState;
+}
+
+bool VDBBaseContext_db8z::IsRelationAutoLoadInContext(const CDB8ZRelation* inRelation, bool inManyToOne) const
+{
+    if (inRelation == nullptr)
+        return false;
+    switch (GetRelationAutoLoadState(inRelation, inManyToOne)) {
+        case 1:
+            return true;
+        case 3:
+            return inManyToOne ? inRelation->IsAutoLoadNto1() : inRelation->IsAutoLoad1toN();
+        default:
+            return false;
+    }
+}
+
+bool VDBBaseContext_db8z::IsRelationAutomatic(const CDB8ZRelation* inRelation, bool inManyToOne) const
+{
+    if (inRelation == nullptr)
+        return false;
+    if (inManyToOne ? IsForcedManyToOneAuto() : IsForcedOneToManyAuto())
+        return true;
+    return IsRelationAutoLoadInContext(inRelation, inManyToOne);
+}

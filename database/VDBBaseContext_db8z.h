@@ -8,6 +8,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "database/VDBBaseContext.h"
@@ -59,6 +61,17 @@ public:
     void IncludeTableInAutoLinkActivation(const VDBTableContext_db8z_Table* inContext);
     bool IsTableExcludedFromAutoLinkActivation(const VDBTableContext_db8z_Table* inContext) const;
 
+    // The process's auto-load states of relations, in the engine coding
+    // (1 automatic, 2 manual, 3 as set in the structure, the default), one
+    // per direction. IsRelationAutomatic answers whether the relation loads
+    // automatically in that direction for this process: always while the
+    // forced switch of the direction is on, else by the state (state 3
+    // reads the relation's own setting).
+    int16_t GetRelationAutoLoadState(const ovak::CDB8ZRelation* inRelation, bool inManyToOne) const;
+    void SetRelationAutoLoadState(const ovak::CDB8ZRelation* inRelation, bool inManyToOne, int16_t inEngineState);
+    bool IsRelationAutoLoadInContext(const ovak::CDB8ZRelation* inRelation, bool inManyToOne) const;
+    bool IsRelationAutomatic(const ovak::CDB8ZRelation* inRelation, bool inManyToOne) const;
+
     // The forgetting clock in ticks of 1/60 s; the tick forms let a caller
     // give the time.
     void _DidThingsToForgetAt(uint32_t inTicks);
@@ -85,6 +98,8 @@ private:
     bool fForgetPending = false;
     int32_t fForgetFlushes = 0;
     std::map<const VDBTableContext_db8z_Table*, int32_t> fExclusions;
+    // By relation UUID bytes: many-to-one state, one-to-many state.
+    std::map<std::string, std::pair<int16_t, int16_t>> fAutoLoadStates;
 };
 
 // The toolbox tick count (1/60 s since an arbitrary start).

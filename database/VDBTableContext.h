@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "platform/core/VObject.h"
@@ -22,8 +23,11 @@ class VDBLanguageContext;
 class VDBBaseContext;
 class VDBTableContext;
 class VDBRecord_null;
+class VFormContext;
+struct VDBPendingLines;
 
 namespace ovak {
+class VStream;
 class CDB8ZBaseContext;
 class CDB8ZRecord;
 class CDB8ZSelection;
@@ -31,6 +35,15 @@ class CDB8ZTable;
 class VDB8ZTableProxy;
 class VValueSingle;
 }  // namespace ovak
+
+// The language's auto-load state of a relation in a process: 0 leaves it
+// unchanged (setters only), 1 as set in the structure, 2 manual, 3 automatic.
+enum ELinkAutoLoadState : int16_t {
+    kLinkAutoLoad_Unchanged = 0,
+    kLinkAutoLoad_Structure = 1,
+    kLinkAutoLoad_Manual = 2,
+    kLinkAutoLoad_Automatic = 3,
+};
 
 // Field-access results of records.
 enum : int {
@@ -246,14 +259,66 @@ public:
     virtual ovak::CDB8ZBaseContext* GetDB8ZBaseContext() const { return nullptr; }
     virtual ovak::CDB8ZSelection* GetDB8ZSelection() const { return nullptr; }
     virtual void SetDB8ZSelection(ovak::CDB8ZSelection* /*inSelection*/) {}
+    // Reads a streamed selection and record: 's' and an engine selection
+    // (then one byte), and 'r' and a record (then one byte). The selection
+    // read, or none, becomes current; with inLoadRecord the record becomes
+    // current at inPosition + 1 (none unloads it). The engine's error.
+    [[nodiscard]] virtual uint64_t SetDB8ZSelectionFromStream(ovak::VStream* /*ioStream*/, bool /*inLoadRecord*/,
+                                                              int32_t /*inPosition*/)
+    {
+        return ovak::MakeError(ovak::kCOMPONENT_TOOLBOX, 2);
+    }
 
     // ---- automatic relations (loaded by a later layer: these are the hooks)
+    // Whether the many-to-one relation starting at a field loads
+    // automatically in this process, in either direction; its auto-load
+    // states (ELinkAutoLoadState, 0 without relation); setting them (0
+    // leaves a direction unchanged), for one field or every relation of the
+    // table; and whether some relation ending at a field loads its many
+    // records automatically.
+    virtual bool WithAutoManyToOneLink(int16_t /*inField*/) const { return false; }
+    virtual bool WithAutoOneToManyLink(int16_t /*inField*/) const { return false; }
+    virtual ELinkAutoLoadState GetAutoAller(int16_t /*inField*/) const { return kLinkAutoLoad_Unchanged; }
+    virtual ELinkAutoLoadState GetAutoRetour(int16_t /*inField*/) const { return kLinkAutoLoad_Unchanged; }
+    [[nodiscard]] virtual bool SetLinkAutoLoad(int16_t /*inField*/, ELinkAutoLoadState /*inManyToOne*/,
+                                               ELinkAutoLoadState /*inOneToMany*/)
+    {
+        return false;
+    }
+    virtual void SetLinkAutoLoadAllFields(ELinkAutoLoadState /*inManyToOne*/, ELinkAutoLoadState /*inOneToMany*/) {}
+    virtual bool IsAutoOneToManyLinkTarget(int16_t /*inField*/) { return false; }
     virtual void ActivateAutomaticLinks(bool /*inManyToOne*/, bool /*inOneToMany*/, bool /*inFlag*/) {}
     virtual void ExcludeFromAutoLinkActivation() {}
     virtual void IncludeInAutoLinkActivation() {}
     virtual bool IsExcludedFromAutoLinkActivation() const { return true; }
     virtual void GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const { outContexts.clear(); }
     virtual void GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const { outContexts.clear(); }
+
+    // ---- relations followed on request
+    // The context of the one table of the field's many-to-one relation and
+    // the related field there (null and 0 when the field starts none); the
+    // one record of that relation loaded into it; the many records of every
+    // relation ending at the table, or at one of its fields, selected; the
+    // one record chosen by the user (false when nobody chooses).
+    virtual VDBTableContext* GetLinkDestination(int16_t /*inField*/, int16_t* outField)
+    {
+        if (outField != nullptr)
+            *outField = 0;
+        return nullptr;
+    }
+    virtual void ActivateManyToOneLink(int16_t /*inField*/, bool /*inOption*/) {}
+    virtual void ActivateOneToManyLinks() {}
+    virtual void ActivateOneToManyLinks(int16_t /*inField*/, bool /*inOption*/) {}
+    virtual bool ChooseManyToOneRecord(bool /*inActivateLinks*/, int16_t /*inField*/, bool /*inRelationOption*/,
+                                       int16_t /*inChoiceField*/, bool /*inCascade*/, VFormContext* /*inForm*/)
+    {
+        return false;
+    }
+
+    // The pending query and sort lines of the language's query and order
+    // commands on this table in the process (database/VQueryLines.h); made
+    // on first use.
+    VDBPendingLines& GetPendingLines();
 
     // The owner of the current lock of the current record: the engine's lock
     // state (0 not locked); numbers written only to the outputs given.
@@ -304,4 +369,5 @@ protected:
     int16_t fTableNumber = 0;
     VDBRecord* fCurrentRecord = nullptr;            // one reference
     VDBRecord* fDefaultNullRecord = nullptr;        // a VDBRecord_null, one reference
+    std::shared_ptr<VDBPendingLines> fPendingLines;   // made by GetPendingLines
 };

@@ -268,6 +268,7 @@ VDBTableContext_db8z_Table::~VDBTableContext_db8z_Table()
     fSpareNewRecord = nullptr;
     fLockedSet = nullptr;
     _ReleaseUserSet();
+    _ReleaseSubTableContexts();
 }
 
 VNamedSet* VDBTableContext_db8z_Table::GetUserSet(bool inCreate)
@@ -554,8 +555,11 @@ bool VDBTableContext_db8z_Table::_GotoRecord(CDB8ZRecord* inRecord, int64_t inRe
 
 void VDBTableContext_db8z_Table::_SetCurrentRecord(int64_t inPosition, CDB8ZRecord* inRecord)
 {
+    const uint16_t before = fStamp;
     VDBTableContext_db8z::_SetCurrentRecord(inPosition, inRecord);
-    // Subtable contexts hear of the change when they exist.
+    // Subtable contexts start over when the record changes.
+    if (fStamp != before && !fSubTableContexts.empty())
+        _NotifySubTableContexts();
 }
 
 bool VDBTableContext_db8z_Table::CreateRecord(uint32_t inFlags)

@@ -141,9 +141,26 @@ public:
     // Loads the records of the automatic relations of the current record
     // (VDBAutomaticRelations.h), in the directions asked.
     void ActivateAutomaticLinks(bool inManyToOne, bool inOneToMany, bool inFlag) override;
+    // Relations followed on request (VDBTableContextRelationOps.cpp).
+    VDBTableContext* GetLinkDestination(int16_t inField, int16_t* outField) override;
+    void ActivateManyToOneLink(int16_t inField, bool inOption) override;
+    void ActivateOneToManyLinks() override;
+    void ActivateOneToManyLinks(int16_t inField, bool inOption) override;
     void GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const override;
     void GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const override;
     bool IsExcludedFromAutoLinkActivation() const override;
+    // The process's auto-load switches of the relations starting at a
+    // field, or ending at it (VDBTableContextLinks.cpp).
+    bool WithAutoManyToOneLink(int16_t inField) const override;
+    bool WithAutoOneToManyLink(int16_t inField) const override;
+    ELinkAutoLoadState GetAutoAller(int16_t inField) const override;
+    ELinkAutoLoadState GetAutoRetour(int16_t inField) const override;
+    [[nodiscard]] bool SetLinkAutoLoad(int16_t inField, ELinkAutoLoadState inManyToOne,
+                                       ELinkAutoLoadState inOneToMany) override;
+    void SetLinkAutoLoadAllFields(ELinkAutoLoadState inManyToOne, ELinkAutoLoadState inOneToMany) override;
+    bool IsAutoOneToManyLinkTarget(int16_t inField) override;
+    [[nodiscard]] uint64_t SetDB8ZSelectionFromStream(ovak::VStream* ioStream, bool inLoadRecord,
+                                                      int32_t inPosition) override;
 
     int32_t WhoLockedCurrentRecord(int32_t* outTask, int32_t* outUser, ovak::VString& outUserName,
                                    ovak::VString& outHostName, ovak::VString& outTaskName,
@@ -171,11 +188,18 @@ public:
     // Also drops the user set.
     void ReleaseDependencies() override;
 
+    // Subtable contexts of this context's subtable fields, told of every
+    // change of the current record (VDBSubTableContext.cpp).
+    VDBTableContext* CreateSubTableContext(ovak::VDB8ZTableProxy* inProxy, int16_t inField) override;
+    void _NotifySubTableContexts();
+    void _ReleaseSubTableContexts();
+
 private:
     ovak::CDB8ZSelection* fSelection = nullptr;    // one reference
     mutable ovak::CDB8ZRecord* fSpareNewRecord = nullptr;   // one reference
     ovak::CDB8ZSet* fLockedSet = nullptr;          // one reference
     VNamedSet* fUserSet = nullptr;                 // one reference
+    std::vector<VDBTableContext*> fSubTableContexts;   // one reference each
     int16_t fTableNumberOfProxy = 0;
     bool fReadOnly = false;
     mutable int32_t fLastEngineSelectionStamp = 0;

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <new>
 
+#include <string>
+
+#include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 
@@ -30,7 +33,7 @@ static_assert(sizeof(pointeurrec) == 42, "the legacy pointer record is 42 bytes"
 
 class VDBLanguageContext;
 
-class V8ZPointer : public ovak::IJSONObject {
+class V8ZPointer : public ovak::IJSONObject, public ovak::IJSONBinaryObject {
 public:
     // A new pointer (one count for the caller) from a legacy record; null for
     // the nil record or when memory is short.
@@ -70,6 +73,38 @@ public:
         return inObject != nullptr ? dynamic_cast<V8ZPointer*>(inObject->GetImpl()) : nullptr;
     }
     bool IJSON_IsSharable() const override { return false; }
+
+    // The binary form, signature '8ptr': a variable pointer is written as
+    // null in its place (it means nothing elsewhere); a field pointer as a
+    // 64-bit count 6, then the 16-bit 0, table number and field number
+    // (native order). CreateIJSONObject (interpreter/VPointerAccess.cpp,
+    // registered there) reads it back.
+    static constexpr uint32_t sSignature = (uint32_t('8') << 24) | (uint32_t('p') << 16) | (uint32_t('t') << 8) | 'r';
+    uint32_t IJSON_GetBinarySignature() const override { return sSignature; }
+    bool IJSON_GetValueToWriteToBuffer(ovak::VJSONValue& outValue) const override
+    {
+        if (!IsVariablePointer())
+            return false;
+        outValue.SetNull();
+        return true;
+    }
+    int IJSON_WriteToBuffer(std::string& ioBuffer, ovak::VError& outError) const override
+    {
+        if (IsVariablePointer())
+            return ovak::kJSONImpl_Error;
+        const uint64_t count = 6;
+        int16_t words[3] = {0, 0, 0};
+        std::memcpy(&words[1], fRecord.fName + 2, 2);   // table
+        std::memcpy(&words[2], fRecord.fName, 2);       // field
+        ioBuffer.append(reinterpret_cast<const char*>(&count), sizeof count);
+        ioBuffer.append(reinterpret_cast<const char*>(words), sizeof words);
+        return ovak::kJSONImpl_Handled;
+    }
+    // A field pointer from its binary form (one count for the caller); fewer
+    // than 6 bytes or a first word other than 0: VE_STREAM_EOF and null; a
+    // table number that names no table: null without error.
+    static ovak::VJSONObject* CreateIJSONObject(uint32_t inSignature, const void* inData, ovak::VSize inSize,
+                                                ovak::VError& outError);
 
     static bool IsNil(const pointeurrec& inRecord)
     {

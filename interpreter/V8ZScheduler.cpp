@@ -184,6 +184,9 @@ processinfo* V8ZScheduler::GetCurrentProcess()
 
 bool V8ZScheduler::_IsReady(processinfo* r, int64_t inNow)
 {
+    // A message the main task waits for runs at once; a wait goes on after.
+    if (r->fPendingDirect || r->fDirectInProgress)
+        return true;
     if (r->fWaitFlag != nullptr)
         return std::atomic_ref<int32_t>(*r->fWaitFlag).load() != r->fWaitValue ||
                (r->fDelay != 0 && inNow >= r->fWakeTimeMs);
@@ -257,23 +260,182 @@ void V8ZScheduler::_RunFiber(processinfo* r)
     (void)VTaskMgr::YieldToFiber(task);
 }
 
-void V8ZScheduler::_Park(processinfo* r)
+void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
 {
     VTask* task = r->fTask.Get();
-    {
-        std::lock_guard<std::mutex> lock(fGateMutex);
-        r->fGate = kGate_Parked;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(fGateMutex);
+            r->fGate = kGate_Parked;
+        }
+        VTaskMgr::ReleaseRunToken();
+        {
+            std::unique_lock<std::mutex> lock(fGateMutex);
+            // A killed process leaves its gate on its own so that it can end
+            // even when nobody schedules it any more.
+            while (r->fGate != kGate_Granted && !task->IsDying())
+                fGateCond.wait_for(lock, std::chrono::milliseconds(10));
+            r->fGate = kGate_Running;
+        }
+        VTaskMgr::AcquireRunToken();
+        if (!inServeDirect || !_RunDirectMessage(r) || task->IsDying())
+            return;
+        // The turn was given for the message only: a wait that still
+        // holds goes on.
+        const int64_t now = VTaskMgr::GetMilliseconds();
+        const bool timedOut = r->fDelay != 0 && now >= r->fWakeTimeMs;
+        if (r->fWaitFlag != nullptr) {
+            if (std::atomic_ref<int32_t>(*r->fWaitFlag).load() != r->fWaitValue || timedOut)
+                return;
+        } else if (r->fIOCounter != nullptr) {
+            if (*r->fIOCounter <= 0 || timedOut)
+                return;
+        } else {
+            return;
+        }
     }
-    VTaskMgr::ReleaseRunToken();
-    {
-        std::unique_lock<std::mutex> lock(fGateMutex);
-        // A killed process leaves its gate on its own so that it can end
-        // even when nobody schedules it any more.
-        while (r->fGate != kGate_Granted && !task->IsDying())
-            fGateCond.wait_for(lock, std::chrono::milliseconds(10));
-        r->fGate = kGate_Running;
+}
+
+bool V8ZScheduler::_RunDirectMessage(processinfo* r)
+{
+    const bool inProgress = bool(r->fDirectInProgress);
+    VRefPtr<VMessage> message = inProgress ? r->fDirectInProgress : r->fPendingDirect;
+    if (!message || r->fPendingDirectRunning)
+        return false;
+    r->fPendingDirectRunning = true;
+    (void)message->Execute();
+    r->fPendingDirectRunning = false;
+    if (inProgress)
+        r->fDirectInProgress = nullptr;
+    else
+        r->fPendingDirect = nullptr;
+    return true;
+}
+
+void V8ZScheduler::SetDirectUpdate(bool inAllow)
+{
+    processinfo* r = GetCurrentProcess();
+    if (r != nullptr)
+        ovak::SetDirectUpdate(r->fNumber, inAllow);
+}
+
+void V8ZScheduler::SetDirectUpdateAllowedEvenIfWaitingForFlag(bool inAllow)
+{
+    processinfo* r = GetCurrentProcess();
+    if (r == nullptr)
+        return;
+    if (inAllow)
+        ++r->fDespiteFlagCount;
+    else if (r->fDespiteFlagCount > 0)
+        --r->fDespiteFlagCount;
+}
+
+// ---------------------------------------------------------------- direct updates
+
+int32_t noDirectUpdate = 0;
+
+void trappourprocess()
+{
+    if (noDirectUpdate != 0)
+        --noDirectUpdate;
+}
+
+void detrappourprocess() { ++noDirectUpdate; }
+
+void SetDirectUpdate(int32_t inNumber, bool inAllow)
+{
+    if (inNumber == -1) {
+        if (inAllow)
+            trappourprocess();
+        else
+            detrappourprocess();
+        return;
     }
-    VTaskMgr::AcquireRunToken();
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* r = scheduler != nullptr ? scheduler->GetRecord(inNumber) : nullptr;
+    if (r == nullptr)
+        return;
+    if (!inAllow)
+        ++r->fNoDirectUpdateCount;
+    else if (r->fNoDirectUpdateCount != 0)
+        --r->fNoDirectUpdateCount;
+}
+
+bool FreeForDirectUpdate(int32_t inNumber, bool inCheckEvents)
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* r = scheduler != nullptr ? scheduler->GetRecord(inNumber) : nullptr;
+    if (r == nullptr || r->fIOCounter != nullptr)
+        return false;
+    if (r->fWaitFlag != nullptr && r->fDespiteFlagCount == 0)
+        return false;
+    if (r->fPendingDirect || r->fDirectInProgress)
+        return false;
+    if (noDirectUpdate != 0 || r->fNoDirectUpdateCount != 0)
+        return false;
+    return !(inCheckEvents && !r->fEventQueue.IsEmpty());
+}
+
+bool IsProcessEncoursUpdateOrGrow(int32_t inNumber)
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* r = scheduler != nullptr ? scheduler->GetRecord(inNumber) : nullptr;
+    return r != nullptr && (r->fPendingDirect || r->fDirectInProgress);
+}
+
+void CancelCurrentProcessDirectGrowOrUpdate()
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* r = scheduler != nullptr ? scheduler->GetCurrentProcess() : nullptr;
+    if (r == nullptr || r->fPendingDirectRunning)
+        return;
+    // The sender waits for these to be cleared.
+    r->fPendingDirect = nullptr;
+    r->fDirectInProgress = nullptr;
+}
+
+bool RunDirectMessageInProcess(int32_t inOwner, VMessage* inMessage)
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    if (scheduler == nullptr || inMessage == nullptr || inOwner < 1 || !VTask::IsCurrentMain())
+        return false;
+    processinfo* r = scheduler->GetRecord(inOwner);
+    // A suspended process takes no turn: waiting for it would never end.
+    if (r == nullptr || r->fSuspendCount != 0 || r->fPendingDirect || r->fDirectInProgress)
+        return false;
+    // No other direct update while this one waits for its owner.
+    detrappourprocess();
+    if (r->fWaitFlag != nullptr && r->fDespiteFlagCount != 0)
+        r->fDirectInProgress = VRefPtr<VMessage>(inMessage);
+    else
+        r->fPendingDirect = VRefPtr<VMessage>(inMessage);
+    ScheduleProcessesUntilDirectUpdateOrGrowFinished(inOwner);
+    trappourprocess();
+    return true;
+}
+
+void ScheduleProcessesUntilDirectUpdateOrGrowFinished(int32_t inNumber)
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    if (scheduler == nullptr)
+        return;
+    // A record that went away (the process ended) is done too.
+    auto done = [&] {
+        processinfo* r = scheduler->GetRecord(inNumber);
+        return r == nullptr || (!r->fPendingDirect && !r->fDirectInProgress);
+    };
+    while (!done()) {
+        (void)scheduler->ScheduleOneProcess(inNumber, 0);
+        for (int32_t i = inNumber + 1; i < scheduler->GetRecordCount() && !done(); ++i)
+            (void)scheduler->ScheduleOneProcess(i, 1);
+        if (done())
+            return;
+        { StReleaseRunToken handOver; }
+        (void)VTask::ExecuteMessages(true);
+        scheduler->ActivatePendingProcesses();
+        for (int32_t i = 1; i < inNumber && !done(); ++i)
+            (void)scheduler->ScheduleOneProcess(i, 1);
+    }
 }
 
 void V8ZScheduler::EnterProcess()
@@ -282,7 +444,8 @@ void V8ZScheduler::EnterProcess()
     if (r == nullptr)
         return;
     tRecord = r;
-    _Park(r);
+    // The process is not set up yet: window work waits for its first yield.
+    _Park(r, false);
 }
 
 void V8ZScheduler::ExitProcess()

@@ -17,6 +17,7 @@
 
 #include "interpreter/V8ZEventQueue.h"
 #include "platform/ipc/VTask.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -57,6 +58,16 @@ struct processinfo {
     int16_t fResourceFile = -1;
     // Gate between the scheduler and the process (under the gate mutex).
     int32_t fGate = 0;
+    // Direct drawing and resizing of the process's windows asked by the
+    // main task: blocked while the count is not 0; allowed while waiting
+    // on a flag when the despite-flag count is not 0. The pending message
+    // (retained) runs at the process's next turn; the message in progress
+    // is one posted to the process synchronously.
+    int32_t fNoDirectUpdateCount = 0;
+    int32_t fDespiteFlagCount = 0;
+    VRefPtr<VMessage> fPendingDirect;
+    bool fPendingDirectRunning = false;
+    VRefPtr<VMessage> fDirectInProgress;
 };
 
 class V8ZScheduler : public VObject, public IRefCountable, public IFiberScheduler {
@@ -88,12 +99,13 @@ public:
     void SetSystemEventPolling(bool inEnable) override;
     bool WithSystemEventPolling() override;
     void PollAndExecuteUpdateEvent() override {}
-    void SetDirectUpdate(bool inAllow) override { fDirectUpdate = inAllow; }
+    // For the current process (its own count; the main task's is record 0).
+    void SetDirectUpdate(bool inAllow) override;
     void WakeUpSystemEventPolling() override {}
     void RequiresSystemEventPolling() override { fLastPullMs = 0; }
     void SetSystemCallCFRunloop(bool inOn) override { fRunLoop = inOn; }
     bool ExecuteInProcess0() override { return !VTask::IsCurrentMain(); }
-    void SetDirectUpdateAllowedEvenIfWaitingForFlag(bool) override {}
+    void SetDirectUpdateAllowedEvenIfWaitingForFlag(bool inAllow) override;
 
     // The current process waits at most inTicks for an event.
     void WaitForEvent(int32_t inTicks);
@@ -112,10 +124,14 @@ private:
     friend void initprocesses();
     friend void deinitprocesses();
     enum { kGate_Starting = 0, kGate_Parked = 1, kGate_Granted = 2, kGate_Running = 3, kGate_Ended = 4 };
-    void _Park(processinfo* inRecord);
+    // Hands the turn back and waits for the next one; then, unless told
+    // otherwise, runs the window work the main task handed to the process.
+    void _Park(processinfo* inRecord, bool inServeDirect = true);
     // Drops the record of a number (only when it is still inExpected, if given).
     void _DeleteRecord(int32_t inNumber, processinfo* inExpected);
     void _RunFiber(processinfo* inRecord);
+    // Runs the message the main task handed to the process; false when none.
+    bool _RunDirectMessage(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
     bool _NeedsToPullEvent(int32_t& outWaitTicks);
 
@@ -132,7 +148,6 @@ private:
     int16_t fBusyMinimum = 0;
     int16_t fIdleMaximum = 2048;
     int16_t fBusyWait = 0;
-    bool fDirectUpdate = true;
     IFiberScheduler* fPrevious = nullptr;
 };
 
@@ -141,6 +156,28 @@ extern int32_t theprocessid;
 extern int64_t gProcessTimer;   // milliseconds of the steady clock
 extern int32_t frontProcess;
 extern int32_t priorityevent;
+
+// Direct drawing and resizing of process windows. noDirectUpdate blocks
+// them program-wide while not 0: trappourprocess allows (lowers it when not
+// 0), detrappourprocess blocks (raises it). SetDirectUpdate with -1 changes
+// the program-wide count, with a process number that process's count too.
+extern int32_t noDirectUpdate;
+void trappourprocess();
+void detrappourprocess();
+void SetDirectUpdate(int32_t inNumber, bool inAllow);
+// Whether the main task may use the process for drawing right now.
+bool FreeForDirectUpdate(int32_t inNumber, bool inCheckEvents);
+// The process has a pending message (also while it runs) or one in progress.
+bool IsProcessEncoursUpdateOrGrow(int32_t inNumber);
+// The current process drops its pending message and answers one posted to
+// it synchronously, so that its sender stops waiting.
+void CancelCurrentProcessDirectGrowOrUpdate();
+// On the main task: hands the message to the owner process to run in its
+// own turn, and runs the processes until it has (synchronously posted when
+// the owner waits on a flag with its despite-flag count set). False, with
+// nothing run, when the owner has no record or has a pending message.
+[[nodiscard]] bool RunDirectMessageInProcess(int32_t inOwner, VMessage* inMessage);
+void ScheduleProcessesUntilDirectUpdateOrGrowFinished(int32_t inNumber);
 
 void initprocesses();
 void deinitprocesses();

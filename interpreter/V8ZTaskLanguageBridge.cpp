@@ -3,14 +3,17 @@
 // options, project-method calls with their parameter blocks, aborts and the
 // current method of a process.
 #include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/VInterpretedDatabaseRunner.h"
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -18,6 +21,8 @@
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VStorageLocker.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -44,6 +49,131 @@ bool tlb_IsShared(const champvar_template<256>& inValue)
         return array != nullptr && array->IsShared();
     }
     return false;
+}
+
+// The copy of a value handed to another process: unshared objects and
+// collections are copied, at any depth, but a shared one met inside them
+// (a Signal among them) stays itself, since both processes reach it only
+// under Use. A node met twice is copied once, so cycles keep their shape.
+class tlb_ParameterCloner {
+public:
+    bool CloneObject(const VJSONObject* inSource, VJSONValue& outClone) { return _Object(inSource, outClone, 0); }
+    bool CloneArray(const VJSONArray* inSource, VJSONValue& outClone) { return _Array(inSource, outClone, 0); }
+
+private:
+    static constexpr int kMaxDepth = 1000;
+
+    bool _Value(const VJSONValue& inSource, VJSONValue& outClone, int inDepth)
+    {
+        switch (inSource.GetType()) {
+            case JSON_object:
+                return _Object(inSource.GetObject(), outClone, inDepth);
+            case JSON_array:
+                return _Array(inSource.GetArray(), outClone, inDepth);
+            default:
+                outClone = inSource;
+                return true;
+        }
+    }
+
+    bool _Object(const VJSONObject* inSource, VJSONValue& outClone, int inDepth)
+    {
+        if (inSource == nullptr) {
+            outClone.SetNull();
+            return true;
+        }
+        if (inSource->IsShared()) {
+            outClone.SetObject(const_cast<VJSONObject*>(inSource));
+            return true;
+        }
+        if (auto it = fMet.find(inSource); it != fMet.end()) {
+            outClone = it->second;
+            return true;
+        }
+        if (inDepth >= kMaxDepth)
+            return false;
+        IJSONObject* impl = inSource->GetImpl();
+        VRefPtr<VJSONObject> target(impl != nullptr ? new (std::nothrow) VJSONObject(impl)
+                                                    : new (std::nothrow) VJSONObject(),
+                                    false);
+        if (!target)
+            return false;
+        fMet.emplace(inSource, VJSONValue(target.Get()));
+        StStorageLockerUse use(inSource->GetStorage());
+        for (VIndex i = 0; i < inSource->GetCount(); ++i) {
+            VJSONValue clone;
+            if (!_Value(*inSource->GetNthValue(i), clone, inDepth + 1))
+                return false;
+            if (!target->SetProperty(*inSource->GetNthName(i), clone))
+                return false;
+        }
+        outClone.SetObject(target.Get());
+        return true;
+    }
+
+    bool _Array(const VJSONArray* inSource, VJSONValue& outClone, int inDepth)
+    {
+        if (inSource == nullptr) {
+            outClone.SetNull();
+            return true;
+        }
+        if (inSource->IsShared()) {
+            outClone.SetArray(const_cast<VJSONArray*>(inSource));
+            return true;
+        }
+        if (auto it = fMet.find(inSource); it != fMet.end()) {
+            outClone = it->second;
+            return true;
+        }
+        if (inDepth >= kMaxDepth)
+            return false;
+        VRefPtr<VJSONArray> target(new (std::nothrow) VJSONArray(), false);
+        if (!target)
+            return false;
+        fMet.emplace(inSource, VJSONValue(target.Get()));
+        StStorageLockerUse use(inSource->GetStorage());
+        if (!target->Reserve(inSource->GetCount()))
+            return false;
+        for (size_t i = 0; i < inSource->GetCount(); ++i) {
+            VJSONValue clone;
+            if (!_Value(*inSource->GetAtPtr(i), clone, inDepth + 1) || !target->Push(clone))
+                return false;
+        }
+        outClone.SetArray(target.Get());
+        return true;
+    }
+
+    std::map<const VObject*, VJSONValue> fMet;
+};
+
+// An unshared object or collection cell made a copy of its own (the cell
+// already holds a plain copy of the reference).
+bool tlb_CloneCell(champvar_template<256>& ioCell)
+{
+    tlb_ParameterCloner cloner;
+    VJSONValue clone;
+    try {
+        if (ioCell.fKind == CV_Object) {
+            VJSONObject* object = cv_Get<VJSONObject*>(ioCell, kCVOffPayload);
+            if (object == nullptr)
+                return true;
+            if (!cloner.CloneObject(object, clone))
+                return false;
+            CopyRefCountable(&object, clone.GetObject());
+            cv_Set(ioCell, kCVOffPayload, object);
+        } else {
+            VJSONArray* array = cv_Get<VJSONArray*>(ioCell, kCVOffPayload);
+            if (array == nullptr)
+                return true;
+            if (!cloner.CloneArray(array, clone))
+                return false;
+            CopyRefCountable(&array, clone.GetArray());
+            cv_Set(ioCell, kCVOffPayload, array);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 class InterpretedBridge : public IV8ZLanguageBridge {
@@ -148,6 +278,12 @@ public:
         }
     }
 
+    size_t CountContexts()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fMade.size();
+    }
+
 private:
     std::mutex fMutex;
     std::set<VDBLanguageContext*> fMade;
@@ -155,16 +291,24 @@ private:
 
 InterpretedBridge sInterpretedBridge;
 
+std::atomic<int32_t> sLiveCallParameters{0};
+
 }  // namespace
+
+int32_t CountInterpretedBridgeContexts() { return int32_t(sInterpretedBridge.CountContexts()); }
+
+int32_t V8ZMethodCallParameters::CountLive() { return sLiveCallParameters.load(); }
 
 V8ZMethodCallParameters::V8ZMethodCallParameters()
 {
+    sLiveCallParameters.fetch_add(1);
     fCells.resize(1);
     tlb_Undefined(fCells[0]);
 }
 
 V8ZMethodCallParameters::~V8ZMethodCallParameters()
 {
+    sLiveCallParameters.fetch_sub(1);
     for (auto& cell : fCells)
         DisposeCV(&cell);
 }
@@ -176,8 +320,16 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
     // A shared object or collection (a Signal among them) reaches the other
     // process as itself: that is what sharing is for, and both processes
     // change it only under Use. Only unshared values are cloned.
-    const bool copied = inClone && !tlb_IsShared(inValue) ? copycv_clone(&inValue, &copy, false)
-                                                          : copycv(&inValue, &copy);
+    // Objects and collections are copied here so that the shared ones
+    // nested in them stay shared; the other kinds (object arrays) take
+    // the value cloner.
+    bool copied;
+    if (!inClone || tlb_IsShared(inValue))
+        copied = copycv(&inValue, &copy);
+    else if (inValue.fKind == CV_Object || inValue.fKind == CV_Collection)
+        copied = copycv(&inValue, &copy) && tlb_CloneCell(copy);
+    else
+        copied = copycv_clone(&inValue, &copy, false);
     if (!copied) {
         DisposeCV(&copy);
         return false;
@@ -189,6 +341,15 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
         return false;
     }
     return true;
+}
+
+bool V8ZRootMethodInfo::IsAllowed(VSecurityToken* inToken) const
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    if (host == nullptr)
+        return true;
+    VRefPtr<VMethodInfo> entry(host->RetainRunnableMethodInfo(fName), false);
+    return !entry || entry->IsAllowed(inToken);
 }
 
 VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName)
@@ -203,6 +364,7 @@ void InstallInterpretedLanguageBridge()
     IV8ZLanguageBridge* previous = SetLanguageBridge(nullptr);
     IV8ZLanguageBridge* defaults = GetLanguageBridge();
     (void)SetLanguageBridge(previous == defaults ? &sInterpretedBridge : previous);
+    InstallInterpretedDatabaseRunner();
 }
 
 void SetProcessContextHooks(const V8ZProcessContextHooks& inHooks)

@@ -29,6 +29,9 @@ public:
     [[nodiscard]] bool AddCopy(const champvar_template<256>& inValue, bool inClone);
     int32_t GetCount() const { return int32_t(fCells.size()) - 1; }
     champvar_template<256>* GetCells() { return fCells.data(); }
+    // The blocks alive in the application (a call's block is freed once
+    // the call has run and nobody holds it).
+    static int32_t CountLive();
 
 private:
     std::vector<champvar_template<256>> fCells;
@@ -41,6 +44,9 @@ public:
     void GetName(VString& outName) const override { outName = fName; }
     bool IsVisible(bool) const override { return true; }
     bool Is8ZActionAllowed() const override { return false; }
+    // The root runs the host database's methods: the host's catalogue
+    // entry of that name decides; a method it does not list may run.
+    bool IsAllowed(VSecurityToken* inToken = nullptr) const override;
     VDBLanguageRoot* GetRoot() const { return fRoot; }
 
 private:
@@ -51,6 +57,10 @@ private:
 // The runnable project method of that name in the root (retained), or
 // null when the root has none.
 VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName);
+
+// The contexts the interpreted bridge made for processes that have not
+// ended yet.
+int32_t CountInterpretedBridgeContexts();
 
 // Installs the interpreted bridge unless another bridge than the default
 // one is installed.

@@ -81,6 +81,9 @@ void V8ZTaskManager::_PurgeDeadTasks()
             fTasks.back()->Release();
         fTasks.pop_back();
     }
+    // Numbers past the end of the table keep no name of an ended process.
+    if (fDeadNames.size() > fTasks.size())
+        fDeadNames.resize(fTasks.size());
     for (size_t i = fTasks.size(); i-- > 1;)
         (void)_DropIfDead(int32_t(i));
 }
@@ -238,6 +241,12 @@ bool V8ZTaskManager::HasActiveTasks() { return CountActiveTasks() > 0; }
 int32_t V8ZTaskManager::CountActiveTasks()
 {
     StLocker lock(&fTableLock);
+    // Like every lookup, this lets go of the processes that ended (their
+    // names are kept and the numbers in use stay as they are), so that
+    // their threads are joined and freed even when no new process comes to
+    // take their numbers.
+    for (size_t i = fTasks.size(); i-- > 1;)
+        (void)_DropIfDead(int32_t(i));
     int32_t n = 0;
     for (V8ZTaskConcrete* p : fTasks)
         if (p != nullptr && !p->GetTask()->IsDead())

@@ -3,6 +3,7 @@
 // database answers the lookups (method IDs and names, forms, rights).
 #include "interpreter/VCodeDescriptor.h"
 
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "language/streams/TokenStreams.h"
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/VFormList.h"
+#include "methods/VFileMethodRepository.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
+#include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VRefPtr.h"
@@ -123,6 +127,45 @@ VError vcd_ReadTable(VStream* ioStream, int32_t inVersion, V8ZDatabase* inDataba
 
 void vcd_TableName(VDB8ZTableProxy* inTable, VString& outName) { VDB8ZTableProxy::GetName(inTable, outName); }
 
+// Set once by the layer that opens projects, read by any task.
+std::atomic<VCodeDescMethodFilesHook> sMethodFilesHook{nullptr};
+
+VFileMethodRepository* vcd_MethodFiles(V8ZDatabase* inDatabase)
+{
+    VCodeDescMethodFilesHook hook = sMethodFilesHook.load();
+    return hook != nullptr && inDatabase != nullptr ? hook(inDatabase) : nullptr;
+}
+
+// "methodPath": the path of the method file of a form or form object
+// method, when the database's method files know it.
+void vcd_SaveMethodPath(V8ZDatabase* inDatabase, int32_t inMethodID, VJSONObject& ioObject)
+{
+    VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
+    if (files == nullptr || inMethodID == 0)
+        return;
+    VRefPtr<VFile> file(files->RetainMethodFile(inMethodID), false);
+    if (file)
+        (void)ioObject.SetProperty(VString("methodPath"), VJSONValue(file->GetPath().GetPath()));
+}
+
+// The method ID of the file that "methodPath" names, resolved through the
+// database's file systems (a full path is taken as it stands); ioMethodID is
+// left as it is when there is no such key.
+void vcd_LoadMethodPath(V8ZDatabase* inDatabase, const VJSONObject& inObject, int32_t& ioMethodID)
+{
+    VString path;
+    if (!inObject.GetPropertyAsString(VString("methodPath"), path))
+        return;
+    ioMethodID = 0;
+    VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
+    VFileSystemNamespace* roots = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
+    if (files == nullptr || roots == nullptr || path.IsEmpty())
+        return;
+    VRefPtr<VFile> file(roots->RetainFile(path, nullptr, FSN_LookInParents | FSN_AllowFullPaths), false);
+    if (file)
+        ioMethodID = files->GetMethodID(file.Get(), false);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -170,6 +213,14 @@ VError VCodeDescriptor::ReadFromStream(VStream* ioStream, int32_t)
     fDatabase = vcd_DatabaseFromID(fDatabase, id);
     return VE_OK;
 }
+
+bool VCodeDescriptor::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    return false;
+}
+
+void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook) { sMethodFilesHook.store(inHook); }
 
 bool VCodeDescriptor::IsEqual(VCodeDescriptor* inOther)
 {
@@ -336,6 +387,16 @@ void VProjectMethodDesc::GetLabelString(VString& outText, bool)
     }
 }
 
+bool VProjectMethodDesc::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    (void)Validate();
+    if (fMethodName.IsEmpty())
+        return false;
+    outPath.InitFromProjectMethod(fMethodName);
+    return true;
+}
+
 bool VProjectMethodDesc::IsCompilerMethod()
 {
     VString label;
@@ -427,6 +488,21 @@ bool VFormMethodDesc::Validate()
 
 void VFormMethodDesc::GetLabelString(VString& outText, bool) { outText = fFormName; }
 
+bool VFormMethodDesc::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    if (!Validate() || fFormName.IsEmpty())
+        return false;
+    if (fTable != nullptr) {
+        VString table;
+        vcd_TableName(fTable, table);
+        outPath.InitFromTableFormMethod(table, fFormName);
+    } else {
+        outPath.InitFromProjectFormMethod(fFormName);
+    }
+    return true;
+}
+
 void VFormMethodDesc::GetEditorWindowTitle(VString& outText)
 {
     outText.Clear();
@@ -482,6 +558,9 @@ void VFormMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
     VFormList* list = vcd_FormList(fDatabase, fTable);
     fFormID = list != nullptr ? list->GetFormIDFromName(fFormName) : 0;
     fValidated = true;
+    // A form object descriptor reads its object name first.
+    if (fKind == eCodeType_FormMethod)
+        vcd_LoadMethodPath(fDatabase, inObject, fMethodID);
 }
 
 void VFormMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
@@ -489,6 +568,8 @@ void VFormMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
     if (fTable != nullptr)
         (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable->GetTableNo())));
     (void)ioObject.SetProperty(VString("formName"), VJSONValue(fFormName));
+    if (fKind == eCodeType_FormMethod)
+        vcd_SaveMethodPath(fDatabase, fMethodID, ioObject);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,12 +645,29 @@ void VFormObjectMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 {
     VFormMethodDesc::DoLoadFromJSON(inObject);
     (void)inObject.GetPropertyAsString(VString("objectName"), fObjectName);
+    vcd_LoadMethodPath(fDatabase, inObject, fMethodID);
 }
 
 void VFormObjectMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
 {
     VFormMethodDesc::DoSaveToJSON(ioObject);
     (void)ioObject.SetProperty(VString("objectName"), VJSONValue(fObjectName));
+    vcd_SaveMethodPath(fDatabase, fMethodID, ioObject);
+}
+
+bool VFormObjectMethodDesc::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    if (!Validate() || fFormName.IsEmpty())
+        return false;
+    if (fTable != nullptr) {
+        VString table;
+        vcd_TableName(fTable, table);
+        outPath.InitFromTableFormObjectMethod(table, fFormName, fObjectName);
+    } else {
+        outPath.InitFromProjectFormObjectMethod(fFormName, fObjectName);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -598,6 +696,16 @@ void VDatabaseMethodDesc::GetLabelString(VString& outText, bool)
 }
 
 void VDatabaseMethodDesc::GetEditorWindowTitle(VString& outText) { GetLabelString(outText, false); }
+
+bool VDatabaseMethodDesc::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    VString name;
+    if (!VMethodPath::GetDatabaseMethodPathName(fDatabaseMethodKind, name))
+        return false;
+    outPath.InitFromDatabaseMethod(name);
+    return true;
+}
 
 VError VDatabaseMethodDesc::WriteToStream(VStream* ioStream) const
 {
@@ -651,6 +759,17 @@ void VTriggerMethodDesc::GetLabelString(VString& outText, bool)
     vcd_TableName(fTable, name);
     _GetLocalizedString(852, 52, outText);
     outText.AppendString(name);
+}
+
+bool VTriggerMethodDesc::GetMethodPath(VMethodPath& outPath)
+{
+    outPath.Clear();
+    if (fTable == nullptr)
+        return false;
+    VString name;
+    vcd_TableName(fTable, name);
+    outPath.InitFromTriggerMethod(name);
+    return true;
 }
 
 void VTriggerMethodDesc::GetEditorWindowTitle(VString& outText)

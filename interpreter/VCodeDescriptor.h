@@ -15,6 +15,8 @@ namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFileMethodRepository;
+class VMethodPath;
 class VJSONObject;
 class VJSONValue;
 class VStream;
@@ -50,6 +52,9 @@ public:
     [[nodiscard]] virtual VError ReadFromStream(VStream* ioStream, int32_t inVersion);
     [[nodiscard]] virtual VError WriteToStream(VStream* ioStream) const;
     [[nodiscard]] virtual bool Validate() { return fDatabase != nullptr; }
+    // The method path of the code; false (and an empty path) when it has
+    // none.
+    [[nodiscard]] virtual bool GetMethodPath(VMethodPath& outPath);
     // Same class as this one (callers compare kinds first).
     virtual bool DoMatch(VCodeDescriptor* inOther) = 0;
     virtual void DoLoadFromJSON(const VJSONObject& inObject) {}
@@ -84,6 +89,7 @@ public:
 
     void GetMethodName(VString& outName);
     bool IsNameKnown() const { return fNameKnown; }
+    [[nodiscard]] bool GetMethodPath(VMethodPath& outPath) override;
 
     void GetLabelString(VString& outText, bool inDecorated) override;
     bool IsCompilerMethod() override;
@@ -114,6 +120,7 @@ public:
     void GetEditorWindowTitle(VString& outText) override;
     VDB8ZTableProxy* GetAssociatedTable() const override { return fTable; }
     bool BelongsToForm(int32_t inFormID) const override { return fFormID == inFormID; }
+    [[nodiscard]] bool GetMethodPath(VMethodPath& outPath) override;
     [[nodiscard]] VError ReadFromStream(VStream* ioStream, int32_t inVersion) override;
     [[nodiscard]] VError WriteToStream(VStream* ioStream) const override;
     [[nodiscard]] bool Validate() override;
@@ -138,6 +145,7 @@ public:
 
     const VString& GetObjectName() const { return fObjectName; }
     void GetLabelStringUsingVariableName(VString& outText);
+    [[nodiscard]] bool GetMethodPath(VMethodPath& outPath) override;
 
     int32_t aGetIconID() const override { return 869; }
     void GetLabelString(VString& outText, bool inDecorated) override;
@@ -163,6 +171,7 @@ public:
     // The localized name of a database method kind (1 to 18); other kinds
     // leave the name unchanged.
     static void GetDatabaseMethodName(int16_t inKind, VString& ioName);
+    [[nodiscard]] bool GetMethodPath(VMethodPath& outPath) override;
 
     void GetLabelString(VString& outText, bool inDecorated) override;
     void GetEditorWindowTitle(VString& outText) override;
@@ -180,6 +189,7 @@ class VTriggerMethodDesc : public VCodeDescriptor {
 public:
     // A null table gives an empty descriptor (to be read from a stream).
     explicit VTriggerMethodDesc(VDB8ZTableProxy* inTable);
+    [[nodiscard]] bool GetMethodPath(VMethodPath& outPath) override;
 
     void GetLabelString(VString& outText, bool inDecorated) override;
     void GetEditorWindowTitle(VString& outText) override;
@@ -205,6 +215,13 @@ public:
     [[nodiscard]] VError WriteToStream(VStream* ioStream) const override { return VE_OK; }
     bool DoMatch(VCodeDescriptor* inOther) override { return false; }
 };
+
+// The method file repository of a database (not retained), which gives
+// the "methodPath" of form descriptors in their JSON form; installed by the
+// layer that opens projects. Without one, or when it answers null, form
+// descriptors have no method file.
+using VCodeDescMethodFilesHook = VFileMethodRepository* (*)(V8ZDatabase* inDatabase);
+void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook);
 
 // An empty descriptor of kind 1, 2, 3, 5 or 7 (the caller releases it);
 // null for any other kind.

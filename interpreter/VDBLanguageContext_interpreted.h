@@ -65,6 +65,14 @@ public:
     int32_t GetCaughtError() const { return fCaughtError; }
     // Runs the error-catching method for error inError.
     void ExecuteOnErrorCallback(int32_t inError);
+    // Marks the error-catching method as running for inError (which turns
+    // it off), or as ended (inError then 0); for callers that run it
+    // themselves.
+    void SetInOnErrorCallback(bool inRunning, int32_t inError)
+    {
+        fInOnError = inRunning;
+        fCaughtError = inError;
+    }
 
     // Assertions: when off, assertion commands are skipped unevaluated.
     bool AreAssertionsEnabled() const { return fAssertionsEnabled; }

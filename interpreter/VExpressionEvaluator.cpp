@@ -159,6 +159,23 @@ void calculLink::Execute(Cell* outResult)
             }
         }
     }
+    {
+        // A plug-in command alone on its line is called for its effect.
+        short p = 0;
+        const champoper* t = nullptr;
+        ReadToken(&t, &p);
+        if (t->kind == extern8z && outResult == nullptr) {
+            fPosition = p;
+            fToken = t;
+            CallPluginCommand(t, nullptr);
+            if (!Failed()) {
+                Next();
+                if (fToken->kind != plusrien && fToken->kind != comment)
+                    syntax(ovak::kLangErr_UnexpectedToken);
+            }
+            return;
+        }
+    }
     const bool memberForm = HasMemberTarget();
     {
         short p = 0;
@@ -253,7 +270,7 @@ void calculLink::calcul_subexpress(Cell* outResult)
             // A plain variable is read in place: no copy of its cell.
             const uint8_t following = PeekKind();
             if (following != leftbracket && following != leftstring && following != tokenMember &&
-                following != tokenLeftSubscript && following != pointeur) {
+                following != tokenLeftSubscript && following != pointeur && following != pareng) {
                 V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false);
                 Cell undefinedCell;
                 ev_Undefined(&undefinedCell);
@@ -346,8 +363,9 @@ bool calculLink::ReadOperand(Cell* outValue)
             return true;
         }
         case extern8z:
-            // No plug-in declares commands in this process: an undeclared name.
-            syntax(21);
+            CallPluginCommand(t, outValue);
+            ApplyDereference(outValue);
+            ApplyMembers(outValue);
             return true;
         case xcritere:
             ReadField(t, outValue);

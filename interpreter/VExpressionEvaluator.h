@@ -2,8 +2,9 @@
 // strictly from left to right — no operator precedence, only parentheses
 // group — reading variables, array elements, characters of texts,
 // parameters, named constants, members of objects and collections and what
-// pointers point to, calling commands, project methods and member
-// functions, and combining each operand with the accumulated value through
+// pointers point to, calling commands, project methods, plug-in commands,
+// member functions and function objects held in values ("vF(1)"), and
+// combining each operand with the accumulated value through
 // do_oper. Execute runs a whole statement line: an assignment (to a
 // variable, an element, a parameter, a member or through a pointer) or an
 // expression evaluated for its effect.
@@ -109,6 +110,9 @@ private:
     // Raises error 59: no parameter type tried at this position fits.
     void errsyntax(const std::vector<uint8_t>& inTried);
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);
+    // Calls the plug-in command of the token with the arguments that follow
+    // (VPluginCall.cpp); outResult null: for its effect.
+    void CallPluginCommand(const champoper* inToken, champvar_template<256>* outResult);
     void Assign();
 
     // Member accesses ("." name, "[" key "]", calls with "(") applied to the
@@ -120,6 +124,13 @@ private:
     // follow; 1 when the member is not callable (nothing raised), else 0.
     int CallMember(const champvar_template<256>& inTarget, const champvar_template<256>& inKey,
                    champvar_template<256>* outResult);
+    // Reads the parenthesised arguments of a call ("(" is the next token)
+    // into owned cells; false with the error raised.
+    [[nodiscard]] bool ReadCallArguments(std::vector<champvar_template<256>>& ioCells);
+    // When ioValue holds a function object (a formula) and "(" follows,
+    // calls it with the arguments, without This, and replaces ioValue by
+    // the result; false (nothing read) otherwise.
+    bool CallValueAsFunction(champvar_template<256>* ioValue);
     // True when the statement has the member form (a "." or "[" at the top
     // level before its ":=").
     bool HasMemberTarget() const;

@@ -13,14 +13,20 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"
+#include "database/V8ZDatabase.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/streams/TokenStreams.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONFunctionContext.h"
+#include "platform/core/VStream.h"
 #include "values/FormulaTokenize.h"
 #include "values/JSONMapping.h"
+#include "values/VariableStream.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VJSONFunctionContexts.h"
+#include "values/calling/VLanguageParameterList.h"
 
 using ovak::VJSONObject;
 using ovak::VJSONValue;
@@ -598,4 +604,168 @@ int VFormulaObject::IJSON_CallAsFunction(VJSONObject*, ovak::IJSONFunctionContex
         fo_Undefined(cells.fCells[0]);
     }
     return ovak::kJSONImpl_Handled;
+}
+
+namespace {
+
+// The host database, or its component of that name.
+ovak::V8ZDatabase* fo_FindOpenDatabase(const VString& inID)
+{
+    ovak::V8ZDatabase* host = ovak::db_GetHostDatabase();
+    if (inID.IsEmpty() || host == nullptr)
+        return host;
+    VString hostID;
+    host->GetID(hostID);
+    if (hostID == inID)
+        return host;
+    return host->GetComponent(inID);
+}
+
+VFormulaObject::DatabaseFinder sDatabaseFinder = &fo_FindOpenDatabase;
+
+// The captured values read so far, disposed unless handed over.
+struct fo_ReadCells {
+    std::vector<Cell> fCells;
+    ~fo_ReadCells()
+    {
+        for (Cell& c : fCells)
+            DisposeCV(&c);
+    }
+};
+
+ovak::VJSONObject* fo_CreateFromBinary(uint32_t inSignature, const void* inData, ovak::VSize inSize,
+                                       ovak::VError& outError)
+{
+    return VFormulaObject::CreateIJSONObject(inSignature, inData, size_t(inSize), outError);
+}
+
+// Formulas travel in the JSON binary form as themselves.
+const bool sBinaryFactoryRegistered =
+    (ovak::RegisterJSONBinaryObjectFactory(VFormulaObject::sSignature, &fo_CreateFromBinary), true);
+
+}  // namespace
+
+void VFormulaObject::GetDescription(VString& outText) const
+{
+    VString source;
+    GetSource(source);
+    outText = VString("<<Formula: ");
+    outText += source;
+    outText += VString(" >>");
+}
+
+void VFormulaObject::SetDatabaseFinder(DatabaseFinder inFinder)
+{
+    sDatabaseFinder = inFinder != nullptr ? inFinder : &fo_FindOpenDatabase;
+}
+
+int VFormulaObject::IJSON_WriteToBuffer(std::string& ioBuffer, ovak::VError& outError) const
+{
+    ovak::VPtrStream stream;
+    outError = stream.OpenWriting();
+    VString id;
+    if (fDatabase != nullptr)
+        fDatabase->GetID(id);
+    if (outError == ovak::VE_OK)
+        outError = id.WriteToStream(&stream);
+    if (outError == ovak::VE_OK)
+        outError = wWriteCalcToStream(&stream, fFormula);
+    if (outError == ovak::VE_OK) {
+        // The list takes copies: the formula keeps its own cells.
+        VLanguageParameterList list(int(fCaptured.size()), CV_Undefined);
+        if (list.GetCount() != int32_t(fCaptured.size()))
+            outError = ovak::VE_MEMORY_FULL;
+        for (size_t i = 0; i < fCaptured.size() && outError == ovak::VE_OK; ++i) {
+            Cell copy;
+            fo_Undefined(copy);
+            if (!copycv(&fCaptured[i], &copy)) {
+                DisposeCV(&copy);
+                outError = ovak::VE_MEMORY_FULL;
+            } else {
+                list.SetValue(int(i), copy);
+            }
+        }
+        if (outError == ovak::VE_OK)
+            outError = list.WriteToStream(&stream, nullptr);
+    }
+    if (outError == ovak::VE_OK)
+        outError = stream.PutLong(int32_t(fFirstIndex));
+    const ovak::VError closed = stream.CloseWriting();
+    if (outError == ovak::VE_OK)
+        outError = closed;
+    if (outError != ovak::VE_OK)
+        return ovak::kJSONImpl_Error;
+    const uint64_t size = uint64_t(stream.GetDataSize());
+    try {
+        ioBuffer.append(reinterpret_cast<const char*>(&size), sizeof size);
+        ioBuffer.append(static_cast<const char*>(stream.GetDataPtr()), size_t(size));
+    } catch (const std::bad_alloc&) {
+        outError = ovak::VE_MEMORY_FULL;
+        return ovak::kJSONImpl_Error;
+    }
+    return ovak::kJSONImpl_Handled;
+}
+
+VJSONObject* VFormulaObject::CreateIJSONObject(uint32_t inSignature, const void* inData, size_t inSize,
+                                               ovak::VError& outError, ovak::VLegacyLanguage* inLanguage)
+{
+    outError = ovak::VE_OK;
+    if (inSignature != sSignature || inData == nullptr) {
+        outError = ovak::VE_INVALID_PARAMETER;
+        return nullptr;
+    }
+    ovak::VConstPtrStream stream(inData, ovak::VSize(inSize));
+    outError = stream.OpenReading();
+    VString id;
+    calcrec** formula = nullptr;
+    fo_ReadCells captured;
+    int32_t first = 0;
+    if (outError == ovak::VE_OK)
+        outError = id.ReadFromStream(&stream);
+    if (outError == ovak::VE_OK)
+        outError = wReadCalcFromStream(&stream, 0, &formula);
+    if (outError == ovak::VE_OK) {
+        VLanguageParameterList list(0, CV_Undefined);
+        outError = list.ReadFromStream(&stream);
+        // The cells are taken over from the list, which keeps undefined ones.
+        Cell* cells = list.GetCells();
+        try {
+            captured.fCells.reserve(size_t(list.GetCount()));
+        } catch (const std::bad_alloc&) {
+            outError = ovak::VE_MEMORY_FULL;
+        }
+        for (int32_t i = 0; i < list.GetCount() && outError == ovak::VE_OK && cells != nullptr; ++i) {
+            captured.fCells.push_back(cells[i]);
+            fo_Undefined(cells[i]);
+        }
+    }
+    if (outError == ovak::VE_OK)
+        outError = stream.Get(&first);
+    (void)stream.CloseReading();
+    if (outError == ovak::VE_OK && (formula == nullptr || first < 0))
+        outError = ovak::VE_STREAM_BAD_DATA;
+    ovak::V8ZDatabase* database = nullptr;
+    if (outError == ovak::VE_OK && !id.IsEmpty()) {
+        database = sDatabaseFinder != nullptr ? sDatabaseFinder(id) : nullptr;
+        if (database == nullptr)
+            outError = ovak::VE_UNIMPLEMENTED;   // the toolbox's error 3: the database is not open
+    }
+    if (outError != ovak::VE_OK) {
+        if (formula != nullptr)
+            DisposeFormula(formula);
+        return nullptr;
+    }
+    ovak::VLegacyLanguage* language = inLanguage != nullptr ? inLanguage : ovak::VLegacyLanguage::GetCurrent();
+    std::vector<Cell> values = std::move(captured.fCells);
+    captured.fCells.clear();
+    auto* object = new (std::nothrow) VFormulaObject(database, formula, std::move(values), first, language);
+    if (object == nullptr) {
+        DisposeFormula(formula);
+        outError = ovak::VE_MEMORY_FULL;
+        return nullptr;
+    }
+    VJSONObject* wrapped = fo_Wrap(object);
+    if (wrapped == nullptr)
+        outError = ovak::VE_MEMORY_FULL;
+    return wrapped;
 }

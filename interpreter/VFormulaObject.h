@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
@@ -24,7 +26,7 @@ class V8ZDatabase;
 class VLegacyLanguage;
 }  // namespace ovak
 
-class VFormulaObject : public ovak::IJSONObject {
+class VFormulaObject : public ovak::IJSONObject, public ovak::IJSONBinaryObject {
 public:
     // Takes over inFormula (disposed at destruction) and the captured cells
     // (first captured value numbered inFirstIndex when the formula runs).
@@ -62,6 +64,8 @@ public:
     bool IsAssignment() const { return fAssignment; }
     const ovak::VString& GetMethodName() const { return fMethodName; }
     void GetSource(ovak::VString& outText) const;
+    // "<<Formula: " followed by the source text and " >>".
+    void GetDescription(ovak::VString& outText) const;
 
     // IJSONObject.
     int IJSON_GetProperty(const ovak::VJSONObject* inObject, const ovak::VString& inName,
@@ -79,6 +83,31 @@ public:
 
     // "Formula", "Function" and "Object".
     static bool IsOfClass(const ovak::VString& inClassName);
+
+    // The binary form, signature '8fma' (the JSON binary writer carries it;
+    // the factory is registered when this file is loaded): a 64-bit byte
+    // count (native order) followed by that many bytes of stream data: the
+    // database identifier, the formula, the captured values as a parameter
+    // list, and the first captured index. IJSON_WriteToBuffer appends it to
+    // ioBuffer and answers 2 with outError set when a part cannot be
+    // written, else 0.
+    static constexpr uint32_t sSignature = (uint32_t('8') << 24) | (uint32_t('f') << 16) | (uint32_t('m') << 8) | 'a';
+    uint32_t IJSON_GetBinarySignature() const override { return sSignature; }
+    int IJSON_WriteToBuffer(std::string& ioBuffer, ovak::VError& outError) const override;
+    // Reads the stream data of a binary form (the bytes after the count): a
+    // new language object (the caller owns one reference), or null with
+    // outError set. An empty database identifier stands for a formula made
+    // without database; another identifier that no open database has gives
+    // the toolbox's error 3. inLanguage (null: the current definition) gives
+    // the formula's source text.
+    static ovak::VJSONObject* CreateIJSONObject(uint32_t inSignature, const void* inData, size_t inSize,
+                                                ovak::VError& outError, ovak::VLegacyLanguage* inLanguage = nullptr);
+    // How the binary form finds a database from its identifier. The
+    // default looks in the open host database: the empty identifier gives
+    // the host (or no database when none is open), another identifier the
+    // host's component of that name. Null restores the default.
+    using DatabaseFinder = ovak::V8ZDatabase* (*)(const ovak::VString& inID);
+    static void SetDatabaseFinder(DatabaseFinder inFinder);
 
 private:
     int32_t _Run(VDBLanguageContext* inContext, champvar_template<256>* ioCells, int inCount) const;

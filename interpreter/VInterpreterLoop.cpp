@@ -4,10 +4,12 @@
 #include "interpreter/VInterpreterLoop.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
+#include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
@@ -22,6 +24,38 @@ namespace {
 
 using Cell = champvar_template<256>;
 
+// For each over an object that iterates as a sequence (IV8ZIterable):
+// positions as for collections (a negative start or end counts from the
+// end), the count read again at each step.
+struct lp_Sequence {
+    ovak::VRefPtr<ovak::VJSONObject> fObject;
+    ovak::IV8ZIterable* fIterable = nullptr;
+    int64_t fPos = 0;
+    int64_t fEnd = 0;
+    bool fToEnd = true;
+
+    lp_Sequence(ovak::VJSONObject* inObject, ovak::IV8ZIterable* inIterable, int32_t inStart, int32_t inEnd,
+                bool inToEnd)
+        : fObject(inObject), fIterable(inIterable), fPos(inStart), fEnd(inEnd), fToEnd(inToEnd)
+    {
+        const int64_t count = inIterable->IterableGetCount();
+        if (fPos < 0)
+            fPos = count + fPos < 0 ? 0 : count + fPos;
+        if (!fToEnd && fEnd < 0)
+            fEnd = count + fEnd < 0 ? 0 : count + fEnd;
+    }
+    bool NextValue(ovak::VJSONValue& outValue)
+    {
+        outValue.SetUndefined();
+        const int64_t count = fIterable->IterableGetCount();
+        const int64_t end = fToEnd ? count : (fEnd < count ? fEnd : count);
+        if (fPos < 0 || fPos >= end || !fIterable->IterableGetAt(fPos, outValue))
+            return false;
+        ++fPos;
+        return true;
+    }
+};
+
 // Records own what they hold: the iterator of For each, its condition
 // formula and the use of a shared value taken by Use (ended when the record
 // goes, whatever the exit of the method).
@@ -33,6 +67,7 @@ struct ControlRecord {
     double fStep = 1.0;
     double fEnd = 0.0;
     ovak::VRefPtr<ovak::VJSONIter> fIterator;
+    std::unique_ptr<lp_Sequence> fSequence;
     calcrec** fCondition = nullptr;
     bool fWhile = true;
     ovak::VRefPtr<ovak::VJSONSharedLocker> fUsed;
@@ -52,6 +87,7 @@ struct ControlRecord {
             fStep = inOther.fStep;
             fEnd = inOther.fEnd;
             fIterator = std::move(inOther.fIterator);
+            fSequence = std::move(inOther.fSequence);
             fCondition = inOther.fCondition;
             inOther.fCondition = nullptr;
             fWhile = inOther.fWhile;
@@ -63,6 +99,7 @@ struct ControlRecord {
     void Release()
     {
         fIterator = nullptr;
+        fSequence.reset();
         if (fCondition != nullptr) {
             DisposeFormula(fCondition);
             fCondition = nullptr;
@@ -381,18 +418,29 @@ void lp_ForEach(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioS
             rec.fCondition = lp_CopyCondition(ioLink);
         }
         ovak::VJSONIter* iterator = nullptr;
-        if (container.fKind == CV_Object && cv_Get<ovak::VJSONObject*>(container, kCVOffPayload) != nullptr)
+        ovak::VJSONObject* object =
+            container.fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(container, kCVOffPayload) : nullptr;
+        if (ovak::IV8ZIterable* iterable = ovak::GetIterable(object)) {
+            rec.fSequence.reset(new (std::nothrow) lp_Sequence(object, iterable, begin, end, end == kToEnd));
+            DisposeCV(&container);
+            if (!rec.fSequence) {
+                l_syntax(-108, inLine, ioLink);
+                return;
+            }
+        } else if (object != nullptr)
             iterator = new (std::nothrow)
                 ovak::VJSONIter(cv_Get<ovak::VJSONObject*>(container, kCVOffPayload), begin, end, end == kToEnd);
         else if (container.fKind == CV_Collection && cv_Get<ovak::VJSONArray*>(container, kCVOffPayload) != nullptr)
             iterator = new (std::nothrow)
                 ovak::VJSONIter(cv_Get<ovak::VJSONArray*>(container, kCVOffPayload), begin, end, end == kToEnd);
-        DisposeCV(&container);
-        if (iterator == nullptr) {
-            l_syntax(314, inLine, ioLink);
-            return;
+        if (!rec.fSequence) {
+            DisposeCV(&container);
+            if (iterator == nullptr) {
+                l_syntax(314, inLine, ioLink);
+                return;
+            }
+            rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
         }
-        rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
     }
     ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, tokenForEach, tokenEndForEach, true);
     if (ioLink.fCurrentLine == 0)
@@ -408,7 +456,7 @@ void lp_EndForEach(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     ControlRecord& rec = ioStack.back();
     const int32_t line = ioLink.fCurrentLine;
     bool goOn = false;
-    if (rec.fIterator) {
+    if (rec.fIterator || rec.fSequence) {
         goOn = true;
         if (rec.fCondition != nullptr && !rec.fWhile && rec.fStarted) {
             const int c = lp_EvaluateCondition(ioLink, rec.fCondition);
@@ -418,7 +466,7 @@ void lp_EndForEach(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
         }
         ovak::VJSONValue item;
         if (goOn && !lp_Failed(ioLink))
-            goOn = rec.fIterator->NextValue(item);
+            goOn = rec.fSequence ? rec.fSequence->NextValue(item) : rec.fIterator->NextValue(item);
         if (goOn) {
             rec.fStarted = true;
             Cell value;

@@ -109,32 +109,70 @@ bool calculLink::ReadMemberKey(Cell* outKey)
     return true;
 }
 
+bool calculLink::ReadCallArguments(std::vector<Cell>& ioCells)
+{
+    // "(" is the next token.
+    Next();
+    ioCells.reserve(8);
+    if (PeekKind() == parend) {
+        Next();
+        return true;
+    }
+    for (;;) {
+        ioCells.emplace_back();
+        Cell& c = ioCells.back();
+        ma_Undefined(&c);
+        calcul_subexpress(&c);
+        c.fSpare = 0;
+        if (Failed())
+            return false;
+        if (fToken->kind == parend)
+            return true;
+        if (fToken->kind != virgule) {
+            syntax(ovak::kLangErr_UnexpectedToken);
+            return false;
+        }
+    }
+}
+
+bool calculLink::CallValueAsFunction(Cell* ioValue)
+{
+    if (ioValue->fKind != CV_Object || PeekKind() != pareng)
+        return false;
+    ovak::VJSONObject* function = cv_Get<ovak::VJSONObject*>(*ioValue, kCVOffPayload);
+    ovak::IJSONObject* implementation = function != nullptr ? function->GetImpl() : nullptr;
+    if (implementation == nullptr)
+        return false;
+    // The function object stays alive while its cell is replaced by the result.
+    ovak::VRefPtr<ovak::VJSONObject> holdFunction(function);
+    ma_Arguments args;
+    Cell result;
+    ma_Undefined(&result);
+    if (ReadCallArguments(args.fCells)) {
+        std::vector<Cell*> pointers;
+        pointers.reserve(args.fCells.size());
+        for (Cell& c : args.fCells)
+            pointers.push_back(&c);
+        // Called directly, a function has no This.
+        VJSONFunctionContext_arrptrchampvarptr context(fContext, nullptr, nullptr,
+                                                       pointers.empty() ? nullptr : pointers.data(),
+                                                       int(pointers.size()), &result);
+        const int status = implementation->IJSON_CallAsFunction(function, context);
+        (void)fContext->CheckErrorStack();
+        if (status == ovak::kJSONImpl_NotHandled && !Failed())
+            syntax(ma_kErrNotCallable);
+    }
+    DisposeCV(ioValue);
+    *ioValue = result;
+    return true;
+}
+
 int calculLink::CallMember(const Cell& inTarget, const Cell& inKey, Cell* outResult)
 {
     ma_Undefined(outResult);
-    // The arguments: "(" is the next token.
-    Next();
     ma_Arguments args;
-    args.fCells.reserve(8);
-    if (PeekKind() == parend) {
-        Next();
-    } else {
-        for (;;) {
-            args.fCells.emplace_back();
-            Cell& c = args.fCells.back();
-            ma_Undefined(&c);
-            calcul_subexpress(&c);
-            c.fSpare = 0;
-            if (Failed())
-                return 0;
-            if (fToken->kind == parend)
-                break;
-            if (fToken->kind != virgule) {
-                syntax(ovak::kLangErr_UnexpectedToken);
-                return 0;
-            }
-        }
-    }
+    if (!ReadCallArguments(args.fCells))
+        return 0;
     std::vector<Cell*> pointers;
     pointers.reserve(args.fCells.size());
     for (Cell& c : args.fCells)
@@ -200,6 +238,8 @@ void calculLink::ApplyMembers(Cell* ioValue)
     fEndedOnMemberRead = false;
     if (fDepth == fMemberStopDepth)
         return;   // the member form reads its members itself
+    // A value holding a function object followed by "(" is called: vF(21).
+    (void)CallValueAsFunction(ioValue);
     while (!Failed() && ma_IsMember(PeekKind())) {
         Next();
         Cell key;

@@ -14,6 +14,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VPictureValue.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 
@@ -263,6 +264,12 @@ int op_Repeat(const Cell& inText, const Cell& inNumber, unsigned char inOp, Cell
 
 void* op_Ref(const Cell& c) { return cv_Get<void*>(c, kCVOffPayload); }
 
+bool op_NoPicture(const Cell& c)
+{
+    const auto* picture = cv_Get<const ovak::VPicture*>(c, kCVOffPayload);
+    return picture == nullptr || picture->IsPictEmpty();
+}
+
 
 int op_EqualityOnly(bool inEqual, unsigned char inOp, Cell* outResult)
 {
@@ -447,10 +454,14 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
             return kOpErrKinds;
         case CV_Object:
         case CV_Collection:
-        case CV_Picture:
             return rk == CV_Null ? op_EqualityOnly(op_Ref(*l) == nullptr, inOp, outResult) : kOpErrKinds;
+        case CV_Picture:
+            // A picture equals null when it is absent or empty.
+            return rk == CV_Null ? op_EqualityOnly(op_NoPicture(*l), inOp, outResult) : kOpErrKinds;
         case CV_Null:
-            if (rk == CV_Object || rk == CV_Pointer || rk == CV_Collection || rk == CV_Picture)
+            if (rk == CV_Picture)
+                return op_EqualityOnly(op_NoPicture(*r), inOp, outResult);
+            if (rk == CV_Object || rk == CV_Pointer || rk == CV_Collection)
                 return op_EqualityOnly(op_Ref(*r) == nullptr, inOp, outResult);
             return op_EqualityOnly(rk == CV_Null || rk == CV_Undefined, inOp, outResult);
         default:

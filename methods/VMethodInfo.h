@@ -15,6 +15,7 @@ namespace ovak {
 class VJSONObject;
 class VMethodList;
 class V8ZDatabase;
+class VSecurityToken;
 
 // REST exposure of a method.
 enum EMethodRESTMode : uint8_t {
@@ -53,6 +54,9 @@ public:
     virtual uint8_t GetRESTMode() const { return eMethodREST_None; }
     virtual int16_t GetRESTTable() const { return 0; }
     virtual uint8_t GetThreadSafety() const { return eMethodThread_Indifferent; }
+    // Whether the user of the token (null: the current user) may run the
+    // method; every method may run until the database grants rights.
+    virtual bool IsAllowed(VSecurityToken* inToken = nullptr) const { return true; }
     virtual int32_t GetCodePass() const { return 0; }
     virtual int32_t GetModifPass() const { return 0; }
     // The attributes object (retained for the caller), or null.

@@ -5,25 +5,38 @@
 // destruction in its fixed order.
 #include "opening/V8ZDatabase_application.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <unzip.h>
 
+#include "app/prefs/V8ZSettingsServerKeys.h"
 #include "database/V8ZDatabaseParameters.h"
+#include "database/VPrimaryKeyValidator.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZInUseFile.h"
+#include "opening/host/V8ZStructureChecks.h"
+#include "opening/services/V8ZDatabaseBridges.h"
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VError.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
@@ -43,13 +56,15 @@ V8ZDatabase_application::~V8ZDatabase_application()
     // No table function may reach it from now on.
     if (db_GetHostDatabase() == this)
         db_SetHostDatabase(nullptr);
+    // Nor an engine or SQL callback.
+    UninstallDatabaseBridges(this);
     // Settings first (the most specific layer holds the others), then the
     // marker of use, then the engine base and its data file, then the
     // parameters and the files.
     fSettings.fUserData = nullptr;
     fSettings.fUser = nullptr;
     fSettings.fStructure = nullptr;
-    if (fStructure)
+    if (fStructure && !fRemote)
         opening_DeleteInUseFile(fStructure.Get());
     _CloseEngineBase();
     fParamRecord.clear();
@@ -90,6 +105,37 @@ void V8ZDatabase_application::_CloseEngineBase()
     }
     opening_RemoveBaseFolder(fPrivateFolder);
     fPrivateFolder.clear();
+}
+
+void V8ZDatabase_application::_SetServerInformation(VValueBag* inInfo)
+{
+    fServerInfo = inInfo;
+    if (inInfo == nullptr)
+        return;
+    auto uuid = [inInfo](const char* inKey, VUUID& outUUID) {
+        VString text;
+        if (inInfo->GetString(StPackedDictionaryKey(inKey), text) && !outUUID.FromHexString(text))
+            outUUID = VUUID();
+    };
+    int64_t serverTime = 0;
+    if (inInfo->GetLong8(StPackedDictionaryKey("time"), serverTime))
+        fServerTimeDelta = serverTime - VTime::Now().GetStamp();
+    // This client is little-endian: the orders are equal when the server's is.
+    bool smallEndian = true;
+    (void)inInfo->GetBool(StPackedDictionaryKey("small_endian"), smallEndian);
+    fServerByteOrderEqual = smallEndian;
+    (void)inInfo->GetString(StPackedDictionaryKey("structure_file_name"), fRemoteStructureName);
+    (void)inInfo->GetString(StPackedDictionaryKey("data_file_name"), fRemoteDataName);
+    (void)inInfo->GetString(StPackedDictionaryKey("database_name"), fRemoteDatabaseName);
+    uuid("database_uuid", fDatabaseUUID);
+    uuid("server_user_uuid", fServerUserUUID);
+    uuid("db8z_context_uuid", fContextUUID);
+    bool writable = false;
+    if (inInfo->GetBool(StPackedDictionaryKey("is_structure_writable"), writable))
+        SetStructureWritable(writable);
+    writable = false;
+    if (inInfo->GetBool(StPackedDictionaryKey("is_data_writable"), writable))
+        SetDataWritable(writable);
 }
 
 void V8ZDatabase_application::GetName(VString& outName, bool inWithoutExtension) const
@@ -191,6 +237,9 @@ bool CheckPackedProject(const VFilePath& inPath, bool& outHasMenuBar)
 
 namespace opening_detail {
 
+// Creator code of the application's alternate resource files.
+constexpr uint32_t kOpeningCreatorCode = FourCC("8ZAP");
+
 // The steps of the chain, run on the object being opened.
 class VOpeningSteps {
 public:
@@ -228,16 +277,19 @@ public:
     }
 
     // A local binary structure: its file must be there and readable, and
-    // the engine must open it (read-write when it can).
-    bool OpenLocalBase()
+    // the engine must open it (read-write when it can, unless the tools
+    // opening it say no). A structure that could only be opened read-only
+    // needs its setting or the user's consent, except for the tools.
+    bool OpenLocalBase(GenericDataTools* inTools = nullptr)
     {
         VFile* structure = fParams.GetStructureFile();
         if (!CheckStructureFile(*structure))
             return false;
         const uint32_t options = opening_LocalOpenOptions(fParams.GetStructureConversionMode(),
                                                           structure->GetPath().MatchExtension(VString("8ZCatalog")));
+        const bool tryReadWrite = inTools == nullptr || inTools->OpenStructReadWrite();
         bool writable = false;
-        VRefPtr<CDB8ZBase> base(opening_OpenLocalBase(*structure, options, writable), false);
+        VRefPtr<CDB8ZBase> base(opening_OpenLocalBase(*structure, options, writable, tryReadWrite), false);
         if (!base)
             return false;
         fDatabase._SetEngineBase(base.Get(), std::string());
@@ -246,11 +298,24 @@ public:
         // current one of the chain.
         CPseudoResManager::InitManager();
         CPseudoResDB8Z* store = g_resManager->OpenDB8Z(structure, base.Get(), !writable);
-        if (store == nullptr)
+        if (store == nullptr) {
+            fDatabase._SetEngineBase(nullptr, std::string());
             return false;
+        }
         fDatabase._SetResourceStore(store);
         g_resManager->SetDBResFalse(store);
+        (void)store->OpenCustFile(kResKind_Database, kOpeningCreatorCode);
         g_resManager->SetCurFile(store);
+        if (inTools != nullptr && !V8ZDatabase_application_impl::_CheckResourceDuplicates(store, inTools))
+            return false;
+        // A new structure gets the default resources of one.
+        if (writable && inTools == nullptr && store->CountRes() <= 1 && !SetNewBasePrefs(store))
+            return false;
+        if (!writable && inTools == nullptr && !opening_ConfirmReadOnlyStructure(store)) {
+            // Refused: nothing of the structure stays open.
+            fDatabase._SetEngineBase(nullptr, std::string());
+            return false;
+        }
         return true;
     }
 
@@ -278,10 +343,85 @@ public:
         return true;
     }
 
+    // A client of a server: the connection (retried once with the current
+    // network component for the codes that ask for it), the server's
+    // information kept on the database, and the served base.
     bool OpenRemoteBase()
     {
-        PushOpeningError(kOpeningFailedError, VString("Connecting to a database server is not available."), fName);
-        return false;
+        IV8ZServerConnector* connector = opening_GetServerConnector();
+        if (connector == nullptr) {
+            PushOpeningError(kOpeningFailedError, VString("Connecting to a database server is not available."),
+                             fName);
+            return false;
+        }
+        gUseLegacyNetworkComponent = true;
+        SetServerPort(*connector, false);
+        VString clientFolderName;
+        VRefPtr<VFolder> clientFolder;
+        if (PrepareClientVFolder(fName, fParams.GetServerPath(), fParams.GetClearCacheFolder(),
+                                 !fParams.GetCacheFolderName().IsEmpty(), clientFolderName, clientFolder) != VE_OK ||
+            !clientFolder) {
+            PushOpeningError(kOpeningFailedError, VString("The local folder of the server's files cannot be made."),
+                             fName);
+            return false;
+        }
+        auto info = AdoptRef(new VValueBag());
+        // The errors of an attempt are dropped (back to the depth before it)
+        // when it succeeds, is cancelled or is retried.
+        VErrorContext& errors = VErrorContext::Current();
+        size_t depth = errors.GetDepth();
+        int32_t code = connector->Connect(fParams, clientFolderName, *info, false);
+        const bool retry = std::find(std::begin(kServerConnectRetryCodes), std::end(kServerConnectRetryCodes),
+                                     code) != std::end(kServerConnectRetryCodes);
+        if (code == 0 || code == kServerConnectCancelled || retry)
+            errors.TruncateTo(depth);
+        if (retry) {
+            VString server;
+            fParams.GetServerName(server);
+            const VString address = fParams.GetServerPath();
+            const VString resolved = fParams.GetResolvedAddress();
+            fParams.SetServerToConnect(server, address, resolved.IsEmpty() ? nullptr : &resolved);
+            SetServerPort(*connector, true);
+            gUseLegacyNetworkComponent = false;
+            info = AdoptRef(new VValueBag());
+            depth = errors.GetDepth();
+            code = connector->Connect(fParams, clientFolderName, *info, true);
+            if (code == 0 || code == kServerConnectCancelled)
+                errors.TruncateTo(depth);
+            else
+                gUseLegacyNetworkComponent = true;
+        }
+        if (code != 0) {
+            if (VErrorContext::Current().IsEmpty() && code != kServerConnectCancelled) {
+                char text[64];
+                std::snprintf(text, sizeof text, "The server could not be reached (%d).", int(code));
+                PushOpeningError(kOpeningFailedError, VString(text), fName);
+            }
+            return false;
+        }
+        fDatabase._SetServerInformation(info.Get());
+        VString structureName;
+        if (info->GetString(StPackedDictionaryKey("structure_file_name"), structureName)) {
+            // The name comes from the peer: it may not lead out of the folder.
+            if (!opening_IsPlainFileName(structureName)) {
+                PushOpeningError(kOpeningFailedError, VString("The server named an invalid structure file."), fName);
+                return false;
+            }
+            VFilePath path = clientFolder->GetPath();
+            path.ToSubFile(structureName);
+            fDatabase.SetStructureFile(AdoptRef(new VFile(path)).Get());
+        }
+        if (!UpdateServerFiles(*connector, *info, *clientFolder))
+            return false;
+        VRefPtr<CDB8ZBase> base(connector->OpenRemoteBase(fDatabase.GetDatabaseUUID(), clientFolder.Get()), false);
+        if (!base) {
+            if (VErrorContext::Current().IsEmpty())
+                PushOpeningError(kOpeningFailedError, VString("The server's database could not be opened."), fName);
+            return false;
+        }
+        fDatabase._SetEngineBase(base.Get(), std::string());
+        opening_UseHostBaseInProcesses();
+        return true;
     }
 
     // The parameters record: "PR8Z" 0 of the database's resources; a
@@ -357,6 +497,10 @@ public:
         }
         fDatabase.SetDataFile(data.Get());
         fDatabase.SetDataWritable(fDatabase.GetDB8ZBase()->IsDataReadWrite());
+        if (!db_CheckPrimaryKeysBeforeOpening(&fDatabase)) {
+            erreure = kDataOpen_Refused;
+            return false;
+        }
         return true;
     }
 
@@ -366,8 +510,54 @@ public:
     {
         if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles())
             return false;
-        db_SetHostDatabase(&fDatabase);
+        if (!fDatabase.GetOpenedForTools())
+            db_SetHostDatabase(&fDatabase);
         return true;
+    }
+
+    // The names kept with the structure follow the package and the file;
+    // the engine's own errors of a refused write are not kept.
+    bool CheckDatabaseName()
+    {
+        VFile* structure = fParams.GetStructureFile();
+        if (structure != nullptr && fDatabase.IsStructureWritable()) {
+            VErrorContext& errors = VErrorContext::Current();
+            const size_t depth = errors.GetDepth();
+            opening_CheckDatabaseName(fDatabase.GetDB8ZBase(), *structure);
+            errors.TruncateTo(depth);
+        }
+        return true;
+    }
+
+    // Plug-ins, components and constants, through the hooks of their
+    // subsystems. A component whose language root fails to link stops the
+    // opening; the components after it are not linked.
+    bool InitLoadPlugins()
+    {
+        const VOpeningServices& services = opening_GetServices();
+        return services.fLoadPlugins == nullptr || services.fLoadPlugins(fDatabase);
+    }
+
+    bool InitComponents()
+    {
+        const VOpeningServices& services = opening_GetServices();
+        if (services.fLoadComponents != nullptr)
+            services.fLoadComponents(fDatabase);
+        if (services.fLinkComponents == nullptr)
+            return true;
+        if (!services.fLinkComponents(fDatabase, fDatabase))
+            return false;
+        for (int32_t i = 1; i <= fDatabase.CountComponents(); ++i) {
+            if (!services.fLinkComponents(*fDatabase.GetNthComponent(i), fDatabase))
+                return false;
+        }
+        return true;
+    }
+
+    bool InitConstants()
+    {
+        const VOpeningServices& services = opening_GetServices();
+        return services.fInitConstants == nullptr || services.fInitConstants(fDatabase);
     }
 
     bool PostDataInit()
@@ -385,14 +575,73 @@ public:
             InstallTriggerManager(&fDatabase);
             (void)VB8ZTriggerManager::SetAllTriggersEnabledQuery(
                 [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
+            InstallDatabaseBridges(&fDatabase);
         }
-        (void)opening_WriteInUseFile(fParams.GetStructureFile());
+        // A client's structure file is the local mirror of the server's.
+        if (!fDatabase.IsHostDatabaseRemote())
+            (void)opening_WriteInUseFile(fParams.GetStructureFile());
         return true;
     }
 
     const VString& GetName() const { return fName; }
 
 private:
+    // The packed project and the structure's resource file when the server
+    // describes exactly one of each (only the project's update must
+    // succeed), then the mirrored folders, stopping at the first error.
+    bool UpdateServerFiles(IV8ZServerConnector& inConnector, const VValueBag& inInfo, const VFolder& inClientFolder)
+    {
+        auto only = [&inInfo](const char* inKey) -> const VValueBag* {
+            const VBagArray* list = inInfo.GetElements(StPackedDictionaryKey(inKey));
+            return list != nullptr && list->GetCount() == 1 ? list->GetNth(1) : nullptr;
+        };
+        VFile* structure = fDatabase.GetStructureFile();
+        const VValueBag* project = only("structure_file_info");
+        if (structure != nullptr && structure->GetPath().MatchExtension(VString("8ZZ")) && project != nullptr &&
+            !inConnector.UpdateFileFromServer(*project, inClientFolder)) {
+            if (VErrorContext::Current().IsEmpty())
+                PushOpeningError(kOpeningFailedError, VString("The project could not be fetched from the server."),
+                                 fName);
+            return false;
+        }
+        if (const VValueBag* resources = only("structure_resource_file_info"))
+            (void)inConnector.UpdateFileFromServer(*resources, inClientFolder);
+        VError err = VE_OK;
+        for (int32_t kind : kServerSyncFolderKinds) {
+            err = inConnector.SynchronizeFolder(kind);
+            if (err != VE_OK)
+                break;
+        }
+        if (err == VE_OK) {
+            while ((err = inConnector.SynchronizeFolder(kServerSyncResourcesKind)) == kServerSyncTryAgain)
+                VTaskMgr::Yield();
+        }
+        if (err != VE_OK) {
+            if (VErrorContext::Current().IsEmpty())
+                PushOpeningError(kOpeningFailedError, VString("The server's files could not be synchronized."), fName);
+            return false;
+        }
+        return true;
+    }
+
+    // The port of the parameters' server address (the default publication
+    // port when it names none) becomes the client's when it differs, or
+    // always when inAlways.
+    void SetServerPort(IV8ZServerConnector& inConnector, bool inAlways)
+    {
+        int32_t current = 0;
+        if (!inConnector.GetServerPortNumber(current))
+            return;
+        VString host;
+        int32_t port = -1;
+        if (!opening_ParseServerAddress(fParams.GetServerPath(), host, port))
+            return;
+        if (port == -1)
+            port = SettingsServer::publication_port.GetDefault();
+        if (inAlways || port != current)
+            inConnector.SetServerPortNumber(port);
+    }
+
     bool CheckStructureFile(VFile& inStructure)
     {
         const VFilePath& spath = inStructure.GetPath();
@@ -415,6 +664,53 @@ private:
 
 }  // namespace opening_detail
 
+bool V8ZDatabase_application_impl::_CheckResourceDuplicates(CPseudoResDB8Z* inStore, GenericDataTools* inTools)
+{
+    if (inStore == nullptr)
+        return false;
+    std::vector<std::pair<uint32_t, int32_t>> duplicates;
+    inStore->CheckDuplicateResources({FourCC("CC8Z"), FourCC("FO8Z")}, duplicates);
+    return opening_ReportResourceDuplicates(duplicates, inStore->IsReadOnly(), inTools);
+}
+
+V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseStartupParameters* inParams,
+                                                                    GenericDataTools* inTools)
+{
+    using namespace opening_detail;
+    if (inParams == nullptr || inParams->GetStructureFile() == nullptr || inTools == nullptr)
+        return nullptr;
+    VRefPtr<V8ZDatabase_application> db =
+        AdoptRef(new V8ZDatabase_application(inParams->GetStructureFile(), nullptr, false, false));
+    db->SetStartupParameters(inParams);
+    db->SetOpenStatus(2);
+    db->SetOpenedForTools(true);
+
+    VOpeningSteps steps(*db, *inParams);
+    VOpeningChain chain;
+    chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(inTools); });
+    chain.AddStep("Init_Param", kOpeningKind_Binary, [&] { return steps.InitParam(); });
+    chain.AddStep("_Init_Settings", kOpeningKind_Binary, [&] { return steps.InitSettings(); });
+    chain.AddStep("_Init_Constants", kOpeningKind_Binary, [&] { return steps.InitConstants(); });
+    chain.AddStep("Init_CritHandles", kOpeningKind_Binary, [&] { return steps.InitCritHandles(); });
+
+    // The tools hear of the failure; nothing goes on the error stack.
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    errors.Silence(true);
+    std::string failed;
+    const bool opened = chain.Run(kOpeningKind_Binary, &failed);
+    errors.Silence(false);
+    errors.TruncateTo(depth);
+    if (!opened) {
+        const std::string quoted = "\"" + failed + "\"";
+        inTools->ReportProblem(GenericDataTools::kProblem_Error, kDataToolsReportList,
+                               GenericDataTools::kOpeningStepKind, {VString(quoted.c_str())});
+        return nullptr;
+    }
+    db->SetOpenStatus(0);
+    return db.Forget();
+}
+
 V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupParameters* inParams, bool, bool)
 {
     using namespace opening_detail;
@@ -426,6 +722,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     bool remote = kind == kOpeningKind_Remote;
     auto* db = new V8ZDatabase_application(inParams->GetStructureFile(), remote ? nullptr : inParams->GetDataFile(),
                                            kind == kOpeningKind_Project, false);
+    db->SetRemote(remote);
     db->SetStartupParameters(inParams);
     db->SetOpenStatus(2);
     SetHostDatabase(db);
@@ -441,10 +738,14 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
+    chain.AddStep("_Init_Constants", kOpeningKind_All, [&] { return steps.InitConstants(); });
     chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
-    chain.AddStep("Init_CritHandles", kLocal, [&] { return steps.InitCritHandles(); });
+    chain.AddStep("Init_CritHandles", kOpeningKind_All, [&] { return steps.InitCritHandles(); });
+    chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });
+    chain.AddStep("_Init_LoadPlugins", kOpeningKind_All, [&] { return steps.InitLoadPlugins(); });
+    chain.AddStep("_Init_Components", kOpeningKind_All, [&] { return steps.InitComponents(); });
     chain.AddStep("LateInit", kOpeningKind_All, [&] { return steps.LateInit(); });
 
     erreure = 0;

@@ -1,8 +1,10 @@
 // The host database object and its opening. The opening runs one ordered
 // chain of steps (project set-up, engine base, parameters record,
-// conversion check, settings, structure version, table proxies, data file,
-// late steps) that stops at the first failure; the object undoes what was
-// built when it is destroyed.
+// conversion check, settings, constants, structure version, table proxies,
+// database name check, data file, plug-ins, components, late steps) that
+// stops at the first failure; the object undoes what was built when it is
+// destroyed. The maintenance tools open a binary structure with a shorter
+// chain of their own.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,14 @@
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+class CPseudoResDB8Z;
+class GenericDataTools;
 
 // Start-up status of the host database.
 enum EStartupMethodStatus : int32_t {
@@ -41,7 +48,27 @@ public:
     void GetName(VString& outName, bool inWithoutExtension) const override;
     // True when the project holds a non-empty menu bar list ("menus.json").
     bool HasMenuBar() const { return fHasMenuBar; }
-    bool IsHostDatabaseRemote() const { return false; }
+    bool IsHostDatabaseRemote() const { return fRemote; }
+    bool IsRemote() const override { return fRemote; }
+    void SetRemote(bool inRemote) { fRemote = inRemote; }
+    void SetStructureFile(VFile* inStructure) { fStructure = inStructure; }
+    void SetOpenedForTools(bool inForTools) { fOpenedForTools = inForTools; }
+    bool GetOpenedForTools() const { return fOpenedForTools; }
+
+    // A client's view of its server, from the server information bag the
+    // connection answered (kept, retained): server time minus local time in
+    // milliseconds, whether the byte orders differ, the names and UUIDs of
+    // the served database. Empty or null on a local database.
+    void _SetServerInformation(VValueBag* inInfo);
+    VValueBag* GetServerInformation() const { return fServerInfo.Get(); }
+    int64_t GetServerTimeDelta() const { return fServerTimeDelta; }
+    bool ClientNeedsByteSwap() const { return !fServerByteOrderEqual; }
+    const VUUID& GetDatabaseUUID() const { return fDatabaseUUID; }
+    const VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+    const VUUID& GetContextUUID() const { return fContextUUID; }
+    const VString& GetRemoteStructureFileName() const { return fRemoteStructureName; }
+    const VString& GetRemoteDataFileName() const { return fRemoteDataName; }
+    const VString& GetRemoteDatabaseName() const { return fRemoteDatabaseName; }
 
     void SetStartupStatus(EStartupMethodStatus inStatus) { fStartupStatus = inStatus; }
     EStartupMethodStatus GetStartupStatus() const { return fStartupStatus; }
@@ -83,6 +110,18 @@ public:
 private:
     void _CloseEngineBase();
 
+    bool fRemote = false;
+    bool fOpenedForTools = false;
+    VRefPtr<VValueBag> fServerInfo;
+    int64_t fServerTimeDelta = 0;
+    bool fServerByteOrderEqual = true;
+    VUUID fDatabaseUUID;
+    VUUID fServerUserUUID;
+    VUUID fContextUUID;
+    VString fRemoteStructureName;
+    VString fRemoteDataName;
+    VString fRemoteDatabaseName;
+
     std::string fPrivateFolder;
     CPseudoResContainer* fResourceStore = nullptr;
     bool fDataWritable = false;
@@ -111,6 +150,18 @@ public:
     // gDatabase_application, the returned pointer is not retained for the
     // caller) or null with the reasons on the current task's error stack.
     static V8ZDatabase_application* Open(VDatabaseStartupParameters* inParams, bool inForDesign, bool inFlag);
+    // Opens a binary structure for the maintenance tools with the short
+    // chain (engine base opened with the tools, parameters record,
+    // settings, table proxies). It does not become the host database. The
+    // first failing step is reported to the tools as error 8011, kind 11,
+    // with its quoted name, and nothing is left on the error stack. Returns
+    // the database retained for the caller, or null.
+    static V8ZDatabase_application* OpenForTools(VDatabaseStartupParameters* inParams, GenericDataTools* inTools);
+    // Lists and repairs the duplicate (type, ID) records of a binary
+    // structure's store ("CC8Z" and "FO8Z" renumbered, others deleted, only
+    // listed in a read-only store) and reports each to the tools; false
+    // when the store is read-only and holds duplicates.
+    [[nodiscard]] static bool _CheckResourceDuplicates(CPseudoResDB8Z* inStore, GenericDataTools* inTools);
 };
 
 }  // namespace ovak

@@ -94,6 +94,8 @@ public:
     bool GetOpenPrimaryKeyAssistant() const { return fOpenPrimaryKeyAssistant; }
     void SetOpenPrimaryKeyAssistant(bool inFlag) { fOpenPrimaryKeyAssistant = inFlag; }
     const VString& GetServerPath() const { return fServerAddress; }
+    // The server address resolved when the server was set, empty when none.
+    const VString& GetResolvedAddress() const { return fResolvedAddress; }
     const VString& GetCacheFolderName() const { return fCacheFolderName; }
     void SetCacheFolderName(const VString& inName) { fCacheFolderName = inName; }
     bool GetClearCacheFolder() const { return fClearCacheFolder; }

@@ -1,6 +1,8 @@
 // The loaded plug-ins as the line tokenizer sees them: their commands by
 // name and by number, and each plug-in's id and command range. The plug-in
 // interface fills in the rest (loading, manifests, calls into plug-ins).
+// The interpreter asks it for each command's declared parameter and result
+// types and calls the command through CallPluginCommand.
 // Thread rule: built when the database opens, then only read.
 #pragma once
 
@@ -13,6 +15,7 @@ struct V8ZPluginInfo {
     int fID = 0;             // the plug-in id (10000 to 14999 for numbered references)
     int fCommandOffset = 0;  // plug-in command number of its first command, less 1
     int fCommandCount = 0;
+    bool fUnicode = false;   // texts are passed as toolbox strings (VString*)
 };
 
 class V8ZPluginList : public VObject {
@@ -26,6 +29,26 @@ public:
     // The plug-ins in load order; the one that defines a command.
     virtual int GetPluginCount() const = 0;
     virtual const V8ZPluginInfo* GetPlugin(int inIndex) const = 0;   // 0-based
+
+    // The declaration of plug-in command inCommand (1 and up): the type code
+    // of its result (0: none) and of each parameter (inIndex from 1). Type
+    // codes: 1 16-bit integer, 2 32-bit integer, 3 and 13 80-bit real, 4
+    // short string (length byte and up to 255 bytes), 5 legacy text handle,
+    // 6 date, 12 64-bit integer, 14 64-bit real, 17 object, 18 collection,
+    // 19 time (32-bit seconds), 23 UTF-8 text handle; texts are VString for
+    // Unicode plug-ins.
+    virtual int GetPluginCommandReturnType(int inCommand) const { return 0; }
+    virtual int GetPluginCommandParamCount(int inCommand) const { return 0; }
+    virtual int GetPluginCommandParamType(int inCommand, int inIndex) const { return 0; }
+    // Calls the command with the addresses of its converted parameters (one
+    // per declared parameter) and the address of its result buffer (null
+    // when it has no result type). inBlock is the calling execution block
+    // (opaque to the plug-in). False when the command could not be called.
+    [[nodiscard]] virtual bool CallPluginCommand(void* inBlock, int inCommand, void** inParameters, int inCount,
+                                                 void* outResult) const
+    {
+        return false;
+    }
 };
 
 }  // namespace ovak

@@ -10,6 +10,7 @@ namespace ovak {
 void InstallCoreRuntimeCommands()
 {
     // One call per theme installer of detail/CommandThemes.h.
+    coreruntime::InstallDatabaseSettingKeys();
     coreruntime::InstallCommands_math();
     coreruntime::InstallCommands_strings();
     coreruntime::InstallCommands_dates();

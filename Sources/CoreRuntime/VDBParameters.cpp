@@ -1,14 +1,14 @@
 // The selector table of the database parameters. Settings-backed selectors
 // read the database settings of the host application database and write
 // the most specific layer (data-file user settings, else user settings,
-// else structure settings) under the settings lock; process-backed ones
+// else structure settings) through the settings writer, which writes the
+// changed layer back to its file at once; process-backed ones
 // change the calling process's language context; the others answer the
 // fallback of the service they would need.
 #include "Sources/CoreRuntime/VDBParameters.h"
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
@@ -18,6 +18,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPreferences.h"
 
@@ -27,12 +28,6 @@ namespace {
 
 using IntKey = StBagKeyWithDefault<int, VLong>;
 using BoolKey = StBagKeyWithDefault<bool, VBoolean>;
-
-std::recursive_mutex& dbp_SettingsLock()
-{
-    static std::recursive_mutex sLock;
-    return sLock;
-}
 
 std::atomic<int32_t> dbp_sCounter{0};
 
@@ -59,10 +54,10 @@ bool dbp_Read(const BoolKey& inKey)
 template <class T, class V>
 void dbp_Write(const StBagKeyWithDefault<T, V>& inKey, const T& inValue)
 {
-    std::lock_guard<std::recursive_mutex> lock(dbp_SettingsLock());
-    VPreferences* settings = dbp_Settings();
-    if (settings != nullptr)
-        settings->SetValue(inKey, inValue);
+    if (gDatabase_application == nullptr)
+        return;
+    V8ZSettingsWriter writer(gDatabase_application);
+    writer.GetSettings()->SetValue(inKey, inValue);
 }
 
 int32_t dbp_Bound(int32_t inValue, int32_t inMin, int32_t inMax) { return std::clamp(inValue, inMin, inMax); }
@@ -96,12 +91,8 @@ int32_t dbp_Scheduler(const VDBParamRequest& inRequest)
     V8ZScheduler* scheduler = V8ZScheduler::Get();
     int16_t currentWait = scheduler != nullptr ? scheduler->GetSettings().fBusyWait : int16_t(b);
     SchedulerValues values = ConvertSettingToSchedulerValues(inRequest.fValue, currentWait);
-    {
-        std::lock_guard<std::recursive_mutex> lock(dbp_SettingsLock());
-        if (settings != nullptr)
-            settings->SetValue(key, int(ConvertSchedulerValuesToSetting(values.fBusyMinimum, values.fBusyWait,
-                                                                        values.fIdleMaximum)));
-    }
+    if (settings != nullptr)
+        dbp_Write(key, int(ConvertSchedulerValuesToSetting(values.fBusyMinimum, values.fBusyWait, values.fIdleMaximum)));
     // This machine uses the single-user values (a remote client's are kind 3).
     int32_t machineKind = gDatabase_application != nullptr && gDatabase_application->IsHostDatabaseRemote() ? 3 : 1;
     if (kind == machineKind && scheduler != nullptr)
@@ -268,7 +259,7 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
                 unknown = true;
                 return 0;
             }
-            std::lock_guard<std::recursive_mutex> lock(dbp_SettingsLock());
+            V8ZSettingsWriter writer(gDatabase_application);
             VPreferences* structure = gDatabase_application->GetSettings().fStructure.Get();
             const BoolKey& key = SettingsDeployment::generate_applications_for_read_only_deployment;
             answer = (structure != nullptr ? structure->GetValue(key) : key.GetDefault()) ? 1 : 0;

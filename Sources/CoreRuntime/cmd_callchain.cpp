@@ -8,6 +8,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "language/definition/VCommandRegistration.h"
@@ -105,12 +106,17 @@ void do_GetCurrentMethodName(runtime8zLink* inLink)
 void do_GetCallStack(runtime8zLink* inLink)
 {
     auto list = AdoptRef(new VJSONArray);
+    // Interpreted code runs the host database's methods: its name (without
+    // the structure file's extension) is each frame's database.
+    VString database;
+    if (V8ZDatabase* host = db_GetHostDatabase())
+        host->GetName(database, true);
     for (const AStackDesc* frame : chain_RunningFrames(valuecmds::Interpreted(inLink))) {
         auto element = AdoptRef(new VJSONObject);
         (void)element->SetPropertyAsString("type", VString("projectMethod"));
         (void)element->SetPropertyAsString("name", frame->fMethodName);
         (void)element->SetProperty("line", VJSONValue(double(frame->fLink->fCurrentLine)));
-        (void)element->SetPropertyAsString("database", VString());
+        (void)element->SetPropertyAsString("database", database);
         (void)list->Push(VJSONValue(element.Get()));
     }
     returnJSONArray(inLink, list.Get());

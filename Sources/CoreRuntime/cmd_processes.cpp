@@ -5,11 +5,15 @@
 // a process, finding one by name, the counts of user processes and users and
 // the activity of all processes. The processes, their numbers, the workers
 // and the task manager are the interpreter's process layer.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -142,10 +146,19 @@ void do_puttosleep(runtime8zLink* inLink)
     }
 }
 
+// A remote client asked with "*" answers the server's process, negated;
+// a failed request answers 0.
 void do_findtask(runtime8zLink* inLink)
 {
     VString name;
     (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 2) {
+        if (IProcessServerRequests* server = GetProcessServerRequests()) {
+            int16_t number = 0;
+            returnLong(inLink, server->FindServerProcess(name, number) ? -int32_t(number) : 0);
+            return;
+        }
+    }
     returnLong(inLink, Find8ZTaskByName(name));
 }
 
@@ -154,6 +167,7 @@ using Cell = champvar_template<256>;
 constexpr int16_t proc_kNoMemory = -108;
 constexpr int16_t proc_kMessageList = 96;
 constexpr int proc_kNoSuchMethod = 21;
+constexpr int16_t proc_kMethodNotAllowed = -9991;
 
 VDBLanguageRoot* proc_Root(runtime8zLink* inLink)
 {
@@ -229,6 +243,8 @@ void do_newprocess(runtime8zLink* inLink)
         result = existing;
     } else if (VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(proc_Root(inLink), methodName)); !method) {
         zsyntax(proc_kNoSuchMethod, inLink);
+    } else if (!method->IsAllowed(nullptr)) {
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kMethodNotAllowed);
     } else {
         uint32_t flags = 0x4F;
         if (!name.IsEmpty() && name.GetUniChar(1) == '$')
@@ -263,6 +279,10 @@ void do_CallWorker(runtime8zLink* inLink)
     VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
     if (!methodName.IsEmpty() && !method) {
         zsyntax(proc_kNoSuchMethod, inLink);
+        return;
+    }
+    if (method && !method->IsAllowed(nullptr)) {
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kMethodNotAllowed);
         return;
     }
     if (manager == nullptr)
@@ -331,6 +351,8 @@ void do_CallForm(runtime8zLink* inLink)
     VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
     if (!method)
         zsyntax(proc_kNoSuchMethod, inLink);
+    else if (!method->IsAllowed(nullptr))
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kMethodNotAllowed);
 }
 
 void do_GetActivity(runtime8zLink* inLink)
@@ -372,7 +394,7 @@ void do_showprocess(runtime8zLink* inLink)
         task->SetHidden(false);
 }
 
-void do_bringtofront(runtime8zLink* inLink) { BringProcessWindowsToFront(GetLongParam(inLink, 1), nullptr); }
+void do_bringtofront(runtime8zLink* inLink) { Bring8ZTaskToFront(GetLongParam(inLink, 1)); }
 
 void do_frontmost(runtime8zLink* inLink)
 {
@@ -380,9 +402,26 @@ void do_frontmost(runtime8zLink* inLink)
     returnLong(inLink, window.IsNull() ? 0 : getprocessid(window));
 }
 
-void do_countuserprocess(runtime8zLink* inLink) { returnLong(inLink, CountUserProcesses()); }
+void do_countuserprocess(runtime8zLink* inLink)
+{
+    if (IProcessServerRequests* server = GetProcessServerRequests()) {
+        int16_t count = 0;
+        returnLong(inLink, server->CountServerUserProcesses(count) ? int32_t(count) : 0);
+        return;
+    }
+    returnLong(inLink, CountUserProcesses());
+}
 
-void do_countusers(runtime8zLink* inLink) { returnLong(inLink, 1); }
+// Locally the only user is this one.
+void do_countusers(runtime8zLink* inLink)
+{
+    if (IProcessServerRequests* server = GetProcessServerRequests()) {
+        int32_t count = 0;
+        returnLong(inLink, server->CountConnectedUsers(count) ? count : 0);
+        return;
+    }
+    returnLong(inLink, 1);
+}
 
 void do_IsProcessStopped(runtime8zLink* inLink)
 {
@@ -411,5 +450,17 @@ void InstallCommands_processes()
 }
 
 }  // namespace coreruntime
+
+namespace {
+std::atomic<IProcessServerRequests*> sProcessServerRequests{nullptr};
+}  // namespace
+
+void SetProcessServerRequests(IProcessServerRequests* inRequests) { sProcessServerRequests.store(inRequests); }
+
+IProcessServerRequests* GetProcessServerRequests()
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    return host != nullptr && host->IsRemote() ? sProcessServerRequests.load() : nullptr;
+}
 
 }  // namespace ovak

@@ -1,9 +1,9 @@
 // The query and order commands of the language: queries by criteria lines
 // (lines accumulate while a call ends with "*"), by formula, and the single
 // record search by key; orders of the current selection by fields (lines
-// accumulate the same way) and by formulas. The lines and settings of a
-// process are kept here per language process and table until the table
-// contexts keep them; the engine work is the table context's
+// accumulate the same way) and by formulas. The pending query and sort lines
+// of a table live in its table context; the query settings of a process are
+// kept here per language process; the engine work is the table context's
 // (database/VDBTableContextQueries.h). Called without criteria, the commands
 // open their editors, which no one answers when headless: they read as
 // cancelled and OK is 0.
@@ -15,21 +15,27 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
+#include "database/VQueryLines.h"
 #include "database/dbdefinition.h"
 #include "interpreter/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
+#include "platform/core/VValues.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"
+#include "values/FormulaHelpers8Z.h"
+#include "values/FormulaTokenize.h"
+#include "values/calling/VStandardDialogs.h"
 #include "values/datasources/VDataSources.h"
 
 namespace ovak::coreruntime {
@@ -46,20 +52,11 @@ constexpr int16_t qry_kErrStrayParameter = 48;
 constexpr int16_t qry_kErrValueKind = 54;
 constexpr size_t qry_kMaxSortLines = 30;
 
-// What a process keeps for one table: the query lines of calls that ended
-// with "*", and the sort lines with their consumed flag.
-struct qry_TableState {
-    std::vector<VDBQueryLine> fQueryLines;
-    std::vector<VDBSortLine> fSortLines;
-    bool fSortsConsumed = false;
-};
-
 struct qry_ProcessState {
     const VDBBaseContext* fBase = nullptr;
     VDBQuerySettings fSettings;
     // The variable of destination 3, which receives the number found.
     VRefPtr<V8ZPointer> fVariable;
-    std::map<int16_t, qry_TableState> fTables;
 };
 
 // One entry per language process (its owner context), checked against its
@@ -224,9 +221,87 @@ bool qry_Begin(runtime8zLink* inLink, qry_Call& outCall)
     return outCall.fContext != nullptr && outCall.fState != nullptr;
 }
 
-// The query editor: nobody answers it when headless, so it reads cancelled.
-bool EditQuery(runtime8zLink*, std::vector<VDBQueryLine>&, bool /*inRestrictToSelection*/) { return false; }
-bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&) { return false; }
+// Editor option: table and field names in their virtual-structure form.
+constexpr uint32_t qry_kEditorVirtualNames = 8;
+
+// The query mode as the query dialog numbers it, and back.
+double qry_DialogMode(int16_t inScope)
+{
+    switch (inScope) {
+        case 1: return 2;
+        case 3: return 3;
+        case 2: return 4;
+        default: return 1;
+    }
+}
+
+bool qry_ModeFromDialog(double inNumber, int16_t* ioScope)
+{
+    const int n = int(inNumber);
+    if (n != inNumber || n < 1 || n > 4)
+        return false;
+    static const int16_t kModes[] = {0, 1, 3, 2};
+    *ioScope = kModes[n - 1];
+    return true;
+}
+
+// The query editor (the dialog "Query") on the table: true when it was
+// validated; the query typed comes back as a formula of the table (null when
+// its text does not tokenize) and the mode chosen in ioScope. Headless,
+// nobody answers the dialog: it reads cancelled.
+bool EditQuery(runtime8zLink* inLink, int16_t inTable, bool inRestrictToSelection, int16_t* ioScope,
+               calcrec*** outFormula)
+{
+    *outFormula = nullptr;
+    const VString kString("C_QueryString"), kDestination("C_QueryDestination");
+    VStandardDialogDelegate dialog(VString("Query"));
+    VJSONObject* values = dialog.GetValues();
+    if (values == nullptr ||
+        !values->SetPropertyAsString(kString, VString()) ||
+        !values->SetProperty(kDestination, VJSONValue(qry_DialogMode(*ioScope))) ||
+        !values->SetPropertyAsBool(VString("C_RestrictToCurrentSelection"), inRestrictToSelection) ||
+        !values->SetPropertyAsBool(VString("C_UseVirtualStructure"), true) ||
+        !values->SetProperty(VString("C_tableID"), VJSONValue(double(inTable))))
+        return false;
+    if (!dialog.RunModal(nullptr))
+        return false;
+    VString text;
+    double mode = 0;
+    (void)values->GetPropertyAsString(kString, text);
+    V8ZDatabase* database = datacmds::Database(inLink);
+    calcrec** formula = wTokenize(GetCritHandle(database, inTable), text, database, false,
+                                  (qry_kEditorVirtualNames & 8) != 0);
+    // A text that does not make a sound formula counts as not tokenized.
+    VString message;
+    if (formula != nullptr && !wCheckCalc(formula, true, message))
+        DisposeFormula(formula);
+    if (formula != nullptr) {
+        if (values->GetPropertyAsNumber(kDestination, mode))
+            (void)qry_ModeFromDialog(mode, ioScope);
+        *outFormula = formula;
+    }
+    return true;
+}
+
+// The order-by editor (the dialog "Order By"): true when validated, the
+// lines then hold the criteria chosen. Headless it reads cancelled.
+bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&)
+{
+    VStandardDialogDelegate dialog(VString("Order By"));
+    return dialog.RunModal(nullptr);
+}
+
+// Runs a formula the query editor gave, with the settings of the call.
+bool qry_RunEditorFormula(runtime8zLink* inLink, const qry_Call& inCall, calcrec** inFormula,
+                          const VDBQuerySettings& inSettings)
+{
+    VDBQueryOutcome outcome;
+    const bool ok =
+        dbq_QueryByFormula(inCall.fContext, qry_Owner(inLink), inFormula, 0, nullptr, inSettings, &outcome);
+    if (ok)
+        qry_Deliver(inLink, inCall.fState, outcome);
+    return ok;
+}
 
 // 277 and 341: one criteria line, run unless the call ends with "*".
 void do_Query(runtime8zLink* inLink)
@@ -238,7 +313,7 @@ void do_Query(runtime8zLink* inLink)
     const int next = call.fNext;
     VDBTableContext_db8z_Table* context = call.fContext;
     qry_ProcessState* state = call.fState;
-    qry_TableState& tableState = state->fTables[table];
+    VQueryLines& pending = context->GetPendingLines().fQueryLines;
     uint8_t logical = 1;
     const int e = ParseLogicalOperator(inLink, next, &logical);
     const int count = inLink->fParameterCount;
@@ -266,9 +341,9 @@ void do_Query(runtime8zLink* inLink)
         line.fTable = proxy;
         line.fField = field;
         line.fComparison = comparison;
-        line.fConjunction = tableState.fQueryLines.empty() ? 0 : logical;
+        line.fConjunction = pending.Count() == 0 ? 0 : logical;
         line.fValue = std::move(converted);
-        tableState.fQueryLines.push_back(std::move(line));
+        pending.Add(std::move(line));
     }
     if (accumulate) {
         valuecmds::SetOK(inLink, true);
@@ -278,15 +353,25 @@ void do_Query(runtime8zLink* inLink)
     settings.fScope = inLink->fCommandNumber == 341 ? 1 : 0;
     VDBQueryOutcome outcome;
     bool ok = false;
-    if (tableState.fQueryLines.empty()) {
-        ok = EditQuery(inLink, tableState.fQueryLines, inLink->fCommandNumber == 341) &&
-             dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
-    } else {
-        ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
+    bool run = true;
+    if (pending.IsEmpty()) {
+        // No criteria: the query editor; a validated editor gives a formula,
+        // which replaces the (empty) lines.
+        calcrec** formula = nullptr;
+        run = EditQuery(inLink, table, inLink->fCommandNumber == 341, &settings.fScope, &formula);
+        if (run && inLink->fCommandNumber == 341 && (settings.fScope == 0 || settings.fScope == 3))
+            settings.fScope = 1;
+        pending.SetFormula(formula);
+        ok = run;
     }
-    if (ok)
-        qry_Deliver(inLink, state, outcome);
-    tableState.fQueryLines.clear();
+    if (run && pending.GetFormula() != nullptr) {
+        ok = qry_RunEditorFormula(inLink, call, pending.GetFormula(), settings);
+    } else if (run && pending.Count() != 0) {
+        ok = dbq_Query(context, qry_Owner(inLink), pending.GetLines(), settings, &outcome);
+        if (ok)
+            qry_Deliver(inLink, state, outcome);
+    }
+    pending.Kill();
     valuecmds::SetOK(inLink, ok);
 }
 
@@ -318,11 +403,10 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     qry_Call call;
     if (!qry_Begin(inLink, call))
         return;
-    const int16_t table = call.fTable;
     const int next = call.fNext;
     VDBTableContext_db8z_Table* context = call.fContext;
     qry_ProcessState* state = call.fState;
-    qry_TableState& tableState = state->fTables[table];
+    VQueryLines& pending = context->GetPendingLines().fQueryLines;
     uint8_t logical = 1;
     const int e = ParseLogicalOperator(inLink, next, &logical);
     int16_t fieldTable = 0, field = 0;
@@ -345,12 +429,12 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     line.fTable = proxy;
     line.fField = field;
     line.fComparison = comparison;
-    line.fConjunction = tableState.fQueryLines.empty() ? 0 : logical;
+    line.fConjunction = pending.Count() == 0 ? 0 : logical;
     line.fPath = std::move(path);
     const VValueSingle* unconverted = nullptr;
     if (value->fKind != CV_Null && CVToVValue(*value, &unconverted) == kCV_OK)
         line.fValue.reset(const_cast<VValueSingle*>(unconverted));
-    tableState.fQueryLines.push_back(std::move(line));
+    pending.Add(std::move(line));
     if (accumulate) {
         valuecmds::SetOK(inLink, true);
         return;
@@ -358,10 +442,10 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
     VDBQueryOutcome outcome;
-    const bool ok = dbq_Query(context, qry_Owner(inLink), tableState.fQueryLines, settings, &outcome);
+    const bool ok = dbq_Query(context, qry_Owner(inLink), pending.GetLines(), settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
-    tableState.fQueryLines.clear();
+    pending.Kill();
     valuecmds::SetOK(inLink, ok);
 }
 
@@ -376,18 +460,52 @@ void do_QueryByFormula(runtime8zLink* inLink)
     qry_ProcessState* state = call.fState;
     bool compiled = false;
     calcrec** formula = ParseFormula(inLink, next, &compiled);
-    if (formula == nullptr) {
-        std::vector<VDBQueryLine> none;
-        valuecmds::SetOK(inLink, EditQuery(inLink, none, inLink->fCommandNumber == 207));
-        return;
-    }
     VDBQuerySettings settings = state->fSettings;
     settings.fScope = inLink->fCommandNumber == 207 ? 1 : 0;
+    if (formula == nullptr) {
+        // No formula: the query editor; a text that does not tokenize leaves
+        // OK at the editor's answer with no query run.
+        calcrec** edited = nullptr;
+        bool ok = EditQuery(inLink, call.fTable, inLink->fCommandNumber == 207, &settings.fScope, &edited);
+        if (ok && edited != nullptr)
+            ok = qry_RunEditorFormula(inLink, call, edited, settings);
+        DisposeFormula(edited);
+        valuecmds::SetOK(inLink, ok);
+        return;
+    }
     VDBQueryOutcome outcome;
     const bool ok = dbq_QueryByFormula(context, qry_Owner(inLink), formula, 0, nullptr, settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
     DisposeFormula(formula);
+    valuecmds::SetOK(inLink, ok);
+}
+
+// The table's input form shown for typing example values: headless there is
+// no window to type into, so nobody validates it and no line is made.
+bool QueryByExample(runtime8zLink*, int16_t /*inTable*/, std::vector<VDBQueryLine>& /*ioLines*/,
+                    bool /*inWithScrollBars*/)
+{
+    return false;
+}
+
+// 292: the criteria typed into the table's input form, run as a query.
+void do_QueryByExample(runtime8zLink* inLink)
+{
+    qry_Call call;
+    if (!qry_Begin(inLink, call))
+        return;
+    // "*" opens the form window without scroll bars.
+    const bool withScrollBars = qry_Operator(inLink, call.fNext) != stmultiplie;
+    std::vector<VDBQueryLine> lines;
+    if (!QueryByExample(inLink, call.fTable, lines, withScrollBars))
+        return;   // OK stays 0
+    VDBQuerySettings settings = call.fState->fSettings;
+    settings.fScope = 0;
+    VDBQueryOutcome outcome;
+    const bool ok = dbq_Query(call.fContext, qry_Owner(inLink), lines, settings, &outcome);
+    if (ok)
+        qry_Deliver(inLink, call.fState, outcome);
     valuecmds::SetOK(inLink, ok);
 }
 
@@ -536,7 +654,7 @@ void do_tri(runtime8zLink* inLink)
     qry_ProcessState* state = qry_State(inLink);
     if (context == nullptr || state == nullptr)
         return;
-    qry_TableState& tableState = state->fTables[table];
+    VDBPendingLines& tableState = context->GetPendingLines();
     if (tableState.fSortsConsumed) {
         tableState.fSortLines.clear();
         tableState.fSortsConsumed = false;
@@ -824,12 +942,63 @@ void do_scanindex(runtime8zLink* inLink)
 
 }  // namespace
 
+namespace qed {
+
+bool AddExampleLines(VDB8ZTableProxy* inTable, const std::vector<ExampleValue>& inValues,
+                     std::vector<VDBQueryLine>& ioLines)
+{
+    for (const ExampleValue& example : inValues) {
+        short length = 0;
+        const unsigned char kind = VDB8ZTableProxy::GetFieldKind(inTable, example.fField, &length, false);
+        VDBQueryLine line;
+        line.fTable = inTable;
+        line.fField = example.fField;
+        line.fConjunction = ioLines.empty() ? 0 : 1;
+        if (kind == 6) {
+            if (example.fBooleanState == 2)
+                continue;   // no criterion
+            line.fValue = std::make_unique<VBoolean>(example.fBooleanState != 0);
+            ioLines.push_back(std::move(line));
+            continue;
+        }
+        if (example.fText.IsEmpty())
+            continue;
+        // The operator typed in front of the value.
+        static const struct {
+            const char* fPrefix;
+            uint8_t fComparison;
+        } kPrefixes[] = {{"#", kQueryLine_NotEqual}, {"<=", kQueryLine_LessOrEqual}, {"<", kQueryLine_Less},
+                         {"=", kQueryLine_Equal},    {">=", kQueryLine_GreaterOrEqual}, {">", kQueryLine_Greater}};
+        VString rest = example.fText;
+        for (const auto& p : kPrefixes) {
+            const VString prefix(p.fPrefix);
+            if (rest.BeginsWith(prefix)) {
+                line.fComparison = p.fComparison;
+                rest.Remove(1, prefix.GetLength());
+                break;
+            }
+        }
+        Cell typed;
+        BuildEmptyCV(CV_Undefined, 0, &typed);
+        if (VStringToCV(rest, &typed) != 0)
+            return false;
+        line.fValue = qry_ValueForField(typed, inTable, example.fField);
+        DisposeCV(&typed);
+        if (!line.fValue)
+            return false;
+        ioLines.push_back(std::move(line));
+    }
+    return true;
+}
+
+}  // namespace qed
+
 void InstallCommands_queries()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
         {277, &do_Query}, {341, &do_Query}, {48, &do_QueryByFormula}, {207, &do_QueryByFormula},
-        {653, &do_FindKey}, {644, &do_QueryWithArray}, {1331, &do_QueryByAttribute}, {1424, &do_QueryByAttribute}, {1050, &do_QueryWithArray}, {49, &do_tri}, {1407, &do_tri}, {300, &do_triparformule},
+        {653, &do_FindKey}, {292, &do_QueryByExample}, {644, &do_QueryWithArray}, {1331, &do_QueryByAttribute}, {1424, &do_QueryByAttribute}, {1050, &do_QueryWithArray}, {49, &do_tri}, {1407, &do_tri}, {300, &do_triparformule},
         {395, &do_SetQueryLimit}, {1156, &do_GetQueryLimit}, {661, &do_SetQueryAndLock},
         {396, &do_SetQueryDestination}, {1155, &do_GetQueryDestination},
         {340, &do_groupselect}, {349, &do_joinsel}, {350, &do_scanindex},

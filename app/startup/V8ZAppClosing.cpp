@@ -8,7 +8,12 @@
 #include "app/V8ZApplication.h"
 #include "app/V8ZCoreApplication.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include <atomic>
+
+#include "database/services/VComponentBridgeSQL.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZSettingsWriter.h"
+#include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
 
@@ -17,6 +22,8 @@ namespace ovak {
 namespace {
 
 constexpr int32_t kOnExitMethodIndex = 3;
+
+std::atomic<AutoCloseDialogsCloser> sAutoCloseDialogsCloser{nullptr};
 
 class VAppClosingServices : public IV8ZClosingServices {
 public:
@@ -50,8 +57,24 @@ public:
         }
         fermepourquit = true;
     }
+    void CloseAutoCloseModelessDialogs() override
+    {
+        if (AutoCloseDialogsCloser closer = sAutoCloseDialogsCloser.load())
+            (void)closer(true);
+    }
+    void StopCooperativeExecutorTasks() override
+    {
+        if (VComponentBridgeSQL* bridge = GetSQLServerBridge())
+            bridge->StopCooperativeExecutorTasks();
+    }
     void CloseDatabase() override
     {
+        // Changed settings go to their files before the database goes. A
+        // file that cannot be written keeps its old content; the close goes
+        // on (no process is left to show the error).
+        if (!opening_FlushDatabaseSettings(gDatabase_application))
+            VErrorContext::Current().Clear();
+        UninstallDatabaseBridges(gDatabase_application);
         application = false;
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
@@ -60,6 +83,11 @@ public:
 };
 
 }  // namespace
+
+AutoCloseDialogsCloser SetAutoCloseDialogsCloser(AutoCloseDialogsCloser inCloser)
+{
+    return sAutoCloseDialogsCloser.exchange(inCloser);
+}
 
 bool CloseApplicationDatabase()
 {

@@ -11,4 +11,10 @@ namespace ovak {
 // database stays open and a pending restart is dropped.
 [[nodiscard]] bool CloseApplicationDatabase();
 
+// The runtime forms' closing of the modeless dialogs of the current process
+// that close by themselves (true when none was left open); the closing
+// calls it with force true. None installed: there are no such dialogs.
+using AutoCloseDialogsCloser = bool (*)(bool inForce);
+AutoCloseDialogsCloser SetAutoCloseDialogsCloser(AutoCloseDialogsCloser inCloser);
+
 }  // namespace ovak

@@ -7,6 +7,9 @@
 
 #include "app/V8ZApplication.h"
 #include "app/startup/V8ZAppClosing.h"
+#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZEnginedClient.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VError.h"
@@ -138,37 +141,40 @@ int CallStartup(V8ZDatabase_application* inDatabase)
         return 1;
     inDatabase->SetProcessOneIsBusy(true);
     inDatabase->SetStartupStatus(kStartupMethod_Running);
-    const EStartupMethodRun run = RunHostStartupMethod(inDatabase);
-    inDatabase->SetStartupStatus(run == kStartupRun_NoMethod ? kStartupMethod_Skipped : kStartupMethod_Done);
+    // instartup tells the closing that a start-up method is running (a quit
+    // asked from inside it still runs the exit method).
+    instartup = true;
+    (void)RunHostStartupMethod(inDatabase);
+    instartup = false;
+    // Done, whether or not the database has an On Startup method. There are
+    // no users' own start-up methods without the security manager: 1.
+    inDatabase->SetStartupStatus(kStartupMethod_Done);
     inDatabase->SetProcessOneIsBusy(false);
-    return run == kStartupRun_NoMethod ? 1 : 2;
+    return 1;
 }
 
 void usemenu(bool inForTest, bool)
 {
+    gCanGoUserMode = true;
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
+    auto toApplication = [inForTest](const V8ZCommand& inCommand) {
+        if (V8ZApplication::sSingleton != nullptr && !inForTest)
+            (void)V8ZApplication::sSingleton->Process8ZCommand(inCommand);
+    };
     while (!finuse && !quitglobal && (me == nullptr || me->GetTask() == nullptr || !me->GetTask()->IsDying())) {
         V8ZCommand command;
         if (!RetainNext8ZEvent(100, command))
             continue;
-        if (command.fCode == FourCC("USMD") || command.fCode == FourCC("DSMD")) {
-            break;
-        } else if (command.fCode == FourCC("cALP")) {
+        if (command.fCode == FourCC("cALP")) {
             // Closing everything (the closing of the database posts it):
             // the loop ends, and the command still goes on to the
             // application.
             finuse = true;
-            if (V8ZApplication::sSingleton != nullptr && !inForTest)
-                V8ZApplication::sSingleton->Process8ZCommand(command);
-        } else if (command.fCode == FourCC("QUIT")) {
-            // -2 is the system menu's Quit, routed to the database's own
-            // Quit item; there are no menu methods to run yet.
-            if (command.fParam1 != -2)
-                quitglobal = true;
-        } else if (V8ZApplication::sSingleton != nullptr && !inForTest) {
-            V8ZApplication::sSingleton->Process8ZCommand(command);
+            toApplication(command);
+        } else if (!usemenu_HandleCommand(command, inForTest, toApplication)) {
+            break;   // Design or User mode asked
         }
     }
 }
@@ -183,7 +189,20 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         if (!params)
             params = AdoptRef(new VDatabaseStartupParameters());
         bool quitRequest = false;
-        V8ZDatabase_application* db = TryOpenFile(params.Get(), &quitRequest, nullptr);
+        V8ZDatabase_application* db = nullptr;
+        VEnginedClientInputs client;
+        if (app->IsBuiltClient() && app->IsReadOnlyEnginedApplication() && GetEnginedClientInputs(client)) {
+            // A read-only client may offer another server when its own fails.
+            int32_t mode = 4;
+            if (app->GetPreferences() != nullptr)
+                mode = int32_t(app->GetPreferences()->GetValue(Prefs8Z::startup_mode));
+            db = TryInitMergedClientDbApp(client, mode, app->IsServerSelectionAllowed(), params.Get(), &quitRequest,
+                                          [](VDatabaseStartupParameters* inParams, bool* ioQuit) {
+                                              return TryOpenFile(inParams, ioQuit, nullptr);
+                                          });
+        } else {
+            db = TryOpenFile(params.Get(), &quitRequest, nullptr);
+        }
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);

@@ -4,27 +4,35 @@
 // and REST method calls run in a language process with JSON in and out.
 #include "database/services/VComponentBridgeDB8Z.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <atomic>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext.h"
+#include "database/services/VB8ZSchemaSecurity.h"
 #include "platform/engine/DB8Z.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VFormulaObject.h"
 #include "interpreter/VLanguageErrors.h"
+#include "interpreter/VWebRequestState.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VDatabaseMethods.h"
 #include "methods/VMethodList.h"
 #include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VMessageCall.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
+#include "values/PictureFiles8Z.h"
 
 namespace ovak {
 
@@ -67,9 +75,74 @@ struct StCells {
 VB8ZWebServices* SetB8ZWebServices(VB8ZWebServices* inServices) { return sWebServices.exchange(inServices); }
 VB8ZWebServices* GetB8ZWebServices() { return sWebServices.load(); }
 
+VString BeautifyIPString(const VString& inAddress)
+{
+    std::string text = inAddress.ToStdString();
+    const std::string prefix = "::ffff:";
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
+        return inAddress;
+    in_addr ipv4{};
+    std::string rest = text.substr(prefix.size());
+    if (inet_pton(AF_INET, rest.c_str(), &ipv4) != 1)
+        return inAddress;
+    return VString(rest.c_str());
+}
+
+VMethodList* VComponentBridgeDB8Z::_GetMethods() const
+{
+    if (fMethods != nullptr || fDatabase == nullptr)
+        return fMethods;
+    IDatabaseMethods* source = GetDatabaseMethods(fDatabase);
+    return source != nullptr ? source->GetMethodList() : nullptr;
+}
+
+VError VComponentBridgeDB8Z::ConvertImageToPreferredFormat(VValueSingle& ioPicture,
+                                                           const std::vector<VString*>& inFormats)
+{
+    return ::ConvertImageToPreferredFormat(ioPicture, inFormats);
+}
+
+VError VComponentBridgeDB8Z::DescribePermissionsForSchema(int32_t inSchema, int32_t& outReadGroup,
+                                                          VString& outReadName, int32_t& outWriteGroup,
+                                                          VString& outWriteName, int32_t& outAllGroup,
+                                                          VString& outAllName)
+{
+    outReadGroup = outWriteGroup = outAllGroup = kSchemaGroup_Nobody;
+    const VString notAvailable("<NOT AVAILABLE>");
+    VB8ZSchemaSecurity* security = GetB8ZSchemaSecurity();
+    if (security == nullptr || !security->SchemaExists(inSchema)) {
+        outReadName += notAvailable;
+        outWriteName += notAvailable;
+        outAllName += notAvailable;
+        return kBridgeErr_NoSchema;
+    }
+    outReadName.Clear();
+    outWriteName.Clear();
+    outAllName.Clear();
+    VError err = security->SQLSchemaDescribe(inSchema, outReadGroup, outWriteGroup, outAllGroup);
+    if (err != VE_OK) {
+        outReadGroup = outWriteGroup = outAllGroup = kSchemaGroup_Nobody;
+        outReadName += notAvailable;
+        outWriteName += notAvailable;
+        outAllName += notAvailable;
+        return err;
+    }
+    auto nameOf = [security](int32_t inGroup) {
+        if (inGroup == kSchemaGroup_Nobody)
+            return VString("<NOBODY>");
+        if (inGroup == kSchemaGroup_Everybody)
+            return VString("<EVERYBODY>");
+        return security->GetGroupName(inGroup);
+    };
+    outReadName = nameOf(outReadGroup);
+    outWriteName = nameOf(outWriteGroup);
+    outAllName = nameOf(outAllGroup);
+    return VE_OK;
+}
+
 bool VComponentBridgeDB8Z::AcceptRestConnection(const VString& inUser, const VString& inPassword,
                                                 const VUUID& inSession, const VString& inClientAddress, bool inFlag,
-                                                IHTTPResponse*)
+                                                IHTTPResponse* inResponse)
 {
     VB8ZWebServices* web = sWebServices.load();
     if (web == nullptr)
@@ -81,15 +154,17 @@ bool VComponentBridgeDB8Z::AcceptRestConnection(const VString& inUser, const VSt
     if (process->GetTask() != nullptr) {
         VMessageCallFunctor<bool, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_AcceptRestConnection)> call(
             this, &VComponentBridgeDB8Z::_AcceptRestConnection, process->GetTask());
-        accepted = call(inUser, inPassword, inFlag, inClientAddress);
+        accepted = call(inUser, inPassword, inFlag, inClientAddress, inResponse);
     }
     web->ReleaseWebProcess(process);
     return accepted;
 }
 
 bool VComponentBridgeDB8Z::_AcceptRestConnection(VString inUser, VString inPassword, bool inFlag,
-                                                 VString inClientAddress)
+                                                 VString inClientAddress, IHTTPResponse* inResponse)
 {
+    // The authentication method may answer the request itself.
+    StWebRequest request(CurrentInterpretedContext(), inResponse);
     return DecideRESTLogin(inUser, inPassword, inFlag, inClientAddress) == VE_OK;
 }
 
@@ -101,7 +176,7 @@ VError VComponentBridgeDB8Z::DecideRESTLogin(const VString& inUser, const VStrin
     std::unique_ptr<VB8ZMethodRunner> runner(NewB8ZMethodRunner());
     if (runner && runner->IsDatabaseMethodDefined(kDatabaseMethod_OnRESTAuthentication) &&
         runner->SetDatabaseMethod(kDatabaseMethod_OnRESTAuthentication)) {
-        VString user(inUser), password(inPassword), address(inClientAddress);
+        VString user(inUser), password(inPassword), address(BeautifyIPString(inClientAddress));
         VBoolean flag(inFlag);
         std::vector<VValueSingle*> params{&user, &password, &flag, &address};
         VValueSingle* result = nullptr;
@@ -134,12 +209,13 @@ VError VComponentBridgeDB8Z::Get8ZMethods(std::vector<Public8ZMethodInfo>& outMe
 VError VComponentBridgeDB8Z::_Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods)
 {
     outMethods->clear();
-    if (fDatabase == nullptr || fMethods == nullptr)
+    VMethodList* methods = _GetMethods();
+    if (fDatabase == nullptr || methods == nullptr)
         return VE_OK;
     std::vector<VMethodInfo*> infos;
     VError error = VE_OK;
     try {
-        fMethods->GetRESTMethods(0, infos);
+        methods->GetRESTMethods(0, infos);
         outMethods->reserve(infos.size());
         for (VMethodInfo* info : infos) {
             Public8ZMethodInfo entry;
@@ -183,7 +259,8 @@ VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted*
         return vThrowError(LanguageErrorCode(kLangErr_NoSuchMethod), text);
     }
     // Only a method published for REST may run from a REST call.
-    VMethodInfo* info = fMethods != nullptr ? fMethods->RetainMethodInfo(inName) : nullptr;
+    VMethodList* methods = _GetMethods();
+    VMethodInfo* info = methods != nullptr ? methods->RetainMethodInfo(inName) : nullptr;
     bool published = info != nullptr && info->GetRESTMode() != eMethodREST_None;
     if (info != nullptr)
         info->Release();
@@ -244,19 +321,28 @@ VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted*
 }
 
 VError VComponentBridgeDB8Z::_CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult,
-                                            CDB8ZTable* inTable, CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord)
+                                            CDB8ZTable* inTable, CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
+                                            IHTTPResponse* inResponse)
 {
-    return CallMethodInContext(CurrentInterpretedContext(), inName, inParams, nullptr, *outResult, inTable,
-                               ioSelection, inRecord);
+    // The web process serves this request alone: no session of an earlier
+    // request shows through, and the process's own state comes back after.
+    VDBLanguageContext_interpreted* context = CurrentInterpretedContext();
+    const VUUID noSession;
+    StWebRequest request(context, inResponse, &noSession);
+    return CallMethodInContext(context, inName, inParams, nullptr, *outResult, inTable, ioSelection, inRecord);
 }
 
 VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inParams, CDB8ZTable* inTable,
                                           CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
-                                          VJSONValue& outResult, CDB8ZBaseContext*, IHTTPResponse*)
+                                          VJSONValue& outResult, CDB8ZBaseContext*, IHTTPResponse* inResponse)
 {
     outResult = VJSONValue();
-    if (VDBLanguageContext_interpreted* context = CurrentInterpretedContext())
+    if (VDBLanguageContext_interpreted* context = CurrentInterpretedContext()) {
+        // The method's web commands answer this request; the previous
+        // response comes back afterwards.
+        StWebRequest request(context, inResponse);
         return CallMethodInContext(context, inName, inParams, nullptr, outResult, inTable, ioSelection, inRecord);
+    }
 
     // From an engine thread: the REST web process runs it. Without web
     // server or process nothing ran, which the caller must learn.
@@ -268,7 +354,7 @@ VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inP
     if (process->GetTask() != nullptr) {
         VMessageCallFunctor<VError, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_CallInProcess)> call(
             this, &VComponentBridgeDB8Z::_CallInProcess, process->GetTask());
-        error = call(inName, inParams, &outResult, inTable, ioSelection, inRecord);
+        error = call(inName, inParams, &outResult, inTable, ioSelection, inRecord, inResponse);
     }
     web->ReleaseWebProcess(process);
     return error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/services/CB8ZMethodExecutor.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -27,13 +28,6 @@ class IHTTPResponse;
 class V8ZDatabase;
 class V8ZTaskConcrete;
 class VMethodList;
-
-// One entry of the REST method list.
-struct Public8ZMethodInfo {
-    VString fName;
-    VString fTable;       // empty when the method is not attached to a table
-    int32_t fRESTMode = 0;
-};
 
 // What the bridge needs of the web server: a web process for a REST session
 // and the REST access group of its settings. Installed by the web server
@@ -55,19 +49,35 @@ VB8ZWebServices* GetB8ZWebServices();
 // The database method run for REST logins when it is defined.
 constexpr int16_t kDatabaseMethod_OnRESTAuthentication = 16;
 
-class VComponentBridgeDB8Z : public VObject {
+// The address of a client as people read it: an IPv4 address carried in
+// IPv6 form ("::ffff:" and a dotted address) loses its prefix; any other
+// text is kept as it is.
+VString BeautifyIPString(const VString& inAddress);
+
+class VComponentBridgeDB8Z : public VObject, public IDB8Z_GraphicsIntf, public IDB8Z_ApplicationIntf {
 public:
     // inDatabase: the application database; inMethods: its method list
-    // (neither owned; both may be null).
+    // (neither owned; both may be null: without a list, the one registered
+    // for the database's methods is used).
     VComponentBridgeDB8Z(V8ZDatabase* inDatabase, VMethodList* inMethods) : fDatabase(inDatabase), fMethods(inMethods)
     {
     }
     ~VComponentBridgeDB8Z() override = default;
 
+    // IDB8Z_GraphicsIntf: the application's picture conversion.
+    [[nodiscard]] VError ConvertImageToPreferredFormat(VValueSingle& ioPicture,
+                                                       const std::vector<VString*>& inFormats) override;
+    // The read, write and all groups of a schema with their names
+    // ("<NOBODY>", "<EVERYBODY>" or the group's name); 1111 when the schema
+    // does not exist.
+    [[nodiscard]] VError DescribePermissionsForSchema(int32_t inSchema, int32_t& outReadGroup, VString& outReadName,
+                                                      int32_t& outWriteGroup, VString& outWriteName,
+                                                      int32_t& outAllGroup, VString& outAllName) override;
+
     // Whether a REST login is accepted; runs the decision in a web process.
     // False without web server or web process.
     bool AcceptRestConnection(const VString& inUser, const VString& inPassword, const VUUID& inSession,
-                              const VString& inClientAddress, bool inFlag, IHTTPResponse* inResponse);
+                              const VString& inClientAddress, bool inFlag, IHTTPResponse* inResponse) override;
     // The decision itself, in the current process: the REST authentication
     // method when defined; else membership of the REST access group; with
     // neither configured the login is refused. 0 or 1105.
@@ -75,17 +85,17 @@ public:
                                          const VString& inClientAddress);
 
     // The methods published for REST, read in the main task.
-    [[nodiscard]] VError Get8ZMethods(std::vector<Public8ZMethodInfo>& outMethods);
+    [[nodiscard]] VError Get8ZMethods(std::vector<Public8ZMethodInfo>& outMethods) override;
 
     // A REST call of a project method. In a language process it runs in
     // place; elsewhere in the session's web process (1107 without one).
     [[nodiscard]] VError Call8ZMethod(const VString& inName, VJSONArray* inParams, CDB8ZTable* inTable,
                                       CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, VJSONValue& outResult,
-                                      CDB8ZBaseContext* inContext, IHTTPResponse* inResponse);
+                                      CDB8ZBaseContext* inContext, IHTTPResponse* inResponse) override;
     // A call with an optional This object; only in a language process
     // (toolbox error 1 elsewhere).
     [[nodiscard]] VError Call8ZMethod(const VString& inName, VJSONArray* inParams, VJSONValue& outResult,
-                                      CDB8ZBaseContext* inContext, VJSONObject* inThis);
+                                      CDB8ZBaseContext* inContext, VJSONObject* inThis) override;
 
     // The run in a given language context: the method must exist (-10508
     // raised with "(name)" otherwise) and be published for REST (1106);
@@ -103,14 +113,16 @@ public:
                                              CDB8ZSelection** ioSelection = nullptr,
                                              CDB8ZRecord* inRecord = nullptr);
 
-    bool WithObjectSyntax() const;
-    CDB8ZBase* GetMainBase() const;
+    bool WithObjectSyntax() const override;
+    CDB8ZBase* GetMainBase() const override;
 
 private:
+    VMethodList* _GetMethods() const;
     VError _Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods);
-    bool _AcceptRestConnection(VString inUser, VString inPassword, bool inFlag, VString inClientAddress);
+    bool _AcceptRestConnection(VString inUser, VString inPassword, bool inFlag, VString inClientAddress,
+                               IHTTPResponse* inResponse);
     VError _CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult, CDB8ZTable* inTable,
-                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord);
+                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, IHTTPResponse* inResponse);
 
     V8ZDatabase* fDatabase;
     VMethodList* fMethods;

@@ -1,15 +1,39 @@
 // The SQL server bridge: method calls go to the caller's own language
 // process, to the shared runner process through the queue, or to the
 // cooperative process of the engine context; the caller waits for the
-// result. Users are checked by the installed login rules only.
+// result. Users are checked by the installed login rules only; schemas and
+// their permissions go to the security manager's side, paths and the
+// all-triggers switch to the application database's host side.
 #include "database/services/VComponentBridgeSQL.h"
+
+#include <atomic>
+#include <memory>
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/services/VB8ZSchemaSecurity.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/engine/DB8Z.h"
+#include "values/PictureFiles8Z.h"
 
 namespace ovak {
+
+namespace {
+std::atomic<VB8ZSQLHost*> sSQLHost{nullptr};
+std::atomic<VB8ZSchemaSecurity*> sSchemaSecurity{nullptr};
+
+// The toolbox's error for a database without a resources folder.
+constexpr VError kNoResourcesFolder = MakeError(kCOMPONENT_TOOLBOX, 650);
+}  // namespace
+
+VB8ZSQLHost* SetB8ZSQLHost(VB8ZSQLHost* inHost) { return sSQLHost.exchange(inHost); }
+VB8ZSQLHost* GetB8ZSQLHost() { return sSQLHost.load(); }
+VB8ZSchemaSecurity* SetB8ZSchemaSecurity(VB8ZSchemaSecurity* inSecurity) { return sSchemaSecurity.exchange(inSecurity); }
+VB8ZSchemaSecurity* GetB8ZSchemaSecurity() { return sSchemaSecurity.load(); }
 
 VComponentBridgeSQL::VComponentBridgeSQL(V8ZDatabase* inDatabase)
     : fQueue(new CB8ZMethodCallQueue), fCooperative(AdoptRef(new VCooperativeExecutor)), fDatabase(inDatabase)
@@ -25,6 +49,9 @@ VComponentBridgeSQL::~VComponentBridgeSQL()
     fCooperative->Stop();
     if (CB8ZMethodExecutor::GetSharedQueue() == fQueue.get())
         CB8ZMethodExecutor::SetSharedQueue(nullptr);
+    // The database may go away after the bridge: calls must not reach it.
+    if (fDatabase != nullptr && CB8ZMethodExecutor::GetDatabase() == fDatabase)
+        CB8ZMethodExecutor::SetDatabase(nullptr);
     if (fMainBase != nullptr)
         fMainBase->Release();
 }
@@ -155,6 +182,155 @@ VError VComponentBridgeSQL::EnableTriggers(const VString& inTable, bool inEnable
         return kBridgeErr_NoTable;
     proxy->SetTriggersEnabled(inEnabled);
     return VE_OK;
+}
+
+VError VComponentBridgeSQL::GetDBResourcePath(VFilePath& outPath) const
+{
+    VB8ZSQLHost* host = sSQLHost.load();
+    VFilePath folder;
+    if (host == nullptr || !host->GetResourcesFolder(folder) || folder.GetPath().IsEmpty())
+        return kNoResourcesFolder;
+    outPath = folder;
+    return VE_OK;
+}
+
+VError VComponentBridgeSQL::GetDBStructurePath(VFilePath& outPath) const
+{
+    VB8ZSQLHost* host = sSQLHost.load();
+    VFilePath file;
+    if (host != nullptr && host->GetStructureFile(file))
+        outPath = file;
+    return VE_OK;
+}
+
+VPicture* VComponentBridgeSQL::LoadPictureFromFile(VFile& inFile) const
+{
+    VMemoryBuffer<> content;
+    if (inFile.GetContent(content) != VE_OK || content.GetDataSize() == 0)
+        return nullptr;
+    VString kind = GetPictureKindOfData(content.GetDataPtr(), content.GetDataSize());
+    if (kind.IsEmpty())
+        return nullptr;
+    auto picture = std::make_unique<VPicture>();
+    if (picture->FromPtr(content.GetDataPtr(), content.GetDataSize(), kind) != VE_OK)
+        return nullptr;
+    return picture.release();
+}
+
+VError VComponentBridgeSQL::ConvertImageToPreferredFormat(VValueSingle& ioPicture,
+                                                          const std::vector<VString*>& inFormats) const
+{
+    VError err = ::ConvertImageToPreferredFormat(ioPicture, inFormats);
+    return err == VE_UNIMPLEMENTED ? kBridgeErr_NoLanguageProcess : err;
+}
+
+bool VComponentBridgeSQL::AccessIsGranted(int32_t inSchema, const std::set<int32_t>& inRead,
+                                          const std::set<int32_t>& inWrite, const std::set<int32_t>& inAll) const
+{
+    VB8ZSchemaSecurity* security = sSchemaSecurity.load();
+    return security != nullptr && security->SQLSchemaAreGranted(inSchema, inRead, inWrite, inAll);
+}
+
+namespace {
+
+// The security manager's side when the named schema exists, else null
+// with 1111 in outError.
+VB8ZSchemaSecurity* sqlb_ExistingSchema(const VString& inName, VError& outError)
+{
+    VB8ZSchemaSecurity* security = sSchemaSecurity.load();
+    outError = security != nullptr && security->SchemaExists(inName) ? VE_OK : kBridgeErr_NoSchema;
+    return outError == VE_OK ? security : nullptr;
+}
+
+VError sqlb_Validated(VB8ZSchemaSecurity* inSecurity, VError inError)
+{
+    if (inError != VE_OK)
+        return inError;
+    inSecurity->Validate();
+    return VE_OK;
+}
+
+}  // namespace
+
+VError VComponentBridgeSQL::CreateSchema(const VString& inName, int32_t inSchema)
+{
+    VB8ZSchemaSecurity* security = sSchemaSecurity.load();
+    if (security == nullptr)
+        return kBridgeErr_NoSchema;
+    if (security->SchemaExists(inName))
+        return kBridgeErr_SchemaExists;
+    // Everyone may read and write a new schema; nobody has all rights.
+    VError err = security->SQLSchemaCreate(inSchema, inName);
+    if (err == VE_OK)
+        err = security->SQLSchemaGrant(kSchemaPermission_Read, inSchema, kSchemaGroup_Everybody);
+    if (err == VE_OK)
+        err = security->SQLSchemaGrant(kSchemaPermission_Write, inSchema, kSchemaGroup_Everybody);
+    if (err == VE_OK)
+        err = security->SQLSchemaGrant(kSchemaPermission_All, inSchema, kSchemaGroup_Nobody);
+    return sqlb_Validated(security, err);
+}
+
+VError VComponentBridgeSQL::DropSchema(const VString& inName, int32_t inSchema)
+{
+    VError err;
+    VB8ZSchemaSecurity* security = sqlb_ExistingSchema(inName, err);
+    return security == nullptr ? err : sqlb_Validated(security, security->SQLSchemaDelete(inSchema));
+}
+
+VError VComponentBridgeSQL::RenameSchema(const VString& inName, int32_t inSchema, const VString& inNewName)
+{
+    VError err;
+    VB8ZSchemaSecurity* security = sqlb_ExistingSchema(inName, err);
+    return security == nullptr ? err : sqlb_Validated(security, security->SQLSchemaRename(inSchema, inNewName));
+}
+
+VError VComponentBridgeSQL::GrantPermissionsForSchema(const VString& inName, int32_t inSchema, int32_t inPermission,
+                                                      const VString& inGroup)
+{
+    VError err;
+    VB8ZSchemaSecurity* security = sqlb_ExistingSchema(inName, err);
+    if (security == nullptr)
+        return err;
+    int32_t group = security->FindGroupByName(inGroup);
+    if (group == 0)
+        return kBridgeErr_NoGroup;
+    return sqlb_Validated(security, security->SQLSchemaGrant(inPermission, inSchema, group));
+}
+
+VError VComponentBridgeSQL::RevokePermissionsForSchema(const VString& inName, int32_t inSchema, int32_t inPermission)
+{
+    VError err;
+    VB8ZSchemaSecurity* security = sqlb_ExistingSchema(inName, err);
+    return security == nullptr ? err : sqlb_Validated(security, security->SQLSchemaRevoke(inPermission, inSchema));
+}
+
+bool VComponentBridgeSQL::DisplaySQLErrorDialog(VError inError, const VString& inText, const VString* inDetails,
+                                                int32_t, int32_t)
+{
+    VString message(inText);
+    if (inDetails != nullptr && !inDetails->IsEmpty()) {
+        if (!message.IsEmpty())
+            message += VString("\n");
+        message += *inDetails;
+    }
+    // There is no dialog: the error goes on the calling task's error stack,
+    // where a language process's statement loop stops on it.
+    (void)vThrowError(inError, message);
+    V8ZTaskConcrete* current = GetCurrent8ZTask();
+    VDBLanguageContext* context = current != nullptr ? current->GetLanguageContext() : nullptr;
+    return fDatabase != nullptr && context != nullptr;
+}
+
+bool VComponentBridgeSQL::AreAllTriggersEnabled() const
+{
+    VB8ZSQLHost* host = sSQLHost.load();
+    return host == nullptr || host->AreAllTriggersEnabled();
+}
+
+void VComponentBridgeSQL::EnableAllTriggers(bool inEnabled)
+{
+    if (VB8ZSQLHost* host = sSQLHost.load())
+        host->EnableAllTriggers(inEnabled);
 }
 
 bool VComponentBridgeSQL::CurrentTaskHasLanguageContext() const

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "database/services/CB8ZMethodExecutor.h"
@@ -18,6 +19,27 @@ namespace ovak {
 class CDB8ZBase;
 class CDB8ZBaseContext;
 class V8ZDatabase;
+class VFile;
+class VFilePath;
+class VPicture;
+class VValueSingle;
+
+// What the bridge needs of the application database beyond its tables: the
+// switch of all triggers, its resources folder and structure file. The
+// application installs it while the database is open.
+class VB8ZSQLHost {
+public:
+    virtual ~VB8ZSQLHost() = default;
+    virtual bool AreAllTriggersEnabled() = 0;
+    virtual void EnableAllTriggers(bool inEnabled) = 0;
+    // False when the database has no resources folder on disk.
+    virtual bool GetResourcesFolder(VFilePath& outFolder) = 0;
+    // False when the database has no structure file.
+    virtual bool GetStructureFile(VFilePath& outFile) = 0;
+};
+// Installs the host (not owned; null: none); returns the previous one.
+VB8ZSQLHost* SetB8ZSQLHost(VB8ZSQLHost* inHost);
+VB8ZSQLHost* GetB8ZSQLHost();
 
 class VComponentBridgeSQL : public VObject {
 public:
@@ -57,6 +79,40 @@ public:
 
     [[nodiscard]] VError BroadcastSQLServerStatus(bool) const { return kBridgeErr_Unsupported; }
     [[nodiscard]] VError BroadcastSourceControlServerStatus(bool) const { return kBridgeErr_Unsupported; }
+
+    // The application database's resources folder (toolbox error 650 when
+    // it has none) and its structure file (the path unchanged without one).
+    [[nodiscard]] VError GetDBResourcePath(VFilePath& outPath) const;
+    [[nodiscard]] VError GetDBStructurePath(VFilePath& outPath) const;
+
+    // A new picture of the file's bytes (the caller's), null when they are
+    // no picture.
+    VPicture* LoadPictureFromFile(VFile& inFile) const;
+    // The picture in a format the client prefers; a failed conversion with
+    // the toolbox's error 3 answers 1107.
+    [[nodiscard]] VError ConvertImageToPreferredFormat(VValueSingle& ioPicture,
+                                                       const std::vector<VString*>& inFormats) const;
+
+    // Schemas and their permissions, through the security manager: 1110
+    // when the schema to create exists, 1111 when the one named does not,
+    // 1112 for an unknown group; a change is validated once it succeeded.
+    bool AccessIsGranted(int32_t inSchema, const std::set<int32_t>& inRead, const std::set<int32_t>& inWrite,
+                         const std::set<int32_t>& inAll) const;
+    [[nodiscard]] VError CreateSchema(const VString& inName, int32_t inSchema);
+    [[nodiscard]] VError DropSchema(const VString& inName, int32_t inSchema);
+    [[nodiscard]] VError RenameSchema(const VString& inName, int32_t inSchema, const VString& inNewName);
+    [[nodiscard]] VError GrantPermissionsForSchema(const VString& inName, int32_t inSchema, int32_t inPermission,
+                                                   const VString& inGroup);
+    [[nodiscard]] VError RevokePermissionsForSchema(const VString& inName, int32_t inSchema, int32_t inPermission);
+
+    // Raises an SQL error in the calling process: true when the running
+    // code must stop (the error went to a language process), false when
+    // there was none to give it to.
+    bool DisplaySQLErrorDialog(VError inError, const VString& inText, const VString* inDetails, int32_t, int32_t);
+
+    // The switch of all triggers of the application database (on without one).
+    bool AreAllTriggersEnabled() const;
+    void EnableAllTriggers(bool inEnabled);
 
     // The triggers switch of a table found by name (1113 when none).
     bool AreTriggersEnabled(const VString& inTable) const;

@@ -5,12 +5,19 @@
 
 #include <cstring>
 
+#include "compiler/ACompiler.h"
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
+#include "opening/VXliffLocalizationManager.h"
 
 using gram_detail::KindToken;
+
+namespace {
+// The compiler's string list of the syntax error messages.
+constexpr int kParseMessageList = 519;
+}  // namespace
 
 V8ZParser* V8ZParser::CreateParser(ovak::V8ZDatabase* inDatabase, bool)
 {
@@ -456,18 +463,47 @@ void V8ZParser::TokensToString(V8ZTokens* inTokens, ovak::VString& ioText)
     }
 }
 
-V8ZTokens* V8ZParser::CreatePreprocessedMethodTokens(VCodeDescriptor*, const V8ZTokens* inTokens,
-                                                     unsigned long inLineCount, ACompiler*)
+V8ZTokens* V8ZParser::CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMethod, const V8ZTokens* inTokens,
+                                                     unsigned long inLineCount, ACompiler* inCompiler)
 {
     V8ZParseTreeNode* root = Parse(inTokens);
-    if (root == nullptr)
-        return nullptr;
-    V8ZObjectSyntaxToCommandsTransform transform(this, inLineCount);
-    (void)transform(&root);
-    return CreateTokens(root, inLineCount);
+    V8ZTokens* result = nullptr;
+    if (root != nullptr) {
+        V8ZObjectSyntaxToCommandsTransform transform(this, inLineCount);
+        (void)transform(&root);
+        result = CreateTokens(root, inLineCount);
+    }
+    if (inCompiler == nullptr)
+        return result;
+    ovak::VString name;
+    if (!inCompiler->GetCurrentMethodName(name))
+        name = ovak::VString("n/a");
+    if (root == nullptr && (fConfig == nullptr || fConfig->fErrors.empty())) {
+        ovak::VString message;
+        Localize8ZString(kParseMessageList, 1, message);
+        const int line = fConfig != nullptr ? int(fConfig->fLine) : 0;
+        inCompiler->AddError(new ACompilerError(inMethod, line, name, message, true));
+    } else if (fConfig != nullptr) {
+        for (const V8ZParseError& error : fConfig->fErrors) {
+            ovak::VString message;
+            GetErrorMessage(error, message);
+            inCompiler->AddError(new ACompilerError(inMethod, int(error.GetLineNb()), name, message, true));
+        }
+    }
+    return result;
 }
 
-void V8ZParser::GetAfterTransformMethodCode(VCodeDescriptor* inMethod, V8ZTokens* inTokens, unsigned long inLineCount,
+void V8ZParser::GetErrorMessage(const V8ZParseError& inError, ovak::VString& outMessage)
+{
+    outMessage.Clear();
+    Localize8ZString(kParseMessageList, int(inError.GetCode()), outMessage);
+    ovak::VString token;
+    if (inError.GetErrorNode() != nullptr)
+        CTokens2Text::ChampOperToString(nullptr, inError.GetErrorNode()->GetToken(), token, 0, nullptr, nullptr);
+    FormatLocalizedParameter(outMessage, ovak::VString("0"), token);
+}
+
+void V8ZParser::GetAfterTransformMethodCode(ovak::VCodeDescriptor* inMethod, V8ZTokens* inTokens, unsigned long inLineCount,
                                             ovak::VString& ioText)
 {
     V8ZTokens* result = CreatePreprocessedMethodTokens(inMethod, inTokens, inLineCount, nullptr);

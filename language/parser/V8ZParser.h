@@ -14,8 +14,10 @@
 #include "platform/core/VString.h"
 
 class V8ZTokens;
-class VCodeDescriptor;
 class ACompiler;
+namespace ovak {
+class VCodeDescriptor;
+}
 
 class V8ZParser : public ovak::VObject {
 public:
@@ -48,12 +50,17 @@ public:
                             bool inLineMode, bool inSkipLines, bool inTop, V8ZParserConfig* inConfig);
     static void TokensToString(V8ZTokens* inTokens, ovak::VString& ioText);
 
-    // Parse, transform object syntax, render. Reporting to a compiler needs
-    // the compiler interface, which is not built yet: inCompiler is unused.
-    V8ZTokens* CreatePreprocessedMethodTokens(VCodeDescriptor* inMethod, const V8ZTokens* inTokens,
+    // Parse, transform object syntax, render. With a compiler, the syntax
+    // errors of the parse are added to its error list (each an error, not a
+    // warning, for inMethod); the rendered code comes back even then.
+    V8ZTokens* CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMethod, const V8ZTokens* inTokens,
                                               unsigned long inLineCount, ACompiler* inCompiler);
-    void GetAfterTransformMethodCode(VCodeDescriptor* inMethod, V8ZTokens* inTokens, unsigned long inLineCount,
+    void GetAfterTransformMethodCode(ovak::VCodeDescriptor* inMethod, V8ZTokens* inTokens, unsigned long inLineCount,
                                      ovak::VString& ioText);
+    // The message of a recorded error as the compiler shows it: item (code)
+    // of the compiler's string list 519, its placeholder "{0}" replaced by
+    // the text of the error node's token.
+    static void GetErrorMessage(const V8ZParseError& inError, ovak::VString& outMessage);
 
 private:
     explicit V8ZParser(ovak::V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}

@@ -12,7 +12,9 @@
 #include "interpreter/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
+#include "methods/VDatabaseMethods.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "plugins/V8ZPluginList.h"
@@ -352,27 +354,69 @@ void CTipsParser::FindAllFonc(const BGString& inText, bool inSQLBlock, bool inAl
     AddVArray(kTipStyleCommand, names);
 }
 
+// The project methods whose names match: the database's own methods in its
+// catalogue's order, then, for the host database, the methods each of its
+// components shares, and for a component, the methods the host shares.
 void CTipsParser::FindAllProc(const BGString& inText, bool inAll, bool inWithParens)
 {
-    // The method repository gives no list of its methods yet: a project
-    // method is proposed only when its full name was typed.
-    (void)inAll;
+    // The method editor's prototype service does not exist yet, so no
+    // " ()" can be told apart: names are proposed bare.
     (void)inWithParens;
-    if (fDatabase == nullptr || inText.GetLength() < 2)
-        return;
-    VString name = tips_ToVString(inText.Left(inText.GetLength() - 1));
-    if (inText[inText.GetLength() - 1] != kTipsWildcard || name.FindUniChar(kTipsWildcard) > 0)
-        return;
-    VMethodInfo* info = fDatabase->RetainRunnableMethodInfo(name);
-    if (info == nullptr)
+    if (fDatabase == nullptr)
         return;
     std::vector<VString> names;
-    if (info->IsVisible(true)) {
-        VString own;
-        info->GetName(own);
-        names.push_back(own);
+    IDatabaseMethods* source = GetDatabaseMethods(fDatabase);
+    VMethodList* list = source != nullptr ? source->GetMethodList() : nullptr;
+    if (list == nullptr) {
+        // Without a catalogue a method is proposed only when its full name
+        // was typed.
+        if (inText.GetLength() < 2)
+            return;
+        VString name = tips_ToVString(inText.Left(inText.GetLength() - 1));
+        if (inText[inText.GetLength() - 1] != kTipsWildcard || name.FindUniChar(kTipsWildcard) > 0)
+            return;
+        VMethodInfo* info = fDatabase->RetainRunnableMethodInfo(name);
+        if (info == nullptr)
+            return;
+        if (info->IsVisible(true)) {
+            VString own;
+            info->GetName(own);
+            names.push_back(own);
+        }
+        info->Release();
+        AddVArray(kTipStyleMethod, names);
+        return;
     }
-    info->Release();
+    auto walk = [&](VMethodList* inList, bool inSharedOnly) {
+        VString name;
+        for (VMethodListIterator it(inList); it.GetCurrent() != nullptr && !tips_Full(names, inAll); it._Next()) {
+            VMethodInfo* info = it.GetCurrent();
+            if (!info->IsVisible(true) || (inSharedOnly && !info->IsExported()))
+                continue;
+            info->GetName(name);
+            if (!name.IsEmpty() && tips_Like(name, inText))
+                names.push_back(name);
+        }
+    };
+    walk(list, false);
+    auto walkShared = [&](const V8ZDatabase* inOther) {
+        IDatabaseMethods* shared = GetDatabaseMethods(inOther);
+        if (shared != nullptr && shared->GetMethodList() != nullptr && !tips_Full(names, inAll))
+            walk(shared->GetMethodList(), true);
+    };
+    std::vector<V8ZDatabase*> components;
+    V8ZDatabase* host = db_GetHostDatabase();
+    if (host != nullptr && host != fDatabase) {
+        // A component sees the methods its host shares.
+        host->GetComponents(components);
+        if (std::find(components.begin(), components.end(), fDatabase) != components.end())
+            walkShared(host);
+    } else {
+        // The host sees what each component shares, component by component.
+        fDatabase->GetComponents(components);
+        for (V8ZDatabase* component : components)
+            walkShared(component);
+    }
     AddVArray(kTipStyleMethod, names);
 }
 

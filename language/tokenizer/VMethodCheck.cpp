@@ -1,10 +1,12 @@
 // The structural check of a whole stored method: every line through
-// checkoneline, the method loaded by number from the database's resource
+// checkoneline, the method loaded by number from the database's method
+// source when one is registered (a project), else from its resource
 // repository. The verifier reports the first failed line and the names
 // that clash with object notation.
 #include "database/resources/V8ZRepository_resource.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/VDatabaseMethods.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
 
@@ -40,6 +42,13 @@ int16_t checkonemethod(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable, 
         *outFailedLine = 0;
     if (inDatabase == nullptr)
         return kCheckLineMissing;
+    if (IDatabaseMethods* methods = GetDatabaseMethods(inDatabase)) {
+        int16_t error = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(methods->RetainTokensByID(inMethodNumber, &error));
+        if (!tokens)
+            return kCheckLineMissing;
+        return checkmethodlines(inDatabase, inTable, tokens.Get(), outFailedLine, ioNames);
+    }
     VRefPtr<V8ZRepository_resource> repository = AdoptRef(V8ZRepository_resource::Create(inDatabase, false));
     if (!repository)
         return kCheckLineMissing;

@@ -1,5 +1,9 @@
-// The application's side of the opening (restart requests).
+// The application's side of the opening (restart requests, questions) and
+// the hooks of the plug-in, component and constants steps.
 #include "opening/chain/V8ZOpeningHost.h"
+
+#include "opening/chain/V8ZOpeningServices.h"
+#include "values/calling/VStandardDialogs.h"
 
 namespace ovak {
 
@@ -9,7 +13,17 @@ VOpeningHost& Host()
     static VOpeningHost sHost;
     return sHost;
 }
+
+VOpeningServices& Services()
+{
+    static VOpeningServices sServices;
+    return sServices;
+}
 }  // namespace
+
+void opening_SetServices(const VOpeningServices& inServices) { Services() = inServices; }
+
+const VOpeningServices& opening_GetServices() { return Services(); }
 
 void opening_SetHost(const VOpeningHost& inHost) { Host() = inHost; }
 
@@ -28,6 +42,21 @@ bool opening_IsRestartPending() { return Host().fIsRestartPending != nullptr && 
 bool opening_OpensOnlyPackedProjects()
 {
     return Host().fOpensOnlyPackedProjects != nullptr && Host().fOpensOnlyPackedProjects();
+}
+
+bool opening_Confirm(const VString& inText)
+{
+    if (Host().fConfirm != nullptr)
+        return Host().fConfirm(inText);
+    return daccord(nullptr, inText, VString());
+}
+
+void opening_Alert(const VString& inText)
+{
+    if (Host().fAlert != nullptr)
+        Host().fAlert(inText);
+    else
+        attention(inText, nullptr);
 }
 
 }  // namespace ovak

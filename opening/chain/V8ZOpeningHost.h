@@ -1,9 +1,12 @@
 // What the opening asks of the application that runs it: to restart with
-// new start-up parameters, whether such a restart is already pending, and
-// whether only packed projects may be opened.
+// new start-up parameters, whether such a restart is already pending,
+// whether only packed projects may be opened, the user's answer to a
+// question of the opening, and its alerts.
 // The application installs its own at start-up; without one a restart is
 // not possible and none is pending.
 #pragma once
+
+#include "platform/core/VString.h"
 
 namespace ovak {
 
@@ -16,6 +19,12 @@ struct VOpeningHost {
     // True for a built single-user application, which opens a project only
     // from its packed form (".8ZZ"); without it plain project files open.
     bool (*fOpensOnlyPackedProjects)() = nullptr;
+    // Asks the user; true when accepted. Without one the standard
+    // confirmation dialog asks (a headless run logs it and answers no).
+    bool (*fConfirm)(const VString& inText) = nullptr;
+    // Shows an alert. Without one the standard alert dialog shows it (a
+    // headless run logs it).
+    void (*fAlert)(const VString& inText) = nullptr;
 };
 
 void opening_SetHost(const VOpeningHost& inHost);
@@ -24,5 +33,7 @@ const VOpeningHost& opening_GetHost();
 bool opening_Restart(VDatabaseStartupParameters* inParams);
 bool opening_IsRestartPending();
 bool opening_OpensOnlyPackedProjects();
+[[nodiscard]] bool opening_Confirm(const VString& inText);
+void opening_Alert(const VString& inText);
 
 }  // namespace ovak

@@ -320,6 +320,8 @@ void InstallProcessHostContexts()
 
 }  // namespace
 
+void opening_UseHostBaseInProcesses() { InstallProcessHostContexts(); }
+
 CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VString& inDatabaseName,
                                      std::string& outFolder)
 {
@@ -359,12 +361,13 @@ void opening_RemoveBaseFolder(const std::string& inFolder)
     std::filesystem::remove_all(inFolder, ec);
 }
 
-CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable)
+CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable,
+                                 bool inTryReadWrite)
 {
     StDropErrors drop;
     VString path = inStructure.GetPath().GetPath();
     VError err = VE_OK;
-    CDB8ZBase* base = CDB8ZManager::Get()->OpenBase(path, inOptions, true, err);
+    CDB8ZBase* base = inTryReadWrite ? CDB8ZManager::Get()->OpenBase(path, inOptions, true, err) : nullptr;
     outWritable = base != nullptr;
     if (base == nullptr)
         base = CDB8ZManager::Get()->OpenBase(path, inOptions, false, err);

@@ -53,9 +53,11 @@ CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VStrin
 void opening_RemoveBaseFolder(const std::string& inFolder);
 
 // The engine base of a binary structure file: read-write when possible,
-// else read-only (outWritable says which). The engine's own errors are
-// not kept: the caller reports the failure.
-CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable);
+// else read-only (outWritable says which); only read-only when
+// inTryReadWrite is false. The engine's own errors are not kept: the
+// caller reports the failure.
+CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable,
+                                 bool inTryReadWrite = true);
 
 // Attaches the data file to the base: a missing or empty file is made a
 // new data file, another is opened (read-only when it cannot be written).
@@ -68,6 +70,8 @@ CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, b
 // has been made or opened here, the processes the language starts get
 // theirs through the interpreter's process context hooks.
 bool opening_AttachHostBaseContext(VDBLanguageContext* inContext);
+// Installs those hooks for a base opened elsewhere (a client's served base).
+void opening_UseHostBaseInProcesses();
 void opening_DetachHostBaseContext(VDBLanguageContext* inContext);
 
 }  // namespace ovak

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 
 #include "platform/core/VError.h"
@@ -49,7 +51,66 @@ VError PutString(std::string& ioOut, const VString& inText)
     return VE_OK;
 }
 
+struct ImplFactories {
+    std::mutex fMutex;
+    std::map<uint32_t, VJSONBinaryObjectFactory> fBySignature;
+};
+
+// Built on first use, so that classes may register from static initialisers.
+ImplFactories& Factories()
+{
+    static ImplFactories sFactories;
+    return sFactories;
+}
+
+// The binary form of an object whose implementation has one, or false
+// (nothing written) for any other object.
+bool WriteImplObject(const VJSONObject& inObject, std::string& ioOut, VError& outError)
+{
+    const auto* binary = dynamic_cast<const IJSONBinaryObject*>(inObject.GetImpl());
+    if (binary == nullptr)
+        return false;
+    std::string data;
+    outError = VE_OK;
+    if (binary->IJSON_WriteToBuffer(data, outError) != kJSONImpl_Handled) {
+        if (outError == VE_OK)
+            outError = VE_STREAM_BAD_DATA;
+        outError = vThrowError(outError, VString("object cannot be written in binary form"));
+        return true;
+    }
+    // What the implementation wrote must be its count and that many bytes.
+    uint64_t count = 0;
+    if (data.size() >= sizeof count)
+        std::memcpy(&count, data.data(), sizeof count);
+    if (data.size() < sizeof count || count != uint64_t(data.size() - sizeof count)) {
+        outError = vThrowError(VE_STREAM_BAD_DATA, VString("object wrote a damaged binary form"));
+        return true;
+    }
+    ioOut.push_back(char(kJSONBinaryTag_ImplObject));
+    PutU32(ioOut, binary->IJSON_GetBinarySignature());
+    ioOut.append(data);
+    return true;
+}
+
 }  // namespace
+
+void RegisterJSONBinaryObjectFactory(uint32_t inSignature, VJSONBinaryObjectFactory inFactory)
+{
+    ImplFactories& factories = Factories();
+    std::lock_guard<std::mutex> lock(factories.fMutex);
+    if (inFactory == nullptr)
+        factories.fBySignature.erase(inSignature);
+    else
+        factories.fBySignature[inSignature] = inFactory;
+}
+
+VJSONBinaryObjectFactory GetJSONBinaryObjectFactory(uint32_t inSignature)
+{
+    ImplFactories& factories = Factories();
+    std::lock_guard<std::mutex> lock(factories.fMutex);
+    auto it = factories.fBySignature.find(inSignature);
+    return it != factories.fBySignature.end() ? it->second : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // VJSONBinaryWriter
@@ -127,8 +188,20 @@ VError VJSONBinaryWriter::_Write(const VJSONValue& inValue, std::string& ioOut, 
             PutU64(ioOut, uint64_t(time.GetStamp()));
             return VE_OK;
         }
-        case JSON_object:
+        case JSON_object: {
+            VError err = VE_OK;
+            const VJSONObject* object = inValue.GetObject();
+            const auto* binary = object != nullptr ? dynamic_cast<const IJSONBinaryObject*>(object->GetImpl()) : nullptr;
+            VJSONValue replacement;
+            if (binary != nullptr && binary->IJSON_GetValueToWriteToBuffer(replacement)) {
+                if (inDepth >= detail::kJSONMaxDepth)
+                    return vThrowError(VE_INVALID_PARAMETER, VString("JSON structure nested too deeply"));
+                return _Write(replacement, ioOut, inDepth + 1);
+            }
+            if (object != nullptr && WriteImplObject(*object, ioOut, err))
+                return err;
             return _WriteContainer(inValue.GetObject(), inValue, ioOut, inDepth);
+        }
         case JSON_array:
             return _WriteContainer(inValue.GetArray(), inValue, ioOut, inDepth);
     }
@@ -167,6 +240,8 @@ public:
     BinaryReader(const uint8_t* inBytes, VSize inLength) : fPos(inBytes), fEnd(inBytes + inLength) {}
 
     VSize Remaining() const { return VSize(fEnd - fPos); }
+    // The error a factory gave for an object it could not rebuild.
+    VError GetFactoryError() const { return fFactoryError; }
 
     bool GetU8(uint8_t& outValue)
     {
@@ -287,12 +362,40 @@ public:
                 outValue.SetArray(array.Get());
                 return true;
             }
+            case kJSONBinaryTag_ImplObject: {
+                uint32_t signature;
+                uint64_t count;
+                if (!GetU32(signature) || Remaining() < sizeof count)
+                    return false;
+                std::memcpy(&count, fPos, sizeof count);   // native order, as the object wrote it
+                fPos += sizeof count;
+                if (count > uint64_t(Remaining()))
+                    return false;
+                VJSONBinaryObjectFactory factory = GetJSONBinaryObjectFactory(signature);
+                if (factory == nullptr)
+                    return false;
+                VError err = VE_OK;
+                VJSONObject* object = factory(signature, fPos, VSize(count), err);
+                if (object == nullptr && err != VE_OK) {
+                    fFactoryError = err;
+                    return false;
+                }
+                fPos += VSize(count);
+                if (object == nullptr) {
+                    outValue.SetNull();
+                    return true;
+                }
+                outValue.SetObject(object);
+                object->Release();
+                return true;
+            }
             default:
                 return false;
         }
     }
 
 private:
+    VError fFactoryError = VE_OK;
     const uint8_t* fPos;
     const uint8_t* fEnd;
     std::vector<UniChar> fUnits;
@@ -322,6 +425,8 @@ VError VJSONBinaryImporter::GetValue(VJSONValue& outValue)
     } catch (const std::bad_alloc&) {
         return vThrowError(VE_MEMORY_FULL);
     }
+    if (!ok && reader.GetFactoryError() != VE_OK)
+        return vThrowError(reader.GetFactoryError(), VString("object of the binary JSON data cannot be rebuilt"));
     if (!ok)
         return vThrowError(VE_STREAM_BAD_DATA, VString("damaged binary JSON data"));
     outValue = std::move(value);

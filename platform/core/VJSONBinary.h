@@ -10,8 +10,14 @@
 //   4 number: the IEEE 754 double (8 bytes); 8 date: the i64 time stamp
 //     (VTime: milliseconds since 0001-01-01T00:00:00Z);
 //   5 object: u32 count, then per property its name (as a string without
-//     tag) and its value; 6 array: u32 count, then the values.
+//     tag) and its value; 6 array: u32 count, then the values;
+//   9 object with a binary form of its own (an implementation answering
+//     IJSONBinaryObject): u32 class signature, then what the implementation
+//     wrote: a 64-bit byte count in native order and that many bytes. It is
+//     read back by the factory registered for the signature.
 #pragma once
+
+#include <cstdint>
 
 #include <map>
 #include <string>
@@ -22,6 +28,34 @@
 namespace ovak {
 
 constexpr uint8_t kJSONBinaryVersion = 1;
+constexpr uint8_t kJSONBinaryTag_ImplObject = 9;
+
+// What an implementation (IJSONObject) adds to be carried in the binary form
+// as itself rather than as its own properties. The writer finds it on an
+// object's implementation by a cast.
+class IJSONBinaryObject {
+public:
+    virtual ~IJSONBinaryObject() = default;
+    virtual uint32_t IJSON_GetBinarySignature() const = 0;
+    // True with outValue set to write that value in the object's place
+    // instead of the object's own form.
+    virtual bool IJSON_GetValueToWriteToBuffer(VJSONValue& outValue) const { return false; }
+    // Appends a 64-bit byte count (native order) followed by that many
+    // bytes; kJSONImpl_Handled, or kJSONImpl_Error with outError set.
+    virtual int IJSON_WriteToBuffer(std::string& ioBuffer, VError& outError) const = 0;
+};
+
+// Rebuilds an object from the bytes its implementation wrote (after the
+// count): a new object (one count for the caller), or null with outError
+// set (null without an error: the JSON null in the object's place).
+using VJSONBinaryObjectFactory = VJSONObject* (*)(uint32_t inSignature, const void* inData, VSize inSize,
+                                                  VError& outError);
+
+// The factories by class signature, registered by the code that defines the
+// classes (the platform depends on none of them). Registering again replaces
+// the factory; null removes it. Thread rule: any task (a mutex guards them).
+void RegisterJSONBinaryObjectFactory(uint32_t inSignature, VJSONBinaryObjectFactory inFactory);
+VJSONBinaryObjectFactory GetJSONBinaryObjectFactory(uint32_t inSignature);
 
 // Objects and arrays met more than once are encoded once and their bytes
 // reused; a structure that contains itself, or nests deeper than the
@@ -49,7 +83,9 @@ private:
 // Every length is checked against the bytes that remain before anything is
 // allocated, nesting is capped at 512, and an unknown tag, a bad header,
 // truncated data or bytes after the value are refused with
-// VE_STREAM_BAD_DATA, the value staying undefined.
+// VE_STREAM_BAD_DATA, the value staying undefined. An object of a signature
+// that no factory knows is refused the same way; a factory's own error is
+// raised as it stands.
 // Thread rule: one importer per task.
 class VJSONBinaryImporter : public VObject {
 public:

@@ -33,6 +33,7 @@ enum ValueKind : uint16_t {
     VK_BLOB = 11,
     VK_IMAGE = 12,
     VK_UUID = 13,
+    VK_SUBTABLE = 15,   // the subrecords of a master record (engine layer)
     VK_OBJECT = 21,   // a JSON object held as a value
 };
 

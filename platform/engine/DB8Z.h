@@ -477,8 +477,9 @@ public:
     // comes back read-only (and GetLockOwner names the holder).
     CDB8ZRecord* LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
                             VError& outError);
+    // Deleting a record deletes its subrecords too, in one transaction.
     [[nodiscard]] VError DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext);
-    // Deletes every record of the table.
+    // Deletes every record of the table (and the tables of its subtables).
     [[nodiscard]] VError Truncate(CDB8ZBaseContext* inContext);
     // Deletes the records of a selection; those locked by another context
     // are left and added to outLocked (when given), with error 1121.
@@ -509,6 +510,9 @@ public:
 private:
     friend class CDB8ZBase;
     CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID);
+    [[nodiscard]] VError _DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext);
+    // The key fields of the subtables of this table's subtable fields.
+    void _GetSubTableSources(std::vector<std::pair<CDB8ZField*, CDB8ZField*>>& outSources) const;
     CDB8ZBase* fBase;
     int16_t fNum;
     VString fName;
@@ -596,8 +600,12 @@ public:
     bool IsFieldNull(int16_t inField) const;
 
     // Writes the record (a new record gets its ID). Refused for a
-    // read-only record.
+    // read-only record. The changes of its subtable values (DB8ZSubTable.h)
+    // are written with it in one transaction: all or nothing.
     [[nodiscard]] VError Save();
+    // The subtable value of a subtable field (type 15), not retained; null
+    // for another field.
+    class CDB8ZSubTable* GetSubTable(int16_t inField) const;
     // The table's next sequence number, given once per record.
     int64_t GetSequenceNumber(VError& outError);
 
@@ -612,7 +620,11 @@ public:
 
 private:
     friend class CDB8ZTable;
+    friend class CDB8ZSubTable;
     CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);
+    // Writes the record's own row (Save adds its subtables around it).
+    [[nodiscard]] VError _SaveRow();
+    bool _IsRowModified() const;
     VRefPtr<CDB8ZTable> fTable;
     VRefPtr<CDB8ZBaseContext> fContext;
     int32_t fID = -3;

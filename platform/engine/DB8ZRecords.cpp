@@ -6,6 +6,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSubTable.h"
 #include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -242,7 +243,79 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     return RetainRefCountable(rec.Get());
 }
 
+void CDB8ZTable::_GetSubTableSources(std::vector<std::pair<CDB8ZField*, CDB8ZField*>>& outSources) const
+{
+    outSources.clear();
+    for (auto& f : fFields) {
+        if (f->GetTyp() != DB8Z_SubTable)
+            continue;
+        VRefPtr<CDB8ZRelation> relation(f->RetainSubTableRelation(), false);
+        if (relation && relation->GetSource() != nullptr && relation->GetSource()->GetOwner() != nullptr)
+            outSources.emplace_back(f.Get(), relation->GetSource());
+    }
+}
+
 VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
+{
+    std::vector<std::pair<CDB8ZField*, CDB8ZField*>> sources;
+    _GetSubTableSources(sources);
+    if (sources.empty() || inContext == nullptr || inRecordID < 0)
+        return _DeleteRow(inRecordID, inContext);
+    Connection* c = inContext->_GetConnection();
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    // The row and its subrecords go together or not at all: no subrecord is
+    // left without its master, none is lost when the master stays.
+    if (VError err = inContext->StartTransaction(); err != VE_OK)
+        return err;
+    std::vector<int64_t> keys;
+    VError err = VE_OK;
+    for (auto& [field, source] : sources) {
+        std::string sql = "SELECT " + field->_GetColumn() + " FROM " + _GetSQLName() + " WHERE rowid=?";
+        sqlite3_stmt* st = c->Prepare(sql, err);
+        if (st == nullptr)
+            break;
+        sqlite3_bind_int64(st, 1, inRecordID);
+        int rc = sqlite3_step(st);
+        keys.push_back(rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0);
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            err = c->ThrowLast(rc);
+            break;
+        }
+    }
+    if (err == VE_OK)
+        err = _DeleteRow(inRecordID, inContext);
+    for (size_t i = 0; i < sources.size() && err == VE_OK; ++i) {
+        if (keys[i] == 0)
+            continue;
+        CDB8ZField* source = sources[i].second;
+        CDB8ZTable* sub = source->GetOwner();
+        std::string sql = "SELECT rowid FROM " + sub->_GetSQLName() + " WHERE " + source->_GetColumn() + "=?";
+        sqlite3_stmt* st = c->Prepare(sql, err);
+        if (st == nullptr)
+            break;
+        sqlite3_bind_int64(st, 1, keys[i]);
+        std::vector<int32_t> ids;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int(st, 0));
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            err = c->ThrowLast(rc);
+            break;
+        }
+        for (size_t k = 0; k < ids.size() && err == VE_OK; ++k)
+            err = sub->DeleteRecord(ids[k], inContext);
+    }
+    if (err == VE_OK)
+        err = inContext->CommitTransaction();
+    if (err != VE_OK)
+        (void)inContext->RollBackTransaction();
+    return err;
+}
+
+VError CDB8ZTable::_DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext)
 {
     if (inContext == nullptr)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
@@ -297,10 +370,26 @@ VError CDB8ZTable::Truncate(CDB8ZBaseContext* inContext)
 {
     if (inContext == nullptr)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    std::vector<std::pair<CDB8ZField*, CDB8ZField*>> sources;
+    _GetSubTableSources(sources);
     db8z::DataOperation op;
     op.fKind = db8z::DataOperation::kTruncate;
     op.fTable = this;
-    return inContext->_Apply(op);
+    if (sources.empty())
+        return inContext->_Apply(op);
+    // The subtables' records all belong to records of this table.
+    if (VError err = inContext->StartTransaction(); err != VE_OK)
+        return err;
+    VError err = inContext->_Apply(op);
+    for (size_t i = 0; i < sources.size() && err == VE_OK; ++i) {
+        if (sources[i].second->GetOwner() != this)
+            err = sources[i].second->GetOwner()->Truncate(inContext);
+    }
+    if (err == VE_OK)
+        err = inContext->CommitTransaction();
+    if (err != VE_OK)
+        (void)inContext->RollBackTransaction();
+    return err;
 }
 
 CDB8ZSelection* CDB8ZTable::NewSelection(int16_t inKind) const { return new CDB8ZSelection(fNum, inKind); }
@@ -392,6 +481,8 @@ CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTa
     for (int16_t n = 1; n <= inTable->CountFields(); ++n) {
         VValueSingle* v = db8z::NewValueForType(inTable->GetField(n)->GetTyp());
         v->SetNull(true);
+        if (inTable->GetField(n)->GetTyp() == DB8Z_SubTable)
+            static_cast<CDB8ZSubTable*>(v)->_Attach(this, n);
         fValues.emplace_back(v);
     }
     fModified.assign(fValues.size(), 0);
@@ -416,9 +507,27 @@ void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
 
 void CDB8ZRecord::_ClearModified() { std::fill(fModified.begin(), fModified.end(), uint8_t(0)); }
 
-bool CDB8ZRecord::IsModified() const
+bool CDB8ZRecord::_IsRowModified() const
 {
     return std::find(fModified.begin(), fModified.end(), uint8_t(1)) != fModified.end();
+}
+
+bool CDB8ZRecord::IsModified() const
+{
+    if (_IsRowModified())
+        return true;
+    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+        if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->IsModified())
+            return true;
+    }
+    return false;
+}
+
+CDB8ZSubTable* CDB8ZRecord::GetSubTable(int16_t inField) const
+{
+    if (inField < 1 || size_t(inField) > fValues.size() || fTable->GetField(inField)->GetTyp() != DB8Z_SubTable)
+        return nullptr;
+    return static_cast<CDB8ZSubTable*>(fValues[size_t(inField) - 1].get());
 }
 
 bool CDB8ZRecord::IsFieldModified(int16_t inField) const
@@ -490,7 +599,62 @@ VError CDB8ZRecord::Save()
 {
     if (fReadOnly)
         return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
-    if (!IsNew() && !IsModified())
+    std::vector<CDB8ZSubTable*> subs;
+    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+        if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())
+            subs.push_back(sub);
+    }
+    if (subs.empty())
+        return _SaveRow();
+    // The row and its subrecords are written in one transaction; when any
+    // part fails, the data file and the records in memory are put back.
+    if (VError err = fContext->StartTransaction(); err != VE_OK)
+        return err;
+    const int32_t keptID = fID, keptStamp = fStamp;
+    const bool keptLocked = fLocked;
+    const std::vector<uint8_t> keptModified = fModified;
+    for (CDB8ZSubTable* sub : subs)
+        sub->_KeepState();
+    VError err = VE_OK;
+    for (CDB8ZSubTable* sub : subs) {
+        bool keyChanged = false;
+        err = sub->_PrepareKey(keyChanged);
+        if (err != VE_OK)
+            break;
+    }
+    if (err == VE_OK) {
+        for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+            CDB8ZSubTable* sub = GetSubTable(n);
+            if (sub != nullptr && std::find(subs.begin(), subs.end(), sub) != subs.end())
+                fModified[size_t(n) - 1] = 1;   // the key is written with the row
+        }
+        if (IsNew() || _IsRowModified())
+            err = _SaveRow();
+    }
+    for (size_t i = 0; i < subs.size() && err == VE_OK; ++i)
+        err = subs[i]->_SaveSubRecords();
+    if (err == VE_OK)
+        err = fContext->CommitTransaction();
+    if (err == VE_OK) {
+        for (CDB8ZSubTable* sub : subs)
+            sub->_ForgetState();
+        return VE_OK;
+    }
+    (void)fContext->RollBackTransaction();
+    if (fID != keptID && fLocked)
+        fTable->GetOwner()->_Unlock(fTable->GetNum(), fID, fContext.Get());
+    fID = keptID;
+    fStamp = keptStamp;
+    fLocked = keptLocked;
+    fModified = keptModified;
+    for (CDB8ZSubTable* sub : subs)
+        sub->_RestoreState();
+    return err;
+}
+
+VError CDB8ZRecord::_SaveRow()
+{
+    if (!IsNew() && !_IsRowModified())
         return VE_OK;
     // The table's trigger runs first (it may save other records, which
     // reuses the context's save operation) and may refuse the save.
@@ -547,8 +711,15 @@ bool CDB8ZRecord::PullData()
 {
     if (fPushed.empty())
         return false;
-    fValues = std::move(fPushed.back());
+    std::vector<std::unique_ptr<VValueSingle>> pulled = std::move(fPushed.back());
     fPushed.pop_back();
+    // Subtable values stay the record's own: a pushed copy holds only the
+    // key, and taking it back would drop the subrecords.
+    for (size_t i = 0; i < pulled.size() && i < fValues.size(); ++i) {
+        if (fValues[i]->GetValueKind() == VK_SUBTABLE)
+            pulled[i] = std::move(fValues[i]);
+    }
+    fValues = std::move(pulled);
     std::fill(fModified.begin(), fModified.end(), uint8_t(1));
     return true;
 }

@@ -327,14 +327,6 @@ VError CDB8ZSet::ReadFromStream(VStream* ioStream)
 
 namespace db8z {
 
-// One sort key: texts keep the collation key of the international manager
-// (compared byte by byte), numbers and times their value.
-struct SortKey {
-    enum Kind : uint8_t { kNull, kInt, kReal, kText } fKind = kNull;
-    int64_t fInt = 0;
-    double fReal = 0;
-    std::string fText;
-};
 
 void TextKey(const UniChar* inText, VIndex inLength, SortKey& outKey)
 {

@@ -18,6 +18,7 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZFileIO.h"
+#include "platform/engine/DB8ZSubTable.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak::db8z {
@@ -307,7 +308,8 @@ VValueSingle* NewValueForType(int16_t inType)
         case DB8Z_Bool: return new VBoolean(false);
         case DB8Z_Byte: return new VByte(0);
         case DB8Z_Word: return new VWord(0);
-        case DB8Z_Long: case DB8Z_SubTable: case DB8Z_SubTableKey: return new VLong(0);
+        case DB8Z_Long: case DB8Z_SubTableKey: return new VLong(0);
+        case DB8Z_SubTable: return new CDB8ZSubTable();
         case DB8Z_Long8: return new VLong8(0);
         case DB8Z_Real: return new VReal(0);
         case DB8Z_Float: return new VFloat(0);

@@ -10,6 +10,7 @@
 
 #include "language/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
+#include "interpreter/VarDef.h"
 #include "values/calling/Runtime8zLink.h"
 
 namespace ovak {
@@ -32,5 +33,27 @@ calcrec** ParseSubFormula(calcrec** inCode, short inOffset);
 // or null when the parameter is missing or empty; outCompiled (may be null)
 // is false: interpreted code only.
 calcrec** ParseFormula(runtime8zLink* inLink, int inNumber, bool* outCompiled);
+
+// A variable definition from a reference to a variable (a process or
+// interprocess variable token); otherwise false, and error 30 when required.
+bool GetVariableParam(runtime8zLink* inLink, int inNumber, vardef& outVariable, bool inRequired);
+
+// Captured values: a handle of n + 1 cells, cell 0 undefined, cells 1 to n
+// copies of the captured values; the caller disposes of each cell, then of
+// the handle.
+
+// Captures the values of n parameter references (cells given by address):
+// true when all were copied; a read failure is reported as a language
+// error and stops the copy. n of 0 or less: no list, true.
+bool CopyParametersValues(runtime8zLink* inLink, champvar_template<256>** inParameters, int inCount,
+                          char**& outValues);
+
+// A copy of the formula in which every variable and method parameter is
+// replaced by the parameter $k of a captured value k, so that it can be
+// evaluated where those variables are out of reach. True when the whole
+// formula was read and a rewritten formula exists; the outputs are set in
+// every case (the caller disposes of them).
+bool ExtractVariablesFromLockedFormula(runtime8zLink* inLink, calcrec** inFormula, char**& outValues,
+                                       int& outCount, calcrec**& outRewritten);
 
 }  // namespace ovak

@@ -106,6 +106,9 @@ public:
     // Resets the bound value to the empty value of its kind.
     [[nodiscard]] virtual EDataSourceError Clear();
     virtual void Recompute(uint32_t /*inStackFrameID*/) {}
+    // A new formula (the caller disposes of it) that designates what the
+    // source is bound to, or null when it has none.
+    virtual calcrec** CreateFormula() { return nullptr; }
     virtual VDataSource* RetainParentSource() { return nullptr; }
 
     // Built on GetValue and SetValue.
@@ -143,6 +146,7 @@ public:
     EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
     uint8_t GetValueKind(int16_t& outLength) override;
     bool CanChangeKind() override;
+    calcrec** CreateFormula() override;   // the value as a constant
 
 private:
     VDSCell* fCell;
@@ -157,6 +161,7 @@ public:
     EDataSourceError GetValue(VDSCell& outValue) override;
     EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
     bool CanChangeValue() override { return false; }
+    calcrec** CreateFormula() override;
 
 private:
     const VDSCell* fCell;

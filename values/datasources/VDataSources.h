@@ -38,6 +38,7 @@ public:
     VDBLanguageContext* GetLanguageContext() override { return fContext; }
     uint32_t GetStamp() override;
     void TouchStamp() override;
+    calcrec** CreateFormula() override;
 
     void GetVarDef(vardef& outDef) const { outDef = fDef; }
     // The kind of an element of an array value without reading it.
@@ -71,6 +72,7 @@ public:
     EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
     uint8_t GetDefinedKind(int16_t& outLength) override;
     bool CanChangeKind() override;
+    calcrec** CreateFormula() override;
     VDBLanguageContext* GetLanguageContext() override;
     // Declares the parameter's kind (12: no longer declared).
     [[nodiscard]] EDataSourceError Redefine(uint8_t inKind, int16_t inLength);
@@ -100,6 +102,7 @@ public:
     VDBLanguageContext* GetLanguageContext() override;
     uint32_t GetStamp() override;
     void TouchStamp() override;
+    calcrec** CreateFormula() override;
 
 private:
     void ForgetLast();
@@ -128,6 +131,7 @@ public:
     uint32_t GetStamp() override;
     void TouchStamp() override { fParent->TouchStamp(); }
     void Recompute(uint32_t inStackFrameID) override;
+    calcrec** CreateFormula() override;
     VDataSource* RetainParentSource() override { return ovak::RetainRefCountable(fParent); }
 
     // The index and, for objects, the property name (null when none).
@@ -163,6 +167,7 @@ public:
     uint32_t GetStamp() override { return Target()->GetStamp(); }
     void TouchStamp() override { Target()->TouchStamp(); }
     void Recompute(uint32_t inStackFrameID) override;
+    calcrec** CreateFormula() override;
     V8ZPointer* RetainSourcePointer() override;
 
 private:
@@ -187,6 +192,7 @@ public:
     uint32_t GetStamp() override { return fStamp; }
     void TouchStamp() override { Execute(); }
     void Recompute(uint32_t inStackFrameID) override;
+    calcrec** CreateFormula() override;
 
     void Execute();
     // The last evaluation error; with a text, its message.

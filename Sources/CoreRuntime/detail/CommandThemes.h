@@ -4,6 +4,8 @@
 
 namespace ovak::coreruntime {
 
+// The database settings keys the database object reads (not a theme).
+void InstallDatabaseSettingKeys();
 // One line per theme, in the order of InstallCoreRuntimeCommands.
 void InstallCommands_math();
 void InstallCommands_strings();

@@ -64,6 +64,19 @@ void ExprFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv
 // from the left part of a long chain.
 void InSetFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
 
+// One sort key: texts keep the collation key of the international manager
+// (compared byte by byte), numbers and times their value.
+struct SortKey {
+    enum Kind : uint8_t { kNull, kInt, kReal, kText } fKind = kNull;
+    int64_t fInt = 0;
+    double fReal = 0;
+    std::string fText;
+};
+// The sort key of a value (null: a null key) and the order of two keys
+// (-1, 0, 1; nulls first, numbers before texts).
+SortKey KeyFromValue(const VValueSingle* inValue);
+int CompareKeys(const SortKey& a, const SortKey& b);
+
 // One change of data; the base context's _Apply runs it.
 struct DataOperation {
     enum Kind { kInsert, kUpdate, kDelete, kTruncate } fKind = kInsert;

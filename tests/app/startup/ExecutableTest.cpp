@@ -137,4 +137,18 @@ TEST_F(BundleRun, BrokenBundlesFailStartupWithAClearError)
     EXPECT_NE(r.fOut.find("Not a valid packed project"), std::string::npos) << r.fOut;
 }
 
+TEST_F(BundleRun, BuiltClientWithoutAServerEndsWithAClearError)
+{
+    std::string plist = apptest::ReadFile(std::string(OVAK_SAMPLE_BUNDLE) + "/Info.plist");
+    const size_t dict = plist.find("<dict>");
+    ASSERT_NE(dict, std::string::npos);
+    plist.insert(dict + 6, "<key>BuildHardLink</key><string>1</string><key>PublishName</key><string>Shop</string>");
+    apptest::WriteFile(fBundle + "/Info.plist", plist);
+    auto r = apptest::Run(fExe, {"--headless"}, fHome);
+    EXPECT_EQ(r.fStatus, 1);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_NE((r.fOut + r.fErr).find("No server was found for the client \"Shop\""), std::string::npos)
+        << r.fOut << r.fErr;
+}
+
 }  // namespace

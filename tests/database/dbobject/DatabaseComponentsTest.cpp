@@ -1,11 +1,17 @@
 // Components and project method patches of the database object: lookups by
 // name and index, refused duplicates, release order on unload, and patches
 // registered, replaced and removed; the named file-system roots of a binary
-// database and paths resolved through them.
+// database and paths resolved through them; components loaded from a
+// folder (order, packages, duplicates, failures).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
@@ -122,6 +128,127 @@ TEST(DatabaseFileSystems, TheRootsOfABinaryDatabaseAndTheirParent)
     NamedDatabase bare("Bare");
     EXPECT_FALSE(bare._Init_FileSystems(VFilePath(), VFilePath(), VFilePath(), nullptr));
     EXPECT_FALSE(bare.RegisterFileSystemRoot(VString(""), VFilePath(VString("/x/"))));
+}
+
+}  // namespace
+}  // namespace ovak
+
+namespace ovak {
+namespace {
+
+// Component loading from a folder: a fake opener makes a named database
+// for every file except those named "broken", and records what it opened.
+std::vector<std::string> sOpened;
+
+V8ZDatabase* OpenFake(V8ZDatabase*, int32_t, const VFilePath& inFile, int32_t inIndex)
+{
+    VString name;
+    inFile.GetFileName(name, false);
+    if (name.ToStdString() == "broken")
+        return nullptr;
+    sOpened.push_back(std::to_string(inIndex) + ":" + inFile.GetPath().ToStdString());
+    return new NamedDatabase(name.ToStdString().c_str());
+}
+
+struct ComponentFolder {
+    ComponentFolder()
+    {
+        fRoot = std::filesystem::temp_directory_path() /
+                ("ovak_components_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
+        std::filesystem::create_directories(fRoot);
+    }
+    ~ComponentFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(fRoot, ec);
+    }
+    void Touch(const std::string& inRelative)
+    {
+        std::filesystem::path p = fRoot / inRelative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+    VFilePath Folder() const { return VFilePath(VString((fRoot.string() + "/").c_str())); }
+    std::string Rel(const std::string& inOpened) const
+    {
+        const std::string prefix = fRoot.string() + "/";
+        size_t colon = inOpened.find(':');
+        std::string path = inOpened.substr(colon + 1);
+        return inOpened.substr(0, colon + 1) + (path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path);
+    }
+    std::filesystem::path fRoot;
+    static inline int sCount = 0;
+};
+
+std::vector<int32_t> StackNumbers()
+{
+    std::vector<int32_t> numbers;
+    VErrorContext& errors = VErrorContext::Current();
+    for (size_t i = 1; i <= errors.GetCount(); ++i)
+        numbers.push_back(int32_t(ErrorNumber(errors.GetNth(i)->GetError())));
+    errors.Clear();
+    return numbers;
+}
+
+TEST(DatabaseComponents, FolderLoadingOrderPackagesAndDuplicates)
+{
+    V8ZDatabase::SetComponentOpener(&OpenFake);
+    ComponentFolder folder;
+    folder.Touch("Tools.8ZB");
+    folder.Touch("Tools.8zbase/Tools.8ZB");          // same name as the loose file: refused
+    folder.Touch("Packed.8zbase/Packed.8ZZ");        // the packed project wins
+    folder.Touch("Packed.8zbase/Other.8ZB");
+    folder.Touch("Both.8zbase/Both.8ZB");
+    folder.Touch("Both.8zbase/Both.8ZC");
+    folder.Touch("Proj.8zbase/Project/Proj.8ZProject");
+    folder.Touch("broken.8ZC");
+    folder.Touch("notes.txt");
+
+    VErrorContext::Current().Clear();
+    sOpened.clear();
+    NamedDatabase host("Host");
+    host._LoadComponents(32, folder.Folder(), false);
+    std::vector<std::string> opened;
+    for (const std::string& o : sOpened)
+        opened.push_back(folder.Rel(o));
+    // Loose files first (name order), then one file per package.
+    EXPECT_EQ(opened, (std::vector<std::string>{"1:Tools.8ZB", "2:Both.8zbase/Both.8ZB",
+                                                "3:Packed.8zbase/Packed.8ZZ", "4:Proj.8zbase/Project/Proj.8ZProject"}));
+    EXPECT_EQ(host.CountComponents(), 4);
+    // broken.8ZC cannot open (-10510), the packaged Tools is a duplicate of
+    // the same folder kind (11 of "8zcm").
+    std::vector<int32_t> errors = StackNumbers();
+    EXPECT_EQ(errors, (std::vector<int32_t>{-10510, 11}));
+    EXPECT_FALSE(host.GetNthComponent(1)->IsUnrestrictedAccessToHostFromCommands());
+    EXPECT_EQ(host.GetNthComponent(1)->GetComponentFolderKind(), 32);
+
+    // Loading the same folder again loads nothing new; a same-named file of
+    // another folder kind is refused silently; an internal folder's
+    // components get unrestricted access to their host.
+    sOpened.clear();
+    host._LoadComponents(32, folder.Folder(), false);
+    (void)StackNumbers();
+    EXPECT_TRUE(sOpened.empty());
+    ComponentFolder internal;
+    internal.Touch("Tools.8ZB");
+    internal.Touch("Extra.8ZB");
+    host._LoadComponents(9, internal.Folder(), true);
+    EXPECT_TRUE(StackNumbers().empty());
+    EXPECT_EQ(host.CountComponents(), 5);
+    ASSERT_NE(host.GetComponent(VString("Extra")), nullptr);
+    EXPECT_TRUE(host.GetComponent(VString("Extra"))->IsUnrestrictedAccessToHostFromCommands());
+
+    // A compiled host prefers the compiled structure of a package.
+    NamedDatabase compiled("Compiled");
+    compiled.SetCompiled(true);
+    sOpened.clear();
+    ComponentFolder both;
+    both.Touch("Both.8zbase/Both.8ZB");
+    both.Touch("Both.8zbase/Both.8ZC");
+    compiled._LoadComponents(32, both.Folder(), false);
+    ASSERT_EQ(sOpened.size(), 1u);
+    EXPECT_EQ(both.Rel(sOpened[0]), "1:Both.8zbase/Both.8ZC");
+    V8ZDatabase::SetComponentOpener(nullptr);
 }
 
 }  // namespace

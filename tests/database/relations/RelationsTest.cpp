@@ -3,7 +3,8 @@
 // table's context, followed through a second relation, an unmatched value
 // leaving the one table empty, manual relations and excluded contexts left
 // alone, and the set of contexts reached automatically; selections related
-// in both directions.
+// in both directions; the per-process auto-load switches; streamed
+// selections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 
@@ -314,6 +316,162 @@ TEST_F(RelationsTest, RecordLoadsFollowTheAutomaticRelationsInBothDirections)
     ASSERT_TRUE(Context(1)->GotoSelectedRecord(0, kDBGoto_ManyToOne));
     EXPECT_EQ(CurrentName(2), "France");
     EXPECT_EQ(CurrentName(3), "Europe");
+}
+
+
+// The auto-load states belong to the process: one process switching a
+// relation leaves another process's relation as the structure sets it.
+TEST_F(RelationsTest, PerProcessAutoLoadSwitchesDecideWhatLoads)
+{
+    VDBTableContext_db8z_Table* cities = Context(1);
+    // Field 1 has no relation; field 2 follows the structure (automatic),
+    // field 3 too (manual).
+    EXPECT_EQ(cities->GetAutoAller(1), kLinkAutoLoad_Unchanged);
+    EXPECT_EQ(cities->GetAutoAller(2), kLinkAutoLoad_Structure);
+    EXPECT_EQ(cities->GetAutoRetour(3), kLinkAutoLoad_Structure);
+    EXPECT_TRUE(cities->WithAutoManyToOneLink(2));
+    EXPECT_FALSE(cities->WithAutoManyToOneLink(3));
+    EXPECT_FALSE(cities->WithAutoManyToOneLink(1));
+
+    // The mayor's relation made automatic, the country's made manual.
+    EXPECT_TRUE(cities->SetLinkAutoLoad(3, kLinkAutoLoad_Automatic, kLinkAutoLoad_Unchanged));
+    EXPECT_TRUE(cities->SetLinkAutoLoad(2, kLinkAutoLoad_Manual, kLinkAutoLoad_Unchanged));
+    EXPECT_TRUE(cities->SetLinkAutoLoad(1, kLinkAutoLoad_Automatic, kLinkAutoLoad_Automatic));   // no relation
+    EXPECT_EQ(cities->GetAutoAller(3), kLinkAutoLoad_Automatic);
+    EXPECT_EQ(cities->GetAutoRetour(3), kLinkAutoLoad_Structure);   // the other direction unchanged
+    EXPECT_EQ(cities->GetAutoAller(2), kLinkAutoLoad_Manual);
+    GoToCity(fParis);
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(cities));
+    EXPECT_EQ(CurrentName(4), "Anne");
+    EXPECT_EQ(CurrentName(2), "");
+
+    // Another process of the same database still follows the structure.
+    VRefPtr<CDB8ZContext> otherEngine(CDB8ZManager::Get()->NewContext(), false);
+    VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), otherEngine.Get()), false);
+    auto* otherCities = dynamic_cast<VDBTableContext_db8z_Table*>(other->GetTableContext(1, true));
+    ASSERT_NE(otherCities, nullptr);
+    EXPECT_TRUE(otherCities->WithAutoManyToOneLink(2));
+    EXPECT_FALSE(otherCities->WithAutoManyToOneLink(3));
+
+    // Back to the structure's setting.
+    EXPECT_TRUE(cities->SetLinkAutoLoad(2, kLinkAutoLoad_Structure, kLinkAutoLoad_Unchanged));
+    EXPECT_TRUE(cities->SetLinkAutoLoad(3, kLinkAutoLoad_Structure, kLinkAutoLoad_Unchanged));
+    Context(4)->UnloadCurrentRecord(false);
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(cities));
+    EXPECT_EQ(CurrentName(2), "France");
+    EXPECT_EQ(CurrentName(4), "");
+
+    // Every relation of the table at once: manual many-to-one.
+    cities->SetLinkAutoLoadAllFields(kLinkAutoLoad_Manual, kLinkAutoLoad_Unchanged);
+    EXPECT_EQ(cities->GetAutoAller(2), kLinkAutoLoad_Manual);
+    EXPECT_EQ(cities->GetAutoAller(3), kLinkAutoLoad_Manual);
+    EXPECT_EQ(cities->GetAutoRetour(2), kLinkAutoLoad_Structure);
+    std::set<VDBTableContext*> reached;
+    cities->GetAutomaticManyToOneContexts(reached);
+    EXPECT_TRUE(reached.empty());
+
+    // The forced switch of the process makes every relation automatic.
+    fProcess->SetForcedLinksAuto(true, false);
+    EXPECT_TRUE(cities->WithAutoManyToOneLink(3));
+    EXPECT_FALSE(cities->WithAutoOneToManyLink(2));
+    Context(2)->UnloadCurrentRecord(false);
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(cities));
+    EXPECT_EQ(CurrentName(2), "France");
+    EXPECT_EQ(CurrentName(4), "Anne");
+    fProcess->SetForcedLinksAuto(false, false);
+}
+
+TEST_F(RelationsTest, OneToManyTargetsFollowTheSwitches)
+{
+    VDBTableContext_db8z_Table* countries = Context(2);
+    // Countries.Code is the end of the cities' relation, which does not
+    // load its many records in the structure; Countries.Name ends none.
+    EXPECT_FALSE(countries->IsAutoOneToManyLinkTarget(1));
+    EXPECT_FALSE(countries->IsAutoOneToManyLinkTarget(2));
+    // The one side sets the one-to-many state of the relations ending at it.
+    countries->SetLinkAutoLoadAllFields(kLinkAutoLoad_Unchanged, kLinkAutoLoad_Automatic);
+    EXPECT_TRUE(countries->IsAutoOneToManyLinkTarget(1));
+    EXPECT_TRUE(Context(1)->WithAutoOneToManyLink(2));
+    EXPECT_EQ(Context(1)->GetAutoRetour(2), kLinkAutoLoad_Automatic);
+    // Its own many-to-one relation (Zone) keeps its one-to-many state: only
+    // relations whose one side is the countries changed.
+    EXPECT_EQ(countries->GetAutoRetour(3), kLinkAutoLoad_Structure);
+    std::set<VDBTableContext*> reached;
+    countries->GetAutomaticOneToManyContexts(reached);
+    EXPECT_EQ(reached, std::set<VDBTableContext*>{Context(1)});
+
+    EXPECT_TRUE(Context(1)->SetLinkAutoLoad(2, kLinkAutoLoad_Unchanged, kLinkAutoLoad_Manual));
+    EXPECT_FALSE(countries->IsAutoOneToManyLinkTarget(1));
+    fProcess->SetForcedLinksAuto(false, true);
+    EXPECT_TRUE(countries->IsAutoOneToManyLinkTarget(1));
+    EXPECT_FALSE(countries->IsAutoOneToManyLinkTarget(2));   // forced, but no relation ends there
+    fProcess->SetForcedLinksAuto(false, false);
+}
+
+// A streamed selection: 's' with the engine selection, then 'r' with a
+// record; either part may be missing; a cut stream changes nothing.
+TEST_F(RelationsTest, StreamedSelectionsAndRecords)
+{
+    VDBTableContext_db8z_Table* cities = Context(1);
+    auto stream = [&](bool inSelection, bool inRecord, int32_t inRecordID) {
+        VPtrStream out;
+        EXPECT_EQ(out.OpenWriting(), VE_OK);
+        if (inSelection) {
+            EXPECT_EQ(out.PutByte('s'), VE_OK);
+            VRefPtr<CDB8ZSelection> s(fCities->NewSelection(), false);
+            EXPECT_TRUE(s->AddRecordID(fKyoto));
+            EXPECT_TRUE(s->AddRecordID(fParis));
+            EXPECT_EQ(s->WriteToStream(&out), VE_OK);
+        }
+        EXPECT_EQ(out.PutByte(inRecord ? 'r' : 0), VE_OK);
+        if (inRecord) {
+            EXPECT_EQ(out.PutLong(inRecordID), VE_OK);
+            EXPECT_EQ(out.PutByte(0), VE_OK);
+        }
+        EXPECT_EQ(out.CloseWriting(), VE_OK);
+        std::string bytes(static_cast<const char*>(out.GetDataPtr()), out.GetDataSize());
+        return bytes;
+    };
+    auto read = [&](const std::string& inBytes, bool inLoad, int32_t inPosition) {
+        VConstPtrStream in(inBytes.data(), inBytes.size());
+        EXPECT_EQ(in.OpenReading(), VE_OK);
+        uint64_t err = cities->SetDB8ZSelectionFromStream(&in, inLoad, inPosition);
+        (void)in.CloseReading();
+        return err;
+    };
+
+    // Selection and record: the record becomes current at position + 1.
+    ASSERT_EQ(read(stream(true, true, fParis), true, 1), VE_OK);
+    ASSERT_NE(cities->GetDB8ZSelection(), nullptr);
+    EXPECT_EQ(cities->GetDB8ZSelection()->GetIDs(), (std::vector<int32_t>{fKyoto, fParis}));
+    ASSERT_NE(cities->GetCurrentDB8ZRecord(), nullptr);
+    EXPECT_EQ(cities->GetCurrentDB8ZRecord()->GetID(), fParis);
+    EXPECT_EQ(cities->GetPosition(), 2);
+
+    // A cut stream is refused and leaves the selection and record alone.
+    std::string whole = stream(true, true, fKyoto);
+    for (size_t cut : {size_t(0), size_t(3), whole.size() - 3}) {
+        SCOPED_TRACE(cut);
+        EXPECT_NE(read(whole.substr(0, cut), true, 0), VE_OK);
+        EXPECT_EQ(cities->GetDB8ZSelection()->CountRecords(), 2);
+        EXPECT_EQ(cities->GetCurrentDB8ZRecord()->GetID(), fParis);
+    }
+
+    // A selection without record unloads the current record when loading.
+    ASSERT_EQ(read(stream(true, false, 0), true, 0), VE_OK);
+    EXPECT_EQ(cities->GetCurrentDB8ZRecord(), nullptr);
+    EXPECT_EQ(cities->CountSelectedRecords(), 2);
+
+    // A record without selection: no selection, the record current.
+    ASSERT_EQ(read(stream(false, true, fKyoto), true, 0), VE_OK);
+    EXPECT_EQ(cities->GetDB8ZSelection(), nullptr);
+    ASSERT_NE(cities->GetCurrentDB8ZRecord(), nullptr);
+    EXPECT_EQ(cities->GetCurrentDB8ZRecord()->GetID(), fKyoto);
+
+    // Without loading, the current record stays as it was.
+    ASSERT_EQ(read(stream(true, true, fParis), false, 0), VE_OK);
+    EXPECT_EQ(cities->CountSelectedRecords(), 2);
+    EXPECT_EQ(cities->GetCurrentDB8ZRecord()->GetID(), fKyoto);
 }
 
 }  // namespace

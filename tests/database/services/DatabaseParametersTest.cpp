@@ -140,13 +140,15 @@ TEST_F(DatabaseParametersTest, FixedAnswersFallbacksAndUnknownSelectors)
     };
     // Constants, and the fallbacks of services this application does not run.
     const Fixed fixed[] = {{33, 1}, {1, 0}, {23, 0}, {15, 80}, {17, 7}, {18, 100}, {25, 100}, {39, 443},
-                           {48, -1}, {50, 1}, {51, 1024}, {46, -1}, {112, 1}, {113, 1}, {100, 1}, {89, 1}};
+                           {48, -1}, {50, 1}, {51, 1024}, {46, -1}, {112, 1}, {113, 1}, {89, 1}};
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(f.fSelector);
         bool unknown = true;
         EXPECT_EQ(Get(f.fSelector, &unknown), f.fAnswer);
         EXPECT_FALSE(unknown);
     }
+    // Object syntax is the database's own answer.
+    EXPECT_EQ(Get(100), fApp->WithDotSyntax() ? 1 : 0);
     for (int32_t selector : {0, 32, 38, 70, 73, 77, 82, 93, 106, -2, 115, 19999}) {
         SCOPED_TRACE(selector);
         bool unknown = false;

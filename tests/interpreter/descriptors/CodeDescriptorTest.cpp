@@ -3,6 +3,7 @@
 // forms of every kind (both byte orders, truncated and hostile bytes).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,9 +16,12 @@
 #include "database/dbdefinition.h"
 #include "formeditor/VFormList.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "methods/VFileMethodRepository.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
@@ -544,6 +548,153 @@ TEST_F(CodeDescTest, StreamTruncatedAndHostileBytesRefused)
         EXPECT_EQ(raw, nullptr) << h.what;
     }
     VErrorContext::Current().Clear();
+}
+
+}  // namespace
+}  // namespace ovak
+
+namespace ovak {
+namespace {
+
+std::string PathOf(VCodeDescriptor* inDesc, bool* outHasPath)
+{
+    VMethodPath path;
+    *outHasPath = inDesc->GetMethodPath(path);
+    VString text;
+    path.GetPath(text);
+    return *outHasPath ? Str(text) : std::string();
+}
+
+TEST_F(CodeDescTest, MethodPathOfEveryKind)
+{
+    const char* const expected[] = {
+        "DoIt",
+        "[tableForm]/Invoices/Input/{formMethod}",
+        "[projectForm]/Home/{formMethod}",
+        "[tableForm]/Clients/Input/bOK",
+        "[databaseMethod]/onExit",
+        "[trigger]/Invoices",
+    };
+    auto all = AllKinds();
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(expected[i]);
+        bool has = false;
+        EXPECT_EQ(PathOf(all[i].Get(), &has), expected[i]);
+        EXPECT_TRUE(has);
+    }
+
+    // A project method read back from its ID finds its name for the path;
+    // a form object of a project form; names with path characters encoded.
+    VProjectMethodDesc byID(fHost.Get(), 10);
+    VFormObjectMethodDesc projectObject(fHost.Get(), nullptr, 5, 0, VString("Home"), VString("a/b"), VString());
+    struct Row {
+        VCodeDescriptor* desc;
+        const char* path;
+    };
+    const Row rows[] = {
+        {&byID, "Compiler_Vars"},
+        {&projectObject, "[projectForm]/Home/a%2Fb"},
+    };
+    for (const Row& r : rows) {
+        bool has = false;
+        EXPECT_EQ(PathOf(r.desc, &has), r.path);
+        EXPECT_TRUE(has);
+    }
+
+    // No path: a database method kind without path name, a project method
+    // whose ID names no method, the tags parser's code.
+    VDatabaseMethodDesc noKind(fHost.Get(), 0);
+    VDatabaseMethodDesc pastKinds(fHost.Get(), 19);
+    VProjectMethodDesc unknown(fHost.Get(), 99);
+    VTagParserDesc tags(fHost.Get(), 3);
+    for (VCodeDescriptor* desc : std::vector<VCodeDescriptor*>{&noKind, &pastKinds, &unknown, &tags}) {
+        bool has = true;
+        EXPECT_EQ(PathOf(desc, &has), "");
+        EXPECT_FALSE(has);
+    }
+}
+
+// The method file repository of the host, reached through the hook.
+VFileMethodRepository* sTestMethodFiles = nullptr;
+V8ZDatabase* sTestMethodFilesDatabase = nullptr;
+VFileMethodRepository* TestMethodFiles(V8ZDatabase* inDatabase)
+{
+    return inDatabase == sTestMethodFilesDatabase ? sTestMethodFiles : nullptr;
+}
+
+TEST_F(CodeDescTest, FormDescriptorsCarryTheirMethodFilePathInJSON)
+{
+    std::filesystem::create_directories(fDir + "/Sources/Forms/Input");
+    const std::string formFile = fDir + "/Sources/Forms/Input/method.8zm";
+    const std::string objectFile = fDir + "/Sources/Forms/Input/ObjectMethods/bOK.8zm";
+    std::filesystem::create_directories(fDir + "/Sources/Forms/Input/ObjectMethods");
+    for (const std::string& f : {formFile, objectFile}) {
+        std::FILE* out = std::fopen(f.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+    }
+
+    VRefPtr<VFileMethodRepository> files(new VFileMethodRepository(fHost.Get(), VFilePath(VString((fDir + "/").c_str()))), false);
+    VFile formVFile{VFilePath(VString(formFile.c_str()))};
+    VFile objectVFile{VFilePath(VString(objectFile.c_str()))};
+    const int32_t formID = files->GetMethodID(&formVFile, true);
+    const int32_t objectID = files->GetMethodID(&objectVFile, true);
+    ASSERT_NE(formID, 0);
+    ASSERT_NE(objectID, 0);
+    sTestMethodFiles = files.Get();
+    sTestMethodFilesDatabase = fHost.Get();
+    SetCodeDescMethodFilesHook(&TestMethodFiles);
+
+    struct Row {
+        VRefPtr<VCodeDescriptor> desc;
+        std::string file;
+        std::vector<std::string> keys;
+    };
+    Row rows[] = {
+        {VRefPtr<VCodeDescriptor>(new VFormMethodDesc(fHost.Get(), fInvoices, formID, 22, VString("Input")), false),
+         formFile, {"type", "table", "formName", "methodPath"}},
+        {VRefPtr<VCodeDescriptor>(new VFormObjectMethodDesc(fHost.Get(), fClients, 21, objectID, VString("Input"),
+                                                            VString("bOK"), VString("vOK")),
+                                  false),
+         objectFile, {"type", "table", "formName", "objectName", "methodPath"}},
+    };
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        VJSONValue json;
+        ASSERT_TRUE(r.desc->SaveToJSON(json));
+        VJSONObject* object = json.GetObject();
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(size_t(object->GetCount()), r.keys.size());
+        for (size_t i = 0; i < r.keys.size(); ++i)
+            EXPECT_EQ(Str(*object->GetNthName(VIndex(i))), r.keys[i]);
+        VString path;
+        ASSERT_TRUE(object->GetPropertyAsString(VString("methodPath"), path));
+        EXPECT_EQ(Str(path), r.file);
+
+        // Read back, the method ID comes from the file the path names.
+        VRefPtr<VCodeDescriptor> back(VCodeDescriptor::CreateFromJSON(fHost.Get(), json), false);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetMethodID(), r.desc->GetMethodID());
+
+        // A path that names no registered method file gives no method.
+        ASSERT_TRUE(object->SetProperty(VString("methodPath"), VJSONValue(VString((fDir + "/none.8zm").c_str()))));
+        VRefPtr<VCodeDescriptor> none(VCodeDescriptor::CreateFromJSON(fHost.Get(), json), false);
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->GetMethodID(), 0);
+    }
+
+    // A form method whose file the repository does not know has no key;
+    // nor does a descriptor of another database.
+    VFormMethodDesc unknownFile(fHost.Get(), nullptr, 12345, 5, VString("Home"));
+    VFormMethodDesc otherDatabase(fComponent.Get(), nullptr, formID, 5, VString("Home"));
+    for (VCodeDescriptor* desc : std::vector<VCodeDescriptor*>{&unknownFile, &otherDatabase}) {
+        VJSONValue json;
+        ASSERT_TRUE(desc->SaveToJSON(json));
+        VString path;
+        EXPECT_FALSE(json.GetObject()->GetPropertyAsString(VString("methodPath"), path));
+    }
+    SetCodeDescMethodFilesHook(nullptr);
+    sTestMethodFiles = nullptr;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// For each over collections and objects (bounds, Until and While clauses,
-// errors) and Use/End Use on shared objects, run as methods.
+// For each over collections, objects and objects that iterate as a
+// sequence (bounds, Until and While clauses, errors) and Use/End Use on
+// shared objects, run as methods.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "InterpreterHarness.h"
+#include "interpreter/VIterableObject.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
 
@@ -64,6 +68,63 @@ TEST(ForEach, ElementsConvertToTheLoopVariable)
     // A typed loop variable gets each element converted to its kind.
     ASSERT_TRUE(h.SetJSON("vC", "[1,2]"));
     EXPECT_EQ(h.Run("vT:=\"\"\nFor each (vT;vC)\nEnd for each"), 54);
+}
+
+// An object that iterates as a sequence of objects {"v":i}, as an entity
+// selection does; it can be told to shrink while it is walked.
+class FakeSequence : public ovak::IJSONObject, public ovak::IV8ZIterable {
+public:
+    explicit FakeSequence(int inCount) : fCount(inCount) {}
+    int64_t IterableGetCount() const override { return fCount; }
+    bool IterableGetAt(int64_t inIndex, ovak::VJSONValue& outValue) const override
+    {
+        if (inIndex == fShrinkAt)
+            fCount = int(inIndex) + 1;
+        auto* element = new ovak::VJSONObject();
+        (void)element->SetPropertyAsNumber(ovak::VString("v"), double(inIndex + 1));
+        outValue = ovak::VJSONValue(element);
+        element->Release();
+        return true;
+    }
+    mutable int fCount;
+    int64_t fShrinkAt = -1;
+};
+
+ovak::VJSONValue SequenceObject(int inCount, int64_t inShrinkAt = -1)
+{
+    auto* sequence = new FakeSequence(inCount);
+    sequence->fShrinkAt = inShrinkAt;
+    auto* object = new ovak::VJSONObject(sequence);
+    sequence->Release();
+    ovak::VJSONValue value(object);
+    object->Release();
+    return value;
+}
+
+TEST(ForEach, ObjectsThatIterateAsASequence)
+{
+    struct SequenceCase {
+        const char* fCode;
+        int fCount;
+        int64_t fShrinkAt;
+        double fSum;   // vN afterwards
+    };
+    for (const SequenceCase& c : std::vector<SequenceCase>{
+             // The elements, not the property names.
+             {"For each (vE;vS)\nvN:=vN+vE.v\nEnd for each", 4, -1, 10},
+             {"For each (vE;vS;1;3)\nvN:=vN+vE.v\nEnd for each", 4, -1, 5},
+             {"For each (vE;vS;-2)\nvN:=vN+vE.v\nEnd for each", 4, -1, 7},
+             {"For each (vE;vS) Until (vE.v=2)\nvN:=vN+vE.v\nEnd for each", 4, -1, 3},
+             {"For each (vE;vS)\nvN:=vN+vE.v\nEnd for each", 0, -1, 0},
+             // Shrinking to two elements while the second is read: the loop ends there.
+             {"For each (vE;vS)\nvN:=vN+vE.v\nEnd for each", 5, 1, 3},
+         }) {
+        Harness h;
+        ASSERT_TRUE(h.SetJSONValue("vS", SequenceObject(c.fCount, c.fShrinkAt)));
+        ASSERT_TRUE(h.SetJSON("vN", "0"));
+        EXPECT_EQ(h.Run(c.fCode), 0) << c.fCode;
+        EXPECT_EQ(h.Real("vN"), c.fSum) << c.fCode;
+    }
 }
 
 // A shared object: an object with a storage locker.

@@ -374,8 +374,9 @@ TEST(Processes, ManyProcessesLeaveNoThreads)
     VIndex before = VTaskMgr::GetTaskCount(false);
     for (int i = 0; i < 200; ++i) {
         ASSERT_GT(New8ZTask(&Trivial, 0, VString("t"), 4, uint32_t(0), nullptr, nullptr), 0);
-        if (i % 20 == 19)
+        if (i % 20 == 19) {
             ASSERT_TRUE(RunUntilIdle());
+        }
     }
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(VTaskMgr::GetTaskCount(false), before);
@@ -456,3 +457,103 @@ TEST(Processes, ChildrenOfAProcessReuseNumbersAndAllRun)
 }
 
 }  // namespace
+
+// ---- direct drawing and resizing: work the main task hands to a process
+
+// Notes the process it ran in and what the main task would see meanwhile.
+class DirectMessage : public VMessage {
+public:
+    int32_t fRanIn = -1;
+    bool fBusyWhileRunning = false;
+    bool fFreeWhileRunning = true;
+
+protected:
+    void DoExecute() override
+    {
+        V8ZTaskConcrete* current = GetCurrent8ZTask();
+        fRanIn = current != nullptr ? current->GetNumber() : -1;
+        fBusyWhileRunning = IsProcessEncoursUpdateOrGrow(fRanIn);
+        fFreeWhileRunning = FreeForDirectUpdate(fRanIn, false);
+    }
+};
+
+std::atomic<int32_t> gDirectFlag{0};
+std::atomic<int> gAfterFlag{0};
+
+void WaitOnFlagAllowingDirect(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    if (inTask->GetNumber() % 2 == 0)
+        V8ZScheduler::Get()->SetDirectUpdateAllowedEvenIfWaitingForFlag(true);
+    V8ZScheduler::Get()->WaitFlag(reinterpret_cast<int32_t*>(&gDirectFlag), 0);
+    ++gAfterFlag;
+}
+
+TEST(Processes, DirectUpdatesRunInTheOwnerProcessAndRespectTheirBlocks)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    for (auto& r : gRelease)
+        r = 0;
+    const int32_t computing = New8ZTask(&WaitForRelease, 0, VString("computing"), 4, uint32_t(0), nullptr, nullptr);
+    ASSERT_GT(computing, 0);
+    RunUntil([&] { return FreeForDirectUpdate(computing, false); });
+    ASSERT_TRUE(FreeForDirectUpdate(computing, false));
+    EXPECT_FALSE(FreeForDirectUpdate(99, false)) << "no record, no direct update";
+
+    const int32_t globalBefore = noDirectUpdate;
+    auto message = AdoptRef(new DirectMessage);
+    ASSERT_TRUE(RunDirectMessageInProcess(computing, message.Get()));
+    EXPECT_EQ(message->fRanIn, computing) << "the owner runs its own window's work";
+    EXPECT_TRUE(message->fBusyWhileRunning);
+    EXPECT_FALSE(message->fFreeWhileRunning) << "a second request is refused while one is under way";
+    EXPECT_FALSE(IsProcessEncoursUpdateOrGrow(computing));
+    EXPECT_EQ(noDirectUpdate, globalBefore);
+
+    // Blocks: program-wide and per process, each lifted by its allow.
+    struct Block {
+        const char* fName;
+        int32_t fNumber;
+    };
+    for (const Block& b : {Block{"program-wide", -1}, Block{"the process", computing}}) {
+        SCOPED_TRACE(b.fName);
+        SetDirectUpdate(b.fNumber, false);
+        EXPECT_FALSE(FreeForDirectUpdate(computing, false));
+        SetDirectUpdate(b.fNumber, true);
+        EXPECT_TRUE(FreeForDirectUpdate(computing, false));
+        SetDirectUpdate(b.fNumber, true);   // an allow never goes below 0
+        SetDirectUpdate(b.fNumber, false);
+        EXPECT_FALSE(FreeForDirectUpdate(computing, false));
+        SetDirectUpdate(b.fNumber, true);
+    }
+
+    // A process waiting on a flag is free only when it allows it; the work
+    // runs in it and its wait goes on until the flag changes.
+    gDirectFlag = 0;
+    gAfterFlag = 0;
+    int32_t refusing = 0;
+    int32_t allowing = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int32_t n = New8ZTask(&WaitOnFlagAllowingDirect, 0, VString("waiter"), 4, uint32_t(0), nullptr, nullptr);
+        ASSERT_GT(n, 0);
+        (n % 2 == 0 ? allowing : refusing) = n;
+    }
+    ASSERT_NE(refusing, 0);
+    ASSERT_NE(allowing, 0);
+    // Both must have reached their flag wait: under load a process may not
+    // have had its first turn yet, and until then nothing refuses.
+    RunUntil([&] { return !FreeForDirectUpdate(refusing, false) && FreeForDirectUpdate(allowing, false); });
+    for (int i = 0; i < 20; ++i)
+        scanprocess(false, true);
+    EXPECT_FALSE(FreeForDirectUpdate(refusing, false));
+    ASSERT_TRUE(FreeForDirectUpdate(allowing, false));
+    auto inWait = AdoptRef(new DirectMessage);
+    ASSERT_TRUE(RunDirectMessageInProcess(allowing, inWait.Get()));
+    EXPECT_EQ(inWait->fRanIn, allowing);
+    for (int i = 0; i < 20; ++i)
+        scanprocess(false, true);
+    EXPECT_EQ(gAfterFlag.load(), 0) << "the flag wait goes on after the work";
+
+    gDirectFlag = 1;
+    gRelease[computing] = 1;
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(gAfterFlag.load(), 2);
+}

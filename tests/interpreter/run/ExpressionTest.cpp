@@ -123,3 +123,46 @@ TEST(Operators, LongintWithLong8GivesLong8)
     EXPECT_EQ(out.fKind, CV_Long8);
     EXPECT_EQ(cv_Get<int64_t>(out, kCVOffPayload), (int64_t(1) << 40) + 3);
 }
+
+// Kind pairs from method text: the result kind of each rule, and the error
+// of an operator that the pair of kinds does not have.
+TEST(Operators, ResultKindsOfKindPairs)
+{
+    struct Case {
+        const char* fExpr;
+        int fError;
+        uint8_t fKind;   // when no error
+    } cases[] = {
+        {"1.5+2", 0, CV_Real},
+        {"2^3", 0, CV_Real},
+        {"2.4&3", 0, CV_Long},                        // reals become longints for bit operators
+        {"\"a\"+\"b\"", 0, CV_StrUnicode},
+        {"\"ab\"*2", 0, CV_StrUnicode},
+        {"2*\"ab\"", 0, CV_StrUnicode},               // the number on either side
+        {"\"a\"-\"b\"", 13, 0},
+        {"\"ab\"+2", 15, 0},
+        {"(\"a\"=\"a\")", 0, CV_Bool},
+        {"!2020-01-02!-!2020-01-01!", 0, CV_Real},
+        {"!2020-01-02!+1", 0, CV_Date},
+        {"1+!2020-01-02!", 0, CV_Date},
+        {"!2020-01-02!*2", 15, 0},
+        {"!2020-01-02!*!2020-01-01!", 14, 0},
+        {"(!2020-01-02!>!2020-01-01!)", 0, CV_Bool},
+        {"True&False", 0, CV_Bool},
+        {"True+True", 11, 0},
+        {"True+1", 15, 0},
+        {"?01:00:00?+?00:00:01?", 0, CV_Time},
+        {"?01:00:00?/?00:00:02?", 0, CV_Real},
+        {"?01:00:00?*?00:00:02?", 0, CV_Real},
+        {"?01:00:00?\\?00:00:00?", 0, CV_Time},
+        {"?01:00:00?&?00:00:01?", 12, 0},
+        {"?00:00:10?+5", 0, CV_Real},
+        {"1.5&True", 15, 0},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string("vR:=") + c.fExpr), c.fError) << c.fExpr;
+        if (c.fError == 0)
+            EXPECT_EQ(int(h.Kind("vR")), int(c.fKind)) << c.fExpr;
+    }
+}

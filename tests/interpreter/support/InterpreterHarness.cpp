@@ -10,6 +10,8 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZConstantsManager.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "plugins/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "methods/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
@@ -61,6 +63,8 @@ public:
     std::set<std::string> fMethods;   // lower-case names
     const V8ZConstantsManager* fConstants = nullptr;
     const V8ZDatabase* fTables = nullptr;   // tables and fields, when set
+    const V8ZPluginList* fPlugins = nullptr;
+    const V8ZPluginList* GetPluginList() const override { return fPlugins; }
     bool WithDotSyntax() const override { return true; }
     VDB8ZTableProxy* GetCritHandle(short inTable) const override
     {
@@ -119,6 +123,8 @@ VLegacyLanguage* EnglishLanguage()
 
 struct Harness::Impl {
     FakeDatabase fDatabase;
+    bool fHostSet = false;
+    VTokenizerHost fSavedHost;
     CParser fParser{true, &fDatabase, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase};
 };
 
@@ -135,6 +141,8 @@ Harness::Harness()
 Harness::~Harness()
 {
     sCurrent = nullptr;
+    if (fImpl->fHostSet)
+        VTokenizer_SetHost(fImpl->fSavedHost);
     delete fContext;
     delete fRoot;
     delete fImpl;
@@ -146,6 +154,24 @@ void Harness::SetConstants(const V8ZConstantsManager* inConstants)
     fImpl->fDatabase.fConstants = inConstants;
     fRoot->SetConstantsManager(inConstants);
 }
+
+void Harness::SetPlugins(const V8ZPluginList* inPlugins)
+{
+    fImpl->fDatabase.fPlugins = inPlugins;
+    if (!fImpl->fHostSet) {
+        // Plug-in commands are found in the application database, for the
+        // tokenizer and the running code alike: this harness's database.
+        fImpl->fSavedHost = VTokenizer_GetHost();
+        fImpl->fHostSet = true;
+        VTokenizerHost host = fImpl->fSavedHost;
+        host.fGetApplicationDatabase = [] {
+            return sCurrent != nullptr ? sCurrent->ApplicationDatabase() : static_cast<V8ZDatabase*>(nullptr);
+        };
+        VTokenizer_SetHost(host);
+    }
+}
+
+V8ZDatabase* Harness::ApplicationDatabase() { return &fImpl->fDatabase; }
 
 void Harness::SetTables(const V8ZDatabase* inTables)
 {

@@ -16,6 +16,7 @@
 namespace ovak {
 class V8ZConstantsManager;
 class V8ZDatabase;
+class V8ZPluginList;
 }
 
 namespace interp_test {
@@ -55,6 +56,10 @@ public:
     // The database whose tables and fields the tokenizer resolves (not
     // owned; null: none). Set before the code is tokenized.
     void SetTables(const ovak::V8ZDatabase* inTables);
+    // The loaded plug-ins (not owned; null: none), for the tokenizer and the
+    // plug-in calls. Set before the code is tokenized.
+    void SetPlugins(const ovak::V8ZPluginList* inPlugins);
+    ovak::V8ZDatabase* ApplicationDatabase();
 
     VDBLanguageContext_interpreted& Context() { return *fContext; }
     VDBLanguageRoot& Root() { return *fRoot; }

@@ -5,7 +5,9 @@
 // constants file of the test; the database is a fake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,7 +27,11 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
+#include "../support/FakeMethodSource.h"
+#include "app/project/V8ZProject.h"
+#include "methods/V8ZRepository.h"
 #include "methods/VMethodInfo.h"
+#include "methods/VMethodList_json.h"
 #include "plugins/V8ZPluginList.h"
 
 using namespace ovak;
@@ -583,6 +589,113 @@ TEST_F(TableTips, TablesAndFieldsByPrefix)
         if (array != nullptr)
             array->Release();
     }
+}
+
+// The names of the project-method tips (style 4) of a search, sorted.
+std::vector<std::string> MethodTips(const char* inTyped, bool inAll)
+{
+    std::vector<std::string> names;
+    for (const Tip& tip : FindTips(inTyped, "", inAll))
+        if (tip.style == 4)
+            names.push_back(tip.display);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A component database with a name of its own.
+class FakeComponent : public V8ZDatabase {
+public:
+    void GetName(VString& outName, bool) const override { outName = VString("Parts"); }
+};
+
+TEST(CompletionTips, ProjectMethodsOfTheCatalogue)
+{
+    (void)Language();
+    lang_test::FakeMethodSource methods(sDatabase);
+    methods.Add("Compute totals", nullptr);
+    methods.Add("Compute taxes", nullptr);
+    methods.Add("Compute hidden", nullptr, false);
+    methods.Add("(Compute old)", nullptr, true, true);
+    methods.Add("Print report", nullptr);
+    auto* component = new FakeComponent();
+    lang_test::FakeMethodSource shared(component);
+    shared.Add("Compute shared", nullptr, true, false, true);
+    shared.Add("Compute private", nullptr);
+    ASSERT_TRUE(sDatabase->_AddLoadedComponent(component));
+    component->Release();
+
+    struct Case {
+        const char* typed;
+        bool all;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        // Methods marked invisible are proposed, trashed ones and a
+        // component's own methods are not; the component's shared one is.
+        {"Comp", true, {"Compute hidden", "Compute shared", "Compute taxes", "Compute totals"}},
+        // Without all, the search stops once more than 2 names are found.
+        {"Comp", false, {"Compute hidden", "Compute taxes", "Compute totals"}},
+        {"comp@tax", true, {"Compute taxes"}},
+        {"Pr", true, {"Print report"}},
+        {"Compute totals", false, {"Compute totals"}},
+        {"Zz", true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MethodTips(c.typed, c.all), c.expected) << c.typed;
+
+    // From the component: its own methods, then those the host shares.
+    methods.Add("Compute host shared", nullptr, true, false, true);
+    V8ZDatabase* savedHost = db_GetHostDatabase();
+    db_SetHostDatabase(sDatabase);
+    gOpenDatabase = component;
+    EXPECT_EQ(MethodTips("Comp", true),
+              (std::vector<std::string>{"Compute host shared", "Compute private", "Compute shared"}));
+    gOpenDatabase = sDatabase;
+    db_SetHostDatabase(savedHost);
+    sDatabase->_UnloadComponents();
+}
+
+// The real catalogue of a small project: its method files, one marked
+// invisible, one in the trash.
+TEST(CompletionTips, ProjectMethodsOfAProjectFolder)
+{
+    (void)Language();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tipsprojXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root(pattern);
+    const std::filesystem::path methodsFolder = root / "Project" / "Sources" / "Methods";
+    std::filesystem::create_directories(methodsFolder);
+    std::filesystem::create_directories(root / "Project" / "Trash" / "Methods");
+    auto write = [](const std::filesystem::path& inPath, const char* inText) {
+        std::ofstream out(inPath, std::ios::binary);
+        out << inText;
+    };
+    write(root / "Project" / "Shop.8ZProject", "{}");
+    write(methodsFolder / "ComputeTotals.8zm", "$0:=1\n");
+    write(methodsFolder / "ComputeTaxes.8zm", "$0:=2\n");
+    write(methodsFolder / "ComputeSecret.8zm", "//%attributes = {\"invisible\":true}\n$0:=3\n");
+    write(root / "Project" / "Trash" / "Methods" / "(ComputeOld).8zm", "$0:=4\n");
+    {
+        VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+        VRefPtr<V8ZProject> project = AdoptRef(V8ZProject::Create(&projectFile, nullptr));
+        ASSERT_TRUE(project);
+        VRefPtr<V8ZRepository_file> repository =
+            AdoptRef(V8ZRepository_file::Create(sDatabase, project.Get(), false));
+        ASSERT_TRUE(repository);
+        std::unique_ptr<VMethodList_json> list(repository->CreateProjectMethodList(false));
+        ASSERT_TRUE(list);
+        repository->SetMethodList(list.get());
+        VRepositoryDatabaseMethods source(repository.Get());
+        SetDatabaseMethods(sDatabase, &source);
+        EXPECT_EQ(MethodTips("Compute", true),
+                  (std::vector<std::string>{"ComputeSecret", "ComputeTaxes", "ComputeTotals"}));
+        EXPECT_EQ(MethodTips("Compute@Tax", true), (std::vector<std::string>{"ComputeTaxes"}));
+        SetDatabaseMethods(sDatabase, nullptr);
+        repository->SetMethodList(nullptr);
+    }
+    VErrorContext::Current().Clear();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

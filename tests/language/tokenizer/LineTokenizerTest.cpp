@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "../support/FakeMethodSource.h"
 #include "TokenizerTestSupport.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VTokensToText.h"
@@ -354,6 +355,17 @@ TEST(CommandFilterChecks, CheckMethodReportsTheFirstFailedLineAndEveryClashingNa
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(checkmethodlines(nullptr, nullptr, nullptr, &failed, nullptr, EnglishLanguage()), kCheckLineMissing);
     EXPECT_EQ(checkonemethod(nullptr, nullptr, 12, &failed, nullptr), kCheckLineMissing);
+
+    // A project's methods come from the method source of its database.
+    FakeDatabase project;
+    lang_test::FakeMethodSource methods(&project);
+    tokens->Retain();
+    methods.Add("Checked", tokens.Get());
+    names.clear();
+    EXPECT_EQ(checkonemethod(&project, nullptr, 1, &failed, &names), kCheckLineBadOperator);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(checkonemethod(&project, nullptr, 2, &failed, nullptr), kCheckLineMissing);
 }
 
 TEST(CommandFilterChecks, PluginReferencesAndFirstArgument)

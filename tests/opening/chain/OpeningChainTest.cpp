@@ -1,7 +1,9 @@
 // The opening chain of the host database: order and stop of the steps, the
 // single failure report, the decisions on the parameters record, compiled
-// mode and conversion, and whole openings of fixture projects (in-use
-// marker, settings layers, missing and damaged data files).
+// mode and conversion, whole openings of fixture projects (in-use marker,
+// settings layers, missing and damaged data files), the checks of binary
+// structures (read-only consent, duplicate resources, stored names), the
+// maintenance tools' opening, components, and clients of a scripted server.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -30,6 +32,12 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "opening/host/V8ZStructureChecks.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/CPseudoResDB8Z.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -909,6 +917,524 @@ TEST(DataFileTest, HeaderDecidesWhetherTheFileIsUsable)
     VFile missing(VFilePath(VString((dir / "none.8ZD").c_str())));
     EXPECT_EQ(opening_TestDataFile(missing), 3);
     fs::remove_all(dir);
+}
+
+
+// The binary structure of the fixture, made from a small definition.
+VRefPtr<VFile> MakeBinaryStructure(const fs::path& inFolder)
+{
+    fs::create_directories(inFolder);
+    std::ofstream(inFolder / "def.xml") << "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/>"
+                                           "</table></base>";
+    auto structure = AdoptRef(new VFile(VFilePath(VString((inFolder / "Bin.8ZB").c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString((inFolder / "def.xml").c_str()))));
+    EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    return structure;
+}
+
+std::vector<std::string> gQuestions;
+bool gAnswer = false;
+bool RecordQuestion(const VString& inText)
+{
+    gQuestions.push_back(inText.ToStdString());
+    return gAnswer;
+}
+
+TEST_F(HostDataOpening, ReadOnlyStructureNeedsItsSettingOrTheUsersConsent)
+{
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr) << Errors();
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    VOpeningHost host;
+    host.fConfirm = &RecordQuestion;
+    opening_SetHost(host);
+    // The setting absent, false or true; the user's answer.
+    struct Case {
+        int fSetting;   // -1 absent, 0 false, 1 true
+        bool fAnswer;
+        bool fAsked;
+        bool fResult;
+    };
+    const Case cases[] = {
+        {-1, false, true, false}, {-1, true, true, true}, {0, false, true, false}, {0, true, true, true},
+        {1, false, false, true},
+    };
+    for (const Case& c : cases) {
+        VValueBag settings;
+        if (c.fSetting >= 0)
+            SettingsDevelopper::allow_read_only_structure.SetForcedUsingPath(&settings, c.fSetting == 1);
+        ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(store, settings));
+        gQuestions.clear();
+        gAnswer = c.fAnswer;
+        EXPECT_EQ(opening_ConfirmReadOnlyStructure(store), c.fResult) << c.fSetting << c.fAnswer;
+        EXPECT_EQ(gQuestions.size(), c.fAsked ? 1u : 0u) << c.fSetting << c.fAnswer;
+        if (!gQuestions.empty())
+            EXPECT_NE(gQuestions[0].find("read-only"), std::string::npos);
+    }
+}
+
+// The tools' side of an opening: what they were told.
+class RecordingTools : public GenericDataTools {
+public:
+    bool OpenStructReadWrite() const override { return fReadWrite; }
+    void ReportProblem(EProblemKind inKind, int32_t inList, int32_t inItem,
+                       const std::vector<VString>& inValues) override
+    {
+        std::string line = (inKind == kProblem_Error ? "error " : "warning ") + std::to_string(inList) + "/" +
+                           std::to_string(inItem);
+        for (const VString& v : inValues)
+            line += " " + v.ToStdString();
+        fReports.push_back(line);
+    }
+    bool fReadWrite = true;
+    std::vector<std::string> fReports;
+};
+
+TEST(StructureChecks, ResourceDuplicatesAreReportedByTheirRepair)
+{
+    const std::vector<std::pair<uint32_t, int32_t>> duplicates = {
+        {FourCC("FO8Z"), 12}, {FourCC("CC8Z"), 3}, {FourCC("PR8Z"), 0}, {0x01020304u, -5}};
+    RecordingTools writable;
+    EXPECT_TRUE(opening_ReportResourceDuplicates(duplicates, false, &writable));
+    EXPECT_EQ(writable.fReports, (std::vector<std::string>{"warning 8011/31 FO8Z 12", "warning 8011/31 CC8Z 3",
+                                                           "warning 8011/30 PR8Z 0",
+                                                           "warning 8011/30 0x01020304 -5"}));
+    // A read-only store cannot repair them: each is an error.
+    RecordingTools readOnly;
+    EXPECT_FALSE(opening_ReportResourceDuplicates({{FourCC("FO8Z"), 12}}, true, &readOnly));
+    EXPECT_EQ(readOnly.fReports, (std::vector<std::string>{"error 8011/29 FO8Z 12"}));
+    EXPECT_TRUE(opening_ReportResourceDuplicates({}, true, &readOnly));
+    EXPECT_FALSE(opening_ReportResourceDuplicates({{FourCC("TEXT"), 1}}, true, nullptr));
+}
+
+TEST_F(HostDataOpening, StoreWithoutDuplicatesPassesTheResourceCheck)
+{
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr) << Errors();
+    auto* store = dynamic_cast<CPseudoResDB8Z*>(db->GetFirstResourceContainer());
+    ASSERT_NE(store, nullptr);
+    RecordingTools tools;
+    EXPECT_TRUE(V8ZDatabase_application_impl::_CheckResourceDuplicates(store, &tools));
+    EXPECT_TRUE(tools.fReports.empty());
+    EXPECT_FALSE(V8ZDatabase_application_impl::_CheckResourceDuplicates(nullptr, &tools));
+}
+
+
+TEST(ServerConnection, AddressesSplitIntoHostAndPort)
+{
+    struct Case {
+        const char* fAddress;
+        bool fValid;
+        const char* fHost;
+        int32_t fPort;
+    };
+    const Case cases[] = {
+        {"db.example", true, "db.example", -1},   {"db.example:19813", true, "db.example", 19813},
+        {"[fe80::1]:20000", true, "fe80::1", 20000}, {"fe80::1", true, "fe80::1", -1},
+        {"[fe80::1]", true, "fe80::1", -1},       {"", false, "", -1},
+        {":19813", false, "", -1},                {"host:", false, "", -1},
+        {"host:0", false, "", -1},                {"host:65536", false, "", -1},
+        {"host:12ab", false, "", -1},             {"[fe80::1", false, "", -1},
+    };
+    for (const Case& c : cases) {
+        VString host;
+        int32_t port = 0;
+        EXPECT_EQ(opening_ParseServerAddress(VString(c.fAddress), host, port), c.fValid) << c.fAddress;
+        if (c.fValid) {
+            EXPECT_EQ(host.ToStdString(), c.fHost) << c.fAddress;
+            EXPECT_EQ(port, c.fPort) << c.fAddress;
+        }
+    }
+    EXPECT_TRUE(opening_IsPlainFileName(VString("Srv.8ZB")));
+    for (const char* bad : {"", ".", "..", "../Srv.8ZB", "a/b"})
+        EXPECT_FALSE(opening_IsPlainFileName(VString(bad))) << bad;
+}
+
+// A server that answers the codes it is given, one per attempt.
+class ScriptedServer : public IV8ZServerConnector {
+public:
+    bool GetServerPortNumber(int32_t& outPort) override
+    {
+        outPort = fPort;
+        return true;
+    }
+    void SetServerPortNumber(int32_t inPort) override
+    {
+        fPort = inPort;
+        fPortsSet.push_back(inPort);
+    }
+    int32_t Connect(VDatabaseStartupParameters&, const VString&, VValueBag& outInfo, bool inRetry) override
+    {
+        fAttempts.push_back(std::string(inRetry ? "retry" : "first") +
+                            (gUseLegacyNetworkComponent ? " legacy" : " current"));
+        const int32_t code = fCodes.at(fAttempts.size() - 1);
+        // Every attempt leaves an error of the network layer.
+        vThrowError(VE_UNKNOWN_ERROR, VString("network layer"));
+        if (code == 0) {
+            (void)outInfo.SetString(StPackedDictionaryKey("structure_file_name"), VString(fStructureName.c_str()));
+            (void)outInfo.SetString(StPackedDictionaryKey("database_uuid"), VString("00112233445566778899AABBCCDDEEFF"));
+            (void)outInfo.SetString(StPackedDictionaryKey("data_file_name"), VString("Srv.8ZD"));
+            (void)outInfo.SetBool(StPackedDictionaryKey("small_endian"), false);
+            (void)outInfo.SetBool(StPackedDictionaryKey("is_data_writable"), true);
+            auto description = AdoptRef(new VValueBag());
+            (void)description->SetString(StPackedDictionaryKey("name"), VString(fStructureName.c_str()));
+            (void)outInfo.AddElement(StPackedDictionaryKey("structure_file_info"), description.Get());
+        }
+        return code;
+    }
+    bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder&) override
+    {
+        VString name;
+        (void)inDescription.GetString(StPackedDictionaryKey("name"), name);
+        fUpdated.push_back(name.ToStdString());
+        return fUpdateSucceeds;
+    }
+    VError SynchronizeFolder(int32_t inFolderKind) override
+    {
+        fSynced.push_back(inFolderKind);
+        if (inFolderKind == fFailingKind)
+            return VE_UNKNOWN_ERROR;
+        if (inFolderKind == kServerSyncResourcesKind && fTryAgain > 0) {
+            --fTryAgain;
+            return kServerSyncTryAgain;
+        }
+        return VE_OK;
+    }
+    CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder*) override
+    {
+        inDatabaseUUID.GetString(fOpenedUUID);
+        if (fBase)
+            fBase->Retain();
+        return fBase.Get();
+    }
+    int32_t fPort = 19813;
+    std::vector<int32_t> fPortsSet;
+    std::vector<int32_t> fCodes;
+    std::vector<std::string> fAttempts;
+    std::string fStructureName = "Srv.8ZB";
+    std::vector<int32_t> fSynced;
+    std::vector<std::string> fUpdated;
+    bool fUpdateSucceeds = true;
+    int32_t fFailingKind = 0;
+    int fTryAgain = 0;
+    VString fOpenedUUID;
+    VRefPtr<CDB8ZBase> fBase;
+};
+
+class RemoteOpening : public HostDataOpening {
+public:
+    void SetUp() override
+    {
+        HostDataOpening::SetUp();
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        fOldCache = cache != nullptr ? cache : "";
+        fHadCache = cache != nullptr;
+        ::setenv("XDG_CACHE_HOME", (fRoot / "cache").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        opening_SetServerConnector(nullptr);
+        gUseLegacyNetworkComponent = false;
+        if (fHadCache)
+            ::setenv("XDG_CACHE_HOME", fOldCache.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+        HostDataOpening::TearDown();
+    }
+    V8ZDatabase_application* OpenServer(const char* inAddress)
+    {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(inAddress), nullptr);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+    std::string fOldCache;
+    bool fHadCache = false;
+};
+
+TEST_F(RemoteOpening, WithoutServerLayerTheClientIsRefusedWithOneNamedError)
+{
+    EXPECT_EQ(OpenServer("db.example:19813"), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(gDatabase_application, nullptr);
+}
+
+TEST_F(RemoteOpening, ConnectionRetriesWithTheCurrentComponentAndKeepsTheServersAnswers)
+{
+    ScriptedServer server;
+    VError err = VE_OK;
+    server.fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fRoot / "served.8ZB").c_str()), nullptr, err));
+    ASSERT_TRUE(server.fBase);
+    server.fCodes = {-10002, 0};
+    server.fPort = 20000;
+    server.fTryAgain = 2;
+    opening_SetServerConnector(&server);
+    V8ZDatabase_application* db = OpenServer("db.example");
+    ASSERT_NE(db, nullptr) << Errors();
+    // The first attempt on the legacy component, the retry on the current
+    // one, which stays; their network errors were dropped.
+    EXPECT_EQ(server.fAttempts, (std::vector<std::string>{"first legacy", "retry current"}));
+    EXPECT_FALSE(gUseLegacyNetworkComponent);
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty()) << Errors();
+    // No port in the address: the default publication port, set again for the retry.
+    EXPECT_EQ(server.fPortsSet, (std::vector<int32_t>{19813, 19813}));
+    EXPECT_TRUE(db->IsHostDatabaseRemote());
+    EXPECT_TRUE(db->ClientNeedsByteSwap());
+    EXPECT_TRUE(db->IsDataWritable());
+    EXPECT_EQ(db->GetRemoteDataFileName().ToStdString(), "Srv.8ZD");
+    EXPECT_EQ(server.fOpenedUUID.ToStdString(), "00112233445566778899AABBCCDDEEFF");
+    ASSERT_NE(db->GetStructureFile(), nullptr);
+    const std::string structure = db->GetStructureFile()->GetPath().GetPath().ToStdString();
+    EXPECT_EQ(structure.substr(0, (fRoot / "cache").string().size()), (fRoot / "cache").string());
+    EXPECT_EQ(fs::path(structure).filename(), "Srv.8ZB");
+    EXPECT_EQ(db->GetDB8ZBase(), server.fBase.Get());
+    // Not a packed project: its description is not fetched.
+    EXPECT_TRUE(server.fUpdated.empty());
+    // The mirrored folders in order, "Resources" until it stops asking again.
+    EXPECT_EQ(server.fSynced, (std::vector<int32_t>{19, 22, 20, 24, 32, 30, 40, 40, 40}));
+    SetHostDatabase(nullptr);
+}
+
+TEST_F(RemoteOpening, FailedConnectionsStopTheOpening)
+{
+    struct Case {
+        std::vector<int32_t> fCodes;
+        size_t fAttempts;
+        bool fLegacyAfter;
+        bool fErrorsShown;   // the network layer's errors stay
+    };
+    const Case cases[] = {
+        {{-30000}, 1, true, false},          // cancelled: nothing shown
+        {{-5}, 1, true, true},               // refused: its errors are shown
+        {{-10001, -30000}, 2, false, false}, // retry cancelled
+        {{-19191, -7}, 2, true, true},       // retry failed: back to legacy
+    };
+    for (const Case& c : cases) {
+        VErrorContext::Current().Clear();
+        ScriptedServer server;
+        server.fCodes = c.fCodes;
+        opening_SetServerConnector(&server);
+        EXPECT_EQ(OpenServer("db.example:20000"), nullptr) << c.fCodes[0];
+        EXPECT_EQ(server.fAttempts.size(), c.fAttempts) << c.fCodes[0];
+        EXPECT_EQ(gUseLegacyNetworkComponent, c.fLegacyAfter) << c.fCodes[0];
+        EXPECT_EQ(VErrorContext::Current().Contains(VE_UNKNOWN_ERROR), c.fErrorsShown) << c.fCodes[0];
+        EXPECT_EQ(gDatabase_application, nullptr);
+    }
+    // A folder that cannot be mirrored stops the others and the opening.
+    {
+        VErrorContext::Current().Clear();
+        ScriptedServer server;
+        server.fCodes = {0};
+        server.fFailingKind = 20;
+        opening_SetServerConnector(&server);
+        EXPECT_EQ(OpenServer("db.example:20000"), nullptr);
+        EXPECT_EQ(server.fSynced, (std::vector<int32_t>{19, 22, 20}));
+        EXPECT_TRUE(server.fOpenedUUID.IsEmpty());
+    }
+    // A packed project that cannot be fetched stops the opening before the folders.
+    {
+        VErrorContext::Current().Clear();
+        ScriptedServer server;
+        server.fCodes = {0};
+        server.fStructureName = "Srv.8ZZ";
+        server.fUpdateSucceeds = false;
+        opening_SetServerConnector(&server);
+        EXPECT_EQ(OpenServer("db.example:20000"), nullptr);
+        EXPECT_EQ(server.fUpdated, (std::vector<std::string>{"Srv.8ZZ"}));
+        EXPECT_TRUE(server.fSynced.empty());
+        int named = 0, generic = 0;
+        CountErrors(named, generic);
+        EXPECT_EQ(named, 1);
+    }
+    // A server that names a structure file outside the client folder.
+    VErrorContext::Current().Clear();
+    ScriptedServer server;
+    server.fCodes = {0};
+    server.fStructureName = "../../escape.8ZB";
+    opening_SetServerConnector(&server);
+    EXPECT_EQ(OpenServer("db.example:20000"), nullptr);
+    EXPECT_TRUE(server.fOpenedUUID.IsEmpty());
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_GE(named, 1);
+}
+
+
+std::vector<std::string> gAlerts;
+void RecordAlert(const VString& inText) { gAlerts.push_back(inText.ToStdString()); }
+
+TEST(StructureChecks, NamesKeptWithTheStructureFollowThePackage)
+{
+    const fs::path root = fs::temp_directory_path() / ("opening_names_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path package = root / "Shop.pkg";
+    fs::create_directories(package);
+    VOpeningHost host;
+    host.fAlert = &RecordAlert;
+    opening_SetHost(host);
+    auto make = [&](const char* inName) {
+        VError err = VE_OK;
+        return AdoptRef(CDB8ZManager::Get()->CreateBase(VString((package / inName).c_str()), nullptr, err));
+    };
+    auto stored = [](CDB8ZBase* inBase, const char* inKey) {
+        VRefPtr<VValueBag> bag = AdoptRef(inBase->RetainExtraProperties());
+        VString value;
+        if (bag)
+            (void)bag->GetString(StPackedDictionaryKey(inKey), value);
+        return value.ToStdString();
+    };
+    auto setStored = [](CDB8ZBase* inBase, const char* inPackage, const char* inFile, const char* inData) {
+        VRefPtr<VValueBag> bag = AdoptRef(inBase->RetainExtraProperties());
+        if (!bag)
+            bag = AdoptRef(new VValueBag());
+        (void)bag->SetString(StPackedDictionaryKey("package_name"), VString(inPackage));
+        (void)bag->SetString(StPackedDictionaryKey("structure_file_name"), VString(inFile));
+        (void)bag->SetString(StPackedDictionaryKey("data_file_path"), VString(inData));
+        ASSERT_EQ(inBase->SetExtraProperties(bag.Get()), VE_OK);
+    };
+    VRefPtr<CDB8ZBase> base = make("New.8ZB");
+    ASSERT_TRUE(base);
+    VFile structure(VFilePath(VString((package / "New.8ZB").c_str())));
+
+    // Nothing stored yet: the names are written, nothing shown.
+    opening_CheckDatabaseName(base.Get(), structure);
+    EXPECT_EQ(stored(base.Get(), "package_name"), "Shop");
+    EXPECT_EQ(stored(base.Get(), "structure_file_name"), "New");
+    EXPECT_TRUE(gAlerts.empty());
+
+    // Old names, one structure file: replaced without a warning; the
+    // missing data file becomes the package's only one.
+    std::ofstream(package / "New.8ZD") << "x";
+    setStored(base.Get(), "Old", "Old", ":Old.8ZD");
+    opening_CheckDatabaseName(base.Get(), structure);
+    EXPECT_EQ(stored(base.Get(), "package_name"), "Shop");
+    EXPECT_EQ(stored(base.Get(), "structure_file_name"), "New");
+    EXPECT_EQ(stored(base.Get(), "data_file_path"), ":New.8ZD");
+    EXPECT_TRUE(gAlerts.empty());
+
+    // Two structure files whose names differ from the package's: warned,
+    // naming the structure file. A data file that exists is kept.
+    VRefPtr<CDB8ZBase> other = make("Other.8ZB");
+    ASSERT_TRUE(other);
+    other->Close();
+    setStored(base.Get(), "Old", "Old", ":New.8ZD");
+    std::ofstream(package / "Second.8ZD") << "x";
+    opening_CheckDatabaseName(base.Get(), structure);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].find("Package name and file name don't match"), std::string::npos);
+    EXPECT_NE(gAlerts[0].find((package / "New.8ZB").string()), std::string::npos);
+    EXPECT_EQ(stored(base.Get(), "data_file_path"), ":New.8ZD");
+
+    // Current names: nothing is touched (the stored data path stays, even missing).
+    setStored(base.Get(), "Shop", "New", ":Gone.8ZD");
+    gAlerts.clear();
+    opening_CheckDatabaseName(base.Get(), structure);
+    EXPECT_EQ(stored(base.Get(), "data_file_path"), ":Gone.8ZD");
+    EXPECT_TRUE(gAlerts.empty());
+
+    base->Close();
+    opening_SetHost(VOpeningHost());
+    gAlerts.clear();
+    fs::remove_all(root);
+}
+
+
+TEST_F(HostDataOpening, ToolsOpenTheStructureApartAndHearOfTheFailingStep)
+{
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    RecordingTools tools;
+    tools.fReadWrite = false;
+    VRefPtr<V8ZDatabase_application> db = AdoptRef(V8ZDatabase_application_impl::OpenForTools(params.Get(), &tools));
+    ASSERT_TRUE(db) << (tools.fReports.empty() ? "" : tools.fReports[0]);
+    EXPECT_TRUE(tools.fReports.empty());
+    EXPECT_EQ(db->GetOpenStatus(), 0);
+    EXPECT_TRUE(db->GetOpenedForTools());
+    EXPECT_FALSE(db->IsStructureWritable());   // the tools asked for read-only
+    EXPECT_EQ(db->GetLastTableNo(), 1);
+    EXPECT_EQ(gDatabase_application, nullptr);
+    EXPECT_EQ(db_GetHostDatabase(), nullptr);
+    db = nullptr;
+
+    auto missing = AdoptRef(new VFile(VFilePath(VString((fRoot / "none.8ZB").c_str()))));
+    params->SetStructureFileToOpen(missing.Get(), false);
+    EXPECT_EQ(V8ZDatabase_application_impl::OpenForTools(params.Get(), &tools), nullptr);
+    EXPECT_EQ(tools.fReports, (std::vector<std::string>{"error 8011/11 \"OpenDB8Z\""}));
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty()) << Errors();
+}
+
+
+// A component database known by its name.
+class NamedComponent : public V8ZDatabase {
+public:
+    explicit NamedComponent(const char* inName) : fName(inName) {}
+    void GetName(VString& outName, bool) const override { outName = VString(fName.c_str()); }
+    std::string fName;
+};
+
+std::vector<std::string> gLinked;
+std::string gFailingLink;
+bool gConstantsPass = true;
+
+TEST_F(HostDataOpening, ComponentsAreLinkedInOrderAndAFailedLinkStopsTheOpening)
+{
+    VOpeningServices services;
+    services.fLoadComponents = [](V8ZDatabase_application& ioDatabase) {
+        for (const char* name : {"First", "Second", "Third"}) {
+            auto component = AdoptRef(new NamedComponent(name));
+            ASSERT_TRUE(ioDatabase._AddLoadedComponent(component.Get()));
+        }
+    };
+    services.fLinkComponents = [](V8ZDatabase& inRootOwner, V8ZDatabase_application& inHost) {
+        VString name;
+        inRootOwner.GetName(name, true);
+        gLinked.push_back(&inRootOwner == &inHost ? "host" : name.ToStdString());
+        return gLinked.back() != gFailingLink;
+    };
+    services.fInitConstants = [](V8ZDatabase_application&) { return gConstantsPass; };
+    opening_SetServices(services);
+    struct Case {
+        std::string fFailing;
+        bool fConstants;
+        bool fOpens;
+        std::vector<std::string> fLinked;
+    };
+    const Case cases[] = {
+        {"", true, true, {"host", "First", "Second", "Third"}},
+        {"Second", true, false, {"host", "First", "Second"}},
+        {"host", true, false, {"host"}},
+        {"", false, false, {}},   // the constants step comes before the components
+    };
+    for (const Case& c : cases) {
+        VErrorContext::Current().Clear();
+        gLinked.clear();
+        gFailingLink = c.fFailing;
+        gConstantsPass = c.fConstants;
+        SetHostDatabase(nullptr);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+        EXPECT_EQ(db != nullptr, c.fOpens) << c.fFailing << Errors();
+        EXPECT_EQ(gLinked, c.fLinked) << c.fFailing;
+        if (!c.fOpens) {
+            int named = 0, generic = 0;
+            CountErrors(named, generic);
+            EXPECT_EQ(named, 1) << c.fFailing;
+            EXPECT_EQ(generic, 1) << c.fFailing;
+            EXPECT_EQ(gDatabase_application, nullptr);
+        }
+    }
+    opening_SetServices(VOpeningServices());
 }
 
 }  // namespace

@@ -6,11 +6,21 @@
 // call stack, the running method's name and the last errors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "database/V8ZDatabase.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/gui/VWindowServer.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VJSONValue.h"
 
@@ -201,6 +211,22 @@ TEST(ProcessLaunch, CallStackMethodNameAndLastErrors)
     EXPECT_EQ(h.Text("vThird"), "main");
     EXPECT_EQ(h.Text("vType"), "projectMethod");
 
+    // Each frame names the host database, without its structure extension.
+    struct NamedDatabase : ovak::V8ZDatabase {
+        void GetName(ovak::VString& outName, bool inWithoutExtension) const override
+        {
+            outName = ovak::VString(inWithoutExtension ? "Invoicing" : "Invoicing.8ZB");
+        }
+    };
+    NamedDatabase* host = new NamedDatabase;
+    ovak::db_SetHostDatabase(host);
+    const int runError = h.Run("outer\nvDatabase:=vStack[0].database\nvLastDatabase:=vStack[2].database");
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+    ASSERT_EQ(runError, 0);
+    EXPECT_EQ(h.Text("vDatabase"), "Invoicing");
+    EXPECT_EQ(h.Text("vLastDatabase"), "Invoicing");
+
     h.AddMethod("catcher", "Declare longint array(aCodes;0)\nDeclare text array(aComps;0)\nDeclare text array(aTexts;0)\n"
                            "Get last error(aCodes;aComps;aTexts)\n<>vCodes:=Array length(aCodes)\n"
                            "<>vCode:=aCodes{1}\n<>vComp:=aComps{1}");
@@ -232,13 +258,210 @@ TEST(ProcessLaunch, ProcessVariablesOfALaunchedProcessAreReadAndWritten)
 
 // Many launched processes come and go: each ends with its context and its
 // thread, and their numbers are used again.
+// A host database whose catalogue forbids the method "secret" to the user.
+class RightsDatabase : public ovak::V8ZDatabase {
+public:
+    class Entry : public VMethodInfo {
+    public:
+        explicit Entry(bool inAllowed) : fAllowed(inAllowed) {}
+        void GetName(VString& outName) const override { outName = VString("secret"); }
+        bool IsVisible(bool) const override { return true; }
+        bool Is8ZActionAllowed() const override { return false; }
+        bool IsAllowed(VSecurityToken*) const override { return fAllowed; }
+
+    private:
+        bool fAllowed;
+    };
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        if (inName == VString("secret"))
+            return new Entry(false);
+        if (inName == VString("open"))
+            return new Entry(true);
+        return nullptr;
+    }
+};
+
+TEST(ProcessLaunch, AMethodTheUserMayNotRunIsRefused)
+{
+    ASSERT_TRUE(pl_RunUntilIdle());
+    Harness h;
+    h.AddMethod("secret", "<>vSecretRan:=True");
+    h.AddMethod("open", "<>vOpenRan:=True");
+    RightsDatabase* host = new RightsDatabase;
+    ovak::db_SetHostDatabase(host);
+    struct Case {
+        const char* fName;
+        const char* fLine;
+    };
+    const Case cases[] = {
+        {"start new process", "vP:=Start new process(\"secret\";0;\"secret\")"},
+        {"call worker", "Call worker(\"secret keeper\";\"secret\")"},
+        {"call form", "Call form(1;\"secret\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(h.Run(std::string("<>vSecretRan:=False\n") + c.fLine), -9991);
+    }
+    ASSERT_EQ(h.Run("vFound:=Find process by name(\"secret keeper\")"), 0);
+    EXPECT_EQ(h.Real("vFound"), 0) << "no worker was made for a refused call";
+    // Methods the catalogue allows, or does not list, run as before.
+    const int openError = h.Run("<>vOpenRan:=False\nvQ:=Start new process(\"open\";0;\"open\")\n" +
+                                WaitUntil("<>vOpenRan"));
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+    ASSERT_EQ(openError, 0);
+    EXPECT_TRUE(h.Bool("<>vOpenRan"));
+    EXPECT_FALSE(h.Bool("<>vSecretRan"));
+    ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+// Bring process to front: the process's window stack goes below its other
+// windows; a hidden process is left where it is; the stack of an ended
+// process is not the stack of the next process given its number.
+TEST(ProcessLaunch, BringingAProcessToFrontUsesItsWindowStack)
+{
+    ASSERT_TRUE(pl_RunUntilIdle());
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    auto manager = std::make_unique<V8ZWindowManager>();
+    V8ZWindowManager::SetApplicationManager(manager.get());
+    Harness h;
+    h.AddMethod("keeper", "<>vKeeping:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vStop)");
+    // Process 1 is never hidden: the windowed process is the second one.
+    ASSERT_EQ(h.Run("<>vStop:=False\n<>vKeeping:=False\nvFirst:=Start new process(\"keeper\";0;\"first\")\n"
+                    "vP:=Start new process(\"keeper\";0;\"windowed\")\n" +
+                    WaitUntil("<>vKeeping")),
+              0);
+    const int32_t p = int32_t(h.Real("vP"));
+    if (p <= 1) {
+        (void)h.Run("<>vStop:=True");
+        ASSERT_TRUE(pl_RunUntilIdle());
+        FAIL() << "the second process got number " << p;
+    }
+    auto open = [&](int32_t inProcess) {
+        VWindow w = server.CreateWindow({100, 100, 300, 200}, VString("w"), 8, uint32_t(kWindowOpt_CanBecomeMain));
+        VError error = VE_OK;
+        EXPECT_NE(manager->AddState(error, w, inProcess, kWindowLevel_Document, VWindow()), nullptr);
+        server.Show(w);
+        return w;
+    };
+    VWindow base = open(p);
+    VWindow top = open(p);
+    VWindow freeBack = open(p);
+    VWindow freeFront = open(p);
+    VWindow stranger = open(0);
+    {
+        VRefPtr<VWindowStack> stack(RetainProcessWindowStack(p), false);
+        ASSERT_TRUE(stack);
+        stack->SetBaseWindow(base, VString(), false, nullptr);
+        stack->PushWindow(top, VString(), false, nullptr);
+    }
+    ASSERT_EQ(h.Run("Bring process to front(vP)"), 0);
+    EXPECT_EQ(server.GetWindows(), (std::vector<VWindow>{freeFront, freeBack, top, base, stranger}));
+
+    // Hidden, the process stays behind the window brought forward since.
+    mySelectWindow(stranger, false);
+    ASSERT_EQ(h.Run("Hide process windows(vP)\nBring process to front(vP)"), 0);
+    EXPECT_EQ(server.GetWindows().front(), stranger);
+    ASSERT_EQ(h.Run("Show process windows(vP)"), 0);
+
+    ASSERT_EQ(h.Run("<>vStop:=True\n" + WaitUntil("(Process state(vP)<0) & (Process state(vFirst)<0)")), 0);
+    ASSERT_TRUE(pl_RunUntilIdle());
+    EXPECT_EQ(RetainProcessWindowStack(p), nullptr) << "an ended process has no stack";
+    ASSERT_EQ(h.Run("<>vStop:=False\n<>vKeeping:=False\nvFirst:=Start new process(\"keeper\";0;\"first\")\n"
+                    "vQ:=Start new process(\"keeper\";0;\"again\")\n" +
+                    WaitUntil("<>vKeeping")),
+              0);
+    ASSERT_EQ(h.Real("vQ"), p) << "the number is given again";
+    {
+        VRefPtr<VWindowStack> stack(RetainProcessWindowStack(p), false);
+        ASSERT_TRUE(stack);
+        EXPECT_TRUE(stack->GetEntries().empty()) << "the new process starts with a stack of its own";
+    }
+    ASSERT_EQ(h.Run("<>vStop:=True\n" + WaitUntil("(Process state(vQ)<0) & (Process state(vFirst)<0)")), 0);
+    ASSERT_TRUE(pl_RunUntilIdle());
+    V8ZWindowManager::SetApplicationManager(nullptr);
+    manager.reset();
+    server.Reset();
+}
+
+// A remote client asks the server: a process found there has a negative
+// number, the counts are the server's, and a failed request answers 0. A
+// database that is not remote, or no connection, answers locally.
+TEST(ProcessLaunch, RemoteClientsAskTheServer)
+{
+    struct Server : IProcessServerRequests {
+        bool fFail = false;
+        std::string fAsked;
+        bool FindServerProcess(const VString& inName, int16_t& outNumber) override
+        {
+            fAsked = inName.ToStdString();
+            outNumber = 5;
+            return !fFail;
+        }
+        bool CountServerUserProcesses(int16_t& outCount) override
+        {
+            outCount = 7;
+            return !fFail;
+        }
+        bool CountConnectedUsers(int32_t& outCount) override
+        {
+            outCount = 3;
+            return !fFail;
+        }
+    };
+    struct Database : ovak::V8ZDatabase {
+        bool fRemote = true;
+        bool IsRemote() const override { return fRemote; }
+    };
+    ASSERT_TRUE(pl_RunUntilIdle());
+    Harness h;
+    Server server;
+    Database* host = new Database;
+    ovak::db_SetHostDatabase(host);
+    SetProcessServerRequests(&server);
+    const std::string lines = "vOnServer:=Find process by name(\"indexer\";*)\nvLocal:=Find process by name(\"indexer\")\n"
+                              "vProcesses:=User process count\nvUsers:=Connected user count";
+    struct Case {
+        const char* fName;
+        bool fRemote;
+        bool fFail;
+        double fOnServer, fProcesses, fUsers;
+    };
+    const Case cases[] = {
+        {"remote", true, false, -5, 7, 3},
+        {"request failed", true, true, 0, 0, 0},
+        {"not remote", false, false, 0, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        host->fRemote = c.fRemote;
+        server.fFail = c.fFail;
+        ASSERT_EQ(h.Run(lines), 0);
+        EXPECT_EQ(h.Real("vOnServer"), c.fOnServer);
+        EXPECT_EQ(h.Real("vLocal"), 0) << "without \"*\" the local processes are searched";
+        if (c.fProcesses >= 0) {
+            EXPECT_EQ(h.Real("vProcesses"), c.fProcesses);
+        }
+        EXPECT_EQ(h.Real("vUsers"), c.fUsers);
+    }
+    EXPECT_EQ(server.fAsked, "indexer");
+    SetProcessServerRequests(nullptr);
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+}
+
 TEST(ProcessLaunch, TwoHundredLaunchedProcessesLeaveNoThreads)
 {
     ASSERT_TRUE(pl_RunUntilIdle());
     const VIndex before = VTaskMgr::GetTaskCount(false);
+    const int32_t contextsBefore = CountInterpretedBridgeContexts();
+    const int32_t blocksBefore = V8ZMethodCallParameters::CountLive();
     Harness h;
-    h.AddMethod("bump", "<>vBumps:=<>vBumps+1");
-    ASSERT_EQ(h.Run("<>vBumps:=0\nvHighest:=0\nFor (vI;1;200)\nvP:=Start new process(\"bump\";0;\"bump\")\n"
+    h.AddMethod("bump", "<>vBumps:=<>vBumps+$1.step");
+    ASSERT_EQ(h.Run("<>vBumps:=0\nvHighest:=0\nvStep:=Object new\nvStep.step:=1\n"
+                    "For (vI;1;200)\nvP:=Start new process(\"bump\";0;\"bump\";vStep)\n"
                     "If (vP>vHighest)\nvHighest:=vP\nEnd if\nDelay process(Current process number;0)\nEnd for\n" +
                     WaitUntil("<>vBumps=200")),
               0);
@@ -246,4 +469,8 @@ TEST(ProcessLaunch, TwoHundredLaunchedProcessesLeaveNoThreads)
     EXPECT_LT(h.Real("vHighest"), 200) << "numbers of ended processes are given again";
     ASSERT_TRUE(pl_RunUntilIdle());
     EXPECT_EQ(VTaskMgr::GetTaskCount(false), before);
+    // Nothing of the ended processes stays: their language contexts and
+    // their parameter blocks (with the copied objects in them) are freed.
+    EXPECT_EQ(CountInterpretedBridgeContexts(), contextsBefore);
+    EXPECT_EQ(V8ZMethodCallParameters::CountLive(), blocksBefore);
 }

@@ -6,8 +6,20 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
 
 namespace {
+
+// Turns until every process has ended; counting them lets the ended ones
+// go, so that their threads are joined.
+void EndAllProcesses()
+{
+    for (int i = 0; i < 10000 && ovak::HasActive8ZTasks(); ++i)
+        ovak::scanprocess(true, true);
+    ovak::scanprocess(false, true);
+    EXPECT_FALSE(ovak::HasActive8ZTasks());
+}
 
 // Lets the processes turn until the condition holds (or about five seconds).
 std::string WaitUntil(const std::string& inCondition)
@@ -45,6 +57,45 @@ TEST(ProcessParameters, SharedValuesArriveAsThemselvesAndOthersAsCopies)
         EXPECT_FALSE(h.Bool("vChanged")) << "an unshared object must reach the other process as a copy";
     }
     ASSERT_EQ(h.Run("Kill worker(\"filler\")\n" + WaitUntil("Process state(Find process by name(\"filler\"))<0")), 0);
+    EndAllProcesses();
+}
+
+// An unshared object or collection is copied at every depth, but a shared
+// object or collection found inside it is the caller's own; a plain object
+// reached twice stays one object in the copy.
+TEST(ProcessParameters, SharedValuesNestedInCopiesStayShared)
+{
+    interp_test::Harness h;
+    h.AddMethod("nested", "$inner:=$1.inner\nUse ($inner)\n$inner.by:=Current process name\nEnd use\n"
+                          "$list:=$2[0]\nUse ($list)\n$list.push(1)\nEnd use\n$1.plain.changed:=True\n"
+                          "$done:=$1.done\nUse ($done)\n$done.answer:=$1.twice.changed\nEnd use\n$done.trigger()");
+    struct Case {
+        const char* fName;
+        const char* fStart;
+        const char* fBy;
+    };
+    const Case cases[] = {
+        {"worker", "Call worker(\"nester\";\"nested\";vOuter;vList)\n", "nester"},
+        {"new process", "vP:=Start new process(\"nested\";0;\"one nester\";vOuter;vList)\n", "one nester"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_EQ(h.Run(std::string("vInner:=New shared object\nvPlain:=Object new\nvPlain.changed:=False\n"
+                                    "vSignal:=New signal(\"nested\")\nvOuter:=Object new\n"
+                                    "vOuter.inner:=vInner\nvOuter.plain:=vPlain\nvOuter.twice:=vPlain\n"
+                                    "vOuter.done:=vSignal\nvSharedList:=New shared collection\n"
+                                    "vList:=New json array(vSharedList)\n") +
+                        c.fStart + WaitUntil("vSignal.signaled") +
+                        "vBy:=vInner.by\nvCount:=vSharedList.length\nvChanged:=vPlain.changed\n"
+                        "vSame:=vSignal.answer\n"),
+                  0);
+        EXPECT_EQ(h.Text("vBy"), c.fBy) << "a shared object inside a copied parameter must stay shared";
+        EXPECT_EQ(h.Real("vCount"), 1) << "a shared collection inside a copied collection must stay shared";
+        EXPECT_FALSE(h.Bool("vChanged")) << "the unshared object inside must still be a copy";
+        EXPECT_TRUE(h.Bool("vSame")) << "one object reached twice must stay one object in the copy";
+    }
+    ASSERT_EQ(h.Run("Kill worker(\"nester\")\n" + WaitUntil("Process state(Find process by name(\"nester\"))<0")), 0);
+    EndAllProcesses();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The relation commands served so far: the forced automatic-relation
-// switches run as method text, and loading the relations of a table's
-// record with and without a table.
+// The relation commands: the forced automatic-relation switches, loading
+// the relations of a table's record or of one relation field, finding or
+// creating and saving the one record, selecting the many records, and the
+// automatic-relation states of one field, on a real relation
+// [Lines]Client -> [Clients]Code.
 #include <gtest/gtest.h>
 
 #include "../support/DataFixture.h"
@@ -34,6 +36,167 @@ TEST_F(RelationsTest, LoadingRelationsOfATable)
     // No parameter and no default table: error 5 and OK 0.
     EXPECT_EQ(Call().Run(42), std::vector<int>{5});
     EXPECT_FALSE(OK());
+}
+
+// A third table whose Client field relates to [Clients]Code, with lines for
+// clients 1, 1 and 2.
+class RelationFieldsTest : public DataFixture {
+protected:
+    static constexpr int16_t kLines = 3;
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ovak::VError err = ovak::VE_OK;
+        ovak::VRefPtr<ovak::CDB8ZTable> lines(
+            fBase->CreateTable(ovak::VString("Lines"), {FieldDef("Client", ovak::DB8Z_Long)}, err), false);
+        ASSERT_TRUE(lines) << err;
+        ovak::VRefPtr<ovak::CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+        ovak::VRefPtr<ovak::CDB8ZRelation> relation(
+            fBase->CreateRelation(lines->GetField(1), clients->GetField(2), ovak::VString("n1"), ovak::VString("1n"),
+                                  err),
+            false);
+        ASSERT_TRUE(relation) << err;
+        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        AddClient("Ann", 1, 10);
+        AddClient("Bob", 2, 20);
+        for (int code : {1, 1, 2})
+            ASSERT_EQ(Run("Create new record([Lines])\n[Lines]Client:=" + std::to_string(code) +
+                          "\nSave current record([Lines])\n"),
+                      0);
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    double Real(const char* inName) { return fHarness->Real(inName); }
+    std::string Text(const char* inName) { return fHarness->Text(inName); }
+    // A line of that client made current (and saved).
+    void CurrentLine(int inClient)
+    {
+        ASSERT_EQ(Run("Create new record([Lines])\n[Lines]Client:=" + std::to_string(inClient) +
+                      "\nSave current record([Lines])\n"),
+                  0);
+    }
+};
+
+TEST_F(RelationFieldsTest, LoadingTheOneRecordOfARelationField)
+{
+    for (const char* command : {"Load related records", "Load related records later"}) {
+        CurrentLine(2);
+        SetOK(false);
+        ASSERT_EQ(Run(std::string(command) +
+                      "([Lines]Client)\nvOK:=OK\nvName:=[Clients]Name\nvN:=Records in selection([Clients])\n"),
+                  0)
+            << command;
+        EXPECT_EQ(Real("vOK"), 1) << command;
+        EXPECT_EQ(Text("vName"), "Bob") << command;
+        EXPECT_EQ(Real("vN"), 1) << command;
+    }
+    // A value that relates to no record: nothing loaded, OK still 1.
+    CurrentLine(9);
+    ASSERT_EQ(Run("Load related records([Lines]Client)\nvOK:=OK\nvN:=Records in selection([Clients])\n"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Real("vN"), 0);
+
+    // A field that starts no relation: 16; a choice field outside the one
+    // table: 36; a choice field of the one table: nobody chooses headless,
+    // the one record is unloaded and OK is 0.
+    SetOK(true);
+    EXPECT_EQ(Run("Load related records([Clients]Name)\n"), 16);
+    EXPECT_FALSE(OK());
+    EXPECT_EQ(Run("Load related records([Lines]Client;[Orders]Label)\n"), 36);
+    CurrentLine(1);
+    ASSERT_EQ(Run("Load related records([Lines]Client)\n"
+                  "Load related records([Lines]Client;[Clients]Name)\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_EQ(Table(kClients)->GetCurrentRecord() != nullptr &&
+                  Table(kClients)->GetCurrentRecord()->GetRecordNumber() >= 0,
+              false);
+}
+
+TEST_F(RelationFieldsTest, CreatingAndSavingTheOneRecord)
+{
+    // A client 7 does not exist: made with the key value and saved at once.
+    CurrentLine(7);
+    ASSERT_EQ(Run("Create related one record([Lines]Client)\n"
+                  "vAll:=Records in table([Clients])\nvCode:=[Clients]Code\n"),
+              0);
+    EXPECT_EQ(Real("vAll"), 3);
+    EXPECT_EQ(Real("vCode"), 7);
+    // An existing one is loaded as the one-record selection; nothing is made.
+    CurrentLine(2);
+    ASSERT_EQ(Run("Create related one record([Lines]Client)\n"
+                  "vAll:=Records in table([Clients])\nvName:=[Clients]Name\nvN:=Records in selection([Clients])\n"
+                  "[Clients]Name:=\"Bobby\"\nSave related record([Lines]Client)\n"
+                  "Query records([Clients];[Clients]Name;=;\"Bobby\")\nvSaved:=Records in selection([Clients])\n"),
+              0);
+    EXPECT_EQ(Real("vAll"), 3);
+    EXPECT_EQ(Text("vName"), "Bob");
+    EXPECT_EQ(Real("vN"), 1);
+    EXPECT_EQ(Real("vSaved"), 1);
+    EXPECT_EQ(Run("Create related one record([Clients]Name)\n"), 16);
+    EXPECT_EQ(Run("Save related record([Clients]Name)\n"), 16);
+}
+
+TEST_F(RelationFieldsTest, SelectingTheManyRecords)
+{
+    const struct {
+        const char* fLine;
+        double fLines;
+    } kCases[] = {
+        {"Select related many records([Clients])", 2},
+        {"Select related many records([Clients]Code)", 2},
+        {"Retour old([Clients]Code)", 2},
+        {"Select related many records([Clients]Name)", 3},   // no relation ends there: nothing changes
+    };
+    for (const auto& c : kCases) {
+        ASSERT_EQ(Run("Select all records([Lines])\nQuery records([Clients];[Clients]Code;=;1)\n" +
+                      std::string(c.fLine) + "\nvN:=Records in selection([Lines])\n"),
+                  0)
+            << c.fLine;
+        EXPECT_EQ(Real("vN"), c.fLines) << c.fLine;
+    }
+}
+
+TEST_F(RelationFieldsTest, AutomaticRelationStatesOfAField)
+{
+    ASSERT_EQ(Run("Get field automatic relation([Lines]Client;vOne;vMany)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Real("vOne"), 1);   // as set in the structure
+    EXPECT_EQ(Real("vMany"), 1);
+    ASSERT_EQ(Run("Set field automatic relation([Lines]Client;3;2)\nvOK:=OK\n"
+                  "Get field automatic relation([Lines]Client;vOne;vMany)\n"
+                  "Get field automatic relation([Lines]Client;vOneNow;vManyNow;*)\n"),
+              0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Real("vOne"), 3);
+    EXPECT_EQ(Real("vMany"), 2);
+    EXPECT_EQ(Real("vOneNow"), 3);    // 2 + followed
+    EXPECT_EQ(Real("vManyNow"), 2);   // 2 + not followed
+    // The automatic many-to-one relation now loads the one record with the line.
+    CurrentLine(2);
+    ASSERT_EQ(Run("Load related records([Lines])\nvName:=[Clients]Name\n"), 0);
+    EXPECT_EQ(Text("vName"), "Bob");
+
+    // (table; 0; 0): OK 0, nothing changed; a state above 3: 48; a field
+    // without relation: 16 and zeros.
+    ASSERT_EQ(Run("Set field automatic relation([Lines];0;0)\nvOK:=OK\n"
+                  "Get field automatic relation([Lines]Client;vOne;vMany)\n"),
+              0);
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_EQ(Real("vOne"), 3);
+    SetOK(true);
+    EXPECT_EQ(Run("Set field automatic relation([Lines]Client;4;0)\n"), 48);
+    EXPECT_FALSE(OK());
+    SetOK(true);
+    EXPECT_EQ(Run("Get field automatic relation([Clients]Name;vOne;vMany)\n"), 16);
+    EXPECT_FALSE(OK());
+    EXPECT_EQ(Real("vOne"), 0);
+    // A whole table: every relation of it.
+    ASSERT_EQ(Run("Set field automatic relation([Lines];2;2)\nvOK:=OK\n"
+                  "Get field automatic relation([Lines]Client;vOne;vMany)\n"),
+              0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Real("vOne"), 2);
+    EXPECT_EQ(Real("vMany"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// Menu items of the application environment and the commands of its loop.
+// Every item carried out is written to the application's log (info level),
+// which is how a headless run shows what its menus did.
+#include "app/startup/V8ZCustomMenus.h"
+
+#include <string>
+
+#include "app/V8ZApplication.h"
+#include "app/prefs/V8ZSettingsHelpers.h"
+#include "interpreter/V8ZProcesses.h"
+
+namespace ovak {
+
+std::atomic<bool> gCanGoUserMode{false};
+
+namespace {
+
+ICustomMenuItems* sItems = nullptr;
+
+void LogMenu(const std::string& inText)
+{
+    if (V8ZCoreApplication::sSingleton != nullptr && V8ZCoreApplication::sSingleton->GetLogger() != nullptr)
+        V8ZCoreApplication::sSingleton->GetLogger()->Log(kLOG_INFO, FourCC("MENU"), VString(inText.c_str()));
+}
+
+std::string ItemText(int32_t inMenu, int32_t inItem)
+{
+    return std::to_string(inMenu) + "-" + std::to_string(inItem);
+}
+
+// The database's item for a system command, when it exists and is enabled.
+bool FindEnabledItem(const char* inCommandID, const char* inShortcut, VCustomMenuItem& outItem)
+{
+    ICustomMenuItems* items = GetCustomMenuItems();
+    if (items == nullptr)
+        return false;
+    bool found = items->FindItem(VString(inCommandID), VString(), outItem);
+    if (!found && inShortcut != nullptr)
+        found = items->FindItem(VString(), VString(inShortcut), outItem);
+    return found && outItem.fEnabled;
+}
+
+}  // namespace
+
+ICustomMenuItems* GetCustomMenuItems()
+{
+    return sItems;
+}
+
+void SetCustomMenuItems(ICustomMenuItems* inItems)
+{
+    sItems = inItems;
+}
+
+void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand)
+{
+    const int32_t menu = int32_t(uint32_t(inMenuItem) >> 16);
+    const int32_t item = inMenuItem & 0xFFFF;
+    if (inForTest || menu == 0)
+        return;
+    if (menu == 1500 && item == 16) {
+        // Show the clipboard, in the front process.
+        LogMenu("menu item " + ItemText(menu, item) + ": show the clipboard");
+        (void)Post8ZCommand(-1, FourCC("CLIP"), 0, 0);
+        return;
+    }
+    ICustomMenuItems* items = GetCustomMenuItems();
+    VCustomMenuItem info;
+    const bool notSystem = inFromSystemCommand == nullptr || !*inFromSystemCommand;
+    if (items == nullptr || !items->GetMenuItemForMenuId(menu, item, notSystem, info)) {
+        LogMenu("menu item " + ItemText(menu, item) + ": no such item");
+        return;
+    }
+    const std::string method = info.fMethod.ToStdString();
+    if (method.empty()) {
+        if (!info.fAction.IsEmpty() && info.fAction != "none") {
+            LogMenu("menu item " + ItemText(menu, item) + ": action " + info.fAction.ToStdString());
+            items->InvokeAction(info.fAction);
+        }
+        return;
+    }
+    if (!info.fAccessGranted) {
+        LogMenu("menu item " + ItemText(menu, item) + ": access refused to " + method);
+        return;
+    }
+    if (info.fNewProcess) {
+        if (!items->IsMethodAllowed(info.fMethod))
+            return;
+        const int32_t n = ++numprocessauto;
+        const std::string name = "ML_" + std::to_string(n);
+        LogMenu("menu item " + ItemText(menu, item) + ": method " + method + " in process " + name);
+        (void)items->LaunchMethod(info.fMethod, VString(name.c_str()));
+        return;
+    }
+    LogMenu("menu item " + ItemText(menu, item) + ": method " + method);
+    // User mode cannot be entered from inside the method.
+    const bool canGo = gCanGoUserMode.exchange(false);
+    items->RunMethod(info.fMethod);
+    gCanGoUserMode = canGo;
+}
+
+bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
+                           const std::function<void(const V8ZCommand&)>& inOther)
+{
+    const OsType code = inCommand.fCode;
+    if (code == FourCC("USMD") || code == FourCC("DSMD"))
+        return false;
+    VCustomMenuItem item;
+    bool fromSystem = true;
+    if (code == FourCC("MENU")) {
+        choixmenu(inCommand.fParam2, false, nullptr);
+    } else if (code == FourCC("PREF")) {
+        if (FindEnabledItem("Preferences", nullptr, item))
+            choixmenu(item.fLegacyItem, false, &fromSystem);
+    } else if (code == FourCC("QUIT")) {
+        // -2 is the system menu's Quit: the database's own Quit item, or the
+        // item on the Quit shortcut; without one nothing happens.
+        if (inCommand.fParam1 != -2)
+            quitglobal = true;
+        else if (FindEnabledItem("Quit", "q", item))
+            choixmenu(item.fLegacyItem, inForTest, &fromSystem);
+    } else if (inOther) {
+        inOther(inCommand);
+    }
+    return true;
+}
+
+VRect ComputeFirstWindBounds(const VPreferences* inUserPreferences, V8ZWindowPlacement& outPlacement)
+{
+    outPlacement.Clear();
+    V8ZWindowRect rect;
+    if (inUserPreferences != nullptr &&
+        IUPrefs::WindowsPos::Get(inUserPreferences, VString("main"), &rect, nullptr, nullptr, nullptr)) {
+        VRect bounds;
+        bounds.x = rect.fLeft;
+        bounds.y = rect.fTop;
+        bounds.width = rect.fRight - rect.fLeft;
+        bounds.height = rect.fBottom - rect.fTop;
+        return bounds;
+    }
+    outPlacement.SetAlignment(AL_LEFT, AL_LEFT, 40, 40);
+    outPlacement.SetDefaultWidth(&kUserModeWindowDefaultWidth);
+    outPlacement.SetDefaultHeight(&kUserModeWindowDefaultHeight);
+    return VRect();
+}
+
+void keepuserwind(VPreferences* ioUserPreferences, const VRect& inGlobalBounds)
+{
+    if (ioUserPreferences == nullptr)
+        return;
+    V8ZWindowRect rect;
+    rect.fLeft = inGlobalBounds.x;
+    rect.fTop = inGlobalBounds.y;
+    rect.fRight = inGlobalBounds.x + inGlobalBounds.width;
+    rect.fBottom = inGlobalBounds.y + inGlobalBounds.height;
+    IUPrefs::WindowsPos::Set(ioUserPreferences, VString("main"), rect, false, 0, 0);
+}
+
+}  // namespace ovak

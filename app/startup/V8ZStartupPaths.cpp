@@ -1,0 +1,221 @@
+// Path and URL rules of the start-up selection. Package folders are searched
+// in a fixed order (packed project, structure named after the package, any
+// structure, compiled structure by name then any, project in "Project").
+#include "app/startup/V8ZStartupPaths.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "app/V8ZApplication.h"
+#include "app/project/V8ZFileExtensions.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupSelection.h"
+#include "platform/core/VError.h"
+
+namespace ovak {
+
+namespace {
+
+std::vector<VRefPtr<VFile>> FilesOf(const VFolder& inFolder)
+{
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    size_t depth = VErrorContext::Current().GetDepth();
+    if (!inFolder.Exists() || inFolder.GetContents(files, folders) != VE_OK)
+        files.clear();
+    VErrorContext::Current().TruncateTo(depth);
+    return files;
+}
+
+VFile* FirstWithExtension(const std::vector<VRefPtr<VFile>>& inFiles, const VString& inExtension)
+{
+    for (const auto& file : inFiles)
+        if (file->MatchExtension(inExtension))
+            return VRefPtr<VFile>(file).Forget();
+    return nullptr;
+}
+
+VFile* NamedIfExists(const VFolder& inFolder, const VString& inBase, const VString& inExtension)
+{
+    VString name(inBase);
+    name += ".";
+    name += inExtension;
+    auto file = AdoptRef(new VFile(inFolder, name));
+    return file->Exists() ? file.Forget() : nullptr;
+}
+
+bool IsStructureKind(const VFile& inFile)
+{
+    return inFile.MatchExtension(k8ZStructureFileExtension) || inFile.MatchExtension(k8ZCompiledStructureFileExtension) ||
+           inFile.MatchExtension(k8ZPackedProjectExtension) || inFile.MatchExtension(k8ZProjectExtension);
+}
+
+int HexValue(char inChar)
+{
+    if (inChar >= '0' && inChar <= '9')
+        return inChar - '0';
+    if (inChar >= 'a' && inChar <= 'f')
+        return inChar - 'a' + 10;
+    if (inChar >= 'A' && inChar <= 'F')
+        return inChar - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding; false on a bad escape or a decoded NUL.
+bool Unescape(const std::string& inText, std::string& outText)
+{
+    outText.clear();
+    for (size_t i = 0; i < inText.size(); ++i) {
+        if (inText[i] != '%') {
+            outText += inText[i];
+            continue;
+        }
+        if (i + 2 >= inText.size())
+            return false;
+        int hi = HexValue(inText[i + 1]);
+        int lo = HexValue(inText[i + 2]);
+        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+            return false;
+        outText += char(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+VFile* RetainStructureFileFromPackageFolder(const VFolder* inFolder)
+{
+    if (inFolder == nullptr || !inFolder->Exists() || !inFolder->GetPath().MatchExtension(k8ZPackageExtension))
+        return nullptr;
+    VString base;
+    inFolder->GetName(base);
+    VFilePath basePath(VString("/x/"));
+    basePath.ToSubFile(base);
+    basePath.GetFileName(base, false);
+    const std::vector<VRefPtr<VFile>> files = FilesOf(*inFolder);
+    if (VFile* f = FirstWithExtension(files, k8ZPackedProjectExtension))
+        return f;
+    if (VFile* f = NamedIfExists(*inFolder, base, k8ZStructureFileExtension))
+        return f;
+    if (VFile* f = FirstWithExtension(files, k8ZStructureFileExtension))
+        return f;
+    if (VFile* f = NamedIfExists(*inFolder, base, k8ZCompiledStructureFileExtension))
+        return f;
+    if (VFile* f = FirstWithExtension(files, k8ZCompiledStructureFileExtension))
+        return f;
+    VFilePath project(inFolder->GetPath());
+    project.ToSubFolder(VString("Project"));
+    return FirstWithExtension(FilesOf(VFolder(project)), k8ZProjectExtension);
+}
+
+bool GetStartupParametersForStructureFileWithDefaultDataFileInDefaultMode(VFile* inStructure,
+                                                                          VDatabaseStartupParameters* ioParams)
+{
+    if (inStructure == nullptr || ioParams == nullptr || !inStructure->Exists() || !IsStructureKind(*inStructure))
+        return false;
+    VString recorded;
+    size_t depth = VErrorContext::Current().GetDepth();
+    const bool ok = GetStructPathToData(inStructure, recorded) == VE_OK;
+    VErrorContext::Current().TruncateTo(depth);
+    if (!ok)
+        return false;
+    ioParams->SetStructureFileToOpen(inStructure, false);
+    // Only a compiled structure has no source to interpret.
+    ioParams->SetStructureOpeningMode(inStructure->MatchExtension(k8ZCompiledStructureFileExtension) ? 2 : 1);
+    VFilePath dataPath(recorded);
+    if (!recorded.IsEmpty() && dataPath.IsFile()) {
+        auto data = AdoptRef(new VFile(dataPath));
+        ioParams->SetDataFileToOpen(data.Get(), false);
+    }
+    return true;
+}
+
+bool GetStartupParametersForFilePath(const VFilePath& inPath, VDatabaseStartupParameters* ioParams)
+{
+    if (ioParams == nullptr || inPath.GetPath().IsEmpty() || !inPath.IsValid())
+        return false;
+    VRefPtr<VFile> file;
+    VFilePath path(inPath);
+    if (!path.IsFolder()) {
+        // A folder named without its final slash is still a folder.
+        VString text = path.GetPath();
+        text += "/";
+        VFilePath asFolder(text);
+        if (VFolder(asFolder).Exists())
+            path = asFolder;
+    }
+    if (path.IsFolder()) {
+        VFolder folder(path);
+        file = AdoptRef(RetainStructureFileFromPackageFolder(&folder));
+        if (!file)
+            return false;
+    } else {
+        file = AdoptRef(new VFile(path));
+    }
+    if (!file->Exists()) {
+        std::string text = GetStartupText("headless_invalid_structure").ToStdString();
+        const std::string path = file->GetPath().GetPath().ToStdString();
+        size_t at = text.find("{path}");
+        if (at != std::string::npos)
+            text.replace(at, 6, path);
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, VString(text.c_str()), true);
+        return false;
+    }
+    if (file->MatchExtension(k8ZLinkFileExtension))
+        return ioParams->LoadFromFile(file.Get());
+    return GetStartupParametersForStructureFileWithDefaultDataFileInDefaultMode(file.Get(), ioParams);
+}
+
+bool GetStartupParametersForURL(const VString& inURL, VDatabaseStartupParameters* ioParams)
+{
+    if (ioParams == nullptr)
+        return false;
+    const std::string url = inURL.ToStdString();
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos)
+        return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string rest = url.substr(colon + 3);
+    if (scheme == "file") {
+        // "file:///path" or "file://localhost/path".
+        if (rest.rfind("localhost/", 0) == 0)
+            rest.erase(0, 9);
+        std::string path;
+        if (rest.empty() || rest[0] != '/' || !Unescape(rest, path))
+            return false;
+        return GetStartupParametersForFilePath(VFilePath(VString(path.c_str())), ioParams);
+    }
+    if (scheme != "8z")
+        return false;
+    std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    std::string user, password, host = authority;
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        std::string login = authority.substr(0, at);
+        host = authority.substr(at + 1);
+        const size_t sep = login.find(':');
+        if (!Unescape(login.substr(0, sep), user))
+            return false;
+        if (sep != std::string::npos && !Unescape(login.substr(sep + 1), password))
+            return false;
+    }
+    // The port is read but only the host name is the server's address.
+    if (!host.empty() && host[0] != '[') {
+        const size_t portAt = host.find(':');
+        if (portAt != std::string::npos)
+            host.erase(portAt);
+    }
+    if (host.empty())
+        return false;
+    const VString server(host.c_str());
+    ioParams->SetServerToConnect(server, server, nullptr);
+    ioParams->SetLoginUser(VString(user.c_str()), VString(password.c_str()), VString());
+    return true;
+}
+
+}  // namespace ovak

@@ -1,0 +1,81 @@
+// The host database's virtual structures asked for names and visibility,
+// with the fall-back to the structure's own names when none is kept.
+#include "database/VDBVirtualNames.h"
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBVirtualStructure.h"
+
+using namespace ovak;
+
+const VVirtualStructure* db_GetHostVirtualStructure(bool inSecond)
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    return host != nullptr ? host->GetVirtualStructure(inSecond) : nullptr;
+}
+
+void GetVirtualTableName(VDB8ZTableProxy* inTable, VString& outName, bool inSecond)
+{
+    if (const VVirtualStructure* s = db_GetHostVirtualStructure(inSecond))
+        s->GetTableName(inTable, outName);
+    else
+        VDB8ZTableProxy::GetName(inTable, outName);
+}
+
+void GetVirtualFieldName(VDB8ZTableProxy* inTable, short inField, VString& outName, bool inSecond)
+{
+    if (const VVirtualStructure* s = db_GetHostVirtualStructure(inSecond))
+        s->GetFieldName(inTable, inField, outName);
+    else
+        VDB8ZTableProxy::GetFieldName(inTable, inField, outName);
+}
+
+void GetVirtualDecoratedTableName(VDB8ZTableProxy* inTable, VString& outName, bool inSecond)
+{
+    short masterField = 0;
+    VDB8ZTableProxy* master = GetMasterCritHandle(inTable, &masterField);
+    VString title;
+    if (master != nullptr) {
+        // A subtable: its master's title in brackets, then the title of the
+        // master's field holding it (empty titles stay empty here).
+        GetVirtualTableName(master, title, inSecond);
+        VString fieldTitle;
+        GetVirtualFieldName(master, masterField, fieldTitle, inSecond);
+        outName = VString("[");
+        outName += title;
+        outName += "]";
+        outName += fieldTitle;
+        return;
+    }
+    GetVirtualTableName(inTable, title, inSecond);
+    outName = VString("[");
+    outName += title.GetLength() > 0 ? title : VString("?");
+    outName += "]";
+}
+
+void GetVirtualDecoratedFieldName(VDB8ZTableProxy* inTable, short inField, VString& outName, bool inSecond)
+{
+    GetVirtualDecoratedTableName(inTable, outName, inSecond);
+    if (inTable != nullptr && inTable->IsSubTableProxy())
+        outName += VString("'");
+    VString title;
+    GetVirtualFieldName(inTable, inField, title, inSecond);
+    outName += title.GetLength() > 0 ? title : VString("?");
+}
+
+bool IsVirtualTableVisible(VDB8ZTableProxy* inTable, bool inRequireVisibleField)
+{
+    if (const VVirtualStructure* s = db_GetHostVirtualStructure(false))
+        return s->IsTableVisible(inTable, inRequireVisibleField);
+    // No titles: the same rules over an empty structure (tables not defined).
+    VVirtualStructure none;
+    return none.IsTableVisible(inTable, inRequireVisibleField);
+}
+
+bool IsVirtualFieldValid(VDB8ZTableProxy* inTable, short inField)
+{
+    if (const VVirtualStructure* s = db_GetHostVirtualStructure(false))
+        return s->IsFieldValid(inTable, inField);
+    VVirtualStructure none;
+    return none.IsFieldValid(inTable, inField);
+}

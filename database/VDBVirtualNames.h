@@ -1,0 +1,29 @@
+// Names and visibility through the host database's virtual structures: the
+// titles of tables and fields, their decorated forms, and the visibility
+// that dialogs, lists and menus use. The boolean chooses the structure (false:
+// the one shown to users); without a structure the structure's own names,
+// order and visibility answer.
+// Thread rule: read-only over shared structures; any process.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/VString.h"
+
+class VVirtualStructure;
+
+namespace ovak {
+class VDB8ZTableProxy;
+}
+
+// The host database's virtual structure, null when it keeps none.
+const VVirtualStructure* db_GetHostVirtualStructure(bool inSecond);
+
+void GetVirtualTableName(ovak::VDB8ZTableProxy* inTable, ovak::VString& outName, bool inSecond);
+void GetVirtualFieldName(ovak::VDB8ZTableProxy* inTable, short inField, ovak::VString& outName, bool inSecond);
+void GetVirtualDecoratedTableName(ovak::VDB8ZTableProxy* inTable, ovak::VString& outName, bool inSecond);
+void GetVirtualDecoratedFieldName(ovak::VDB8ZTableProxy* inTable, short inField, ovak::VString& outName,
+                                  bool inSecond);
+// Through the structure for false.
+bool IsVirtualTableVisible(ovak::VDB8ZTableProxy* inTable, bool inRequireVisibleField);
+bool IsVirtualFieldValid(ovak::VDB8ZTableProxy* inTable, short inField);

@@ -1,0 +1,171 @@
+// The hierarchical list model of the design toolbox: a counted list of items
+// (text, item reference, optional sublist of children) that can be copied
+// deeply. Items also carry an identifier, an object, a font style and a bag
+// of custom data ("X", "Xl" and named longs), which the structure lists of
+// the dialogs and the list editors read.
+// Thread rule: a tree is used by one task at a time; counting is atomic.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+
+class VTree : public VObject, public IRefCountable {
+public:
+    struct Item {
+        VString fText;
+        int32_t fReference = 0;      // the tree item reference
+        VTree* fSublist = nullptr;   // owned: one count held by the item
+        int32_t fIdentifier = 0;     // the caller's identifier (e.g. table * 65536 + field)
+        void* fObject = nullptr;     // not owned (e.g. a table proxy)
+        int32_t fFontStyle = 0;      // font style bits (1 bold, 2 italic...)
+        int32_t fPictureIcon = 0;    // icon number, 0 for none
+        VRefPtr<VValueBag> fCustomData;   // created on first use
+
+        const VString& GetText() const { return fText; }
+        int32_t GetIdentifier() const { return fIdentifier; }
+        void* GetObject() const { return fObject; }
+        int32_t GetTreeItemRef() const { return fReference; }
+        void SetTreeItemRef(int32_t inRef) { fReference = inRef; }
+        int32_t GetFontStyle() const { return fFontStyle; }
+        void SetFontStyle(int32_t inStyle) { fFontStyle = inStyle; }
+        int32_t GetPictureIcon() const { return fPictureIcon; }
+        void SetPictureIcon(int32_t inIcon) { fPictureIcon = inIcon; }
+        VTree* GetChildren() const { return fSublist; }
+        bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
+        // Takes a count of its own on inChildren and releases the former children.
+        void SetChildren(VTree* inChildren)
+        {
+            if (inChildren == fSublist)
+                return;
+            if (inChildren != nullptr)
+                inChildren->Retain();
+            if (fSublist != nullptr)
+                fSublist->Release();
+            fSublist = inChildren;
+        }
+        const VValueBag* GetCustomData() const { return fCustomData.Get(); }
+        VValueBag* GetOrCreateCustomData()
+        {
+            if (!fCustomData)
+                fCustomData = VRefPtr<VValueBag>(new VValueBag, false);
+            return fCustomData.Get();
+        }
+    };
+
+    VTree() = default;
+    explicit VTree(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    // A deep copy: every sublist and custom-data bag is copied too (the
+    // database the list belongs to is kept for the list editors; the copy
+    // does not use it).
+    VTree(const VTree& inSource, V8ZDatabase* inDatabase) : fDatabase(inDatabase)
+    {
+        fItems.reserve(inSource.fItems.size());
+        for (const Item& item : inSource.fItems) {
+            Item copy = item;
+            copy.fSublist = item.fSublist != nullptr ? new VTree(*item.fSublist, inDatabase) : nullptr;
+            if (item.fCustomData)
+                copy.fCustomData = VRefPtr<VValueBag>(item.fCustomData->Clone(), false);
+            fItems.push_back(std::move(copy));
+        }
+    }
+    VTree(const VTree&) = delete;
+    VTree& operator=(const VTree&) = delete;
+    ~VTree() override { MakeEmpty(); }
+
+    std::vector<Item>& GetItems() { return fItems; }
+    const std::vector<Item>& GetItems() const { return fItems; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    // The reference a form variable holds for this list.
+    intptr_t GetTreeRef() const { return reinterpret_cast<intptr_t>(this); }
+
+    bool HasChildren() const { return !fItems.empty(); }
+    size_t GetChildCount() const { return fItems.size(); }
+    // 0-based; null outside the list.
+    Item* GetChildAt(size_t inIndex) { return inIndex < fItems.size() ? &fItems[inIndex] : nullptr; }
+    const Item* GetChildAt(size_t inIndex) const { return inIndex < fItems.size() ? &fItems[inIndex] : nullptr; }
+
+    // Appends an item. The answer stays valid until the next item is added
+    // to this list or the list is sorted or emptied.
+    Item* NewChild(const VString& inText, int32_t inIdentifier, void* inObject)
+    {
+        Item item;
+        item.fText = inText;
+        item.fIdentifier = inIdentifier;
+        item.fObject = inObject;
+        fItems.push_back(std::move(item));
+        return &fItems.back();
+    }
+
+    void MakeEmpty()
+    {
+        for (Item& item : fItems)
+            if (item.fSublist != nullptr)
+                item.fSublist->Release();
+        fItems.clear();
+    }
+
+    // Sorts by text (ascending when inAscending), this level and every
+    // level of children below it.
+    void SortChildren(bool inAscending)
+    {
+        SortFirstLevelChildren(inAscending);
+        for (Item& item : fItems)
+            if (item.fSublist != nullptr)
+                item.fSublist->SortChildren(inAscending);
+    }
+
+    // Sorts this level only; items of equal text keep their order.
+    void SortFirstLevelChildren(bool inAscending)
+    {
+        std::stable_sort(fItems.begin(), fItems.end(), [inAscending](const Item& a, const Item& b) {
+            CompareResult r = a.fText.CompareToString(b.fText, false);
+            return inAscending ? r == CR_SMALLER : r == CR_BIGGER;
+        });
+    }
+
+private:
+    std::vector<Item> fItems;
+    V8ZDatabase* fDatabase = nullptr;
+};
+
+using VTreeItem = VTree::Item;
+
+namespace TreeCustomData {
+inline constexpr const char* X = "X";
+inline constexpr const char* Xl = "Xl";
+}  // namespace TreeCustomData
+
+// The custom data of tree items: 32-bit integers in the item's bag, which
+// is created on first use.
+class VTreeCustomData {
+public:
+    static void SetCustomDataLong(VTreeItem* inItem, const char* inKey, int32_t inValue)
+    {
+        if (inItem != nullptr)
+            (void)inItem->GetOrCreateCustomData()->SetLong(VValueBag::StKey(inKey), inValue);
+    }
+    // 0 when the item has no such value.
+    static int32_t GetCustomDataLong(const VTreeItem* inItem, const char* inKey)
+    {
+        int32_t value = 0;
+        if (inItem != nullptr && inItem->GetCustomData() != nullptr)
+            (void)inItem->GetCustomData()->GetLong(VValueBag::StKey(inKey), value);
+        return value;
+    }
+    static void SetCustomDataX(VTreeItem* inItem, int32_t inValue) { SetCustomDataLong(inItem, TreeCustomData::X, inValue); }
+    static int32_t GetCustomDataX(const VTreeItem* inItem) { return GetCustomDataLong(inItem, TreeCustomData::X); }
+    static void SetCustomDataXl(VTreeItem* inItem, int32_t inValue) { SetCustomDataLong(inItem, TreeCustomData::Xl, inValue); }
+    static int32_t GetCustomDataXl(const VTreeItem* inItem) { return GetCustomDataLong(inItem, TreeCustomData::Xl); }
+};
+
+}  // namespace ovak

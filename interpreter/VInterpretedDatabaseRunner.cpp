@@ -1,0 +1,162 @@
+// The database object's code runner over interpreted contexts. A project
+// method runs by name in the context (its language root holds the tokens);
+// a database method runs as the root's method of its path name ("onExit"),
+// so a database method the root does not hold runs nothing.
+#include "interpreter/VInterpretedDatabaseRunner.h"
+
+#include <cstring>
+
+#include "database/VDatabaseCodeRunner.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VErrorDisplay.h"
+#include "interpreter/VLanguageErrors.h"
+#include "methods/VMethodInfo.h"
+#include "methods/VMethodPath.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+
+namespace ovak {
+
+namespace {
+
+void dbrun_SetProcessVariable(VDBLanguageContext_interpreted* inContext, const char* inName,
+                              champvar_template<256>& ioValue)
+{
+    unsigned char name[256];
+    const size_t length = std::strlen(inName);
+    name[0] = uint8_t(length);
+    std::memcpy(name + 1, inName, length);
+    if (inContext->SetVariable(1, name, 0, &ioValue, kCVSetHandOver | kCVSetConvert, nullptr, nullptr) != 0)
+        DisposeCV(&ioValue);
+}
+
+class VInterpretedDatabaseRunner : public IDatabaseCodeRunner {
+public:
+    int32_t ExecuteProjectMethod(VDBLanguageContext* inContext, VMethodInfo* inMethod, int32_t inCount,
+                                 champvar_template<256>* ioCells, VDB8ZTableProxy*, VFormContext*, short,
+                                 int32_t) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr || inMethod == nullptr)
+            return kLangErr_NoSuchMethod;
+        VString name;
+        inMethod->GetName(name);
+        return context->ExecuteProjectMethod(name, inCount < 0 ? 0 : inCount, ioCells);
+    }
+
+    int32_t Execute(VDBLanguageContext* inContext, VDB8ZTableProxy*, VFormContext*, short, int32_t,
+                    int32_t inCount, champvar_template<256>* ioCells, VCodeDescriptor* inCode) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        auto* method = dynamic_cast<VDatabaseMethodDesc*>(inCode);
+        VString name;
+        if (context == nullptr || method == nullptr || context->GetRoot() == nullptr ||
+            !VMethodPath::GetDatabaseMethodPathName(method->GetDatabaseMethodKind(), name) ||
+            !context->GetRoot()->HasMethod(name))
+            return 0;
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        const bool own = ioCells == nullptr;
+        const int32_t err = context->ExecuteProjectMethod(name, own || inCount < 0 ? 0 : inCount,
+                                                          own ? &result : ioCells);
+        if (own)
+            DisposeCV(&result);
+        return err;
+    }
+
+    VMethodInfo* RetainContextMethodInfo(VDBLanguageContext* inContext, const VString& inName) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        return context != nullptr ? RetainRootMethodInfo(context->GetRoot(), inName) : nullptr;
+    }
+
+    VDBLanguageContext* GetLanguageContextForDatabase(VDBLanguageContext* inContext, V8ZDatabase*) override
+    {
+        // Components have no nested contexts of their own yet: the
+        // process's context runs the code of every database.
+        return inContext;
+    }
+
+    void SetError(VDBLanguageContext* inContext, int32_t inError) override
+    {
+        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext))
+            context->SetError(inError);
+    }
+
+    // The interpreted context keeps no Self of form objects.
+    void PushSelfPointer(VDBLanguageContext*, VFormObject*, VScriptRef*, int32_t) override {}
+    void PopSelfPointer(VDBLanguageContext*) override {}
+    void SetExecutingDatabaseMethod(VDBLanguageContext*, short) override {}
+
+    void GetOnErrorCallback(VDBLanguageContext* inContext, VString& outName) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context != nullptr && context->IsOnErrorCallbackEnabled())
+            outName = context->GetOnErrorMethod();
+        else
+            outName.Clear();
+    }
+
+    void SetExecutingOnErrorCallback(VDBLanguageContext* inContext, bool inExecuting, int32_t inError) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr)
+            return;
+        context->SetInOnErrorCallback(inExecuting, inError);
+        if (inExecuting)
+            context->SetError(0);
+    }
+
+    void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine) override
+    {
+        GetLanguageBridge()->GetCurrentMethodName(inContext, outName, outLine);
+    }
+
+    // The interpreted lines keep no formula text.
+    void GetCurrentFormula(VDBLanguageContext*, VString& outFormula) override { outFormula.Clear(); }
+
+    void SetErrorVariables(VDBLanguageContext* inContext, int32_t inError, int32_t inLine, const VString& inMethod,
+                           const VString& inFormula) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr)
+            return;
+        auto number = [](int32_t inValue) {
+            champvar_template<256> c{};
+            c.fKind = CV_Long;
+            cv_Set(c, kCVOffPayload, inValue);
+            return c;
+        };
+        auto text = [](const VString& inValue) {
+            champvar_template<256> c{};
+            c.fKind = CV_Undefined;
+            if (VStringToCV(inValue, &c) != 0)
+                c.fKind = CV_Undefined;
+            return c;
+        };
+        champvar_template<256> error = number(inError), line = number(inLine);
+        champvar_template<256> method = text(inMethod), formula = text(inFormula);
+        dbrun_SetProcessVariable(context, "Error", error);
+        dbrun_SetProcessVariable(context, "Error line", line);
+        dbrun_SetProcessVariable(context, "Error method", method);
+        dbrun_SetProcessVariable(context, "Error formula", formula);
+    }
+
+    void DisplayErrors(VDBLanguageContext* inContext) override { (void)DisplayErrorDialog(inContext); }
+};
+
+VInterpretedDatabaseRunner sRunner;
+
+}  // namespace
+
+void InstallInterpretedDatabaseRunner()
+{
+    if (db_GetCodeRunner() == nullptr)
+        (void)db_SetCodeRunner(&sRunner);
+}
+
+}  // namespace ovak

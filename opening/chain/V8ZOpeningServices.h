@@ -1,0 +1,29 @@
+// What the opening chain asks of the plug-in interface, the component
+// databases and the constants: each hook answers whether its step passed.
+// Until those subsystems install theirs, nothing is loaded or registered
+// and the steps pass.
+#pragma once
+
+namespace ovak {
+
+class V8ZDatabase;
+class V8ZDatabase_application;
+
+struct VOpeningServices {
+    // Gives the database its plug-in list and loads the plug-ins into it.
+    bool (*fLoadPlugins)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Loads the components of the "Internal User Components" folder, then
+    // the application's (added to the database with _AddLoadedComponent).
+    void (*fLoadComponents)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Links the host database's components into the language root of
+    // inRootOwner (the host database, then each component in order).
+    bool (*fLinkComponents)(V8ZDatabase& inRootOwner, V8ZDatabase_application& inHost) = nullptr;
+    // Fills the database's constants manager (the built-in dialogs'
+    // constants first).
+    bool (*fInitConstants)(V8ZDatabase_application& ioDatabase) = nullptr;
+};
+
+void opening_SetServices(const VOpeningServices& inServices);
+const VOpeningServices& opening_GetServices();
+
+}  // namespace ovak

@@ -1,0 +1,80 @@
+// What the opening of a database served by a server asks of the
+// client/server layer: the network component in use, the client's server
+// port, the connection that answers the server information, and the engine
+// base that mirrors the served database. Until that layer exists no
+// connector is installed and every remote opening is refused with an error
+// naming the database.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
+#include "platform/core/VUUID.h"
+
+namespace ovak {
+
+class CDB8ZBase;
+class VDatabaseStartupParameters;
+class VFolder;
+class VValueBag;
+
+// True while the legacy network component is selected.
+extern bool gUseLegacyNetworkComponent;
+
+// Connection codes of a first attempt that is retried with the current
+// network component; the last one and kServerConnectCancelled also drop the
+// errors they leave.
+constexpr int32_t kServerConnectCancelled = -30000;
+constexpr int32_t kServerConnectRetryCodes[] = {-10030, -10002, -10001, -19191};
+
+// The answer of a folder synchronisation that asks to be tried again.
+constexpr VError kServerSyncTryAgain = MakeError(kCOMPONENT_TOOLBOX, 5);
+// Folder kinds mirrored from the server, in their order: the database's
+// legacy plug-in folder, the application's plug-ins, the database's
+// "Plugins", "Extras", "Components", the application's components; then
+// the database's "Resources", tried again while it answers kServerSyncTryAgain.
+constexpr int32_t kServerSyncFolderKinds[] = {19, 22, 20, 24, 32, 30};
+constexpr int32_t kServerSyncResourcesKind = 40;
+
+class IV8ZServerConnector {
+public:
+    virtual ~IV8ZServerConnector() = default;
+    // The client's current server port; false when it has none.
+    [[nodiscard]] virtual bool GetServerPortNumber(int32_t& outPort) = 0;
+    virtual void SetServerPortNumber(int32_t inPort) = 0;
+    // Connects to the parameters' server; 0 with the server information
+    // filled, or the connection's code. inRetry: a second attempt with the
+    // current network component.
+    virtual int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName,
+                            VValueBag& outServerInfo, bool inRetry) = 0;
+    // Brings the client folder's copy of a file the server describes (an
+    // element "structure_file_info" or "structure_resource_file_info" of
+    // the server information) up to date, downloading it when it is
+    // missing or differs; false when that failed.
+    [[nodiscard]] virtual bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder& inClientFolder)
+    {
+        return true;
+    }
+    // Mirrors one folder kind of the server into the client; VE_OK or the
+    // error.
+    virtual VError SynchronizeFolder(int32_t inFolderKind) { return VE_OK; }
+    // The engine base of the served database (retained by the caller's
+    // reference), null when it cannot be opened.
+    virtual CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) = 0;
+};
+
+// The connector in use; null while none is installed. Not owned.
+IV8ZServerConnector* opening_GetServerConnector();
+void opening_SetServerConnector(IV8ZServerConnector* inConnector);
+
+// Splits a server address ("host", "host:port", "[v6 address]:port") into
+// host and port; the port is -1 when none is given. False for an empty
+// host or a port that is not a number from 1 to 65535.
+[[nodiscard]] bool opening_ParseServerAddress(const VString& inAddress, VString& outHost, int32_t& outPort);
+
+// Whether a name the server sends is a plain file name (no folder part, not
+// "." or ".."), so that it cannot lead outside the client folder.
+bool opening_IsPlainFileName(const VString& inName);
+
+}  // namespace ovak

@@ -1,0 +1,126 @@
+// The settings writer and the flush of the settings layers. The layer files
+// are the ones the opening reads: "settings.8ZSettings" in the project's
+// "Sources" folder (or a binary structure's "Settings" folder), in the
+// database package's "Settings" folder, and in the "Settings" folder beside
+// the data file. A missing folder is made; each file is written through a
+// temporary file renamed over it.
+#include "opening/folders/V8ZSettingsWriter.h"
+
+#include <mutex>
+
+#include "opening/V8ZDatabase_application.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VPreferences.h"
+
+namespace ovak {
+
+namespace {
+
+const char kSettingsFileName[] = "settings.8ZSettings";
+const char kSettingsFolderName[] = "Settings";
+
+std::recursive_mutex& SettingsWriterLock()
+{
+    static std::recursive_mutex sLock;
+    return sLock;
+}
+
+[[nodiscard]] bool SaveLayer(VPreferences* inLayer, const VFilePath& inPath)
+{
+    VFilePath folder;
+    if (!inPath.GetFolder(folder))
+        return false;
+    VFolder parent(folder);
+    if (!parent.Exists() && parent.CreateRecursive() != VE_OK)
+        return false;
+    return inLayer->SaveToFile(inPath) == VE_OK;
+}
+
+}  // namespace
+
+bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStructure, const VFile* inDataFile,
+                                  VFilePath& outPath)
+{
+    switch (inLayer) {
+        case eSettingsLayer_Structure: {
+            if (inStructure == nullptr)
+                return false;
+            const VFilePath& spath = inStructure->GetPath();
+            if (spath.MatchExtension(VString("8ZZ")) || !spath.GetFolder(outPath))
+                return false;
+            outPath.ToSubFolder(VString(spath.MatchExtension(VString("8ZProject")) ? "Sources" : kSettingsFolderName));
+            outPath.ToSubFile(VString(kSettingsFileName));
+            return true;
+        }
+        case eSettingsLayer_User:
+            if (inStructure == nullptr || !opening_GetPackageFolder(*inStructure, outPath))
+                return false;
+            outPath.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
+            return true;
+        case eSettingsLayer_UserData:
+            if (inDataFile == nullptr || !inDataFile->GetPath().GetFolder(outPath))
+                return false;
+            outPath.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
+            return true;
+    }
+    return false;
+}
+
+bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure, const VFile* inDataFile)
+{
+    std::lock_guard<std::recursive_mutex> lock(SettingsWriterLock());
+    const struct {
+        E8ZSettingsLayer fLayer;
+        VPreferences* fSettings;
+    } layers[] = {
+        {eSettingsLayer_UserData, ioSettings.fUserData.Get()},
+        {eSettingsLayer_User, ioSettings.fUser.Get()},
+        {eSettingsLayer_Structure, ioSettings.fStructure.Get()},
+    };
+    for (const auto& layer : layers) {
+        if (layer.fSettings == nullptr || !layer.fSettings->IsModified())
+            continue;
+        VFilePath path;
+        // A layer without a file of its own keeps its changes in memory.
+        if (!opening_GetSettingsLayerPath(layer.fLayer, inStructure, inDataFile, path))
+            continue;
+        if (!SaveLayer(layer.fSettings, path))
+            return false;
+    }
+    return true;
+}
+
+bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return true;
+    return opening_FlushDatabaseSettings(inDatabase->GetSettings(), inDatabase->GetStructureFile(),
+                                         inDatabase->GetDataFile());
+}
+
+V8ZSettingsWriter::V8ZSettingsWriter(V8ZDatabase* inDatabase)
+{
+    SettingsWriterLock().lock();
+    if (inDatabase != nullptr && inDatabase == gDatabase_application)
+        fHost = gDatabase_application;
+    VPreferences* layer = fHost != nullptr ? fHost->GetDatabaseSettings() : nullptr;
+    if (layer != nullptr)
+        fSettings = layer;
+    else
+        fSettings = AdoptRef(new VPreferences);
+}
+
+V8ZSettingsWriter::~V8ZSettingsWriter()
+{
+    // A file that cannot be written leaves its layer changed for the next
+    // flush; the error stays on the task's stack.
+    if (fHost != nullptr)
+        (void)opening_FlushDatabaseSettings(fHost);
+    fSettings = nullptr;
+    SettingsWriterLock().unlock();
+}
+
+}  // namespace ovak

@@ -1,0 +1,53 @@
+// Writing the database settings: a scope object that gives one writer at a
+// time the layer that changes go to (for the application database the data
+// file's user settings, else the user settings, else the structure
+// settings; for any other database a throw-away layer) and writes the
+// changed layers back to their files when it ends. Each file is replaced
+// atomically, so a reader sees the old or the new settings, never half.
+// Thread rule: any process; writers wait for each other on one lock.
+#pragma once
+
+#include "platform/core/VFilePath.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+class V8ZDatabase_application;
+class VFile;
+class VPreferences;
+struct VOpeningSettings;
+
+enum E8ZSettingsLayer { eSettingsLayer_Structure, eSettingsLayer_User, eSettingsLayer_UserData };
+
+// The file a settings layer of a database is read from and written to;
+// false when the layer has no file of its own that can be written (a packed
+// project keeps its structure settings inside its archive; no data file).
+bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStructure, const VFile* inDataFile,
+                                  VFilePath& outPath);
+
+// Writes every changed layer to its file, the data file's layer first; a
+// layer that is written is no longer marked changed. False with the error
+// on the task's stack when a file could not be written: that layer and the
+// ones after it stay changed, and their files are as they were.
+[[nodiscard]] bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure,
+                                                 const VFile* inDataFile);
+[[nodiscard]] bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase);
+
+class V8ZSettingsWriter {
+public:
+    // inDatabase: the database whose settings change (null: none).
+    explicit V8ZSettingsWriter(V8ZDatabase* inDatabase);
+    ~V8ZSettingsWriter();
+    V8ZSettingsWriter(const V8ZSettingsWriter&) = delete;
+    V8ZSettingsWriter& operator=(const V8ZSettingsWriter&) = delete;
+
+    // The layer to write into; never null.
+    VPreferences* GetSettings() const { return fSettings.Get(); }
+
+private:
+    V8ZDatabase_application* fHost = nullptr;
+    VRefPtr<VPreferences> fSettings;
+};
+
+}  // namespace ovak

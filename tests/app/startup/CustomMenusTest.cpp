@@ -1,0 +1,176 @@
+// Custom menus of the application environment: what a menu item does, how
+// the system menu's Quit and Preferences reach the database's own items, and
+// the application-mode window's geometry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup/V8ZCustomMenus.h"
+#include "interpreter/V8ZProcesses.h"
+
+using namespace ovak;
+
+namespace {
+
+class FakeMenus : public ICustomMenuItems {
+public:
+    bool GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, bool, VCustomMenuItem& outItem) override
+    {
+        for (const auto& item : fItems)
+            if (item.fLegacyItem == ((inMenu << 16) | inItem)) {
+                outItem = item;
+                return true;
+            }
+        return false;
+    }
+    bool FindItem(const VString& inCommandID, const VString& inShortcut, VCustomMenuItem& outItem) override
+    {
+        for (const auto& item : fItems)
+            if ((!inCommandID.IsEmpty() && item.fCommandID == inCommandID) ||
+                (!inShortcut.IsEmpty() && item.fShortcut.EqualToString(inShortcut, false))) {
+                outItem = item;
+                return true;
+            }
+        return false;
+    }
+    void InvokeAction(const VString& inAction) override { fLog.push_back("action " + inAction.ToStdString()); }
+    bool IsMethodAllowed(const VString& inMethod) override { return inMethod != "Forbidden"; }
+    void RunMethod(const VString& inMethod) override
+    {
+        fLog.push_back("run " + inMethod.ToStdString() + (gCanGoUserMode ? " user mode open" : ""));
+    }
+    bool LaunchMethod(const VString& inMethod, const VString& inName) override
+    {
+        fLog.push_back("launch " + inMethod.ToStdString() + " as " + inName.ToStdString());
+        return true;
+    }
+
+    std::vector<VCustomMenuItem> fItems;
+    std::vector<std::string> fLog;
+};
+
+VCustomMenuItem Item(int32_t inMenu, int32_t inItem, const char* inAction, const char* inMethod, bool inNew = false,
+                     bool inAccess = true)
+{
+    VCustomMenuItem item;
+    item.fLegacyItem = (inMenu << 16) | inItem;
+    item.fAction = VString(inAction);
+    item.fMethod = VString(inMethod);
+    item.fNewProcess = inNew;
+    item.fAccessGranted = inAccess;
+    return item;
+}
+
+class CustomMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCustomMenuItems(&fMenus);
+        numprocessauto = 0;
+        quitglobal = false;
+    }
+    void TearDown() override
+    {
+        SetCustomMenuItems(nullptr);
+        quitglobal = false;
+        gCanGoUserMode = false;
+    }
+    FakeMenus fMenus;
+};
+
+TEST_F(CustomMenus, MenuItemsRunTheirActionOrMethod)
+{
+    fMenus.fItems = {Item(1, 1, "none", ""),          Item(1, 2, "cut", ""),
+                     Item(1, 3, "none", "Report"),    Item(1, 4, "none", "Worker", true),
+                     Item(1, 5, "none", "Worker", true), Item(1, 6, "none", "Secret", false, false),
+                     Item(1, 7, "none", "Forbidden", true)};
+    gCanGoUserMode = true;
+    for (int item = 1; item <= 8; ++item)
+        choixmenu((1 << 16) | item, false, nullptr);
+    EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"action cut", "run Report", "launch Worker as ML_1",
+                                                    "launch Worker as ML_2"}));
+    EXPECT_TRUE(gCanGoUserMode);   // given back after the method
+
+    // In a menu bar test, and for menu 0, nothing runs.
+    fMenus.fLog.clear();
+    choixmenu((1 << 16) | 3, true, nullptr);
+    choixmenu(3, false, nullptr);
+    EXPECT_TRUE(fMenus.fLog.empty());
+}
+
+TEST_F(CustomMenus, SystemQuitAndPreferencesGoToTheDatabaseItems)
+{
+    auto quit = Item(2, 9, "none", "MyQuit");
+    quit.fCommandID = VString("Quit");
+    auto prefs = Item(2, 1, "none", "MyPrefs");
+    prefs.fCommandID = VString("Preferences");
+    prefs.fEnabled = false;
+    fMenus.fItems = {quit, prefs};
+    std::vector<std::string> others;
+    auto other = [&](const V8ZCommand& c) { others.push_back(c.fCode == FourCC("ABCD") ? "ABCD" : "?"); };
+
+    V8ZCommand command;
+    command.fCode = FourCC("QUIT");
+    command.fParam1 = -2;
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, other));   // a menu bar test never runs it
+    command.fCode = FourCC("PREF");
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));  // disabled: nothing
+    EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"run MyQuit"}));
+    EXPECT_FALSE(quitglobal);
+
+    // The item on the Quit shortcut stands in for a missing Quit item.
+    auto shortcut = Item(2, 5, "none", "ByShortcut");
+    shortcut.fShortcut = VString("Q");
+    fMenus.fItems = {shortcut};
+    fMenus.fLog.clear();
+    command.fCode = FourCC("QUIT");
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));
+    fMenus.fItems.clear();
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));   // none: nothing happens
+    EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"run ByShortcut"}));
+    EXPECT_FALSE(quitglobal);
+
+    command.fParam1 = 0;   // any other Quit quits
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));
+    EXPECT_TRUE(quitglobal);
+
+    command.fCode = FourCC("ABCD");
+    EXPECT_TRUE(usemenu_HandleCommand(command, false, other));
+    EXPECT_EQ(others, (std::vector<std::string>{"ABCD"}));
+    for (OsType ending : {FourCC("USMD"), FourCC("DSMD")}) {
+        command.fCode = ending;
+        EXPECT_FALSE(usemenu_HandleCommand(command, false, other));
+    }
+}
+
+TEST(UserModeWindow, DefaultsUntilAPositionIsKept)
+{
+    auto prefs = AdoptRef(new VPreferences());
+    V8ZWindowPlacement placement;
+    VRect bounds = ComputeFirstWindBounds(prefs.Get(), placement);
+    EXPECT_EQ(bounds.width, 0);
+    double width = 0, height = 0;
+    ASSERT_TRUE(placement.GetDefaultWidth(width) && placement.GetDefaultHeight(height));
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, 450);
+    EXPECT_EQ(placement.GetHorizontalAlignment(), 0);
+    EXPECT_EQ(placement.GetVerticalOffset(), 40);
+
+    VRect kept;
+    kept.x = 10;
+    kept.y = 20;
+    kept.width = 300;
+    kept.height = 200;
+    keepuserwind(prefs.Get(), kept);
+    V8ZWindowPlacement again;
+    bounds = ComputeFirstWindBounds(prefs.Get(), again);
+    EXPECT_EQ(bounds.x, 10);
+    EXPECT_EQ(bounds.y, 20);
+    EXPECT_EQ(bounds.width, 300);
+    EXPECT_EQ(bounds.height, 200);
+    EXPECT_FALSE(again.GetDefaultWidth(width));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Picture helpers over the toolbox picture value, which keeps one encoded
+// data and its format. Decoding is recognising a format by its signature;
+// the platform has no encoders, so converting to another format than the
+// one held is refused with an error.
+#include "values/PictureFiles8Z.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/core/VBlob.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/mac/MacHandles.h"
+
+namespace {
+
+struct PictureFormat {
+    const char* fKind;
+    const char* fExtension;
+};
+// Known formats; the first extension of a kind is its own.
+constexpr PictureFormat kFormats[] = {
+    {"image/png", ".png"},  {"image/jpeg", ".jpg"}, {"image/jpeg", ".jpeg"}, {"image/gif", ".gif"},
+    {"image/bmp", ".bmp"},  {"image/tiff", ".tif"}, {"image/tiff", ".tiff"}, {"image/webp", ".webp"},
+    {"image/svg+xml", ".svg"}, {"image/x-pict", ".pict"}, {"image/x-pict", ".pct"},
+};
+
+bool StartsWith(const uint8_t* inBytes, size_t inSize, const char* inSignature, size_t inLength,
+                size_t inOffset = 0)
+{
+    return inSize >= inOffset + inLength && std::memcmp(inBytes + inOffset, inSignature, inLength) == 0;
+}
+
+}  // namespace
+
+int32_t MakePictureMosaic(int32_t inLegacyMode)
+{
+    static const int32_t kMosaic[9] = {2, 5, 1, 1, 7, 8, 3, 4, 6};
+    return inLegacyMode >= 1 && inLegacyMode <= 9 ? kMosaic[inLegacyMode - 1] : 1;
+}
+
+int32_t MakePictureDrawingMode8Z(int32_t inMosaic)
+{
+    static const int32_t kLegacy[8] = {4, 1, 7, 8, 2, 9, 5, 6};
+    return inMosaic >= 1 && inMosaic <= 8 ? kLegacy[inMosaic - 1] : 4;
+}
+
+ovak::VString GetPictureKindOfData(const void* inBytes, size_t inSize)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(inBytes);
+    if (b == nullptr)
+        return ovak::VString();
+    if (StartsWith(b, inSize, "\x89PNG\r\n\x1A\n", 8) && inSize >= 8 + 25)   // signature and the header chunk
+        return ovak::VString("image/png");
+    if (StartsWith(b, inSize, "\xFF\xD8\xFF", 3))
+        return ovak::VString("image/jpeg");
+    if ((StartsWith(b, inSize, "GIF87a", 6) || StartsWith(b, inSize, "GIF89a", 6)) && inSize >= 13)
+        return ovak::VString("image/gif");
+    if (StartsWith(b, inSize, "BM", 2) && inSize >= 26)
+        return ovak::VString("image/bmp");
+    if ((StartsWith(b, inSize, "II*\0", 4) || StartsWith(b, inSize, "MM\0*", 4)) && inSize >= 8)
+        return ovak::VString("image/tiff");
+    if (StartsWith(b, inSize, "RIFF", 4) && StartsWith(b, inSize, "WEBP", 4, 8))
+        return ovak::VString("image/webp");
+    // A PICT file: a 512-byte header, then the size word, the frame and the
+    // version opcode (0x0011 0x02FF for version 2, 0x1101 for version 1).
+    if (StartsWith(b, inSize, "\x00\x11\x02\xFF", 4, 512 + 10) || StartsWith(b, inSize, "\x11\x01", 2, 512 + 10))
+        return ovak::VString("image/x-pict");
+    return ovak::VString();
+}
+
+ovak::VString GetPictureExtensionOfKind(const ovak::VString& inKind)
+{
+    for (const PictureFormat& f : kFormats)
+        if (inKind.EqualToString(ovak::VString(f.fKind), false))
+            return ovak::VString(f.fExtension);
+    return ovak::VString();
+}
+
+ovak::VString GetPictureKindOfExtension(const ovak::VString& inExtension)
+{
+    for (const PictureFormat& f : kFormats)
+        if (inExtension.EqualToString(ovak::VString(f.fExtension), false))
+            return ovak::VString(f.fKind);
+    return ovak::VString();
+}
+
+bool IsDeprecatedPicture(const ovak::VPicture& inPicture)
+{
+    return inPicture.GetKindText().EqualToString(ovak::VString("image/x-pict"), false);
+}
+
+ovak::VPicture* CreateVPictureFromVBlob(const ovak::VBlob* inBlob)
+{
+    if (inBlob == nullptr || inBlob->GetSize() == 0)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(inBlob->GetSize());
+    } catch (...) {
+        return nullptr;
+    }
+    if (inBlob->GetData(bytes.data(), bytes.size(), 0) != ovak::VE_OK)
+        return nullptr;
+    ovak::VString kind = GetPictureKindOfData(bytes.data(), bytes.size());
+    if (kind.IsEmpty())
+        return nullptr;
+    auto* picture = new (std::nothrow) ovak::VPicture();
+    if (picture == nullptr)
+        return nullptr;
+    if (picture->FromPtr(bytes.data(), bytes.size(), kind) != ovak::VE_OK) {
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}
+
+char** SaveVPictureInMacHandle(const ovak::VPicture& inPicture)
+{
+    ovak::VSize size = inPicture.GetSpace();
+    if (size > 0x7FFFFFFF)
+        return nullptr;
+    char** h = nouvhandle(int32_t(size));
+    if (h == nullptr)
+        return nullptr;
+    inPicture.WriteToPtr(*h, false, size);
+    return h;
+}
+
+ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue, const std::vector<ovak::VString*>& inExtensions)
+{
+    if (ioValue.GetValueKind() != ovak::VK_IMAGE || inExtensions.empty())
+        return ovak::VE_UNIMPLEMENTED;
+    auto& picture = static_cast<ovak::VPicture&>(ioValue);
+    if (picture.IsPictEmpty())
+        return ovak::VE_OK;
+    ovak::VString held = GetPictureExtensionOfKind(picture.GetKindText());
+    // The picture keeps a single data: it is either already of a preferred
+    // format or it would need an encoder.
+    for (const ovak::VString* extension : inExtensions) {
+        if (extension == nullptr)
+            continue;
+        if (!held.IsEmpty() && GetPictureKindOfExtension(*extension).EqualToString(picture.GetKindText(), false))
+            return ovak::VE_OK;
+    }
+    if (inExtensions.front() != nullptr && inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
+        return ovak::VE_OK;
+    return ovak::VE_UNIMPLEMENTED;
+}

@@ -1,0 +1,42 @@
+// Between the system and the picture values of the toolbox: legacy drawing
+// modes of forms against the toolbox display modes, pictures decoded from
+// the bytes of a BLOB, a picture's storage form in a memory handle, the
+// stored format an engine or SQL client prefers and deprecated formats.
+// Thread rule: no state of its own; any task.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/VString.h"
+
+namespace ovak {
+class VBlob;
+class VPicture;
+class VValueSingle;
+}  // namespace ovak
+
+// Legacy drawing modes 1 to 9 to toolbox display modes 1 to 8 and back;
+// out-of-range values give 1 (toolbox) and 4 (legacy).
+int32_t MakePictureMosaic(int32_t inLegacyMode);
+int32_t MakePictureDrawingMode8Z(int32_t inMosaic);
+
+// The picture format of encoded bytes by their signature (a MIME type), or
+// empty when no codec of the platform knows them.
+ovak::VString GetPictureKindOfData(const void* inBytes, size_t inSize);
+// The file extension (".png"...) of a picture kind, and the reverse; empty when unknown.
+ovak::VString GetPictureExtensionOfKind(const ovak::VString& inKind);
+ovak::VString GetPictureKindOfExtension(const ovak::VString& inExtension);
+
+// True when the picture holds data of the legacy PICT format.
+bool IsDeprecatedPicture(const ovak::VPicture& inPicture);
+// A new picture (owned by the caller) of the BLOB's bytes; null for an
+// empty BLOB, short memory or bytes that are no known picture format.
+ovak::VPicture* CreateVPictureFromVBlob(const ovak::VBlob* inBlob);
+// A new memory handle holding the picture's storage form; null without memory.
+char** SaveVPictureInMacHandle(const ovak::VPicture& inPicture);
+// Makes the picture use a format the other side prefers (extensions in
+// order, ".pic" the native storage form): 0, or VE_UNIMPLEMENTED for a value
+// that is no picture or an empty list, or the error of a failed conversion.
+[[nodiscard]] ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue,
+                                                         const std::vector<ovak::VString*>& inExtensions);

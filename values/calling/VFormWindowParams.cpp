@@ -1,0 +1,178 @@
+// Form object targets, window parameters, the remote-client guard and the
+// clipboard: built on the parameter readers, the window functions of the
+// application and the headless pasteboard.
+#include "values/calling/VFormWindowParams.h"
+
+#include <atomic>
+
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZPointer.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokens/TokenFormat.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VError.h"
+#include "platform/gui/VPasteboard.h"
+#include "values/TextCollation.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
+
+VFormObjectRef::VFormObjectRef(const ovak::VString& inName) : fName(inName) {}
+
+VFormObjectRef::VFormObjectRef(V8ZPointer* inPointer) : fPointer(inPointer)
+{
+    if (fPointer != nullptr)
+        fPointer->Retain();
+}
+
+VFormObjectRef::~VFormObjectRef()
+{
+    if (fPointer != nullptr)
+        fPointer->Release();
+}
+
+bool VFormObjectRef::MatchForReference(VDBLanguageContext* inContext, const ovak::VIntlMgr* inCollator,
+                                       const ovak::VString& inObjectName, const V8ZPointer* inObjectSource) const
+{
+    if (fPointer != nullptr)
+        return inObjectSource != nullptr && V8ZPointer::Equal(inContext, fPointer, inObjectSource);
+    if (fName.IsEmpty())
+        return false;
+    return cvtext_EqualLike(inCollator, inObjectName.GetCPointer(), inObjectName.GetLength(), fName.GetCPointer(),
+                            fName.GetLength());
+}
+
+namespace ovak {
+
+namespace {
+
+std::atomic<VProcessWindowStackFinder> gWindowStackFinder{nullptr};
+
+constexpr int32_t kErrForbiddenOnRemote = -10513;
+constexpr OsType kClipboardCommand = FourCC("CLIP");
+
+champvar_template<256>* fw_Cell(runtime8zLink* inLink, int inPosition)
+{
+    if (inLink == nullptr || inPosition < 0 || inPosition >= inLink->fParameterCount)
+        return nullptr;
+    return inLink->fParameters[inPosition];
+}
+
+// Pushes a language error naming the command of the call.
+void fw_RaiseWithCommandName(runtime8zLink* inLink, int32_t inError)
+{
+    VString name;
+    if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
+        language->GetCommandName(inLink->GetCommandNumber(), name);
+    auto* error = new VErrorBase(LanguageErrorCode(inError));
+    error->SetString("command_name", name);
+    VErrorContext::Current().Push(error);
+}
+
+}  // namespace
+
+void GetActionTarget(runtime8zLink* inLink, int& ioPosition, champvar_template<256>*& outToken, VString& outName)
+{
+    outToken = nullptr;
+    outName.Clear();
+    champvar_template<256>* cell = fw_Cell(inLink, ioPosition);
+    if (cell != nullptr && cell->fKind != operation) {
+        outToken = cell;
+        ioPosition += 1;
+        return;
+    }
+    if (!GetStringParam(inLink, ioPosition + 2, outName))
+        outName.Clear();
+    ioPosition += 2;
+}
+
+VFormObjectRef* CreateFormObjectRefFromToken(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    if (!source)
+        return nullptr;
+    V8ZPointer* pointer = source->RetainSourcePointer();
+    auto* ref = new VFormObjectRef(pointer);
+    if (pointer != nullptr)
+        pointer->Release();
+    return ref;
+}
+
+VFormObjectRef* ParseFirstFormObjectRefParam(runtime8zLink* inLink, int& outNext)
+{
+    outNext = 1;
+    champvar_template<256>* first = fw_Cell(inLink, 0);
+    if (first == nullptr)
+        return nullptr;
+    if (first->fKind != operation) {
+        outNext = 2;
+        return CreateFormObjectRefFromToken(inLink, 1);
+    }
+    VString name;
+    if (!GetStringParam(inLink, 2, name))
+        name.Clear();
+    outNext = 3;
+    return new VFormObjectRef(name);
+}
+
+int32_t WindowToLanguageWindowID(const VWindow& inWindow)
+{
+    return Get8ZWindowID(inWindow);
+}
+
+VWindow LanguageWindowIDToWindow(int32_t inReference)
+{
+    VWindow window;
+    if (inReference != 0)
+        Find8ZWindowByID(inReference, window);
+    return window;
+}
+
+void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder)
+{
+    gWindowStackFinder.store(inFinder);
+}
+
+VWindow GetFrontMost8ZWindow(runtime8zLink* inLink)
+{
+    VProcessWindowStackFinder finder = gWindowStackFinder.load();
+    VWindowStack* stack = finder != nullptr ? finder(inLink) : nullptr;
+    return stack != nullptr ? stack->GetTopWindow() : VWindow();
+}
+
+void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int32_t& outReference)
+{
+    outWindow = VWindow();
+    outReference = 0;
+    int32_t reference = 0;
+    if (GetLongOptParam(inLink, inNumber, reference)) {
+        outReference = reference;
+        outWindow = LanguageWindowIDToWindow(reference);
+        return;
+    }
+    outWindow = GetFrontMost8ZWindow(inLink);
+}
+
+bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink)
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    if (host == nullptr || !host->IsRemote())
+        return true;
+    fw_RaiseWithCommandName(inLink, kErrForbiddenOnRemote);
+    return false;
+}
+
+VPasteboard& GetScrap()
+{
+    return VPasteboard::Get();
+}
+
+void openscrap()
+{
+    (void)Post8ZCommandTargetingProcess(-1, kClipboardCommand, 0, 0, VString());
+}
+
+}  // namespace ovak
