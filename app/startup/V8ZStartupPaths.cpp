@@ -12,6 +12,7 @@
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
 #include "platform/core/VError.h"
+#include "platform/core/VPercentDecoding.h"
 
 namespace ovak {
 
@@ -49,38 +50,6 @@ bool IsStructureKind(const VFile& inFile)
 {
     return inFile.MatchExtension(k8ZStructureFileExtension) || inFile.MatchExtension(k8ZCompiledStructureFileExtension) ||
            inFile.MatchExtension(k8ZPackedProjectExtension) || inFile.MatchExtension(k8ZProjectExtension);
-}
-
-int HexValue(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return -1;
-}
-
-// Percent-decoding; false on a bad escape or a decoded NUL.
-bool Unescape(const std::string& inText, std::string& outText)
-{
-    outText.clear();
-    for (size_t i = 0; i < inText.size(); ++i) {
-        if (inText[i] != '%') {
-            outText += inText[i];
-            continue;
-        }
-        if (i + 2 >= inText.size())
-            return false;
-        int hi = HexValue(inText[i + 1]);
-        int lo = HexValue(inText[i + 2]);
-        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
-            return false;
-        outText += char(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
 }
 
 }  // namespace
@@ -186,7 +155,7 @@ bool GetStartupParametersForURL(const VString& inURL, VDatabaseStartupParameters
         if (rest.rfind("localhost/", 0) == 0)
             rest.erase(0, 9);
         std::string path;
-        if (rest.empty() || rest[0] != '/' || !Unescape(rest, path))
+        if (rest.empty() || rest[0] != '/' || !vPercentDecode(rest, path, true))
             return false;
         return GetStartupParametersForFilePath(VFilePath(VString(path.c_str())), ioParams);
     }
@@ -199,9 +168,9 @@ bool GetStartupParametersForURL(const VString& inURL, VDatabaseStartupParameters
         std::string login = authority.substr(0, at);
         host = authority.substr(at + 1);
         const size_t sep = login.find(':');
-        if (!Unescape(login.substr(0, sep), user))
+        if (!vPercentDecode(login.substr(0, sep), user, true))
             return false;
-        if (sep != std::string::npos && !Unescape(login.substr(sep + 1), password))
+        if (sep != std::string::npos && !vPercentDecode(login.substr(sep + 1), password, true))
             return false;
     }
     // The port is read but only the host name is the server's address.

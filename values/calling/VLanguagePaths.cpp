@@ -11,6 +11,7 @@
 #include "opening/V8ZDialog.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/core/VPercentDecoding.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
@@ -110,40 +111,6 @@ bool lp_RunFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& ou
         (void)presenter->InterceptDialog(text);
     }
     return false;
-}
-
-int lp_HexDigit(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return -1;
-}
-
-// The path of a file URL in its native form: escapes decoded; a malformed
-// escape is kept as it stands; an escaped NUL makes the path invalid.
-bool lp_DecodeURLPath(const std::string& inPath, std::string& outPath)
-{
-    outPath.clear();
-    for (size_t i = 0; i < inPath.size(); ++i) {
-        if (inPath[i] == '%' && i + 2 < inPath.size()) {
-            int hi = lp_HexDigit(inPath[i + 1]);
-            int lo = lp_HexDigit(inPath[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                char c = char(hi * 16 + lo);
-                if (c == '\0')
-                    return false;
-                outPath += c;
-                i += 2;
-                continue;
-            }
-        }
-        outPath += inPath[i];
-    }
-    return true;
 }
 
 }  // namespace
@@ -422,7 +389,7 @@ void RetainVFileOrURLParam(runtime8zLink* inLink, int inNumber, VString& outURL,
     std::string path = whole;
     bool valid = true;
     if (whole.compare(0, 7, "file://") == 0)
-        valid = lp_DecodeURLPath(whole.substr(7), path);
+        valid = vPercentDecode(whole.substr(7), path, false);
     if (valid && !path.empty()) {
         VFilePath full;
         full.FromFullPath(Text(path), FPS_LEGACY);

@@ -1,0 +1,18 @@
+// Percent-decoding of URL texts ("%41" -> "A"), shared by the start-up
+// address rules and the language's file-URL paths. A decoded NUL is always
+// refused: it would cut a path or a login short where the bytes are used.
+#pragma once
+
+#include <string>
+
+namespace ovak {
+
+// The value of one hexadecimal digit, or -1.
+int vHexDigitValue(char inChar);
+
+// Decodes every "%hh" of inText into outText. With inStrict, a "%" not
+// followed by two hexadecimal digits makes the text invalid; otherwise such
+// a "%" is kept as it stands. False when the text is invalid.
+[[nodiscard]] bool vPercentDecode(const std::string& inText, std::string& outText, bool inStrict);
+
+}  // namespace ovak
