@@ -62,13 +62,9 @@ void SetOK(runtime8zLink* inLink, bool inOK)
     VDBLanguageContext_interpreted* context = Interpreted(inLink);
     if (context == nullptr)
         return;
-    static const unsigned char kName[] = {2, 'O', 'K'};
-    V8ZVariables::Entry* entry = context->FindVariable(1, kName, true);
-    if (entry == nullptr)
-        return;
-    DisposeCV(&entry->fValue);
-    entry->fValue.fKind = CV_Bool;
-    cv_Set(entry->fValue, kCVOffPayload, uint8_t(inOK ? 1 : 0));
+    // OK keeps its frozen kind (an integer): writing it as a boolean made a
+    // later "OK:=1" in the method fail with a type mismatch.
+    context->SetOKVariable(inOK);
 }
 
 namespace {

@@ -76,6 +76,18 @@ TEST_F(QueriesInMethods, WithinSelectionAndByFormula)
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(QueriesInMethods, CommandsKeepTheKindOfOK)
+{
+    // A command that sets OK must keep it an integer, so that code can still
+    // assign it afterwards.
+    ASSERT_EQ(Run("Query by formula([Clients];[Clients]Amount>15)"), 0);
+    EXPECT_EQ(fHarness->Kind("OK"), CV_Long);
+    EXPECT_EQ(Real("OK"), 1);
+    EXPECT_EQ(Run("OK:=0\nQuery selection by formula([Clients];[Clients]Code#3)\nvOK:=OK"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Kind("OK"), CV_Long);
+}
+
 TEST_F(QueriesInMethods, ErrorsAndHeadlessEditors)
 {
     // A field without comparison and value: 48; a value that converts to

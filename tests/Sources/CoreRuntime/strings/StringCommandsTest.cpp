@@ -201,16 +201,16 @@ TEST(StringCommands, TextsToBlobsAndBack)
     ASSERT_EQ(h.Run("Convert from text(\"héllo\";\"UTF-8\";vBlob)\nvOK1:=OK\nvT:=Convert to text(vBlob;\"UTF-8\")\n"
                     "vOK2:=OK\nvL:=Convert to text(vBlob;\"ISO-8859-1\")"),
               0);
-    EXPECT_TRUE(h.Bool("vOK1"));
+    EXPECT_EQ(h.Real("vOK1"), 1);
     EXPECT_EQ(h.Text("vT"), "héllo");
-    EXPECT_TRUE(h.Bool("vOK2"));
+    EXPECT_EQ(h.Real("vOK2"), 1);
     EXPECT_EQ(h.Text("vL").size(), std::string("hÃ©llo").size());   // the two UTF-8 bytes read as Latin-1
 
     // An empty text gives OK false; an unknown set raises -10512.
     ASSERT_EQ(h.Run("Convert from text(\"\";\"UTF-8\";vBlob)\nvOK3:=OK"), 0);
-    EXPECT_FALSE(h.Bool("vOK3"));
+    EXPECT_EQ(h.Real("vOK3"), 0);
     EXPECT_EQ(h.Run("Convert from text(\"a\";\"no-such-set\";vBlob)"), -10512);
-    EXPECT_FALSE(h.Bool("OK"));
+    EXPECT_EQ(h.Real("OK"), 0);
 }
 
 TEST(StringCommands, KeywordsOfATextIntoAnArray)
