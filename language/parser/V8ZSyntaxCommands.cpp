@@ -361,7 +361,11 @@ bool parseAll(V8ZDatabase* inDatabase)
 
 void do_SyntaxParseAll(runtime8zLink* inLink) { returnBool(inLink, parseAll(db_GetHostDatabase())); }
 
-void do_SyntaxParseMethod(runtime8zLink* inLink)
+// Runs inCheck on every method of the host database named as the command's
+// first parameter, then answers whether all passed; a failure writes the log
+// "<inLogPrefix><name>.log" with what the checks appended.
+template <class Check>
+void sc_CheckNamedMethods(runtime8zLink* inLink, const char* inLogPrefix, Check inCheck)
 {
     VString wanted;
     (void)GetStringParam(inLink, 1, wanted);
@@ -374,41 +378,12 @@ void do_SyntaxParseMethod(runtime8zLink* inLink)
         for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next()) {
             VMethodInfo* info = it.GetCurrent();
             info->GetName(name);
-            if (!name.EqualToString(wanted, false))
-                continue;
-            V8ZTokens* tokens = sc_RetainTokens(database, info->GetID());
-            if (tokens == nullptr) {
-                log.AppendString(name);
-                log.AppendCString("is void!\n");
-                continue;
-            }
-            for (int line = 1; line <= tokens->GetCount(); ++line) {
-                V8ZParser* parser = sc_NewParser(database);
-                if (parser == nullptr)
-                    continue;
-                V8ZParseTreeNode* root = parser->Parse(tokens->GetLine(line));
-                if (root == nullptr || (parser->GetConfig() != nullptr && !parser->GetConfig()->fErrors.empty())) {
-                    sc_AppendLine(log, name, uint32_t(line));
-                    result = false;
-                }
-                parser->Release();
-            }
-            if (V8ZParser* parser = sc_NewParser(database)) {
-                V8ZParseTreeNode* root = parser->Parse(tokens);
-                if (root == nullptr) {
-                    result = false;
-                } else if (parser->GetConfig() != nullptr && !parser->GetConfig()->fErrors.empty()) {
-                    for (const V8ZParseError& error : parser->GetConfig()->fErrors)
-                        sc_AppendLine(log, name, error.GetLineNb());
-                    result = false;
-                }
-                parser->Release();
-            }
-            tokens->Release();
+            if (name.EqualToString(wanted, false))
+                inCheck(database, info, name, log, result);
         }
     }
     if (!result) {
-        VString file("do_SyntaxParseMethod.");
+        VString file(inLogPrefix);
         file.AppendString(wanted);
         file.AppendCString(".log");
         sc_WriteLog(file, log);
@@ -416,46 +391,63 @@ void do_SyntaxParseMethod(runtime8zLink* inLink)
     returnBool(inLink, result);
 }
 
+void do_SyntaxParseMethod(runtime8zLink* inLink)
+{
+    sc_CheckNamedMethods(inLink, "do_SyntaxParseMethod.", [](V8ZDatabase* database, VMethodInfo* info, const VString& name,
+                                                             VString& log, bool& result) {
+        V8ZTokens* tokens = sc_RetainTokens(database, info->GetID());
+        if (tokens == nullptr) {
+            log.AppendString(name);
+            log.AppendCString("is void!\n");
+            return;
+        }
+        for (int line = 1; line <= tokens->GetCount(); ++line) {
+            V8ZParser* parser = sc_NewParser(database);
+            if (parser == nullptr)
+                continue;
+            V8ZParseTreeNode* root = parser->Parse(tokens->GetLine(line));
+            if (root == nullptr || (parser->GetConfig() != nullptr && !parser->GetConfig()->fErrors.empty())) {
+                sc_AppendLine(log, name, uint32_t(line));
+                result = false;
+            }
+            parser->Release();
+        }
+        if (V8ZParser* parser = sc_NewParser(database)) {
+            V8ZParseTreeNode* root = parser->Parse(tokens);
+            if (root == nullptr) {
+                result = false;
+            } else if (parser->GetConfig() != nullptr && !parser->GetConfig()->fErrors.empty()) {
+                for (const V8ZParseError& error : parser->GetConfig()->fErrors)
+                    sc_AppendLine(log, name, error.GetLineNb());
+                result = false;
+            }
+            parser->Release();
+        }
+        tokens->Release();
+    });
+}
+
 void do_SyntaxTransformMethod(runtime8zLink* inLink)
 {
-    VString wanted;
-    (void)GetStringParam(inLink, 1, wanted);
-    V8ZDatabase* database = db_GetHostDatabase();
-    VMethodList* list = sc_MethodList(database);
-    bool result = true;
-    VString log;
-    VString name;
-    if (list != nullptr) {
-        for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next()) {
-            VMethodInfo* info = it.GetCurrent();
-            info->GetName(name);
-            if (!name.EqualToString(wanted, false))
-                continue;
-            V8ZTokens* tokens = sc_RetainTokens(database, info->GetID());
-            V8ZParser* parser = sc_NewParser(database);
-            V8ZParseTreeNode* root = parser != nullptr && tokens != nullptr ? parser->Parse(tokens) : nullptr;
-            if (root == nullptr) {
-                log.AppendString(name);
-                log.AppendCString("\n");
-                result = false;
-            } else {
-                V8ZObjectSyntaxToCommandsTransform transform(parser, (unsigned long)tokens->GetCount());
-                (void)transform(&root);
-                result = true;
-            }
-            if (parser != nullptr)
-                parser->Release();
-            if (tokens != nullptr)
-                tokens->Release();
+    sc_CheckNamedMethods(inLink, "do_SyntaxTransformedMethod.", [](V8ZDatabase* database, VMethodInfo* info,
+                                                                   const VString& name, VString& log, bool& result) {
+        V8ZTokens* tokens = sc_RetainTokens(database, info->GetID());
+        V8ZParser* parser = sc_NewParser(database);
+        V8ZParseTreeNode* root = parser != nullptr && tokens != nullptr ? parser->Parse(tokens) : nullptr;
+        if (root == nullptr) {
+            log.AppendString(name);
+            log.AppendCString("\n");
+            result = false;
+        } else {
+            V8ZObjectSyntaxToCommandsTransform transform(parser, (unsigned long)tokens->GetCount());
+            (void)transform(&root);
+            result = true;
         }
-    }
-    if (!result) {
-        VString file("do_SyntaxTransformedMethod.");
-        file.AppendString(wanted);
-        file.AppendCString(".log");
-        sc_WriteLog(file, log);
-    }
-    returnBool(inLink, result);
+        if (parser != nullptr)
+            parser->Release();
+        if (tokens != nullptr)
+            tokens->Release();
+    });
 }
 
 bool extendedParseSubLevel(V8ZDatabase* inDatabase)
