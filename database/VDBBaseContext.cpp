@@ -62,6 +62,21 @@ void VDBBaseContext::ReleaseDependencies()
             held->ReleaseDependencies();
     }
     fContexts.clear();
+    fCommandStates.clear();
+}
+
+void VDBBaseContext::SetCommandState(int inKey, IRefCountable* inState)
+{
+    if (inState == nullptr)
+        fCommandStates.erase(inKey);
+    else
+        fCommandStates[inKey] = VRefPtr<IRefCountable>(inState);
+}
+
+IRefCountable* VDBBaseContext::GetCommandState(int inKey) const
+{
+    auto it = fCommandStates.find(inKey);
+    return it != fCommandStates.end() ? it->second.Get() : nullptr;
 }
 
 void VDBBaseContext::_Register(VDB8ZTableProxy* inProxy, VDBTableContext* inContext)

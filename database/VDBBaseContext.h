@@ -129,6 +129,12 @@ public:
     // reinitialised (they stay registered).
     void Reinit();
 
+    // State a command theme keeps for the process in this database (the
+    // pending query settings, for one), under the theme's own key. The
+    // context holds a reference and lets it go with its dependencies.
+    void SetCommandState(int inKey, ovak::IRefCountable* inState);
+    ovak::IRefCountable* GetCommandState(int inKey) const;
+
 protected:
     virtual void DidChangeLanguageContext(VDBLanguageContext* /*inOld*/) {}
 
@@ -147,6 +153,7 @@ private:
     int32_t fEngineFormulaDepth = 0;
     IDBTriggerServices* fTriggerServices = nullptr;
     VDBLanguageContext* fLanguageContext = nullptr;
+    std::unordered_map<int, ovak::VRefPtr<ovak::IRefCountable>> fCommandStates;
 };
 
 // The table context without data: answers every operation harmlessly.

@@ -8,9 +8,7 @@
 // open their editors, which no one answers when headless: they read as
 // cancelled and OK is 0.
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
@@ -52,18 +50,15 @@ constexpr int16_t qry_kErrStrayParameter = 48;
 constexpr int16_t qry_kErrValueKind = 54;
 constexpr size_t qry_kMaxSortLines = 30;
 
-struct qry_ProcessState {
-    const VDBBaseContext* fBase = nullptr;
+// The pending query settings of a process, kept by its base context of the
+// database, so that they go with the process.
+struct qry_ProcessState : public IRefCountable {
     VDBQuerySettings fSettings;
     // The variable of destination 3, which receives the number found.
     VRefPtr<V8ZPointer> fVariable;
 };
 
-// One entry per language process (its owner context), checked against its
-// database context so that a context made later at the same address never
-// inherits a stale entry. Each entry is used only by its own process.
-std::mutex sQueryStatesMutex;
-std::map<const VDBLanguageContext*, std::unique_ptr<qry_ProcessState>> sQueryStates;
+constexpr int qry_kStateKey = 1;   // this theme's key in the base context
 
 VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
 {
@@ -73,17 +68,14 @@ VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
 
 qry_ProcessState* qry_State(runtime8zLink* inLink)
 {
-    const VDBLanguageContext* owner = qry_Owner(inLink);
-    if (owner == nullptr)
+    VDBBaseContext* base = datacmds::BaseContext(inLink);
+    if (base == nullptr)
         return nullptr;
-    const VDBBaseContext* base = datacmds::BaseContext(inLink);
-    std::lock_guard<std::mutex> lock(sQueryStatesMutex);
-    std::unique_ptr<qry_ProcessState>& state = sQueryStates[owner];
-    if (!state || state->fBase != base) {
-        state = std::make_unique<qry_ProcessState>();
-        state->fBase = base;
-    }
-    return state.get();
+    if (auto* state = static_cast<qry_ProcessState*>(base->GetCommandState(qry_kStateKey)))
+        return state;
+    VRefPtr<qry_ProcessState> state(new qry_ProcessState(), false);
+    base->SetCommandState(qry_kStateKey, state.Get());
+    return state.Get();
 }
 
 VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
