@@ -58,8 +58,6 @@ struct qry_ProcessState : public IRefCountable {
     VRefPtr<V8ZPointer> fVariable;
 };
 
-constexpr int qry_kStateKey = 1;   // this theme's key in the base context
-
 VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = valuecmds::Context(inLink);
@@ -68,14 +66,7 @@ VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
 
 qry_ProcessState* qry_State(runtime8zLink* inLink)
 {
-    VDBBaseContext* base = datacmds::BaseContext(inLink);
-    if (base == nullptr)
-        return nullptr;
-    if (auto* state = static_cast<qry_ProcessState*>(base->GetCommandState(qry_kStateKey)))
-        return state;
-    VRefPtr<qry_ProcessState> state(new qry_ProcessState(), false);
-    base->SetCommandState(qry_kStateKey, state.Get());
-    return state.Get();
+    return datacmds::ProcessCommandState<qry_ProcessState>(inLink, datacmds::kQueryCommandState);
 }
 
 VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)

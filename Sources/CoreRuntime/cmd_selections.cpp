@@ -5,9 +5,7 @@
 // work (database/VDBSelectionArrays.h, VDBTableContextData.h,
 // VDBSelectionJSON.h); these handlers check and bind the parameters.
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
@@ -47,17 +45,12 @@ struct sel_Pair {
     int16_t fField = 0;
 };
 
-// What a process keeps between "*" calls of 261 and 260.
-struct sel_ProcessState {
-    const VDBBaseContext* fBase = nullptr;
+// What a process keeps between "*" calls of 261 and 260, in its database
+// context.
+struct sel_ProcessState : public IRefCountable {
     std::vector<sel_Pair> fToSelection;
     std::vector<sel_Pair> fToArrays;
 };
-
-// One entry per language process, checked against its database context so
-// that a later context at the same address starts afresh.
-std::mutex sSelectionStatesMutex;
-std::map<const VDBLanguageContext*, std::unique_ptr<sel_ProcessState>> sSelectionStates;
 
 VDBLanguageContext* sel_Owner(runtime8zLink* inLink)
 {
@@ -67,17 +60,7 @@ VDBLanguageContext* sel_Owner(runtime8zLink* inLink)
 
 sel_ProcessState* sel_State(runtime8zLink* inLink)
 {
-    const VDBLanguageContext* owner = sel_Owner(inLink);
-    if (owner == nullptr)
-        return nullptr;
-    const VDBBaseContext* base = datacmds::BaseContext(inLink);
-    std::lock_guard<std::mutex> lock(sSelectionStatesMutex);
-    std::unique_ptr<sel_ProcessState>& state = sSelectionStates[owner];
-    if (!state || state->fBase != base) {
-        state = std::make_unique<sel_ProcessState>();
-        state->fBase = base;
-    }
-    return state.get();
+    return datacmds::ProcessCommandState<sel_ProcessState>(inLink, datacmds::kSelectionCommandState);
 }
 
 VDBTableContext_db8z_Table* sel_Table(runtime8zLink* inLink, int16_t inTable)

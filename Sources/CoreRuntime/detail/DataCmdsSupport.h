@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
+#include "database/VDBBaseContext.h"
+#include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
-class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
 class V8ZPointer;
@@ -22,6 +23,25 @@ namespace ovak::datacmds {
 
 // The database context of the calling process, or null.
 VDBBaseContext* BaseContext(runtime8zLink* inLink);
+
+// The keys of the command themes' states in a base context.
+enum : int { kQueryCommandState = 1, kSelectionCommandState = 2 };
+
+// The state a command theme keeps for the calling process in its database
+// context (so that it ends with the process), made on first use; null when
+// the process has no database context.
+template <class State>
+State* ProcessCommandState(runtime8zLink* inLink, int inKey)
+{
+    VDBBaseContext* base = BaseContext(inLink);
+    if (base == nullptr)
+        return nullptr;
+    if (auto* state = static_cast<State*>(base->GetCommandState(inKey)))
+        return state;
+    VRefPtr<State> state(new State(), false);
+    base->SetCommandState(inKey, state.Get());
+    return state.Get();
+}
 // The database of the call: the process's one, else the host database.
 V8ZDatabase* Database(runtime8zLink* inLink);
 // A table number with a table proxy in the call's database.
