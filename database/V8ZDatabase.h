@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ namespace ovak {
 class CDB8ZBase;
 class VDB8ZTableProxy;
 class VFormList;
+class VFormRuntimeRecords;
 class V8ZPluginList;
 class V8ZConstantsManager;
 class VMethodInfo;
@@ -38,6 +40,13 @@ class V8ZLocalizationManager;
 class VSecurityToken;
 class CPseudoResContainer;
 class VFilePath;
+class VFile;
+class VFolder;
+class V8ZProject;
+class V8ZRepository;
+class VMethodList;
+class V8ZUserLockManager;
+class VDB8ZTableProxy;
 class VFileSystemNamespace;
 class VPreferences;
 struct runtime8zLink;
@@ -114,12 +123,15 @@ public:
     virtual void GetID(VString& outID) const { outID.Clear(); }
     // The database's name, without the structure file's extension when asked.
     virtual void GetName(VString& outName, bool inWithoutExtension) const { outName.Clear(); }
-    virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const { return nullptr; }
+    // Here: the project method list's (V8ZDatabaseProject.cpp).
+    virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;
     // -1 without method list, 0 when no method has that name.
-    virtual int32_t GetMethodIDFromName(const VString& inName) const { return -1; }
-    virtual int32_t GetDatabaseMethodID(short inKind) const { return 0; }
-    virtual int32_t GetTriggerMethodID(VDB8ZTableProxy* inTable) const { return 0; }
-    virtual VFormList* GetProjectFormList() const { return nullptr; }
+    virtual int32_t GetMethodIDFromName(const VString& inName) const;
+    // Here: the repository's (0 without one).
+    virtual int32_t GetDatabaseMethodID(short inKind) const;
+    virtual int32_t GetTriggerMethodID(VDB8ZTableProxy* inTable) const;
+    // Here: the list given to SetProjectFormList.
+    virtual VFormList* GetProjectFormList() const { return fProjectFormList; }
     virtual bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inID2, VSecurityToken* inToken) const
     {
         return false;
@@ -147,6 +159,9 @@ public:
     using ComponentOpener = V8ZDatabase* (*)(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile,
                                              int32_t inIndex);
     static void SetComponentOpener(ComponentOpener inOpener);
+    static ComponentOpener GetComponentOpener();
+    // True for a component database loaded beside its host.
+    virtual bool IsComponent() const { return false; }
     // Loads every loose structure (".8ZB", ".8ZC"), project (".8ZProject")
     // and packed project (".8ZZ") file of the folder, in name order, then
     // at most one file of each ".8zbase" package (a packed project, else the
@@ -258,6 +273,18 @@ public:
     bool WithJSONDate() const;
     // "unicode_mode" (true without settings).
     bool WithUnicodeLanguageAtNextRelaunch() const;
+    // "unicode_mode" as it was when the settings were made (_Init_Settings).
+    bool WithUnicodeLanguage() const { return fUnicodeMode; }
+    // Makes the settings when the database has none yet
+    // (V8ZDatabaseSettingsInit.cpp): a project's from its structure settings
+    // file, a binary database's from the settings resource of its first
+    // container (defaults when it cannot be read); then caches
+    // "unicode_mode". True when settings exist.
+    [[nodiscard]] bool _Init_Settings(bool inForOpening);
+    // The user's preferences of this database: an empty layer made at
+    // opening and filled by the opening chain.
+    [[nodiscard]] bool _Init_UserPrefs();
+    VPreferences* GetUserPreferences() const { return fUserPrefs; }
     // The settings' "publication_name" when not empty (true), else the
     // database's name without extension (false).
     bool GetPublishingName(VString& outName) const;
@@ -302,7 +329,89 @@ public:
     // Whether the database method of that index has code.
     virtual bool IsDatabaseMethodDefined(short inIndex) const;
 
+    // ---- the project, the repository and the design lists
+    // (V8ZDatabaseProject.cpp). _Init_Project: a file that is neither a
+    // project (".8ZProject") nor a packed project (".8ZZ") is a binary
+    // database and succeeds without project; otherwise the project object
+    // is made over the file with this database's roots (false, structure
+    // not writable, when it cannot be) and the structure is writable
+    // exactly when the project is.
+    [[nodiscard]] bool _Init_Project(const VFile* inFile);
+    V8ZProject* GetProject() const { return fProject; }
+    V8ZProject* RetainProject() const;
+    // The project kind over the project, the resource kind otherwise;
+    // false when no repository could be made.
+    [[nodiscard]] bool _Init_Repository(bool inCompiledMode);
+    V8ZRepository* GetRepository() const { return fRepository; }
+    // Takes ownership of the list and deletes the previous one (nothing
+    // happens for the list already held); a project repository edits
+    // through it.
+    void SetProjectMethodList(VMethodList* inList);
+    VMethodList* GetProjectMethodList() const { return fMethodList; }
+    void SetProjectFormList(VFormList* inList);
+    // The form list of a table (null: the project forms); null when none.
+    VFormList* GetFormListOf(VDB8ZTableProxy* inTable) const;
+    // The lock table of this database's design objects, made on first use.
+    V8ZUserLockManager* GetUserLockManager() const;
+    // Deletes a project method (its catalogue entry, then its code) under a
+    // lock on the method, its comment and its list entry; false when the
+    // method does not exist, the lock is refused, or its code could not be
+    // deleted.
+    [[nodiscard]] bool DeleteProjectMethod(int32_t inID);
+    // Deletes a form of a table (null: a project form) under a lock on the
+    // form and the methods it depends on; false when the form does not
+    // exist or the lock is refused; a repository failure is also raised
+    // as a language error.
+    [[nodiscard]] bool DeleteForm(VDB8ZTableProxy* inTable, int32_t inID);
+    // The package folder (the project's, else the structure file's folder)
+    // and the resources folder (the project's, else "Resources" beside the
+    // structure file, not created), retained; null without either.
+    VFolder* RetainPackageFolder() const;
+    VFolder* RetainResourcesFolder() const;
+    // The structure file (not retained); null here.
+    virtual VFile* GetStructureFile() const { return nullptr; }
+    // Loads the application's common strings ("Common<language>.xlf" of
+    // each of its language folders) into a manager: the folders of the
+    // dialect, else of the language detected from this database's
+    // resources (for the automatic dialect -2 or when the dialect has no
+    // folder), else of US English. Nothing when there is no application
+    // resources folder or no folder serves any of them.
+    void _LoadCommonLocalizationFile(V8ZLocalizationManager* ioManager, uint32_t inDialect) const;
+    // The file that remembers a user's window geometry of a form, in the
+    // window bounds folder (a subfolder named after the database for a
+    // component): "[tableForm]<table>/<form>.json" or "[projectForm]/<form>.json",
+    // names encoded as parts of a method path. The folder is created when
+    // missing; null when it cannot be. The caller releases the file.
+    VFile* RetainUserGeometryFileForForm(VDB8ZTableProxy* inTable, const VString& inFormName,
+                                         const VFilePath& inWindowBoundsFolder) const;
+
+    // ---- forms at run time (V8ZDatabaseForms.cpp). The form resource
+    // "FO8Z" of that ID (the user form's, from the next container of the
+    // chain, when inUserFormID is not 0) must start with the tag "FORM" in
+    // either byte order; the binary form model builds its run-time records
+    // into *outRecords. 0, or -5 with null records when the ID is 0, the
+    // resource is missing or malformed, or the records cannot be built.
+    int32_t LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID,
+                               VFormRuntimeRecords** outRecords);
+    // The project forms listed in "FOV5" (ID 1: 32-bit form IDs) are converted to
+    // the current format in order; the first that cannot be read or saved
+    // stops the loop. The list is removed afterwards, whatever happened,
+    // except when no binary form model is there to convert (the list is
+    // kept for a version that can). False only when a form failed.
+    [[nodiscard]] bool _ConvertV5Forms();
+    // Writes the engine's structure changes (nothing without base).
+    void FlushStructure(bool inWait);
+
 private:
+    bool fUnicodeMode = true;
+    VPreferences* fUserPrefs = nullptr;   // one reference
+    V8ZProject* fProject = nullptr;          // one reference
+    V8ZRepository* fRepository = nullptr;    // one reference
+    VMethodList* fMethodList = nullptr;      // owned
+    VFormList* fProjectFormList = nullptr;   // owned
+    mutable V8ZUserLockManager* fLockManager = nullptr;   // one reference, made on first use
+    mutable std::mutex fLockManagerMutex;
+    void _ReleaseProject();
     std::map<std::string, SignalMail*> fSignals;   // by UTF-8 name, one reference each
     void _ReleaseSignals();
     bool fTimeAsMillisecondsInJSON = false;

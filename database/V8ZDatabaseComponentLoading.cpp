@@ -67,6 +67,7 @@ VFilePath dbcomp_ToPath(const fs::path& inPath) { return VFilePath(VString(inPat
 }  // namespace
 
 void V8ZDatabase::SetComponentOpener(ComponentOpener inOpener) { sOpener.store(inOpener); }
+V8ZDatabase::ComponentOpener V8ZDatabase::GetComponentOpener() { return sOpener.load(); }
 
 VFilePath V8ZDatabase::GetComponentFile() const { return VFilePath(VString(fComponentFile.c_str())); }
 

@@ -11,6 +11,7 @@ namespace ovak {
 V8ZDatabase::~V8ZDatabase()
 {
     _UnloadComponents();
+    _ReleaseProject();
     _ReleaseFileSystems();
     _ReleaseSignals();
     _ReleaseSettings();

@@ -146,6 +146,10 @@ void V8ZDatabase_engine::SynchronizeFromDB8ZStructure(bool inForce, bool* outCha
     int32_t stamp = int32_t(db_StructureStamp(fBase.Get()));
     if (stamp == fStructureStamp && !inForce)
         return;
+    // The base's stamp also moves with changes that no proxy mirrors (its
+    // extra properties, written by the opening itself): only a table added,
+    // dropped or redefined counts as a change of the mirror.
+    bool mirrorChanged = false;
     short count = std::max<short>(fBase->CountTables(), short(fProxies.size()));
     for (short n = 1; n <= count; ++n) {
         VRefPtr<CDB8ZTable> table(fBase->RetainTable(n), false);
@@ -156,15 +160,20 @@ void V8ZDatabase_engine::SynchronizeFromDB8ZStructure(bool inForce, bool* outCha
                 if (held)
                     _RemoveTable(held->GetUUID(), &fDeferred);
                 proxy = nullptr;
+                mirrorChanged = true;
             } else {
-                proxy->SynchronizeFromDB8ZTable(inForce, nullptr, &fChangeCount, &fDeferred);
+                bool tableChanged = false;
+                proxy->SynchronizeFromDB8ZTable(inForce, &tableChanged, &fChangeCount, &fDeferred);
+                mirrorChanged = mirrorChanged || tableChanged;
             }
         }
-        if (proxy == nullptr && table)
+        if (proxy == nullptr && table) {
             _AddTable(table.Get());
+            mirrorChanged = true;
+        }
     }
     if (outChanged != nullptr)
-        *outChanged = stamp != fStructureStamp;
+        *outChanged = mirrorChanged;
     fStructureStamp = stamp;
 }
 

@@ -6,6 +6,7 @@
 // database goes. The application database builds on it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -51,6 +52,12 @@ public:
     size_t CountDeferredReleases() const { return fDeferred.size(); }
     void ReleaseDeferred();
     const std::vector<VDB8ZTableProxy*>& GetRemovedProxies() const { return fRemoved; }
+    // The two virtual structures (the titles of tables and fields that the
+    // language's title commands set): null until the first titles are set,
+    // so that a database without titles answers its own names; Make gives
+    // the structure to fill, made on first use (V8ZDatabase_engineTitles.cpp).
+    ::VVirtualStructure* GetVirtualStructure(bool inSecond) const override;
+    ::VVirtualStructure* MakeVirtualStructure(bool inSecond);
 
 protected:
     // The form list a new proxy gets; a proxy without one is not kept.
@@ -64,6 +71,7 @@ private:
     VDB8ZReleaseList fDeferred;
     int fChangeCount = 0;
     int32_t fStructureStamp = 0;
+    mutable std::shared_ptr<::VVirtualStructure> fVirtualStructures[2];
 };
 
 }  // namespace ovak

@@ -146,6 +146,9 @@ public:
     void ActivateManyToOneLink(int16_t inField, bool inOption) override;
     void ActivateOneToManyLinks() override;
     void ActivateOneToManyLinks(int16_t inField, bool inOption) override;
+    // The one record of a relation field chosen (VDBTableContextChooseOne.cpp).
+    bool ChooseManyToOneRecord(bool inActivateLinks, int16_t inField, bool inRelationOption, int16_t inChoiceField,
+                               bool inCascade, VFormContext* inForm) override;
     void GetAutomaticManyToOneContexts(std::set<VDBTableContext*>& outContexts) const override;
     void GetAutomaticOneToManyContexts(std::set<VDBTableContext*>& outContexts) const override;
     bool IsExcludedFromAutoLinkActivation() const override;

@@ -106,6 +106,15 @@ public:
     static ovak::VJSONObject* CreateIJSONObject(uint32_t inSignature, const void* inData, ovak::VSize inSize,
                                                 ovak::VError& outError);
 
+    // The text form: a variable as its name, "$" first for a local and "<>"
+    // for an interprocess variable, then "{index}" for an element ("n/a"
+    // when the name cannot be had); a field as "[table]field" with
+    // "'subfield" for each step of a subtable path, a table as "[table]"
+    // and table 0 as "[]"; "->" first when asked.
+    void ToString(VDBLanguageContext* inContext, ovak::VString& outText, bool inWithArrow) const;
+    // "Nil" for a null pointer, otherwise the form with the arrow.
+    static void ToString(const V8ZPointer* inPointer, VDBLanguageContext* inContext, ovak::VString& outText);
+
     static bool IsNil(const pointeurrec& inRecord)
     {
         if (inRecord.fIsVariable != 0)

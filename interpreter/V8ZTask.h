@@ -64,8 +64,9 @@ public:
     virtual void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine);
     virtual bool CanTrace(VDBLanguageContext*) { return false; }
     virtual bool CanEdit(VDBLanguageContext*) { return false; }
-    // Error-silencing count of the context's process.
-    virtual int32_t GetErrorDisablingCount(VDBLanguageContext*) { return 0; }
+    // Error-silencing count of the context's process (the default: the
+    // silent sections of the calling process, V8ZTask::GetSilentSectionCount).
+    virtual int32_t GetErrorDisablingCount(VDBLanguageContext* inContext);
 };
 IV8ZLanguageBridge* GetLanguageBridge();
 // Installs a bridge (null: the defaults); returns the previous one.
@@ -169,6 +170,21 @@ public:
     IRefCountable* GetLoginToken() const;   // retained
     void SetLoginToken(IRefCountable* inToken);
 
+    // The debugger's trace flag of the process (while set, a plug-in call
+    // closes the debugger trace first), and its count of silent sections
+    // (silent evaluations under way: while above 0 the process neither shows
+    // the language error dialog nor opens the debugger window). Both belong
+    // to the process's own task.
+    uint8_t GetTraceFlag() const { return fTraceFlag; }
+    void SetTraceFlag(uint8_t inFlag) { fTraceFlag = inFlag; }
+    int32_t GetSilentSectionCount() const { return fSilentSections; }
+    void EnterSilentSection() { ++fSilentSections; }
+    void LeaveSilentSection()
+    {
+        if (fSilentSections > 0)
+            --fSilentSections;
+    }
+
     // Requests of other processes, served by the process in CheckThingsToDo.
     void Abort();
     void AskToSleep(int32_t inMs);
@@ -203,6 +219,8 @@ protected:
     mutable VCriticalSection fLock;
     mutable std::mutex fCommandMutex;
     std::deque<V8ZCommand> fCommands;
+    uint8_t fTraceFlag = 0;
+    int32_t fSilentSections = 0;
 };
 
 class V8ZTaskConcrete : public V8ZTask {

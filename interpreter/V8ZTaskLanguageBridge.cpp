@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "app/commands/V8ZCurrentUser.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -22,7 +23,9 @@
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
+#include "security/VAppSecurity.h"
 #include "toolbox/VRefPtr.h"
+#include "values/CellCopy.h"
 
 namespace ovak {
 
@@ -36,144 +39,6 @@ void tlb_Undefined(champvar_template<256>& outCell)
 {
     std::memset(&outCell, 0, sizeof outCell);
     outCell.fKind = CV_Undefined;
-}
-
-bool tlb_IsShared(const champvar_template<256>& inValue)
-{
-    if (inValue.fKind == CV_Object) {
-        const VJSONObject* object = cv_Get<VJSONObject*>(inValue, kCVOffPayload);
-        return object != nullptr && object->IsShared();
-    }
-    if (inValue.fKind == CV_Collection) {
-        const VJSONArray* array = cv_Get<VJSONArray*>(inValue, kCVOffPayload);
-        return array != nullptr && array->IsShared();
-    }
-    return false;
-}
-
-// The copy of a value handed to another process: unshared objects and
-// collections are copied, at any depth, but a shared one met inside them
-// (a Signal among them) stays itself, since both processes reach it only
-// under Use. A node met twice is copied once, so cycles keep their shape.
-class tlb_ParameterCloner {
-public:
-    bool CloneObject(const VJSONObject* inSource, VJSONValue& outClone) { return _Object(inSource, outClone, 0); }
-    bool CloneArray(const VJSONArray* inSource, VJSONValue& outClone) { return _Array(inSource, outClone, 0); }
-
-private:
-    static constexpr int kMaxDepth = 1000;
-
-    bool _Value(const VJSONValue& inSource, VJSONValue& outClone, int inDepth)
-    {
-        switch (inSource.GetType()) {
-            case JSON_object:
-                return _Object(inSource.GetObject(), outClone, inDepth);
-            case JSON_array:
-                return _Array(inSource.GetArray(), outClone, inDepth);
-            default:
-                outClone = inSource;
-                return true;
-        }
-    }
-
-    bool _Object(const VJSONObject* inSource, VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetObject(const_cast<VJSONObject*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        IJSONObject* impl = inSource->GetImpl();
-        VRefPtr<VJSONObject> target(impl != nullptr ? new (std::nothrow) VJSONObject(impl)
-                                                    : new (std::nothrow) VJSONObject(),
-                                    false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, VJSONValue(target.Get()));
-        StStorageLockerUse use(inSource->GetStorage());
-        for (VIndex i = 0; i < inSource->GetCount(); ++i) {
-            VJSONValue clone;
-            if (!_Value(*inSource->GetNthValue(i), clone, inDepth + 1))
-                return false;
-            if (!target->SetProperty(*inSource->GetNthName(i), clone))
-                return false;
-        }
-        outClone.SetObject(target.Get());
-        return true;
-    }
-
-    bool _Array(const VJSONArray* inSource, VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetArray(const_cast<VJSONArray*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        VRefPtr<VJSONArray> target(new (std::nothrow) VJSONArray(), false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, VJSONValue(target.Get()));
-        StStorageLockerUse use(inSource->GetStorage());
-        if (!target->Reserve(inSource->GetCount()))
-            return false;
-        for (size_t i = 0; i < inSource->GetCount(); ++i) {
-            VJSONValue clone;
-            if (!_Value(*inSource->GetAtPtr(i), clone, inDepth + 1) || !target->Push(clone))
-                return false;
-        }
-        outClone.SetArray(target.Get());
-        return true;
-    }
-
-    std::map<const VObject*, VJSONValue> fMet;
-};
-
-// An unshared object or collection cell made a copy of its own (the cell
-// already holds a plain copy of the reference).
-bool tlb_CloneCell(champvar_template<256>& ioCell)
-{
-    tlb_ParameterCloner cloner;
-    VJSONValue clone;
-    try {
-        if (ioCell.fKind == CV_Object) {
-            VJSONObject* object = cv_Get<VJSONObject*>(ioCell, kCVOffPayload);
-            if (object == nullptr)
-                return true;
-            if (!cloner.CloneObject(object, clone))
-                return false;
-            CopyRefCountable(&object, clone.GetObject());
-            cv_Set(ioCell, kCVOffPayload, object);
-        } else {
-            VJSONArray* array = cv_Get<VJSONArray*>(ioCell, kCVOffPayload);
-            if (array == nullptr)
-                return true;
-            if (!cloner.CloneArray(array, clone))
-                return false;
-            CopyRefCountable(&array, clone.GetArray());
-            cv_Set(ioCell, kCVOffPayload, array);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }
 
 class InterpretedBridge : public IV8ZLanguageBridge {
@@ -317,19 +182,10 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
 {
     champvar_template<256> copy;
     tlb_Undefined(copy);
-    // A shared object or collection (a Signal among them) reaches the other
-    // process as itself: that is what sharing is for, and both processes
-    // change it only under Use. Only unshared values are cloned.
-    // Objects and collections are copied here so that the shared ones
-    // nested in them stay shared; the other kinds (object arrays) take
-    // the value cloner.
-    bool copied;
-    if (!inClone || tlb_IsShared(inValue))
-        copied = copycv(&inValue, &copy);
-    else if (inValue.fKind == CV_Object || inValue.fKind == CV_Collection)
-        copied = copycv(&inValue, &copy) && tlb_CloneCell(copy);
-    else
-        copied = copycv_clone(&inValue, &copy, false);
+    // A shared object or collection (a Signal among them), alone or nested
+    // in a copied value, reaches the other process as itself: that is what
+    // sharing is for, and both processes change it only under Use.
+    const bool copied = inClone ? cv_CloneForProcess(&inValue, &copy) : copycv(&inValue, &copy);
     if (!copied) {
         DisposeCV(&copy);
         return false;
@@ -349,7 +205,20 @@ bool V8ZRootMethodInfo::IsAllowed(VSecurityToken* inToken) const
     if (host == nullptr)
         return true;
     VRefPtr<VMethodInfo> entry(host->RetainRunnableMethodInfo(fName), false);
-    return !entry || entry->IsAllowed(inToken);
+    if (!entry)
+        return true;
+    if (!entry->IsAllowed(inToken))
+        return false;
+    // The entry's access group: the user of the token (none: the current
+    // user) must belong to it, as the application answers it.
+    const int32_t group = entry->GetCodePass();
+    if (group == 0)
+        return true;
+    const V8ZCurrentUser user(GetAppSecurity());
+    if (inToken == nullptr)
+        return user.IsCurrentUserInGroup(group, nullptr);
+    const VSecurityUserToken token(inToken);
+    return user.IsCurrentUserInGroup(group, &token);
 }
 
 VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName)

@@ -45,7 +45,8 @@ public:
     bool IsVisible(bool) const override { return true; }
     bool Is8ZActionAllowed() const override { return false; }
     // The root runs the host database's methods: the host's catalogue
-    // entry of that name decides; a method it does not list may run.
+    // entry of that name decides, and the user must belong to the entry's
+    // access group; a method it does not list may run.
     bool IsAllowed(VSecurityToken* inToken = nullptr) const override;
     VDBLanguageRoot* GetRoot() const { return fRoot; }
 

@@ -10,6 +10,7 @@
 
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -229,9 +230,13 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
         process->CheckThingsToDo();
 }
 
-void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName)
+void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName,
+                                              ovak::VCodeDescriptor* inDescriptor)
 {
     AStackDesc d;
+    d.fDescriptor = inDescriptor;
+    if (inDescriptor != nullptr)
+        inDescriptor->Retain();
     d.fLink = inLink;
     d.fFrameID = sFrameCounter.fetch_add(1);
     if (!fFreeLocals.empty()) {
@@ -249,6 +254,8 @@ void VDBLanguageContext_interpreted::PopFrame()
     if (fStack.empty())
         return;
     std::unique_ptr<V8ZVariables> locals = std::move(fStack.back().fLocals);
+    if (ovak::VCodeDescriptor* descriptor = fStack.back().fDescriptor)
+        descriptor->Release();
     fStack.pop_back();
     if (locals != nullptr && fFreeLocals.size() < 16) {
         locals->Clear();   // the values of the frame go now, as before
@@ -422,6 +429,13 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
 int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName,
                                                       int32_t inCount, champvar_template<256>* ioCells)
 {
+    return ExecuteTokens(inTokens, inName, inCount, ioCells, nullptr);
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName,
+                                                      int32_t inCount, champvar_template<256>* ioCells,
+                                                      ovak::VCodeDescriptor* inDescriptor)
+{
     if (!CheckFreeStack())
         return fError;
     calcblock block(this);
@@ -435,7 +449,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     link.fLineCount = inTokens->GetCount();
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
-    PushFrame(&link, inName);
+    PushFrame(&link, inName, inDescriptor);
     int32_t err = cct_interpreted(link);
     PopFrame();
     return err;

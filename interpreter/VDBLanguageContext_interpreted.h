@@ -24,12 +24,19 @@ class VDBLanguageRoot;
 class V8ZTokens;
 struct cctLink;
 
-// One frame of the call stack: the run, its identifier and its locals.
+namespace ovak {
+class VCodeDescriptor;
+}
+
+// One frame of the call stack: the run, its identifier and its locals; the
+// descriptor of the code it runs (retained while the frame lives) when the
+// caller gave one, else the frame runs the project method of its name.
 struct AStackDesc {
     cctLink* fLink = nullptr;
     uint32_t fFrameID = 0;
     std::unique_ptr<V8ZVariables> fLocals;
     ovak::VString fMethodName;
+    ovak::VCodeDescriptor* fDescriptor = nullptr;
 };
 
 class VDBLanguageContext_interpreted : public VDBLanguageContext, public VDBLanguageServices {
@@ -90,6 +97,11 @@ public:
     // Runs tokenized code with those parameter cells (same convention).
     [[nodiscard]] int32_t ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName, int32_t inCount,
                                         champvar_template<256>* ioCells);
+    // The same for the code a descriptor names (a database method, a
+    // trigger, a form method...): its frame carries the descriptor, which
+    // gives the frame's kind, label and database to the call stack.
+    [[nodiscard]] int32_t ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName, int32_t inCount,
+                                        champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
     // Runs the project method of a method token's name (same convention as
     // ExecuteProjectMethod).
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
@@ -116,7 +128,7 @@ public:
     void GetImportDelimiters(unsigned short* outField, unsigned short* outRecord);
 
     // Call stack.
-    void PushFrame(cctLink* inLink, const ovak::VString& inName);
+    void PushFrame(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor = nullptr);
     void PopFrame();
     size_t GetDepth() const { return fStack.size(); }
     // The frames, oldest first.

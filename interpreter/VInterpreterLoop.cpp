@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpretedDatabaseRunner.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
@@ -821,6 +824,29 @@ void getprochaineval(Cell* outValue, cctLink& ioLink)
     DisposeFormula(formula);
 }
 
+// The error-handling method runs through the database object's entry
+// point, which sets the error variables, keeps the handler from being
+// re-entered and reports a handler that fails. The database is the
+// process's, else the host; code outside any database gets a neutral one,
+// whose runnable methods are those of the context's language root.
+static void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError)
+{
+    ovak::V8ZDatabase* database = nullptr;
+    if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask(); process != nullptr && process->GetOptions())
+        database = process->GetOptions()->GetDatabase();
+    if (database == nullptr)
+        database = ovak::db_GetHostDatabase();
+    static ovak::V8ZDatabase sNeutralDatabase;
+    if (database == nullptr)
+        database = &sNeutralDatabase;
+    // Errors already on the stack belong to the failing line: the context
+    // records them, so that the entry point's error display shows only
+    // what the handler itself left.
+    (void)ioContext->CheckErrorStack();
+    ovak::InstallInterpretedDatabaseRunner();
+    database->ExecuteOnErrorCallback(ioContext, int16_t(inError));
+}
+
 int32_t cct_interpreted(cctLink& ioLink)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -841,7 +867,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
             const int32_t chosen = ioLink.fCurrentLine;
             ioLink.fCurrentLine = line;
-            ctx->ExecuteOnErrorCallback(ctx->GetError());
+            lp_RunOnErrorCallback(ctx, ctx->GetError());
             ctx->SetError(0);
             ioLink.fCurrentLine = chosen;
         }

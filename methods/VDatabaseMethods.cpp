@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "database/resources/V8ZRepository_resource.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
 
@@ -54,6 +55,28 @@ VMethodList* VRepositoryDatabaseMethods::GetMethodList() const
 }
 
 V8ZTokens* VRepositoryDatabaseMethods::RetainTokensByID(int32_t inID, int16_t* outError)
+{
+    if (fRepository.Get() == nullptr) {
+        if (outError != nullptr)
+            *outError = -5;
+        return nullptr;
+    }
+    return fRepository->RetainTokensByID(inID, outError);
+}
+
+VFileMethodRepository* VRepositoryDatabaseMethods::GetMethodFiles() const
+{
+    return fRepository.Get() != nullptr ? fRepository->GetMethodFileRepository() : nullptr;
+}
+
+VResourceDatabaseMethods::VResourceDatabaseMethods(V8ZRepository_resource* inRepository, VMethodList* inList)
+    : fRepository(inRepository), fList(inList)
+{
+}
+
+VResourceDatabaseMethods::~VResourceDatabaseMethods() = default;
+
+V8ZTokens* VResourceDatabaseMethods::RetainTokensByID(int32_t inID, int16_t* outError)
 {
     if (fRepository.Get() == nullptr) {
         if (outError != nullptr)

@@ -18,6 +18,8 @@ namespace ovak {
 class V8ZDatabase;
 class VMethodList;
 class V8ZRepository_file;
+class V8ZRepository_resource;
+class VFileMethodRepository;
 
 class IDatabaseMethods {
 public:
@@ -28,6 +30,9 @@ public:
     // The tokens of a method (retained for the caller), or null with an
     // error code when they cannot be read.
     virtual V8ZTokens* RetainTokensByID(int32_t inID, int16_t* outError) = 0;
+    // The registry of the database's method files (not retained); null
+    // when its methods are not kept in files.
+    virtual VFileMethodRepository* GetMethodFiles() const { return nullptr; }
 };
 
 // Registers (or, with null, removes) the method source of a database.
@@ -43,9 +48,24 @@ public:
     ~VRepositoryDatabaseMethods() override;
     VMethodList* GetMethodList() const override;
     V8ZTokens* RetainTokensByID(int32_t inID, int16_t* outError) override;
+    VFileMethodRepository* GetMethodFiles() const override;
 
 private:
     VRefPtr<V8ZRepository_file> fRepository;
+};
+
+// The method source of a binary database: its resource repository and the
+// catalogue read from its resources (not owned; may be null).
+class VResourceDatabaseMethods : public IDatabaseMethods {
+public:
+    VResourceDatabaseMethods(V8ZRepository_resource* inRepository, VMethodList* inList);
+    ~VResourceDatabaseMethods() override;
+    VMethodList* GetMethodList() const override { return fList; }
+    V8ZTokens* RetainTokensByID(int32_t inID, int16_t* outError) override;
+
+private:
+    VRefPtr<V8ZRepository_resource> fRepository;
+    VMethodList* fList;
 };
 
 }  // namespace ovak

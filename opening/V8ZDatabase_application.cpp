@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include <fcntl.h>
@@ -14,7 +15,19 @@
 
 #include <unzip.h>
 
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase_component.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/resources/V8ZRepository_resource.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository.h"
+#include "methods/VDatabaseMethods.h"
+#include "methods/VMethodPath.h"
+#include "methods/VMethodList_json.h"
+#include "methods/VMethodList_resource.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VPrimaryKeyValidator.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -27,6 +40,8 @@
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZInUseFile.h"
+#include "opening/host/V8ZProjectFormLists.h"
+#include "opening/host/V8ZProjectSources.h"
 #include "opening/host/V8ZStructureChecks.h"
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -40,6 +55,7 @@
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
+#include "server/V8ZUserLockManager.h"
 
 namespace ovak {
 
@@ -66,6 +82,8 @@ V8ZDatabase_application::~V8ZDatabase_application()
     fSettings.fStructure = nullptr;
     if (fStructure && !fRemote)
         opening_DeleteInUseFile(fStructure.Get());
+    // The method list and its source, before the proxies and the base.
+    _ReleaseMethods();
     _CloseEngineBase();
     fParamRecord.clear();
     fParams = nullptr;
@@ -105,6 +123,336 @@ void V8ZDatabase_application::_CloseEngineBase()
     }
     opening_RemoveBaseFolder(fPrivateFolder);
     fPrivateFolder.clear();
+}
+
+void V8ZDatabase_application::_ReleaseMethods()
+{
+    // Nobody may reach the method list through the registry once it goes.
+    SetDatabaseMethods(this, nullptr);
+    fMethodSource.reset();
+    opening_RemoveUnpackedFolder(fUnpackedFolder);
+    fUnpackedFolder.clear();
+}
+
+bool V8ZDatabase_application::_IsPackedProject() const
+{
+    return !fUnpackedFolder.empty();
+}
+
+bool V8ZDatabase_application::_Init_HostProject(const VString& inDatabaseName)
+{
+    if (!fStructure)
+        return true;
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    if (!fStructure->GetPath().MatchExtension(VString("8ZZ"))) {
+        if (_Init_Project(fStructure.Get()))
+            return true;
+        errors.TruncateTo(depth);
+        opening_PushProjectError("Not a valid project file", *fStructure, inDatabaseName);
+        return false;
+    }
+    // A packed project opens from its unpacked copy, read-only.
+    std::string folder;
+    VRefPtr<VFile> projectFile = AdoptRef(opening_UnpackHostProject(*fStructure, inDatabaseName, folder));
+    if (!projectFile)
+        return false;
+    fUnpackedFolder = folder;
+    if (!_Init_Project(projectFile.Get())) {
+        errors.TruncateTo(depth);
+        opening_PushProjectError("Not a valid packed project", *fStructure, inDatabaseName);
+        return false;
+    }
+    SetStructureWritable(false);
+    return true;
+}
+
+bool V8ZDatabase_application::_Init_MethodList(bool inCompiledMode)
+{
+    SetDatabaseMethods(this, nullptr);
+    fMethodSource.reset();
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository())) {
+        VMethodList_json* list = files->CreateProjectMethodList(inCompiledMode);
+        if (list == nullptr)
+            return false;
+        SetProjectMethodList(list);
+        fMethodSource = std::make_unique<VRepositoryDatabaseMethods>(files);
+    } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
+        // A structure the engine made holds no method list resource yet:
+        // it opens without project methods.
+        CPseudoResContainer* store = GetFirstResourceContainer();
+        VErrorContext& errors = VErrorContext::Current();
+        const size_t depth = errors.GetDepth();
+        VMethodList* list = store != nullptr ? VMethodList_resource::LoadProjectMethodList(this, store, 0) : nullptr;
+        errors.TruncateTo(depth);
+        if (list != nullptr)
+            SetProjectMethodList(list);
+        fMethodSource = std::make_unique<VResourceDatabaseMethods>(resources, list);
+    } else {
+        return false;
+    }
+    SetDatabaseMethods(this, fMethodSource.get());
+    opening_InstallMethodFilesHook();
+    return true;
+}
+
+VFormList* V8ZDatabase_application::_CreateTableFormList(VDB8ZTableProxy* inProxy)
+{
+    if (GetProject() != nullptr && inProxy != nullptr)
+        return VProjectFormList::Create(GetProject(), inProxy->GetTableNumber());
+    return V8ZDatabase_engine::_CreateTableFormList(inProxy);
+}
+
+bool V8ZDatabase_application::_Init_FormLists()
+{
+    if (GetProject() != nullptr)
+        SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
+    return true;
+}
+
+namespace {
+// Offset of a table entry's default owner (32-bit).
+constexpr size_t kParamEntryOffset_DefaultOwner = 12;
+}  // namespace
+
+bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner)
+{
+    const int16_t last = GetLastTableNo();
+    auto grow = [last, inDefaultOwner](std::vector<uint8_t>& ioBlock) {
+        if (!db_IsValidParamBlock(ioBlock))
+            return false;
+        const int16_t count = db_GetParamWord(ioBlock, kParamOffset_TableCount);
+        if (count >= last)
+            return false;
+        const size_t size = kParamHeaderSize + kParamTableEntrySize * size_t(last);
+        if (ioBlock.size() < size)
+            ioBlock.resize(size, 0);
+        std::memcpy(ioBlock.data() + kParamOffset_TableCount, &last, sizeof(last));
+        for (int16_t n = int16_t(std::max<int16_t>(count, 0) + 1); inDefaultOwner != 0 && n <= last; ++n) {
+            const size_t entry = db_GetParamTableEntryOffset(ioBlock, n);
+            if (entry != 0)
+                (void)db_SetParamLong(ioBlock, entry + kParamEntryOffset_DefaultOwner, inDefaultOwner);
+        }
+        return true;
+    };
+    if (fRemote || last <= 0)
+        return true;
+    if (IsProject()) {
+        std::vector<uint8_t> block = GetParamBlock();
+        if (grow(block)) {
+            SetParamBlock(block);
+            SetParamRecord(std::move(block));
+        }
+        return true;
+    }
+    StParamEdit edit(this);
+    std::vector<uint8_t>* block = edit.GetBlock();
+    if (block == nullptr)
+        return false;
+    if (!grow(*block)) {
+        (void)edit.Flush(false);   // nothing to write
+        return true;
+    }
+    // A structure that cannot be written keeps the grown record in memory.
+    (void)edit.Flush(true);
+    SetParamRecord(GetParamBlock());
+    return true;
+}
+
+void V8ZDatabase_application::SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged)
+{
+    if (outChanged != nullptr)
+        *outChanged = false;
+    if (GetDB8ZBase() == nullptr)
+        return;
+    ReloadParam();
+    const int changes = GetChangeCount();
+    const size_t removed = GetRemovedProxies().size();
+    V8ZDatabase_engine::SynchronizeFromDB8ZStructure(inForce, outChanged);
+    // No user is logged in here: new tables belong to user 1.
+    (void)_SynchronizeParamWithTables(1);
+    if (GetChangeCount() != changes || GetRemovedProxies().size() != removed)
+        _InvalidateCompiledCode();
+}
+
+int32_t V8ZDatabase_application::GetTriggerMethodID(VDB8ZTableProxy* inTable) const
+{
+    if (inTable == nullptr || inTable->IsSubTableProxy())
+        return 0;
+    if (dynamic_cast<V8ZRepository_file*>(GetRepository()) != nullptr)
+        return V8ZDatabase_engine::GetTriggerMethodID(inTable);
+    const std::vector<uint8_t>& block = GetParamBlock();
+    const size_t entry = db_GetParamTableEntryOffset(block, inTable->GetTableNumber());
+    return entry != 0 ? db_GetParamLong(block, entry + kParamEntryOffset_TriggerMethod) : 0;
+}
+
+void V8ZDatabase_application::_InvalidateCompiledCode()
+{
+    ++fCompiledInvalidations;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        files->InvalidateCompiledCode();
+    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        resources->InvalidateCompiledCode();
+}
+
+void V8ZDatabase_application::ReloadDatabaseMethodList()
+{
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        (void)resources->ReloadDatabaseMethodList();
+}
+
+namespace {
+constexpr short kFirstDatabaseMethod = 1;
+constexpr short kLastDatabaseMethod = 18;
+}  // namespace
+
+int32_t V8ZDatabase_application::CreateDatabaseMethod(short inIndex, V8ZTokens* inTokens)
+{
+    if (inIndex < kFirstDatabaseMethod || inIndex > kLastDatabaseMethod || _IsPackedProject())
+        return 0;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1, {{"database_method_list", 0}}));
+    if (!lock)
+        return 0;
+    ReloadDatabaseMethodList();
+    if (const int32_t existing = GetDatabaseMethodID(inIndex))
+        return existing;
+    int32_t id = 0;
+    int16_t code = -1;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        code = files->CreateDatabaseMethod(inIndex, inTokens, id);
+    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        code = resources->CreateDatabaseMethod(inIndex, inTokens, id);
+    if (code != 0)
+        return 0;
+    if (id != 0)
+        _InvalidateCompiledCode();
+    return id;
+}
+
+int32_t V8ZDatabase_application::DeleteDatabaseMethod(short inIndex, int32_t* outValue)
+{
+    if (outValue != nullptr)
+        *outValue = 0;
+    if (inIndex < kFirstDatabaseMethod || inIndex > kLastDatabaseMethod || _IsPackedProject())
+        return 0;
+    const int32_t id = GetDatabaseMethodID(inIndex);
+    if (id == 0)
+        return 0;
+    VString name;
+    (void)VMethodPath::GetDatabaseMethodPathName(inIndex, name);
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 1,
+        {{"method", id}, {"method_comment", id}, {"database_method_list", 0}}));
+    if (!lock)
+        return 0;
+    // Still the same method once the list is read again.
+    ReloadDatabaseMethodList();
+    if (GetDatabaseMethodID(inIndex) != id)
+        return 0;
+    int16_t code = -1;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        code = files->DeleteMethod(id);
+    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        code = resources->DeleteMethod(id);
+    if (code == 0)
+        _InvalidateCompiledCode();
+    return 0;
+}
+
+bool V8ZDatabase_application::RepairDatabaseMethodID(short inIndex, int32_t inID)
+{
+    if (inIndex < kFirstDatabaseMethod || inIndex > kLastDatabaseMethod)
+        return false;
+    ReloadDatabaseMethodList();
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        (void)resources->RepairDatabaseMethodID(inIndex, inID);
+    _InvalidateCompiledCode();
+    return true;
+}
+
+int32_t V8ZDatabase_application::CreateTriggerMethod(VDB8ZTableProxy* inTable, V8ZTokens* inTokens)
+{
+    if (inTable == nullptr || inTable->IsSubTableProxy() || _IsPackedProject())
+        return 0;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1, {{"database_settings", 0}}));
+    if (!lock)
+        return 0;
+    if (const int32_t existing = GetTriggerMethodID(inTable))
+        return existing;
+    int32_t id = 0;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository())) {
+        if (files->CreateTriggerMethod(inTable->GetTableNumber(), inTokens, id) != 0)
+            return 0;
+    } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
+        // A new method, then its ID in the table's entry of the parameters;
+        // the method goes again when the entry cannot be written.
+        if (resources->CreateProjectMethod(id) != 0 || id == 0)
+            return 0;
+        if ((inTokens != nullptr && resources->SaveMethod(id, inTokens) != 0) || !RepairTriggerMethodID(inTable, id)) {
+            (void)resources->DeleteMethod(id);
+            return 0;
+        }
+    } else {
+        return 0;
+    }
+    if (id != 0)
+        _InvalidateCompiledCode();
+    return id;
+}
+
+int32_t V8ZDatabase_application::DeleteTrigger(VDB8ZTableProxy* inTable, int32_t* outValue)
+{
+    if (outValue != nullptr)
+        *outValue = 0;
+    const int32_t id = GetTriggerMethodID(inTable);
+    if (id == 0 || _IsPackedProject())
+        return 0;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1,
+        {{"method", id}, {"method_comment", id}, {"database_settings", 0}}));
+    if (!lock)
+        return 0;
+    int16_t code = -1;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository())) {
+        code = files->DeleteMethod(id);
+    } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
+        code = resources->DeleteMethod(id);
+        if (code == 0)
+            (void)RepairTriggerMethodID(inTable, 0);
+    }
+    if (code == 0)
+        _InvalidateCompiledCode();
+    return 0;
+}
+
+bool V8ZDatabase_application::RepairTriggerMethodID(VDB8ZTableProxy* inTable, int32_t inID)
+{
+    if (inTable == nullptr)
+        return false;
+    StParamEdit edit(this);
+    std::vector<uint8_t>* block = edit.GetBlock();
+    if (block == nullptr)
+        return false;
+    const size_t entry = db_GetParamTableEntryOffset(*block, inTable->GetTableNumber());
+    if (entry == 0 || !db_SetParamLong(*block, entry + kParamEntryOffset_TriggerMethod, inID))
+        return false;
+    return edit.Flush(true);
+}
+
+void V8ZDatabase_application::_ReadLateSettings()
+{
+    VPreferences* settings = GetDatabaseSettings();
+    if (settings == nullptr)
+        return;
+    // A client keeps the component its connection chose.
+    if (!fRemote)
+        gUseLegacyNetworkComponent = settings->GetValue(SettingsServer::use_legacy_network_layer);
+    fPreventForeignDrops = settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z);
+    fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
+    fPeriodAndCommasInNumerics = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
+    fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);
 }
 
 void V8ZDatabase_application::_SetServerInformation(VValueBag* inInfo)
@@ -273,8 +621,18 @@ public:
             }
         }
         fDatabase.SetHasMenuBar(hasMenuBar);
-        return true;
+        // The project object: the folders and files of its methods.
+        return fDatabase._Init_HostProject(fName);
     }
+
+    // The method repository (the project's method files, or the resources
+    // of a binary structure). Compiled code does not run in this
+    // application, so every database opens interpreted: the method list is
+    // read from the sources, not from the compiled cache.
+    bool InitRepository() { return fDatabase._Init_Repository(fCompiledMode); }
+
+    bool InitMethodList() { return fDatabase._Init_MethodList(fCompiledMode); }
+    bool InitFormLists() { return fDatabase._Init_FormLists(); }
 
     // A local binary structure: its file must be there and readable, and
     // the engine must open it (read-write when it can, unless the tools
@@ -508,7 +866,8 @@ public:
     // database becomes the host database that the table functions work on.
     bool InitCritHandles()
     {
-        if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles())
+        if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles() ||
+            !fDatabase._SynchronizeParamWithTables(0))
             return false;
         if (!fDatabase.GetOpenedForTools())
             db_SetHostDatabase(&fDatabase);
@@ -543,6 +902,8 @@ public:
         const VOpeningServices& services = opening_GetServices();
         if (services.fLoadComponents != nullptr)
             services.fLoadComponents(fDatabase);
+        else
+            LoadComponentFolders();
         if (services.fLinkComponents == nullptr)
             return true;
         if (!services.fLinkComponents(fDatabase, fDatabase))
@@ -577,6 +938,7 @@ public:
                 [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
             InstallDatabaseBridges(&fDatabase);
         }
+        fDatabase._ReadLateSettings();
         // A client's structure file is the local mirror of the server's.
         if (!fDatabase.IsHostDatabaseRemote())
             (void)opening_WriteInUseFile(fParams.GetStructureFile());
@@ -586,6 +948,27 @@ public:
     const VString& GetName() const { return fName; }
 
 private:
+    // The components of the "Internal User Components" folder, then of the
+    // application's components folder, through the component databases'
+    // loader; a folder that does not exist is skipped.
+    void LoadComponentFolders()
+    {
+        St8ZFolderDatabase where;
+        where.fStructureFile = fDatabase.GetStructureFile();
+        where.fDataFile = fDatabase.GetDataFile();
+        where.fIsRemote = fDatabase.IsHostDatabaseRemote();
+        fDatabase.GetName(where.fName, false);
+        VFilePath package;
+        if (where.fStructureFile && opening_GetPackageFolder(*where.fStructureFile, package))
+            where.fPackageFolder = AdoptRef(new VFolder(package));
+        auto pathOf = [&where](Kind8ZFolder inKind) {
+            VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(inKind, false, &where));
+            return folder ? folder->GetPath() : VFilePath();
+        };
+        db_LoadHostComponents(fDatabase, pathOf(eFolder_InternalUserComponents),
+                              pathOf(eFolder_ApplicationComponents));
+    }
+
     // The packed project and the structure's resource file when the server
     // describes exactly one of each (only the project's update must
     // succeed), then the mirrored folders, stopping at the first error.
@@ -660,6 +1043,7 @@ private:
     VDatabaseStartupParameters& fParams;
     VString fName;
     bool fConvert = true;
+    bool fCompiledMode = false;
 };
 
 }  // namespace opening_detail
@@ -688,10 +1072,18 @@ V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseSta
     VOpeningSteps steps(*db, *inParams);
     VOpeningChain chain;
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(inTools); });
+    // A repository that cannot be made ends the opening without a report.
+    bool repositoryFailed = false;
+    chain.AddStep("Init_Repository", kOpeningKind_Binary, [&] {
+        repositoryFailed = !db->_Init_Repository(false);
+        return !repositoryFailed;
+    });
     chain.AddStep("Init_Param", kOpeningKind_Binary, [&] { return steps.InitParam(); });
     chain.AddStep("_Init_Settings", kOpeningKind_Binary, [&] { return steps.InitSettings(); });
     chain.AddStep("_Init_Constants", kOpeningKind_Binary, [&] { return steps.InitConstants(); });
     chain.AddStep("Init_CritHandles", kOpeningKind_Binary, [&] { return steps.InitCritHandles(); });
+    chain.AddStep("Init_MethodList", kOpeningKind_Binary, [&] { return steps.InitMethodList(); });
+    chain.AddStep("Init_FormLists", kOpeningKind_Binary, [&] { return steps.InitFormLists(); });
 
     // The tools hear of the failure; nothing goes on the error stack.
     VErrorContext& errors = VErrorContext::Current();
@@ -701,6 +1093,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseSta
     const bool opened = chain.Run(kOpeningKind_Binary, &failed);
     errors.Silence(false);
     errors.TruncateTo(depth);
+    if (!opened && repositoryFailed)
+        return nullptr;
     if (!opened) {
         const std::string quoted = "\"" + failed + "\"";
         inTools->ReportProblem(GenericDataTools::kProblem_Error, kDataToolsReportList,
@@ -735,12 +1129,15 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("OpenDB8Z", kOpeningKind_Project, [&] { return steps.OpenProjectBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
+    chain.AddStep("_Init_Repository", kLocal, [&] { return steps.InitRepository(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
     chain.AddStep("_Init_Constants", kOpeningKind_All, [&] { return steps.InitConstants(); });
     chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
     chain.AddStep("Init_CritHandles", kOpeningKind_All, [&] { return steps.InitCritHandles(); });
+    chain.AddStep("_Init_MethodList", kLocal, [&] { return steps.InitMethodList(); });
+    chain.AddStep("_Init_FormLists", kLocal, [&] { return steps.InitFormLists(); });
     chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });

@@ -7,7 +7,9 @@
 // chain of their own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,13 @@
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 
+class V8ZTokens;
+
 namespace ovak {
 
 class CPseudoResDB8Z;
 class GenericDataTools;
+class IDatabaseMethods;
 
 // Start-up status of the host database.
 enum EStartupMethodStatus : int32_t {
@@ -50,6 +55,10 @@ public:
     bool HasMenuBar() const { return fHasMenuBar; }
     bool IsHostDatabaseRemote() const { return fRemote; }
     bool IsRemote() const override { return fRemote; }
+    // Set while a remote database is cut off from its server: requests to
+    // the server stop, and so do writes of preference records.
+    bool IsCutOffFromServer() const { return fCutOffFromServer.load(); }
+    void SetCutOffFromServer(bool inCutOff) { fCutOffFromServer.store(inCutOff); }
     void SetRemote(bool inRemote) { fRemote = inRemote; }
     void SetStructureFile(VFile* inStructure) { fStructure = inStructure; }
     void SetOpenedForTools(bool inForTools) { fOpenedForTools = inForTools; }
@@ -107,10 +116,83 @@ public:
     bool IsDataWritable() const { return fDataWritable; }
     void SetDataWritable(bool inWritable) { fDataWritable = inWritable; }
 
+    // The project object of a project or packed project (the database's
+    // own, see _Init_Project): a packed project is first unpacked into a
+    // private folder, removed when the database goes, and stays read-only.
+    [[nodiscard]] bool _Init_HostProject(const VString& inDatabaseName);
+    const std::string& GetUnpackedProjectFolder() const { return fUnpackedFolder; }
+    // The project method list, made by the database's repository; it
+    // becomes the database's method source (tips, syntax checks, method
+    // files of the code descriptors). False when no list was made; a binary
+    // structure without a method list resource opens without one.
+    [[nodiscard]] bool _Init_MethodList(bool inCompiledMode);
+    // The form lists: a project's project forms here and each table's in its
+    // proxy, read from the project's form folders. A binary database keeps
+    // the lists its structure mirror gives its tables. Never fails.
+    [[nodiscard]] bool _Init_FormLists();
+
+    // Grows the parameters record to one table entry per table number of
+    // the structure mirror (written back for a local binary database; a
+    // project's stays in memory, a client's is the server's; a structure
+    // that cannot be written keeps it in memory). False only when the
+    // record cannot be edited.
+    // New entries get inDefaultOwner as their default owner unless it is 0.
+    [[nodiscard]] bool _SynchronizeParamWithTables(int32_t inDefaultOwner);
+
+    // Brings the table proxies in step with the engine base (see
+    // V8ZDatabase_engine) after reading the parameters record again; new
+    // tables get their entries in the record (default owner 1), and the
+    // compiled code is declared out of date when a table changed or went.
+    void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
+
+    // A binary database keeps its triggers' method IDs in the parameters
+    // record; a project asks its repository.
+    int32_t GetTriggerMethodID(VDB8ZTableProxy* inTable) const override;
+
+    // Design-time operations on the database methods (1 to 18) and the
+    // table triggers, through the repository, under the design locks of
+    // the database. Create answers the ID of the existing or new method (0
+    // when none could be made or the lock is held); Delete always answers
+    // 0 and sets *outValue to 0. A packed project changes nothing.
+    void ReloadDatabaseMethodList();
+    int32_t CreateDatabaseMethod(short inIndex, V8ZTokens* inTokens);
+    int32_t DeleteDatabaseMethod(short inIndex, int32_t* outValue);
+    // Rewrites a database method's ID in a resource repository; false for an
+    // index outside 1 to 18.
+    bool RepairDatabaseMethodID(short inIndex, int32_t inID);
+    int32_t CreateTriggerMethod(VDB8ZTableProxy* inTable, V8ZTokens* inTokens);
+    int32_t DeleteTrigger(VDB8ZTableProxy* inTable, int32_t* outValue);
+    // Stores a table's trigger method ID in the parameters record (binary
+    // databases); false for a null proxy or a table past the record.
+    bool RepairTriggerMethodID(VDB8ZTableProxy* inTable, int32_t inID);
+
+    // Interface flags kept from the settings by the late opening step:
+    // drops only from this application, fields enterable in dialogs,
+    // period and comma in numeric entry, radio buttons grouped by their
+    // group (not by name).
+    bool PreventsForeignDrops() const { return fPreventForeignDrops; }
+    bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
+    bool UsesPeriodAndCommasInNumerics() const { return fPeriodAndCommasInNumerics; }
+    bool UseGroupsForRadioButtons() const { return fUseGroupsForRadioButtons; }
+    // Reads them (and, for a local database, the choice of the legacy
+    // network component) from the database settings.
+    void _ReadLateSettings();
+
+    // How many times the compiled code was declared out of date by those
+    // operations (the compiler, when one exists, rebuilds it).
+    int32_t GetCompiledCodeInvalidations() const { return fCompiledInvalidations; }
+
+protected:
+    VFormList* _CreateTableFormList(VDB8ZTableProxy* inProxy) override;
+
 private:
     void _CloseEngineBase();
+    void _ReleaseMethods();
+    void _InvalidateCompiledCode();
+    bool _IsPackedProject() const;
 
     bool fRemote = false;
+    std::atomic<bool> fCutOffFromServer{false};
     bool fOpenedForTools = false;
     VRefPtr<VValueBag> fServerInfo;
     int64_t fServerTimeDelta = 0;
@@ -137,6 +219,14 @@ private:
     std::vector<uint8_t> fParamRecord;
     VOpeningSettings fSettings;
     V8ZMaintenanceStatusCache fMaintenanceStatus;
+
+    std::string fUnpackedFolder;
+    std::unique_ptr<IDatabaseMethods> fMethodSource;
+    int32_t fCompiledInvalidations = 0;
+    bool fPreventForeignDrops = false;
+    bool fFieldsEnterableInDialogs = true;
+    bool fPeriodAndCommasInNumerics = true;
+    bool fUseGroupsForRadioButtons = true;
 };
 
 // The open host database (retained), or null while none is open.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -58,6 +59,9 @@ int16_t GetPrefData(uint32_t inType, int16_t inID, void* outBuffer, int32_t inLe
 int16_t SetPrefData(uint32_t inType, int16_t inID, const void* inBytes, int32_t inLength)
 {
     if (g_resManager == nullptr || g_resManager->GetFirstFile() == nullptr)
+        return pr_kNoStore;
+    // A database cut off from its server writes nothing.
+    if (gDatabase_application != nullptr && gDatabase_application->IsCutOffFromServer())
         return pr_kNoStore;
     return SetPrefData(g_resManager->GetFirstFile(), inType, inID, inBytes, inLength);
 }

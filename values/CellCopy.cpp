@@ -1,12 +1,16 @@
-// Ownership of value cells: the shallow copy, the deep copy, the in-place
+// Ownership of value cells: the shallow copy, the deep copy, the copy that
+// goes to another process (shared values stay shared), the in-place
 // update, disposal at its three levels, and the insertion and deletion of
 // array elements with the storage growth rule. Loops over slots never go
 // past what the element handle holds, whatever the count says.
+#include <map>
 #include <new>
 
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VStorageLocker.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"
+#include "values/CellCopy.h"
 #include "values/ChampVar.h"
 #include "values/detail/CellSlots.h"
 
@@ -912,5 +916,187 @@ bool copycv_clone(const Cell* inSource, Cell* outTarget, bool inClonerOption)
         }
         default:
             return true;
+    }
+}
+
+namespace {
+
+// The copier of values that go to another process: unshared objects and
+// collections are copied at any depth, shared ones stay themselves. Every
+// node met is remembered, so one reached twice is copied once.
+class cv_ProcessCloner {
+public:
+    bool CloneObject(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone)
+    {
+        return _Object(inSource, outClone, 0);
+    }
+    bool CloneArray(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone)
+    {
+        return _Array(inSource, outClone, 0);
+    }
+
+    // The cell's object reference replaced by its copy's (shared: kept).
+    bool CloneObjectRef(ovak::VJSONObject** ioObject)
+    {
+        if (*ioObject == nullptr || (*ioObject)->IsShared())
+            return true;
+        ovak::VJSONValue clone;
+        if (!CloneObject(*ioObject, clone))
+            return false;
+        ovak::CopyRefCountable(ioObject, clone.GetObject());
+        return true;
+    }
+
+    bool CloneObjectSlots(Cell& ioArray)
+    {
+        for (int32_t i = 0; i < SlotCount(ioArray); ++i) {
+            uint8_t* slot = cvdetail::Slot(ioArray, i);
+            ovak::VJSONObject* object = LoadAt<ovak::VJSONObject*>(slot);
+            const bool ok = CloneObjectRef(&object);
+            StoreAt(slot, object);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kMaxDepth = 1000;
+
+    bool _Value(const ovak::VJSONValue& inSource, ovak::VJSONValue& outClone, int inDepth)
+    {
+        switch (inSource.GetType()) {
+            case ovak::JSON_object:
+                return _Object(inSource.GetObject(), outClone, inDepth);
+            case ovak::JSON_array:
+                return _Array(inSource.GetArray(), outClone, inDepth);
+            default:
+                outClone = inSource;
+                return true;
+        }
+    }
+
+    bool _Object(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone, int inDepth)
+    {
+        if (inSource == nullptr) {
+            outClone.SetNull();
+            return true;
+        }
+        if (inSource->IsShared()) {
+            outClone.SetObject(const_cast<ovak::VJSONObject*>(inSource));
+            return true;
+        }
+        if (auto it = fMet.find(inSource); it != fMet.end()) {
+            outClone = it->second;
+            return true;
+        }
+        if (inDepth >= kMaxDepth)
+            return false;
+        ovak::IJSONObject* impl = inSource->GetImpl();
+        ovak::VRefPtr<ovak::VJSONObject> target(impl != nullptr ? new (std::nothrow) ovak::VJSONObject(impl)
+                                                                : new (std::nothrow) ovak::VJSONObject(),
+                                                false);
+        if (!target)
+            return false;
+        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
+        ovak::StStorageLockerUse use(inSource->GetStorage());
+        for (ovak::VIndex i = 0; i < inSource->GetCount(); ++i) {
+            ovak::VJSONValue clone;
+            if (!_Value(*inSource->GetNthValue(i), clone, inDepth + 1))
+                return false;
+            if (!target->SetProperty(*inSource->GetNthName(i), clone))
+                return false;
+        }
+        outClone.SetObject(target.Get());
+        return true;
+    }
+
+    bool _Array(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone, int inDepth)
+    {
+        if (inSource == nullptr) {
+            outClone.SetNull();
+            return true;
+        }
+        if (inSource->IsShared()) {
+            outClone.SetArray(const_cast<ovak::VJSONArray*>(inSource));
+            return true;
+        }
+        if (auto it = fMet.find(inSource); it != fMet.end()) {
+            outClone = it->second;
+            return true;
+        }
+        if (inDepth >= kMaxDepth)
+            return false;
+        ovak::VRefPtr<ovak::VJSONArray> target(new (std::nothrow) ovak::VJSONArray(), false);
+        if (!target)
+            return false;
+        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
+        ovak::StStorageLockerUse use(inSource->GetStorage());
+        if (!target->Reserve(inSource->GetCount()))
+            return false;
+        for (size_t i = 0; i < inSource->GetCount(); ++i) {
+            ovak::VJSONValue clone;
+            if (!_Value(*inSource->GetAtPtr(i), clone, inDepth + 1) || !target->Push(clone))
+                return false;
+        }
+        outClone.SetArray(target.Get());
+        return true;
+    }
+
+    std::map<const ovak::VObject*, ovak::VJSONValue> fMet;
+};
+
+bool cv_CloneForProcessCell(Cell* ioTarget)
+{
+    cv_ProcessCloner cloner;
+    switch (ioTarget->fKind) {
+        case CV_Object: {
+            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*ioTarget);
+            const bool ok = cloner.CloneObjectRef(&object);
+            cvdetail::SetCellPtr(*ioTarget, object);
+            return ok;
+        }
+        case CV_Collection: {
+            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*ioTarget);
+            if (array == nullptr || array->IsShared())
+                return true;
+            ovak::VJSONValue clone;
+            if (!cloner.CloneArray(array, clone))
+                return false;
+            ovak::CopyRefCountable(&array, clone.GetArray());
+            cvdetail::SetCellPtr(*ioTarget, array);
+            return true;
+        }
+        case CV_ObjectArray:
+            return cloner.CloneObjectSlots(*ioTarget);
+        case CV_Array2D: {
+            for (int32_t i = 0; i < SlotCount(*ioTarget); ++i) {
+                Cell row;
+                cvdetail::RowToCell(cvdetail::Slot(*ioTarget, i), row);
+                if (row.fKind != CV_ObjectArray)
+                    return true;   // rows share row 0's kind
+                const bool ok = cloner.CloneObjectSlots(row);
+                cvdetail::CellToRow(row, cvdetail::Slot(*ioTarget, i));
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool cv_CloneForProcess(const Cell* inSource, Cell* outTarget)
+{
+    outTarget->fKind = CV_Undefined;
+    if (!copycv(inSource, outTarget))
+        return false;
+    try {
+        return cv_CloneForProcessCell(outTarget);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }

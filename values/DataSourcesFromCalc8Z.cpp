@@ -11,6 +11,7 @@
 #include "interpreter/VDBLanguageServices.h"
 #include "interpreter/VarDef.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/DataSourceMember8Z.h"
 #include "values/datasources/VDataSources.h"
 
 namespace {
@@ -183,9 +184,27 @@ private:
             case tokenRightSubscript:
                 built = Subscript(ioPosition, tokenLeftSubscript, tokenRightSubscript);
                 break;
+            case tokenMember: {
+                ovak::VString name;
+                TokenStringToVString(t.payload, name);
+                --ioPosition;
+                VDataSource* inner = ioPosition >= 0 ? Reduce(ioPosition, true) : nullptr;
+                if (inner != nullptr) {
+                    built = new (std::nothrow) VDataSource_ds(inner, name, options);
+                    inner->Release();
+                }
+                break;
+            }
+            case parametre: {
+                // A numbered parameter is bound only in the frame the caller
+                // names; elsewhere it is evaluated.
+                const int16_t number = TokenShort(t, 0);
+                if (start == 0 && fInContext && number >= 0)
+                    built = new (std::nothrow)
+                        VDataSource_contextParameter(fContext, uint32_t(fContextValue), number, options);
+                break;
+            }
             default:
-                // Numbered parameters bound in a frame and object attributes
-                // have no data source kinds yet: they are evaluated.
                 break;
         }
         if (built != nullptr)

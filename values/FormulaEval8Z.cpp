@@ -2,9 +2,11 @@
 // stack for the time of the evaluation (the interpreter empties the stack
 // when it collects a formula's errors) and put back afterwards, so that the
 // evaluation's errors are dropped and the caller's are kept; the interpreted
-// context's error-catching method is emptied meanwhile.
+// context's error-catching method is emptied meanwhile, and the current
+// process neither traces nor shows the error dialog (its silent sections).
 #include "values/FormulaEval8Z.h"
 
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageServices.h"
 #include "platform/core/VError.h"
@@ -19,6 +21,13 @@ StLanguageContextErrorDisabler::StLanguageContextErrorDisabler(VDBLanguageContex
         fSavedErrors.push_back(e);
     }
     errors.Clear();
+    fProcess = ovak::GetCurrent8ZTask();
+    if (fProcess != nullptr) {
+        fProcess->Retain();
+        fSavedTrace = fProcess->GetTraceFlag() != 0;
+        fProcess->SetTraceFlag(0);
+        fProcess->EnterSilentSection();
+    }
     if (VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr)
         services->SetErrorReportingDisabled(true);
     if (fInterpreted != nullptr) {
@@ -36,6 +45,11 @@ StLanguageContextErrorDisabler::~StLanguageContextErrorDisabler()
     }
     if (VDBLanguageServices* services = fContext != nullptr ? fContext->GetServices() : nullptr)
         services->SetErrorReportingDisabled(false);
+    if (fProcess != nullptr) {
+        fProcess->SetTraceFlag(fSavedTrace ? 1 : 0);
+        fProcess->LeaveSilentSection();
+        fProcess->Release();
+    }
     ovak::VErrorContext& errors = ovak::VErrorContext::Current();
     errors.Clear();
     for (ovak::VErrorBase* e : fSavedErrors)

@@ -16,11 +16,13 @@ class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
 namespace ovak {
 class VErrorBase;
+class V8ZTaskConcrete;
 }
 
 // For its lifetime, errors raised on the task are kept from the user and
 // dropped at the end, the context's error-catching method is off and its
-// current error is 0; everything is restored on destruction.
+// current error is 0, and the current process (if any) does not trace and
+// counts one more silent section; everything is restored on destruction.
 class StLanguageContextErrorDisabler {
 public:
     explicit StLanguageContextErrorDisabler(VDBLanguageContext* inContext);
@@ -33,6 +35,8 @@ private:
     VDBLanguageContext* fContext;
     VDBLanguageContext_interpreted* fInterpreted;
     ovak::VString fSavedHandlerName;
+    ovak::V8ZTaskConcrete* fProcess = nullptr;   // retained
+    bool fSavedTrace = false;
 };
 
 // Runs the formula with errors silenced; the result is undefined first. The

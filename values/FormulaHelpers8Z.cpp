@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/VDB8ZTableProxy.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
+#include "platform/gui/VMenu.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/FormulaTokenize.h"
 
@@ -292,4 +295,119 @@ bool GetArrayIndicesFromCalc(calcrec** inFormula, short inPosition, int32_t& out
     if (token.kind != plusrien)
         return fail();
     return true;
+}
+
+// ---------------------------------------------------------------- tables and menus
+
+namespace {
+
+// A field token as the sequence field, path entries (1 to 6 numbers).
+struct fh_TokenPath {
+    int16_t fEntries[6] = {0, 0, 0, 0, 0, 0};
+    int16_t fCount = 1;
+
+    static fh_TokenPath Read(const champoper& inToken)
+    {
+        fh_TokenPath p;
+        int16_t depth = 0;
+        std::memcpy(&p.fEntries[0], inToken.payload, 2);
+        std::memcpy(&depth, inToken.payload + 4, 2);
+        depth = std::clamp<int16_t>(depth, 0, 5);
+        for (int16_t i = 0; i < depth; ++i)
+            std::memcpy(&p.fEntries[1 + i], inToken.payload + 6 + 2 * i, 2);
+        p.fCount = int16_t(depth + 1);
+        return p;
+    }
+    void Write(champoper& ioToken) const
+    {
+        const int16_t depth = int16_t(fCount - 1);
+        std::memcpy(ioToken.payload, &fEntries[0], 2);
+        std::memcpy(ioToken.payload + 4, &depth, 2);
+        for (int16_t i = 0; i < 5; ++i) {
+            const int16_t v = i < depth ? fEntries[1 + i] : int16_t(0);
+            std::memcpy(ioToken.payload + 6 + 2 * i, &v, 2);
+        }
+    }
+};
+
+}  // namespace
+
+ovak::VDB8ZTableProxy* wFindRootTable(ovak::VDB8ZTableProxy* inTable)
+{
+    while (inTable != nullptr && inTable->GetMaster() != nullptr)
+        inTable = inTable->GetMaster();
+    return inTable;
+}
+
+bool xtrycy(ovak::VDB8ZTableProxy* inTable, champoper& ioToken, ovak::VDB8ZTableProxy* inTarget)
+{
+    if (inTable == nullptr || inTarget == nullptr)
+        return false;
+    const short count = inTable->GetFieldCount();
+    for (short f = 1; f <= count; ++f) {
+        if (!inTable->IsFieldSubTable(f))
+            continue;
+        const champoper saved = ioToken;
+        fh_TokenPath path = fh_TokenPath::Read(ioToken);
+        if (path.fCount >= 6)
+            continue;   // a path holds five entries at most
+        // The subtable field goes just before the field the token names.
+        path.fEntries[path.fCount] = path.fEntries[path.fCount - 1];
+        path.fEntries[path.fCount - 1] = f;
+        ++path.fCount;
+        path.Write(ioToken);
+        ovak::VDB8ZTableProxy* sub = inTable->GetSubTable(f);
+        if (sub == inTarget || xtrycy(sub, ioToken, inTarget))
+            return true;
+        ioToken = saved;
+    }
+    return false;
+}
+
+bool GetCyFromField(ovak::VDB8ZTableProxy* inTable, short inField, champoper& outToken)
+{
+    std::memset(&outToken, 0, sizeof outToken);
+    outToken.kind = xcritere;
+    std::memcpy(outToken.payload, &inField, 2);
+    if (inTable == nullptr)
+        return false;
+    if (!inTable->IsSubTableProxy()) {
+        const short table = inTable->GetTableNumber();
+        std::memcpy(outToken.payload + 2, &table, 2);
+        return true;
+    }
+    for (ovak::VTableIterator it(inTable->GetDatabase()); it.IsValid(); ++it) {
+        const short table = it.GetCurrent();
+        std::memcpy(outToken.payload + 2, &table, 2);
+        if (xtrycy(ovak::GetCritHandle(inTable->GetDatabase(), table), outToken, inTable))
+            return true;
+    }
+    const short none = 0;
+    std::memcpy(outToken.payload + 2, &none, 2);
+    return false;
+}
+
+ovak::VMenu* CreateCommandMenu(ovak::OsType inCommandID)
+{
+    auto* top = new ovak::VMenu(ovak::VString());
+    const ovak::VLegacyLanguage* language = ovak::VLegacyLanguage::GetCurrent();
+    const int themes = language != nullptr ? language->GetThemaCount() : 0;
+    for (int n = 1; n <= themes; ++n) {
+        ovak::VString themeName;
+        language->GetNthThemaName(n, themeName);
+        ovak::VRefPtr<ovak::VMenu> sub(new ovak::VMenu(themeName), false);
+        std::vector<int> commands;
+        language->GetNthThemaCommands(n, commands);
+        for (int number : commands) {
+            ovak::VString name;
+            language->GetCommandName(number, name);
+            ovak::VMenuItem item(name, inCommandID);
+            item.SetValue(number);
+            sub->Append(item);
+        }
+        ovak::VMenuItem themeItem(themeName);
+        themeItem.SetSubMenu(sub.Get());
+        top->Append(themeItem);
+    }
+    return top;
 }

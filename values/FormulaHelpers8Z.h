@@ -9,10 +9,12 @@
 
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
 
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VMenu;
 }  // namespace ovak
 
 // The text of a formula (empty for a null formula); always 0.
@@ -38,3 +40,24 @@ bool wCheckCalc(calcrec** inFormula, bool inRefuseAssignment, ovak::VString& out
 // for any other shape.
 bool GetArrayIndicesFromCalc(calcrec** inFormula, short inPosition, int32_t& outIndex1, int32_t& outIndex2,
                              const champoper& inArrayToken);
+
+// The root table of a subtable (its master links followed up); the table
+// itself for a root table; null for null.
+ovak::VDB8ZTableProxy* wFindRootTable(ovak::VDB8ZTableProxy* inTable);
+// The subtable path search: walks the fields of inTable in order and, for
+// each subtable field, inserts it into the token's path before the field
+// the token names (the field number first, then the path entries); true
+// when that subtable is inTarget or the search succeeds inside it. The
+// token is left as it came when no path leads to inTarget (or the path
+// would pass five entries).
+bool xtrycy(ovak::VDB8ZTableProxy* inTable, champoper& ioToken, ovak::VDB8ZTableProxy* inTarget);
+// The field token (kind 3) of field inField of a table: a root table's own
+// (table, field); for a subtable, the first root table of the structure, in
+// table order, from which xtrycy reaches it. False (token of table 0) when
+// there is no table or no path reaches it.
+bool GetCyFromField(ovak::VDB8ZTableProxy* inTable, short inField, champoper& outToken);
+// A new menu of every language command: one submenu per theme, in theme
+// order, named by the theme; its items are the theme's commands in order,
+// titled by their names, with inCommandID as their command and the command
+// number as their value. The caller releases it.
+ovak::VMenu* CreateCommandMenu(ovak::OsType inCommandID);

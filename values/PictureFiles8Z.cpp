@@ -8,8 +8,13 @@
 #include <new>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileKind.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "values/calling/VLanguagePaths.h"
 
 namespace {
 
@@ -145,4 +150,79 @@ ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue, const st
     if (inExtensions.front() != nullptr && inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
         return ovak::VE_OK;
     return ovak::VE_UNIMPLEMENTED;
+}
+
+namespace {
+
+// The file kinds of the dialogs: extensions without their dot, ';' between.
+ovak::VString pf_KindList(const ovak::VString& inOnlyKind)
+{
+    ovak::VString list;
+    for (const PictureFormat& f : kFormats) {
+        if (!inOnlyKind.IsEmpty() && !inOnlyKind.EqualToString(ovak::VString(f.fKind), false))
+            continue;
+        if (!list.IsEmpty())
+            list += ";";
+        list += ovak::VString(f.fExtension + 1);
+    }
+    return list;
+}
+
+}  // namespace
+
+ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart)
+{
+    ovak::VLanguageFileDialogRequest request;
+    request.fFileKind = pf_KindList(ovak::VString());
+    if (inStart != nullptr)
+        request.fStartFolder = inStart->GetPath();
+    ovak::VFilePath path;
+    if (!ovak::RunLanguageFileDialog(request, path))
+        return nullptr;
+    auto* file = new (std::nothrow) ovak::VFile(path);
+    if (file == nullptr)
+        return nullptr;
+    // Only a file whose bytes are a picture of a known format is taken.
+    ovak::VMemoryBuffer<> content;
+    if (file->GetContent(content) != ovak::VE_OK ||
+        GetPictureKindOfData(content.GetDataPtr(), size_t(content.GetDataSize())).IsEmpty()) {
+        file->Release();
+        return nullptr;
+    }
+    return file;
+}
+
+ovak::VFile* PutVPictureFile(const ovak::VFolder* inStart, const ovak::VFileKind** outKind,
+                             const ovak::VPicture* inPicture)
+{
+    if (outKind != nullptr)
+        *outKind = nullptr;
+    ovak::VLanguageFileDialogRequest request;
+    request.fSave = true;
+    request.fOptions = 0x01 | 0x40;   // a new file may be named
+    const bool hasData = inPicture != nullptr && !inPicture->IsPictEmpty();
+    request.fFileKind = pf_KindList(hasData ? inPicture->GetKindText() : ovak::VString());
+    if (request.fFileKind.IsEmpty())
+        request.fFileKind = pf_KindList(ovak::VString());
+    if (inStart != nullptr)
+        request.fStartFolder = inStart->GetPath();
+    ovak::VFilePath path;
+    if (!ovak::RunLanguageFileDialog(request, path))
+        return nullptr;
+    auto* file = new (std::nothrow) ovak::VFile(path);
+    if (file == nullptr || outKind == nullptr)
+        return file;
+    ovak::VString extension;
+    if (path.GetExtension(extension) && !extension.IsEmpty()) {
+        ovak::VString dotted(".");
+        dotted += extension;
+        const ovak::VString kind = GetPictureKindOfExtension(dotted);
+        if (!kind.IsEmpty()) {
+            ovak::VFileKind* registered = ovak::VFileKind::RetainKindForExtension(extension);
+            if (registered == nullptr)
+                registered = new (std::nothrow) ovak::VFileKind(kind, kind, {extension});
+            *outKind = registered;
+        }
+    }
+    return file;
 }

@@ -12,6 +12,9 @@
 
 namespace ovak {
 class VBlob;
+class VFile;
+class VFileKind;
+class VFolder;
 class VPicture;
 class VValueSingle;
 }  // namespace ovak
@@ -40,3 +43,16 @@ char** SaveVPictureInMacHandle(const ovak::VPicture& inPicture);
 // that is no picture or an empty list, or the error of a failed conversion.
 [[nodiscard]] ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue,
                                                          const std::vector<ovak::VString*>& inExtensions);
+
+// The open-file dialog on the picture formats the platform reads, starting
+// in inStart when given: the chosen file (the caller releases it), or null
+// when cancelled (always when headless: the dialog is logged) or when the
+// file's content is no picture of a known format.
+ovak::VFile* GetVPictureFile(const ovak::VFolder* inStart);
+// The save-file dialog on the formats the picture can be written in (its
+// own format: there is no encoder; every known format without a picture):
+// a new file for the chosen path (the caller releases it) with outKind set
+// to the kind of its extension (also released by the caller, null when
+// the extension names no picture format); null when cancelled.
+ovak::VFile* PutVPictureFile(const ovak::VFolder* inStart, const ovak::VFileKind** outKind,
+                             const ovak::VPicture* inPicture);

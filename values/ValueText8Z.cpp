@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "opening/VXliffLocalizationManager.h"
+#include "interpreter/V8ZPointer.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
@@ -242,9 +243,19 @@ void CellText(const Cell& inCell, int32_t inPosition, VString& outText, uint32_t
         case CV_Null:
             outText = ovak::VJSONValue::sNullString;
             return;
+        case CV_LegacyPtr: {
+            char** h = cvdetail::CellPtr<char*>(inCell);
+            pointeurrec record;
+            const bool has = h != nullptr && GetHandleSize(h) >= int32_t(sizeof record);
+            if (has)
+                std::memcpy(&record, *h, sizeof record);
+            wPointerToString(has ? &record : nullptr, outText, inContext);
+            return;
+        }
+        case CV_Pointer:
+            V8ZPointer::ToString(cvdetail::CellPtr<V8ZPointer>(inCell), inContext, outText);
+            return;
         default:
-            // Legacy pointers (23) and pointer objects (40) need the pointer
-            // renderer of the language, which this library does not have.
             return;
     }
 }
@@ -458,6 +469,14 @@ void wChampVarToString(const Cell* inCell, int32_t inPosition, VString& outText,
     }
 }
 
+void wPointerToString(const pointeurrec* inRecord, VString& outText, VDBLanguageContext* inContext)
+{
+    V8ZPointer* pointer = inRecord != nullptr ? V8ZPointer::CreateFromLegacy(*inRecord) : nullptr;
+    V8ZPointer::ToString(pointer, inContext, outText);
+    if (pointer != nullptr)
+        pointer->Release();
+}
+
 void TypeKindToString(uint8_t inKind, int32_t inSize, VString& ioText)
 {
     struct Row {
@@ -584,8 +603,11 @@ void CopyChampVarToScrap(const Cell* inCell, int32_t inPosition, uint32_t inFlag
         return;
     uint8_t kind = inCell->fKind;
     auto putText = [&](const VString& inText) {
+        // Text goes to the scrap with line feeds as line ends.
+        VString lines(inText);
+        lines.ConvertCarriageReturns(ovak::eCRM_LF);
         ioScrap.Clear();
-        ioScrap.SetText(inText);
+        ioScrap.SetText(lines);
     };
     auto putPicture = [&](const ovak::VPicture* inPicture) {
         if (inPicture == nullptr || inPicture->IsPictEmpty())

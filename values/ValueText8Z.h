@@ -32,6 +32,9 @@ enum : uint32_t {
 // The context may be null.
 void wChampVarToString(const champvar_template<256>* inCell, int32_t inPosition, ovak::VString& outText,
                        uint32_t inFlags, VDBLanguageContext* inContext);
+// Display text of a legacy pointer record through the language pointer;
+// a null record gives the text of a null pointer ("Nil").
+void wPointerToString(const pointeurrec* inRecord, ovak::VString& outText, VDBLanguageContext* inContext);
 // The type name of a kind; inSize is the declared length shown for fixed
 // strings (kinds 0, 21, 24). Unknown kinds leave the text unchanged.
 void TypeKindToString(uint8_t inKind, int32_t inSize, ovak::VString& ioText);

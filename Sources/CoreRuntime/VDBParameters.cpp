@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/VCalcBlock.h"
@@ -118,6 +121,55 @@ int32_t dbp_BoolSetting(const VDBParamRequest& inRequest, const BoolKey& inKey)
     return answer;
 }
 
+// The query states of a process in a database (selectors 46, 47 and 49):
+// two per table context and one for the database context, 0 to 2 each. They
+// live in the process's database context and end with it.
+struct VDBParamQueryStates : public VObject, public IRefCountable {
+    std::map<int16_t, std::pair<int32_t, int32_t>> fTables;
+    int32_t fDatabase = 0;
+};
+// Its key among the command states of a database context.
+constexpr int kQueryStatesKey = int(FourCC("DBPq"));
+
+// The states of the calling process, made on first use; null without a
+// database context (the selectors then answer -1).
+VDBParamQueryStates* dbp_QueryStates(const VDBParamRequest& inRequest)
+{
+    VDBBaseContext* base = inRequest.fContext != nullptr ? db_GetBaseContext(inRequest.fContext) : nullptr;
+    if (base == nullptr)
+        return nullptr;
+    if (auto* states = static_cast<VDBParamQueryStates*>(base->GetCommandState(kQueryStatesKey)))
+        return states;
+    VRefPtr<VDBParamQueryStates> states(new VDBParamQueryStates, false);
+    base->SetCommandState(kQueryStatesKey, states.Get());
+    return states.Get();
+}
+
+// Selectors 46 and 47 (a table context's states) and 49 (the database
+// context's): values 0 to 2 are stored, others refused.
+int32_t dbp_QueryState(const VDBParamRequest& inRequest, bool& outUnknown)
+{
+    if (inRequest.fSet && (inRequest.fValue < 0 || inRequest.fValue > 2)) {
+        outUnknown = true;
+        return 0;
+    }
+    VDBParamQueryStates* states = dbp_QueryStates(inRequest);
+    if (states == nullptr)
+        return -1;
+    int32_t* state = &states->fDatabase;
+    if (inRequest.fSelector != 49) {
+        V8ZDatabase* db = inRequest.fDatabase;
+        if (db == nullptr || db->GetCritHandle(inRequest.fTable) == nullptr)
+            return -1;   // no table context for that table
+        auto& pair = states->fTables[inRequest.fTable];
+        state = inRequest.fSelector == 46 ? &pair.first : &pair.second;
+    }
+    const int32_t answer = *state;
+    if (inRequest.fSet)
+        *state = inRequest.fValue;
+    return answer;
+}
+
 bool dbp_IsUnknown(int32_t inSelector)
 {
     switch (inSelector) {
@@ -201,12 +253,9 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
         case 40: answer = dbp_Setting(inRequest, SettingsWebOnRemote::https_port_number); break;
         case 41: answer = db != nullptr ? 1 : 0; break;   // the language is always Unicode here
         case 46: case 47: case 49:
-            // Server-side query states: no table or database context keeps one here.
-            if (set && (value < 0 || value > 2)) {
-                unknown = true;
+            answer = dbp_QueryState(inRequest, unknown);
+            if (unknown)
                 return 0;
-            }
-            answer = -1;
             break;
         case 48: return set ? 0 : -1;
         case 50: return set ? 0 : 1;
@@ -251,6 +300,11 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
                 return 0;
             break;
         case 100: answer = db != nullptr && db->WithDotSyntax() ? 1 : 0; break;
+        case 109:
+            answer = db != nullptr && db->GetTimeAsMillisecondsInJSON() ? 1 : 0;
+            if (set && db != nullptr)
+                db->SetTimeAsMillisecondsInJSON(value == 1);
+            break;
         case 112: answer = db != nullptr && db->IsProject() ? 1 : 0; break;
         case 113: answer = gDatabase_application->IsProject() ? 1 : 0; break;
         case 20000: {

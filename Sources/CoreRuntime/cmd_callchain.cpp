@@ -9,6 +9,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "language/definition/VCommandRegistration.h"
@@ -103,18 +104,43 @@ void do_GetCurrentMethodName(runtime8zLink* inLink)
     returnString(inLink, frames.empty() ? VString() : frames.front()->fMethodName);
 }
 
+// The "type" of a frame from the kind of the code it runs.
+VString chain_FrameType(int16_t inKind)
+{
+    static const struct {
+        int16_t fKind;
+        const char* fType;
+    } kTypes[] = {
+        {1, "projectMethod"}, {2, "formObjectMethod"}, {3, "formMethod"},     {5, "databaseMethod"},
+        {6, "executeOnServer"}, {7, "triggerMethod"},  {9, "executeFormula"},
+    };
+    for (const auto& t : kTypes)
+        if (t.fKind == inKind)
+            return VString(t.fType);
+    return VString();
+}
+
+// A frame runs the code its descriptor names, or else the host database's
+// project method of its name. The database is named without the structure
+// file's extension.
 void do_GetCallStack(runtime8zLink* inLink)
 {
     auto list = AdoptRef(new VJSONArray);
-    // Interpreted code runs the host database's methods: its name (without
-    // the structure file's extension) is each frame's database.
-    VString database;
-    if (V8ZDatabase* host = db_GetHostDatabase())
-        host->GetName(database, true);
+    VString host;
+    if (V8ZDatabase* database = db_GetHostDatabase())
+        database->GetName(host, true);
     for (const AStackDesc* frame : chain_RunningFrames(valuecmds::Interpreted(inLink))) {
         auto element = AdoptRef(new VJSONObject);
-        (void)element->SetPropertyAsString("type", VString("projectMethod"));
-        (void)element->SetPropertyAsString("name", frame->fMethodName);
+        VCodeDescriptor* descriptor = frame->fDescriptor;
+        VString name = frame->fMethodName;
+        VString database = host;
+        if (descriptor != nullptr) {
+            descriptor->GetLabelString(name, false);
+            if (V8ZDatabase* own = descriptor->GetDatabase())
+                own->GetName(database, true);
+        }
+        (void)element->SetPropertyAsString("type", chain_FrameType(descriptor != nullptr ? descriptor->GetKind() : 1));
+        (void)element->SetPropertyAsString("name", name);
         (void)element->SetProperty("line", VJSONValue(double(frame->fLink->fCurrentLine)));
         (void)element->SetPropertyAsString("database", database);
         (void)list->Push(VJSONValue(element.Get()));

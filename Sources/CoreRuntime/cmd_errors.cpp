@@ -1,6 +1,6 @@
 // The commands about errors and code run by name: the error-catching
 // method, throwing errors of the database's own code, assertions and their
-// switch, aborting, running a project method (or a language command) by
+// switch, aborting, tracing, running a project method (or a language command) by
 // name, running a formula given as text and the name of a language command.
 // The error machinery itself is the interpreter's; these handlers feed it.
 #include <cstring>
@@ -208,6 +208,13 @@ void do_Abort(runtime8zLink* inLink)
         context->Abort();
 }
 
+// Tracing shows the process's code in the debugger. The runtime has no
+// debugger, so a process has no debug context: starting and stopping a
+// trace change nothing and the method goes on, as it does where the
+// debugger is not allowed.
+void do_Trace(runtime8zLink*) {}
+void do_NoTrace(runtime8zLink*) {}
+
 // Stores a result into the receiver parameter (nothing for an undefined result).
 void err_StoreResult(runtime8zLink* inLink, int inReceiver, Cell& ioResult)
 {
@@ -336,7 +343,8 @@ void InstallCommands_errors()
         {155, &do_OnErrorCall},      {704, &do_GetOnErrorCall},  {1520, &do_ThrowError},
         {1129, &do_Assert},          {1132, &do_Asserted},       {1130, &do_GetAssertEnabled},
         {1131, &do_SetAssertEnabled}, {156, &do_Abort},          {1007, &do_ExecuteMethod},
-        {63, &do_exec},              {538, &do_CommandName},
+        {63, &do_exec},              {538, &do_CommandName},      {157, &do_Trace},
+        {158, &do_NoTrace},
     };
     AddCommandHandlers(kHandlers);
 }

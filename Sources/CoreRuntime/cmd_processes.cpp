@@ -21,7 +21,10 @@
 #include "interpreter/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VCommandParams.h"
 
@@ -341,18 +344,87 @@ void do_KillWorker(runtime8zLink* inLink)
         manager->KillPublicWorker(worker.Get());
 }
 
-// Forms do not run headless, so no window shows one: the call is checked
-// like any other and then dropped, as it is for a window without a form.
+// Hands a worker message to the form the window shows; false when the
+// window shows none.
+bool proc_PostToWindowForm(const VWindow& inWindow, V8ZWorkerMessage* inMessage)
+{
+    saisierec* form = GetZFromWindow(inWindow);
+    if (form == nullptr)
+        return false;
+    GetWindowContextServices()->PostWorkerMessage(form, inMessage);
+    return true;
+}
+
+// A method call for the form of a window that is not the calling
+// process's own: run in the main task, it finds the window by its
+// reference then and hands the call to the form it shows, or drops it
+// when the window is gone or shows no form.
+class VMessage_CallForm : public VMessage {
+public:
+    VMessage_CallForm(int32_t inWindowRef, V8ZWorkerMessage* inMessage) : fWindowRef(inWindowRef), fMessage(inMessage)
+    {
+    }
+
+protected:
+    void DoExecute() override
+    {
+        VWindow window;
+        Find8ZWindowByID(fWindowRef, window);
+        if (!window.IsNull())
+            (void)proc_PostToWindowForm(window, fMessage.Get());
+    }
+
+private:
+    int32_t fWindowRef;
+    VRefPtr<V8ZWorkerMessage> fMessage;
+};
+
+// The window is the process's own when a cooperative process calls for a
+// window the window manager gives to it. An own window with a form gets
+// the call at once; without a form the process's window stack keeps it
+// for its top window. Any other window gets it through the main task.
 void do_CallForm(runtime8zLink* inLink)
 {
-    stopnewprocess = false;
-    (void)GetLongParam(inLink, 1);
+    const bool trace = stopnewprocess.exchange(false);
+    const int32_t windowRef = GetLongParam(inLink, 1);
+    const int32_t current = proc_Current();
+    VTask* task = VTask::GetCurrent();
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    const bool own = task != nullptr && !task->IsPreemptive() && manager != nullptr &&
+                     manager->GetProcess8ZID(windowRef) == current;
     VString methodName;
     VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
-    if (!method)
+    if (!method) {
         zsyntax(proc_kNoSuchMethod, inLink);
-    else if (!method->IsAllowed(nullptr))
+        return;
+    }
+    if (!method->IsAllowed(nullptr)) {
         procerr7(inLink->fBlock, proc_kMessageList, proc_kMethodNotAllowed);
+        return;
+    }
+    VRefPtr<V8ZMethodCallParameters> params = AdoptRef(proc_CreateParameters(inLink, 3, !own, nullptr));
+    if (!params) {
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kNoMemory);
+        return;
+    }
+    VRefPtr<V8ZWorkerMessage> message =
+        AdoptRef(V8ZWorkerMessage::CreateProjectMethodMessage(method.Get(), params.Get(), trace));
+    if (!message)
+        return;
+    if (own) {
+        const VWindow window = manager->Find8ZWindowByID(windowRef);
+        if (window.IsNull() || proc_PostToWindowForm(window, message.Get()))
+            return;
+        VRefPtr<VWindowStack> stack(RetainProcessWindowStack(current), false);
+        if (stack)
+            stack->PostTopWindowWorkerMessage(window, message.Get());
+        return;
+    }
+    VTask* main = VTask::GetMain();
+    if (main == nullptr)
+        return;
+    VRefPtr<VMessage_CallForm> call(new VMessage_CallForm(windowRef, message.Get()), false);
+    (void)main->GetMessageQueue()->Post(call.Get(), false, 0);
 }
 
 void do_GetActivity(runtime8zLink* inLink)

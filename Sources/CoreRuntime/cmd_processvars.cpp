@@ -11,6 +11,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "toolbox/VRefPtr.h"
+#include "values/CellCopy.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
 
@@ -49,7 +50,8 @@ VDataSource* pv_VariableIn(runtime8zLink* inLink, int inNumber, VDBLanguageConte
     return new (std::nothrow) VDataSource_variable(inContext, scope, cell->fPayload, inContext->DefaultDataSourceOptions());
 }
 
-// Copies a clone of the source's value into the target.
+// Copies a clone of the source's value into the target (shared objects
+// and collections inside it stay shared).
 EDataSourceError pv_Copy(VDataSource* inSource, VDataSource* inTarget)
 {
     if (inSource == nullptr || inTarget == nullptr)
@@ -61,7 +63,7 @@ EDataSourceError pv_Copy(VDataSource* inSource, VDataSource* inTarget)
         return err;
     Cell clone;
     pv_Undefined(clone);
-    if (!copycv_clone(&value, &clone, false)) {
+    if (!cv_CloneForProcess(&value, &clone)) {
         DisposeCV(&clone);
         return kDS_NoMemory;
     }

@@ -21,6 +21,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"
+#include "database/VSortLines.h"
 #include "database/dbdefinition.h"
 #include "interpreter/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext.h"
@@ -53,9 +54,9 @@ constexpr size_t qry_kMaxSortLines = 30;
 // The pending query settings of a process, kept by its base context of the
 // database, so that they go with the process.
 struct qry_ProcessState : public IRefCountable {
-    VDBQuerySettings fSettings;
-    // The variable of destination 3, which receives the number found.
-    VRefPtr<V8ZPointer> fVariable;
+    // Destination (with the variable of destination 3, which receives the
+    // number found), record limit and lock report.
+    VQuerySettings fSettings;
 };
 
 VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
@@ -78,10 +79,11 @@ VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
 // destination variable (nothing when it no longer exists).
 void qry_Deliver(runtime8zLink* inLink, const qry_ProcessState* inState, const VDBQueryOutcome& inOutcome)
 {
-    if (inState->fSettings.fDestination != 3 || !inState->fVariable)
+    V8ZPointer* variable = nullptr;
+    if (inState->fSettings.GetDestination(&variable, nullptr) != 3 || variable == nullptr)
         return;
     VRefPtr<VDataSource> ds;
-    ds.Adopt(CreateDataSourceFromPointer(inState->fVariable.Get(), valuecmds::Context(inLink), 0));
+    ds.Adopt(CreateDataSourceFromPointer(variable, valuecmds::Context(inLink), 0));
     if (ds)
         (void)ds->SetLong(inOutcome.fCount);
 }
@@ -207,27 +209,6 @@ bool qry_Begin(runtime8zLink* inLink, qry_Call& outCall)
 // Editor option: table and field names in their virtual-structure form.
 constexpr uint32_t qry_kEditorVirtualNames = 8;
 
-// The query mode as the query dialog numbers it, and back.
-double qry_DialogMode(int16_t inScope)
-{
-    switch (inScope) {
-        case 1: return 2;
-        case 3: return 3;
-        case 2: return 4;
-        default: return 1;
-    }
-}
-
-bool qry_ModeFromDialog(double inNumber, int16_t* ioScope)
-{
-    const int n = int(inNumber);
-    if (n != inNumber || n < 1 || n > 4)
-        return false;
-    static const int16_t kModes[] = {0, 1, 3, 2};
-    *ioScope = kModes[n - 1];
-    return true;
-}
-
 // The query editor (the dialog "Query") on the table: true when it was
 // validated; the query typed comes back as a formula of the table (null when
 // its text does not tokenize) and the mode chosen in ioScope. Headless,
@@ -235,43 +216,8 @@ bool qry_ModeFromDialog(double inNumber, int16_t* ioScope)
 bool EditQuery(runtime8zLink* inLink, int16_t inTable, bool inRestrictToSelection, int16_t* ioScope,
                calcrec*** outFormula)
 {
-    *outFormula = nullptr;
-    const VString kString("C_QueryString"), kDestination("C_QueryDestination");
-    VStandardDialogDelegate dialog(VString("Query"));
-    VJSONObject* values = dialog.GetValues();
-    if (values == nullptr ||
-        !values->SetPropertyAsString(kString, VString()) ||
-        !values->SetProperty(kDestination, VJSONValue(qry_DialogMode(*ioScope))) ||
-        !values->SetPropertyAsBool(VString("C_RestrictToCurrentSelection"), inRestrictToSelection) ||
-        !values->SetPropertyAsBool(VString("C_UseVirtualStructure"), true) ||
-        !values->SetProperty(VString("C_tableID"), VJSONValue(double(inTable))))
-        return false;
-    if (!dialog.RunModal(nullptr))
-        return false;
-    VString text;
-    double mode = 0;
-    (void)values->GetPropertyAsString(kString, text);
-    V8ZDatabase* database = datacmds::Database(inLink);
-    calcrec** formula = wTokenize(GetCritHandle(database, inTable), text, database, false,
-                                  (qry_kEditorVirtualNames & 8) != 0);
-    // A text that does not make a sound formula counts as not tokenized.
-    VString message;
-    if (formula != nullptr && !wCheckCalc(formula, true, message))
-        DisposeFormula(formula);
-    if (formula != nullptr) {
-        if (values->GetPropertyAsNumber(kDestination, mode))
-            (void)qry_ModeFromDialog(mode, ioScope);
-        *outFormula = formula;
-    }
-    return true;
-}
-
-// The order-by editor (the dialog "Order By"): true when validated, the
-// lines then hold the criteria chosen. Headless it reads cancelled.
-bool EditSorts(runtime8zLink*, std::vector<VDBSortLine>&)
-{
-    VStandardDialogDelegate dialog(VString("Order By"));
-    return dialog.RunModal(nullptr);
+    return qed::EditQuery(GetCritHandle(datacmds::Database(inLink), inTable), outFormula, ioScope,
+                          inRestrictToSelection, qry_kEditorVirtualNames, nullptr);
 }
 
 // Runs a formula the query editor gave, with the settings of the call.
@@ -332,7 +278,7 @@ void do_Query(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, true);
         return;
     }
-    VDBQuerySettings settings = state->fSettings;
+    VDBQuerySettings settings = state->fSettings.ToQuerySettings();
     settings.fScope = inLink->fCommandNumber == 341 ? 1 : 0;
     VDBQueryOutcome outcome;
     bool ok = false;
@@ -422,7 +368,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, true);
         return;
     }
-    VDBQuerySettings settings = state->fSettings;
+    VDBQuerySettings settings = state->fSettings.ToQuerySettings();
     settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
     VDBQueryOutcome outcome;
     const bool ok = dbq_Query(context, qry_Owner(inLink), pending.GetLines(), settings, &outcome);
@@ -443,7 +389,7 @@ void do_QueryByFormula(runtime8zLink* inLink)
     qry_ProcessState* state = call.fState;
     bool compiled = false;
     calcrec** formula = ParseFormula(inLink, next, &compiled);
-    VDBQuerySettings settings = state->fSettings;
+    VDBQuerySettings settings = state->fSettings.ToQuerySettings();
     settings.fScope = inLink->fCommandNumber == 207 ? 1 : 0;
     if (formula == nullptr) {
         // No formula: the query editor; a text that does not tokenize leaves
@@ -483,7 +429,7 @@ void do_QueryByExample(runtime8zLink* inLink)
     std::vector<VDBQueryLine> lines;
     if (!QueryByExample(inLink, call.fTable, lines, withScrollBars))
         return;   // OK stays 0
-    VDBQuerySettings settings = call.fState->fSettings;
+    VDBQuerySettings settings = call.fState->fSettings.ToQuerySettings();
     settings.fScope = 0;
     VDBQueryOutcome outcome;
     const bool ok = dbq_Query(call.fContext, qry_Owner(inLink), lines, settings, &outcome);
@@ -541,7 +487,7 @@ void do_QueryWithArray(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, true);
         return;
     }
-    VDBQuerySettings settings = state->fSettings;
+    VDBQuerySettings settings = state->fSettings.ToQuerySettings();
     settings.fScope = inLink->fCommandNumber == 1050 ? 1 : 0;
     // The source keeps the array cell it handed out until it is released.
     VDBQueryOutcome outcome;
@@ -679,8 +625,15 @@ void do_tri(runtime8zLink* inLink)
         return;
     }
     bool ok = true;
-    if (tableState.fSortLines.empty() && inLink->fCommandNumber == 49)
-        ok = EditSorts(inLink, tableState.fSortLines);
+    // The order-by editor's lines (fields and formulas) live only for this
+    // run: the pending lines are consumed by it anyway.
+    VSortLines edited;
+    if (tableState.fSortLines.empty() && inLink->fCommandNumber == 49) {
+        ok = qed::EditSorts(GetCritHandle(datacmds::Database(inLink), table), edited, qry_kEditorVirtualNames,
+                            nullptr);
+        if (ok && edited.Count() > 0)
+            ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), edited.ToSortLines());
+    }
     if (ok && !tableState.fSortLines.empty())
         ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), tableState.fSortLines);
     if (ok)
@@ -775,13 +728,13 @@ void do_SetQueryLimit(runtime8zLink* inLink)
     qry_ProcessState* state = qry_State(inLink);
     const int32_t limit = GetLongParam(inLink, 1);
     if (state != nullptr)
-        state->fSettings.fLimit = limit < 0 ? 0 : limit;
+        state->fSettings.SetRecordLimit(limit < 0 ? 0 : limit);
 }
 
 void do_GetQueryLimit(runtime8zLink* inLink)
 {
     const qry_ProcessState* state = qry_State(inLink);
-    returnLong(inLink, state != nullptr ? state->fSettings.fLimit : 0);
+    returnLong(inLink, state != nullptr ? state->fSettings.GetRecordLimit() : 0);
 }
 
 // 661: records found are loaded locked and those held elsewhere reported.
@@ -790,7 +743,7 @@ void do_SetQueryAndLock(runtime8zLink* inLink)
     qry_ProcessState* state = qry_State(inLink);
     const bool lock = GetBoolParam(inLink, 1);
     if (state != nullptr)
-        state->fSettings.fLock = lock;
+        state->fSettings.SetLockReport(lock);
 }
 
 // 396: 0 the current selection, 1 a named set, 2 a named selection, 3 a
@@ -803,15 +756,16 @@ void do_SetQueryDestination(runtime8zLink* inLink)
         return;
     switch (mode) {
         case 0:
-            state->fVariable = nullptr;
-            state->fSettings.fName.Clear();
+            state->fSettings.SetContainerCurrentSelection();
             break;
         case 1:
         case 2: {
             VString name;
             (void)GetStringParam(inLink, 2, name);
-            state->fVariable = nullptr;
-            state->fSettings.fName = name;
+            if (mode == 1)
+                state->fSettings.SetContainerSet(name);
+            else
+                state->fSettings.SetContainerSelection(name);
             break;
         }
         case 3: {
@@ -828,15 +782,13 @@ void do_SetQueryDestination(runtime8zLink* inLink)
                 datacmds::RaiseError(inLink, qry_kErrNoVariable);
                 return;
             }
-            state->fVariable = pointer;
-            state->fSettings.fName.Clear();
+            state->fSettings.SetContainerVariable(pointer.Get());
             break;
         }
         default:
             datacmds::RaiseError(inLink, qry_kErrStrayParameter);
             return;
     }
-    state->fSettings.fDestination = int16_t(mode);
 }
 
 // 1155: the mode, the name and the variable's pointer, each where given.
@@ -845,12 +797,15 @@ void do_GetQueryDestination(runtime8zLink* inLink)
     const qry_ProcessState* state = qry_State(inLink);
     if (state == nullptr)
         return;
+    V8ZPointer* variable = nullptr;
+    VString name;
+    const uint8_t destination = state->fSettings.GetDestination(&variable, &name);
     if (inLink->fParameterCount >= 1)
-        SetLongParam(inLink, 1, state->fSettings.fDestination);
+        SetLongParam(inLink, 1, destination);
     if (inLink->fParameterCount >= 2)
-        SetStringParam(inLink, 2, state->fSettings.fName);
+        SetStringParam(inLink, 2, name);
     if (inLink->fParameterCount >= 3)
-        SetPointerParam(inLink, 3, state->fVariable.Get());
+        SetPointerParam(inLink, 3, variable);
 }
 
 // ------------------------------------------------- relations and index scans
@@ -863,7 +818,7 @@ VDBQuerySettings qry_FreshSettings(const qry_ProcessState* inState)
 {
     VDBQuerySettings settings;
     if (inState != nullptr)
-        settings.fLock = inState->fSettings.fLock;
+        settings.fLock = inState->fSettings.GetLockReport();
     return settings;
 }
 

@@ -8,14 +8,25 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "interpreter/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/engine/DB8Z.h"
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDBVirtualNames.h"
+#include "database/VDBVirtualStructure.h"
+#include "database/dbdefinition.h"
+#include "language/tokenizer/VLineTokenizer.h"
 #include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/datasources/VDataSource.h"
 
 namespace ovak::coreruntime {
 
@@ -242,6 +253,270 @@ void do_TriggerAttributes(runtime8zLink* inLink)
 
 }  // namespace
 
+namespace {
+
+constexpr int16_t st_kErrCountsDiffer = 74;
+constexpr int16_t st_kErrBadTitle = 36;
+
+// The titles and numbers of a title command's two arrays (parameters n and
+// n + 1); false with the error raised when they are not a text array and a
+// numeric array of one size.
+bool st_ReadTitleArrays(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTitles,
+                        std::vector<int32_t>& outNumbers)
+{
+    using Cell = champvar_template<256>;
+    VRefPtr<VDataSource> titles = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    VRefPtr<VDataSource> numbers = AdoptRef(CreateDataSource(inLink, inNumber + 1, true));
+    Cell t, n;
+    BuildEmptyCV(CV_Undefined, 0, &t);
+    BuildEmptyCV(CV_Undefined, 0, &n);
+    // The sources keep the array cells they hand out until released.
+    const bool textOK = titles && titles->GetValue(t) == kDS_OK && IsArrayKind(t.fKind) &&
+                        IsAlphaKind(GuessBestArrayElementKind(t.fKind));
+    if (!textOK) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_StrUnicodeArray);
+        return false;
+    }
+    const bool numberOK = numbers && numbers->GetValue(n) == kDS_OK && IsArrayKind(n.fKind) &&
+                          IsNumericalKind(GuessBestArrayElementKind(n.fKind));
+    if (!numberOK) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_ShortArray);
+        return false;
+    }
+    const int count = GetArraySize(&t);
+    if (count != GetArraySize(&n)) {
+        datacmds::RaiseError(inLink, st_kErrCountsDiffer);
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) {
+        Cell element;
+        BuildEmptyCV(CV_Undefined, 0, &element);
+        bool owns = false;
+        VString title;
+        if (GetArrayCVElem(&t, i, -1, &element, &owns, false) == kCV_OK)
+            (void)CVToString(element, title);
+        if (owns)
+            DisposeCV(&element);
+        outTitles.push_back(title);
+        outNumbers.push_back(GetLongFromArray(n, i));
+    }
+    return true;
+}
+
+V8ZDatabase_engine* st_TitlesOwner(runtime8zLink* inLink)
+{
+    return dynamic_cast<V8ZDatabase_engine*>(datacmds::Database(inLink));
+}
+
+// The structures a setter changes: the first, and the second with "*".
+std::vector<::VVirtualStructure*> st_StructuresToSet(runtime8zLink* inLink, bool inBoth)
+{
+    std::vector<::VVirtualStructure*> out;
+    if (V8ZDatabase_engine* owner = st_TitlesOwner(inLink)) {
+        out.push_back(owner->MakeVirtualStructure(false));
+        if (inBoth)
+            out.push_back(owner->MakeVirtualStructure(true));
+    }
+    return out;
+}
+
+// 601: the table titles replaced (nothing changes when one is refused).
+void do_setfiletitles(runtime8zLink* inLink)
+{
+    std::vector<VString> titles;
+    std::vector<int32_t> numbers;
+    if (!st_ReadTitleArrays(inLink, 1, titles, numbers))
+        return;
+    const bool both = inLink->fParameterCount >= 3;
+    std::vector<StVirtualTable> entries;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        VDB8ZTableProxy* proxy = st_LiveTable(inLink, numbers[i]);
+        if (proxy == nullptr) {
+            datacmds::RaiseError(inLink, st_kErrBadNumber);
+            return;
+        }
+        if (both && !ValidIdentifier(titles[i])) {
+            datacmds::RaiseError(inLink, st_kErrBadTitle);
+            return;
+        }
+        entries.push_back({titles[i], proxy});
+    }
+    // No titles at all: every table shows its own name again, in number
+    // order (an empty title reads as the name; field titles are kept).
+    if (entries.empty()) {
+        V8ZDatabase* database = datacmds::Database(inLink);
+        for (int16_t n = 1; database != nullptr && n <= database->GetLastTableNo(); ++n)
+            if (VDB8ZTableProxy* proxy = st_LiveTable(inLink, n))
+                entries.push_back({VString(), proxy});
+    }
+    for (::VVirtualStructure* structure : st_StructuresToSet(inLink, both))
+        (void)structure->SetVirtualTables(entries);
+}
+
+// 602: the field titles of one table replaced.
+void do_setfieldtitles(runtime8zLink* inLink)
+{
+    VDB8ZTableProxy* proxy = nullptr;
+    if (!GetTableOrSubTableParam(inLink, 1, proxy, true) || proxy == nullptr)
+        return;
+    std::vector<VString> titles;
+    std::vector<int32_t> numbers;
+    if (!st_ReadTitleArrays(inLink, 2, titles, numbers))
+        return;
+    const bool both = inLink->fParameterCount >= 4;
+    VRefPtr<VectorOfStVirtualField> fields = AdoptRef(new VectorOfStVirtualField);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const int32_t field = numbers[i];
+        if (field < 1 || field > proxy->GetFieldCount() || !proxy->FieldExists(int16_t(field))) {
+            datacmds::RaiseError(inLink, st_kErrBadNumber);
+            return;
+        }
+        if (both && !ValidIdentifier(titles[i])) {
+            datacmds::RaiseError(inLink, st_kErrBadTitle);
+            return;
+        }
+        fields->fFields.push_back({titles[i], int16_t(field)});
+    }
+    for (::VVirtualStructure* structure : st_StructuresToSet(inLink, both))
+        (void)structure->SetVirtualFields(proxy, fields.Get());
+}
+
+// Hands a text array and a Long array to the variables at n and n + 1.
+bool st_WriteTitleArrays(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTitles,
+                         const std::vector<int32_t>& inNumbers)
+{
+    using Cell = champvar_template<256>;
+    Cell t, n;
+    std::memset(&t, 0, sizeof t);
+    std::memset(&n, 0, sizeof n);
+    t.fKind = n.fKind = CV_Undefined;
+    if (NewArray(&t, CV_StrUnicodeArray, 0, 0) != kCV_OK)
+        return false;
+    if (NewArray(&n, CV_LongArray, 0, 0) != kCV_OK) {
+        DisposeCV(&t);
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < inTitles.size() && ok; ++i)
+        ok = AddStringToArray(&t, inTitles[i]) == kCV_OK && AddLongToArray(&n, inNumbers[i]) == kCV_OK;
+    VRefPtr<VDataSource> titles = AdoptRef(CreateDataSource(inLink, inNumber, false));
+    VRefPtr<VDataSource> numbers = AdoptRef(CreateDataSource(inLink, inNumber + 1, false));
+    if (!ok || !titles || !numbers) {
+        DisposeCV(&t);
+        DisposeCV(&n);
+        return false;
+    }
+    const bool first = ReportDataSourceError(inLink->fBlock, titles->SetValue(t, kDSOpt_HandOver), CV_StrUnicodeArray);
+    const bool second = ReportDataSourceError(inLink->fBlock, numbers->SetValue(n, kDSOpt_HandOver), CV_LongArray);
+    return first && second;
+}
+
+// 803: the titles and numbers of the visible tables, in the structure's order.
+void do_getfiletitles(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    const ::VVirtualStructure* structure = db_GetHostVirtualStructure(inLink->fParameterCount >= 3);
+    std::vector<VString> titles;
+    std::vector<int32_t> numbers;
+    for (VVirtualTableIterator it(structure); it.GetTable() != nullptr; ++it) {
+        VDB8ZTableProxy* table = it.GetTable();
+        const bool visible = structure != nullptr ? structure->IsTableVisible(table, false) : table->IsVisible();
+        if (!visible || table->IsTrashed())
+            continue;
+        VString title;
+        it.GetTableName(title);
+        titles.push_back(title);
+        numbers.push_back(table->GetTableNumber());
+    }
+    valuecmds::SetOK(inLink, st_WriteTitleArrays(inLink, 1, titles, numbers));
+}
+
+// 804: the titles and numbers of a table's visible fields.
+void do_getfieldtitles(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VDB8ZTableProxy* proxy = nullptr;
+    if (!GetTableOrSubTableParam(inLink, 1, proxy, true) || proxy == nullptr)
+        return;
+    const ::VVirtualStructure* structure = db_GetHostVirtualStructure(inLink->fParameterCount >= 4);
+    std::vector<VString> titles;
+    std::vector<int32_t> numbers;
+    for (VVirtualFieldIterator it(proxy, structure); it.GetField() != 0; ++it) {
+        if (!IsFieldVisible(proxy, it.GetField()))
+            continue;
+        VString title;
+        it.GetFieldName(title);
+        titles.push_back(title);
+        numbers.push_back(it.GetField());
+    }
+    valuecmds::SetOK(inLink, st_WriteTitleArrays(inLink, 2, titles, numbers));
+}
+
+// The field of a command "read by reference": a field operand, or a table
+// and a field number, or a pointer; the number of the first output.
+int st_FieldByReference(runtime8zLink* inLink, VDB8ZTableProxy*& outProxy, int16_t& outField)
+{
+    int16_t table = 0;
+    if (datacmds::IsFieldParam(inLink, 1, &table, &outField)) {
+        outProxy = datacmds::Database(inLink)->GetCritHandle(table);
+        return 2;
+    }
+    return ParseFieldByRefParam(inLink, 1, outProxy, outField);
+}
+
+// 685: the entry properties of a field: its choice list's name (none: the
+// application keeps no list manager), mandatory, not enterable, not
+// modifiable.
+void do_getfieldentryattr(runtime8zLink* inLink)
+{
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = 0;
+    const int first = st_FieldByReference(inLink, proxy, field);
+    if (proxy == nullptr || field <= 0)
+        return;
+    if (first <= inLink->fParameterCount)
+        SetStringParam(inLink, first, VString());
+    const bool flags[3] = {IsFieldMandatory(proxy, field), !IsFieldEnterable(proxy, field),
+                           !IsFieldModifiable(proxy, field)};
+    for (int i = 0; i < 3 && first + 1 + i <= inLink->fParameterCount; ++i)
+        SetBoolParam(inLink, first + 1 + i, flags[i]);
+}
+
+// 686: the relation starting at a field: the related table and field (0 and
+// 0 without one), the choice field, and the structure's automatic settings.
+void do_getfieldrelattr(runtime8zLink* inLink)
+{
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = 0;
+    const int first = st_FieldByReference(inLink, proxy, field);
+    if (proxy == nullptr || field <= 0)
+        return;
+    VRefPtr<CDB8ZRelation> relation(RetainManyToOneDB8ZRelation(proxy, field), false);
+    int32_t values[3] = {0, 0, 0};
+    bool automatic[2] = {false, false};
+    if (relation && relation->GetDestination() != nullptr && relation->GetDestination()->GetOwner() != nullptr) {
+        values[0] = relation->GetDestination()->GetOwner()->GetNum();
+        values[1] = int32_t(relation->GetDestination()->GetPosInRec());
+        VDB8ZTableProxy* choiceTable = nullptr;
+        short choiceField = 0;
+        if (GetFieldLinkChoiceField(relation.Get(), &choiceTable, &choiceField))
+            values[2] = choiceField;
+        automatic[0] = relation->IsAutoLoadNto1();
+        automatic[1] = relation->IsAutoLoad1toN();
+    }
+    const int count = inLink->fParameterCount;
+    for (int i = 0; i < 2; ++i)
+        if (first + i <= count)
+            SetLongParam(inLink, first + i, values[i]);
+    if (first + 2 <= count)
+        SetLongParam(inLink, first + 2, values[2]);
+    for (int i = 0; i < 2; ++i)
+        if (first + 3 + i <= count)
+            SetBoolParam(inLink, first + 3 + i, automatic[i]);
+}
+
+}  // namespace
+
 void InstallCommands_structure()
 {
     static const VCommandHandlerEntry kHandlers[] = {
@@ -250,7 +525,9 @@ void InstallCommands_structure()
         {258, &do_fieldattribute},     {687, &do_gettableproperties},
         {999, &do_IsTableNumberValid}, {1000, &do_IsFieldNumberValid},
         {716, &do_IsDatabaseLocked},   {369, &do_TriggerAction}, {398, &do_TriggerLevel},
-        {399, &do_TriggerAttributes},
+        {399, &do_TriggerAttributes}, {601, &do_setfiletitles},  {602, &do_setfieldtitles},
+        {803, &do_getfiletitles},      {804, &do_getfieldtitles}, {685, &do_getfieldentryattr},
+        {686, &do_getfieldrelattr},
     };
     AddCommandHandlers(kHandlers);
 }

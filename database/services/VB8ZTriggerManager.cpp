@@ -10,6 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBRecord_db8z.h"
+#include "database/services/VComponentBridgeDB8Z.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCalcBlock.h"
@@ -17,7 +18,9 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "methods/VMethodPath.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/ipc/VTask.h"
+#include "toolbox/VMessageCall.h"
 #include "values/Conversions.h"
 
 namespace ovak {
@@ -28,6 +31,8 @@ std::atomic<VB8ZTriggerManager::AllTriggersEnabledQuery> sAllTriggersEnabled{nul
 
 // Thread-safety kind of a trigger method that may run preemptively.
 constexpr int32_t kTriggerThreadSafety = 2;
+// How long a trigger waits for the web process of its engine context (s).
+constexpr int32_t kTriggerWebTimeOut = 3600;
 
 VDBLanguageContext* trg_AttachedLanguageContext(CDB8ZBaseContext* inContext)
 {
@@ -102,9 +107,32 @@ VError VB8ZTriggerManager::CallTrigger(DB8Z_TriggerType inType, CDB8ZRecord* inR
             ShouldLaunchCodeInPreemptiveThread(fDatabase, fDatabase->GetTriggerMethodID(proxy), kTriggerThreadSafety))
             return CallTriggerInCurrentTask(context, inType, inRecord, inContext);
     }
-    // The trigger would go to the web process bound to the engine context;
-    // without a web server nothing runs and the change goes on.
-    return VE_OK;
+    // Otherwise the web process bound to the engine context runs it, and
+    // this thread waits for its answer; without a web server or such a
+    // process nothing runs and the change goes on.
+    VB8ZWebServices* web = GetB8ZWebServices();
+    V8ZTaskConcrete* process =
+        web != nullptr ? web->RetainWebProcessWithDBZ8ContextUUID(DB8ZGetContextID(inContext), kTriggerWebTimeOut,
+                                                                  VString("REST"), VUUID())
+                       : nullptr;
+    if (process == nullptr)
+        return VE_OK;
+    VError result = VE_OK;
+    if (process->GetTask() != nullptr) {
+        VMessageCallFunctor<VError, VB8ZTriggerManager, decltype(&VB8ZTriggerManager::CallTriggerInWebProcess)> call(
+            this, &VB8ZTriggerManager::CallTriggerInWebProcess, process->GetTask());
+        result = call(inType, inRecord, inContext);
+    }
+    web->ReleaseWebProcess(process);
+    return result;
+}
+
+VError VB8ZTriggerManager::CallTriggerInWebProcess(DB8Z_TriggerType inType, CDB8ZRecord* inRecord,
+                                                   CDB8ZBaseContext* inEngineContext)
+{
+    V8ZTaskConcrete* current = GetCurrent8ZTask();
+    return CallTriggerInCurrentTask(current != nullptr ? current->GetLanguageContext() : nullptr, inType, inRecord,
+                                    inEngineContext);
 }
 
 VError VB8ZTriggerManager::CallTriggerInCurrentTask(VDBLanguageContext* inContext, DB8Z_TriggerType inType,

@@ -32,6 +32,10 @@ public:
     // engine context; otherwise the trigger's error as a "8ZRT" code.
     [[nodiscard]] VError CallTriggerInCurrentTask(VDBLanguageContext* inContext, DB8Z_TriggerType inType,
                                                   CDB8ZRecord* inRecord, CDB8ZBaseContext* inEngineContext);
+    // The same in the web process bound to the engine context, with that
+    // process's language context (called in the web process).
+    [[nodiscard]] VError CallTriggerInWebProcess(DB8Z_TriggerType inType, CDB8ZRecord* inRecord,
+                                                 CDB8ZBaseContext* inEngineContext);
 
     // The database context's side.
     bool IsTriggerDefined(VDB8ZTableProxy* inTable, uint8_t inAction) override;

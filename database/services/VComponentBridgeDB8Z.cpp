@@ -40,6 +40,9 @@ namespace {
 
 std::atomic<VB8ZWebServices*> sWebServices{nullptr};
 
+// How long a REST call waits for the web process of its engine context (s).
+constexpr int32_t kRESTProcessTimeOut = 10;
+
 const VString& RESTProcessName()
 {
     static const VString kName("REST");
@@ -322,19 +325,24 @@ VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted*
 
 VError VComponentBridgeDB8Z::_CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult,
                                             CDB8ZTable* inTable, CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
-                                            IHTTPResponse* inResponse)
+                                            IHTTPResponse* inResponse, CDB8ZBaseContext* inContext)
 {
-    // The web process serves this request alone: no session of an earlier
-    // request shows through, and the process's own state comes back after.
+    // The web process serves this request alone, in the session of the
+    // engine context (the null one when it has none): no session of an
+    // earlier request shows through, and the process's own state comes
+    // back after.
     VDBLanguageContext_interpreted* context = CurrentInterpretedContext();
-    const VUUID noSession;
-    StWebRequest request(context, inResponse, &noSession);
+    VUUID session;
+    VTime expires;
+    DB8ZGetContextSession(inContext, session, expires);
+    StWebRequest request(context, inResponse, &session, &expires);
     return CallMethodInContext(context, inName, inParams, nullptr, *outResult, inTable, ioSelection, inRecord);
 }
 
 VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inParams, CDB8ZTable* inTable,
                                           CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
-                                          VJSONValue& outResult, CDB8ZBaseContext*, IHTTPResponse* inResponse)
+                                          VJSONValue& outResult, CDB8ZBaseContext* inContext,
+                                          IHTTPResponse* inResponse)
 {
     outResult = VJSONValue();
     if (VDBLanguageContext_interpreted* context = CurrentInterpretedContext()) {
@@ -346,15 +354,23 @@ VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inP
 
     // From an engine thread: the REST web process runs it. Without web
     // server or process nothing ran, which the caller must learn.
+    // The process is the one bound to the engine context, for the session
+    // the context serves.
     VB8ZWebServices* web = sWebServices.load();
-    V8ZTaskConcrete* process = web != nullptr ? web->RetainWebProcess(RESTProcessName(), VUUID()) : nullptr;
+    VUUID session;
+    VTime expires;
+    DB8ZGetContextSession(inContext, session, expires);
+    V8ZTaskConcrete* process =
+        web != nullptr ? web->RetainWebProcessWithDBZ8ContextUUID(DB8ZGetContextID(inContext), kRESTProcessTimeOut,
+                                                                  RESTProcessName(), session)
+                       : nullptr;
     if (process == nullptr)
         return kBridgeErr_NoLanguageProcess;
     VError error = kBridgeErr_NoLanguageProcess;
     if (process->GetTask() != nullptr) {
         VMessageCallFunctor<VError, VComponentBridgeDB8Z, decltype(&VComponentBridgeDB8Z::_CallInProcess)> call(
             this, &VComponentBridgeDB8Z::_CallInProcess, process->GetTask());
-        error = call(inName, inParams, &outResult, inTable, ioSelection, inRecord, inResponse);
+        error = call(inName, inParams, &outResult, inTable, ioSelection, inRecord, inResponse, inContext);
     }
     web->ReleaseWebProcess(process);
     return error;

@@ -39,6 +39,14 @@ public:
     // A web process for that process name and session (retained), or null.
     virtual V8ZTaskConcrete* RetainWebProcess(const VString& inName, const VUUID& inSession) = 0;
     virtual void ReleaseWebProcess(V8ZTaskConcrete* inProcess) = 0;
+    // The web process bound to an engine context (retained), waiting at most
+    // inTimeOut seconds for one; by default any process of that name and
+    // session.
+    virtual V8ZTaskConcrete* RetainWebProcessWithDBZ8ContextUUID(const VUUID& /*inContext*/, int32_t /*inTimeOut*/,
+                                                                 const VString& inName, const VUUID& inSession)
+    {
+        return RetainWebProcess(inName, inSession);
+    }
     // The group whose members may log in through REST, 0 for none.
     virtual int32_t GetRESTAccessGroup() const = 0;
 };
@@ -116,13 +124,27 @@ public:
     bool WithObjectSyntax() const override;
     CDB8ZBase* GetMainBase() const override;
 
+    // Formulas and language contexts for the engine (in
+    // VComponentBridgeDB8Z_language.cpp): a formula object made from a text
+    // in the database, expressions over a text or a formula object (null for
+    // a formula object that captured local values, which a text cannot
+    // carry), and language contexts for engine contexts, made only in a
+    // language process, on that process's language root.
+    VJSONObject* CreateFormulaObject(const VString& inFormula) override;
+    DB8ZLanguageExpression* CreateLanguageExpression(const VString& inFormula) override;
+    DB8ZLanguageExpression* CreateLanguageExpression(const VJSONObject* inFormula) override;
+    void SetLanguageContext(CDB8ZContext* inContext) override;
+    VDBLanguageContext* CreateLanguageContext(CDB8ZContext* inContext) override;
+    void ReleaseLanguageContext(VDBLanguageContext* inContext) override;
+
 private:
     VMethodList* _GetMethods() const;
     VError _Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods);
     bool _AcceptRestConnection(VString inUser, VString inPassword, bool inFlag, VString inClientAddress,
                                IHTTPResponse* inResponse);
     VError _CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult, CDB8ZTable* inTable,
-                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, IHTTPResponse* inResponse);
+                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, IHTTPResponse* inResponse,
+                          CDB8ZBaseContext* inContext);
 
     V8ZDatabase* fDatabase;
     VMethodList* fMethods;

@@ -13,6 +13,8 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/services/VB8ZSchemaSecurity.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VSQLErrors.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
@@ -305,20 +307,20 @@ VError VComponentBridgeSQL::RevokePermissionsForSchema(const VString& inName, in
 }
 
 bool VComponentBridgeSQL::DisplaySQLErrorDialog(VError inError, const VString& inText, const VString* inDetails,
-                                                int32_t, int32_t)
+                                                int32_t inStart, int32_t inEnd)
 {
-    VString message(inText);
-    if (inDetails != nullptr && !inDetails->IsEmpty()) {
-        if (!message.IsEmpty())
-            message += VString("\n");
-        message += *inDetails;
-    }
-    // There is no dialog: the error goes on the calling task's error stack,
-    // where a language process's statement loop stops on it.
-    (void)vThrowError(inError, message);
+    // In a language process the error is raised in its running code: the
+    // process's error-catching method gets it (the code goes on), or it is
+    // shown and the code stops. Elsewhere it waits on the task's stack.
     V8ZTaskConcrete* current = GetCurrent8ZTask();
     VDBLanguageContext* context = current != nullptr ? current->GetLanguageContext() : nullptr;
-    return fDatabase != nullptr && context != nullptr;
+    if (fDatabase == nullptr || context == nullptr) {
+        (void)procerrBeginEndSQL(nullptr, inError, inText, inDetails, inStart, inEnd, false);
+        return false;
+    }
+    calcblock block(context);
+    (void)procerrBeginEndSQL(&block, inError, inText, inDetails, inStart, inEnd, true);
+    return sql_MustStopRunningCode(context);
 }
 
 bool VComponentBridgeSQL::AreAllTriggersEnabled() const

@@ -19,6 +19,7 @@ namespace ovak {
 class CDB8ZBase;
 class CDB8ZBaseContext;
 class V8ZDatabase;
+class V8ZLocalizationManager;
 class VFile;
 class VFilePath;
 class VPicture;
@@ -106,8 +107,9 @@ public:
     [[nodiscard]] VError RevokePermissionsForSchema(const VString& inName, int32_t inSchema, int32_t inPermission);
 
     // Raises an SQL error in the calling process: true when the running
-    // code must stop (the error went to a language process), false when
-    // there was none to give it to.
+    // code must stop (nothing caught the error, or the process aborts),
+    // false when its error-catching method took it or there was no
+    // language process to give it to.
     bool DisplaySQLErrorDialog(VError inError, const VString& inText, const VString* inDetails, int32_t, int32_t);
 
     // The switch of all triggers of the application database (on without one).
@@ -119,6 +121,14 @@ public:
     [[nodiscard]] VError EnableTriggers(const VString& inTable, bool inEnabled);
 
     bool CurrentTaskHasLanguageContext() const;
+
+    // The application's localization manager, retained for the caller
+    // (null when it has none). Defined with the application's services
+    // (opening/services), which own the manager.
+    V8ZLocalizationManager* RetainLocalizationManager() const;
+    // Runs the project method "Method81" without parameters when it exists,
+    // in the current process; its result is ignored.
+    void Test();
     VCooperativeExecutor* GetCooperativeExecutor() const { return fCooperative.Get(); }
     CB8ZMethodCallQueue* GetQueue() const { return fQueue.get(); }
 

@@ -61,6 +61,20 @@ public:
     // The text line on which code line n ends (continuation tokens count).
     int CodeLineToTextLine(int inLine) const;
 
+    // The method as text, its lines separated by carriage returns; line
+    // continuations are written when the version has them. inFlags: 1 the
+    // numbered forms of tokens, 2 indented by blocks (tabs), 4 with the
+    // English-US language definition rather than the current one.
+    void GetText(ovak::VDB8ZTableProxy* inTable, unsigned inFlags, ovak::VString& outText) const;
+
+    // Stores the method as the "CC8Z" resource inID of the database, or
+    // under a new number given back in *outID (0 on failure), through the
+    // database's method repository, which packs it with the database's
+    // Unicode setting. -38 when the database keeps no resources; else the
+    // error of the pack (-108) or of the store.
+    [[nodiscard]] int16_t WriteResource(ovak::V8ZDatabase* inDatabase, int inID) const;
+    [[nodiscard]] int16_t AddResource(ovak::V8ZDatabase* inDatabase, int* outID) const;
+
 private:
     V8ZTokens() = default;
     [[nodiscard]] bool _MakeRoom();
@@ -69,6 +83,11 @@ private:
     int32_t fCount = 0;
     int16_t fVersion = kTokenVersion;
 };
+
+// Appends the text of |inCount| lines (carriage returns between them);
+// line continuations are written for versions above 11.
+void tabcalchandleToText(calcrec**** inLines, int inCount, ovak::VDB8ZTableProxy* inTable, short inVersion,
+                         ovak::VString& ioText);
 
 class V8ZTokenIterator : public ovak::VObject {
 public:

@@ -30,6 +30,7 @@ namespace ovak {
 
 class V8ZEvent;
 class V8ZWindowManager;
+class V8ZWorkerMessage;
 
 using WindowLevel = int32_t;
 enum : int32_t {
@@ -64,6 +65,9 @@ public:
     virtual bool IsMessageDialog(saisierec*) { return false; }
     // Closes and deletes a message dialog context.
     virtual void CloseMessageDialog(saisierec*) {}
+    // Queues a worker message (a method call) for the context's form and
+    // wakes the window's process; the context retains what it keeps.
+    virtual void PostWorkerMessage(saisierec*, V8ZWorkerMessage*) {}
 };
 IV8ZWindowContextServices* GetWindowContextServices();
 // Installs an implementation (null: the defaults); returns the previous one.

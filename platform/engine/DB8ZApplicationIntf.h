@@ -8,15 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
 
 class CDB8ZBase;
 class CDB8ZBaseContext;
+class CDB8ZContext;
 class CDB8ZRecord;
 class CDB8ZSelection;
 class CDB8ZTable;
@@ -24,10 +28,13 @@ class IHTTPResponse;
 class VJSONArray;
 class VJSONObject;
 class VJSONValue;
+class VProgressIndicator;
 class VString;
 class VTask;
+class VTime;
 class VUUID;
 class VValueSingle;
+class DB8ZLanguageExpression;
 
 // One entry of the REST method list.
 struct Public8ZMethodInfo {
@@ -64,7 +71,50 @@ public:
                                               CDB8ZBaseContext* inContext, VJSONObject* inThis) = 0;
     virtual CDB8ZBase* GetMainBase() const = 0;
     virtual bool WithObjectSyntax() const = 0;
+
+    // Progress of long engine operations: a plain indicator (no window),
+    // one with the user interface, and one that reports to a remote
+    // client (null: this application has no remote progress handler).
+    // Each is the caller's (one reference).
+    virtual VProgressIndicator* CreateProgressIndicatorNoUi();
+    virtual VProgressIndicator* CreateProgressIndicatorWithUI() { return CreateProgressIndicatorNoUi(); }
+    virtual VProgressIndicator* CreateServerProgressIndicator(const VUUID&, int32_t, const VUUID&) { return nullptr; }
+
+    // Formulas of the language for the engine: a formula object from a
+    // text, and the expressions the engine evaluates record by record (null
+    // without a database or when the text is not a formula). The caller owns
+    // one reference of each.
+    virtual VJSONObject* CreateFormulaObject(const VString&) { return nullptr; }
+    virtual DB8ZLanguageExpression* CreateLanguageExpression(const VString&) { return nullptr; }
+    virtual DB8ZLanguageExpression* CreateLanguageExpression(const VJSONObject*) { return nullptr; }
+
+    // Language contexts for engine contexts: the current process's context
+    // handed to the engine context, a new context over it (null outside a
+    // language process), and its release.
+    virtual void SetLanguageContext(CDB8ZContext*) {}
+    virtual VDBLanguageContext* CreateLanguageContext(CDB8ZContext*) { return nullptr; }
+    virtual void ReleaseLanguageContext(VDBLanguageContext*) {}
+
+    // Server-side script contexts and user sessions, which this application
+    // does not keep: nothing to do.
+    [[nodiscard]] virtual VError JS8ZGarbageCollect() { return VE_OK; }
+    [[nodiscard]] virtual VError ReleaseExpiredUAGSessions() { return VE_OK; }
+    virtual void RegisterCurrentTaskWith8ZUSer(const VUUID&) {}
+    virtual void UnRegisterCurrentTaskFrom8ZUSer(const VUUID&) {}
 };
+
+// The REST session an engine context serves: the session's UUID (null:
+// none) and when it expires (a null time: not given). The web server sets it
+// for each request; the bridge reads it to find the request's web process.
+// It is not part of the context's identification, which other processes
+// may read. Any task; guarded by a lock of its own.
+void DB8ZSetContextSession(CDB8ZBaseContext* inContext, const VUUID& inSession, const VTime& inExpires);
+void DB8ZGetContextSession(CDB8ZBaseContext* inContext, VUUID& outSession, VTime& outExpires);
+// The identifier of an engine context, made on first request and kept as
+// long as the context; the null UUID for no context.
+VUUID DB8ZGetContextID(CDB8ZBaseContext* inContext);
+// Engine internal: a base context that ends forgets its session and identifier.
+void db8z_ForgetContextSession(const CDB8ZBaseContext* inContext);
 
 // Installs the application's callbacks (not owned; null: none) and returns
 // the ones installed before.

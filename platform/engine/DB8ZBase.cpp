@@ -9,6 +9,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/detail/DB8ZSql.h"
@@ -1082,6 +1083,7 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
     }
     fBase->_UnlockAll(this);
     fBase->_ContextRemoved();
+    db8z_ForgetContextSession(this);
 }
 
 db8z::Connection* CDB8ZBaseContext::_GetConnection()

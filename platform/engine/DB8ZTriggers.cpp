@@ -26,7 +26,24 @@ TriggerManagers& db8z_Managers()
     return *sManagers;
 }
 
+std::atomic<size_t> sLiveManagers{0};
+
 }  // namespace
+
+DB8ZTriggerManager::DB8ZTriggerManager()
+{
+    sLiveManagers.fetch_add(1, std::memory_order_relaxed);
+}
+
+DB8ZTriggerManager::~DB8ZTriggerManager()
+{
+    sLiveManagers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t db8z_CountLiveTriggerManagers()
+{
+    return sLiveManagers.load(std::memory_order_relaxed);
+}
 
 DB8ZTriggerManager* DB8ZSetTriggerManager(CDB8ZBase* inBase, DB8ZTriggerManager* inManager)
 {

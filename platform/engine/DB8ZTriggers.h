@@ -6,6 +6,7 @@
 // called in the task that writes the record and must outlive its install.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/VError.h"
@@ -25,7 +26,10 @@ enum DB8Z_TriggerType : int32_t {
 
 class DB8ZTriggerManager {
 public:
-    virtual ~DB8ZTriggerManager() = default;
+    DB8ZTriggerManager();
+    DB8ZTriggerManager(const DB8ZTriggerManager&) = delete;
+    DB8ZTriggerManager& operator=(const DB8ZTriggerManager&) = delete;
+    virtual ~DB8ZTriggerManager();
     // Runs the trigger of the record's table; VE_OK lets the change go on.
     [[nodiscard]] virtual VError CallTrigger(DB8Z_TriggerType inType, CDB8ZRecord* inRecord,
                                              CDB8ZBaseContext* inContext) = 0;
@@ -43,5 +47,8 @@ DB8ZTriggerManager* DB8ZGetTriggerManager(const CDB8ZBase* inBase);
 [[nodiscard]] VError db8z_RunDeleteTrigger(CDB8ZTable* inTable, int32_t inRecordID, CDB8ZBaseContext* inContext);
 // Forgets the manager of a base that goes away.
 void db8z_ForgetTriggerManager(const CDB8ZBase* inBase);
+// The trigger manager objects alive in the process (installed or not):
+// whoever installs one must dispose of it, and this shows when nobody did.
+size_t db8z_CountLiveTriggerManagers();
 
 }  // namespace ovak

@@ -1,6 +1,8 @@
 // Legacy forms of toolbox events: modifier words and key messages.
 #include "platform/gui/VEvent.h"
 
+#include "platform/mac/MacLegacyTypes.h"
+
 namespace ovak {
 
 uint16_t GetKeyEventMacModifiers(const VKeyEvent& inEvent)
@@ -22,10 +24,14 @@ uint16_t GetMouseEventMacModifiers(const VMouseEvent& inEvent)
 
 uint32_t GetKeyEventMacMessage(const VKeyEvent& inEvent)
 {
-    const VString& text = inEvent.GetText();
-    if (text.GetLength() == 0)
-        return 0;
-    return uint32_t(text[0] & 0xFF) | (uint32_t(inEvent.GetKeyCode() & 0xFF) << 8);
+    return MacKeyMessage(inEvent.GetKeyCode(), inEvent.GetText());
+}
+
+uint32_t GetKeyEventMacMessage(const VKeyEvent& inEvent, bool*, bool inUseAlternateText)
+{
+    if (inUseAlternateText && inEvent.GetText().IsEmpty())
+        return MacKeyMessage(inEvent.GetKeyCode(), inEvent.GetAlternateText());
+    return MacKeyMessage(inEvent.GetKeyCode(), inEvent.GetText());
 }
 
 }  // namespace ovak

@@ -60,6 +60,10 @@ public:
     {
     }
     const VString& GetText() const { return fText; }
+    // The second text of the key (the characters it types without the
+    // modifiers), empty unless the event source gives one.
+    const VString& GetAlternateText() const { return fAlternateText; }
+    void SetAlternateText(const VString& inText) { fAlternateText = inText; }
     uint16_t GetKeyCode() const { return fKeyCode; }
     uint32_t GetModifiers() const { return fModifiers; }
     // A key that must be handled before any further key is queued (keys
@@ -69,6 +73,7 @@ public:
 
 private:
     VString fText;
+    VString fAlternateText;
     uint16_t fKeyCode;
     uint32_t fModifiers;
     bool fBlocking = false;
@@ -125,8 +130,12 @@ uint16_t GetKeyEventMacModifiers(const VKeyEvent& inEvent);
 // Legacy modifier word of a mouse event: toolbox bits 0 to 3 at bits 8 to
 // 11, plus 0x1000 for the control bit or a contextual-menu click.
 uint16_t GetMouseEventMacModifiers(const VMouseEvent& inEvent);
-// Legacy key message: character code in bits 0 to 7, key code in bits 8 to
-// 15; 0 for an empty text.
+// Legacy key message (the legacy key table, `MacKeyMessage`): special keys
+// by key code, else the US key code in bits 8 to 15 and the first legacy
+// byte of the text in bits 0 to 7; 0 for an empty text.
 uint32_t GetKeyEventMacMessage(const VKeyEvent& inEvent);
+// The same; with inUseAlternateText an event without text is read from its
+// second text. The second argument is not used.
+uint32_t GetKeyEventMacMessage(const VKeyEvent& inEvent, bool* inIgnored, bool inUseAlternateText);
 
 }  // namespace ovak

@@ -34,6 +34,9 @@ public:
     bool IsSeparator() const { return fTitle.GetLength() == 1 && fTitle[0] == u'-'; }
     VMenu* GetSubMenu() const { return fSubMenu.Get(); }
     void SetSubMenu(VMenu* inMenu);
+    // A number the creator attaches to the item (e.g. a command number).
+    int32_t GetValue() const { return fValue; }
+    void SetValue(int32_t inValue) { fValue = inValue; }
 
 private:
     VString fTitle;
@@ -42,6 +45,7 @@ private:
     bool fEnabled = true;
     bool fChecked = false;
     VRefPtr<VMenu> fSubMenu;
+    int32_t fValue = 0;
 };
 
 class VMenu : public VObject, public IRefCountable {

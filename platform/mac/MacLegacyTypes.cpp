@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "platform/core/VFile.h"
+#include "platform/gui/VColor.h"
+#include "platform/gui/VFont.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 
@@ -265,19 +267,14 @@ uint32_t MacKeyMessage(uint16_t inKeyCode, const ovak::VString& inText)
     return (key << 8) | b;
 }
 
-void ColorBytesToRGBColor(uint8_t inRed, uint8_t inGreen, uint8_t inBlue, RGBColor& outColor)
+void VColorToRGBColor(const ovak::VColor& inColor, RGBColor& outColor)
 {
-    outColor.red = uint16_t(inRed * 257);
-    outColor.green = uint16_t(inGreen * 257);
-    outColor.blue = uint16_t(inBlue * 257);
+    inColor.GetColor(outColor.red, outColor.green, outColor.blue);
 }
 
-void RGBColorToColorBytes(const RGBColor& inColor, uint8_t outRGBA[4])
+void RGBColorToVColor(const RGBColor& inColor, ovak::VColor& outColor)
 {
-    outRGBA[0] = uint8_t(inColor.red >> 8);
-    outRGBA[1] = uint8_t(inColor.green >> 8);
-    outRGBA[2] = uint8_t(inColor.blue >> 8);
-    outRGBA[3] = 255;
+    outColor.SetColor(uint8_t(inColor.red >> 8), uint8_t(inColor.green >> 8), uint8_t(inColor.blue >> 8), 255);
 }
 
 std::map<int16_t, ovak::VString> VOldFontUtils::gFontNamePerID;
@@ -302,21 +299,37 @@ void VOldFontUtils::Init()
         gFontNamePerID[f.fNumber] = ovak::VString(f.fName);
 }
 
+namespace {
+
+// The name of standard font inNumber of the font manager, empty without one.
+ovak::VString mlt_StdFontName(int inNumber)
+{
+    ovak::VFont* font = ovak::VFontMgr::RetainStdFont(inNumber);
+    if (font == nullptr)
+        return ovak::VString();
+    ovak::VString name = font->GetName(3, false, true);
+    font->Release();
+    return name;
+}
+
+}  // namespace
+
 void VOldFontUtils::GetQuickDrawFontName(int16_t inNumber, int16_t, int16_t, ovak::VString& outName)
 {
-    // The system and application fonts (0 and 1), and any number the table
-    // does not know, are the one font family the platform ships.
-    static const char* const kStandardFont = "DejaVu Sans";
     outName.Clear();
+    // The legacy system (0) and application (1) fonts are the standard fonts 2 and 1.
     if (inNumber == 0 || inNumber == 1) {
-        outName = kStandardFont;
-        return;
+        outName = mlt_StdFontName(inNumber == 0 ? 2 : 1);
+        if (!outName.IsEmpty())
+            return;
     }
+    // This platform has no legacy font numbers of its own: the table names
+    // the classic fonts, and the standard font stands for the others.
     auto it = gFontNamePerID.find(inNumber);
     if (it != gFontNamePerID.end())
         outName = it->second;
     if (outName.IsEmpty())
-        outName = kStandardFont;
+        outName = mlt_StdFontName(1);
 }
 
 int16_t OpenVFileResourceFork(ovak::VFile* inFile, char, int16_t* outRefNum, unsigned char* outAlreadyOpen)

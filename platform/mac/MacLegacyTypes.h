@@ -13,6 +13,7 @@
 #include "platform/gui/VGeometry.h"
 
 namespace ovak {
+class VColor;
 class VFile;
 }
 
@@ -76,10 +77,10 @@ uint16_t GetNonToggleKeyModifiers(uint16_t inModifiers);
 // (US key code << 8) | first legacy byte of the text; 0 for no text.
 uint32_t MacKeyMessage(uint16_t inKeyCode, const ovak::VString& inText);
 
-// 8-bit toolbox components (red, green, blue, alpha) against 16-bit ones.
-void ColorBytesToRGBColor(uint8_t inRed, uint8_t inGreen, uint8_t inBlue, RGBColor& outColor);
-// High bytes of the 16-bit components; alpha 255.
-void RGBColorToColorBytes(const RGBColor& inColor, uint8_t outRGBA[4]);
+// The toolbox colour's 16-bit components (`VColor::GetColor`).
+void VColorToRGBColor(const ovak::VColor& inColor, RGBColor& outColor);
+// The high bytes of the 16-bit components; alpha 255.
+void RGBColorToVColor(const RGBColor& inColor, ovak::VColor& outColor);
 
 class VOldFontUtils {
 public:

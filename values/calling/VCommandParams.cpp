@@ -12,6 +12,8 @@
 #include "interpreter/VDBLanguageServices.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -300,6 +302,82 @@ int32_t GetTimeParam(runtime8zLink* inLink, int inNumber)
     return v;
 }
 
+namespace {
+
+// An object or collection parameter: a value cell of that kind directly,
+// anything else through a data source; errors reported unless quiet.
+template <class T, class Getter>
+T* cp_RetainJSON(runtime8zLink* inLink, int inNumber, bool inQuiet, uint8_t inKind, Getter inGetter)
+{
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell != nullptr && !cp_IsReference(*cell)) {
+        if (cell->fKind == inKind)
+            return RetainRefCountable(cvdetail::CellPtr<T>(*cell));
+        if (!inQuiet)
+            (void)ReportDataSourceError(cp_Block(inLink), kDS_WrongKind, inKind);
+        return nullptr;
+    }
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr) {
+        if (!inQuiet)
+            (void)ReportDataSourceError(cp_Block(inLink), kDS_WrongKind, inKind);
+        return nullptr;
+    }
+    T* object = nullptr;
+    const EDataSourceError err = inGetter(*ds, object);
+    ds->Release();
+    if (err != kDS_OK && !inQuiet)
+        (void)ReportDataSourceError(cp_Block(inLink), err, inKind);
+    return object;
+}
+
+}  // namespace
+
+VJSONObject* RetainJSONObjectParam(runtime8zLink* inLink, int inNumber, bool inQuiet)
+{
+    return cp_RetainJSON<VJSONObject>(inLink, inNumber, inQuiet, CV_Object,
+                                      [](VDataSource& ds, VJSONObject*& out) { return ds.RetainJSONObject(out); });
+}
+
+VJSONArray* RetainJSONArrayParam(runtime8zLink* inLink, int inNumber, bool inQuiet)
+{
+    return cp_RetainJSON<VJSONArray>(inLink, inNumber, inQuiet, CV_Collection,
+                                     [](VDataSource& ds, VJSONArray*& out) { return ds.RetainJSONArray(out); });
+}
+
+VSize GetBOMSizeIfUnicodeAndAdjustCharSet(CharSet& ioCharSet, const void* inBytes, VSize inCount)
+{
+    const bool unicode = (ioCharSet >= 1 && ioCharSet <= 4) || ioCharSet == VTC_UTF_8;
+    if (!unicode || inBytes == nullptr)
+        return 0;
+    CharSet marked = ioCharSet;
+    const VSize size = VTextConverters::ParseBOM(inBytes, inCount, marked);
+    if (size > 0)
+        ioCharSet = marked;
+    return size;
+}
+
+bool GetVPictureParam(runtime8zLink* inLink, int inNumber, VPicture& outPicture)
+{
+    outPicture.Clear();
+    Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr)
+        return false;
+    if (!cp_IsReference(*cell) && cell->fKind == CV_Picture) {
+        if (const VPicture* picture = cvdetail::CellPtr<VPicture>(*cell))
+            outPicture = *picture;
+        return true;
+    }
+    VDataSource* ds = CreateDataSource(inLink, inNumber, true);
+    if (ds == nullptr)
+        return false;
+    EDataSourceError err = ds->GetVPicture(outPicture);
+    ds->Release();
+    if (err != kDS_OK)
+        outPicture.Clear();
+    return ReportDataSourceError(cp_Block(inLink), err, CV_Picture);
+}
+
 bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString)
 {
     Cell* cell = cp_Cell(inLink, inNumber);
@@ -461,6 +539,10 @@ void SetStringParam(runtime8zLink* inLink, int inNumber, const VString& inValue)
 {
     (void)cp_WriteThrough(inLink, inNumber, CV_Text, [&](VDataSource& ds) { return ds.SetString(inValue); });
 }
+bool SetVPictureParam(runtime8zLink* inLink, int inNumber, const VPicture& inPicture)
+{
+    return cp_WriteThrough(inLink, inNumber, CV_Picture, [&](VDataSource& ds) { return ds.SetVPicture(inPicture); });
+}
 void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer)
 {
     (void)cp_WriteThrough(inLink, inNumber, CV_LegacyPtr, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });
@@ -563,6 +645,10 @@ void returnTime(runtime8zLink* inLink, int32_t inSeconds)
 void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer)
 {
     cp_Return(inLink, CV_LegacyPtr, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });
+}
+void returnVPicture(runtime8zLink* inLink, const VPicture& inPicture)
+{
+    cp_Return(inLink, CV_Picture, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetVPicture(inPicture); });
 }
 void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount)
 {

@@ -19,6 +19,8 @@ class V8ZPointer;
 
 namespace ovak {
 
+class VPicture;
+
 // A parameter cell's mode byte (its spare byte).
 enum : uint8_t {
     kParamMode_Value = 0,
@@ -49,10 +51,17 @@ void GetDateParam(runtime8zLink* inLink, int inNumber, datum& outDate);
 int32_t GetTimeParam(runtime8zLink* inLink, int inNumber);
 bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString);
 bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer);
+// A picture: shares the bytes of the value's picture; cleared on failure.
+bool GetVPictureParam(runtime8zLink* inLink, int inNumber, VPicture& outPicture);
 void GetPointerParam(runtime8zLink* inLink, int inNumber, VRefPtr<V8ZPointer>& outPointer);
 // A copy of the value, owned by the caller (undefined when missing).
 void GetParamCV(runtime8zLink* inLink, int inNumber, champvar_template<256>& outValue);
 void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue);
+// The object (or collection) of parameter n, retained for the caller, or
+// null; another kind is a wrong kind (54) unless quiet. A value cell of the
+// kind holding nothing gives null without error.
+VJSONObject* RetainJSONObjectParam(runtime8zLink* inLink, int inNumber, bool inQuiet);
+VJSONArray* RetainJSONArrayParam(runtime8zLink* inLink, int inNumber, bool inQuiet);
 
 // Optional readers: false and the output untouched when absent.
 bool GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString);
@@ -69,6 +78,7 @@ void SetDateParam(runtime8zLink* inLink, int inNumber, const datum& inDate);
 void SetRealParam(runtime8zLink* inLink, int inNumber, double inValue);
 void SetStringParam(runtime8zLink* inLink, int inNumber, const VString& inValue);
 void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer);
+bool SetVPictureParam(runtime8zLink* inLink, int inNumber, const VPicture& inPicture);
 // The handle is handed over to the target, also on failure.
 bool SetBlobParam(runtime8zLink* inLink, int inNumber, char** inHandle);
 bool SetBlobParam(runtime8zLink* inLink, int inNumber, const void* inBytes, int64_t inCount);
@@ -82,11 +92,15 @@ void returnDate(runtime8zLink* inLink, const datum& inValue);
 void returnTime(runtime8zLink* inLink, int32_t inSeconds);
 void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer);
 void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount);
+void returnVPicture(runtime8zLink* inLink, const VPicture& inPicture);
 void returnJSONObject(runtime8zLink* inLink, VJSONObject* inObject);
 void returnJSONArray(runtime8zLink* inLink, VJSONArray* inArray);
 void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t inKind);
 
 // Line endings: the language's value as the toolbox's mode.
 int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber);
+// For a Unicode character set, the size of the byte-order mark that starts
+// the bytes (0: none), the set becoming the one the mark designates.
+VSize GetBOMSizeIfUnicodeAndAdjustCharSet(CharSet& ioCharSet, const void* inBytes, VSize inCount);
 
 }  // namespace ovak

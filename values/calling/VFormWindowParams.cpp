@@ -4,6 +4,7 @@
 #include "values/calling/VFormWindowParams.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZPointer.h"
@@ -11,6 +12,7 @@
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/TokenFormat.h"
+#include "opening/V8ZDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -18,6 +20,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "values/TextCollation.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 
 VFormObjectRef::VFormObjectRef(const ovak::VString& inName) : fName(inName) {}
@@ -51,8 +54,10 @@ namespace {
 
 std::atomic<VProcessWindowStackFinder> gWindowStackFinder{nullptr};
 
+constexpr int32_t kErrForbiddenInComponent = -10511;
 constexpr int32_t kErrForbiddenOnRemote = -10513;
 constexpr OsType kClipboardCommand = FourCC("CLIP");
+constexpr uint32_t kClipboardDialogOptions = 0x48;
 
 champvar_template<256>* fw_Cell(runtime8zLink* inLink, int inPosition)
 {
@@ -156,6 +161,15 @@ void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int
     outWindow = GetFrontMost8ZWindow(inLink);
 }
 
+bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = tableparams::Database(inLink);
+    if (database == nullptr || !database->IsComponent() || database->IsUnrestrictedAccessToHostFromCommands())
+        return true;
+    fw_RaiseWithCommandName(inLink, kErrForbiddenInComponent);
+    return false;
+}
+
 bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink)
 {
     V8ZDatabase* host = db_GetHostDatabase();
@@ -173,6 +187,39 @@ VPasteboard& GetScrap()
 void openscrap()
 {
     (void)Post8ZCommandTargetingProcess(-1, kClipboardCommand, 0, 0, VString());
+}
+
+void ShowClipboardDialog()
+{
+    // The clipboard dialog stays open until the user closes it; the one
+    // that is shown is kept, so that a second request brings it forward.
+    static std::mutex sMutex;
+    static V8ZDialog* sDialog = nullptr;
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (sDialog != nullptr) {
+        if (sDialog->IsVisible()) {
+            (void)sDialog->Show();
+            return;
+        }
+        sDialog->Release();
+        sDialog = nullptr;
+    }
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter == nullptr)
+        return;
+    if (presenter->IsHeadless()) {
+        // Logged and done as cancelled: a headless run never waits.
+        (void)presenter->InterceptDialog(VString("CLIPBOARD"));
+        return;
+    }
+    V8ZDialog* dialog = presenter->Create(VString("CLIPBOARD"), nullptr, nullptr, false);
+    if (dialog == nullptr)
+        return;
+    dialog->Show(0, nullptr, kClipboardDialogOptions);
+    if (dialog->IsVisible())
+        sDialog = dialog;
+    else
+        dialog->Release();
 }
 
 }  // namespace ovak

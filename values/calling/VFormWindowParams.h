@@ -71,8 +71,11 @@ VWindow GetFrontMost8ZWindow(runtime8zLink* inLink);
 // absent); outReference is the number read (0 when absent).
 void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int32_t& outReference);
 
-// Guard: false (error -10513 with "command_name") when the host database
-// is a remote client's.
+// Guards. False (error -10511 with "command_name") when the calling code
+// runs in a component that may not act on its host from commands.
+[[nodiscard]] bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink);
+// False (error -10513 with "command_name") when the host database is a
+// remote client's.
 [[nodiscard]] bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink);
 
 // Clipboard: the pasteboard the clipboard commands work on, and the
@@ -80,5 +83,8 @@ void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int
 // the front document window's process, else the front process).
 VPasteboard& GetScrap();
 void openscrap();
+// The handler of that command: brings the open clipboard dialog forward or
+// shows the built-in dialog "CLIPBOARD". Headless: logged and cancelled.
+void ShowClipboardDialog();
 
 }  // namespace ovak

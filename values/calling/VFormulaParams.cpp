@@ -2,6 +2,7 @@
 // the copy of its tokens into a formula of its own.
 #include "values/calling/VFormulaParams.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "interpreter/VCalcBlock.h"
@@ -25,33 +26,93 @@ void MakeFormulaParam(calcrec** inCode, short inOffset, champvar_template<256>* 
     cv_Set(*outOffset, kCVOffPayload, int32_t(inOffset));
 }
 
-calcrec** ParseSubFormula(calcrec** inCode, short inOffset)
+calcrec** ParseSubFormula(calcrec** inCode, short& ioOffset, int32_t& outCount)
 {
-    if (inCode == nullptr || inOffset < 0)
+    outCount = 0;
+    if (inCode == nullptr || ioOffset < 0)
         return nullptr;
     V8ZFormulaBuilder builder;
-    short pos = inOffset;
+    short pos = ioOffset;
     // Memory form (getchamp): the builder does not take packed constants.
     champoper token;
-    const champoper* t = &token;
     int depth = 0;
-    bool any = false;
-    for (getchamp(inCode, &token, &pos); t->kind != plusrien; getchamp(inCode, &token, &pos)) {
-        if (t->kind == pareng || t->kind == leftbracket || t->kind == leftstring || t->kind == tokenLeftSubscript) {
+    bool failed = false;
+    for (;;) {
+        const short before = pos;
+        getchamp(inCode, &token, &pos);
+        const uint8_t kind = token.kind;
+        if (kind == plusrien)
+            break;
+        if (kind == pareng || kind == leftbracket || kind == leftstring || kind == tokenLeftSubscript) {
             ++depth;
-        } else if (t->kind == parend || t->kind == rightbracket || t->kind == rightstring ||
-                   t->kind == tokenRightSubscript) {
-            if (depth == 0)
+        } else if (kind == parend && depth <= 0) {
+            // The closing parenthesis of the enclosing call stays unread.
+            pos = before;
+            break;
+        } else if (kind == parend || kind == rightbracket || kind == rightstring || kind == tokenRightSubscript) {
+            if (depth <= 0)
                 break;
             --depth;
-        } else if (t->kind == virgule && depth == 0) {
+        } else if (kind == virgule && depth <= 0) {
             break;
         }
-        if (!builder.Put(*t))
-            return nullptr;
-        any = true;
+        if (!builder.Put(token)) {
+            failed = true;
+            break;
+        }
+        ++outCount;
     }
-    return any ? builder.Create() : nullptr;
+    ioOffset = pos;
+    if (failed || outCount == 0)
+        return nullptr;
+    return builder.Create();
+}
+
+calcrec** ParseSubFormula(calcrec** inCode, short inOffset)
+{
+    int32_t count = 0;
+    return ParseSubFormula(inCode, inOffset, count);
+}
+
+namespace {
+
+// The pointer-sized reference a compiled-code position carries, or null.
+void* fp_CompiledReference(const champvar_template<256>* inCell)
+{
+    void* reference = nullptr;
+    if (inCell != nullptr && inCell->fKind != CV_Undefined)
+        std::memcpy(&reference, inCell->fPayload, sizeof reference);
+    return reference;
+}
+
+}  // namespace
+
+calcrec** MakeCompiledFormula(void* inFormula, void* inContext)
+{
+    calcrec** formula = CreateFormula();
+    if (formula == nullptr)
+        return nullptr;
+    constexpr int32_t kSize = int32_t(offsetof(calcrec, tokens) + 2 * sizeof(void*));
+    if (GetHandleSize(reinterpret_cast<char**>(formula)) < kSize &&
+        sethsize(reinterpret_cast<char**>(formula), kSize) != 0) {
+        DisposeFormula(formula);
+        return nullptr;
+    }
+    (*formula)->tokenLength = kCompiledFormulaMarker;
+    std::memcpy((*formula)->tokens, &inFormula, sizeof inFormula);
+    std::memcpy((*formula)->tokens + sizeof inFormula, &inContext, sizeof inContext);
+    return formula;
+}
+
+bool GetCompiledFormulaReferences(calcrec** inFormula, void*& outFormula, void*& outContext)
+{
+    outFormula = nullptr;
+    outContext = nullptr;
+    if (inFormula == nullptr || *inFormula == nullptr || (*inFormula)->tokenLength != kCompiledFormulaMarker)
+        return false;
+    std::memcpy(&outFormula, (*inFormula)->tokens, sizeof outFormula);
+    std::memcpy(&outContext, (*inFormula)->tokens + sizeof outFormula, sizeof outContext);
+    return true;
 }
 
 calcrec** ParseFormula(runtime8zLink* inLink, int inNumber, bool* outCompiled)
@@ -62,12 +123,28 @@ calcrec** ParseFormula(runtime8zLink* inLink, int inNumber, bool* outCompiled)
         return nullptr;
     const champvar_template<256>* code = inLink->fParameters[inNumber - 1];
     const champvar_template<256>* offset = inLink->fParameters[inNumber];
-    if (code == nullptr || offset == nullptr || code->fKind != kFormulaParamCodeKind ||
-        code->fSpare != kParamMode_Reference || offset->fKind != CV_Long)
+    if (code == nullptr || offset == nullptr)
+        return nullptr;
+    if (offset->fKind != CV_Long)
+        return nullptr;
+    const int32_t start = cv_Get<int32_t>(*offset, kCVOffPayload);
+    // The offset lives in the low 16 bits; -1 marks compiled code.
+    if (int16_t(start) == kCompiledFormulaMarker) {
+        void* compiled = fp_CompiledReference(code);
+        if (compiled == nullptr)
+            return nullptr;
+        const champvar_template<256>* context =
+            inNumber + 2 <= inLink->fParameterCount ? inLink->fParameters[inNumber + 1] : nullptr;
+        calcrec** formula = MakeCompiledFormula(compiled, fp_CompiledReference(context));
+        if (formula != nullptr && outCompiled != nullptr)
+            *outCompiled = true;
+        return formula;
+    }
+    if (code->fKind != kFormulaParamCodeKind || code->fSpare != kParamMode_Reference)
         return nullptr;
     calcrec** formula = nullptr;
     std::memcpy(&formula, code->fPayload, sizeof formula);
-    return ParseSubFormula(formula, short(cv_Get<int32_t>(*offset, kCVOffPayload)));
+    return ParseSubFormula(formula, short(start));
 }
 
 namespace {

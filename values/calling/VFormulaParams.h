@@ -26,12 +26,25 @@ void MakeFormulaParam(calcrec** inCode, short inOffset, champvar_template<256>* 
 
 // A new formula (the caller disposes of it) holding the tokens of the
 // argument that starts at inOffset in inCode, up to the ";" or ")" that ends
-// it at its own level; null when it is empty or memory runs out.
+// it at its own level; null when it is empty or memory runs out. The second
+// form advances the offset past what it read (a closing parenthesis of the
+// enclosing call stays unread) and counts the tokens copied.
 calcrec** ParseSubFormula(calcrec** inCode, short inOffset);
+calcrec** ParseSubFormula(calcrec** inCode, short& ioOffset, int32_t& outCount);
+
+// A compiled formula: a formula handle whose token length is -1 and whose
+// token area holds the two references compiled code passes for a formula
+// parameter (the compiled formula, then its context). Code that evaluates
+// formulas recognises it by the marker.
+constexpr int16_t kCompiledFormulaMarker = -1;
+calcrec** MakeCompiledFormula(void* inFormula, void* inContext);
+// The two references of a compiled formula; false for any other formula.
+bool GetCompiledFormulaReferences(calcrec** inFormula, void*& outFormula, void*& outContext);
 
 // The formula of the formula parameter whose first position is inNumber,
-// or null when the parameter is missing or empty; outCompiled (may be null)
-// is false: interpreted code only.
+// or null when the parameter is missing or empty. For compiled code (an
+// offset of -1 in the second position) it is a compiled formula made from
+// the first and third positions, and outCompiled (may be null) becomes true.
 calcrec** ParseFormula(runtime8zLink* inLink, int inNumber, bool* outCompiled);
 
 // A variable definition from a reference to a variable (a process or

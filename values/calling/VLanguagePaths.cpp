@@ -120,6 +120,11 @@ void SetLanguageFileDialogRunner(VLanguageFileDialogRunner inRunner)
     gDialogRunner.store(inRunner);
 }
 
+bool RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath)
+{
+    return lp_RunFileDialog(inRequest, outPath);
+}
+
 VString GetPreferredExtensionOfFileKind(const VString& inFileKind)
 {
     std::string kind = Utf8(inFileKind);

@@ -69,8 +69,12 @@ struct VLanguageFileDialogRequest {
     VString fFileKind;
     uint32_t fOptions = 0;   // 0x01 | 0x40: a path that need not exist
     void* fParentWindow = nullptr;
+    VFilePath fStartFolder;   // where the dialog starts; none: its own choice
 };
 using VLanguageFileDialogRunner = bool (*)(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath);
 void SetLanguageFileDialogRunner(VLanguageFileDialogRunner inRunner);
+// Runs the open or save dialog as described above: true with the chosen
+// full path, false when cancelled (and always when headless).
+bool RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath);
 
 }  // namespace ovak

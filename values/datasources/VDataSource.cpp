@@ -7,6 +7,7 @@
 #include <new>
 
 #include "interpreter/V8ZPointer.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/CellBytes.h"
@@ -318,6 +319,28 @@ EDataSourceError VDataSource::GetPointer(ovak::VRefPtr<V8ZPointer>& outPointer)
         return kDS_OK;
     }
     return kDS_WrongKind;
+}
+
+EDataSourceError VDataSource::GetVPicture(ovak::VPicture& outPicture)
+{
+    VDSCell cell;
+    if (GetValue(cell) != kDS_OK || cell.fKind != CV_Picture)
+        return kDS_WrongKind;
+    if (const ovak::VPicture* picture = cvdetail::CellPtr<ovak::VPicture>(cell))
+        outPicture = *picture;
+    return kDS_OK;
+}
+
+EDataSourceError VDataSource::SetVPicture(const ovak::VPicture& inPicture)
+{
+    auto* copy = new (std::nothrow) ovak::VPicture(inPicture);
+    if (copy == nullptr)
+        return kDS_NoMemory;
+    VDSCell cell;
+    ds_Undefined(cell);
+    cell.fKind = CV_Picture;
+    cvdetail::SetCellPtr(cell, copy);
+    return WriteOwned(cell);
 }
 
 EDataSourceError VDataSource::SetPointer(V8ZPointer* inPointer)

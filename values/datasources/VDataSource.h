@@ -21,6 +21,7 @@ class VDBLanguageContext;
 class V8ZPointer;
 struct calcrec;
 namespace ovak {
+class VPicture;
 class VValueSingle;
 }
 
@@ -111,6 +112,14 @@ public:
     virtual calcrec** CreateFormula() { return nullptr; }
     virtual VDataSource* RetainParentSource() { return nullptr; }
 
+    // Appends (each retained by the vector) the data sources that show the
+    // parts of the bound value, for a watch list: the current index (when
+    // asked) and elements 0 to the limit of an array, the bytes of a BLOB
+    // up to the limit, and the target of a pointer. Objects and collections
+    // give none until property data sources exist.
+    void CreateChildrenDataSources(int32_t inLimit, bool inWithCurrent,
+                                   std::vector<ovak::VRefPtr<VDataSource>>& ioChildren);
+
     // Built on GetValue and SetValue.
     [[nodiscard]] EDataSourceError GetPointer(ovak::VRefPtr<V8ZPointer>& outPointer);
     [[nodiscard]] EDataSourceError SetPointer(V8ZPointer* inPointer);
@@ -121,6 +130,10 @@ public:
     [[nodiscard]] EDataSourceError GetBlob(ovak::VMemoryBuffer<>& outBuffer);
     // A new copy of the BLOB's handle, owned by the caller (null when empty).
     [[nodiscard]] EDataSourceError GetBlob(char**& outHandle);
+    // Pictures (kind 10): the output shares the value's picture, and is left
+    // as it was when the value holds none; -2 whatever made the read fail.
+    [[nodiscard]] EDataSourceError GetVPicture(ovak::VPicture& outPicture);
+    [[nodiscard]] EDataSourceError SetVPicture(const ovak::VPicture& inPicture);
 
     uint32_t GetOptions() const { return fOptions; }
     // The value-to-JSON options that the options word stands for.

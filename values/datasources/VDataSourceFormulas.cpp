@@ -46,6 +46,12 @@ calcrec** VDataSource_parameter::CreateFormula()
     return builder.PutParameter(fNumber) ? builder.Create() : nullptr;
 }
 
+calcrec** VDataSource_contextParameter::CreateFormula()
+{
+    V8ZFormulaBuilder builder;
+    return builder.PutParameter(fNumber) ? builder.Create() : nullptr;
+}
+
 calcrec** VDataSource_field::CreateFormula()
 {
     if (fTable == nullptr)

@@ -84,6 +84,34 @@ private:
     int32_t fNumber;
 };
 
+// A method parameter of a given stack frame of a language context: the
+// cell is looked up at each access (context, its call stack, the frame with
+// the stored ID, its execution block, parameter 0 to count); a missing link
+// means no cell. Recompute moves the binding to another frame.
+class VDataSource_contextParameter : public VDataSource {
+public:
+    VDataSource_contextParameter(VDBLanguageContext* inContext, uint32_t inStackFrameID, int32_t inNumber,
+                                 uint32_t inOptions)
+        : VDataSource(inOptions), fContext(inContext), fStackFrameID(inStackFrameID), fNumber(inNumber)
+    {
+    }
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    bool CanChangeKind() override;
+    VDBLanguageContext* GetLanguageContext() override { return fContext; }
+    calcrec** CreateFormula() override;
+    void Recompute(uint32_t inStackFrameID) override { fStackFrameID = inStackFrameID; }
+    uint32_t GetStackFrameID() const { return fStackFrameID; }
+
+private:
+    VDSCell* Cell() const;
+
+    VDBLanguageContext* fContext;
+    uint32_t fStackFrameID;
+    int32_t fNumber;
+};
+
 class VDataSource_field : public VDataSource {
 public:
     VDataSource_field(VDBTableContext* inTable, int16_t inField, uint32_t inOptions);

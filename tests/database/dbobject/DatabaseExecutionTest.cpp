@@ -243,6 +243,38 @@ TEST(DatabaseExecution, ErrorHandlingMethodGetsTheErrorAndIsNotReentered)
         EXPECT_NE(shown, -10532);
 }
 
+// A failing line of running code reaches the handler through the
+// database's entry point: the error variables name the failing method and
+// line, the run goes on after the line, and a handler that fails itself
+// runs once and is reported as -10532.
+TEST(DatabaseExecution, FailingLinesCallTheHandlerThroughTheDatabase)
+{
+    interp_test::Harness h;
+    ErrorWatch watch;
+    h.DeclareMethods({"Faulty"});
+    h.AddMethod("Catcher", "vCount:=vCount+1\nvCaught:=Error\nvWhere:=Error method\nvLine:=Error line");
+    h.AddMethod("Faulty", "vBefore:=1\nvBad:=1+\"x\"\nvAfter:=1");
+    h.Context().SetOnErrorMethod(VString("Catcher"));
+    ASSERT_EQ(h.Run("vCount:=0\nFaulty\nvDone:=1"), 0);
+    EXPECT_EQ(h.Real("vCount"), 1);
+    EXPECT_NE(h.Real("vCaught"), 0);
+    EXPECT_EQ(h.Text("vWhere"), "Faulty");
+    EXPECT_EQ(h.Real("vLine"), 2);
+    EXPECT_EQ(h.Real("vAfter"), 1);
+    EXPECT_EQ(h.Real("vDone"), 1);
+    EXPECT_TRUE(h.Context().IsOnErrorCallbackEnabled());
+    EXPECT_TRUE(watch.fShown.empty());   // the handled error is not shown
+
+    h.AddMethod("Failing", "vFailCount:=vFailCount+1\nvWorse:=2+\"y\"");
+    h.Context().SetOnErrorMethod(VString("Failing"));
+    ASSERT_EQ(h.Run("vFailCount:=0\nFaulty\nvDone:=2"), 0);
+    EXPECT_EQ(h.Real("vFailCount"), 1);
+    ASSERT_EQ(watch.fShown, std::vector<int32_t>{-10532});
+    EXPECT_EQ(watch.fShownMethodParam.ToStdString(), "Failing");
+    EXPECT_EQ(h.Real("vDone"), 2);
+    EXPECT_TRUE(h.Context().IsOnErrorCallbackEnabled());
+}
+
 TEST(DatabaseExecution, DatabaseMethodsRunByIndexWhenDefined)
 {
     interp_test::Harness h;

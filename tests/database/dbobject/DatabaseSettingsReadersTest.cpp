@@ -4,13 +4,25 @@
 // parameters block, and the publishing name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/V8ZDatabaseSettingKeys.h"
+#include "app/prefs/VDBSettingsDelegate.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VPreferences.h"
+#include "platform/core/VValueBag.h"
+#include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -104,6 +116,78 @@ TEST_F(SettingsFixture, PublishingNameIsTheSettingElseTheDatabaseName)
     defaults->SetValue(*keys.fPublicationName, VString("Shop online"));
     EXPECT_TRUE(db.GetPublishingName(name));
     EXPECT_EQ(name.ToStdString(), "Shop online");
+}
+
+// The settings resource of a binary database, kept in memory.
+class SettingsStore : public CPseudoResContainer {
+public:
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t, int32_t, const VResourceInfo*, uint32_t*,
+                       bool) override
+    {
+        fBytes.assign(static_cast<const char*>(inData), size_t(inSize));
+        return 0;
+    }
+    int16_t GetResBlob(uint32_t, int32_t, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        if (fBytes.empty())
+            return kPseudoRes_NotFound;
+        return ioBlob.SetSize(0) == VE_OK && ioBlob.PutData(fBytes.data(), fBytes.size()) == VE_OK ? 0 : -1;
+    }
+    std::string fBytes;
+};
+
+TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
+{
+    // A binary database reads the settings resource of its first container.
+    VValueBag bag;
+    {
+        VRefPtr<VPreferences> source = AdoptRef(new VPreferences());
+        source->SetValue(*keys.fUnicodeMode, false);
+        source->SetValue(*keys.fAllowNestedTransactions, true);
+        VRefPtr<VValueBag> copy = AdoptRef(source->RetainBagCopy());
+        bag = *copy;
+    }
+    SettingsStore store;
+    ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(&store, bag));
+    NamedDatabase binary;
+    binary.SetFirstResourceContainer(&store);
+    EXPECT_TRUE(binary.WithUnicodeLanguage());   // nothing read yet
+    ASSERT_TRUE(binary._Init_Settings(true));
+    EXPECT_FALSE(binary.WithUnicodeLanguage());
+    EXPECT_TRUE(binary.AreMultiLevelTransactionsAllowed());
+
+    // Bytes that are no settings give the defaults, not a failure.
+    store.fBytes = "not a bag";
+    NamedDatabase damaged;
+    damaged.SetFirstResourceContainer(&store);
+    VErrorContext::Current().Clear();
+    ASSERT_TRUE(damaged._Init_Settings(true));
+    EXPECT_TRUE(damaged.WithUnicodeLanguage());
+    EXPECT_EQ(damaged.AreMultiLevelTransactionsAllowed(), keys.fAllowNestedTransactions->GetDefault());
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+
+    // A project reads its structure settings file.
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("ovak_settings_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Shop/Project/Sources");
+    std::ofstream(root / "Shop/Project/Shop.8ZProject") << "{}";
+    {
+        VRefPtr<VPreferences> file = AdoptRef(new VPreferences());
+        file->SetValue(*keys.fUnicodeMode, false);
+        ASSERT_EQ(file->SaveToFile(VFilePath(VString((root / "Shop/Project/Sources/settings.8ZSettings").string().c_str()))),
+                  VE_OK);
+    }
+    NamedDatabase project;
+    VFile projectFile(VFilePath(VString((root / "Shop/Project/Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(project._Init_Project(&projectFile));
+    ASSERT_TRUE(project._Init_Settings(true));
+    EXPECT_FALSE(project.WithUnicodeLanguage());
+    ASSERT_TRUE(project._Init_UserPrefs());
+    EXPECT_NE(project.GetUserPreferences(), nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }  // namespace

@@ -306,7 +306,10 @@ TEST_F(SqlBridgeHost, AnSQLErrorOutsideALanguageProcessIsReportedAndDoesNotStop)
     VErrorContext& errors = VErrorContext::Current();
     ASSERT_EQ(errors.GetCount(), 1u);
     EXPECT_EQ(errors.GetLastErrorCode(), kSQLError);
-    EXPECT_EQ(errors.GetLast()->GetMessage().ToStdString(), "Syntax error\nnear FROM");
+    EXPECT_EQ(errors.GetLast()->GetMessage().ToStdString(), "Syntax error");
+    VString statement;
+    EXPECT_TRUE(errors.GetLast()->GetString("statement", statement));
+    EXPECT_EQ(statement.ToStdString(), "near FROM");
 }
 
 TEST(ClientAddress, MappedIPv4AddressesLoseTheirPrefix)

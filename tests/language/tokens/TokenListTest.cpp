@@ -3,6 +3,7 @@
 // generated at build time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/mac/MacScriptConverter.h"
+#include "platform/mac/MacTextExtras8Z.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 
@@ -316,4 +319,97 @@ TEST(LegacyTables, RomanTableMapsLineSeparatorsAndUnknownCharacters)
     EXPECT_EQ(out[3], 0x8E);
     EXPECT_EQ(VUniToMacConverter::CreateWithScript(12), nullptr);
     roman->Release();
+}
+
+// A method renders line by line with carriage returns between the lines;
+// a bare array of lines never yields more lines than its handle holds.
+TEST(TokenList, RendersAsTextLineByLine)
+{
+    ListPtr list(V8ZTokens::Create());
+    V8ZFormulaBuilder first, second;
+    ASSERT_TRUE(first.PutConstant(ovak::VString("abc")));
+    ASSERT_TRUE(second.PutParameter(2));
+    ASSERT_TRUE(list->AddLine(first.Create()));
+    ASSERT_TRUE(list->AddLine(Line({})));
+    ASSERT_TRUE(list->AddLine(second.Create()));
+    ovak::VString text("old");
+    list->GetText(nullptr, 0, text);
+    EXPECT_EQ(text.ToStdString(), "\"abc\"\r\r$2");
+
+    ovak::VString appended("x:");
+    tabcalchandleToText(list->GetLines(), -2, nullptr, list->GetVersion(), appended);
+    EXPECT_EQ(appended.ToStdString(), "x:\"abc\"\r") << "the count is taken as its absolute value";
+
+    // The array grows by 100 entries: a count beyond them stops at its end.
+    ovak::VString bounded;
+    tabcalchandleToText(list->GetLines(), 5000, nullptr, list->GetVersion(), bounded);
+    const std::string rendered = bounded.ToStdString();
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), '\r'), 99);
+}
+
+// Indented rendering: each line's first token moves the block level.
+TEST(TokenList, IndentedTextFollowsTheBlocks)
+{
+    ListPtr list(V8ZTokens::Create());
+    const std::vector<std::pair<std::vector<uint8_t>, int>> lines = {
+        {{si}, 0},     {{}, 1},       {{tantque}, 1}, {{}, 2},      {{fintant}, 1}, {{sinon}, 0},
+        {{}, 1},       {{finsi}, 0},  {{finsi}, 0},   {{caseof}, 0}, {{deuxpoint}, 1}, {{}, 2},
+        {{endcase}, 0}, {{endcase}, 0}, {{}, 0},
+    };
+    for (const auto& line : lines) {
+        V8ZFormulaBuilder b;
+        for (uint8_t k : line.first)
+            ASSERT_TRUE(b.PutKeyword(k));
+        ASSERT_TRUE(list->AddLine(b.Create()));
+    }
+    ovak::VString text;
+    list->GetText(nullptr, 2, text);
+    std::vector<int> tabs(1, 0);
+    for (char c : text.ToStdString()) {
+        if (c == '\r')
+            tabs.push_back(0);
+        else if (c == '\t')
+            ++tabs.back();
+    }
+    std::vector<int> expected;
+    for (const auto& line : lines)
+        expected.push_back(line.second);
+    EXPECT_EQ(tabs, expected) << "a closing line never takes the level below 0";
+
+    list->GetText(nullptr, 0, text);
+    EXPECT_EQ(text.ToStdString().find('\t'), std::string::npos) << "no indentation unless asked";
+}
+
+// The first character's code: a byte in a single-byte script, the two bytes
+// of a double-byte character read big-endian, 0 for a character that does
+// not fit in the given length.
+TEST(LegacyTables, FirstCharacterCodeOfDoubleByteText)
+{
+    MacScript_SetResourcesFolder(OVAK_UNI_RESOURCES);
+    VUniToMacConverter* jp = VUniToMacConverter::CreateWithScript(kMacScriptJapanese);
+    ASSERT_NE(jp, nullptr);
+    const ovak::UniChar sun[] = {0x65E5};
+    uint8_t code[2];
+    const ovak::UniChar* in = sun;
+    uint8_t* o = code;
+    ASSERT_TRUE(jp->Uni2Mac(in, o, code + 2, 1));
+    ASSERT_EQ(o - code, 2);
+    const uint8_t text[] = {code[0], code[1], 'A'};
+
+    const uint8_t ascii[] = {'Z', 0x81};
+    EXPECT_EQ(firstAsciiDoubleByteValue(text, 3), code[0]) << "no double-byte script active: the first byte";
+    EXPECT_EQ(firstAsciiDoubleByteValue(text, 0), 0);
+
+    VUniToMacConverter* roman = MacScript_GetCurrentConverter();
+    roman->Retain();
+    MacScript_SetCurrentConverter(jp);
+    const bool savedManager = scriptmanager;
+    scriptmanager = true;
+    EXPECT_EQ(firstAsciiDoubleByteValue(text, 3), uint16_t((code[0] << 8) | code[1]));
+    EXPECT_EQ(firstAsciiDoubleByteValue(text, 1), 0) << "the trail byte lies beyond the length";
+    EXPECT_EQ(firstAsciiDoubleByteValue(ascii, 2), 'Z');
+    scriptmanager = savedManager;
+    MacScript_SetCurrentConverter(roman);
+    roman->Release();
+    jp->Release();
 }

@@ -3,7 +3,8 @@
 // mode and conversion, whole openings of fixture projects (in-use marker,
 // settings layers, missing and damaged data files), the checks of binary
 // structures (read-only consent, duplicate resources, stored names), the
-// maintenance tools' opening, components, and clients of a scripted server.
+// maintenance tools' opening, components, clients of a scripted server, and
+// the methods of an opened project or binary structure.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -35,7 +36,19 @@
 #include "opening/host/V8ZStructureChecks.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/chain/V8ZOpeningServices.h"
+#include "opening/host/V8ZProjectSources.h"
+#include "app/project/V8ZProject.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "methods/VDatabaseMethods.h"
+#include "database/resources/V8ZRepository_resource.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "server/V8ZUserLockManager.h"
+#include "methods/VFileMethodRepository.h"
+#include "methods/VMethodList.h"
+#include "formeditor/VFormList.h"
+#include "language/tokens/V8ZTokens.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/VDBSettingsDelegate.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -1435,6 +1448,365 @@ TEST_F(HostDataOpening, ComponentsAreLinkedInOrderAndAFailedLinkStopsTheOpening)
         }
     }
     opening_SetServices(VOpeningServices());
+}
+
+// A project's methods, from its folder or from its packed form: the method
+// list and the registered method source, the database's own lookups, the
+// language reaching them, the method file of a form method, and the
+// design-time creation and deletion of database methods (refused by a
+// packed project, which is read-only).
+TEST_F(HostDataOpening, OpenedProjectServesItsMethodsFromFolderOrPackage)
+{
+    VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+    const fs::path sources = fRoot / "Proj/Project/Sources";
+    Write(sources / "Methods/SayHi.8zm", "$a:=1\n$b:=$a+1\n");
+    Write(sources / "Forms/Input/form.8zform", "{}");
+    Write(sources / "Forms/Input/method.8zm", "$c:=3\n");
+    Write(sources / "Forms/Home/form.8zform", "{}");
+    Write(sources / "Forms/NotAForm/notes.txt", "-");
+    Write(sources / "TableForms/1/Card/form.8zform", "{}");
+    const fs::path packed = fRoot / "Packed/Proj.8ZZ";
+    fs::create_directories(packed.parent_path());
+    PackFolder(fRoot / "Proj", packed);
+
+    for (bool isPacked : {false, true}) {
+        SCOPED_TRACE(isPacked ? "packed" : "folder");
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        auto params = Params(true);
+        if (isPacked) {
+            auto s = AdoptRef(new VFile(VFilePath(VString(packed.c_str()))));
+            params->SetStructureFileToOpen(s.Get(), false);
+        }
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(db, nullptr) << Errors();
+        ASSERT_NE(db->GetProject(), nullptr);
+        EXPECT_EQ(db->IsStructureWritable(), !isPacked);
+        EXPECT_EQ(db->GetUnpackedProjectFolder().empty(), !isPacked);
+        const std::string projectFolder = db->GetProject()->GetProjectFolder()->GetPath().GetPath().ToStdString();
+        EXPECT_EQ(projectFolder.rfind((fRoot / "Proj/Project").string(), 0) == 0, !isPacked) << projectFolder;
+
+        // The method list and the database's lookups.
+        ASSERT_NE(db->GetProjectMethodList(), nullptr);
+        const int32_t id = db->GetMethodIDFromName(VString("SayHi"));
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(db->GetMethodIDFromName(VString("Nope")), 0);
+        VRefPtr<VMethodInfo> info(db->RetainMethodInfo(id), false);
+        ASSERT_TRUE(info);
+        VString name;
+        info->GetName(name);
+        EXPECT_EQ(name.ToStdString(), "SayHi");
+        VRefPtr<VMethodInfo> runnable(db->RetainRunnableMethodInfo(VString("SayHi")), false);
+        EXPECT_TRUE(runnable);
+        EXPECT_NE(db->GetDatabaseMethodID(1), 0);   // onStartup
+        EXPECT_EQ(db->GetDatabaseMethodID(3), 0);   // no onExit
+        EXPECT_EQ(db->GetDatabaseMethodID(19), 0);
+
+        // The source the tips and the syntax commands look up.
+        IDatabaseMethods* source = GetDatabaseMethods(db);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->GetMethodList(), db->GetProjectMethodList());
+        int16_t error = -1;
+        VRefPtr<V8ZTokens> tokens(source->RetainTokensByID(id, &error), false);
+        ASSERT_TRUE(tokens);
+        EXPECT_EQ(error, 0);
+        EXPECT_GE(tokens->GetCount(), 2);   // and the empty line after the last line end
+        {
+            interp_test::Harness h;
+            ASSERT_EQ(h.Run("vT:=_8Z_GET_METHOD_TOKENS(\"SayHi\")\nvNone:=_8Z_GET_METHOD_TOKENS(\"Nope\")"), 0);
+            EXPECT_FALSE(h.Text("vT").empty());
+            EXPECT_TRUE(h.Text("vNone").empty());
+        }
+
+        // The form method's file, through the code descriptors' hook.
+        ASSERT_NE(source->GetMethodFiles(), nullptr);
+        VRefPtr<VFolder> form(db->GetProject()->RetainFormFolder(0, VString("Input"), eCheckExists), false);
+        ASSERT_TRUE(form);
+        VFile formMethod(*form, VString("method.8zm"));
+        const int32_t formID = source->GetMethodFiles()->GetMethodID(&formMethod, true);
+        ASSERT_NE(formID, 0);
+        VFormMethodDesc desc(db, nullptr, formID, 0, VString("Input"));
+        VJSONValue json;
+        ASSERT_TRUE(desc.SaveToJSON(json));
+        VString path;
+        ASSERT_TRUE(json.GetObject()->GetPropertyAsString(VString("methodPath"), path));
+        EXPECT_EQ(path.ToStdString(), formMethod.GetPath().GetPath().ToStdString());
+
+        // The form lists of the project and of its table.
+        ASSERT_NE(db->GetProjectFormList(), nullptr);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Home")), 1);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Input")), 2);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("NotAForm")), 0);
+        VString formName;
+        EXPECT_TRUE(db->GetProjectFormList()->GetFormNameFromID(2, formName));
+        EXPECT_EQ(formName.ToStdString(), "Input");
+        EXPECT_FALSE(db->GetProjectFormList()->GetFormNameFromID(3, formName));
+        ASSERT_NE(db->GetCritHandle(1), nullptr);
+        ASSERT_NE(db->GetTableFormList(db->GetCritHandle(1)), nullptr);
+        EXPECT_EQ(db->GetTableFormList(db->GetCritHandle(1))->GetFormIDFromName(VString("Card")), 1);
+
+        // Database methods made and removed while open.
+        const fs::path onExit = fs::path(projectFolder) / "Sources/DatabaseMethods/onExit.8zm";
+        {
+            // Not while another holds the list of database methods.
+            VRefPtr<V8ZUserLock> held = AdoptRef(db->GetUserLockManager()->AcquireMultipleObjects(
+                "", "", nullptr, 1, {{"database_method_list", 0}}));
+            ASSERT_TRUE(held);
+            EXPECT_EQ(db->CreateDatabaseMethod(3, nullptr), 0);
+            EXPECT_FALSE(fs::exists(onExit));
+        }
+        const int32_t made = db->CreateDatabaseMethod(3, nullptr);
+        EXPECT_EQ(made != 0, !isPacked);
+        EXPECT_EQ(fs::exists(onExit), !isPacked);
+        EXPECT_EQ(db->CreateDatabaseMethod(3, nullptr), made);
+        EXPECT_EQ(db->GetDatabaseMethodID(3), made);
+        EXPECT_EQ(db->CreateDatabaseMethod(0, nullptr), 0);
+        int32_t out = -1;
+        EXPECT_EQ(db->DeleteDatabaseMethod(3, &out), 0);
+        EXPECT_EQ(out, 0);
+        EXPECT_FALSE(fs::exists(onExit));
+        EXPECT_EQ(db->GetDatabaseMethodID(3), 0);
+        EXPECT_EQ(db->GetCompiledCodeInvalidations(), isPacked ? 0 : 2);
+
+        // Closed: no source left, and nothing of the unpacked copy.
+        const V8ZDatabase* closed = db;
+        SetHostDatabase(nullptr);
+        EXPECT_EQ(GetDatabaseMethods(closed), nullptr);
+        if (isPacked) {
+            EXPECT_FALSE(fs::exists(projectFolder)) << projectFolder;
+        }
+        EXPECT_TRUE(fs::exists(sources / "Methods/SayHi.8zm"));
+    }
+    VFileMethodRepository::SetTokenizeLanguage(nullptr);
+}
+
+// A binary structure keeps its database methods in its resources and its
+// triggers' IDs in the parameters record: made, kept across a reopening,
+// and removed.
+TEST_F(HostDataOpening, BinaryDatabaseMethodsAndTriggersLiveInItsResources)
+{
+    const fs::path folder = fRoot / "Bin";
+    Write(folder / "def.xml",
+          "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>");
+    auto structure = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZB").c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString((folder / "def.xml").c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    auto open = [&] {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto d = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    int32_t method = 0, trigger = 0;
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        ASSERT_NE(dynamic_cast<V8ZRepository_resource*>(db->GetRepository()), nullptr);
+        EXPECT_EQ(db->GetProject(), nullptr);
+        EXPECT_NE(GetDatabaseMethods(db), nullptr);
+        VDB8ZTableProxy* person = db->GetCritHandle(1);
+        ASSERT_NE(person, nullptr);
+        EXPECT_EQ(db->GetTriggerMethodID(person), 0);
+        EXPECT_EQ(db->CreateTriggerMethod(nullptr, nullptr), 0);
+        trigger = db->CreateTriggerMethod(person, nullptr);
+        ASSERT_NE(trigger, 0);
+        EXPECT_EQ(db->GetTriggerMethodID(person), trigger);
+        EXPECT_EQ(db->CreateTriggerMethod(person, nullptr), trigger);
+        method = db->CreateDatabaseMethod(1, nullptr);
+        ASSERT_NE(method, 0);
+        EXPECT_NE(method, trigger);
+        EXPECT_EQ(db->GetDatabaseMethodID(1), method);
+    }
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        VDB8ZTableProxy* person = db->GetCritHandle(1);
+        ASSERT_NE(person, nullptr);
+        EXPECT_EQ(db->GetTriggerMethodID(person), trigger);
+        EXPECT_EQ(db->GetDatabaseMethodID(1), method);
+        int32_t out = -1;
+        EXPECT_EQ(db->DeleteTrigger(person, &out), 0);
+        EXPECT_EQ(out, 0);
+        EXPECT_EQ(db->GetTriggerMethodID(person), 0);
+        EXPECT_EQ(db->DeleteDatabaseMethod(1, nullptr), 0);
+        EXPECT_EQ(db->GetDatabaseMethodID(1), 0);
+        EXPECT_FALSE(db->RepairTriggerMethodID(nullptr, 5));
+    }
+    V8ZDatabase_application* db = open();
+    ASSERT_NE(db, nullptr) << Errors();
+    EXPECT_EQ(db->GetTriggerMethodID(db->GetCritHandle(1)), 0);
+    EXPECT_EQ(db->GetDatabaseMethodID(1), 0);
+}
+
+// Writes a ZIP archive of the given entries (name, content).
+void WriteArchive(const fs::path& inArchive, const std::vector<std::pair<std::string, std::string>>& inEntries)
+{
+    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : inEntries) {
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// The names of a packed project cannot place a file outside the folder it
+// is unpacked into; a refused archive stops the opening with one error that
+// names the database.
+TEST_F(ProjectOpening, PackedProjectEntriesStayInsideTheirFolder)
+{
+    struct Case {
+        std::string fEntry;   // added after a valid project file
+        bool fUnpacks;
+    };
+    const Case cases[] = {
+        {"Project/Sources/Methods/Fine.8zm", true},
+        {"Project/../../escape.txt", false},
+        {"Project/Sources/../../../escape.txt", false},
+        {"/tmp/escape.txt", false},
+        {"Project/Sources\\..\\..\\escape.txt", false},
+        {"Project/./Sources/x.8zm", false},
+        {"Project//x.8zm", false},
+        {"Other/outside.txt", true},   // not of the project folder: not unpacked
+        {"Other/../../escape.txt", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fEntry);
+        VErrorContext::Current().Clear();
+        const fs::path archive = fRoot / ("p" + std::to_string(++n) + ".8ZZ");
+        WriteArchive(archive, {{"Project/P.8ZProject", "{}"}, {c.fEntry, "x"}});
+        const fs::path into = fRoot / ("into" + std::to_string(n)) / "deep";
+        fs::create_directories(into);
+        VString projectName;
+        EXPECT_EQ(opening_UnpackProjectFolder(VFilePath(VString(archive.c_str())), into.string(), VString("Db"),
+                                              projectName),
+                  c.fUnpacks);
+        EXPECT_FALSE(fs::exists(fRoot / "escape.txt"));
+        EXPECT_FALSE(fs::exists(into.parent_path() / "escape.txt"));
+        EXPECT_FALSE(fs::exists(into / "outside.txt"));
+        if (c.fUnpacks) {
+            EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+            EXPECT_EQ(projectName.ToStdString(), "P");
+            EXPECT_TRUE(fs::exists(into / "P.8ZProject"));
+        } else {
+            int named = 0, generic = 0;
+            CountErrors(named, generic);
+            EXPECT_EQ(VErrorContext::Current().GetCount(), 1u);
+            EXPECT_EQ(named, 1);
+        }
+    }
+    // An archive without a project file.
+    VErrorContext::Current().Clear();
+    const fs::path none = fRoot / "none.8ZZ";
+    WriteArchive(none, {{"Sources/Methods/A.8zm", "x"}});
+    VString projectName;
+    EXPECT_FALSE(opening_UnpackProjectFolder(VFilePath(VString(none.c_str())), fRoot.string(), VString("Db"),
+                                             projectName));
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 1u);
+
+    // Through the whole opening: refused once, with the database's name,
+    // and no private copy left behind.
+    VErrorContext::Current().Clear();
+    const fs::path hostile = fRoot / "Hostile.8ZZ";
+    WriteArchive(hostile, {{"Project/Hostile.8ZProject", "{}"}, {"Project/../../escape.txt", "x"}});
+    auto params = Params(true);
+    auto s = AdoptRef(new VFile(VFilePath(VString(hostile.c_str()))));
+    params->SetStructureFileToOpen(s.Get(), false);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 1u);
+    EXPECT_EQ(named, 1);
+    EXPECT_FALSE(fs::exists(fRoot / "escape.txt"));
+}
+
+// The late step keeps the interface flags of the settings, and a local
+// database takes its network component from them.
+TEST_F(ProjectOpening, LateStepKeepsTheInterfaceFlagsOfTheSettings)
+{
+    const fs::path structure = fRoot / "Proj/Project/Sources/settings.8ZSettings";
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip);
+        VPreferences prefs;
+        if (flip) {
+            prefs.SetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name, true);
+            prefs.SetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs, false);
+            prefs.SetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z, true);
+            prefs.SetValue(SettingsServer::use_legacy_network_layer, true);
+        }
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(structure.c_str()))), VE_OK);
+        SetHostDatabase(nullptr);
+        gUseLegacyNetworkComponent = !flip;
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->UseGroupsForRadioButtons(), !flip);
+        EXPECT_EQ(db->AreFieldsEnterableInDialogs(), !flip);
+        EXPECT_EQ(db->PreventsForeignDrops(), flip);
+        EXPECT_TRUE(db->UsesPeriodAndCommasInNumerics());
+        EXPECT_EQ(gUseLegacyNetworkComponent, flip);
+    }
+    gUseLegacyNetworkComponent = false;
+}
+
+// A table added to the structure while open gets its proxy and its entry in
+// the parameters record (kept across a reopening, default owner 1); a table
+// dropped declares the compiled code out of date.
+TEST_F(HostDataOpening, StructureChangesReachTheProxiesAndTheParametersRecord)
+{
+    const fs::path folder = fRoot / "Bin";
+    Write(folder / "def.xml",
+          "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>");
+    auto structure = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZB").c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString((folder / "def.xml").c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    auto open = [&] {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto d = AdoptRef(new VFile(VFilePath(VString((folder / "Bin.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        EXPECT_NE(db_GetParamTableEntryOffset(db->GetParamBlock(), 1), 0u);
+        bool changed = true;
+        db->SynchronizeFromDB8ZStructure(false, &changed);
+        EXPECT_FALSE(changed);
+        VError err = VE_OK;
+        DB8ZFieldDef id;
+        id.fName = VString("ID");
+        VRefPtr<CDB8ZTable> added(db->GetDB8ZBase()->CreateTable(VString("Order"), {id}, err), false);
+        ASSERT_TRUE(added) << err;
+        db->SynchronizeFromDB8ZStructure(false, &changed);
+        EXPECT_TRUE(changed);
+        ASSERT_EQ(db->GetLastTableNo(), 2);
+        ASSERT_NE(db->GetCritHandle(2), nullptr);
+        const size_t entry = db_GetParamTableEntryOffset(db->GetParamBlock(), 2);
+        ASSERT_NE(entry, 0u);
+        EXPECT_EQ(db_GetParamLong(db->GetParamBlock(), entry + 12), 1);
+        EXPECT_EQ(db->GetCompiledCodeInvalidations(), 0);
+    }
+    V8ZDatabase_application* db = open();
+    ASSERT_NE(db, nullptr) << Errors();
+    ASSERT_EQ(db->GetLastTableNo(), 2);
+    EXPECT_NE(db_GetParamTableEntryOffset(db->GetParamBlock(), 2), 0u);
+    VRefPtr<CDB8ZTable> order(db->GetDB8ZBase()->RetainTable(2), false);
+    ASSERT_TRUE(order);
+    ASSERT_EQ(db->GetDB8ZBase()->DropTable(order.Get()), VE_OK);
+    order = nullptr;
+    bool changed = false;
+    db->SynchronizeFromDB8ZStructure(false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(db->GetCritHandle(2), nullptr);
+    EXPECT_EQ(db->GetCompiledCodeInvalidations(), 1);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST(EventRecord, BuiltFromToolboxEvents)
         return VRefPtr<VEvent>(AdoptRef<VEvent>(new VWheelEvent(VWindow(), 0, {12.9, -3.5}, dx, dy)));
     };
     const Case cases[] = {
-        {"key down", AdoptRef<VEvent>(new VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString("a"), 0x26, kModifier_Shift)),
-         3, 'a' | (0x26 << 8), 0, 0, 0x200},
+        {"key down", AdoptRef<VEvent>(new VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString("b"), 0, kModifier_Shift)),
+         3, 'b' | (0x0B << 8), 0, 0, 0x200},   // the US key code of "b"
         {"key up", AdoptRef<VEvent>(new VKeyEvent(kEventSub_KeyUp, VWindow(), 0, VString("a"), 0, 0)), 4, 'a', 0, 0, 0},
         {"mouse down", AdoptRef<VEvent>(new VMouseEvent(kEventSub_MouseDown, VWindow(), 0, {10.7, 20.2}, kModifier_Command)),
          1, 0, 20, 10, 0x100},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkBuilder.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VCommandParams.h"
 
@@ -190,6 +191,99 @@ TEST(CommandParams, BlobWritersAndReaders)
     char** h = nouvhandle(4);
     EXPECT_FALSE(SetBlobParam(b.Link(), 2, h));
     EXPECT_EQ(w.Numbers(), Errors{45});
+}
+
+TEST(CommandParams, PictureWritersReadersAndResults)
+{
+    VPicture picture;
+    ASSERT_EQ(picture.FromPtr("\x89PNG", 4, VString("image/png")), VE_OK);
+    LinkBuilder b;
+    b.fServices.Define(1, "vPicture", Undefined());
+    b.Variable("vPicture").Value(Long(1)).Variable("vPicture", tokenVariable);
+    ErrorWatch w;
+    // Written into a variable, read back sharing the same bytes.
+    EXPECT_TRUE(SetVPictureParam(b.Link(), 1, picture));
+    EXPECT_EQ(b.fServices.Find(1, "vPicture")->fValue.fKind, CV_Picture);
+    VPicture read;
+    EXPECT_TRUE(GetVPictureParam(b.Link(), 1, read));
+    EXPECT_TRUE(read.SharesDataWith(picture));
+    EXPECT_EQ(read.GetKindText().ToStdString(), "image/png");
+    // A number is no picture: 64 and a cleared output; a value cannot be
+    // written (45); a missing parameter gives false without error.
+    EXPECT_FALSE(GetVPictureParam(b.Link(), 2, read));
+    EXPECT_TRUE(read.IsPictEmpty());
+    EXPECT_FALSE(SetVPictureParam(b.Link(), 2, picture));
+    EXPECT_FALSE(GetVPictureParam(b.Link(), 9, read));
+    EXPECT_EQ(w.Numbers(), (Errors{64, 45}));
+
+    // The result cell becomes a picture.
+    returnVPicture(b.Link(), picture);
+    ASSERT_EQ(b.fResult.fKind, CV_Picture);
+    b.fLink.fParameterCount = 0;
+    LinkBuilder c;
+    c.Value(b.fResult);
+    b.fResult = Undefined();
+    EXPECT_TRUE(GetVPictureParam(c.Link(), 1, read));
+    EXPECT_TRUE(read.SharesDataWith(picture));
+}
+
+TEST(CommandParams, ObjectAndCollectionParameters)
+{
+    auto* object = new VJSONObject();
+    auto* array = new VJSONArray();
+    Cell objectCell = Undefined(), arrayCell = Undefined(), emptyObject = Undefined();
+    objectCell.fKind = CV_Object;
+    cv_Set<void*>(objectCell, kCVOffPayload, object);
+    arrayCell.fKind = CV_Collection;
+    cv_Set<void*>(arrayCell, kCVOffPayload, array);
+    emptyObject.fKind = CV_Object;
+    LinkBuilder b;
+    b.fServices.Define(1, "vObject", objectCell);
+    object->Retain();
+    b.Value(objectCell).Value(arrayCell).Value(emptyObject).Value(Text("x")).Variable("vObject");
+    ErrorWatch w;
+    VRefPtr<VJSONObject> o(RetainJSONObjectParam(b.Link(), 1, false), false);
+    EXPECT_EQ(o.Get(), object);
+    VRefPtr<VJSONArray> a(RetainJSONArrayParam(b.Link(), 2, false), false);
+    EXPECT_EQ(a.Get(), array);
+    VRefPtr<VJSONObject> through(RetainJSONObjectParam(b.Link(), 5, false), false);
+    EXPECT_EQ(through.Get(), object);
+    // An object cell holding nothing: none without error.
+    EXPECT_EQ(RetainJSONObjectParam(b.Link(), 3, false), nullptr);
+    EXPECT_TRUE(w.Numbers().empty());
+    // Wrong kinds and a missing parameter, quiet or not.
+    EXPECT_EQ(RetainJSONObjectParam(b.Link(), 4, true), nullptr);
+    EXPECT_EQ(RetainJSONArrayParam(b.Link(), 1, true), nullptr);
+    EXPECT_EQ(RetainJSONObjectParam(b.Link(), 9, true), nullptr);
+    EXPECT_TRUE(w.Numbers().empty());
+    EXPECT_EQ(RetainJSONObjectParam(b.Link(), 4, false), nullptr);
+    EXPECT_EQ(RetainJSONArrayParam(b.Link(), 5, false), nullptr);
+    EXPECT_EQ(RetainJSONArrayParam(b.Link(), 9, false), nullptr);
+    EXPECT_EQ(w.Numbers(), (Errors{54, 54, 54}));
+}
+
+TEST(CommandParams, ByteOrderMarksOfUnicodeCharacterSets)
+{
+    const unsigned char utf8[] = {0xEF, 0xBB, 0xBF, 'a'};
+    const unsigned char utf16be[] = {0xFE, 0xFF, 0, 'a'};
+    struct Case {
+        CharSet fSet;
+        const unsigned char* fBytes;
+        VSize fSize;
+        CharSet fAfter;
+    } cases[] = {
+        {VTC_UTF_8, utf8, 3, VTC_UTF_8},
+        {VTC_UTF_16, utf16be, 2, VTC_UTF_16_BigEndian},
+        {VTC_UTF_8, utf16be, 2, VTC_UTF_16_BigEndian},
+        {VTC_UTF_16, reinterpret_cast<const unsigned char*>("ab"), 0, VTC_UTF_16},
+        {VTC_ISO_8859_1, utf8, 0, VTC_ISO_8859_1},   // not a Unicode set: the mark is text
+        {VTC_UTF_32_BigEndian, utf16be, 0, VTC_UTF_32_BigEndian},
+    };
+    for (const Case& c : cases) {
+        CharSet set = c.fSet;
+        EXPECT_EQ(GetBOMSizeIfUnicodeAndAdjustCharSet(set, c.fBytes, 4), c.fSize) << int(c.fSet);
+        EXPECT_EQ(set, c.fAfter) << int(c.fSet);
+    }
 }
 
 TEST(CommandParams, ResultsWriteInPlaceOrThroughTheValueSource)

@@ -7,6 +7,7 @@
 #include "LinkBuilder.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZPointer.h"
+#include "opening/V8ZDialog.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VPasteboard.h"
 #include "values/calling/VFormWindowParams.h"
@@ -37,6 +38,11 @@ VWindowStack* FindStack(runtime8zLink*)
 class RemoteDatabase : public V8ZDatabase {
 public:
     bool IsRemote() const override { return true; }
+};
+
+class ComponentDatabase : public V8ZDatabase {
+public:
+    bool IsComponent() const override { return true; }
 };
 
 }  // namespace
@@ -124,8 +130,62 @@ TEST(FormWindowParams, RemoteGuardAndClipboard)
     VString name("unset");
     EXPECT_TRUE(VErrorContext::Current().GetLast()->GetString("command_name", name));
 
+    // The component guard: the host and an unrestricted component pass.
+    w.Reset();
+    EXPECT_TRUE(CheckForbiddenCommandFromComponent(b.Link()));
+    ComponentDatabase component;
+    db_SetHostDatabase(&component);
+    component.SetUnrestrictedAccessToHostFromCommands(true);
+    EXPECT_TRUE(CheckForbiddenCommandFromComponent(b.Link()));
+    EXPECT_TRUE(w.Numbers().empty());
+    component.SetUnrestrictedAccessToHostFromCommands(false);
+    EXPECT_FALSE(CheckForbiddenCommandFromComponent(b.Link()));
+    db_SetHostDatabase(previous);
+    EXPECT_EQ(w.Numbers(), Errors{-10511});
+    EXPECT_TRUE(VErrorContext::Current().GetLast()->GetString("command_name", name));
+
     GetScrap().SetText(VString("copied"));
     VString text;
     EXPECT_TRUE(VPasteboard::Get().GetText(text));
     EXPECT_EQ(text.ToStdString(), "copied");
+}
+
+namespace {
+
+class ClipboardPresenter : public I8ZDialogPresenter {
+public:
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate*, VJSONObject*, bool) override
+    {
+        fCreated.push_back(inName.ToStdString());
+        return nullptr;
+    }
+    bool InterceptDialog(const VString& inText) override
+    {
+        fLog.push_back(inText.ToStdString());
+        return true;
+    }
+    bool IsHeadless() const override { return fHeadless; }
+    bool fHeadless = true;
+    std::vector<std::string> fLog;
+    std::vector<std::string> fCreated;
+};
+
+}  // namespace
+
+TEST(FormWindowParams, ClipboardDialogIsLoggedWhenHeadless)
+{
+    I8ZDialogPresenter* previous = I8ZDialogPresenter::Current();
+    ClipboardPresenter presenter;
+    I8ZDialogPresenter::Current() = &presenter;
+    ShowClipboardDialog();
+    ShowClipboardDialog();
+    EXPECT_EQ(presenter.fLog, (std::vector<std::string>{"CLIPBOARD", "CLIPBOARD"}));
+    EXPECT_TRUE(presenter.fCreated.empty());
+    // With windows, the built-in dialog is asked for; none made: nothing shown.
+    presenter.fHeadless = false;
+    ShowClipboardDialog();
+    EXPECT_EQ(presenter.fCreated, std::vector<std::string>{"CLIPBOARD"});
+    I8ZDialogPresenter::Current() = nullptr;
+    ShowClipboardDialog();
+    I8ZDialogPresenter::Current() = previous;
 }

@@ -6,6 +6,7 @@
 #include "LinkBuilder.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
+#include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"
 
 using namespace dstest;
@@ -127,4 +128,129 @@ TEST(FormulaCapture, CopyParametersValuesAndVariableParam)
     EXPECT_TRUE(w.Numbers().empty());
     EXPECT_FALSE(GetVariableParam(b.Link(), 3, def, true));
     EXPECT_EQ(w.Numbers(), Errors{30});
+}
+
+namespace {
+
+// f(a; b(c; d); e) with a..e variables and b a command: the tokens of the
+// call, and the offset just after its opening parenthesis.
+calcrec** CallWithNestedArguments(short& outAfterOpen, short& outAtB, short* outAtComma = nullptr)
+{
+    V8ZFormulaBuilder b;
+    auto variable = [&b](const char* inName) {
+        vardef v{};
+        v.index1 = v.index2 = -1;
+        v.scope = 1;
+        PascalName(inName, v.name);
+        EXPECT_TRUE(b.PutVariable(v));
+    };
+    EXPECT_TRUE(b.PutCommand(12));
+    EXPECT_TRUE(b.PutKeyword(pareng));
+    outAfterOpen = short(b.GetSize());
+    variable("a");
+    if (outAtComma != nullptr)
+        *outAtComma = short(b.GetSize());
+    EXPECT_TRUE(b.PutKeyword(virgule));
+    outAtB = short(b.GetSize());
+    EXPECT_TRUE(b.PutCommand(13));
+    EXPECT_TRUE(b.PutKeyword(pareng));
+    variable("c");
+    EXPECT_TRUE(b.PutKeyword(virgule));
+    variable("d");
+    EXPECT_TRUE(b.PutKeyword(parend));
+    EXPECT_TRUE(b.PutKeyword(virgule));
+    variable("e");
+    EXPECT_TRUE(b.PutKeyword(parend));
+    return b.Create();
+}
+
+std::vector<int> Kinds(calcrec** inFormula)
+{
+    std::vector<int> out;
+    for (const auto& [kind, number] : Tokens(inFormula))
+        out.push_back(kind);
+    return out;
+}
+
+}  // namespace
+
+TEST(FormulaParams, SubFormulaStopsAtItsOwnSeparatorAndKeepsNestedCalls)
+{
+    short afterOpen = 0, atB = 0;
+    calcrec** code = CallWithNestedArguments(afterOpen, atB);
+    ASSERT_NE(code, nullptr);
+    short offset = afterOpen;
+    int32_t count = -1;
+    calcrec** a = ParseSubFormula(code, offset, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Kinds(a), std::vector<int>{variab});
+    EXPECT_EQ(offset, atB);   // the separator was consumed
+    DisposeFormula(a);
+
+    calcrec** b = ParseSubFormula(code, offset, count);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(Kinds(b), (std::vector<int>{fonction, pareng, variab, virgule, variab, parend}));
+    DisposeFormula(b);
+
+    // The last argument: the call's closing parenthesis stays unread.
+    calcrec** e = ParseSubFormula(code, offset, count);
+    EXPECT_EQ(count, 1);
+    champoper next;
+    short after = offset;
+    getchamp(code, &next, &after);
+    EXPECT_EQ(next.kind, parend);
+    DisposeFormula(e);
+    // Nothing left of the argument: none.
+    EXPECT_EQ(ParseSubFormula(code, offset, count), nullptr);
+    EXPECT_EQ(count, 0);
+    DisposeFormula(code);
+}
+
+TEST(FormulaParams, InterpretedAndCompiledFormulaParameters)
+{
+    short afterOpen = 0, atB = 0, atComma = 0;
+    calcrec** code = CallWithNestedArguments(afterOpen, atB, &atComma);
+    LinkBuilder b;
+    Cell first = Undefined(), second = Undefined();
+    MakeFormulaParam(code, atB, &first, &second);
+    b.Value(first, kParamMode_Reference).Value(second).Value(Undefined());
+    bool compiled = true;
+    calcrec** formula = ParseFormula(b.Link(), 1, &compiled);
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(Kinds(formula).size(), 6u);
+    DisposeFormula(formula);
+    // An argument with nothing before its separator: none.
+    cv_Set(b.Param(2), kCVOffPayload, int32_t(atComma));
+    EXPECT_EQ(ParseFormula(b.Link(), 1, &compiled), nullptr);
+
+    // Compiled code: -1 in the second position, the compiled formula in the
+    // first and its context in the third.
+    int compiledCode = 0, compiledContext = 0;
+    LinkBuilder c;
+    Cell ref = Undefined(), ctx = Undefined();
+    ref.fKind = CV_Long8;
+    ctx.fKind = CV_Long8;
+    void* p = &compiledCode;
+    std::memcpy(ref.fPayload, &p, sizeof p);
+    p = &compiledContext;
+    std::memcpy(ctx.fPayload, &p, sizeof p);
+    c.Value(ref, kParamMode_Compiled).Value(Long(-1)).Value(ctx, kParamMode_Compiled);
+    formula = ParseFormula(c.Link(), 1, &compiled);
+    ASSERT_NE(formula, nullptr);
+    EXPECT_TRUE(compiled);
+    EXPECT_EQ((*formula)->tokenLength, kCompiledFormulaMarker);
+    void* outCode = nullptr;
+    void* outContext = nullptr;
+    EXPECT_TRUE(GetCompiledFormulaReferences(formula, outCode, outContext));
+    EXPECT_EQ(outCode, &compiledCode);
+    EXPECT_EQ(outContext, &compiledContext);
+    DisposeFormula(formula);
+    // An empty first position gives none.
+    c.Param(1) = Undefined();
+    c.Param(1).fSpare = kParamMode_Compiled;
+    EXPECT_EQ(ParseFormula(c.Link(), 1, &compiled), nullptr);
+    EXPECT_FALSE(compiled);
+    // An interpreted formula is no compiled one.
+    EXPECT_FALSE(GetCompiledFormulaReferences(code, outCode, outContext));
+    DisposeFormula(code);
 }

@@ -373,6 +373,11 @@ TEST_F(ValueText, PasteboardCopies)
     ASSERT_TRUE(scrap.GetText(t));
     EXPECT_EQ(Str(t), "\"hello\"");
     DisposeCV(&text);
+    Cell lines = Text("a\rb\r\nc\n");
+    CopyChampVarToScrap(&lines, -1, 0, scrap);
+    ASSERT_TRUE(scrap.GetText(t));
+    EXPECT_EQ(Str(t), "\"a\nb\nc\n\"");   // line feeds as line ends
+    DisposeCV(&lines);
 
     Cell b = Blob({0xAB, 0x01});
     CopyChampVarToScrap(&b, -1, 0, scrap);

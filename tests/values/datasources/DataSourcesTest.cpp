@@ -5,6 +5,9 @@
 
 #include "../calling/LinkBuilder.h"
 #include "interpreter/V8ZPointer.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/datasources/VDataSources.h"
@@ -267,4 +270,123 @@ TEST(DataSources, ExpressionEvaluatesOncePerStamp)
     EXPECT_EQ(text.GetValue(out), kDS_OK);
     EXPECT_EQ(out.fKind, CV_StrUnicode);
     EXPECT_NE(AsText(out).find("12"), std::string::npos);
+}
+
+TEST(DataSources, ChildrenOfArraysBlobsAndPointers)
+{
+    LinkBuilder b;
+    b.fServices.Define(1, "aThree", LongArray({4, 5, 6}));
+    b.fServices.Define(1, "vTarget", Long(9));
+    unsigned char name[256];
+    PascalName("aThree", name);
+    ovak::VRefPtr<VDataSource_variable> array(new VDataSource_variable(&b.fContext, 1, name, 4), false);
+    std::vector<ovak::VRefPtr<VDataSource>> children;
+    // The current index first, then elements 0 to 3.
+    array->CreateChildrenDataSources(100, true, children);
+    ASSERT_EQ(children.size(), 5u);
+    std::vector<int32_t> values;
+    for (auto& child : children) {
+        int32_t l = -1;
+        EXPECT_EQ(child->GetLong(l), kDS_OK);
+        values.push_back(l);
+    }
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 0, 4, 5, 6}));
+    // The limit is the last index shown.
+    children.clear();
+    array->CreateChildrenDataSources(1, false, children);
+    EXPECT_EQ(children.size(), 2u);
+
+    // A BLOB: one child per byte up to the limit; an empty one: none.
+    Cell blob = Undefined();
+    VDataSource_value bv(&blob, true, 4);
+    children.clear();
+    bv.CreateChildrenDataSources(100, true, children);
+    EXPECT_TRUE(children.empty());
+    ASSERT_EQ(bv.SetBlobData("abcd", 4), kDS_OK);
+    bv.CreateChildrenDataSources(100, true, children);
+    ASSERT_EQ(children.size(), 4u);
+    int32_t l = 0;
+    EXPECT_EQ(children[3]->GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 'd');
+    children.clear();
+    bv.CreateChildrenDataSources(1, true, children);
+    EXPECT_EQ(children.size(), 2u);
+    children.clear();
+    effcv(&blob);
+
+    // A pointer: its target; a nil pointer and a plain value: none.
+    pointeurrec r{};
+    r.fIsVariable = 1;
+    r.fKind = 1;
+    PascalName("vTarget", r.fName);
+    r.fIndex = -1;
+    r.fExtra = -1;
+    Cell ptr = Undefined();
+    ptr.fKind = CV_Pointer;
+    cv_Set<void*>(ptr, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
+    b.fServices.Define(1, "vPtr", ptr);
+    PascalName("vPtr", name);
+    ovak::VRefPtr<VDataSource_variable> pointer(new VDataSource_variable(&b.fContext, 1, name, 4), false);
+    pointer->CreateChildrenDataSources(100, true, children);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 9);
+    children.clear();
+    Cell nil = Undefined();
+    nil.fKind = CV_Pointer;
+    VDataSource_value nilSource(&nil, false, 4);
+    nilSource.CreateChildrenDataSources(100, true, children);
+    Cell number = Long(3);
+    VDataSource_value numberSource(&number, false, 4);
+    numberSource.CreateChildrenDataSources(100, true, children);
+    EXPECT_TRUE(children.empty());
+}
+
+TEST(DataSources, ParameterOfAStackFrameFollowsItsFrame)
+{
+    VDBLanguageRoot root(nullptr);
+    VDBLanguageContext_interpreted context(&root);
+    // Two frames, each a method called with parameters of its own.
+    Cell outerCells[] = {Undefined(), Long(10)};
+    Cell innerCells[] = {Undefined(), Long(20), Long(21)};
+    calcblock outer(&context), inner(&context);
+    outer.fParameters = outerCells;
+    outer.fParameterCount = 1;
+    inner.fParameters = innerCells;
+    inner.fParameterCount = 2;
+    innerCells[2].fSpare = 1;   // $2 declared
+    cctLink outerLink, innerLink;
+    outerLink.fBlock = &outer;
+    innerLink.fBlock = &inner;
+    context.PushFrame(&outerLink, ovak::VString("outer"));
+    const uint32_t outerID = context.GetCurrentFrameID();
+    context.PushFrame(&innerLink, ovak::VString("inner"));
+    const uint32_t innerID = context.GetCurrentFrameID();
+
+    VDataSource_contextParameter p1(&context, outerID, 1, 4);
+    int32_t l = 0;
+    EXPECT_EQ(p1.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 10);
+    EXPECT_TRUE(p1.CanChangeKind());
+    p1.Recompute(innerID);
+    EXPECT_EQ(p1.GetLong(l), kDS_OK);
+    EXPECT_EQ(l, 20);
+    EXPECT_EQ(p1.SetString(ovak::VString("x")), kDS_OK);   // undeclared: takes the new kind
+    EXPECT_EQ(AsText(innerCells[1]), "x");
+    VDataSource_contextParameter p2(&context, innerID, 2, 4);
+    EXPECT_FALSE(p2.CanChangeKind());
+    EXPECT_EQ(p2.SetReal(7.0), kDS_OK);
+    EXPECT_EQ(innerCells[2].fKind, CV_Long);   // declared: keeps its kind
+    // Out of range, or a frame that no longer runs: no target.
+    VDataSource_contextParameter p3(&context, innerID, 3, 4);
+    EXPECT_EQ(p3.GetLong(l), kDS_NoTarget);
+    context.PopFrame();
+    EXPECT_EQ(p2.GetLong(l), kDS_NoTarget);
+    EXPECT_EQ(p2.SetLong(1), kDS_NoTarget);
+    EXPECT_FALSE(p2.CanChangeKind());
+    calcrec** formula = p2.CreateFormula();
+    EXPECT_NE(formula, nullptr);
+    DisposeFormula(formula);
+    context.PopFrame();
+    effcv(&innerCells[1]);
 }

@@ -3,6 +3,8 @@
 // left exactly as they were.
 #include <gtest/gtest.h>
 
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VErrorDisplay.h"
 #include "platform/core/VError.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "values/FormulaEval8Z.h"
@@ -51,4 +53,49 @@ TEST(FormulaEval, ResultsErrorsAndWhatIsRestored)
 
     EXPECT_EQ(wEvalExpression(nullptr, nullptr, nullptr, &result), -1);
     EXPECT_EQ(result.fKind, CV_Undefined);
+}
+
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
+
+// The process half: while a silent section is open the process does not
+// trace and its language error dialog stays shut; both come back after.
+TEST(FormulaEval, SilencesTheCurrentProcessAndRestoresItsTrace)
+{
+    values_test::InitSharedLanguage();
+    interp_test::Harness harness;
+    VDBLanguageContext_interpreted& context = harness.Context();
+    auto* process = new ovak::V8ZTaskConcrete(1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+    ovak::interp_detail::SetCurrentProcess(process);
+    process->SetTraceFlag(1);
+    {
+        StLanguageContextErrorDisabler outer(&context);
+        EXPECT_EQ(process->GetTraceFlag(), 0);
+        EXPECT_EQ(process->GetSilentSectionCount(), 1);
+        {
+            StLanguageContextErrorDisabler inner(&context);   // nested: counted, not flattened
+            EXPECT_EQ(ovak::GetLanguageBridge()->GetErrorDisablingCount(&context), 2);
+        }
+        EXPECT_EQ(process->GetSilentSectionCount(), 1);
+        EXPECT_EQ(process->GetTraceFlag(), 0);
+        ovak::vThrowError(ovak::VE_INVALID_PARAMETER);
+        EXPECT_FALSE(ovak::DisplayErrorDialog(&context));
+        EXPECT_TRUE(harness.fDialogs.empty());
+    }
+    EXPECT_EQ(process->GetSilentSectionCount(), 0);
+    EXPECT_EQ(process->GetTraceFlag(), 1);
+    EXPECT_EQ(ovak::GetLanguageBridge()->GetErrorDisablingCount(&context), 0);
+
+    // A failing evaluation leaves the process exactly as it was too.
+    calcrec** bad = wTokenize(nullptr, VString("1+\"a\""), nullptr, false, false);
+    ASSERT_NE(bad, nullptr);
+    champvar_template<256> result;
+    EXPECT_NE(wEvalExpression(&context, nullptr, bad, &result), 0);
+    DisposeCV(&result);
+    DisposeFormula(bad);
+    EXPECT_EQ(process->GetTraceFlag(), 1);
+    EXPECT_EQ(process->GetSilentSectionCount(), 0);
+    ovak::interp_detail::SetCurrentProcess(nullptr);
+    process->Release();
 }

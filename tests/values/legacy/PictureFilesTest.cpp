@@ -3,13 +3,21 @@
 // memory handle, deprecated formats and the preferred-format conversion.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "opening/V8ZDialog.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileKind.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/PictureFiles8Z.h"
+#include "values/calling/VLanguagePaths.h"
 #include "tests/values/support/HandleLeakCheck.h"
 
 using ovak::VString;
@@ -93,4 +101,133 @@ TEST_F(PictureFiles, PreferredFormats)
     ovak::VPicture pict;
     ASSERT_EQ(pict.FromPtr(kPNG, sizeof kPNG, VString("image/x-pict")), ovak::VE_OK);
     EXPECT_TRUE(IsDeprecatedPicture(pict));
+}
+
+namespace {
+
+// The dialogs' answers: the path to give (empty: cancelled) and the requests seen.
+struct DialogScript {
+    static inline std::string sAnswer;
+    static inline std::vector<ovak::VLanguageFileDialogRequest> sRequests;
+    static bool Run(const ovak::VLanguageFileDialogRequest& inRequest, ovak::VFilePath& outPath)
+    {
+        sRequests.push_back(inRequest);
+        if (sAnswer.empty())
+            return false;
+        outPath = ovak::VFilePath(VString(sAnswer.c_str()));
+        return true;
+    }
+};
+
+class HeadlessLog : public I8ZDialogPresenter {
+public:
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, ovak::VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString& inText) override
+    {
+        fLines.push_back(inText.ToStdString());
+        return true;
+    }
+    bool IsHeadless() const override { return true; }
+    std::vector<std::string> fLines;
+};
+
+class PictureDialogs : public PictureFiles {
+protected:
+    void SetUp() override
+    {
+        PictureFiles::SetUp();
+        fDir = ::testing::TempDir() + "picture_dialogs";
+        std::filesystem::create_directories(fDir);
+        DialogScript::sRequests.clear();
+        DialogScript::sAnswer.clear();
+        ovak::SetLanguageFileDialogRunner(&DialogScript::Run);
+    }
+    void TearDown() override
+    {
+        ovak::SetLanguageFileDialogRunner(nullptr);
+        I8ZDialogPresenter::Current() = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+        PictureFiles::TearDown();
+    }
+    std::string Write(const char* inName, const void* inBytes, size_t inSize)
+    {
+        std::string path = fDir + "/" + inName;
+        std::ofstream(path, std::ios::binary).write(static_cast<const char*>(inBytes), std::streamsize(inSize));
+        return path;
+    }
+    std::string fDir;
+};
+
+}  // namespace
+
+TEST_F(PictureDialogs, OpenTakesOnlyPictureContent)
+{
+    const std::string good = Write("good.png", kPNG, sizeof kPNG);
+    const std::string fake = Write("fake.png", "not a picture", 13);
+    ovak::VFolder start(ovak::VFilePath(VString((fDir + "/").c_str())));
+
+    DialogScript::sAnswer = good;
+    ovak::VFile* file = GetVPictureFile(&start);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPath().GetPath().ToStdString(), good);
+    file->Release();
+    ASSERT_EQ(DialogScript::sRequests.size(), 1u);
+    EXPECT_FALSE(DialogScript::sRequests[0].fSave);
+    EXPECT_NE(DialogScript::sRequests[0].fFileKind.ToStdString().find("png"), std::string::npos);
+    EXPECT_EQ(DialogScript::sRequests[0].fStartFolder.GetPath().ToStdString(), fDir + "/");
+
+    // A picture extension on bytes that are no picture, and a cancel.
+    DialogScript::sAnswer = fake;
+    EXPECT_EQ(GetVPictureFile(nullptr), nullptr);
+    DialogScript::sAnswer = fDir + "/missing.png";
+    EXPECT_EQ(GetVPictureFile(nullptr), nullptr);
+    DialogScript::sAnswer.clear();
+    EXPECT_EQ(GetVPictureFile(nullptr), nullptr);
+}
+
+TEST_F(PictureDialogs, SaveOffersThePictureFormatAndGivesTheKind)
+{
+    ovak::VPicture png;
+    ASSERT_EQ(png.FromPtr(kPNG, sizeof kPNG, VString("image/png")), ovak::VE_OK);
+    DialogScript::sAnswer = fDir + "/out.png";
+    const ovak::VFileKind* kind = nullptr;
+    ovak::VFile* file = PutVPictureFile(nullptr, &kind, &png);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPath().GetPath().ToStdString(), fDir + "/out.png");
+    file->Release();
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(kind->HasExtension(VString("png")));
+    kind->Release();
+    ASSERT_EQ(DialogScript::sRequests.size(), 1u);
+    EXPECT_TRUE(DialogScript::sRequests[0].fSave);
+    EXPECT_EQ(DialogScript::sRequests[0].fFileKind.ToStdString(), "png");
+
+    // Without a picture every known format is offered.
+    DialogScript::sAnswer = fDir + "/out.jpg";
+    file = PutVPictureFile(nullptr, &kind, nullptr);
+    ASSERT_NE(file, nullptr);
+    file->Release();
+    ASSERT_NE(kind, nullptr);
+    kind->Release();
+    const std::string all = DialogScript::sRequests[1].fFileKind.ToStdString();
+    for (const char* extension : {"png", "jpg", "gif", "tif", "webp", "pict"})
+        EXPECT_NE(all.find(extension), std::string::npos) << extension;
+    DialogScript::sAnswer.clear();
+    EXPECT_EQ(PutVPictureFile(nullptr, &kind, &png), nullptr);
+    EXPECT_EQ(kind, nullptr);
+}
+
+TEST_F(PictureDialogs, HeadlessDialogsAreLoggedAndCancelled)
+{
+    HeadlessLog log;
+    I8ZDialogPresenter::Current() = &log;
+    DialogScript::sAnswer = Write("good.png", kPNG, sizeof kPNG);   // never asked
+    EXPECT_EQ(GetVPictureFile(nullptr), nullptr);
+    const ovak::VFileKind* kind = nullptr;
+    EXPECT_EQ(PutVPictureFile(nullptr, &kind, nullptr), nullptr);
+    EXPECT_TRUE(DialogScript::sRequests.empty());
+    ASSERT_EQ(log.fLines.size(), 2u);
+    EXPECT_EQ(log.fLines[0].rfind("Open file dialog", 0), 0u);
+    EXPECT_EQ(log.fLines[1].rfind("Save file dialog", 0), 0u);
 }

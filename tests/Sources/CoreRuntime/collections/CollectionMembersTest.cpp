@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "../support/ValueCall.h"
+#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VStorageLocker.h"
 
 using interp_test::Harness;
@@ -208,6 +211,24 @@ TEST(CollectionMembers, NewCollectionsKeepTheSharedGroupWhereDefined)
         VJSONValue result = call.Member(source.GetArray(), c.fMember);
         ASSERT_TRUE(result.IsArray()) << c.fMember;
         EXPECT_EQ(result.GetArray()->GetStorage() == locker.Get(), c.fShared) << c.fMember;
+    }
+}
+
+// Every member of the registration table reaches the language with the
+// code of this library and a prototype that compiles: a member left
+// without code would answer as a command that does not exist.
+TEST(CollectionMembers, EveryRegisteredMemberHasItsCodeAndPrototype)
+{
+    Harness h;   // installs the commands and initializes the language
+    VLegacyLanguage* language = interp_test::EnglishLanguage();
+    ASSERT_NE(language, nullptr);
+    for (const VMemberFunctionRow& row : GetMemberFunctionRows()) {
+        SCOPED_TRACE(row.fName);
+        const V8ZMemberFunction* member = language->GetArrayMemberFunction(VString(row.fName));
+        ASSERT_NE(member, nullptr);
+        EXPECT_NE(FindAddedMemberFunction(row.fName), nullptr);
+        EXPECT_EQ(member->GetFunction(), FindAddedMemberFunction(row.fName));
+        EXPECT_GE(member->GetSyntax().GetDataSize(), VSize(2)) << row.fPrototype;
     }
 }
 

@@ -121,6 +121,15 @@ TEST(ErrorCommands, AbortEndsTheRunningCode)
     EXPECT_EQ(h.Cell("vAfter"), nullptr);
 }
 
+// Without a debugger a trace shows nothing, and the method goes on.
+TEST(ErrorCommands, TracingWithoutADebuggerGoesOn)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Start tracing\nvTraced:=1\nNo trace\nvAfter:=2"), 0);
+    EXPECT_EQ(h.Real("vTraced"), 1);
+    EXPECT_EQ(h.Real("vAfter"), 2);
+}
+
 TEST(ErrorCommands, MethodsAndCommandsRunByName)
 {
     Harness h;

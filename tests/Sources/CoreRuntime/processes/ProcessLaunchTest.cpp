@@ -3,7 +3,8 @@
 // for an interprocess variable; "*" finds the process of that name instead;
 // workers run posted calls in order until killed; pausing and resuming an
 // interpreted process; names found by pattern; the activity object; the
-// call stack, the running method's name and the last errors.
+// call stack, the running method's name and the last errors; calls handed
+// to the forms of windows.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,10 +20,16 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VWindowServer.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/V8ZWorker.h"
+#include "language/tokens/V8ZTokens.h"
 #include "platform/core/VJSONValue.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -256,6 +263,62 @@ TEST(ProcessLaunch, ProcessVariablesOfALaunchedProcessAreReadAndWritten)
     ASSERT_TRUE(pl_RunUntilIdle());
 }
 
+// A database with a name (a host, or a component beside it).
+struct NamedFakeDatabase : ovak::V8ZDatabase {
+    explicit NamedFakeDatabase(const char* inName) : fName(inName) {}
+    void GetName(ovak::VString& outName, bool inWithoutExtension) const override
+    {
+        outName = ovak::VString((fName + (inWithoutExtension ? "" : ".8ZB")).c_str());
+    }
+    std::string fName;
+};
+
+// A frame that runs described code (a database method, a trigger, a form
+// method) takes its type, its label and its database from the descriptor;
+// code of a component names the component.
+TEST(ProcessLaunch, CallStackFramesOfDescribedCode)
+{
+    Harness h;
+    NamedFakeDatabase* host = new NamedFakeDatabase("Invoicing");
+    NamedFakeDatabase* component = new NamedFakeDatabase("Parts");
+    ovak::db_SetHostDatabase(host);
+    struct Case {
+        const char* fName;
+        VCodeDescriptor* fDescriptor;
+        const char* fType;
+        const char* fDatabase;
+    };
+    const Case cases[] = {
+        {"database method of a component", new VDatabaseMethodDesc(component, 1), "databaseMethod", "Parts"},
+        {"trigger", new VTriggerMethodDesc(nullptr), "triggerMethod", "Invoicing"},
+        {"project form method", new VFormMethodDesc(host, nullptr, 0, 5, VString("Entry")), "formMethod",
+         "Invoicing"},
+    };
+    h.AddMethod("described", "vStack:=Get call stack");
+    VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(VString("described")), false);
+    ASSERT_TRUE(tokens);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        VRefPtr<VCodeDescriptor> descriptor(c.fDescriptor, false);
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        ASSERT_EQ(h.Context().ExecuteTokens(tokens.Get(), VString("described"), 0, &result, descriptor.Get()), 0);
+        DisposeCV(&result);
+        ASSERT_EQ(h.Run("vType:=vStack[0].type\nvName:=vStack[0].name\nvDatabase:=vStack[0].database\n"
+                        "vCount:=vStack.length"),
+                  0);
+        VString label;
+        descriptor->GetLabelString(label, false);
+        EXPECT_EQ(h.Text("vType"), c.fType);
+        EXPECT_EQ(h.Text("vName"), label.ToStdString());
+        EXPECT_EQ(h.Text("vDatabase"), c.fDatabase);
+        EXPECT_EQ(h.Real("vCount"), 1);
+    }
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+    component->Release();
+}
+
 // Many launched processes come and go: each ends with its context and its
 // thread, and their numbers are used again.
 // A host database whose catalogue forbids the method "secret" to the user.
@@ -263,14 +326,16 @@ class RightsDatabase : public ovak::V8ZDatabase {
 public:
     class Entry : public VMethodInfo {
     public:
-        explicit Entry(bool inAllowed) : fAllowed(inAllowed) {}
+        explicit Entry(bool inAllowed, int32_t inGroup = 0) : fAllowed(inAllowed), fGroup(inGroup) {}
         void GetName(VString& outName) const override { outName = VString("secret"); }
         bool IsVisible(bool) const override { return true; }
         bool Is8ZActionAllowed() const override { return false; }
         bool IsAllowed(VSecurityToken*) const override { return fAllowed; }
+        int32_t GetCodePass() const override { return fGroup; }
 
     private:
         bool fAllowed;
+        int32_t fGroup;
     };
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
     {
@@ -278,8 +343,11 @@ public:
             return new Entry(false);
         if (inName == VString("open"))
             return new Entry(true);
+        if (inName == VString("keepers only"))
+            return new Entry(true, kKeepers);
         return nullptr;
     }
+    static constexpr int32_t kKeepers = 15001;
 };
 
 TEST(ProcessLaunch, AMethodTheUserMayNotRunIsRefused)
@@ -314,6 +382,60 @@ TEST(ProcessLaunch, AMethodTheUserMayNotRunIsRefused)
     EXPECT_TRUE(h.Bool("<>vOpenRan"));
     EXPECT_FALSE(h.Bool("<>vSecretRan"));
     ASSERT_TRUE(pl_RunUntilIdle());
+}
+
+// A method with an access group runs only for its members: asked with a
+// token, or from a process that carries the login token of its user.
+TEST(ProcessLaunch, AMethodOfAnAccessGroupRunsOnlyForItsMembers)
+{
+    ASSERT_TRUE(pl_RunUntilIdle());
+    Harness h;
+    h.AddMethod("keepers only", "<>vGroupRan:=True");
+    h.AddMethod("asker", "<>vAsking:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n"
+                         "On error call(\"quiet\")\nvQ:=Start new process(\"keepers only\";0;\"kept\")\n"
+                         "<>vAsked:=True");
+    h.AddMethod("quiet", "Declare longint array(aCodes;0)\nDeclare text array(aComps;0)\n"
+                         "Declare text array(aTexts;0)\nGet last error(aCodes;aComps;aTexts)\n<>vRefused:=aCodes{1}");
+    RightsDatabase* host = new RightsDatabase;
+    ovak::db_SetHostDatabase(host);
+    VRefPtr<VSecurityManager> security(new VSecurityManager(true), false);
+    ASSERT_TRUE(security->_AddUser(3, VString("keeper"), false, 0));
+    ASSERT_TRUE(security->_AddUser(4, VString("visitor"), false, 0));
+    ASSERT_TRUE(security->_AddGroup(RightsDatabase::kKeepers, VString("keepers"), {3}));
+    SetSecurityManager(security.Get());
+    VRefPtr<VSecurityToken> keeper(security->RetainToken(3), false);
+    VRefPtr<VSecurityToken> visitor(security->RetainToken(4), false);
+    {
+        VRefPtr<VMethodInfo> method(RetainRootMethodInfo(&h.Root(), VString("keepers only")), false);
+        ASSERT_TRUE(method);
+        EXPECT_TRUE(method->IsAllowed(keeper.Get()));
+        EXPECT_FALSE(method->IsAllowed(visitor.Get()));
+    }
+    struct Case {
+        const char* fUser;
+        VSecurityToken* fToken;
+        bool fRuns;
+    };
+    const Case cases[] = {{"visitor", visitor.Get(), false}, {"keeper", keeper.Get(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fUser);
+        ASSERT_EQ(h.Run("<>vAsking:=False\n<>vGo:=False\n<>vAsked:=False\n<>vGroupRan:=False\n<>vRefused:=0\n"
+                        "vP:=Start new process(\"asker\";0;\"asker\")\n" +
+                        WaitUntil("<>vAsking")),
+                  0);
+        {
+            VRefPtr<V8ZTaskConcrete> asker = AdoptRef(Get8ZTask(int32_t(h.Real("vP"))));
+            ASSERT_TRUE(asker);
+            VSecurityManager::_SetLoginToken(asker.Get(), c.fToken);
+        }
+        ASSERT_EQ(h.Run("<>vGo:=True\n" + WaitUntil("<>vAsked & ((<>vRefused#0) | <>vGroupRan)")), 0);
+        EXPECT_EQ(h.Bool("<>vGroupRan"), c.fRuns);
+        EXPECT_EQ(h.Real("<>vRefused"), c.fRuns ? 0 : -9991);
+        ASSERT_TRUE(pl_RunUntilIdle());
+    }
+    SetSecurityManager(nullptr);
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
 }
 
 // Bring process to front: the process's window stack goes below its other
@@ -381,6 +503,108 @@ TEST(ProcessLaunch, BringingAProcessToFrontUsesItsWindowStack)
     }
     ASSERT_EQ(h.Run("<>vStop:=True\n" + WaitUntil("(Process state(vQ)<0) & (Process state(vFirst)<0)")), 0);
     ASSERT_TRUE(pl_RunUntilIdle());
+    V8ZWindowManager::SetApplicationManager(nullptr);
+    manager.reset();
+    server.Reset();
+}
+
+// A stand-in for the forms shown in windows: records every call handed to
+// a form and whether it came in the main task.
+class FormCallRecorder : public IV8ZWindowContextServices {
+public:
+    struct Call {
+        saisierec* fForm;
+        bool fInMain;
+        VRefPtr<V8ZWorkerMessage> fMessage;
+    };
+    void PostWorkerMessage(saisierec* inForm, V8ZWorkerMessage* inMessage) override
+    {
+        fCalls.push_back({inForm, VTask::IsCurrentMain(), VRefPtr<V8ZWorkerMessage>(inMessage)});
+    }
+    std::vector<Call> fCalls;
+};
+
+// Call form: a process's own window with a form gets the call at once, in
+// that process, with the values as they are; its own window without a form
+// keeps the call on the process's window stack; another process's window
+// gets it through the main task, with the values copied, and a window that
+// does not exist gets nothing.
+TEST(ProcessLaunch, CallFormReachesTheFormOfTheWindow)
+{
+    ASSERT_TRUE(pl_RunUntilIdle());
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    auto manager = std::make_unique<V8ZWindowManager>();
+    V8ZWindowManager::SetApplicationManager(manager.get());
+    FormCallRecorder forms;
+    IV8ZWindowContextServices* previous = SetWindowContextServices(&forms);
+    Harness h;
+    h.AddMethod("noted", "$1.seen:=True");
+    h.AddMethod("caller", "<>vReady:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n"
+                          "Call form(<>vOwnForm;\"noted\";<>vOwnObject)\nCall form(<>vOwnFree;\"noted\";<>vOwnObject)\n"
+                          "Call form(<>vOther;\"noted\";<>vOtherObject)\n<>vCalled:=True\n"
+                          "Repeat\nDelay process(Current process number;1)\nUntil (<>vStop)");
+    ASSERT_EQ(h.Run("<>vReady:=False\n<>vGo:=False\n<>vCalled:=False\n<>vStop:=False\n"
+                    "<>vOwnObject:=Object new\n<>vOwnObject.seen:=False\n"
+                    "<>vOtherObject:=Object new\n<>vOtherObject.seen:=False\n"
+                    "vP:=Start new process(\"caller\";0;\"caller\")\n" +
+                    WaitUntil("<>vReady")),
+              0);
+    const int32_t p = int32_t(h.Real("vP"));
+    ASSERT_GT(p, 0);
+    auto open = [&](int32_t inProcess) {
+        VWindow w = server.CreateWindow({100, 100, 300, 200}, VString("w"), 8, uint32_t(kWindowOpt_CanBecomeMain));
+        VError error = VE_OK;
+        EXPECT_NE(manager->AddState(error, w, inProcess, kWindowLevel_Document, VWindow()), nullptr);
+        return w;
+    };
+    int formSlots[2] = {0, 0};
+    saisierec* ownForm = reinterpret_cast<saisierec*>(&formSlots[0]);
+    saisierec* otherForm = reinterpret_cast<saisierec*>(&formSlots[1]);
+    VWindow withForm = open(p);
+    VWindow freeWindow = open(p);
+    VWindow other = open(0);
+    (void)AssociateZwithWindow(ownForm, withForm);
+    (void)AssociateZwithWindow(otherForm, other);
+    VRefPtr<VWindowStack> stack(RetainProcessWindowStack(p), false);
+    ASSERT_TRUE(stack);
+    stack->SetBaseWindow(freeWindow, VString(), false, nullptr);
+    const std::string refs = "<>vOwnForm:=" + std::to_string(Get8ZWindowID(withForm)) +
+                             "\n<>vOwnFree:=" + std::to_string(Get8ZWindowID(freeWindow)) +
+                             "\n<>vOther:=" + std::to_string(Get8ZWindowID(other)) + "\n";
+    ASSERT_EQ(h.Run(refs + "<>vGo:=True\n" + WaitUntil("<>vCalled")), 0);
+    (void)VTask::ExecuteMessages(true);
+
+    ASSERT_EQ(forms.fCalls.size(), 2u);
+    EXPECT_EQ(forms.fCalls[0].fForm, ownForm);
+    EXPECT_FALSE(forms.fCalls[0].fInMain) << "an own window's form gets the call in the calling process";
+    EXPECT_EQ(forms.fCalls[1].fForm, otherForm);
+    EXPECT_TRUE(forms.fCalls[1].fInMain) << "another process's window gets the call through the main task";
+    ASSERT_EQ(stack->GetEntries().size(), 1u);
+    EXPECT_EQ(stack->GetEntries().back().fPendingMessages.size(), 1u) << "the form-less top window keeps the call";
+    for (auto& call : forms.fCalls)
+        EXPECT_EQ(call.fMessage->_Execute(&h.Context(), nullptr), 0);
+    ASSERT_EQ(h.Run("vOwnSeen:=<>vOwnObject.seen\nvOtherSeen:=<>vOtherObject.seen"), 0);
+    EXPECT_TRUE(h.Bool("vOwnSeen")) << "values for an own window are not copied";
+    EXPECT_FALSE(h.Bool("vOtherSeen")) << "values for another process's window are copies";
+
+    // From outside the window's process; and to a window that does not exist.
+    forms.fCalls.clear();
+    ASSERT_EQ(h.Run(refs + "Call form(<>vOwnForm;\"noted\";<>vOtherObject)\nCall form(999999;\"noted\";<>vOtherObject)"),
+              0);
+    EXPECT_TRUE(forms.fCalls.empty()) << "the call waits for the main task";
+    (void)VTask::ExecuteMessages(true);
+    ASSERT_EQ(forms.fCalls.size(), 1u);
+    EXPECT_EQ(forms.fCalls[0].fForm, ownForm);
+    EXPECT_EQ(h.Run("Call form(<>vOwnForm;\"\")"), 21) << "the method is required";
+
+    forms.fCalls.clear();
+    stack = nullptr;
+    ASSERT_EQ(h.Run("<>vStop:=True\n" + WaitUntil("Process state(vP)<0")), 0);
+    ASSERT_TRUE(pl_RunUntilIdle());
+    (void)AssociateZwithWindow(nullptr, withForm);
+    (void)AssociateZwithWindow(nullptr, other);
+    (void)SetWindowContextServices(previous);
     V8ZWindowManager::SetApplicationManager(nullptr);
     manager.reset();
     server.Reset();

@@ -1,6 +1,7 @@
 // Values handed to another process with a method call: shared objects,
 // shared collections and Signals arrive as themselves (changes under Use and
-// a trigger are seen by the caller), an unshared object arrives as a copy.
+// a trigger are seen by the caller), an unshared object arrives as a copy,
+// alone, nested or in an object array.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "InterpreterHarness.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "values/ChampVar.h"
 
 namespace {
 
@@ -96,6 +99,36 @@ TEST(ProcessParameters, SharedValuesNestedInCopiesStayShared)
     }
     ASSERT_EQ(h.Run("Kill worker(\"nester\")\n" + WaitUntil("Process state(Find process by name(\"nester\"))<0")), 0);
     EndAllProcesses();
+}
+
+// An object array handed over is copied element by element with the same
+// rules: a shared element is the caller's own, an unshared one is a copy,
+// and one object in two elements stays one object in the copy. (Method
+// code cannot read the elements of an array parameter, so the block the
+// other process receives is read here.)
+TEST(ProcessParameters, ObjectArraysKeepTheirSharedElementsShared)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("vShared:=New shared object\nvPlain:=Object new\nvPlain.changed:=False\n"
+                    "Declare object array(aObjects;3)\naObjects{1}:=vShared\naObjects{2}:=vPlain\n"
+                    "aObjects{3}:=vPlain"),
+              0);
+    const champvar_template<256>* source = h.Cell("aObjects");
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->fKind, CV_ObjectArray);
+    ovak::VRefPtr<ovak::V8ZMethodCallParameters> block(new ovak::V8ZMethodCallParameters, false);
+    ASSERT_TRUE(block->AddCopy(*source, true));
+    const champvar_template<256>& copy = block->GetCells()[1];
+    ASSERT_EQ(copy.fKind, CV_ObjectArray);
+    ASSERT_EQ(cv_ArrayCount(copy), 3);
+    auto element = [](const champvar_template<256>& inArray, int inIndex) {
+        return reinterpret_cast<ovak::VJSONObject**>(*cv_ArrayHandle(inArray))[inIndex];
+    };
+    EXPECT_EQ(element(copy, 1), element(*source, 1)) << "a shared element must stay shared";
+    EXPECT_NE(element(copy, 2), element(*source, 2)) << "an unshared element must be a copy";
+    EXPECT_EQ(element(copy, 2), element(copy, 3)) << "one object in two elements must stay one object";
+    ASSERT_TRUE(block->AddCopy(*source, false));
+    EXPECT_EQ(element(block->GetCells()[2], 2), element(*source, 2)) << "a call to the own worker shares";
 }
 
 }  // namespace

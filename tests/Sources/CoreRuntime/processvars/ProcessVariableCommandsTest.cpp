@@ -1,7 +1,8 @@
 // The process variable commands: pairs copied out of and into the variables
 // of a process (here the running code's own process, number 1 outside any
 // scheduler), negative numbers on a local database, an odd last parameter,
-// processes that do not exist, and values copied as clones.
+// processes that do not exist, and values copied as clones (what is shared
+// stays shared).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +58,26 @@ TEST(ProcessVariables, ObjectsAreCopiedAsClones)
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->fKind, CV_Object);
     EXPECT_NE(cv_Get<void*>(*a, kCVOffPayload), cv_Get<void*>(*b, kCVOffPayload));
+}
+
+// What is shared stays shared in the copy: the other process must see the
+// changes made under Use, at any depth and in object arrays too.
+TEST(ProcessVariables, SharedObjectsInsideACopyStayShared)
+{
+    Harness h;
+    // Marks set on the originals after the copy show which parts of the
+    // copy are the originals themselves.
+    ASSERT_EQ(h.Run("vObj:=Object new\nvObj.inner:=New shared object\nvObj.plain:=Object new\n"
+                    "Declare object array(aObj;2)\naObj{1}:=vObj.inner\naObj{2}:=vObj.plain\n"
+                    "Write process variables(1;vCopy;vObj;aCopy;aObj)\n"
+                    "vInner:=vObj.inner\nUse (vInner)\nvInner.mark:=1\nEnd use\nvObj.plain.mark:=2\n"
+                    "vInnerMark:=vCopy.inner.mark\nvPlainMark:=vCopy.plain.mark\n"
+                    "vFirst:=aCopy{1}\nvFirstMark:=vFirst.mark\nvSecond:=aCopy{2}\nvSecondMark:=vSecond.mark"),
+              0);
+    EXPECT_EQ(h.Real("vInnerMark"), 1) << "a shared object inside a copied object must stay itself";
+    EXPECT_EQ(h.Kind("vPlainMark"), CV_Undefined) << "an unshared object inside must be a copy";
+    EXPECT_EQ(h.Real("vFirstMark"), 1) << "a shared element of an object array must stay itself";
+    EXPECT_EQ(h.Kind("vSecondMark"), CV_Undefined) << "an unshared element must be a copy";
 }
 
 TEST(ProcessVariables, TheFirstFailingPairStopsTheWalk)

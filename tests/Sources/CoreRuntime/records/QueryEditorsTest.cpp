@@ -14,6 +14,8 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"
+#include "interpreter/V8ZPointer.h"
+#include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "values/calling/VStandardDialogs.h"
 
@@ -208,6 +210,102 @@ TEST(QueryLines, LinesAndFormulaAreExclusive)
     EXPECT_EQ(lines.GetFormula(), formula);
     lines.Kill();
     EXPECT_TRUE(lines.IsEmpty());
+}
+
+TEST(QueryLines, GetNthReadsLinesBackAndRefusesObjects)
+{
+    VQueryLines lines;
+    VDBQueryLine text;
+    text.fField = 2;
+    text.fComparison = kQueryLine_GreaterOrEqual;
+    text.fConjunction = 0;
+    text.fPath = {VString("a"), VString("b")};
+    text.fValue = std::make_unique<ovak::VString>("Bob");
+    lines.Add(std::move(text));
+    VDBQueryLine noObject;   // an object field compared with a null object
+    noObject.fField = 3;
+    noObject.fConjunction = 2;
+    noObject.fValue = std::make_unique<ovak::VJSONObjectValue>();
+    lines.Add(std::move(noObject));
+    VDBQueryLine object;
+    object.fField = 3;
+    object.fValue = std::make_unique<ovak::VJSONObjectValue>(ovak::AdoptRef(new ovak::VJSONObject).Get());
+    lines.Add(std::move(object));
+
+    int16_t field = 0;
+    uint8_t comparison = 0, logical = 9;
+    std::vector<VString> path;
+    std::unique_ptr<ovak::VValueSingle> value;
+    ASSERT_TRUE(lines.GetNth(1, nullptr, &field, &comparison, &logical, &path, &value));
+    EXPECT_EQ(field, 2);
+    EXPECT_EQ(comparison, kQueryLine_GreaterOrEqual);
+    EXPECT_EQ(logical, 0);
+    ASSERT_EQ(path.size(), 2u);
+    ASSERT_NE(value, nullptr);
+    VString s;
+    value->GetString(s);
+    EXPECT_EQ(s.ToStdString(), "Bob");
+
+    ASSERT_TRUE(lines.GetNth(2, nullptr, &field, nullptr, &logical, nullptr, &value));
+    EXPECT_EQ(logical, 2);
+    EXPECT_EQ(value, nullptr);   // the null object reads as a null value
+    field = 0;
+    EXPECT_FALSE(lines.GetNth(3, nullptr, &field, nullptr, nullptr, nullptr, &value));
+    EXPECT_EQ(field, 0);   // nothing filled
+    for (int n : {0, 4, -1})
+        EXPECT_FALSE(lines.GetNth(n, nullptr, &field, nullptr, nullptr, nullptr, &value)) << n;
+}
+
+TEST(QuerySettings, ContainersStampsCopiesAndDefaults)
+{
+    VQuerySettings settings;
+    EXPECT_EQ(settings.GetDestination(nullptr, nullptr), 0);
+    EXPECT_EQ(settings.GetStamp(), 0);
+    settings.SetContainerSet(VString("Chosen"));
+    V8ZPointer* pointer = reinterpret_cast<V8ZPointer*>(1);   // must be reset to null
+    VString name;
+    EXPECT_EQ(settings.GetDestination(&pointer, &name), 1);
+    EXPECT_EQ(pointer, nullptr);
+    EXPECT_EQ(name.ToStdString(), "Chosen");
+    pointeurrec record{};
+    record.fIsVariable = 1;
+    record.fName[0] = 1, record.fName[1] = 'v';
+    ovak::VRefPtr<V8ZPointer> variable = ovak::AdoptRef(V8ZPointer::CreateFromLegacy(record));
+    ASSERT_TRUE(variable);
+    settings.SetContainerVariable(variable.Get());
+    EXPECT_EQ(settings.GetDestination(&pointer, &name), 3);
+    EXPECT_EQ(pointer, variable.Get());
+    EXPECT_TRUE(name.IsEmpty());
+    settings.SetRecordLimit(5);
+    EXPECT_EQ(settings.GetStamp(), 3);
+
+    // A copy keeps everything but the stamp.
+    VQuerySettings copy(settings);
+    EXPECT_EQ(copy.GetStamp(), 0);
+    EXPECT_EQ(copy.GetDestination(&pointer, nullptr), 3);
+    EXPECT_EQ(pointer, variable.Get());
+    EXPECT_EQ(copy.GetRecordLimit(), 5);
+
+    // Defaults come back, the name and the stamp stay.
+    settings.SetContainerSelection(VString("Kept"));
+    settings.SetLockReport(true);
+    settings.SetQueryMode(2);
+    const int32_t stamp = settings.GetStamp();
+    settings.RestoreDefaults();
+    EXPECT_EQ(settings.GetStamp(), stamp);
+    EXPECT_EQ(settings.GetDestination(nullptr, &name), 0);
+    EXPECT_TRUE(name.IsEmpty());
+    const VDBQuerySettings engine = settings.ToQuerySettings();
+    EXPECT_EQ(engine.fName.ToStdString(), "Kept");
+    EXPECT_EQ(engine.fLimit, 0);
+    EXPECT_FALSE(engine.fLock);
+
+    // Only the modes restricted to the current selection give an empty
+    // result without a selection.
+    for (uint8_t mode : {0, 1, 2, 3}) {
+        settings.SetQueryMode(mode);
+        EXPECT_EQ(settings.QueryProduceEmptySelection(nullptr), mode == 1 || mode == 2) << int(mode);
+    }
 }
 
 // ------------------------------------------------------------ saved queries

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/DataFixture.h"
+#include "database/VCollectionRecordChooser.h"
 
 namespace datatest {
 namespace {
@@ -102,14 +103,91 @@ TEST_F(RelationFieldsTest, LoadingTheOneRecordOfARelationField)
     EXPECT_EQ(Run("Load related records([Clients]Name)\n"), 16);
     EXPECT_FALSE(OK());
     EXPECT_EQ(Run("Load related records([Lines]Client;[Orders]Label)\n"), 36);
+    // With a choice field: the only matching one record is taken without
+    // asking; none matching unloads the one record and gives OK 0.
     CurrentLine(1);
-    ASSERT_EQ(Run("Load related records([Lines]Client)\n"
-                  "Load related records([Lines]Client;[Clients]Name)\nvOK:=OK\n"),
+    ASSERT_EQ(Run("Unload current record([Clients])\n"
+                  "Load related records([Lines]Client;[Clients]Name)\nvOK:=OK\nvName:=[Clients]Name\n"
+                  "vN:=Records in selection([Clients])\n"),
               0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Text("vName"), "Ann");
+    EXPECT_EQ(Real("vN"), 1);
+    CurrentLine(9);
+    ASSERT_EQ(Run("Load related records([Lines]Client;[Clients]Name)\nvOK:=OK\n"), 0);
     EXPECT_EQ(Real("vOK"), 0);
     EXPECT_EQ(Table(kClients)->GetCurrentRecord() != nullptr &&
                   Table(kClients)->GetCurrentRecord()->GetRecordNumber() >= 0,
               false);
+}
+
+// A relation ending at a field that is not unique: [Tags]Label -> [Orders]Label,
+// with two orders labelled "x"; the user picks among them.
+struct ChoiceScript {
+    static int sCalls;
+    static int32_t sChoose;   // 0-based item, -1 to cancel
+    static bool Run(const VSelectRecordDialog&, int32_t& ioSelected)
+    {
+        ++sCalls;
+        ioSelected = sChoose;
+        return sChoose >= 0;
+    }
+};
+int ChoiceScript::sCalls = 0;
+int32_t ChoiceScript::sChoose = -1;
+
+TEST_F(RelationFieldsTest, ChoosingAmongSeveralOneRecords)
+{
+    ovak::VError err = ovak::VE_OK;
+    ovak::VRefPtr<ovak::CDB8ZTable> tags(
+        fBase->CreateTable(ovak::VString("Tags"), {FieldDef("Label", ovak::DB8Z_String, 20)}, err), false);
+    ASSERT_TRUE(tags) << err;
+    ovak::VRefPtr<ovak::CDB8ZTable> orders(fBase->RetainTable(kOrders), false);
+    ovak::VRefPtr<ovak::CDB8ZRelation> relation(
+        fBase->CreateRelation(tags->GetField(1), orders->GetField(1), ovak::VString("t1"), ovak::VString("1t"), err),
+        false);
+    ASSERT_TRUE(relation) << err;
+    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_EQ(Run("Create new record([Orders])\n[Orders]Label:=\"x\"\nSave current record([Orders])\n"
+                  "vFirst:=Record number([Orders])\n"
+                  "Create new record([Orders])\n[Orders]Label:=\"x\"\nSave current record([Orders])\n"
+                  "vSecond:=Record number([Orders])\n"
+                  "Create new record([Tags])\n[Tags]Label:=\"x\"\n"),
+              0);
+    dbrc_detail::SetSelectRecordProc(&ChoiceScript::Run);
+    ChoiceScript::sChoose = 1;
+    ASSERT_EQ(Run("Load related records([Tags]Label;[Orders]Label)\nvOK:=OK\nvNum:=Record number([Orders])\n"
+                  "vN:=Records in selection([Orders])\n"),
+              0);
+    EXPECT_EQ(ChoiceScript::sCalls, 1);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(Real("vNum"), Real("vSecond"));
+    EXPECT_EQ(Real("vN"), 1);
+    // Cancelled: OK 0 and the one record unloaded.
+    ChoiceScript::sChoose = -1;
+    ASSERT_EQ(Run("Load related records([Tags]Label;[Orders]Label)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(ChoiceScript::sCalls, 2);
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_FALSE(Table(kOrders)->IsCurrentRecordLoaded());
+    // Headless (the default chooser): nobody chooses.
+    dbrc_detail::SetSelectRecordProc(nullptr);
+    ASSERT_EQ(Run("Load related records([Tags]Label;[Orders]Label)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(Real("vOK"), 0);
+}
+
+TEST_F(RelationFieldsTest, RelationPropertiesOfAField)
+{
+    ovak::VRefPtr<ovak::CDB8ZTable> lines(fBase->RetainTable(kLines), false);
+    std::vector<ovak::VRefPtr<ovak::CDB8ZRelation>> relations;
+    lines->GetRelations(relations);
+    ASSERT_FALSE(relations.empty());
+    relations.front()->SetAutoLoadNto1(true);
+    ASSERT_EQ(Run("Get relation properties([Lines]Client;vTable;vField;vChoice;vAuto1;vAuto2)\n"), 0);
+    EXPECT_EQ(Real("vTable"), kClients);
+    EXPECT_EQ(Real("vField"), 2);
+    EXPECT_EQ(Real("vChoice"), 0);
+    EXPECT_TRUE(fHarness->Bool("vAuto1"));
+    EXPECT_FALSE(fHarness->Bool("vAuto2"));
 }
 
 TEST_F(RelationFieldsTest, CreatingAndSavingTheOneRecord)

@@ -1,7 +1,8 @@
 // The structure information commands on a real engine base: table and
 // field designation by numbers and by pointers, names and counts, the
 // validity of numbers, field attributes, table properties, the data file
-// state and the trigger state of a process outside triggers.
+// state and the trigger state of a process outside triggers, the table and
+// field titles, and the entry properties of a field.
 #include <gtest/gtest.h>
 
 #include "../support/DataFixture.h"
@@ -102,6 +103,73 @@ TEST_F(StructureTest, DataFileAndTriggersOutsideTriggers)
     fBase->CloseDataFile();
     ASSERT_EQ(Run("vLocked:=Is database locked\n"), 0);
     EXPECT_TRUE(fHarness->Bool("vLocked"));
+}
+
+TEST_F(StructureTest, TableAndFieldTitles)
+{
+    // Without titles the tables' own names come back, in number order.
+    ASSERT_EQ(Run("Get table titles(aT;aN)\nvOK:=OK\nvN:=Array length(aT)\nv1:=aT{1}\nvNum:=aN{2}\n"), 0);
+    EXPECT_EQ(Var("vOK"), 1);
+    EXPECT_EQ(Var("vN"), 2);
+    EXPECT_EQ(fHarness->Text("v1"), "Clients");
+    EXPECT_EQ(Var("vNum"), 2);
+
+    // Titles in the order given; the second structure only with "*".
+    ASSERT_EQ(Run("Declare text array(aT;2)\naT{1}:=\"Purchases\"\naT{2}:=\"Customers\"\n"
+                  "Declare integer array(aN;2)\naN{1}:=2\naN{2}:=1\n"
+                  "Set table titles(aT;aN)\nGet table titles(aR;aRN)\nGet table titles(aS;aSN;*)\n"
+                  "vN:=Array length(aR)\nv1:=aR{1}\nvNum1:=aRN{1}\nv2:=aR{2}\nvS:=aS{1}\n"),
+              0);
+    EXPECT_EQ(Var("vN"), 2);
+    EXPECT_EQ(fHarness->Text("v1"), "Purchases");
+    EXPECT_EQ(Var("vNum1"), 2);
+    EXPECT_EQ(fHarness->Text("v2"), "Customers");
+    EXPECT_EQ(fHarness->Text("vS"), "Clients");
+
+    // Refusals change nothing: counts that differ (74), a number that is no
+    // table (53), a title that is no identifier with "*" (36).
+    EXPECT_EQ(Run("Declare integer array(aN;1)\nSet table titles(aT;aN)\n"), 74);
+    EXPECT_EQ(Run("Declare integer array(aN;2)\naN{1}:=1\naN{2}:=9\nSet table titles(aT;aN)\n"), 53);
+    EXPECT_EQ(Run("aN{2}:=2\naT{1}:=\"a+b\"\nSet table titles(aT;aN;*)\n"), 36);
+    ASSERT_EQ(Run("Get table titles(aR;aRN)\nv1:=aR{1}\n"), 0);
+    EXPECT_EQ(fHarness->Text("v1"), "Purchases");
+
+    // Field titles of one table.
+    ASSERT_EQ(Run("Declare text array(aF;2)\naF{1}:=\"Total\"\naF{2}:=\"Who\"\n"
+                  "Declare integer array(aFN;2)\naFN{1}:=3\naFN{2}:=1\n"
+                  "Set field titles([Clients];aF;aFN)\nGet field titles([Clients];aG;aGN)\nvOK:=OK\n"
+                  "vN:=Array length(aG)\nv1:=aG{1}\nvNum1:=aGN{1}\nv2:=aG{2}\n"),
+              0);
+    EXPECT_EQ(Var("vOK"), 1);
+    EXPECT_EQ(Var("vN"), 2);
+    EXPECT_EQ(fHarness->Text("v1"), "Total");
+    EXPECT_EQ(Var("vNum1"), 3);
+    EXPECT_EQ(fHarness->Text("v2"), "Who");
+    EXPECT_EQ(Run("aFN{2}:=7\nSet field titles([Clients];aF;aFN)\n"), 53);
+    EXPECT_EQ(Run("aFN{2}:=1\naF{2}:=\"x-y\"\nSet field titles([Clients];aF;aFN;*)\n"), 36);
+    ASSERT_EQ(Run("Get field titles([Clients];aG;aGN)\nv2:=aG{2}\n"), 0);
+    EXPECT_EQ(fHarness->Text("v2"), "Who");
+
+    // Empty arrays remove every table title.
+    ASSERT_EQ(Run("Declare text array(aE;0)\nDeclare integer array(aEN;0)\nSet table titles(aE;aEN)\n"
+                  "Get table titles(aR;aRN)\nv1:=aR{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("v1"), "Clients");
+}
+
+TEST_F(StructureTest, EntryAndRelationPropertiesOfAField)
+{
+    ASSERT_EQ(Run("vList:=\"x\"\n"
+                  "Get field entry properties([Clients]Name;vList;vMandatory;vNoEntry;vNoChange)\n"
+                  "vTable:=9\nGet relation properties([Clients]Code;vTable;vField;vChoice;vAuto1;vAuto2)\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vList"), "");
+    EXPECT_FALSE(fHarness->Bool("vMandatory"));
+    EXPECT_FALSE(fHarness->Bool("vNoEntry"));
+    EXPECT_FALSE(fHarness->Bool("vNoChange"));
+    EXPECT_EQ(Var("vTable"), 0);   // no relation starts at the field
+    EXPECT_EQ(Var("vField"), 0);
+    EXPECT_FALSE(fHarness->Bool("vAuto1"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/core/VFile.h"
+#include "platform/gui/VColor.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VFont.h"
 #include "platform/mac/MacLegacyTypes.h"
 
 using ovak::VString;
@@ -122,16 +125,19 @@ TEST(LegacyTypes, KeyMessages)
 TEST(LegacyTypes, ColoursFontsAndResourceForks)
 {
     RGBColor c;
-    ColorBytesToRGBColor(0xFF, 0x80, 0x00, c);
+    VColorToRGBColor(ovak::VColor(0xFF, 0x80, 0x00, 0x10), c);
     EXPECT_EQ(c.red, 0xFFFF);
     EXPECT_EQ(c.green, 0x8080);
     EXPECT_EQ(c.blue, 0);
-    uint8_t rgba[4];
-    RGBColorToColorBytes(RGBColor{0x12FF, 0xAB00, 0x0001}, rgba);
-    EXPECT_EQ(rgba[0], 0x12);
-    EXPECT_EQ(rgba[1], 0xAB);
-    EXPECT_EQ(rgba[2], 0);
-    EXPECT_EQ(rgba[3], 255);
+    ovak::VColor back(1, 2, 3, 4);
+    RGBColorToVColor(RGBColor{0x12FF, 0xAB00, 0x0001}, back);
+    EXPECT_EQ(back, ovak::VColor(0x12, 0xAB, 0, 255));
+    // Both ways round trip for every 8-bit component.
+    for (int v = 0; v < 256; ++v) {
+        VColorToRGBColor(ovak::VColor(uint8_t(v), uint8_t(255 - v), uint8_t(v / 2)), c);
+        RGBColorToVColor(c, back);
+        EXPECT_EQ(back, ovak::VColor(uint8_t(v), uint8_t(255 - v), uint8_t(v / 2))) << v;
+    }
 
     VOldFontUtils::Init();
     EXPECT_EQ(VOldFontUtils::gFontNamePerID.size(), 31u);
@@ -140,8 +146,18 @@ TEST(LegacyTypes, ColoursFontsAndResourceForks)
     EXPECT_EQ(name.ToStdString(), "Helvetica");
     VOldFontUtils::GetQuickDrawFontName(102, 12, 0, name);
     EXPECT_EQ(name.ToStdString(), "%Password");
-    VOldFontUtils::GetQuickDrawFontName(999, 12, 0, name);
-    EXPECT_FALSE(name.IsEmpty());
+    // Unknown numbers and the legacy system and application fonts are the
+    // font manager's standard fonts.
+    ovak::VFont* standard = ovak::VFontMgr::RetainStdFont(1);
+    ASSERT_NE(standard, nullptr);
+    const std::string standardName = standard->GetName(3, false, true).ToStdString();
+    standard->Release();
+    EXPECT_FALSE(standardName.empty());
+    for (int16_t number : {int16_t(0), int16_t(1), int16_t(999)}) {
+        VOldFontUtils::GetQuickDrawFontName(number, 12, 0, name);
+        EXPECT_EQ(name.ToStdString(), standardName) << number;
+    }
+    EXPECT_EQ(ovak::VFontMgr::RetainStdFont(-1), nullptr);
     EXPECT_EQ(VOldFontUtils::GetQuickDrawFontNum(VString("Helvetica")), 0);
     EXPECT_EQ(VOldFontUtils::AdjustTextFont(21), 21);
 
@@ -159,4 +175,32 @@ TEST(LegacyTypes, ColoursFontsAndResourceForks)
     EXPECT_EQ(OpenVFileResourceFork(&file, 0, &ref, &open), -199);
     EXPECT_EQ(ref, -1);
     std::remove(path.c_str());
+}
+
+// Key events read through the legacy key table, and their second text.
+TEST(LegacyTypes, KeyEventsGiveTheTableMessages)
+{
+    using ovak::VKeyEvent;
+    struct Case {
+        uint16_t fKey;
+        const char* fText;
+        const char* fAlternate;
+        bool fUseAlternate;
+        uint32_t fMessage;
+    };
+    const Case cases[] = {
+        {37, "x", "", false, 0x7B1C},   // left arrow: the key decides, not the text
+        {0, "a", "", false, 0x0061},
+        {0, "Z", "", false, 0x065A},
+        {0, "", "b", true, 0x0B62},     // no text: the second one
+        {0, "", "b", false, 0},
+        {0, "c", "d", true, 0x0863},    // a text is kept
+    };
+    for (const Case& c : cases) {
+        VKeyEvent key(ovak::kEventSub_KeyDown, ovak::VWindow(), 0, VString(c.fText), c.fKey, 0);
+        key.SetAlternateText(VString(c.fAlternate));
+        EXPECT_EQ(GetKeyEventMacMessage(key, nullptr, c.fUseAlternate), c.fMessage) << c.fKey << c.fText;
+        if (!c.fUseAlternate)
+            EXPECT_EQ(GetKeyEventMacMessage(key), c.fMessage);
+    }
 }

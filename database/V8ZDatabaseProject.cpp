@@ -1,0 +1,279 @@
+// The design side of a database object over what its subclass opened (the
+// project, the repository, the project method and form lists): lookups of
+// methods, the lock table of its design objects, the deletion of methods
+// and forms under those locks, its package and resources folders and the
+// file of a user's window geometry of a form.
+#include <vector>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/resources/V8ZRepository_resource.h"
+#include "formeditor/VFormList.h"
+#include "interpreter/VLanguageErrors.h"
+#include "methods/V8ZRepository.h"
+#include "methods/VMethodPath.h"
+#include "methods/VMethodList.h"
+#include "methods/VMethodList_json.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VPreferences.h"
+#include "platform/engine/DB8Z.h"
+#include "server/V8ZUserLockManager.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+namespace {
+bool dbproj_IsProjectFile(const VFile& inFile)
+{
+    return inFile.MatchExtension(k8ZProjectExtension) || inFile.MatchExtension(k8ZPackedProjectExtension);
+}
+}  // namespace
+
+void V8ZDatabase::_ReleaseProject()
+{
+    // The repository edits through the catalogue: it forgets it first.
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(fRepository))
+        files->SetMethodList(nullptr);
+    delete fMethodList;
+    fMethodList = nullptr;
+    delete fProjectFormList;
+    fProjectFormList = nullptr;
+    if (fRepository != nullptr)
+        fRepository->Release();
+    fRepository = nullptr;
+    if (fProject != nullptr)
+        fProject->Release();
+    fProject = nullptr;
+    if (fLockManager != nullptr)
+        fLockManager->Release();
+    fLockManager = nullptr;
+    if (fUserPrefs != nullptr)
+        fUserPrefs->Release();
+    fUserPrefs = nullptr;
+}
+
+bool V8ZDatabase::_Init_Project(const VFile* inFile)
+{
+    if (inFile == nullptr || !dbproj_IsProjectFile(*inFile))
+        return true;   // a binary database
+    V8ZProject* project = V8ZProject::Create(inFile, GetFileSystemNamespace());
+    if (project == nullptr) {
+        SetStructureWritable(false);
+        return false;
+    }
+    if (fProject != nullptr)
+        fProject->Release();
+    fProject = project;
+    SetStructureWritable(project->IsWritable());
+    return true;
+}
+
+V8ZProject* V8ZDatabase::RetainProject() const { return RetainRefCountable(fProject); }
+
+bool V8ZDatabase::_Init_Repository(bool inCompiledMode)
+{
+    if (fRepository == nullptr) {
+        if (fProject != nullptr)
+            fRepository = V8ZRepository_file::Create(this, fProject, inCompiledMode);
+        else
+            fRepository = V8ZRepository_resource::Create(this, inCompiledMode);
+    }
+    return fRepository != nullptr;
+}
+
+void V8ZDatabase::SetProjectMethodList(VMethodList* inList)
+{
+    if (inList == fMethodList)
+        return;
+    auto* files = dynamic_cast<V8ZRepository_file*>(fRepository);
+    if (files != nullptr)
+        files->SetMethodList(nullptr);
+    delete fMethodList;
+    fMethodList = inList;
+    if (files != nullptr)
+        files->SetMethodList(dynamic_cast<VMethodList_json*>(inList));
+}
+
+void V8ZDatabase::SetProjectFormList(VFormList* inList)
+{
+    if (inList == fProjectFormList)
+        return;
+    delete fProjectFormList;
+    fProjectFormList = inList;
+}
+
+VFormList* V8ZDatabase::GetFormListOf(VDB8ZTableProxy* inTable) const
+{
+    return inTable != nullptr ? GetTableFormList(inTable) : GetProjectFormList();
+}
+
+VMethodInfo* V8ZDatabase::RetainMethodInfo(int32_t inMethodID) const
+{
+    return GetProjectMethodList() != nullptr ? GetProjectMethodList()->RetainMethodInfo(inMethodID) : nullptr;
+}
+
+int32_t V8ZDatabase::GetMethodIDFromName(const VString& inName) const
+{
+    return GetProjectMethodList() != nullptr ? GetProjectMethodList()->GetMethodIDFromName(inName) : -1;
+}
+
+int32_t V8ZDatabase::GetDatabaseMethodID(short inKind) const
+{
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        return files->GetDatabaseMethodID(inKind);
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        return resources->GetDatabaseMethodID(inKind);
+    return 0;
+}
+
+int32_t V8ZDatabase::GetTriggerMethodID(VDB8ZTableProxy* inTable) const
+{
+    if (inTable == nullptr)
+        return 0;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        return files->GetTriggerMethodID(inTable->GetTableNo());
+    return 0;
+}
+
+V8ZUserLockManager* V8ZDatabase::GetUserLockManager() const
+{
+    std::lock_guard<std::mutex> guard(fLockManagerMutex);
+    if (fLockManager == nullptr)
+        fLockManager = V8ZUserLockManager::Create(const_cast<V8ZDatabase*>(this));
+    return fLockManager;
+}
+
+bool V8ZDatabase::DeleteProjectMethod(int32_t inID)
+{
+    VMethodList* list = GetProjectMethodList();
+    VString name;
+    if (list == nullptr || inID <= 0 || !list->GetMethodName(inID, name))
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 1,
+        {{"method", inID}, {"method_comment", inID}, {"method_list", inID}}));
+    if (!lock)
+        return false;
+    if (!list->Remove(inID, lock.Get()))
+        return false;
+    int16_t err = 0;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
+        err = files->DeleteMethod(inID);
+    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
+        err = resources->DeleteMethod(inID);
+    return err == 0;
+}
+
+bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)
+{
+    VFormList* forms = GetFormListOf(inTable);
+    VString name;
+    if (forms == nullptr || inID == 0 || !forms->GetFormNameFromID(inID, name))
+        return false;
+    const int16_t table = inTable != nullptr ? inTable->GetTableNo() : 0;
+    auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository());
+    std::vector<V8ZLockedObject> objects{{"form", inID}};
+    if (files != nullptr) {
+        std::vector<int32_t> methods;
+        files->GetFormDependencies(table, name, false, methods);
+        for (int32_t id : methods)
+            objects.push_back({"method", id});
+    }
+    // The decorated name tells the user which table the form belongs to.
+    VString decorated = name;
+    if (inTable != nullptr) {
+        VString tableName;
+        VDB8ZTableProxy::GetName(inTable, tableName);
+        decorated = VString("[");
+        decorated += tableName;
+        decorated += "]";
+        decorated += name;
+    }
+    VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
+        "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater", &decorated, 1, objects));
+    if (!lock)
+        return false;
+    // Forms of a binary database live in its form resources, which only the
+    // binary form model can delete: refused here rather than left half done.
+    if (files == nullptr) {
+        vThrowError(VE_UNIMPLEMENTED);
+        return false;
+    }
+    const int16_t err = files->DeleteForm(table, name, false);
+    if (err != 0) {
+        RaiseLanguageError(err);
+        return false;
+    }
+    return true;
+}
+
+VFolder* V8ZDatabase::RetainPackageFolder() const
+{
+    if (V8ZProject* project = GetProject())
+        return RetainRefCountable(project->GetPackageFolder());
+    VFile* structure = GetStructureFile();
+    return structure != nullptr ? structure->RetainParentFolder() : nullptr;
+}
+
+VFolder* V8ZDatabase::RetainResourcesFolder() const
+{
+    if (V8ZProject* project = GetProject())
+        return project->RetainResourcesFolder(eCheckNone);
+    VFile* structure = GetStructureFile();
+    VRefPtr<VFolder> parent = AdoptRef(structure != nullptr ? structure->RetainParentFolder() : nullptr);
+    if (!parent)
+        return nullptr;
+    VFilePath path = parent->GetPath();
+    path.ToSubFolder(VString("Resources"));
+    return new VFolder(path);
+}
+
+VFile* V8ZDatabase::RetainUserGeometryFileForForm(VDB8ZTableProxy* inTable, const VString& inFormName,
+                                                  const VFilePath& inWindowBoundsFolder) const
+{
+    if (!inWindowBoundsFolder.IsValid())
+        return nullptr;
+    VFilePath path = inWindowBoundsFolder;
+    if (path.IsFile())
+        path.ToFolder();
+    if (IsComponent()) {
+        VString name;
+        GetName(name, true);
+        VMethodPath::EncodePartOfMethodPath(name);
+        path.ToSubFolder(name);
+    }
+    VString sub;
+    if (inTable != nullptr) {
+        VString table;
+        VDB8ZTableProxy::GetName(inTable, table);
+        VMethodPath::EncodePartOfMethodPath(table);
+        sub = VString("[tableForm]");
+        sub += table;
+    } else {
+        sub = VString("[projectForm]");
+    }
+    path.ToSubFolder(sub);
+    VFolder folder(path);
+    if (!folder.Exists() && folder.CreateRecursive() != VE_OK)
+        return nullptr;
+    VString file = inFormName;
+    VMethodPath::EncodePartOfMethodPath(file);
+    file += ".json";
+    path.ToSubFile(file);
+    return path.IsValid() ? new VFile(path) : nullptr;
+}
+
+void V8ZDatabase::FlushStructure(bool inWait)
+{
+    // The engine keeps the structure in the same base as its catalogue and
+    // writes its changes as they are made; flushing the base writes what
+    // is still pending.
+    if (CDB8ZBase* base = GetDB8ZBase())
+        base->Flush(inWait);
+}
+
+}  // namespace ovak

@@ -1,0 +1,50 @@
+// A component database: a project loaded beside its host from one of the
+// component folders, whose exported methods the host's code may run. It
+// keeps its host, its index (its position in the host's list plus one), its
+// own project, repository and method list. The opening loads a host's
+// components through db_LoadHostComponents.
+#pragma once
+
+#include <cstdint>
+
+#include "database/V8ZDatabase.h"
+#include "platform/core/VFilePath.h"
+
+namespace ovak {
+
+
+// Thread rule: made by the host's opening; read by every process after.
+class V8ZDatabase_component : public V8ZDatabase {
+public:
+    // Opens the component of a file for a host, with the index it will
+    // have; null with the reasons on the error stack. Only projects
+    // (".8ZProject") open: a binary or packed component is refused with
+    // VE_UNIMPLEMENTED naming the file.
+    static V8ZDatabase_component* Open(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile,
+                                       int32_t inIndex);
+
+    bool IsComponent() const override { return true; }
+    bool IsProject() const override { return GetProject() != nullptr; }
+    V8ZDatabase* GetHostDatabase() const { return fHost; }
+    int32_t GetComponentIndex() const { return fIndex; }
+    // The project's name (the structure file's name without extension).
+    void GetName(VString& outName, bool inWithoutExtension) const override;
+    // The component's identifier: its name.
+    void GetID(VString& outID) const override;
+
+private:
+    V8ZDatabase_component(V8ZDatabase* inHost, int32_t inIndex) : fHost(inHost), fIndex(inIndex) {}
+    V8ZDatabase* fHost;   // not retained: the host owns its components
+    int32_t fIndex;
+    VString fFileName;    // with extension
+};
+
+// Loads the components of a host: its "Internal User Components" folder
+// first (those components get unrestricted access to their host), then its
+// "Components" folder; an invalid path skips that folder. Installs the
+// component opener above unless another one is installed. Failures of one
+// component are on the error stack and do not stop the others.
+void db_LoadHostComponents(V8ZDatabase& ioHost, const VFilePath& inInternalUserComponents,
+                           const VFilePath& inComponents);
+
+}  // namespace ovak

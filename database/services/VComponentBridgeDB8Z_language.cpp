@@ -1,0 +1,111 @@
+// The engine callbacks of the bridge that make language objects for the
+// engine: formula objects and the expressions the engine evaluates record
+// by record, and the language contexts that engine contexts run code in.
+// They are called in a language process (or answer null outside one where
+// they need one).
+#include "database/services/VComponentBridgeDB8Z.h"
+
+#include <new>
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZLanguageExpression.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VFormulaObject.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
+#include "values/FormulaTokenize.h"
+
+namespace ovak {
+
+namespace {
+
+VDBLanguageContext_interpreted* bridge_CurrentContext()
+{
+    V8ZTaskConcrete* current = GetCurrent8ZTask();
+    VDBLanguageContext* context = current != nullptr ? current->GetLanguageContext() : nullptr;
+    return VDBLanguageContext_interpreted::From(context);
+}
+
+}  // namespace
+
+VJSONObject* VComponentBridgeDB8Z::CreateFormulaObject(const VString& inFormula)
+{
+    if (fDatabase == nullptr)
+        return nullptr;
+    return VFormulaObject::CreateFromFormulaString(fDatabase, inFormula, nullptr);
+}
+
+DB8ZLanguageExpression* VComponentBridgeDB8Z::CreateLanguageExpression(const VString& inFormula)
+{
+    // Through a formula object, so that a text is refused for the same
+    // reasons (local variables) whichever way the engine asks.
+    VRefPtr<VJSONObject> object = AdoptRef(CreateFormulaObject(inFormula));
+    return object ? CreateLanguageExpression(object.Get()) : nullptr;
+}
+
+DB8ZLanguageExpression* VComponentBridgeDB8Z::CreateLanguageExpression(const VJSONObject* inFormula)
+{
+    VFormulaObject* formula = VFormulaObject::From(inFormula);
+    if (fDatabase == nullptr || formula == nullptr || formula->CapturedCount() > 0)
+        return nullptr;
+    VString source;
+    formula->GetSource(source);
+    calcrec** tokens = wTokenize(nullptr, source, fDatabase, false, false);
+    if (tokens == nullptr)
+        return nullptr;
+    auto* expression = new (std::nothrow) VDBLanguageExpression(source, tokens);
+    if (expression == nullptr)
+        DisposeFormula(tokens);
+    return expression;
+}
+
+void VComponentBridgeDB8Z::SetLanguageContext(CDB8ZContext* inContext)
+{
+    VDBLanguageContext_interpreted* current = bridge_CurrentContext();
+    CDB8ZBase* base = GetMainBase();
+    if (current == nullptr || inContext == nullptr || base == nullptr)
+        return;
+    VRefPtr<CDB8ZBaseContext> engine = AdoptRef(inContext->RetainDataBaseContext(base, true));
+    if (engine)
+        engine->SetAttachedData(static_cast<VDBLanguageContext*>(current));
+}
+
+VDBLanguageContext* VComponentBridgeDB8Z::CreateLanguageContext(CDB8ZContext* inContext)
+{
+    VDBLanguageContext_interpreted* current = bridge_CurrentContext();
+    if (current == nullptr || inContext == nullptr || fDatabase == nullptr || current->GetRoot() == nullptr)
+        return nullptr;
+    auto* context = new (std::nothrow) VDBLanguageContext_interpreted(current->GetRoot());
+    if (context == nullptr)
+        return nullptr;
+    VRefPtr<VDBBaseContext_db8z> base = AdoptRef(new (std::nothrow) VDBBaseContext_db8z(fDatabase, inContext));
+    if (base && base->GetDB8ZBaseContext() != nullptr) {
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(base->GetDB8ZBaseContext(), fDatabase,
+                                                            process != nullptr ? process->GetNumber() : 0,
+                                                            process != nullptr ? process->GetName() : VString(),
+                                                            true);
+        // The language context holds the database context from now on.
+        db_AttachBaseContext(context, base.Get());
+        base->GetDB8ZBaseContext()->SetAttachedData(static_cast<VDBLanguageContext*>(context));
+    }
+    return context;
+}
+
+void VComponentBridgeDB8Z::ReleaseLanguageContext(VDBLanguageContext* inContext)
+{
+    if (inContext == nullptr)
+        return;
+    if (VDBBaseContext* base = db_GetBaseContext(inContext)) {
+        CDB8ZBaseContext* engine = base->GetDB8ZBaseContext();
+        if (engine != nullptr && engine->GetAttachedData() == inContext)
+            engine->SetAttachedData(nullptr);
+    }
+    db_AttachBaseContext(inContext, nullptr);
+    delete VDBLanguageContext_interpreted::From(inContext);
+}
+
+}  // namespace ovak

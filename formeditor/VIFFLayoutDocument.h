@@ -1,0 +1,89 @@
+// The binary (IFF) form document as the database object uses it: building
+// the run-time object records of a form resource, and reading a form's
+// layout to save it again in the current format. The binary form model
+// installs the two operations; until it does, no binary form can be run or
+// converted, and the callers say so.
+// Header only: this folder has no library yet.
+// Thread rule: the operations are installed once at start-up; each call
+// runs in the calling process.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/VObject.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+class VDB8ZTableProxy;
+
+// The run-time object records of one binary form, owned by the caller.
+class VFormRuntimeRecords : public VObject {
+public:
+    ~VFormRuntimeRecords() override = default;
+};
+
+class VIFFLayoutDocument {
+public:
+    struct Procs {
+        // The records built from the bytes of a "FO8Z" resource; null when
+        // they cannot be built.
+        VFormRuntimeRecords* (*fLoadForRuntime)(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                                int32_t inUserFormID, const uint8_t* inData, size_t inSize) = nullptr;
+        // Reads the layout of a form and saves it in the current format.
+        bool (*fReadLayout)(VIFFLayoutDocument& ioDocument) = nullptr;
+        bool (*fSave)(VIFFLayoutDocument& ioDocument) = nullptr;
+    };
+    static void SetProcs(const Procs& inProcs)
+    {
+        sLoad.store(inProcs.fLoadForRuntime);
+        sRead.store(inProcs.fReadLayout);
+        sSave.store(inProcs.fSave);
+    }
+    // Whether a binary form model is installed.
+    static bool CanLoadForRuntime() { return sLoad.load() != nullptr; }
+    static bool CanConvert() { return sRead.load() != nullptr && sSave.load() != nullptr; }
+
+    static VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                               int32_t inUserFormID, const uint8_t* inData, size_t inSize)
+    {
+        auto load = sLoad.load();
+        return load != nullptr ? load(inDatabase, inTable, inFormID, inUserFormID, inData, inSize) : nullptr;
+    }
+
+    VIFFLayoutDocument(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID, V8ZDatabase* inDatabase)
+        : fTable(inTable), fFormID(inFormID), fUserFormID(inUserFormID), fDatabase(inDatabase)
+    {
+    }
+    [[nodiscard]] bool ReadLayout()
+    {
+        auto read = sRead.load();
+        return read != nullptr && read(*this);
+    }
+    [[nodiscard]] bool Save()
+    {
+        auto save = sSave.load();
+        return save != nullptr && save(*this);
+    }
+
+    VDB8ZTableProxy* GetTable() const { return fTable; }
+    int32_t GetFormID() const { return fFormID; }
+    int32_t GetUserFormID() const { return fUserFormID; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+
+private:
+    VDB8ZTableProxy* fTable;
+    int32_t fFormID;
+    int32_t fUserFormID;
+    V8ZDatabase* fDatabase;
+
+    static inline std::atomic<VFormRuntimeRecords* (*)(V8ZDatabase*, VDB8ZTableProxy*, int32_t, int32_t,
+                                                       const uint8_t*, size_t)>
+        sLoad{nullptr};
+    static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sRead{nullptr};
+    static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sSave{nullptr};
+};
+
+}  // namespace ovak

@@ -1,0 +1,79 @@
+// The SQL error object and its raising in running code: an error-catching
+// method installed by the process gets the error instead of a dialog, and
+// the running code goes on after it; otherwise the error is shown and the
+// code stops.
+#include "interpreter/VSQLErrors.h"
+
+#include <string>
+
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VErrorDisplay.h"
+
+namespace ovak {
+
+VString sql_DoublePercents(const VString& inText)
+{
+    std::u16string out;
+    const UniChar* p = inText.GetCPointer();
+    for (VIndex i = 0; i < inText.GetLength(); ++i) {
+        out.push_back(char16_t(p[i]));
+        if (p[i] == u'%')
+            out.push_back(u'%');
+    }
+    return VString(reinterpret_cast<const UniChar*>(out.data()), VIndex(out.size()));
+}
+
+VError8Z_SQL::VError8Z_SQL(VError inCode, const VString& inMessage, const VString* inStatement, int32_t inStart,
+                           int32_t inEnd)
+    : VErrorBase(inCode)
+{
+    SetMessage(sql_DoublePercents(inMessage));
+    if (inStatement != nullptr) {
+        fHasStatement = true;
+        fStatement = *inStatement;
+        fStart = inStart;
+        fEnd = inEnd;
+        SetString("statement", fStatement);
+        SetLong("selection_start", inStart);
+        SetLong("selection_end", inEnd);
+    }
+}
+
+}  // namespace ovak
+
+using namespace ovak;
+
+VError procerrBeginEndSQL(calcblock* inBlock, VError inCode, const VString& inMessage, const VString* inStatement,
+                         int32_t inStart, int32_t inEnd, bool inDisplay)
+{
+    // The stack takes the new error's reference.
+    VErrorContext::Current().Push(new VError8Z_SQL(inCode, inMessage, inStatement, inStart, inEnd));
+    VDBLanguageContext* context = inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(context);
+    if (!inDisplay || interpreted == nullptr)
+        return inCode;
+    if (interpreted->IsOnErrorCallbackEnabled() && !interpreted->IsAborting()) {
+        // The error-catching method reads the error from the context, as
+        // for any error of a line, and the code goes on after it.
+        const int32_t number = interpreted->CheckErrorStack();
+        interpreted->ExecuteOnErrorCallback(number);
+        interpreted->SetError(0);
+        return inCode;
+    }
+    (void)DisplayErrorDialog(context);
+    return inCode;
+}
+
+VError procerrQueryBySQL(calcblock* inBlock, VError inCode, const VString& inMessage)
+{
+    return procerrBeginEndSQL(inBlock, inCode, inMessage, nullptr, 0, 0, false);
+}
+
+bool sql_MustStopRunningCode(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    if (interpreted == nullptr)
+        return inContext != nullptr;
+    return interpreted->IsAborting() || interpreted->GetError() != 0;
+}

@@ -1,0 +1,130 @@
+// The environment and group checks over the application object, the
+// security view, the window server and the scheduler's process numbers.
+#include "language/environment/EnvironmentChecks8Z.h"
+
+#include "app/V8ZCoreApplication.h"
+#include "app/commands/V8ZCurrentUser.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityToken.h"
+#include "values/calling/VStandardDialogs.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int kEnv_RefusalList = 56;
+constexpr int kEnv_RefusalLead = 5;
+constexpr int kEnv_RefusalForm = 6;
+constexpr int kEnv_RefusalMenu = 7;
+constexpr int kEnv_TitleList = 121;
+constexpr int kEnv_TitleDesignItem = 3;
+constexpr int32_t kEnv_FormRefused = -9991;
+
+void envRefusalAlert(int inItem)
+{
+    VString lead, tail;
+    gs(lead, kEnv_RefusalList, kEnv_RefusalLead);
+    gs(tail, kEnv_RefusalList, inItem);
+    lead.AppendString(tail);
+    attention(lead, nullptr);
+}
+
+// The front process as the windows say now: the process of the active
+// window, else the one the scheduler last made front.
+int32_t envFrontProcess()
+{
+    VWindow active = GetCurActiveWindow();
+    if (!active.IsNull()) {
+        int32_t owner = getprocessid(active);
+        if (owner >= 0)
+            return owner;
+    }
+    return frontProcess;
+}
+
+}  // namespace
+
+bool okstruct()
+{
+    V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+    return app != nullptr && app->IsDesignModeAllowed(0);
+}
+
+bool OKUserMode()
+{
+    V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+    return app != nullptr && app->IsUserModeAllowed(0);
+}
+
+bool ok2pass(int32_t inGroup, VSecurityToken* inToken)
+{
+    V8ZCurrentUser user(GetAppSecurity());
+    if (inToken == nullptr)
+        return user.IsCurrentUserInGroup(inGroup, nullptr);
+    VSecurityUserToken token(inToken);
+    return user.IsCurrentUserInGroup(inGroup, &token);
+}
+
+void sorryform()
+{
+    envRefusalAlert(kEnv_RefusalForm);
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+        if (auto* context = VDBLanguageContext_interpreted::From(process->GetLanguageContext()))
+            context->SetError(kEnv_FormRefused);
+}
+
+void sorrymenu() { envRefusalAlert(kEnv_RefusalMenu); }
+
+bool okselecticon(const VWindow& inWindow)
+{
+    if (enback.load())
+        return false;
+    if (inWindow.IsNull())
+        return envFrontProcess() == theprocessid;
+    VWindow main = GetCurActiveWindow();
+    if (main.IsNull())
+        return false;
+    VWindow sheet = VWindowServer::Get().GetSheet(main);
+    if (!(inWindow == main) && !(!sheet.IsNull() && inWindow == sheet))
+        return false;
+    return IsMenuHandler(inWindow);
+}
+
+bool optionenfoncee() { return XMacEvent::IsCurrentAlternateKeyDown(); }
+bool shiftenfoncee() { return XMacEvent::IsCurrentShiftKeyDown(); }
+bool controlenfoncee() { return XMacEvent::IsCurrentControlKeyDown(); }
+
+void flush_all()
+{
+    if (CDB8ZManager* manager = CDB8ZManager::Get())
+        manager->FlushAll(true);
+}
+
+void reloadparam()
+{
+    if (gDatabase_application != nullptr && application.load())
+        gDatabase_application->ReloadParam();
+}
+
+void BuildWindowDatabaseName(VString& ioTitle)
+{
+    if (gDatabase_application == nullptr)
+        return;
+    VString name, suffix;
+    gDatabase_application->GetName(name, false);
+    if (gDatabase_dial8z != nullptr)
+        if (V8ZLocalizationManager* strings = gDatabase_dial8z->GetLocalizationManager())
+            (void)strings->LocalizeStrSharpCode(kEnv_TitleList, kEnv_TitleDesignItem, suffix);
+    name.AppendString(suffix);
+    ioTitle = name;
+}

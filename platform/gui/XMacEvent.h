@@ -1,0 +1,23 @@
+// The modifier keys that are down now, as the toolbox modifier bits of
+// VEvent.h. The window server keeps no keyboard state of its own, so the
+// state is held here: whatever feeds input (a platform event source, a
+// test) records it, and without one (headless) no key is down.
+// Thread rule: any task; the state is one atomic word.
+#pragma once
+
+#include <cstdint>
+
+namespace ovak {
+
+class XMacEvent {
+public:
+    static bool IsCurrentAlternateKeyDown();
+    static bool IsCurrentShiftKeyDown();
+    static bool IsCurrentControlKeyDown();
+    // All modifier bits that are down now.
+    static uint32_t GetCurrentModifiers();
+    // Records the keys that are down (kModifier_* bits).
+    static void SetCurrentModifiers(uint32_t inModifiers);
+};
+
+}  // namespace ovak

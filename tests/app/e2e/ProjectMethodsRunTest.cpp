@@ -1,0 +1,101 @@
+// Runs the built sample application headless on a repacked copy of its
+// project whose start-up method reads project methods back through the open
+// host database (the method list and method source the opening registers),
+// and checks that the run quits cleanly and leaves no unpacked copy behind.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Packs the files of inFolder into a ZIP archive, named relative to it.
+void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
+{
+    fs::remove(inArchive);
+    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = fs::relative(entry.path(), inFolder).string();
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string LineStarting(const std::string& inOut, const std::string& inPrefix)
+{
+    const size_t at = inOut.find(inPrefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = inOut.find('\n', at);
+    return inOut.substr(at + inPrefix.size(), end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
+}
+
+// The unpacked copies of packed projects left in the temporary folder.
+size_t CountPrivateFolders(const fs::path& inTemp)
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(inTemp, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("8z-structure-", 0) == 0)
+            ++n;
+    return n;
+}
+
+TEST(ProjectMethodsRun, StartupMethodReachesTheProjectMethodsOfTheOpenedPackage)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path tmp = temp.Path() + "/tmp";
+    fs::create_directories(tmp);
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "vKnown:=_8Z_GET_METHOD_TOKENS(\"SayHello\")\n"
+                       "vUnknown:=_8Z_GET_METHOD_TOKENS(\"NoSuchMethod\")\n"
+                       "LOG EVENT(6; \"known: \"+vKnown+Character of code(10))\n"
+                       "LOG EVENT(6; \"unknown: \"+vUnknown+\"|\"+Character of code(10))\n"
+                       "SayHello\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    // The private copies go to a temporary folder of this test only.
+    const std::string previous = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    if (previous.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", previous.c_str(), 1);
+
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("Hello from the sample"), std::string::npos) << r.fOut;
+    // The tokens of a project method of the package: not empty.
+    EXPECT_FALSE(LineStarting(r.fOut, "known: ").empty()) << r.fOut;
+    EXPECT_EQ(LineStarting(r.fOut, "unknown: "), "|") << r.fOut;
+    EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
+    EXPECT_EQ(CountPrivateFolders(tmp), 0u);
+}
+
+}  // namespace

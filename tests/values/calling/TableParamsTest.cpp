@@ -1,0 +1,449 @@
+// Table, field, subtable and sort parameters over a real engine base:
+// Invoices(1) Number, Lines (subtable), Photo (picture), Code (alpha
+// without length, which the engine keeps as text),
+// Rate (float), Note (text); Lines(2) Link, Qty, Label; Spare(3).
+#include <gtest/gtest.h>
+
+#include "LinkBuilder.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBDatabaseContext.h"
+#include "database/VSortLines.h"
+#include "formeditor/VCurrentForm.h"
+#include "formeditor/VFormList.h"
+#include "interpreter/V8ZPointer.h"
+#include "tests/database/support/EngineTestBase.h"
+#include "values/calling/VFormParams.h"
+#include "values/calling/VTableParams.h"
+
+using namespace dstest;
+using namespace ovak;
+
+namespace {
+
+constexpr int16_t kInvoices = 1, kLines = 2, kSpare = 3;
+constexpr int16_t kNumber = 1, kLinesField = 2, kPhoto = 3, kCode = 4, kRate = 5, kNote = 6;
+
+Cell FieldPointer(int16_t inTable, int16_t inField)
+{
+    pointeurrec r{};
+    std::memcpy(r.fName, &inField, 2);
+    std::memcpy(r.fName + 2, &inTable, 2);
+    Cell c = Undefined();
+    c.fKind = CV_Pointer;
+    cv_Set<void*>(c, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
+    return c;
+}
+
+Cell VariablePointer(const char* inName)
+{
+    pointeurrec r{};
+    r.fIsVariable = 1;
+    r.fKind = 1;
+    PascalName(inName, r.fName);
+    Cell c = Undefined();
+    c.fKind = CV_Pointer;
+    cv_Set<void*>(c, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
+    return c;
+}
+
+// Forms by name: "Entry" (id 11) and "Both" (12) of Invoices, the project
+// forms "Home" (21) and "Both" (22).
+class NamedForms : public VFormList {
+public:
+    explicit NamedForms(std::map<std::string, int32_t> inForms) : fForms(std::move(inForms)) {}
+    int32_t GetFormIDFromName(const VString& inName) const override
+    {
+        auto it = fForms.find(inName.ToStdString());
+        return it != fForms.end() ? it->second : 0;
+    }
+    std::map<std::string, int32_t> fForms;
+};
+
+class FormsDatabase : public V8ZDatabase_engine {
+public:
+    using V8ZDatabase_engine::V8ZDatabase_engine;
+    VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const override
+    {
+        return inTable != nullptr && inTable->GetTableNo() == 1 ? const_cast<NamedForms*>(&fInvoiceForms) : nullptr;
+    }
+    VFormList* GetProjectFormList() const override { return const_cast<NamedForms*>(&fProjectForms); }
+    NamedForms fInvoiceForms{{{"Entry", 11}, {"Both", 12}}};
+    NamedForms fProjectForms{{{"Home", 21}, {"Both", 22}}};
+};
+
+class NonUnicodeServices : public FakeServices {
+public:
+    bool IsUnicode() const override { return false; }
+};
+
+class TableParams : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using enginetest::Def;
+        ASSERT_TRUE(enginetest::CreateEngineBase("tparams", fDir, fBase));
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> invoices(
+            fBase->CreateTable(VString("Invoices"),
+                               {Def("Number", DB8Z_Long), Def("Lines", DB8Z_SubTable), Def("Photo", DB8Z_Image),
+                                Def("Code", DB8Z_String), Def("Rate", DB8Z_Float), Def("Note", DB8Z_Text)},
+                               err),
+            false);
+        VRefPtr<CDB8ZTable> lines(fBase->CreateTable(VString("Lines"),
+                                                     {Def("Link", DB8Z_SubTableKey), Def("Qty", DB8Z_Long),
+                                                      Def("Label", DB8Z_String, 20)},
+                                                     err),
+                                  false);
+        VRefPtr<CDB8ZTable> spare(fBase->CreateTable(VString("Spare"), {Def("X", DB8Z_Long)}, err), false);
+        ASSERT_TRUE(invoices && lines && spare);
+        ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
+            fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), VString(), VString(), err), false));
+        fDatabase = VRefPtr<V8ZDatabase_engine>(new FormsDatabase(fBase.Get(), true), false);
+        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        db_SetHostDatabase(fDatabase.Get());
+        fSubProxy = GetCritHandle(kInvoices)->GetSubTable(kLinesField);
+        ASSERT_NE(fSubProxy, nullptr);
+    }
+    void TearDown() override
+    {
+        tableparams::SetDefaultTable(fCall.Link(), 0);
+        db_SetHostDatabase(nullptr);
+        fDatabase = nullptr;
+        enginetest::CloseEngineBase(fBase, fDir);
+    }
+
+    // A field token with a subtable path.
+    void AddPath(int inNumber, std::initializer_list<int16_t> inPath)
+    {
+        Cell& c = fCall.Param(inNumber);
+        cv_Set<int16_t>(c, 6, int16_t(inPath.size()));
+        int i = 0;
+        for (int16_t f : inPath)
+            cv_Set<int16_t>(c, 8 + 2 * i++, f);
+    }
+
+    std::string fDir;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<V8ZDatabase_engine> fDatabase;
+    VDB8ZTableProxy* fSubProxy = nullptr;
+    LinkBuilder fCall;
+};
+
+TEST_F(TableParams, OptionalTableInFirstPositionAndTheDefaultTable)
+{
+    ErrorWatch errors;
+    int16_t table = -1;
+    // Not a table, no default table: 0, nothing consumed, 5 only when required.
+    fCall.Value(Long(4));
+    EXPECT_EQ(ParseFirstTableParam(fCall.Link(), table, false), 1);
+    EXPECT_EQ(table, 0);
+    EXPECT_TRUE(errors.Numbers().empty());
+    EXPECT_EQ(ParseFirstTableParam(fCall.Link(), table, true), 1);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{5});
+    errors.Reset();
+
+    tableparams::SetDefaultTable(fCall.Link(), kLines);
+    EXPECT_EQ(ParseFirstTableParam(fCall.Link(), table, true), 1);
+    EXPECT_EQ(table, kLines);
+
+    // A table argument is consumed; a table written as 0 takes the default.
+    LinkBuilder& call = fCall;
+    call.fCells.clear();
+    call.Field(kSpare, 0).Field(0, 0).Field(40, 0);
+    EXPECT_EQ(ParseTableParam(call.Link(), 1, table, true), 2);
+    EXPECT_EQ(table, kSpare);
+    EXPECT_EQ(ParseTableParam(call.Link(), 2, table, true), 3);
+    EXPECT_EQ(table, kLines);
+    // A table that does not exist: 0, still consumed, error 5 when required.
+    EXPECT_EQ(ParseTableParam(call.Link(), 3, table, false), 4);
+    EXPECT_EQ(table, 0);
+    EXPECT_TRUE(errors.Numbers().empty());
+    EXPECT_EQ(ParseTableParam(call.Link(), 3, table, true), 4);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{5});
+}
+
+TEST_F(TableParams, TableParamUsesTheBlockTableNotTheDefault)
+{
+    ErrorWatch errors;
+    tableparams::SetDefaultTable(fCall.Link(), kSpare);
+    fCall.fBlock.fTable = kLines;
+    fCall.Field(0, 0).Field(kInvoices, kNumber).Value(Long(1));
+    int16_t table = -1;
+    EXPECT_TRUE(GetTableParam(fCall.Link(), 1, table, true));
+    EXPECT_EQ(table, kLines);
+    // A field is not a table, but the output holds its table.
+    EXPECT_FALSE(GetTableParam(fCall.Link(), 2, table, false));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_TRUE(errors.Numbers().empty());
+    EXPECT_FALSE(GetTableParam(fCall.Link(), 3, table, true));
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{17});
+}
+
+TEST_F(TableParams, FieldsResolveAgainstTheBlockTableAndFollowSubtablePaths)
+{
+    ErrorWatch errors;
+    tableparams::SetDefaultTable(fCall.Link(), kSpare);
+    fCall.fBlock.fTable = kInvoices;
+    fCall.Field(0, kNumber)                 // 1: a field written without its table
+        .Field(kInvoices, kLinesField)      // 2: a field of the subtable
+        .Field(kInvoices, 0)                // 3: a table
+        .Field(kInvoices, kNumber)          // 4: a path through a field that is no subtable
+        .Value(Long(2));                    // 5: not a reference
+    AddPath(2, {2});
+    AddPath(4, {2});
+    runtime8zLink* link = fCall.Link();
+
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = 0;
+    EXPECT_TRUE(GetFieldParam(link, 1, proxy, field, true));
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, kNumber);
+
+    EXPECT_TRUE(GetFieldParam(link, 2, proxy, field, true));
+    EXPECT_EQ(proxy, fSubProxy);
+    EXPECT_EQ(field, 2);
+
+    EXPECT_TRUE(GetFieldOrTableParam(link, 3, proxy, field, true));
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, 0);
+    EXPECT_TRUE(errors.Numbers().empty());
+
+    // Failures: a table where a field is required (2), a broken path and a
+    // value where a field or table is required (5).
+    EXPECT_FALSE(GetFieldParam(link, 3, proxy, field, true));
+    EXPECT_FALSE(GetFieldOrTableParam(link, 4, proxy, field, true));
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));   // what the resolution reached
+    EXPECT_EQ(field, kNumber);
+    EXPECT_FALSE(GetFieldOrTableParam(link, 5, proxy, field, true));
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_FALSE(GetFieldParam(link, 6, proxy, field, false));
+    EXPECT_EQ(errors.Numbers(), (std::vector<int>{2, 5, 5}));
+}
+
+TEST_F(TableParams, SubtableReaders)
+{
+    ErrorWatch errors;
+    fCall.Field(kInvoices, kLinesField).Field(kInvoices, kNumber).Field(kLines, 0).Value(Long(1));
+    runtime8zLink* link = fCall.Link();
+    VDB8ZTableProxy* proxy = nullptr;
+    EXPECT_TRUE(GetTableOrSubTableParam(link, 1, proxy, true));
+    EXPECT_EQ(proxy, fSubProxy);
+    EXPECT_TRUE(GetTableOrSubTableParam(link, 3, proxy, true));
+    EXPECT_EQ(proxy, GetCritHandle(kLines));
+    EXPECT_EQ(GetSubTableParam(link, 1), fSubProxy);
+    EXPECT_TRUE(errors.Numbers().empty());
+
+    EXPECT_FALSE(GetTableOrSubTableParam(link, 2, proxy, false));
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_TRUE(errors.Numbers().empty());
+    EXPECT_FALSE(GetTableOrSubTableParam(link, 2, proxy, true));
+    EXPECT_FALSE(GetTableOrSubTableParam(link, 4, proxy, true));
+    EXPECT_EQ(GetSubTableParam(link, 2), nullptr);
+    EXPECT_EQ(GetSubTableParam(link, 3), nullptr);
+    EXPECT_EQ(errors.Numbers(), (std::vector<int>{6, 5, 6, 6}));
+    // Without a database context there is no subtable context.
+    errors.Reset();
+    EXPECT_EQ(GetSubTableContextParam(link, 1), nullptr);
+    EXPECT_TRUE(errors.Numbers().empty());
+}
+
+TEST_F(TableParams, FieldsAndTablesByNumbersOrByPointer)
+{
+    ErrorWatch errors;
+    fCall.Value(Long(kLines)).Value(Long(3))   // 1-2: numbers
+        .Value(FieldPointer(kInvoices, 0))     // 3: a table pointer
+        .Value(VariablePointer("v"))           // 4: a variable pointer
+        .Value(FieldPointer(kInvoices, kRate)) // 5: a field pointer
+        .Value(Long(99)).Value(Long(1));       // 6-7: no such table
+    runtime8zLink* link = fCall.Link();
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = -1;
+    EXPECT_EQ(ParseFieldByRefParam(link, 1, proxy, field), 3);
+    EXPECT_EQ(proxy, GetCritHandle(kLines));
+    EXPECT_EQ(field, 3);
+    EXPECT_EQ(ParseFieldByRefParam(link, 3, proxy, field), 4);
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, 0);
+    EXPECT_EQ(ParseFieldByRefParam(link, 4, proxy, field), 5);
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_EQ(field, 0);
+    EXPECT_EQ(ParseFieldByRefParam(link, 5, proxy, field), 6);
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, kRate);
+    EXPECT_EQ(ParseFieldByRefParam(link, 6, proxy, field), 8);
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_EQ(field, 0);
+
+    EXPECT_EQ(ParseTableByRefParam(link, 1, proxy), 2);
+    EXPECT_EQ(proxy, GetCritHandle(kLines));
+    EXPECT_EQ(ParseTableByRefParam(link, 5, proxy), 6);
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(ParseTableByRefParam(link, 4, proxy), 5);
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_TRUE(errors.Numbers().empty());
+}
+
+TEST_F(TableParams, LanguageKindOfFields)
+{
+    NonUnicodeServices legacy;
+    VDBLanguageContext legacyContext;
+    legacyContext.SetServices(&legacy);
+    VDB8ZTableProxy* invoices = GetCritHandle(kInvoices);
+    VDB8ZTableProxy* lines = GetCritHandle(kLines);
+    struct Case {
+        VDB8ZTableProxy* fProxy;
+        int16_t fField;
+        bool fUnicode;
+        uint8_t fKind;
+        int16_t fLength;
+    } cases[] = {
+        {invoices, kCode, false, CV_Text, 0},      {invoices, kCode, true, CV_StrUnicode, 0},
+        {lines, 3, false, CV_StrVar, 20},          {lines, 3, true, CV_StrUnicode, 0},
+        {invoices, kNote, false, CV_Text, 0},      {invoices, kNote, true, CV_StrUnicode, 0},
+        {invoices, kRate, false, CV_Real, 0},      {invoices, kNumber, true, CV_Long, 0},
+        {invoices, kPhoto, true, CV_LegacyPicture, 0},   {invoices, 40, true, CV_Undefined, 0},
+    };
+    for (const Case& c : cases) {
+        int16_t length = -1;
+        VDBLanguageContext* context = c.fUnicode ? &fCall.fContext : &legacyContext;
+        EXPECT_EQ(GetCVKindForField(context, c.fProxy, c.fField, length), c.fKind) << c.fField << c.fUnicode;
+        EXPECT_EQ(length, c.fLength) << c.fField << c.fUnicode;
+    }
+}
+
+TEST_F(TableParams, SortCriteriaWithDirectionsAndTheFinalAsterisk)
+{
+    ErrorWatch errors;
+    fCall.Field(kInvoices, kNumber).Operator(stsup).Field(kInvoices, kRate).Operator(stinf).Operator(stmultiplie);
+    fCall.fLink.fCommandNumber = 49;
+    VSortLines lines;
+    bool asterisk = false;
+    EXPECT_TRUE(ParseSortLines(fCall.Link(), 1, lines, &asterisk));
+    EXPECT_TRUE(asterisk);
+    ASSERT_EQ(lines.Count(), 2);
+    bool ascending = false;
+    ASSERT_TRUE(lines.GetNthAscending(1, &ascending));
+    EXPECT_TRUE(ascending);
+    ASSERT_TRUE(lines.GetNthAscending(2, &ascending));
+    EXPECT_FALSE(ascending);
+    EXPECT_TRUE(errors.Numbers().empty());
+
+    // Without an asterisk output the '*' is a stray criterion; the levels
+    // read before it stay.
+    VSortLines again;
+    EXPECT_FALSE(ParseSortLines(fCall.Link(), 1, again, nullptr));
+    EXPECT_EQ(again.Count(), 2);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{48});
+}
+
+TEST_F(TableParams, SortAttributePathsExceptForCommand49)
+{
+    ErrorWatch errors;
+    fCall.Field(kInvoices, kNote).Value(Text("a.b")).Operator(stinf);
+    fCall.fLink.fCommandNumber = 1407;
+    VSortLines lines;
+    EXPECT_TRUE(ParseSortLines(fCall.Link(), 1, lines, nullptr));
+    ASSERT_EQ(lines.Count(), 1);
+    VDB8ZTableProxy* proxy = nullptr;
+    short field = 0;
+    calcrec** formula = nullptr;
+    bool ascending = true;
+    VString id, path;
+    (void)lines.GetNth(1, &proxy, &field, &formula, &ascending, id, &path);
+    EXPECT_EQ(field, kNote);
+    EXPECT_FALSE(ascending);
+    EXPECT_EQ(path.ToStdString(), "a.b");
+    EXPECT_TRUE(errors.Numbers().empty());
+
+    fCall.fLink.fCommandNumber = 49;
+    VSortLines plain;
+    EXPECT_FALSE(ParseSortLines(fCall.Link(), 1, plain, nullptr));
+    EXPECT_EQ(plain.Count(), 1);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{48});
+}
+
+TEST_F(TableParams, SortLimitsAndUnsortableFields)
+{
+    ErrorWatch errors;
+    for (int i = 0; i < 31; ++i)
+        fCall.Field(kInvoices, kNumber);
+    VSortLines lines;
+    EXPECT_FALSE(ParseSortLines(fCall.Link(), 1, lines, nullptr));
+    EXPECT_EQ(lines.Count(), 30);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{25});
+    errors.Reset();
+
+    struct Case {
+        int16_t fField;
+        int fError;
+    } cases[] = {{kPhoto, 18}, {kLinesField, 18}, {0, 48}};
+    for (const Case& c : cases) {
+        LinkBuilder call;
+        call.Field(kInvoices, c.fField);
+        VSortLines one;
+        EXPECT_FALSE(ParseSortLines(call.Link(), 1, one, nullptr)) << c.fField;
+        EXPECT_EQ(one.Count(), 0);
+        EXPECT_EQ(errors.Numbers(), std::vector<int>{c.fError}) << c.fField;
+        errors.Reset();
+    }
+}
+
+TEST_F(TableParams, FormsByTableNameAndUserForm)
+{
+    ErrorWatch errors;
+    // A table, one of its forms and a user form name: three positions.
+    fCall.Field(kInvoices, 0).Value(Text("Entry")).Value(Text("Mine"));
+    VCurrentForm form(fDatabase.Get());
+    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, true, form, true), 4);
+    EXPECT_TRUE(form.IsDefined());
+    EXPECT_EQ(form.GetResourceID(), 11);
+    EXPECT_EQ(form.GetCritRoot(), GetCritHandle(kInvoices));
+    EXPECT_EQ(form.GetUserFormName().ToStdString(), "Mine");
+    // Without user forms the third position is left.
+    VCurrentForm plain(fDatabase.Get());
+    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, false, plain, true), 3);
+    EXPECT_TRUE(plain.GetUserFormName().IsEmpty());
+    EXPECT_TRUE(errors.Numbers().empty());
+    EXPECT_EQ(GetLanguageContextForFormContext(fCall.Link(), form), &fCall.fContext);
+}
+
+TEST_F(TableParams, FormNameAloneFallsBackToTheProjectForms)
+{
+    ErrorWatch errors;
+    tableparams::SetDefaultTable(fCall.Link(), kInvoices);
+    struct Case {
+        const char* fName;
+        bool fTableRequired;
+        int32_t fID;
+        bool fProjectForm;
+        std::vector<int> fErrors;
+    } cases[] = {
+        {"Entry", false, 11, false, {}},    // a form of the default table
+        {"Both", false, 12, false, {}},     // the table's form comes first
+        {"Home", false, 21, true, {}},      // only a project form of that name
+        {"Home", true, 0, false, {81}},     // a required table: no fallback
+        {"Nothing", false, 0, false, {81}},
+    };
+    for (const Case& c : cases) {
+        LinkBuilder& call = fCall;
+        for (auto& cell : call.fCells)
+            effcv(cell.get());
+        call.fCells.clear();
+        call.Value(Text(c.fName));
+        VCurrentForm form(fDatabase.Get());
+        EXPECT_EQ(ParseFormParam(call.Link(), 1, c.fTableRequired, false, form, true), 2) << c.fName;
+        EXPECT_EQ(form.GetResourceID(), c.fID) << c.fName;
+        if (c.fID != 0)
+            EXPECT_EQ(form.GetCritRoot(), c.fProjectForm ? nullptr : GetCritHandle(kInvoices)) << c.fName;
+        EXPECT_EQ(errors.Numbers(), c.fErrors) << c.fName;
+        errors.Reset();
+    }
+    // A required table that is missing: error 5 and nothing else read.
+    tableparams::SetDefaultTable(fCall.Link(), 0);
+    VCurrentForm form(fDatabase.Get());
+    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, false, form, true), 1);
+    EXPECT_EQ(errors.Numbers(), std::vector<int>{5});
+}
+
+}  // namespace
