@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/XMacEvent.h"
 
 namespace ovak {
 
@@ -30,6 +31,7 @@ void VWindowServer::Reset()
     fMouse = {};
     fButtonDown = false;
     fActive = true;
+    XMacEvent::SetCurrentModifiers(0);
 }
 
 bool VWindowServer::GetScreenWorkingArea(int32_t inIndex, VRect& outRect) const
@@ -224,9 +226,18 @@ VWindow VWindowServer::FindWindowAt(const VPoint& inGlobal) const
     return {};
 }
 
+// Every input event tells which modifier keys are down while it happens;
+// the last one posted is the keyboard state until the next (the text-input
+// mark is not a key).
+void VWindowServer::_RecordModifiers(uint32_t inModifiers)
+{
+    XMacEvent::SetCurrentModifiers(inModifiers & ~uint32_t(kModifier_TextInput));
+}
+
 bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow)
 {
     fMouse = inGlobal;
+    _RecordModifiers(inModifiers);
     if (inSubKind == kEventSub_MouseDown)
         fButtonDown = true;
     else if (inSubKind == kEventSub_MouseUp)
@@ -242,6 +253,7 @@ bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t
 bool VWindowServer::PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode, uint32_t inModifiers,
                             const VWindow& inWindow, bool inBlocking)
 {
+    _RecordModifiers(inModifiers);
     VWindow target = inWindow.IsNull() ? fKey : inWindow;
     if (fDispatcher == nullptr || target.IsNull())
         return false;

@@ -91,6 +91,8 @@ public:
     IEventDispatcher* GetEventDispatcher() const { return fDispatcher; }
 
     // Synthetic input through the normal road; false when nothing handled it.
+    // The modifiers of each posted key or mouse event become the modifier
+    // keys down now (XMacEvent), whether or not a window takes the event.
     // Mouse input targets the window under the point (or inWindow when not null).
     bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
     // Key input targets the key window (or inWindow when not null).
@@ -103,6 +105,7 @@ private:
     void _Remove(const VWindow& inWindow);
     void _UpdateMain();
     void _SetKey(const VWindow& inWindow);
+    void _RecordModifiers(uint32_t inModifiers);
 
     std::vector<VScreenInfo> fScreens;
     std::vector<VWindow> fWindows;

@@ -1,7 +1,7 @@
 // The modifier keys that are down now, as the toolbox modifier bits of
-// VEvent.h. The window server keeps no keyboard state of its own, so the
-// state is held here: whatever feeds input (a platform event source, a
-// test) records it, and without one (headless) no key is down.
+// VEvent.h. The state is held here and recorded by whatever feeds input:
+// the window server records the modifiers of every key and mouse event
+// posted to it; before any input (headless) no key is down.
 // Thread rule: any task; the state is one atomic word.
 #pragma once
 

@@ -7,16 +7,19 @@
 #include <atomic>
 
 #include "app/V8ZCoreApplication.h"
+#include "database/V8ZDatabaseParameters.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/environment/EnvironmentChecks8Z.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
+#include "resources/CPseudoResContainer.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/opening/windows/WindowsFixture.h"
@@ -256,6 +259,52 @@ TEST(EnvironmentChecks, WindowTitleNamesTheOpenDatabase)
     EXPECT_EQ(title.ToStdString(), "Invoices.8zb - Design");
     SetHostDatabase(nullptr);
     gDatabase_dial8z = nullptr;
+}
+
+// The live parameters block of a structure, held in memory.
+class OneBlockContainer : public CPseudoResContainer {
+public:
+    explicit OneBlockContainer(std::vector<uint8_t> inBlock) : fBlock(std::move(inBlock)) {}
+    int16_t AddResData(const void*, int32_t, uint32_t, int32_t, const VResourceInfo*, uint32_t*, bool) override
+    {
+        return -1;
+    }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        if (inType != kParamResourceType || inID != 0)
+            return kPseudoRes_NotFound;
+        if (ioBlob.SetSize(0) != VE_OK || ioBlob.PutData(fBlock.data(), fBlock.size()) != VE_OK)
+            return -1;
+        return 0;
+    }
+
+private:
+    std::vector<uint8_t> fBlock;
+};
+
+TEST(EnvironmentChecks, ReloadparamWaitsForTheDataFileOfTheHostDatabase)
+{
+    reloadparam();   // no host database: nothing to do, nothing crashes
+    std::vector<uint8_t> block = db_NewParamBlock(0);
+    ASSERT_TRUE(db_SetParamLong(block, 48, 77));
+    OneBlockContainer store(block);
+    VRefPtr<VFile> structure = AdoptRef(new VFile(VFilePath(VString("/tmp/core5/Params.8zb"))));
+    auto host = AdoptRef(new V8ZDatabase_application(structure.Get(), nullptr, false, false));
+    host->SetFirstResourceContainer(&store);
+    host->SetStructureWritable(true);
+    SetHostDatabase(host.Get());
+    const bool opened = application.load();
+    application = false;
+    reloadparam();
+    EXPECT_TRUE(host->GetParamBlock().empty()) << "the data file is not open yet";
+    application = true;
+    reloadparam();
+    EXPECT_EQ(db_GetParamLong(host->GetParamBlock(), 48), 77);
+    application = opened;
+    SetHostDatabase(nullptr);
+    host->SetFirstResourceContainer(nullptr);
 }
 
 class FrontProcessTest : public ovak_test::WindowsTest {};

@@ -11,6 +11,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
 
 using namespace ovak;
 
@@ -28,11 +29,13 @@ struct RecordingListener : IWindowServerListener {
 struct RecordingDispatcher : IEventDispatcher {
     std::vector<VRefPtr<VEvent>> fEvents;
     std::vector<VWindow> fWindows;
+    std::vector<uint32_t> fModifiersSeen;   // the keys down while each event was handled
     bool DispatchKeyEvent(const VWindow& w, VKeyEvent* e) override { return Keep(w, e); }
     bool DispatchMouseEvent(const VWindow& w, VMouseEvent* e) override { return Keep(w, e); }
     bool DispatchWheelEvent(const VWindow& w, VWheelEvent* e) override { return Keep(w, e); }
     bool Keep(const VWindow& w, VEvent* e)
     {
+        fModifiersSeen.push_back(XMacEvent::GetCurrentModifiers());
         fWindows.push_back(w);
         fEvents.emplace_back(e);
         return true;
@@ -150,6 +153,30 @@ TEST_F(WindowServerTest, KeyInputGoesToTheKeyWindowAndIsDroppedWithoutOne)
     EXPECT_EQ(dispatcher.fWindows[0], a);
     EXPECT_TRUE(key->IsBlocking());
     EXPECT_EQ(GetKeyEventMacMessage(*key), uint32_t('x') | (7u << 8));
+}
+
+TEST_F(WindowServerTest, PostedInputSetsTheModifierKeysDownNow)
+{
+    VWindow a = Make("A", {0, 30, 400, 400});
+    server.Show(a);
+    server.MakeKey(a);
+    ASSERT_EQ(XMacEvent::GetCurrentModifiers(), 0u);
+    EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, {50, 50}, kModifier_Option | kModifier_Shift));
+    EXPECT_TRUE(XMacEvent::IsCurrentAlternateKeyDown() && XMacEvent::IsCurrentShiftKeyDown())
+        << "the keys stay down after the click until the next event says otherwise";
+    EXPECT_FALSE(XMacEvent::IsCurrentControlKeyDown());
+    EXPECT_TRUE(server.PostKey(kEventSub_KeyDown, VString("a"), 0, kModifier_Control | kModifier_TextInput));
+    EXPECT_EQ(XMacEvent::GetCurrentModifiers(), uint32_t(kModifier_Control)) << "the text-input mark is no key";
+    EXPECT_FALSE(server.PostMouse(kEventSub_MouseDown, {1000, 800}, kModifier_Command));
+    EXPECT_EQ(XMacEvent::GetCurrentModifiers(), uint32_t(kModifier_Command)) << "input nobody takes still presses keys";
+    EXPECT_TRUE(server.PostKey(kEventSub_KeyUp, VString("a")));
+    EXPECT_EQ(XMacEvent::GetCurrentModifiers(), 0u);
+    EXPECT_EQ(dispatcher.fModifiersSeen,
+              (std::vector<uint32_t>{kModifier_Option | kModifier_Shift, kModifier_Control, 0}))
+        << "a handler reads the keys of the event it handles";
+    EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, {50, 50}, kModifier_Shift));
+    server.Reset();
+    EXPECT_EQ(XMacEvent::GetCurrentModifiers(), 0u);
 }
 
 TEST(LegacyEventForms, ModifierWords)
