@@ -84,6 +84,13 @@ VDBLanguageContext* VDBLanguageExpression::FindLanguageContext(CDB8ZBaseContext*
 int VDBLanguageExpression::RunFormula(VDBLanguageContext* inContext, calcrec** inFormula,
                                       champvar_template<256>* outResult)
 {
+    return RunFormula(inContext, inFormula, outResult, 0, nullptr);
+}
+
+int VDBLanguageExpression::RunFormula(VDBLanguageContext* inContext, calcrec** inFormula,
+                                      champvar_template<256>* outResult, int32_t inCount,
+                                      champvar_template<256>* inCells)
+{
     VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
     if (services == nullptr)
         return -1;
@@ -91,7 +98,7 @@ int VDBLanguageExpression::RunFormula(VDBLanguageContext* inContext, calcrec** i
     int32_t previous = interpreted != nullptr ? interpreted->GetError() : 0;
     if (interpreted != nullptr)
         interpreted->SetError(0);
-    int error = services->ExecuteFormula(inFormula, outResult);
+    int error = services->ExecuteFormulaWithParameters(inFormula, outResult, inCount, inCells);
     if (interpreted != nullptr)
         interpreted->SetError(previous);
     return error;
@@ -163,7 +170,7 @@ void VDBLanguageExpression::_Execute(CDB8ZBaseContext* inContext, CDB8ZRecord* i
             table->ActivateAutomaticLinks(fActivateManyToOne, fActivateOneToMany, true);
     }
 
-    int error = RunFormula(language, fFormula, outResult);
+    int error = RunFormula(language, fFormula, outResult, fCount, fCells);
 
     if (base != nullptr)
         base->DecrementEngineFormulaDepth();

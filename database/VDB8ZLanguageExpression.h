@@ -63,6 +63,9 @@ public:
     // that an error left by earlier code neither fails this run nor is lost.
     // The language error number of the run (0 success; -1 without services).
     static int RunFormula(VDBLanguageContext* inContext, calcrec** inFormula, champvar_template<256>* outResult);
+    // The same with the parameters $1..inCount in inCells 1..inCount.
+    static int RunFormula(VDBLanguageContext* inContext, calcrec** inFormula, champvar_template<256>* outResult,
+                          int32_t inCount, champvar_template<256>* inCells);
 
 private:
     // Runs the formula for the record into outResult (kind undefined first).

@@ -166,15 +166,19 @@ bool dbjson_SelectionToJSON(VDBTableContext_db8z_Table* inTable, VDBLanguageCont
     VRefPtr<VJSONArray> array(new VJSONArray, false);
     VJSONValue templ(const_cast<VJSONObject*>(inTemplate));
     bool complete = true;
-    for (int32_t i = 0; complete && i < count; ++i) {
-        if (!inTable->GotoSelectedRecord(i, kDBGoto_ManyToOne)) {
-            complete = false;
-            break;
+    {
+        // The template's formulas run once per record.
+        StFormulaEvaluation evaluating(inContext);
+        for (int32_t i = 0; complete && i < count; ++i) {
+            if (!inTable->GotoSelectedRecord(i, kDBGoto_ManyToOne)) {
+                complete = false;
+                break;
+            }
+            VJSONValue element;
+            if (!dbjson_Clone(templ, inTable, inContext, element, 0) || inTable->GetSelectionStamp() != stamp ||
+                !array->Push(element))
+                complete = false;
         }
-        VJSONValue element;
-        if (!dbjson_Clone(templ, inTable, inContext, element, 0) || inTable->GetSelectionStamp() != stamp ||
-            !array->Push(element))
-            complete = false;
     }
     if (!complete) {
         array = VRefPtr<VJSONArray>(new VJSONArray, false);

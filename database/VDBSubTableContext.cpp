@@ -10,6 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/detail/DBErrorScope.h"
+#include "interpreter/VDBLanguageContext.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
@@ -231,18 +232,21 @@ bool VDBTableContext_db8z_SubTable::ApplyFormula(VDBLanguageContext* inContext, 
     if (_GetSubTable() == nullptr || inFormula == nullptr)
         return false;
     const int32_t count = CountSelectedRecords();
-    for (int32_t i = 0; i < count; ++i) {
-        if (!GotoSelectedRecord(i, 0))
-            return false;
-        if (VDBLanguageExpression::RunFormula(inContext, inFormula, nullptr) != 0)
-            return false;
+    {
+        StFormulaEvaluation evaluating(inContext);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!GotoSelectedRecord(i, 0))
+                return false;
+            if (VDBLanguageExpression::RunFormula(inContext, inFormula, nullptr) != 0)
+                return false;
+        }
     }
     (void)FirstRecord(0);
     return true;
 }
 
 bool VDBTableContext_db8z_SubTable::QueryByFormula(VDBLanguageContext* inContext, calcrec** inFormula,
-                                                   int32_t /*inParamCount*/, champvar_template<256>* /*inParams*/,
+                                                   int32_t inParamCount, champvar_template<256>* inParams,
                                                    const VDBQuerySettings& inSettings)
 {
     CDB8ZSubTable* sub = _GetSubTable();
@@ -251,18 +255,21 @@ bool VDBTableContext_db8z_SubTable::QueryByFormula(VDBLanguageContext* inContext
         return false;
     const int32_t count = CountRecords();
     std::vector<int32_t> found;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!GotoRecord(i, 0))
-            return false;
-        champvar_template<256> cell;
-        BuildEmptyCV(CV_Undefined, 0, &cell);
-        int error = VDBLanguageExpression::RunFormula(inContext, inFormula, &cell);
-        bool matches = error == 0 && cell.fKind == CV_Bool && cell.fPayload[0] != 0;
-        effcv(&cell);
-        if (error != 0)
-            return false;
-        if (matches)
-            found.push_back(i + 1);
+    {
+        StFormulaEvaluation evaluating(inContext);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!GotoRecord(i, 0))
+                return false;
+            champvar_template<256> cell;
+            BuildEmptyCV(CV_Undefined, 0, &cell);
+            int error = VDBLanguageExpression::RunFormula(inContext, inFormula, &cell, inParamCount, inParams);
+            bool matches = error == 0 && cell.fKind == CV_Bool && cell.fPayload[0] != 0;
+            effcv(&cell);
+            if (error != 0)
+                return false;
+            if (matches)
+                found.push_back(i + 1);
+        }
     }
     _Bump();
     {

@@ -62,8 +62,9 @@ public:
     [[nodiscard]] bool ApplyFormula(VDBLanguageContext* inContext, calcrec** inFormula);
     // The subrecords for which the formula is true become the selection.
     // Only mode 0 into the current selection without a limit is supported.
-    // The parameter cells are accepted for the callers' convention; the
-    // formula runs on its own tokens.
+    // The formula's $1..inParamCount are inParams 1..inParamCount (cell 0
+    // unused). While it runs over the subrecords the formula-evaluation
+    // counter of the context's owner is raised (so is it for ApplyFormula).
     [[nodiscard]] bool QueryByFormula(VDBLanguageContext* inContext, calcrec** inFormula, int32_t inParamCount,
                                       champvar_template<256>* inParams, const VDBQuerySettings& inSettings);
     [[nodiscard]] bool SortCurrentSelection(VDBLanguageContext* inContext, const std::vector<VDBSortLine>& inLines);

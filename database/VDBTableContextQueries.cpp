@@ -9,6 +9,7 @@
 #include "database/VDBSetRanges.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/detail/DBErrorScope.h"
+#include "interpreter/VDBLanguageContext.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
@@ -230,7 +231,7 @@ bool dbq_Query(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* inContex
 
 bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* inContext,
                                     calcrec** inFormula, const VDBQuerySettings& inSettings,
-                                    VDBQueryOutcome* outOutcome)
+                                    VDBQueryOutcome* outOutcome, int32_t inCount, champvar_template<256>* inCells)
 {
     if (outOutcome != nullptr)
         outOutcome->fRanSequentially = true;
@@ -259,6 +260,7 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
         const int32_t stamp = source->GetStamp();
         const int32_t count = source->CountRecords();
         int32_t foundCount = 0;
+        StFormulaEvaluation evaluating(inContext);
         for (int32_t i = 0; i < count; ++i) {
             if (inSettings.fLimit > 0 && foundCount >= inSettings.fLimit)
                 break;
@@ -275,7 +277,7 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
             inTable->ActivateAutomaticLinks(true, true, true);
             champvar_template<256> cell;
             BuildEmptyCV(CV_Undefined, 0, &cell);
-            int error = VDBLanguageExpression::RunFormula(inContext, inFormula, &cell);
+            int error = VDBLanguageExpression::RunFormula(inContext, inFormula, &cell, inCount, inCells);
             bool matches = error == 0 && cell.fKind == CV_Bool && cell.fPayload[0] != 0;
             effcv(&cell);
             if (error != 0) {
@@ -332,7 +334,7 @@ bool dbq_QueryByFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext*
         VRefPtr<CDB8ZQueryResult> result = dbq_Adopt(raw);
         return dbq_InstallQueryResult(inTable, inContext, inSettings, result.Get(), outOutcome) == kDBQuery_OK && ran;
     }
-    return dbq_QueryByFormulaSequentially(inTable, inContext, inFormula, inSettings, outOutcome);
+    return dbq_QueryByFormulaSequentially(inTable, inContext, inFormula, inSettings, outOutcome, inCount, inCells);
 }
 
 bool dbq_SortCurrentSelection(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* inContext,
@@ -364,6 +366,7 @@ bool dbq_ApplyFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* i
     const int32_t stamp = inTable->GetSelectionStamp();
     const int32_t count = inTable->CountSelectedRecords();
     bool ok = true;
+    StFormulaEvaluation evaluating(inContext);
     for (int32_t i = 0; ok && i < count; ++i) {
         if (!inTable->GotoSelectedRecord(i, kDBGoto_ManyToOne)) {
             ok = false;

@@ -58,10 +58,14 @@ bool dbq_QueryProducesEmptySelection(const VDBQuerySettings& inSettings, const o
                                       const VDBQuerySettings& inSettings, VDBQueryOutcome* outOutcome = nullptr);
 
 // The sequential half of the query by formula, on its own (the engine is not
-// asked); used when the formula must run in the process.
+// asked); used when the formula must run in the process. The formula gets
+// the parameter cells 1..inCount; while it runs over the records the
+// formula-evaluation counter of the context's owner is raised (so is it
+// while dbq_ApplyFormula runs).
 [[nodiscard]] bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* inContext,
                                                   calcrec** inFormula, const VDBQuerySettings& inSettings,
-                                                  VDBQueryOutcome* outOutcome = nullptr);
+                                                  VDBQueryOutcome* outOutcome = nullptr, int32_t inCount = 0,
+                                                  champvar_template<256>* inCells = nullptr);
 
 // Sorts the current selection (true when there is none); fields and
 // formulas, each ascending or descending, first line first.

@@ -5,6 +5,10 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualStructure.h"
+#include "database/dbdefinition.h"
+#include "interpreter/V8ZScheduler.h"
+
+#include <atomic>
 
 using namespace ovak;
 
@@ -78,4 +82,32 @@ bool IsVirtualFieldValid(VDB8ZTableProxy* inTable, short inField)
         return s->IsFieldValid(inTable, inField);
     VVirtualStructure none;
     return none.IsFieldValid(inTable, inField);
+}
+
+namespace {
+std::atomic<DesignProcessNumberProc> sDesignProcessNumber{nullptr};
+}
+
+void db_SetDesignProcessNumberProc(DesignProcessNumberProc inProc) { sDesignProcessNumber = inProc; }
+
+bool db_IsRunningInDesignProcess()
+{
+    DesignProcessNumberProc proc = sDesignProcessNumber.load();
+    if (proc == nullptr)
+        return false;
+    const int32_t design = proc();
+    return design != -1 && design == theprocessid;
+}
+
+void GetVisibleFields(VDB8ZTableProxy* inTable, std::vector<short>& outFields, bool inUseTitles)
+{
+    outFields.clear();
+    if (inTable == nullptr)
+        return;
+    const bool all = db_IsRunningInDesignProcess();
+    for (VVirtualFieldIterator it(inTable, inUseTitles ? db_GetHostVirtualStructure(false) : nullptr);
+         it.GetField() != 0; ++it) {
+        if (all || IsFieldVisible(inTable, it.GetField()))
+            outFields.push_back(it.GetField());
+    }
 }

@@ -6,6 +6,7 @@
 // Thread rule: read-only over shared structures; any process.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -27,3 +28,15 @@ void GetVirtualDecoratedFieldName(ovak::VDB8ZTableProxy* inTable, short inField,
 // Through the structure for false.
 bool IsVirtualTableVisible(ovak::VDB8ZTableProxy* inTable, bool inRequireVisibleField);
 bool IsVirtualFieldValid(ovak::VDB8ZTableProxy* inTable, short inField);
+
+// The fields of a table offered to the user, in the order of the titles
+// (useTitles) or of the structure: every field in the design process, else
+// the visible ones. The list is emptied first.
+void GetVisibleFields(ovak::VDB8ZTableProxy* inTable, std::vector<short>& outFields, bool inUseTitles);
+
+// Whether the running process is the design process. The application
+// installs the question (the number of its design process, -1 when none);
+// without it no process is.
+using DesignProcessNumberProc = int32_t (*)();
+void db_SetDesignProcessNumberProc(DesignProcessNumberProc inProc);
+bool db_IsRunningInDesignProcess();

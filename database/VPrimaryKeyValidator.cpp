@@ -166,9 +166,23 @@ bool DefaultConfirm(const char* inKey)
     std::fprintf(stderr, "%s (continue)\n", inKey);
     return true;
 }
+int32_t DefaultErrorDialog(const VPrimaryKeyErrorsDialog& inDialog)
+{
+    std::fprintf(stderr, "PRIMARY_KEYS_ERRORS (closed: no display)\n");
+    for (size_t i = 0; i < inDialog.tTxt_tables.size(); ++i)
+        std::fprintf(stderr, "  %s: %s\n", inDialog.tTxt_tables[i].ToStdString().c_str(),
+                     i < inDialog.tTxt_messages.size() ? inDialog.tTxt_messages[i].ToStdString().c_str() : "");
+    return 1;
+}
+std::atomic<ErrorDialogProc> sErrorDialog{&DefaultErrorDialog};
 std::atomic<AlertProc> sAlert{&DefaultAlert};
 std::atomic<ConfirmProc> sConfirm{&DefaultConfirm};
 }  // namespace
+
+void SetErrorDialogProc(ErrorDialogProc inProc)
+{
+    sErrorDialog.store(inProc != nullptr ? inProc : &DefaultErrorDialog);
+}
 
 void SetOpeningProcs(AlertProc inAlert, ConfirmProc inConfirm)
 {
@@ -176,6 +190,25 @@ void SetOpeningProcs(AlertProc inAlert, ConfirmProc inConfirm)
     sConfirm.store(inConfirm != nullptr ? inConfirm : &DefaultConfirm);
 }
 }  // namespace dbpk_detail
+
+int32_t VPrimaryKeyValidator::ShowErrorDialog(uint64_t& outError, uint32_t inContext) const
+{
+    outError = 0;
+    VPrimaryKeyErrorsDialog dialog;
+    std::vector<Row> rows;
+    const bool compiledOnlyDatabase = fDatabase != nullptr && fDatabase->GetType() == 1;
+    if (!GetDialogRows(compiledOnlyDatabase, rows, dialog.pkCompiledOnly)) {
+        outError = kPK_GenericError;
+        return 1;
+    }
+    for (const Row& row : rows) {
+        dialog.tTxt_tables.push_back(row.fName);
+        dialog.tTxt_messages.push_back(row.fMessage);
+    }
+    dialog.PKerrorContext = int32_t(inContext);
+    const int32_t result = dbpk_detail::sErrorDialog.load()(dialog);
+    return result == 0 || result == 2 ? result : 1;
+}
 
 bool db_CheckPrimaryKeysBeforeOpening(V8ZDatabase* inDatabase)
 {

@@ -52,6 +52,13 @@ public:
     [[nodiscard]] bool GetDialogRows(bool inCompiledOnlyDatabase, std::vector<Row>& outRows,
                                      bool& outCompiledOnly) const;
 
+    // Shows the dialog "PRIMARY_KEYS_ERRORS" that lists the tables of the
+    // last check with their messages ("PKerrorContext" is inContext) and
+    // gives the user's choice: 0 or 2 for those buttons, 1 for any other
+    // answer. Without database, engine base or check: 1 with the toolbox's
+    // generic error in outError (0 otherwise).
+    int32_t ShowErrorDialog(uint64_t& outError, uint32_t inContext) const;
+
 private:
     void _Count();
     V8ZDatabase* fDatabase;        // not owned
@@ -70,7 +77,20 @@ private:
 // and answer continue, so that an unattended opening is not refused for a
 // table without key.
 [[nodiscard]] bool db_CheckPrimaryKeysBeforeOpening(V8ZDatabase* inDatabase);
+// What the dialog "PRIMARY_KEYS_ERRORS" is given, by its object names, and
+// what it answers.
+struct VPrimaryKeyErrorsDialog {
+    std::vector<VString> tTxt_tables;
+    std::vector<VString> tTxt_messages;
+    int32_t PKerrorContext = 0;
+    bool pkCompiledOnly = false;
+};
+
 namespace dbpk_detail {
+// Runs the dialog modally and gives its "PKresult". The default logs the
+// tables and messages on stderr and answers 1 (headless).
+using ErrorDialogProc = int32_t (*)(const VPrimaryKeyErrorsDialog& inDialog);
+void SetErrorDialogProc(ErrorDialogProc inProc);   // null: the default
 using AlertProc = void (*)(const char* inKey);
 using ConfirmProc = bool (*)(const char* inKey);
 void SetOpeningProcs(AlertProc inAlert, ConfirmProc inConfirm);

@@ -1,7 +1,8 @@
 // The language context of a process, as far as the value library needs it
 // so far: the owner context, the collator of the database for Unicode text
-// comparisons, the dates-in-objects setting and the database's setting for
-// times in milliseconds. The interpreter fills in the rest of this class.
+// comparisons, the dates-in-objects setting, the database's setting for
+// times in milliseconds and the formula-evaluation counter. The interpreter
+// fills in the rest of this class.
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
@@ -65,6 +66,19 @@ public:
     }
     void SetServices(VDBLanguageServices* inServices) { fServices = inServices; }
 
+    // The formula-evaluation counter, kept by the owner context: how many
+    // runs of a formula over records (queries, formula application,
+    // selection to objects) are under way in the process. While it is above
+    // 0, commands that would open a modal dialog are refused.
+    int32_t GetFormulaEvaluationCounter() const { return GetParentOwner()->fFormulaEvaluations; }
+    void IncrementFormulaEvaluationCounter() { ++GetParentOwner()->fFormulaEvaluations; }
+    void DecrementFormulaEvaluationCounter()
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (owner->fFormulaEvaluations > 0)
+            --owner->fFormulaEvaluations;
+    }
+
     // The flattened form of a variable reference that travels in value
     // buffers and streams. The base form is the scope byte followed by the
     // name as a Pascal string (inSwap does not change it). Returns the number
@@ -99,5 +113,27 @@ private:
     VDBLanguageContext* fOwner = nullptr;
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
+    int32_t fFormulaEvaluations = 0;
     bool fTimesInMilliseconds = false;
+};
+
+// Raises the formula-evaluation counter of a context's owner for a scope
+// (nothing without context).
+class StFormulaEvaluation {
+public:
+    explicit StFormulaEvaluation(VDBLanguageContext* inContext) : fContext(inContext)
+    {
+        if (fContext != nullptr)
+            fContext->IncrementFormulaEvaluationCounter();
+    }
+    ~StFormulaEvaluation()
+    {
+        if (fContext != nullptr)
+            fContext->DecrementFormulaEvaluationCounter();
+    }
+    StFormulaEvaluation(const StFormulaEvaluation&) = delete;
+    StFormulaEvaluation& operator=(const StFormulaEvaluation&) = delete;
+
+private:
+    VDBLanguageContext* fContext;
 };

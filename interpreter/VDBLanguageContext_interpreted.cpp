@@ -369,9 +369,20 @@ int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned 
 
 int VDBLanguageContext_interpreted::ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult)
 {
+    return ExecuteFormulaWithParameters(inFormula, outResult, 0, nullptr);
+}
+
+int VDBLanguageContext_interpreted::ExecuteFormulaWithParameters(calcrec** inFormula,
+                                                                 champvar_template<256>* outResult, int32_t inCount,
+                                                                 champvar_template<256>* inCells)
+{
     if (inFormula == nullptr)
         return 0;
     calcblock block(this);
+    if (inCount > 0 && inCells != nullptr) {
+        block.fParameters = inCells;
+        block.fParameterCount = inCount;
+    }
     calculLink link(this, &block, inFormula);
     champvar_template<256> value;
     value.fKind = CV_Undefined;

@@ -146,6 +146,8 @@ public:
                                   champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
                                   const uint32_t* inStamp) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
+    [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
+                                                   int32_t inCount, champvar_template<256>* inCells) override;
 
     // The variable entry of a scope and name (created when asked), or null.
     V8ZVariables::Entry* FindVariable(uint8_t inScope, const unsigned char* inName, bool inCreate);

@@ -47,6 +47,15 @@ public:
     {
         return -1;
     }
+    // The same with parameters: the formula's $1..$inCount are the cells
+    // 1..inCount of inCells (cell 0 unused), borrowed for the run. Without
+    // parameters it is ExecuteFormula; a services object that cannot pass
+    // them answers -1.
+    [[nodiscard]] virtual int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
+                                                           int32_t inCount, champvar_template<256>* inCells)
+    {
+        return inCount <= 0 || inCells == nullptr ? ExecuteFormula(inFormula, outResult) : -1;
+    }
     // For the duration of an evaluation, errors are not reported to the user.
     virtual void SetErrorReportingDisabled(bool /*inDisabled*/) {}
 

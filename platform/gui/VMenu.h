@@ -37,6 +37,9 @@ public:
     // A number the creator attaches to the item (e.g. a command number).
     int32_t GetValue() const { return fValue; }
     void SetValue(int32_t inValue) { fValue = inValue; }
+    // The command identifier of an item built by code (e.g. "field").
+    const VString& GetCommandID() const { return fCommandID; }
+    void SetCommandID(const VString& inID) { fCommandID = inID; }
 
 private:
     VString fTitle;
@@ -46,6 +49,7 @@ private:
     bool fChecked = false;
     VRefPtr<VMenu> fSubMenu;
     int32_t fValue = 0;
+    VString fCommandID;
 };
 
 class VMenu : public VObject, public IRefCountable {

@@ -310,6 +310,17 @@ TEST_F(QueryConversionTest, ExpressionsReportTheirErrorsAndNeedAProcess)
     std::unique_ptr<VValueSingle> v(e->Execute(fContext.Get(), nullptr, rec.Get(), err, nullptr));
     ASSERT_TRUE(v);
     EXPECT_EQ(v->GetReal(), 7);
+    // The caller's parameter cells reach the formula as $1..$n.
+    champvar_template<256> cells[2];
+    BuildEmptyCV(CV_Undefined, 0, &cells[0]);
+    BuildEmptyCV(CV_Long, 0, &cells[1]);
+    *reinterpret_cast<int32_t*>(cells[1].fPayload) = 3;
+    VRefPtr<VDBLanguageExpression> withParameter(
+        new VDBLanguageExpression(VString("p"), dbconv_test_Copy(Formula("$1+4")), 1, cells), false);
+    std::unique_ptr<VValueSingle> p(withParameter->Execute(fContext.Get(), nullptr, rec.Get(), err, nullptr));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(err, VE_OK);
+    EXPECT_EQ(p->GetReal(), 7);
 
     VRefPtr<CDB8ZBaseContext> orphan(fBase->NewContext(), false);   // no process attached
     EXPECT_FALSE(e->ExecuteForQuery(orphan.Get(), nullptr, rec.Get(), err));

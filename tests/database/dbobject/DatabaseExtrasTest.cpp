@@ -300,6 +300,52 @@ TEST_F(PrimaryKeyTest, MalformedReportsAndMissingBase)
 namespace ovak {
 namespace {
 
+VPrimaryKeyErrorsDialog sShown;
+int32_t sAnswer = 0;
+
+// The dialog is given the listed tables, their messages and the caller's
+// context; its answer is kept for 0 and 2 and is 1 otherwise.
+TEST_F(PrimaryKeyTest, TheErrorDialogListsTheTablesAndGivesTheChoice)
+{
+    VPrimaryKeyValidator validator(fDatabase.Get());
+    uint64_t error = 7;
+    EXPECT_EQ(validator.ShowErrorDialog(error, 2), 1);   // no check yet
+    EXPECT_EQ(error, MakeError(kCOMPONENT_TOOLBOX, 1));
+
+    ASSERT_EQ(validator.CheckValidity(), 0u);
+    dbpk_detail::SetErrorDialogProc([](const VPrimaryKeyErrorsDialog& inDialog) {
+        sShown = inDialog;
+        return sAnswer;
+    });
+    for (auto [answer, result] : {std::pair{0, 0}, {2, 2}, {1, 1}, {5, 1}, {-1, 1}}) {
+        SCOPED_TRACE(answer);
+        sAnswer = answer;
+        sShown = VPrimaryKeyErrorsDialog();
+        EXPECT_EQ(validator.ShowErrorDialog(error, 2), result);
+        EXPECT_EQ(error, 0u);
+    }
+    std::vector<std::string> names, messages;
+    for (size_t i = 0; i < sShown.tTxt_tables.size(); ++i) {
+        names.push_back(sShown.tTxt_tables[i].ToStdString());
+        messages.push_back(sShown.tTxt_messages[i].ToStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Orders", "Notes", "Logs"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"PrimaryKeyContainsDuplicateValuesMsg", "PrimaryKeyIsMissingMsg",
+                                                  "PrimaryKeyIsMissingMsg"}));
+    EXPECT_EQ(sShown.PKerrorContext, 2);
+    EXPECT_FALSE(sShown.pkCompiledOnly);   // tables lack their key, source code present
+    // Compiled code without source: "compiled only" whatever the states.
+    VRefPtr<VValueBag> bag(fDatabase->CopyExtraProperties(), false);
+    DB8ZBagKeys::source_code_available.Set(bag.Get(), false);
+    ASSERT_TRUE(fDatabase->SetExtraProperties(bag.Get()));
+    (void)validator.ShowErrorDialog(error, 2);
+    EXPECT_TRUE(sShown.pkCompiledOnly);
+
+    // Headless, the default logs the dialog and answers 1.
+    dbpk_detail::SetErrorDialogProc(nullptr);
+    EXPECT_EQ(validator.ShowErrorDialog(error, 0), 1);
+}
+
 int sAlerts = 0, sConfirms = 0;
 bool sContinue = true;
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "../support/EngineTestBase.h"
@@ -15,6 +16,8 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBSubTableContext.h"
+#include "database/VDBTableContextQueries.h"
+#include "interpreter/VDBLanguageServices.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VValues.h"
@@ -283,6 +286,79 @@ TEST_F(SubTableContextTest, QueriesByFormulaInTheCurrentSelectionOnly)
     EXPECT_EQ(fSub->CountSelectedRecords(), 3);
     ASSERT_TRUE(fSub->ApplyFormula(&fHarness.Context(), Formula("True")));
     EXPECT_EQ(fSub->GetCurrentSelectedRecordNumber(), 0);
+}
+
+TEST_F(SubTableContextTest, QueriesByFormulaPassTheirParameters)
+{
+    Master(0);
+    calcrec** above = Formula("$1>1");
+    champvar_template<256> cells[2];
+    BuildEmptyCV(CV_Undefined, 0, &cells[0]);
+    for (int32_t value : {2, 0}) {
+        SCOPED_TRACE(value);
+        BuildEmptyCV(CV_Long, 0, &cells[1]);
+        *reinterpret_cast<int32_t*>(cells[1].fPayload) = value;
+        ASSERT_TRUE(fSub->QueryByFormula(&fHarness.Context(), above, 1, cells, VDBQuerySettings()));
+        EXPECT_EQ(fSub->CountSelectedRecords(), value > 1 ? 3 : 0);
+    }
+}
+
+// Language services that answer true for every formula and note the
+// formula-evaluation counter of the owner context while each one runs.
+class CounterProbe : public VDBLanguageServices {
+public:
+    explicit CounterProbe(VDBLanguageContext* inOwner) : fOwner(inOwner) {}
+    bool GetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint16_t*, uint32_t*) override
+    {
+        return false;
+    }
+    int SetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint32_t, const bool*,
+                    const uint32_t*) override
+    {
+        return -1;
+    }
+    int ExecuteFormula(calcrec**, champvar_template<256>* outResult) override
+    {
+        fSeen.push_back(fOwner->GetFormulaEvaluationCounter());
+        if (outResult != nullptr) {
+            BuildEmptyCV(CV_Bool, 0, outResult);
+            outResult->fPayload[0] = 1;
+        }
+        return 0;
+    }
+    VDBLanguageContext* fOwner;
+    std::vector<int32_t> fSeen;
+};
+
+TEST_F(SubTableContextTest, FormulasRunOverRecordsRaiseTheOwnersEvaluationCounter)
+{
+    VDBLanguageContext owner;
+    VDBLanguageContext nested(&owner);
+    CounterProbe probe(&owner);
+    nested.SetServices(&probe);
+    calcrec** any = Formula("True");
+    Master(0);
+    struct {
+        const char* fName;
+        std::function<bool()> fRun;
+        size_t fRuns;
+    } cases[] = {
+        {"subtable query", [&] { return fSub->QueryByFormula(&nested, any, 0, nullptr, VDBQuerySettings()); }, 3},
+        {"subtable apply", [&] { return fSub->ApplyFormula(&nested, any); }, 3},
+        {"table query",
+         [&] { return dbq_QueryByFormulaSequentially(fMaster, &nested, any, VDBQuerySettings(), nullptr); }, 2},
+        {"table apply", [&] { return dbq_ApplyFormula(fMaster, &nested, any); }, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        probe.fSeen.clear();
+        EXPECT_TRUE(c.fRun());
+        EXPECT_EQ(probe.fSeen, std::vector<int32_t>(c.fRuns, 1));
+        EXPECT_EQ(owner.GetFormulaEvaluationCounter(), 0);
+    }
+    // A failing run lowers it again too.
+    EXPECT_FALSE(fSub->QueryByFormula(&owner, any, 0, nullptr, VDBQuerySettings()));   // no services
+    EXPECT_EQ(owner.GetFormulaEvaluationCounter(), 0);
 }
 
 // A language array of one kind, freed at the end.

@@ -12,10 +12,16 @@
 #include "../support/EngineTestBase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/DB8ZBagKeys.h"
 #include "database/VDBFieldLists.h"
+#include "database/VDBFieldMenus.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
 #include "design/VTree.h"
+#include "interpreter/V8ZScheduler.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
+#include "platform/gui/VWindow.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {
@@ -334,6 +340,126 @@ TEST_F(FieldListsTest, DecoratedTitlesAndTheirFallBack)
     EXPECT_EQ(name([&](VString& o) { GetVirtualDecoratedTableName(Proxy(2), o, true); }), "[Customers]");
     EXPECT_FALSE(IsVirtualTableVisible(Proxy(1), false));   // not in the titled tables
     EXPECT_TRUE(IsVirtualTableVisible(Proxy(2), true));
+}
+
+// What the scripted pop-up saw, and the item it picks: the n-th item of
+// the shown menu, or of the submenu of the n-th item (-1: nothing).
+std::vector<std::string> sShownItems;
+std::string sShownTitle;
+int sPickItem = -1, sPickSubItem = -1;
+
+const VMenuItem* PickFromMenu(VMenu& inMenu, const VMouseEvent&, const VWindow&)
+{
+    sShownTitle = inMenu.GetTitle().ToStdString();
+    sShownItems.clear();
+    for (size_t i = 0; i < inMenu.GetCount(); ++i)
+        sShownItems.push_back(inMenu.GetItem(i)->GetTitle().ToStdString());
+    if (sPickItem < 0)
+        return nullptr;
+    VMenuItem* item = inMenu.GetItem(size_t(sPickItem));
+    if (item == nullptr || sPickSubItem < 0)
+        return item;
+    return item->GetSubMenu() != nullptr ? item->GetSubMenu()->GetItem(size_t(sPickSubItem)) : nullptr;
+}
+
+std::vector<std::string> Titles(VMenu* inMenu)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; inMenu != nullptr && i < inMenu->GetCount(); ++i)
+        out.push_back(inMenu->GetItem(i)->GetTitle().ToStdString());
+    return out;
+}
+
+TEST_F(FieldListsTest, FieldPopUpMenusOfferTheVisibleFieldsAndGiveTheChoice)
+{
+    // Orders shows only its picture and its BLOB; Lonely shows nothing.
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> orders(fBase->RetainTableByName(VString("Orders")), false);
+    VRefPtr<CDB8ZTable> lonely(fBase->RetainTableByName(VString("Lonely")), false);
+    VValueBag hidden;
+    DB8ZBagKeys::visible.Set(&hidden, false);
+    for (short f : {1, 2, 3, 4, 7})
+        ASSERT_EQ(orders->GetField(f)->SetExtraProperties(&hidden), VE_OK);
+    ASSERT_EQ(lonely->GetField(1)->SetExtraProperties(&hidden), VE_OK);
+    bool changed = false;
+    fDatabase->SynchronizeFromDB8ZStructure(false, &changed);
+    (void)err;
+
+    VRefPtr<VMenu> none = AdoptRef(CreateFieldsMenu(fDatabase.Get(), Proxy(4), false, true, VString("field")));
+    EXPECT_FALSE(none);
+    // With titles (none defined: the names) hidden fields are left out.
+    VRefPtr<VMenu> empty = AdoptRef(CreateFieldsMenu(fDatabase.Get(), Proxy(1), true, false, VString("field")));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetCount(), 0u);
+    VRefPtr<VMenu> pictures = AdoptRef(CreateFieldsMenu(fDatabase.Get(), Proxy(1), true, true, VString("field")));
+    ASSERT_TRUE(pictures);
+    EXPECT_EQ(Titles(pictures.Get()), std::vector<std::string>{"Photo"});
+    EXPECT_EQ(pictures->GetItem(0)->GetValue(), db_FieldMenuValue(1, 5));
+    EXPECT_EQ(pictures->GetItem(0)->GetCommandID().ToStdString(), "field");
+    EXPECT_EQ(db_FieldMenuValue(12, 3), (12 << 16) | 3);
+    // Without titles the walk gives every field but subtables, BLOBs and objects.
+    VRefPtr<VMenu> named = AdoptRef(CreateFieldsMenu(fDatabase.Get(), Proxy(1), false, false, VString("field")));
+    EXPECT_EQ(Titles(named.Get()), (std::vector<std::string>{"Ref", "Customer", "Seller", "Notes"}));
+
+    VWindow window;
+    VMouseEvent click(0, window, 0, VPoint(), 0, true);
+    dbfm_detail::SetPopUpMenuProc(&PickFromMenu);
+    struct {
+        int fItem, fSubItem;
+        short fTable, fField;
+        const char* fName;
+    } cases[] = {
+        {1, 1, 2, 2, "[Customers]Name"},
+        {2, 0, 3, 1, "[Regions]Code"},
+        {0, -1, 0, 0, ""},   // a table entry, not a field
+        {-1, -1, 0, 0, ""},  // nothing chosen
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        sPickItem = c.fItem;
+        sPickSubItem = c.fSubItem;
+        short table = -1, field = -1;
+        VString name("stale");
+        EXPECT_EQ(getpopupmenuall(fDatabase.Get(), false, false, click, window, &table, &field, name),
+                  c.fField != 0);
+        // Orders keeps its entry (an empty fields menu); Lonely has none.
+        EXPECT_EQ(sShownTitle, "tables");
+        EXPECT_EQ(sShownItems, (std::vector<std::string>{"Orders", "Customers", "Regions", "L1", "L2", "L3", "L4",
+                                                         "L5", "L6"}));
+        EXPECT_EQ(table, c.fTable);
+        EXPECT_EQ(field, c.fField);
+        EXPECT_EQ(name.ToStdString(), c.fName);
+    }
+
+    // One table's fields.
+    sPickItem = 2;
+    sPickSubItem = -1;
+    short field = -1;
+    VString name;
+    EXPECT_TRUE(getpopupmenufile(fDatabase.Get(), 2, false, false, click, window, &field, name));
+    EXPECT_EQ(sShownTitle, "fields");
+    EXPECT_EQ(sShownItems, (std::vector<std::string>{"Code", "Name", "Region"}));
+    EXPECT_EQ(field, 3);
+    EXPECT_EQ(name.ToStdString(), "Region");
+    EXPECT_FALSE(getpopupmenufile(fDatabase.Get(), 99, false, false, click, window, &field, name));
+    EXPECT_EQ(field, 0);
+    sShownTitle.clear();
+    EXPECT_FALSE(getpopupmenufile(fDatabase.Get(), 4, false, false, click, window, &field, name));
+    EXPECT_EQ(sShownTitle, "");   // no fields menu: nothing shown
+    EXPECT_EQ(name.ToStdString(), "");
+
+    // The design process sees every field and table.
+    db_SetDesignProcessNumberProc([] { return theprocessid; });
+    VRefPtr<VMenu> all = AdoptRef(CreateFieldsMenu(fDatabase.Get(), Proxy(4), false, true, VString("field")));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(Titles(all.Get()), std::vector<std::string>{"A"});
+    db_SetDesignProcessNumberProc(nullptr);
+
+    // Headless, the menu is logged and nothing is chosen.
+    dbfm_detail::SetPopUpMenuProc(nullptr);
+    short table = -1;
+    EXPECT_FALSE(getpopupmenuall(fDatabase.Get(), false, false, click, window, &table, &field, name));
+    EXPECT_EQ(table, 0);
 }
 
 TEST(StructureListTree, CopiesAreDeepAndChildrenAreCounted)
