@@ -15,6 +15,7 @@
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "database/VDBVirtualNames.h"
 #include "opening/V8ZDialog.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
@@ -316,6 +317,9 @@ bool V8ZApplication::Start()
 
 void V8ZApplication::DoRun()
 {
+    // The data-access layer asks which process is the design process (for the
+    // tables and fields it offers); the answer lives here.
+    db_SetDesignProcessNumberProc([] { return int32_t(structprocess.load()); });
     if (!Start()) {
         SetExitStatus(kExitStatus_StartupFailed);
         return;
