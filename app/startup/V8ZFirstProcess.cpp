@@ -13,6 +13,8 @@
 #include "app/startup/V8ZStartupMethod.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VError.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityManager.h"
 
 namespace ovak {
 
@@ -135,22 +137,50 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     return db;
 }
 
+VString GetUserStartupMethod(const VSecurityManager* inManager, bool inIsDesigner, int32_t inCurrentUser)
+{
+    VString name;
+    if (inManager == nullptr)
+        return name;
+    if (!inIsDesigner)
+        (void)inManager->GetStartupMethod(inCurrentUser, name);
+    else if (inManager->GetUsersCount() > 0)
+        (void)inManager->GetStartupMethod(1, name);   // the Designer's, only when users are defined
+    return name;
+}
+
 int CallStartup(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase == nullptr)
         return 1;
+    // The engine builds indexes while it opens the base and gathers no
+    // warnings, so there is nothing to wait for here.
     inDatabase->SetProcessOneIsBusy(true);
     inDatabase->SetStartupStatus(kStartupMethod_Running);
+    RunHostComponentsEvent(inDatabase, 1);
     // instartup tells the closing that a start-up method is running (a quit
     // asked from inside it still runs the exit method).
     instartup = true;
     (void)RunHostStartupMethod(inDatabase);
     instartup = false;
-    // Done, whether or not the database has an On Startup method. There are
-    // no users' own start-up methods without the security manager: 1.
+
+    // Then the start-up method of the user who logged in.
+    int result = 1;
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    V8ZCurrentUser current(GetAppSecurity());
+    const bool designer = current.IsCurrentUserDesigner(false);
+    const VString userMethod = GetUserStartupMethod(security.Get(), designer, current.GetCurrentUserID());
+    if (!userMethod.IsEmpty()) {
+        instartup = true;
+        (void)RunHostProjectMethod(inDatabase, userMethod);
+        instartup = false;
+        if (!designer)
+            result = 2;
+    }
+    RunHostComponentsEvent(inDatabase, 2);
     inDatabase->SetStartupStatus(kStartupMethod_Done);
     inDatabase->SetProcessOneIsBusy(false);
-    return 1;
+    return result;
 }
 
 void usemenu(bool inForTest, bool)

@@ -1,5 +1,6 @@
 // In-process tests of the command line, the settings of a built
-// application and the take-over of earlier user files.
+// application, the take-over of earlier user files and the choice of a
+// user's start-up method.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include "AppTestSupport.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "security/VSecurityManager.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -105,3 +108,43 @@ TEST(UserFiles, XDGFolders)
 }
 
 }  // namespace
+
+namespace ovak {
+namespace {
+
+TEST(StartupMethods, UserStartupMethodFollowsTheUserAndTheDesignerRule)
+{
+    EXPECT_TRUE(GetUserStartupMethod(nullptr, false, 2).IsEmpty());   // no security manager
+    auto withoutUsers = AdoptRef(new VSecurityManager(true));
+    EXPECT_TRUE(GetUserStartupMethod(withoutUsers.Get(), true, 1).IsEmpty());
+
+    auto security = AdoptRef(new VSecurityManager(true));
+    ASSERT_TRUE(security->_AddUser(1, VString("Designer"), true, 0));
+    ASSERT_TRUE(security->_AddUser(2, VString("Clerk"), false, 0));
+    ASSERT_TRUE(security->_AddUser(3, VString("Guest"), false, 0));
+    ASSERT_TRUE(security->_SetStartupMethod(1, VString("DesignerStart")));
+    ASSERT_TRUE(security->_SetStartupMethod(2, VString("ClerkStart")));
+    EXPECT_FALSE(security->_SetStartupMethod(9, VString("Nobody")));   // unknown user
+    VString name;
+    EXPECT_FALSE(security->GetStartupMethod(9, name));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_EQ(security->GetUsersCount(), 3);
+
+    struct Case {
+        bool fDesigner;
+        int32_t fUser;
+        const char* fMethod;
+    } cases[] = {
+        {false, 2, "ClerkStart"},
+        {false, 3, ""},   // a user without one
+        {false, 9, ""},   // an unknown user
+        {true, 2, "DesignerStart"},   // the Designer's, whatever the ID asked
+        {true, 1, "DesignerStart"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetUserStartupMethod(security.Get(), c.fDesigner, c.fUser).ToStdString(), c.fMethod)
+            << c.fDesigner << " " << c.fUser;
+}
+
+}  // namespace
+}  // namespace ovak
