@@ -18,6 +18,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable* inParams);
 // Opens what the parameters name; sets *ioQuit when the process should end
 // its round. Returns the open host database or null.
 V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool* ioQuit, int* inUnused);
+// The format checks before opening: the version of a binary structure (not
+// being created) and of a named, existing data file against inEngineVersion
+// (the running engine's; the high 32 bits are the major version). Alerts
+// and questions go through the opening host. False when the opening must
+// not go on; conversion modes and the next-version permission are stored in
+// the parameters.
+[[nodiscard]] bool CheckStartupFileVersions(VDatabaseStartupParameters* ioParams, uint64_t inEngineVersion);
 // The start-up code of the host database: the components told of event 1,
 // the On Startup method, the user's own start-up method, the components
 // told of event 2. 1, or 2 when the user's (not the Designer's) method ran.
