@@ -58,6 +58,17 @@ inline void ev_Move(Cell* outDest, const Cell* inSource)
 
 bool ev_IsVariableKind(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
 uint8_t ev_Scope(uint8_t k) { return k == localvar ? 0 : k == variab ? 1 : 2; }
+// Kinds that start an operand (a value read or computed).
+bool ev_IsOperandStart(uint8_t k)
+{
+    switch (k) {
+        case constante: case pareng: case variab: case localvar: case globglobvar: case parametre:
+        case fonction: case xproc: case pointeur: case xconstant: case extern8z: case xcritere:
+            return true;
+        default:
+            return false;
+    }
+}
 bool ev_IsStop(uint8_t k)
 {
     return k == parend || k == virgule || k == plusrien || k == rightbracket || k == rightstring ||
@@ -265,6 +276,13 @@ void calculLink::calcul_subexpress(Cell* outResult)
             fPosition = before;
             ApplyCharacterReference(outResult);
             continue;
+        }
+        if (operatorExpected && ev_IsOperandStart(t->kind)) {
+            // Two operands side by side ("name(1)" with a name that is no
+            // command or method reads as a variable, then "(1)"): refused
+            // instead of being combined as if multiplied.
+            syntax(ovak::kLangErr_OperatorExpected);
+            return;
         }
         if (!negate && ev_IsVariableKind(t->kind)) {
             // A plain variable is read in place: no copy of its cell.

@@ -20,6 +20,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase_component.h"
+#include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/resources/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
@@ -453,6 +454,26 @@ void V8ZDatabase_application::_ReadLateSettings()
     fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
     fPeriodAndCommasInNumerics = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
     fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);
+    fExecuteHostDatabaseEvent = settings->GetValue(SettingsGeneral::execute_host_database_event);
+}
+
+void V8ZDatabase_application::ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* inContext, int32_t inEvent)
+{
+    if (!fExecuteHostDatabaseEvent || inContext == nullptr)
+        return;
+    std::vector<V8ZDatabase*> components;
+    GetComponents(components);
+    for (V8ZDatabase* component : components) {
+        // Cell 0 takes the (dropped) result, cell 1 the event.
+        champvar_template<256> cells[2];
+        std::memset(cells, 0, sizeof cells);
+        cells[0].fKind = CV_Undefined;
+        cells[1].fKind = CV_Long;
+        cv_Set(cells[1], kCVOffPayload, inEvent);
+        (void)component->ExecuteDatabaseMethod(inContext, 15, 1, cells);
+        DisposeCV(&cells[0]);
+        DisposeCV(&cells[1]);
+    }
 }
 
 void V8ZDatabase_application::_SetServerInformation(VValueBag* inInfo)

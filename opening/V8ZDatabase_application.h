@@ -174,6 +174,15 @@ public:
     bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
     bool UsesPeriodAndCommasInNumerics() const { return fPeriodAndCommasInNumerics; }
     bool UseGroupsForRadioButtons() const { return fUseGroupsForRadioButtons; }
+    // Whether the components are told of the host's start-up and exit
+    // (setting "execute_host_database_event", read by the late step).
+    bool ExecutesHostDatabaseEvents() const { return fExecuteHostDatabaseEvent; }
+    void SetExecutesHostDatabaseEvents(bool inOn) { fExecuteHostDatabaseEvent = inOn; }
+    // Runs the "onHostDatabaseEvent" method (15) of every component, in
+    // load order, with the event as its one long-integer parameter: 1 and 2
+    // around the start-up code, 3 and 4 around the exit method. Nothing when
+    // the setting is off or no context is given.
+    void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* inContext, int32_t inEvent);
     // Reads them (and, for a local database, the choice of the legacy
     // network component) from the database settings.
     void _ReadLateSettings();
@@ -227,6 +236,7 @@ private:
     bool fFieldsEnterableInDialogs = true;
     bool fPeriodAndCommasInNumerics = true;
     bool fUseGroupsForRadioButtons = true;
+    bool fExecuteHostDatabaseEvent = false;
 };
 
 // The open host database (retained), or null while none is open.

@@ -86,7 +86,7 @@ bool VSecurityManager::_AddUser(int32_t inID, const VString& inName, bool inHasP
     if (inID == 0 || secIsGroupID(inID) || inName.IsEmpty())
         return false;
     std::lock_guard lock(fLock);
-    return fUsers.emplace(inID, User{inName, inHasPassword, inDefaultOwner}).second;
+    return fUsers.emplace(inID, User{inName, inHasPassword, inDefaultOwner, VString()}).second;
 }
 
 bool VSecurityManager::_AddGroup(int32_t inID, const VString& inName, const std::vector<int32_t>& inMembers)
@@ -140,6 +140,33 @@ int32_t VSecurityManager::FindGroupByName(const VString& inName) const
             if (id < 0 && group.fName.EqualToString(inName, false))
                 return id;
     return 0;
+}
+
+bool VSecurityManager::_SetStartupMethod(int32_t inUser, const VString& inMethod)
+{
+    std::lock_guard lock(fLock);
+    auto it = fUsers.find(inUser);
+    if (it == fUsers.end())
+        return false;
+    it->second.fStartupMethod = inMethod;
+    return true;
+}
+
+bool VSecurityManager::GetStartupMethod(int32_t inUser, VString& outName) const
+{
+    std::lock_guard lock(fLock);
+    outName.Clear();
+    auto it = fUsers.find(inUser);
+    if (it == fUsers.end())
+        return false;
+    outName = it->second.fStartupMethod;
+    return true;
+}
+
+int32_t VSecurityManager::GetUsersCount() const
+{
+    std::lock_guard lock(fLock);
+    return int32_t(fUsers.size());
 }
 
 bool VSecurityManager::GetUserNameByID(int32_t inID, VString& outName) const

@@ -42,6 +42,9 @@ public:
     // an ID of the wrong kind, an empty name or an ID already taken.
     [[nodiscard]] bool _AddUser(int32_t inID, const VString& inName, bool inHasPassword, int32_t inDefaultOwner);
     [[nodiscard]] bool _AddGroup(int32_t inID, const VString& inName, const std::vector<int32_t>& inMembers);
+    // The project method a user runs after the database's start-up method
+    // (empty: none). False for an unknown user.
+    [[nodiscard]] bool _SetStartupMethod(int32_t inUser, const VString& inMethod);
 
     // No users at all, no user 1, or user 1 without password.
     bool IsFreeAccess() const;
@@ -51,6 +54,9 @@ public:
     bool GetUserNameByID(int32_t inID, VString& outName) const;
     bool GetGroupNameByID(int32_t inID, VString& outName) const;
     int32_t GetGroupMembers(int32_t inGroup, std::set<int32_t>& outMembers) const;
+    // The user's start-up method, empty when none; false for an unknown user.
+    bool GetStartupMethod(int32_t inUser, VString& outName) const;
+    int32_t GetUsersCount() const;
     // The user's default owner group, 0 for an unknown user.
     int32_t _GetDefaultOwner(int32_t inUser) const;
 
@@ -73,6 +79,7 @@ private:
         VString fName;
         bool fHasPassword = false;
         int32_t fDefaultOwner = 0;
+        VString fStartupMethod;
     };
     struct Group {
         VString fName;

@@ -3,6 +3,7 @@
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/startup/V8ZStartupPaths.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
@@ -59,6 +60,26 @@ void V8ZAppCommandHost::ConfirmAndRestartWithEmptyParameters()
 OsType V8ZAppCommandHost::MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2)
 {
     return V8ZAppMenus::Get().GetCommands().Get8ZCommandFromMenuCommand(inItem, nullptr, outParam1, outParam2);
+}
+
+bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
+{
+    switch (inCommand.fCode) {
+    case FourCC("NPRO"): {
+        VRefPtr<VDatabaseStartupParameters> params = AdoptRef(new VDatabaseStartupParameters());
+        if (SelectLocationToCreateProject(params.Get()))
+            fApplication.RestartAsynchronously(nullptr, params.Get());
+        return true;
+    }
+    case FourCC("NWDB"):
+        (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_New);
+        return true;
+    case FourCC("OPEN"):
+        (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_Open);
+        return true;
+    default:
+        return true;
+    }
 }
 
 }  // namespace ovak

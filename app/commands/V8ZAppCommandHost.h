@@ -25,6 +25,9 @@ public:
     void RestartAsynchronouslyWithTimeout(int32_t inTimeout) override;
     void ConfirmAndRestartWithEmptyParameters() override;
     OsType MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2) override;
+    // The new-project, new-database and open choices ("NPRO", "NWDB",
+    // "OPEN") restart on what was chosen; the other services are absent.
+    bool RunServiceCommand(const V8ZCommand& inCommand) override;
 
 private:
     V8ZApplication& fApplication;

@@ -45,7 +45,10 @@ public:
     {
         if (gDatabase_application == nullptr)
             return;
+        // The components are told before and after the exit method.
+        RunHostComponentsEvent(gDatabase_application, 3);
         (void)RunHostDatabaseMethod(gDatabase_application, kOnExitMethodIndex);
+        RunHostComponentsEvent(gDatabase_application, 4);
         VErrorContext::Current().Clear();   // reported by the error display of the run
     }
     void CheckQuitMode(bool inOK) override

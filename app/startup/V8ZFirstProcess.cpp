@@ -12,7 +12,12 @@
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityManager.h"
 
 namespace ovak {
 
@@ -50,6 +55,9 @@ VString GetStartupText(const char* inKey)
     static const Text texts[] = {
         {"headless_datafile_notfound", "Error: Data file \"{path}\" doesn't exist. Application will close."},
         {"headless_invalid_structure", "Structure \"{path}\" doesn't exist."},
+        {"Error-9989", "The version of the structure file cannot be read."},
+        {"Migration_OpeningMoreRecentDataFile",
+         "The data file was written by a more recent version of the application. Open it anyway?"},
     };
     for (const auto& t : texts)
         if (std::string(inKey) == t.fKey)
@@ -73,6 +81,147 @@ VFile* startup_detail::RetainDataFileToCreate(VFile* inStructure)
     return new VFile(path);
 }
 
+namespace startup_detail {
+
+bool IsProjectFile(const VFilePath& inPath);   // V8ZStartupSelection.cpp
+
+// A text of a numbered string list, localized when the database's
+// localization has it.
+VString ListText(int inList, int inItem, const char* inDefault)
+{
+    VString text;
+    V8ZLocalizationManager* localization =
+        gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+    if (localization == nullptr || !localization->LocalizeStrSharpCode(inList, inItem, text) || text.IsEmpty())
+        text = VString(inDefault);
+    return text;
+}
+
+VString KeyText(const char* inKey)
+{
+    VString text;
+    V8ZLocalizationManager* localization =
+        gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+    if (localization == nullptr || !localization->LocalizeStringWithKey(VString(inKey), text) || text.IsEmpty())
+        text = GetStartupText(inKey);
+    return text;
+}
+
+uint32_t Major(uint64_t inVersion) { return uint32_t(inVersion >> 32); }
+bool IsUnknownVersion(uint64_t inVersion) { return inVersion == 0 || inVersion == ~uint64_t(0); }
+// 3.2 treats 3.1 as older although the majors are equal.
+bool IsOlder(uint64_t inFile, uint64_t inEngine)
+{
+    return Major(inFile) < Major(inEngine) ||
+           (inEngine == 0x0000000300000002ULL && inFile == 0x0000000300000001ULL);
+}
+
+// Conversion of an older file: mode 2 goes on, mode 0 asks (yes sets 2).
+bool AcceptConversion(int32_t inMode, int inQuestion, int32_t* outMode)
+{
+    if (inMode == 2)
+        return true;
+    if (inMode != 0)
+        return false;
+    static const char* kStructure = "The structure file was made by an older version and must be converted. Convert it?";
+    static const char* kData = "The data file was made by an older version and must be converted. Convert it?";
+    if (!opening_Confirm(ListText(1012, inQuestion, inQuestion == 2 ? kStructure : kData)))
+        return false;
+    *outMode = 2;
+    return true;
+}
+
+const char kNewerStructure[] = "The structure file was made by a more recent version of the application.";
+const char kCompiledOnly[] = "A compiled structure without its sources cannot be converted.";
+const char kNewerData[] = "The data file was made by a more recent version of the application.";
+
+}  // namespace startup_detail
+
+bool CheckStartupFileVersions(VDatabaseStartupParameters* ioParams, uint64_t inEngineVersion)
+{
+    using namespace startup_detail;
+    if (ioParams == nullptr)
+        return false;
+    VFile* structure = ioParams->GetStructureFile();
+    VRefPtr<const VValueBag> bag;
+    bool bagRead = false;
+    // A structure that is not there is reported by the opening itself.
+    if (structure != nullptr && structure->Exists() && !IsProjectFile(structure->GetPath()) &&
+        !ioParams->GetCreateStructureFile()) {
+        uint64_t version = ioParams->GetStructureVersion();
+        int32_t kind = 3;
+        bool kindKnown = false;
+        if (IsUnknownVersion(version)) {
+            (void)GetDatabaseFileProperties(structure, nullptr, &kind, &version, &bag);
+            kindKnown = bagRead = true;
+            ioParams->SetStructureVersion(version);
+        }
+        if (IsUnknownVersion(version)) {
+            opening_Alert(KeyText("Error-9989"));
+            return false;
+        }
+        if (Major(version) > Major(inEngineVersion)) {
+            opening_Alert(ListText(400, 12, kNewerStructure));
+            return false;
+        }
+        if (IsOlder(version, inEngineVersion)) {
+            if (!kindKnown) {
+                (void)GetDatabaseFileProperties(structure, nullptr, &kind, nullptr, &bag);
+                bagRead = true;
+            }
+            if (kind == 1) {
+                opening_Alert(ListText(400, 14, kCompiledOnly));
+                return false;
+            }
+            int32_t mode = ioParams->GetStructureConversionMode();
+            if (!AcceptConversion(mode, 2, &mode))
+                return false;
+            ioParams->SetStructureConversionMode(mode);
+        }
+    }
+
+    VFile* data = ioParams->GetDataFile();
+    if (data == nullptr || ioParams->GetCreateDataFile() || ioParams->GetDataless())
+        return true;
+    // An alias (symbolic link) is followed; the file itself when it cannot be.
+    VRefPtr<VFile> target(data);
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VFilePath resolved;
+    if (data->IsAliasFile() && data->ResolveAlias(resolved) == VE_OK)
+        target = AdoptRef(new VFile(resolved));
+    uint64_t version = 0;
+    (void)GetDatabaseFileProperties(target.Get(), nullptr, nullptr, &version, nullptr);
+    VErrorContext::Current().TruncateTo(depth);
+    if (version == 0)
+        return true;
+    const uint32_t dataMajor = Major(version), engineMajor = Major(inEngineVersion);
+    if (dataMajor == engineMajor + 1) {
+        if (!bagRead && structure != nullptr)
+            (void)GetDatabaseFileProperties(structure, nullptr, nullptr, nullptr, &bag);
+        int32_t mode = 0;
+        if (bag)
+            (void)bag->GetLong(StPackedDictionaryKey("open_data_one_version_more_recent_mode"), mode);
+        bool allowed = mode == 1;
+        if (mode == 0)
+            opening_Alert(ListText(400, 21, kNewerData));
+        else if (mode != 1)
+            allowed = opening_Confirm(KeyText("Migration_OpeningMoreRecentDataFile"));
+        ioParams->SetAllowOneVersionMoreRecentData(allowed);
+        return allowed;
+    }
+    if (dataMajor > engineMajor + 1) {
+        opening_Alert(ListText(400, 21, kNewerData));
+        return false;
+    }
+    if (IsOlder(version, inEngineVersion)) {
+        int32_t mode = ioParams->GetDataConversionMode();
+        if (!AcceptConversion(mode, 25, &mode))
+            return false;
+        ioParams->SetDataConversionMode(mode);
+    }
+    return true;
+}
+
 V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool* ioQuit, int*)
 {
     using namespace startup_detail;
@@ -83,6 +232,23 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     VFile* structure = inParams->GetStructureFile();
     if (structure == nullptr && !inParams->IsRemote())
         return nullptr;   // nothing to open: fails quietly
+
+    // The opening restarts the application through these (a data file that
+    // may be damaged opens again in that mode); it reports its own failure.
+    VOpeningHost host;
+    host.fRestart = [](VDatabaseStartupParameters* inNext) {
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->RestartAsynchronously(nullptr, inNext);
+    };
+    host.fIsRestartPending = [] {
+        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->HasNextStartupParameters();
+    };
+    // The executable is a built single-user application unless it is a
+    // built client.
+    host.fOpensOnlyPackedProjects = [] {
+        return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
+    };
+    opening_SetHost(host);
 
     if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
         VFile* data = inParams->GetDataFile();
@@ -112,22 +278,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         }
     }
 
-    // The opening restarts the application through these (a data file that
-    // may be damaged opens again in that mode); it reports its own failure.
-    VOpeningHost host;
-    host.fRestart = [](VDatabaseStartupParameters* inNext) {
-        if (V8ZApplication::sSingleton != nullptr)
-            V8ZApplication::sSingleton->RestartAsynchronously(nullptr, inNext);
-    };
-    host.fIsRestartPending = [] {
-        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->HasNextStartupParameters();
-    };
-    // The executable is a built single-user application unless it is a
-    // built client.
-    host.fOpensOnlyPackedProjects = [] {
-        return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
-    };
-    opening_SetHost(host);
+    if (!CheckStartupFileVersions(inParams, CDB8ZManager::Get()->GetVersion()))
+        return nullptr;
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
     if (db == nullptr)
         return nullptr;
@@ -135,22 +287,50 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     return db;
 }
 
+VString GetUserStartupMethod(const VSecurityManager* inManager, bool inIsDesigner, int32_t inCurrentUser)
+{
+    VString name;
+    if (inManager == nullptr)
+        return name;
+    if (!inIsDesigner)
+        (void)inManager->GetStartupMethod(inCurrentUser, name);
+    else if (inManager->GetUsersCount() > 0)
+        (void)inManager->GetStartupMethod(1, name);   // the Designer's, only when users are defined
+    return name;
+}
+
 int CallStartup(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase == nullptr)
         return 1;
+    // The engine builds indexes while it opens the base and gathers no
+    // warnings, so there is nothing to wait for here.
     inDatabase->SetProcessOneIsBusy(true);
     inDatabase->SetStartupStatus(kStartupMethod_Running);
+    RunHostComponentsEvent(inDatabase, 1);
     // instartup tells the closing that a start-up method is running (a quit
     // asked from inside it still runs the exit method).
     instartup = true;
     (void)RunHostStartupMethod(inDatabase);
     instartup = false;
-    // Done, whether or not the database has an On Startup method. There are
-    // no users' own start-up methods without the security manager: 1.
+
+    // Then the start-up method of the user who logged in.
+    int result = 1;
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    V8ZCurrentUser current(GetAppSecurity());
+    const bool designer = current.IsCurrentUserDesigner(false);
+    const VString userMethod = GetUserStartupMethod(security.Get(), designer, current.GetCurrentUserID());
+    if (!userMethod.IsEmpty()) {
+        instartup = true;
+        (void)RunHostProjectMethod(inDatabase, userMethod);
+        instartup = false;
+        if (!designer)
+            result = 2;
+    }
+    RunHostComponentsEvent(inDatabase, 2);
     inDatabase->SetStartupStatus(kStartupMethod_Done);
     inDatabase->SetProcessOneIsBusy(false);
-    return 1;
+    return result;
 }
 
 void usemenu(bool inForTest, bool)

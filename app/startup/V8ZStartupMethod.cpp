@@ -440,45 +440,97 @@ EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase)
     return RunHostDatabaseMethod(inDatabase, 1);
 }
 
+namespace startup_method_detail {
+
+// The methods of the host's project; false (the reason shown) when they
+// cannot be read, false quietly for a database that is not a project.
+bool ReadHostSources(V8ZDatabase_application* inDatabase, VStartupMethodSources& outSources)
+{
+    if (inDatabase == nullptr || !inDatabase->IsProject() || inDatabase->GetStructureFile() == nullptr)
+        return false;
+    if (!ReadStartupMethodSources(*inDatabase->GetStructureFile(), outSources)) {
+        PushStartupLanguageError("The methods of the project could not be read.");
+        DisplayErrorDialog(nullptr);
+        return false;
+    }
+    return true;
+}
+
+// The host's root over those methods, made on first use (for another
+// database or another opening of it, a root of its own). Null, with the
+// reason shown, when the language cannot be set up.
+VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VStartupMethodSources& inSources)
+{
+    if (!SetUpApplicationLanguage()) {
+        DisplayErrorDialog(nullptr);
+        return nullptr;
+    }
+    VHostRoot& host = HostRoot();
+    std::unique_ptr<VDBLanguageRoot> dropped;
+    std::lock_guard<std::mutex> lock(host.fMutex);
+    const size_t key = SourcesKey(inSources);
+    if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
+        host.fSourcesKey != key) {
+        dropped = std::move(host.fRoot);
+        host.fRoot = MakeRoot(inSources);
+        host.fDatabase = inDatabase;
+        host.fBase = inDatabase->GetDB8ZBase();
+        host.fSourcesKey = key;
+    }
+    return host.fRoot.get();
+}
+
+}  // namespace startup_method_detail
+
 EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int32_t inIndex)
 {
+    using namespace startup_method_detail;
     VString name;
     if (!VMethodPath::GetDatabaseMethodPathName(inIndex, name))
         return kStartupRun_NoMethod;
     if (inDatabase == nullptr || !inDatabase->IsProject() || inDatabase->GetStructureFile() == nullptr)
         return kStartupRun_NoMethod;
     VStartupMethodSources sources;
-    if (!ReadStartupMethodSources(*inDatabase->GetStructureFile(), sources)) {
-        startup_method_detail::PushStartupLanguageError("The methods of the project could not be read.");
-        DisplayErrorDialog(nullptr);
+    if (!ReadHostSources(inDatabase, sources))
         return kStartupRun_Failed;
-    }
-    using namespace startup_method_detail;
     auto found = sources.fDatabaseMethods.find(name.ToStdString());
     if (found == sources.fDatabaseMethods.end())
         return kStartupRun_NoMethod;
-    if (!SetUpApplicationLanguage()) {
-        DisplayErrorDialog(nullptr);
+    VDBLanguageRoot* root = AcquireHostRoot(inDatabase, sources);
+    if (root == nullptr)
         return kStartupRun_NoLanguage;
-    }
-    VHostRoot& host = HostRoot();
-    VDBLanguageRoot* root = nullptr;
-    {
-        std::unique_ptr<VDBLanguageRoot> dropped;
-        std::lock_guard<std::mutex> lock(host.fMutex);
-        // Another database (or another opening of it) gets a root of its own.
-        const size_t key = SourcesKey(sources);
-        if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
-            host.fSourcesKey != key) {
-            dropped = std::move(host.fRoot);
-            host.fRoot = MakeRoot(sources);
-            host.fDatabase = inDatabase;
-            host.fBase = inDatabase->GetDB8ZBase();
-            host.fSourcesKey = key;
-        }
-        root = host.fRoot.get();
-    }
     return RunInRoot(*root, sources, found->first, found->second);
+}
+
+EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)
+{
+    using namespace startup_method_detail;
+    VStartupMethodSources sources;
+    if (!ReadHostSources(inDatabase, sources))
+        return kStartupRun_NoMethod;
+    auto found = sources.fMethods.find(inName.ToStdString());
+    if (found == sources.fMethods.end())
+        return kStartupRun_NoMethod;
+    VDBLanguageRoot* root = AcquireHostRoot(inDatabase, sources);
+    if (root == nullptr)
+        return kStartupRun_NoLanguage;
+    return RunInRoot(*root, sources, found->first, found->second);
+}
+
+void RunHostComponentsEvent(V8ZDatabase_application* inDatabase, int32_t inEvent)
+{
+    using namespace startup_method_detail;
+    if (inDatabase == nullptr || !inDatabase->ExecutesHostDatabaseEvents() || inDatabase->CountComponents() == 0)
+        return;
+    VStartupMethodSources sources;
+    VDBLanguageRoot* root = ReadHostSources(inDatabase, sources) ? AcquireHostRoot(inDatabase, sources) : nullptr;
+    if (root == nullptr)
+        return;
+    auto context = std::make_unique<VDBLanguageContext_interpreted>(root);
+    (void)opening_AttachHostBaseContext(context.get());
+    inDatabase->ExecuteComponentsOnHostDatabaseEvent(context.get(), inEvent);
+    opening_DetachHostBaseContext(context.get());
+    DisplayErrorDialog(nullptr);
 }
 
 }  // namespace ovak

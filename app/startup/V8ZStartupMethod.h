@@ -59,6 +59,13 @@ EStartupMethodRun RunHostStartupMethod(V8ZDatabase_application* inDatabase);
 // first method run and kept until ReleaseHostLanguageRoot: the processes
 // they start run over it too.
 EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int32_t inIndex);
+// Runs a project method of the host database by name, over the same root
+// (a user's start-up method); kStartupRun_NoMethod when it has none.
+EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName);
+// Tells the host's components of a host database event (1 and 2 around the
+// start-up code, 3 and 4 around the exit method) in a context over the
+// host's root; errors go to the error display.
+void RunHostComponentsEvent(V8ZDatabase_application* inDatabase, int32_t inEvent);
 // The host database's root (null before its first method run).
 VDBLanguageRoot* GetHostLanguageRoot();
 // Drops that root; only once the processes that ran over it have ended

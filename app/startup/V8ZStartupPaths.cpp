@@ -13,6 +13,8 @@
 #include "app/startup/V8ZStartupSelection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"
+#include "platform/mac/ShellServices.h"
+#include "values/calling/VLanguagePaths.h"
 
 namespace ovak {
 
@@ -184,6 +186,132 @@ bool GetStartupParametersForURL(const VString& inURL, VDatabaseStartupParameters
     const VString server(host.c_str());
     ioParams->SetServerToConnect(server, server, nullptr);
     ioParams->SetLoginUser(VString(user.c_str()), VString(password.c_str()), VString());
+    return true;
+}
+
+bool SelectLocationToCreateProject(VDatabaseStartupParameters* ioParams)
+{
+    if (ioParams == nullptr)
+        return false;
+    VLanguageFileDialogRequest request;
+    request.fSave = true;
+    request.fOptions = 0x01 | 0x40;
+    VFilePath chosen;
+    if (!RunLanguageFileDialog(request, chosen) || !chosen.IsValid())
+        return false;
+    // The dialog asked to replace what is there; without a trash it stays.
+    if (chosen.IsFile()) {
+        if (VFile(chosen).Exists())
+            return false;
+        VString text = chosen.GetPath();
+        text += "/";
+        chosen = VFilePath(text);
+    }
+    if (VFolder(chosen).Exists())
+        return false;
+    VString name;
+    chosen.GetFolderName(name);
+    VFilePath project(chosen);
+    project.ToSubFolder(VString("Project"));
+    name += ".";
+    name += k8ZProjectExtension;
+    project.ToSubFile(name);
+    auto file = AdoptRef(new VFile(project));
+    ioParams->SetStructureFileToOpen(file.Get(), true);
+    ioParams->SetDataFileToOpen(nullptr, true);
+    return true;
+}
+
+VFile* SelectStructureFile()
+{
+    VLanguageFileDialogRequest request;
+    request.fFileKind = VString("8ZB;8ZC");
+    VFilePath chosen;
+    if (!RunLanguageFileDialog(request, chosen) || !chosen.IsFile())
+        return nullptr;
+    return new VFile(chosen);
+}
+
+bool SelectDatabaseAndDataFile(VDatabaseStartupParameters* ioParams, DatabaseDialogChoice, bool)
+{
+    if (ioParams == nullptr)
+        return false;
+    ioParams->SetStructureFileToOpen(nullptr, false);
+    ioParams->SetDataFileToOpen(nullptr, false);
+    ioParams->SetCreateDataFile(false);
+    return ioParams->IsRemote();
+}
+
+VStartupRestart GetApplicationRestart()
+{
+    return [](VDatabaseStartupParameters* inParams) {
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->RestartAsynchronously(nullptr, inParams);
+    };
+}
+
+bool SelectDatabaseAndDataFileAndRelaunch(DatabaseDialogChoice inChoice)
+{
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    if (!SelectDatabaseAndDataFile(params.Get(), inChoice, false))
+        return false;
+    GetApplicationRestart()(params.Get());
+    return true;
+}
+
+bool OpenRecentDatabasePath(const VFilePath& inPath, bool inReveal, const VStartupRestart& inRestart)
+{
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    if (!GetStartupParametersForFilePath(inPath, params.Get()))
+        return false;
+    VFile* structure = params->GetStructureFile();
+    if (structure == nullptr) {
+        if (inReveal) {
+            VFile file(inPath);
+            if (file.Exists())
+                (void)DoOpenFileInBrowser(VFilePath(file.GetPath().GetPath()), nullptr);
+            return false;
+        }
+        if (inRestart)
+            inRestart(params.Get());
+        return true;
+    }
+    if (!structure->Exists()) {
+        std::string text = "Database not found at path: " + structure->GetPath().GetPath().ToStdString();
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, VString(text.c_str()), true);
+        return false;
+    }
+    if (inReveal) {
+        VFilePath folder(structure->GetPath());
+        folder.ToParent();
+        (void)DoOpenFileInBrowser(folder, nullptr);
+        return false;
+    }
+    // A project records no version (0); the parameters keep what it gives.
+    params->SetStructureVersion(0);
+    if (inRestart)
+        inRestart(params.Get());
+    return true;
+}
+
+bool OpenDroppedFilePath(const VFilePath& inPath, const VStartupRestart& inRestart)
+{
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    if (!GetStartupParametersForFilePath(inPath, params.Get()))
+        return false;
+    if (inRestart)
+        inRestart(params.Get());
+    return true;
+}
+
+bool OpenDroppedURL(const VString& inURL, const VStartupRestart& inRestart)
+{
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    if (!GetStartupParametersForURL(inURL, params.Get()))
+        return false;
+    if (inRestart)
+        inRestart(params.Get());
     return true;
 }
 

@@ -4,8 +4,13 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
+#include "platform/engine/DB8Z.h"
 
 namespace ovak {
 
@@ -46,6 +51,59 @@ VError GetStructPathToData(const VFile* inStructure, VString& outPathText)
     package.ToSubFolder(VString("Data")).ToSubFile(VString("data.8ZD"));
     outPathText = package.GetPath();
     return VE_OK;
+}
+
+bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* outKind, uint64_t* outVersion,
+                               VRefPtr<const VValueBag>* outBag)
+{
+    if (outKind != nullptr)
+        *outKind = 3;
+    if (outVersion != nullptr)
+        *outVersion = 0;
+    if (outBag != nullptr)
+        *outBag = nullptr;
+    if (inFile == nullptr)
+        return false;
+    const size_t depth = VErrorContext::Current().GetDepth();
+    const StPackedDictionaryKey kExtra("base_extra");
+    bool ok = false;
+    if (!startup_detail::IsProjectFile(inFile->GetPath())) {
+        VUUID id;
+        uint64_t format = 0;
+        VValueBag description;
+        ok = CDB8ZManager::Get()->GetFileInformation(inFile->GetPath().GetPath(), id, format, &description) == VE_OK;
+        if (ok) {
+            if (outUUID != nullptr)
+                *outUUID = id;
+            int64_t engine = 0;
+            if (outVersion != nullptr && description.GetLong8(StPackedDictionaryKey("engine_version"), engine))
+                *outVersion = uint64_t(engine);
+            VRefPtr<const VValueBag> extra = AdoptRef<const VValueBag>(description.RetainUniqueElement(kExtra));
+            if (outKind != nullptr)
+                *outKind = extra ? V8ZDatabase::GetDatabaseTypeFromBag(extra.Get(), nullptr)
+                         : inFile->GetPath().MatchExtension(k8ZCompiledStructureFileExtension) ? 1 : 3;
+            if (outBag != nullptr)
+                *outBag = extra;
+        }
+    } else {
+        auto project = AdoptRef(V8ZProject::Create(inFile, nullptr));
+        if (project) {
+            ok = true;
+            if (outKind != nullptr)
+                *outKind = project->GetCompiledMode();
+            if (outUUID != nullptr || outBag != nullptr) {
+                auto catalog = AdoptRef(project->RetainCatalogFile(eCheckExists));
+                auto definition = AdoptRef(catalog ? CreateBagFromFromXMLDefinitionFile(catalog.Get()) : nullptr);
+                VString uuid;
+                if (definition && outUUID != nullptr && definition->GetString(StPackedDictionaryKey("uuid"), uuid))
+                    (void)outUUID->FromHexString(uuid);
+                if (definition && outBag != nullptr)
+                    *outBag = AdoptRef<const VValueBag>(definition->RetainUniqueElement(kExtra));
+            }
+        }
+    }
+    VErrorContext::Current().TruncateTo(depth);
+    return ok;
 }
 
 bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams)

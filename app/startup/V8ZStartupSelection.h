@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "app/VXmlPrefsFile.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
@@ -32,6 +34,16 @@ struct VStartupSelectionInputs {
 // ("Data/data.8ZD" in the package folder) as a full POSIX path; a binary
 // structure records none until the engine can read it.
 [[nodiscard]] VError GetStructPathToData(const VFile* inStructure, VString& outPathText);
+// The identity and version of a structure or data file, with errors
+// silenced. A binary file is asked to the engine: the version is the engine
+// version that wrote the file (0 when it recorded none), comparable with the
+// running engine's; the bag is the structure's own properties ("base_extra",
+// none for a data file); the kind comes from that bag, or without one 1 for
+// the compiled extension and 3 otherwise. A project or packed project has
+// version 0, the kind of its compiled mode, and its catalog's "uuid" and
+// "base_extra". Every output is optional; false when the file cannot be read.
+[[nodiscard]] bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* outKind,
+                                             uint64_t* outVersion, VRefPtr<const VValueBag>* outBag);
 // Stored paths are resolved by ResolveStoredRelativPath of the settings
 // documents (opening/folders/V8ZSettingsDocuments.h).
 

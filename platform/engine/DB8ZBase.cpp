@@ -321,10 +321,26 @@ VError CDB8ZManager::GetFileInformation(const VString& inPath, VUUID& outUUID, u
     (void)outUUID.FromHexString(VString(uuid));
     outFormatVersion = uint64_t(version);
     if (outDescription != nullptr) {
+        // What this call may not find is left out, and its errors with it.
+        const size_t depth = VErrorContext::Current().GetDepth();
         (void)outDescription->SetString(kKind, VString(kind));
-        (void)outDescription->SetLong8(Key("engine_version"), int64_t(kDB8ZEngineVersion));
+        // The engine version that wrote the file, not the running one's.
+        int64_t engine = 0;
+        if (ReadInfo(*conn, "engine_version", dummy, &engine) == VE_OK)
+            (void)outDescription->SetLong8(Key("engine_version"), engine);
         if (kind == "data" && ReadInfo(*conn, "structure_uuid", structUUID) == VE_OK)
             (void)outDescription->SetString(Key("structure_uuid"), VString(structUUID));
+        // A structure's own properties, as its catalog keeps them.
+        std::string catalog;
+        if (kind == "structure" && ReadInfo(*conn, "catalog", catalog) == VE_OK) {
+            VValueBag def;
+            VConstPtrStream stream(catalog.data(), catalog.size());
+            bool read = stream.OpenReading() == VE_OK && def.ReadFromStream(&stream) == VE_OK;
+            (void)stream.CloseReading();
+            if (VValueBag* extra = read ? def.GetUniqueElement(kBaseExtra) : nullptr)
+                (void)outDescription->AddElement(kBaseExtra, extra);
+        }
+        VErrorContext::Current().TruncateTo(depth);
     }
     return VE_OK;
 }

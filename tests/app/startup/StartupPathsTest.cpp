@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/startup/V8ZStartupPaths.h"
+#include "values/calling/VLanguagePaths.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -105,6 +107,97 @@ TEST(StartupPaths, ServerURLsAndOtherSchemes)
         EXPECT_EQ(user.ToStdString(), c.fUser) << c.fURL;
         EXPECT_EQ(password.ToStdString(), c.fPassword) << c.fURL;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The file dialog's answer for the choice tests (empty: cancelled).
+std::string sDialogAnswer;
+bool AnswerDialog(const VLanguageFileDialogRequest&, VFilePath& outPath)
+{
+    if (sDialogAnswer.empty())
+        return false;
+    outPath = VFilePath(VString(sDialogAnswer.c_str()));
+    return true;
+}
+
+TEST(StartupChoices, NewProjectLocationAndStructureChoiceThroughTheFileDialog)
+{
+    apptest::TempDir dir;
+    SetLanguageFileDialogRunner(&AnswerDialog);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    sDialogAnswer.clear();   // cancelled
+    EXPECT_FALSE(SelectLocationToCreateProject(params.Get()));
+    EXPECT_EQ(SelectStructureFile(), nullptr);
+    EXPECT_EQ(params->GetStructureFile(), nullptr);
+
+    // A new name becomes <folder>/Project/<name>.8ZProject, both to create.
+    sDialogAnswer = dir.Path() + "/Books";
+    ASSERT_TRUE(SelectLocationToCreateProject(params.Get()));
+    ASSERT_NE(params->GetStructureFile(), nullptr);
+    EXPECT_EQ(params->GetStructureFile()->GetPath().GetPath().ToStdString(),
+              dir.Path() + "/Books/Project/Books.8ZProject");
+    EXPECT_TRUE(params->GetCreateStructureFile());
+    EXPECT_EQ(params->GetDataFile(), nullptr);
+    EXPECT_TRUE(params->GetCreateDataFile());
+
+    // What is already there is never replaced: a folder and a file.
+    fs::create_directories(dir.Path() + "/Kept");
+    Touch(dir.Path() + "/Kept/notes.txt");
+    const std::string file = Touch(dir.Path() + "/plain");
+    for (const std::string& existing : {dir.Path() + "/Kept", dir.Path() + "/Kept/", file}) {
+        auto other = AdoptRef(new VDatabaseStartupParameters());
+        sDialogAnswer = existing;
+        EXPECT_FALSE(SelectLocationToCreateProject(other.Get())) << existing;
+        EXPECT_EQ(other->GetStructureFile(), nullptr);
+    }
+    EXPECT_TRUE(fs::exists(dir.Path() + "/Kept/notes.txt"));
+    EXPECT_TRUE(fs::exists(file));
+
+    sDialogAnswer = Touch(dir.Path() + "/Old.8ZB");
+    VRefPtr<VFile> chosen = AdoptRef(SelectStructureFile());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetPath().GetPath().ToStdString(), sDialogAnswer);
+
+    // Choosing a database clears what was named; only a server remains.
+    auto named = AdoptRef(new VDatabaseStartupParameters());
+    named->SetStructureFileToOpen(chosen.Get(), false);
+    named->SetCreateDataFile(true);
+    EXPECT_FALSE(SelectDatabaseAndDataFile(named.Get(), kDatabaseDialog_Open, false));
+    EXPECT_EQ(named->GetStructureFile(), nullptr);
+    EXPECT_FALSE(named->GetCreateDataFile());
+    named->SetServerToConnect(VString("Shop"), VString("host"), nullptr);
+    EXPECT_TRUE(SelectDatabaseAndDataFile(named.Get(), kDatabaseDialog_New, false));
+    SetLanguageFileDialogRunner(nullptr);
+}
+
+TEST(StartupChoices, RecentAndDroppedPathsRestartOnWhatThePathRulesGive)
+{
+    apptest::TempDir dir;
+    Touch(dir.Path() + "/Shop.8zbase/Project/Shop.8ZProject");
+    std::vector<std::string> restarts;
+    VStartupRestart restart = [&restarts](VDatabaseStartupParameters* inParams) {
+        restarts.push_back(inParams->GetStructureFile() != nullptr
+                               ? inParams->GetStructureFile()->GetPath().GetPath().ToStdString()
+                               : "server");
+    };
+    const VFilePath package(VString((dir.Path() + "/Shop.8zbase/").c_str()));
+    EXPECT_TRUE(OpenRecentDatabasePath(package, false, restart));
+    EXPECT_TRUE(OpenDroppedFilePath(package, restart));
+    EXPECT_TRUE(OpenDroppedURL(VString("8z://clerk@server.example"), restart));
+    ASSERT_EQ(restarts.size(), 3u);
+    EXPECT_EQ(restarts[0], dir.Path() + "/Shop.8zbase/Project/Shop.8ZProject");
+    EXPECT_EQ(restarts[1], restarts[0]);
+    EXPECT_EQ(restarts[2], "server");
+
+    // Gone, not a database, or another scheme: no restart.
+    restarts.clear();
+    EXPECT_FALSE(OpenRecentDatabasePath(VFilePath(VString((dir.Path() + "/Gone.8ZProject").c_str())), false, restart));
+    EXPECT_FALSE(OpenDroppedFilePath(VFilePath(VString(Touch(dir.Path() + "/notes.txt").c_str())), restart));
+    EXPECT_FALSE(OpenDroppedURL(VString("http://example.com/x.8ZZ"), restart));
+    EXPECT_TRUE(restarts.empty());
 }
 
 }  // namespace

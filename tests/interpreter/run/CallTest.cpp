@@ -5,11 +5,13 @@
 // place must stay untouched by the expression that reads them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
 #include "platform/core/VString.h"
+#include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 
 using interp_test::Harness;
@@ -200,4 +202,42 @@ TEST(CommandCalls, AssertionsOffSkipTheirArguments)
     h.Context().SetAssertionsEnabled(true);
     (void)h.Run("Check assertion(mark)");
     EXPECT_DOUBLE_EQ(h.Real("<>called"), 1);
+}
+
+// A method called from the host with a longint parameter cell reads it as a
+// number and as text; the same method called from a line gets the same.
+TEST(ProjectMethodCalls, LongintParameterFromTheHostReadsAsNumberAndText)
+{
+    Harness h;
+    h.AddMethod("show", "vT:=Value to text($1)\nvN:=$1+1");
+    champvar_template<256> cells[2];
+    std::memset(cells, 0, sizeof cells);
+    cells[0].fKind = CV_Undefined;
+    cells[1].fKind = CV_Long;
+    cv_Set(cells[1], kCVOffPayload, int32_t(7));
+    EXPECT_EQ(h.Context().ExecuteProjectMethod(ovak::VString("show"), 1, cells), 0);
+    EXPECT_EQ(h.Text("vT"), "7");
+    EXPECT_DOUBLE_EQ(h.Real("vN"), 8);
+    DisposeCV(&cells[0]);
+    DisposeCV(&cells[1]);
+    EXPECT_EQ(h.Run("Declare longint(vL)\nvL:=5\nshow(vL)"), 0);
+    EXPECT_EQ(h.Text("vT"), "5");
+}
+
+// Two operands side by side are refused with "operator expected" and the
+// line assigns nothing. A name that is no command or method reads as a
+// variable, so "Foo($1)" used to give the value of "$1" (and a later
+// "text+Foo($1)" failed with a kind mismatch far from the real fault).
+TEST(VariableReads, OperandsSideBySideAreRefused)
+{
+    const char* kLines[] = {"vF:=Foo(5)", "vF:=vA(2)", "vF:=(2)(3)", "vF:=1+vA(4)", "vF:=$1(2)"};
+    for (const char* line : kLines) {
+        Harness h;
+        ASSERT_EQ(h.Run("vF:=-1\nvA:=3"), 0);
+        EXPECT_EQ(h.Run(line), 50) << line;
+        EXPECT_DOUBLE_EQ(h.Real("vF"), -1) << line;
+    }
+    Harness h;
+    h.AddMethod("wrap", "$0:=Foo($1)+\">\"");
+    EXPECT_EQ(h.Run("vS:=wrap(\"a\")"), 50);
 }

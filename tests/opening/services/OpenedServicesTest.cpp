@@ -286,5 +286,43 @@ TEST_F(OpenedServices, ATriggerCalledFromAnotherProcessRunsInTheWebProcessOfItsE
     opening_DetachHostBaseContext(&owner.Context());
 }
 
+// A component whose "onHostDatabaseEvent" method has code (or not).
+class EventComponent : public V8ZDatabase {
+public:
+    EventComponent(const char* inName, bool inDefined) : fName(inName), fDefined(inDefined) {}
+    void GetName(VString& outName, bool) const override { outName = VString(fName.c_str()); }
+    int32_t GetDatabaseMethodID(short inKind) const override { return inKind == 15 && fDefined ? 115 : 0; }
+    bool IsComponent() const override { return true; }
+    std::string fName;
+    bool fDefined;
+};
+
+TEST(HostDatabaseEvents, ComponentsRunTheirEventMethodOnlyWhenTheSettingIsOn)
+{
+    interp_test::Harness h;
+    h.AddMethod("onHostDatabaseEvent", "vEvents:=vEvents*10+$1");
+    ASSERT_EQ(h.Run("vEvents:=0"), 0);
+    auto host = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    auto first = AdoptRef(new EventComponent("First", true));
+    auto silent = AdoptRef(new EventComponent("Silent", false));
+    auto second = AdoptRef(new EventComponent("Second", true));
+    ASSERT_TRUE(host->_AddLoadedComponent(first.Get()));
+    ASSERT_TRUE(host->_AddLoadedComponent(silent.Get()));
+    ASSERT_TRUE(host->_AddLoadedComponent(second.Get()));
+
+    // Off by default: nothing runs.
+    host->ExecuteComponentsOnHostDatabaseEvent(&h.Context(), 1);
+    EXPECT_EQ(h.Real("vEvents"), 0);
+    // On: every component with the method, in load order, with the event.
+    host->SetExecutesHostDatabaseEvents(true);
+    host->ExecuteComponentsOnHostDatabaseEvent(&h.Context(), 1);
+    host->ExecuteComponentsOnHostDatabaseEvent(&h.Context(), 2);
+    EXPECT_EQ(h.Real("vEvents"), 1122);
+    // No context: nothing, and no crash.
+    host->ExecuteComponentsOnHostDatabaseEvent(nullptr, 3);
+    EXPECT_EQ(h.Real("vEvents"), 1122);
+    host->_UnloadComponents();
+}
+
 }  // namespace
 }  // namespace ovak

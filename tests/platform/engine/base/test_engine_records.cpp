@@ -145,6 +145,9 @@ TEST_F(EngineTest, FileInformationWithoutOpening)
         ASSERT_TRUE(base);
         id.FromUUID(base->GetUUID());
         ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+        VValueBag extra;
+        (void)extra.SetLong(StPackedDictionaryKey("open_data_one_version_more_recent_mode"), 2);
+        ASSERT_EQ(base->SetExtraProperties(&extra), VE_OK);
         base->Close();
     }
     VUUID got;
@@ -156,6 +159,15 @@ TEST_F(EngineTest, FileInformationWithoutOpening)
     VString kind;
     ASSERT_TRUE(desc.GetString(StPackedDictionaryKey("kind"), kind));
     EXPECT_EQ(kind.ToStdString(), "structure");
+    // The engine version the file recorded, and the structure's own properties.
+    int64_t engine = 0;
+    EXPECT_TRUE(desc.GetLong8(StPackedDictionaryKey("engine_version"), engine));
+    EXPECT_EQ(uint64_t(engine), kDB8ZEngineVersion);
+    const VValueBag* extra = desc.GetUniqueElement(StPackedDictionaryKey("base_extra"));
+    ASSERT_NE(extra, nullptr);
+    int32_t mode = 0;
+    EXPECT_TRUE(extra->GetLong(StPackedDictionaryKey("open_data_one_version_more_recent_mode"), mode));
+    EXPECT_EQ(mode, 2);
     VValueBag ddesc;
     ASSERT_EQ(CDB8ZManager::Get()->GetFileInformation(Path("d.8zd"), got, version, &ddesc), VE_OK);
     VString sid, idText;
