@@ -47,13 +47,19 @@ TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
     h.AddMethod("counter", "For ($i;1;200000)\n<>vCount:=<>vCount+1\nEnd for\n<>vCountDone:=True");
     // Counts the turns in which it sees the counter moved, and whether it
     // ever saw it midway.
-    h.AddMethod("watcher", "$last:=-1\n$n:=0\nRepeat\n$n:=$n+1\n"
+    h.AddMethod("watcher", "<>vWatchStarted:=True\n$last:=-1\n$n:=0\nRepeat\n$n:=$n+1\n"
                            "If (<>vCount#$last)\n<>vSwitches:=<>vSwitches+1\n$last:=<>vCount\n"
                            "If ((<>vCount>0) & (<>vCount<200000))\n<>vMidway:=True\nEnd if\nEnd if\n"
                            "Until (<>vCountDone | ($n>5000000))\n<>vWatchDone:=True");
+    // The watcher is running before the counter starts: on a loaded machine
+    // a new process's thread can be slow to take its first turn, and a
+    // counter alone in the rotation would rightly keep the token throughout.
     ASSERT_EQ(h.Run("<>vCount:=0\n<>vSwitches:=0\n<>vMidway:=False\n<>vCountDone:=False\n<>vWatchDone:=False\n"
-                    "vA:=Start new process(\"counter\";0;\"counter\")\n"
+                    "<>vWatchStarted:=False\n"
                     "vB:=Start new process(\"watcher\";0;\"watcher\")\n"
+                    "vWait:=0\nRepeat\nvWait:=vWait+1\nDelay process(Current process number;1)\n"
+                    "Until (<>vWatchStarted | (vWait>2000))\n"
+                    "vA:=Start new process(\"counter\";0;\"counter\")\n"
                     "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\n"
                     "Until ((<>vCountDone & <>vWatchDone) | (vTurns>2000))"),
               0);
