@@ -10,6 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/detail/DBErrorScope.h"
+#include "interpreter/VDBLanguageContext.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
@@ -230,6 +231,7 @@ bool VDBTableContext_db8z_SubTable::ApplyFormula(VDBLanguageContext* inContext, 
 {
     if (_GetSubTable() == nullptr || inFormula == nullptr)
         return false;
+    const VDBRecordFormulaRun run(inContext);
     const int32_t count = CountSelectedRecords();
     for (int32_t i = 0; i < count; ++i) {
         if (!GotoSelectedRecord(i, 0))
@@ -249,6 +251,7 @@ bool VDBTableContext_db8z_SubTable::QueryByFormula(VDBLanguageContext* inContext
     if (sub == nullptr || inFormula == nullptr || inSettings.fScope != 0 || inSettings.fDestination != 0 ||
         inSettings.fLimit != 0)
         return false;
+    const VDBRecordFormulaRun run(inContext);
     const int32_t count = CountRecords();
     std::vector<int32_t> found;
     for (int32_t i = 0; i < count; ++i) {

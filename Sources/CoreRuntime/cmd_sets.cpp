@@ -23,6 +23,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
@@ -101,7 +102,8 @@ int32_t set_CurrentRecord(VDBTableContext* inTable)
 void do_createset(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
@@ -137,7 +139,8 @@ void do_cardinal(runtime8zLink* inLink)
 void do_addtoset(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
@@ -180,7 +183,8 @@ void do_melangeset(runtime8zLink* inLink)
 void do_reducesel(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const int32_t count = GetLongParam(inLink, next);
@@ -201,7 +205,8 @@ void do_namedselection(runtime8zLink* inLink)
         case 332: err = sel_useselect(owner, set_Name(inLink, 1), true); break;
         default: {
             int next = 1;
-            const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+            int16_t table = 0;
+            next = ParseFirstTableParam(inLink, table, true);
             if (table == 0)
                 return;
             const VString name = set_Name(inLink, next);
@@ -297,7 +302,8 @@ void do_loadset(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
@@ -428,7 +434,8 @@ bool set_RecordsOfArray(VDataSource* inSource, std::vector<int32_t>& outRecords)
 void do_SelOrSetFromArray(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, true);
@@ -541,7 +548,8 @@ void do_SetToArrayBoolean(runtime8zLink* inLink)
 void do_SelToArrayLongint(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, false);
@@ -593,7 +601,8 @@ void do_CopyUserSet(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, false, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, false);
     const VString name = set_NameOrUserSet(inLink, next);
     auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? datacmds::TableContext(inLink, table)
                                                                          : nullptr);
@@ -610,7 +619,7 @@ void do_HighlightRecords(runtime8zLink* inLink)
     VString name(set_kUserSet);
     int16_t table = 0;
     int next = 1;
-    if (datacmds::IsTableParam(inLink, 1, &table))
+    if (tableparams::IsTableParam(inLink, 1, &table))
         next = 2;
     if (inLink->fParameterCount >= next && !set_IsStar(inLink, next)) {
         (void)GetStringOptParam(inLink, next, name);

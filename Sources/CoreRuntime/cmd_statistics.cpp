@@ -20,6 +20,7 @@
 #include "values/ArrayStats.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::coreruntime {
@@ -84,7 +85,7 @@ void do_sommoy(runtime8zLink* inLink)
     if (sta_IsFieldOperand(inLink)) {
         int16_t table = 0;
         int16_t field = 0;
-        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+        if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
             valuecmds::SetOK(inLink, false);
             return;
         }
@@ -140,7 +141,7 @@ void do_stati(runtime8zLink* inLink)
     if (sta_IsFieldOperand(inLink)) {
         int16_t table = 0;
         int16_t field = 0;
-        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+        if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
             returnReal(inLink, 0);
             return;
         }

@@ -219,6 +219,27 @@ TEST_F(TableParams, FieldsResolveAgainstTheBlockTableAndFollowSubtablePaths)
     EXPECT_EQ(proxy, nullptr);
     EXPECT_FALSE(GetFieldParam(link, 6, proxy, field, false));
     EXPECT_EQ(errors.Numbers(), (std::vector<int>{2, 5, 5}));
+
+    // The table-number forms of the data commands: the block's table for a
+    // field without one; a field of a subtable has no table number of its
+    // own and is refused like a table.
+    errors.Reset();
+    int16_t table = 0;
+    EXPECT_TRUE(tableparams::IsFieldParam(link, 1, &table, &field));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_EQ(field, kNumber);
+    EXPECT_FALSE(tableparams::IsFieldParam(link, 3, &table, &field));
+    EXPECT_TRUE(tableparams::IsTableParam(link, 3, &table));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_FALSE(tableparams::IsTableParam(link, 1, &table));
+    EXPECT_TRUE(tableparams::GetTableFieldParam(link, 1, true, &table, &field));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_EQ(field, kNumber);
+    EXPECT_FALSE(tableparams::GetTableFieldParam(link, 2, true, &table, &field));
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(field, 0);
+    EXPECT_FALSE(tableparams::GetTableFieldParam(link, 3, false, &table, &field));
+    EXPECT_EQ(errors.Numbers(), (std::vector<int>{2}));
 }
 
 TEST_F(TableParams, SubtableReaders)
