@@ -73,7 +73,7 @@ qry_ProcessState* qry_State(runtime8zLink* inLink)
 
 VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
 {
-    return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+    return dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(inTable));
 }
 
 // After a query run for destination 3: the number found goes to the
@@ -858,7 +858,7 @@ void do_joinsel(runtime8zLink* inLink)
         return;
     }
     VDBTableContext_db8z_Table* context = qry_Table(inLink, to);
-    if (context == nullptr || datacmds::TableContext(inLink, from) == nullptr)
+    if (context == nullptr || inLink->GetTableContext(from) == nullptr)
         return;
     const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
     valuecmds::SetOK(inLink, dbd_RelateOneSelection(context, qry_Owner(inLink), from, settings));

@@ -24,7 +24,6 @@ namespace ovak::coreruntime {
 
 namespace {
 
-using datacmds::TableContext;
 
 VDBTableContext* rc_RequiredTable(runtime8zLink* inLink, int* outNext = nullptr)
 {
@@ -32,7 +31,7 @@ VDBTableContext* rc_RequiredTable(runtime8zLink* inLink, int* outNext = nullptr)
     const int next = ParseFirstTableParam(inLink, table, true);
     if (outNext != nullptr)
         *outNext = next;
-    return table != 0 ? TableContext(inLink, table) : nullptr;
+    return table != 0 ? inLink->GetTableContext(table) : nullptr;
 }
 
 void do_general(runtime8zLink* inLink)
@@ -172,7 +171,7 @@ void do_currentdeffile(runtime8zLink* inLink)
     const int16_t table = tableparams::GetDefaultTable(inLink);
     VRefPtr<V8ZPointer> pointer;
     if (table != 0)
-        pointer = VRefPtr<V8ZPointer>(datacmds::MakeFieldPointer(table, 0), false);
+        pointer = VRefPtr<V8ZPointer>(V8ZPointer::CreateFieldPointer(table, 0), false);
     returnPointer(inLink, pointer.Get());
 }
 

@@ -66,7 +66,7 @@ bool rel_GetRelationField(runtime8zLink* inLink, int inNumber, rel_Field& outFie
 {
     if (!tableparams::GetTableFieldParam(inLink, inNumber, true, &outField.fTable, &outField.fField))
         return false;
-    outField.fContext = datacmds::TableContext(inLink, outField.fTable);
+    outField.fContext = inLink->GetTableContext(outField.fTable);
     if (outField.fContext != nullptr)
         outField.fDestination = outField.fContext->GetLinkDestination(outField.fField, &outField.fDestinationField);
     if (outField.fDestination == nullptr) {
@@ -87,7 +87,7 @@ void do_charge(runtime8zLink* inLink)
         table = tableparams::GetDefaultTable(inLink);
     else if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;
@@ -180,7 +180,7 @@ void do_retour(runtime8zLink* inLink)
         table = tableparams::GetDefaultTable(inLink);
     else if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;
@@ -197,7 +197,7 @@ void do_retour_old(runtime8zLink* inLink)
     int16_t table = 0, field = 0;
     if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
-    if (VDBTableContext* t = datacmds::TableContext(inLink, table))
+    if (VDBTableContext* t = inLink->GetTableContext(table))
         t->ActivateOneToManyLinks(field, true);
 }
 
@@ -210,7 +210,7 @@ void do_GetFieldAutomaticRelation(runtime8zLink* inLink)
     int16_t table = 0, field = 0;
     bool ok = false;
     if (tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
-        if (VDBTableContext* t = datacmds::TableContext(inLink, table)) {
+        if (VDBTableContext* t = inLink->GetTableContext(table)) {
             manyToOne = t->GetAutoAller(field);
             oneToMany = t->GetAutoRetour(field);
             if (manyToOne == 0 || oneToMany == 0) {
@@ -247,7 +247,7 @@ void do_SetFieldAutomaticRelation(runtime8zLink* inLink)
     int16_t table = 0, field = 0;
     if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;

@@ -66,7 +66,7 @@ sel_ProcessState* sel_State(runtime8zLink* inLink)
 
 VDBTableContext_db8z_Table* sel_Table(runtime8zLink* inLink, int16_t inTable)
 {
-    return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+    return dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(inTable));
 }
 
 VDB8ZTableProxy* sel_Proxy(runtime8zLink* inLink, int16_t inTable)
@@ -348,7 +348,7 @@ bool sel_AddFieldProperty(VJSONObject* ioTemplate, VDB8ZTableProxy* inProxy, int
 {
     VString name;
     VDB8ZTableProxy::GetFieldName(inProxy, inField, name);
-    V8ZPointer* pointer = datacmds::MakeFieldPointer(inTable, inField);
+    V8ZPointer* pointer = V8ZPointer::CreateFieldPointer(inTable, inField);
     if (pointer == nullptr)
         return false;
     VJSONObject* object = pointer->NewJSONObject();

@@ -112,7 +112,7 @@ void do_createset(runtime8zLink* inLink)
         set_Raise(inLink, ens_createemptyset(owner, name, table));
         return;
     }
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     const int32_t position = context->GetCurrentSelectedRecordNumber();
@@ -144,7 +144,7 @@ void do_addtoset(runtime8zLink* inLink)
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     const int32_t record = set_CurrentRecord(context);
@@ -188,7 +188,7 @@ void do_reducesel(runtime8zLink* inLink)
     if (table == 0)
         return;
     const int32_t count = GetLongParam(inLink, next);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     context->ReduceCurrentSelection(count < 0 ? 0 : count);
@@ -441,7 +441,7 @@ void do_SelOrSetFromArray(runtime8zLink* inLink)
     VRefPtr<VDataSource> ds = set_Source(inLink, next, true);
     VString name;
     (void)GetStringOptParam(inLink, next + 1, name);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr || context->GetDB8ZTable() == nullptr)
         return;
     std::vector<int32_t> records;
@@ -511,7 +511,7 @@ void do_SetToArrayBoolean(runtime8zLink* inLink)
     // One element per record number: as many as the table has records, and
     // at least up to the set's highest record so that no member is lost.
     int32_t count = 0;
-    VDBTableContext* context = datacmds::TableContext(inLink, set->GetTableNumber());
+    VDBTableContext* context = inLink->GetTableContext(set->GetTableNumber());
     if (context != nullptr && context->GetDB8ZTable() != nullptr) {
         VError err = VE_OK;
         count = context->GetDB8ZTable()->CountRecords(context->GetDB8ZBaseContext(), err);
@@ -555,7 +555,7 @@ void do_SelToArrayLongint(runtime8zLink* inLink)
     VRefPtr<VDataSource> ds = set_Source(inLink, next, false);
     VString name;
     const bool named = GetStringOptParam(inLink, next + 1, name);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (!ds || context == nullptr) {
         (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
         return;
@@ -604,7 +604,7 @@ void do_CopyUserSet(runtime8zLink* inLink)
     int16_t table = 0;
     next = ParseFirstTableParam(inLink, table, false);
     const VString name = set_NameOrUserSet(inLink, next);
-    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? datacmds::TableContext(inLink, table)
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? inLink->GetTableContext(table)
                                                                          : nullptr);
     VNamedSet* user = context != nullptr ? context->GetUserSet(false) : nullptr;
     if (user == nullptr)
@@ -635,7 +635,7 @@ void do_HighlightRecords(runtime8zLink* inLink)
         datacmds::RaiseError(inLink, set_kErrOtherTable);
         return;
     }
-    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, set->GetTableNumber()));
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(set->GetTableNumber()));
     VNamedSet* user = context != nullptr ? context->GetUserSet(true) : nullptr;
     if (user == nullptr)
         return;

@@ -89,7 +89,7 @@ void do_sommoy(runtime8zLink* inLink)
             valuecmds::SetOK(inLink, false);
             return;
         }
-        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        VDBTableContext* t = inLink->GetTableContext(table);
         if (t == nullptr) {
             valuecmds::SetOK(inLink, true);
             return;
@@ -145,7 +145,7 @@ void do_stati(runtime8zLink* inLink)
             returnReal(inLink, 0);
             return;
         }
-        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        VDBTableContext* t = inLink->GetTableContext(table);
         int16_t length = 0;
         if (t == nullptr || !sta_IsNumericKind(t->GetFieldKind(field, &length))) {
             datacmds::RaiseError(inLink, sta_kErrNotNumeric);

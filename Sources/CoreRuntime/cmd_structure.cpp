@@ -96,7 +96,7 @@ void do_file(runtime8zLink* inLink)
     switch (command) {
         case 252:
             if (byNumber) {
-                VRefPtr<V8ZPointer> p(datacmds::MakeFieldPointer(table, 0), false);
+                VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, 0), false);
                 returnPointer(inLink, p.Get());
             } else {
                 returnLong(inLink, table);
@@ -138,7 +138,7 @@ void do_field(runtime8zLink* inLink)
     }
     if (command == 253) {
         if (byNumber) {
-            VRefPtr<V8ZPointer> p(datacmds::MakeFieldPointer(table, field), false);
+            VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, field), false);
             returnPointer(inLink, p.Get());
         } else {
             returnLong(inLink, field);

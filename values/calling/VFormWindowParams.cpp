@@ -23,7 +23,6 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/TokenFormat.h"
 #include "opening/V8ZDialog.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -191,6 +190,11 @@ VWindow LanguageWindowIDToWindow(int32_t inReference)
     return window;
 }
 
+void returnWindowRef(runtime8zLink* inLink, const VWindow& inWindow)
+{
+    returnLong(inLink, WindowToLanguageWindowID(inWindow));
+}
+
 void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder)
 {
     gWindowStackFinder.store(inFinder);
@@ -199,7 +203,7 @@ void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder)
 VWindow GetFrontMost8ZWindow(runtime8zLink* inLink)
 {
     // The built-in dialogs run without window stacks of their own.
-    if (gDatabase_dial8z != nullptr && tableparams::Database(inLink) == gDatabase_dial8z)
+    if (inLink != nullptr && inLink->IsDial8Z())
         return fw_DataEntryWindow(inLink != nullptr ? inLink->fBlock : nullptr);
     VProcessWindowStackFinder finder = gWindowStackFinder.load();
     VWindowStack* stack = finder != nullptr ? finder(inLink) : nullptr;
@@ -279,8 +283,7 @@ bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
 
 bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink)
 {
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (host == nullptr || !host->IsRemote())
+    if (inLink == nullptr || !inLink->IsHostDatabaseRemote())
         return true;
     fw_RaiseWithCommandName(inLink, kErrForbiddenOnRemote);
     return false;

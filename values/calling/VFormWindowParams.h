@@ -73,6 +73,8 @@ VFormObject* FindFirstFormObject(runtime8zLink* inLink, int& ioPosition);
 // Windows.
 int32_t WindowToLanguageWindowID(const VWindow& inWindow);
 VWindow LanguageWindowIDToWindow(int32_t inReference);
+// The window's language reference as the command's longint result.
+void returnWindowRef(runtime8zLink* inLink, const VWindow& inWindow);
 // The calling process's window stack comes from the process services; the
 // finder is installed by them (none: no window stack).
 using VProcessWindowStackFinder = VWindowStack* (*)(runtime8zLink* inLink);

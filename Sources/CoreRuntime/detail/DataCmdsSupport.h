@@ -1,7 +1,7 @@
 // Helpers of the data command themes (records, transactions, structure):
-// the process's database and table contexts, the states the themes keep
-// per process, field pointers and errors. Table and field operands are
-// read with the shared readers of values/calling/VTableParams.h.
+// the process's database context, the states the themes keep per process
+// and errors. Table and field operands are read with the shared readers of
+// values/calling/VTableParams.h, table contexts come from the call's link.
 // Thread rule: everything runs in the language process of the call.
 #pragma once
 
@@ -12,8 +12,6 @@
 #include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageContext;
-class VDBTableContext;
-class V8ZPointer;
 
 namespace ovak::datacmds {
 
@@ -38,13 +36,6 @@ State* ProcessCommandState(runtime8zLink* inLink, int inKey)
     base->SetCommandState(inKey, state.Get());
     return state.Get();
 }
-// The process's context of a valid table (made on demand), or null.
-VDBTableContext* TableContext(runtime8zLink* inLink, int16_t inTable);
-
-// A new pointer (one count for the caller) to a field, or to a table with
-// field 0; null when memory is short.
-V8ZPointer* MakeFieldPointer(int16_t inTable, int16_t inField);
-
 // Raises language error n on the call's block.
 void RaiseError(runtime8zLink* inLink, int16_t inNumber);
 

@@ -250,6 +250,13 @@ TEST(FormWindowParams, PluginAreaWindowsAndTheHiddenDebugger)
     GetWindowParam(b.Link(), 1, found, reference);   // no language window has it: the area's
     EXPECT_TRUE(found == external);
     EXPECT_EQ(reference, 90210);
+    // A window's own language reference finds it, and is what a command returns.
+    returnWindowRef(b.Link(), external);
+    ASSERT_EQ(b.fResult.fKind, CV_Long);
+    const int32_t own = cv_Get<int32_t>(b.fResult, kCVOffPayload);
+    EXPECT_NE(own, 0);
+    EXPECT_EQ(own, WindowToLanguageWindowID(external));
+    EXPECT_TRUE(LanguageWindowIDToWindow(own) == external);
     GetWindowParam(b.Link(), 2, found, reference);   // 0: no window, no area
     EXPECT_TRUE(found.IsNull());
     GetWindowParam(b.Link(), 3, found, reference);

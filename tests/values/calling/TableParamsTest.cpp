@@ -12,6 +12,7 @@
 #include "formeditor/VFormList.h"
 #include "interpreter/V8ZPointer.h"
 #include "tests/database/support/EngineTestBase.h"
+#include "values/calling/VCommandParams.h"
 #include "values/calling/VFormParams.h"
 #include "values/calling/VTableParams.h"
 
@@ -303,6 +304,36 @@ TEST_F(TableParams, FieldsAndTablesByNumbersOrByPointer)
     EXPECT_EQ(ParseTableByRefParam(link, 4, proxy), 5);
     EXPECT_EQ(proxy, nullptr);
     EXPECT_TRUE(errors.Numbers().empty());
+}
+
+// Table and field pointers returned as results read back as the same
+// table and field; the link's host database is the block's, and without a
+// database context there is no table context.
+TEST_F(TableParams, TableAndFieldPointerResultsAndTheLinkAccessors)
+{
+    returnFieldPointer(fCall.Link(), GetCritHandle(kInvoices), kRate);
+    LinkBuilder back;
+    back.Value(fCall.fResult);
+    fCall.fResult = Undefined();
+    returnTablePointer(fCall.Link(), GetCritHandle(kLines));
+    back.Value(fCall.fResult);
+    fCall.fResult = Undefined();
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = -1;
+    EXPECT_EQ(ParseFieldByRefParam(back.Link(), 1, proxy, field), 2);
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, kRate);
+    EXPECT_EQ(ParseFieldByRefParam(back.Link(), 2, proxy, field), 3);
+    EXPECT_EQ(proxy, GetCritHandle(kLines));
+    EXPECT_EQ(field, 0);
+
+    runtime8zLink* link = fCall.Link();
+    EXPECT_EQ(link->GetHostDatabase(), fDatabase.Get());
+    EXPECT_FALSE(link->IsHostDatabaseRemote());
+    EXPECT_FALSE(link->HostDatabaseClientNeedsByteSwap());
+    EXPECT_FALSE(link->IsDial8Z());
+    EXPECT_EQ(link->GetTableContext(kInvoices), nullptr);
+    EXPECT_EQ(link->GetTableContext(GetCritHandle(kInvoices)), nullptr);
 }
 
 TEST_F(TableParams, LanguageKindOfFields)
