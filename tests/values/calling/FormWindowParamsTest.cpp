@@ -20,6 +20,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/calling/VFormWindowParams.h"
+#include "values/calling/VLanguagePaths.h"
 
 using namespace dstest;
 using namespace ovak;
@@ -169,6 +170,13 @@ public:
 int gHidden = 0;
 void HideDebugger() { ++gHidden; }
 
+VWindow gDialogParent;
+bool CapturingDialog(const VLanguageFileDialogRequest& inRequest, VFilePath&)
+{
+    gDialogParent = inRequest.fParentWindow;
+    return false;
+}
+
 VWindow NewWindow(uint32_t inSerial, VRefPtr<VWindowData>& outData)
 {
     outData = AdoptRef(new VWindowData(inSerial, VRect(), VString("w"), 8, 0));
@@ -296,6 +304,20 @@ TEST(FormWindowParams, SheetsAttachToDocumentWindowsOfTheRunningBlock)
     entry.fWindow = document;
     EXPECT_TRUE(GetParentWindowForSheetWindow(&b.fContext) == document);
     EXPECT_TRUE(GetParentWindowForSystemDialog(&b.fContext) == document);
+    // The file dialogs of the file readers attach to it.
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    I8ZDialogPresenter::Current() = nullptr;
+    SetLanguageFileDialogRunner(&CapturingDialog);
+    b.Value(Text(""));
+    VFile* file = nullptr;
+    EXPECT_FALSE(RetainVFileParam_WithGetDialog(b.Link(), 1, VString("txt"), true, file, false, false));
+    EXPECT_TRUE(gDialogParent == document);
+    gDialogParent = VWindow();
+    EXPECT_FALSE(RetainVFileParam_WithPutDialog(b.Link(), 1, VString("txt"), false, file));
+    EXPECT_TRUE(gDialogParent == document);
+    gDialogParent = VWindow();
+    SetLanguageFileDialogRunner(nullptr);
+    I8ZDialogPresenter::Current() = presenter;
     entry.fWindow = palette;   // a floating palette: the dialog opens apart
     EXPECT_TRUE(GetParentWindowForSheetWindow(&b.fContext).IsNull());
     EXPECT_TRUE(GetParentWindowForSheetWindow(nullptr).IsNull());
