@@ -239,6 +239,7 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
     CDB8ZBaseContext* context = inTable != nullptr ? inTable->GetDB8ZBaseContext() : nullptr;
     if (table == nullptr || context == nullptr || inFormula == nullptr)
         return false;
+    const VDBRecordFormulaRun run(inContext);
 
     // The records to scan: the current selection for modes 1 and 2, every
     // record of the table otherwise.
@@ -326,6 +327,7 @@ bool dbq_QueryByFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext*
         outOutcome->fRanSequentially = false;
     if (dbq_QueryProducesEmptySelection(inSettings, inTable->GetDB8ZSelection()))
         return dbq_InstallQueryResult(inTable, inContext, inSettings, nullptr, outOutcome) == kDBQuery_OK;
+    const VDBRecordFormulaRun run(inContext);
     VRefPtr<CDB8ZQuery> query =
         dbq_Adopt(ConvertFormulaToDB8ZQuery(inContext, inFormula, inCount, inCells, inTable->GetDB8ZTable()));
     if (query) {
@@ -362,6 +364,7 @@ bool dbq_ApplyFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* i
     CDB8ZTable* table = inTable != nullptr ? inTable->GetDB8ZTable() : nullptr;
     if (table == nullptr || inFormula == nullptr)
         return false;
+    const VDBRecordFormulaRun run(inContext);
     VRefPtr<CDB8ZSet> locked = dbq_Adopt(table->NewSet());
     const int32_t stamp = inTable->GetSelectionStamp();
     const int32_t count = inTable->CountSelectedRecords();

@@ -37,6 +37,16 @@ class V8ZPointer : public ovak::IJSONObject, public ovak::IJSONBinaryObject {
 public:
     // A new pointer (one count for the caller) from a legacy record; null for
     // the nil record or when memory is short.
+    // A new pointer (one count for the caller) to a field, or to a table
+    // with field 0; null when memory is short.
+    static V8ZPointer* CreateFieldPointer(int16_t inTable, int16_t inField)
+    {
+        pointeurrec record;
+        std::memset(&record, 0, sizeof record);
+        std::memcpy(record.fName, &inField, sizeof(int16_t));   // offset 2 of the record
+        std::memcpy(record.fName + 2, &inTable, sizeof(int16_t));   // offset 4
+        return CreateFromLegacy(record);
+    }
     static V8ZPointer* CreateFromLegacy(const pointeurrec& inRecord)
     {
         if (IsNil(inRecord))

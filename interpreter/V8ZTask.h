@@ -185,6 +185,11 @@ public:
             --fSilentSections;
     }
 
+    // Set by the list form contexts while they draw the process's list
+    // forms; a modal dialog cannot open meanwhile.
+    bool IsDrawingListForm() const { return fDrawingListForm; }
+    void SetDrawingListForm(bool inDrawing) { fDrawingListForm = inDrawing; }
+
     // Requests of other processes, served by the process in CheckThingsToDo.
     void Abort();
     void AskToSleep(int32_t inMs);
@@ -221,6 +226,7 @@ protected:
     std::deque<V8ZCommand> fCommands;
     uint8_t fTraceFlag = 0;
     int32_t fSilentSections = 0;
+    bool fDrawingListForm = false;
 };
 
 class V8ZTaskConcrete : public V8ZTask {

@@ -14,6 +14,7 @@
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;
+class VFormContext;
 struct calcrec;
 
 class calcblock {
@@ -33,11 +34,17 @@ public:
                                                                                        : nullptr;
     }
 
+    // The form the block runs in (null outside forms) and the number of the
+    // form event it handles (0 none).
+    VFormContext* GetFormContext() const { return fFormContext; }
+
     VDBLanguageContext* fContext = nullptr;
     champvar_template<256>* fParameters = nullptr;
     int32_t fParameterCount = 0;
     calcrec** fCode = nullptr;
     int16_t fTable = 0;
+    VFormContext* fFormContext = nullptr;
+    int32_t fFormEvent = 0;
 };
 
 constexpr ovak::OsType kLanguageRuntimeComponent = ovak::FourCC("8ZRT");

@@ -58,6 +58,18 @@ public:
         return options | (GetTimesInMilliseconds() ? 4u : 0u);
     }
 
+    // Formulas applied to records (queries by formula, formulas applied to
+    // a selection) running in the process, counted by the owner context: a
+    // modal dialog cannot open while one runs.
+    int32_t GetRecordFormulaRuns() const { return GetParentOwner()->fRecordFormulaRuns; }
+    void EnterRecordFormulaRun() { ++GetParentOwner()->fRecordFormulaRuns; }
+    void LeaveRecordFormulaRun()
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (owner->fRecordFormulaRuns > 0)
+            --owner->fRecordFormulaRuns;
+    }
+
     // The interpreter's services of this context (variables, formulas);
     // a context without its own uses its owner's. Null when none is installed.
     VDBLanguageServices* GetServices() const
@@ -115,6 +127,27 @@ private:
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;
     bool fTimesInMilliseconds = false;
+    int32_t fRecordFormulaRuns = 0;
+};
+
+// Counts a formula applied to records for the length of a scope.
+class VDBRecordFormulaRun {
+public:
+    explicit VDBRecordFormulaRun(VDBLanguageContext* inContext) : fContext(inContext)
+    {
+        if (fContext != nullptr)
+            fContext->EnterRecordFormulaRun();
+    }
+    ~VDBRecordFormulaRun()
+    {
+        if (fContext != nullptr)
+            fContext->LeaveRecordFormulaRun();
+    }
+    VDBRecordFormulaRun(const VDBRecordFormulaRun&) = delete;
+    VDBRecordFormulaRun& operator=(const VDBRecordFormulaRun&) = delete;
+
+private:
+    VDBLanguageContext* fContext;
 };
 
 // Raises the formula-evaluation counter of a context's owner for a scope

@@ -367,6 +367,11 @@ int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned 
     return 0;
 }
 
+calcblock* VDBLanguageContext_interpreted::GetExecutingBlock() const
+{
+    return !fStack.empty() && fStack.back().fLink != nullptr ? fStack.back().fLink->fBlock : nullptr;
+}
+
 int VDBLanguageContext_interpreted::ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult)
 {
     return ExecuteFormulaWithParameters(inFormula, outResult, 0, nullptr);

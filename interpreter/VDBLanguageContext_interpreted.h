@@ -47,6 +47,8 @@ public:
     // The process's context of a table, through the database context
     // attached to this language context (made on demand), or null.
     VDBTableContext* GetTableContext(int16_t inTable) override;
+    // The block of the top frame of the call stack, or null.
+    calcblock* GetExecutingBlock() const override;
 
     // The interpreted context behind a language context, or null.
     static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext);

@@ -11,6 +11,7 @@
 #include "values/ChampVar.h"
 
 struct calcrec;
+class calcblock;
 class VDBTableContext;
 
 // Attributes of a variable reported by GetVariable.
@@ -64,4 +65,7 @@ public:
 
     // The process's context of a table, or null.
     virtual VDBTableContext* GetTableContext(int16_t /*inTable*/) { return nullptr; }
+
+    // The execution block of the innermost method the context runs, or null.
+    virtual calcblock* GetExecutingBlock() const { return nullptr; }
 };

@@ -9,6 +9,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 
 namespace ovak {
 
@@ -41,12 +42,12 @@ void do_DBParam(runtime8zLink* inLink)
     VDBParamRequest request;
     int next = 1;
     int16_t table = 0;
-    if (datacmds::IsTableParam(inLink, 1, &table))
+    if (tableparams::IsTableParam(inLink, 1, &table))
         next = 2;
     request.fTable = table > 0 ? table : 1;
     request.fSelector = GetLongParam(inLink, next);
     request.fSet = set;
-    request.fDatabase = datacmds::Database(inLink);
+    request.fDatabase = tableparams::Database(inLink);
     request.fContext = valuecmds::Context(inLink);
     VString text;
     const int valueParam = next + 1;

@@ -18,6 +18,7 @@
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::coreruntime {
@@ -84,7 +85,7 @@ void do_setindex(runtime8zLink* inLink)
 {
     int16_t table = 0;
     int16_t field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     bool create = true;
     int32_t type = ix_kDefaultType;
@@ -124,7 +125,8 @@ void do_setindex(runtime8zLink* inLink)
 void do_CreateIndex(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0) {
         valuecmds::SetOK(inLink, false);
         return;

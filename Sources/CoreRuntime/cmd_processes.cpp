@@ -27,6 +27,7 @@
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormWindowParams.h"
 
 namespace ovak {
 
@@ -218,6 +219,7 @@ V8ZMethodCallParameters* proc_CreateParameters(runtime8zLink* inLink, int inFirs
 
 void do_newprocess(runtime8zLink* inLink)
 {
+    SyncThingsToForget(inLink);
     VString methodName;
     (void)GetStringParam(inLink, 1, methodName);
     // Up to 16 KiB of stack is raised to 16 KiB; 0 is the task layer's default.

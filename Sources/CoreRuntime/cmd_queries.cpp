@@ -35,6 +35,7 @@
 #include "values/FormulaHelpers8Z.h"
 #include "values/FormulaTokenize.h"
 #include "values/calling/VStandardDialogs.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSources.h"
 
 namespace ovak::coreruntime {
@@ -72,7 +73,7 @@ qry_ProcessState* qry_State(runtime8zLink* inLink)
 
 VDBTableContext_db8z_Table* qry_Table(runtime8zLink* inLink, int16_t inTable)
 {
-    return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+    return dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(inTable));
 }
 
 // After a query run for destination 3: the number found goes to the
@@ -198,7 +199,7 @@ struct qry_Call {
 bool qry_Begin(runtime8zLink* inLink, qry_Call& outCall)
 {
     valuecmds::SetOK(inLink, false);
-    outCall.fTable = datacmds::ParseFirstTableParam(inLink, true, &outCall.fNext);
+    outCall.fNext = ParseFirstTableParam(inLink, outCall.fTable, true);
     if (outCall.fTable == 0)
         return false;
     outCall.fContext = qry_Table(inLink, outCall.fTable);
@@ -216,7 +217,7 @@ constexpr uint32_t qry_kEditorVirtualNames = 8;
 bool EditQuery(runtime8zLink* inLink, int16_t inTable, bool inRestrictToSelection, int16_t* ioScope,
                calcrec*** outFormula)
 {
-    return qed::EditQuery(GetCritHandle(datacmds::Database(inLink), inTable), outFormula, ioScope,
+    return qed::EditQuery(GetCritHandle(tableparams::Database(inLink), inTable), outFormula, ioScope,
                           inRestrictToSelection, qry_kEditorVirtualNames, nullptr);
 }
 
@@ -253,13 +254,13 @@ void do_Query(runtime8zLink* inLink)
     bool accumulate = false;
     if (count >= e + 2) {
         int16_t fieldTable = 0, field = 0;
-        if (!datacmds::GetFieldParam(inLink, e, true, &fieldTable, &field))
+        if (!tableparams::GetTableFieldParam(inLink, e, true, &fieldTable, &field))
             return;
         uint8_t comparison = kQueryLine_Equal;
         (void)ParseComparisonOperator(inLink, e + 1, &comparison);
         accumulate = count >= e + 3 && qry_Operator(inLink, e + 3) == stmultiplie;
         const Cell* value = qry_Cell(inLink, e + 2);
-        VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), fieldTable);
+        VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), fieldTable);
         std::unique_ptr<VValueSingle> converted =
             value != nullptr ? qry_ValueForField(*value, proxy, field) : nullptr;
         if (!converted) {
@@ -339,7 +340,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     uint8_t logical = 1;
     const int e = ParseLogicalOperator(inLink, next, &logical);
     int16_t fieldTable = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, e, true, &fieldTable, &field))
+    if (!tableparams::GetTableFieldParam(inLink, e, true, &fieldTable, &field))
         return;
     VString pathText;
     (void)GetStringParam(inLink, e + 1, pathText);
@@ -347,7 +348,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     (void)ParseComparisonOperator(inLink, e + 2, &comparison);
     const Cell* value = qry_Cell(inLink, e + 3);
     const bool accumulate = qry_Operator(inLink, e + 4) == stmultiplie;
-    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), fieldTable);
+    VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), fieldTable);
     short length = 0;
     std::vector<VString> path = qry_SplitPath(pathText);
     if (VDB8ZTableProxy::GetFieldKind(proxy, field, &length, true) != CV_Object || path.empty() || value == nullptr) {
@@ -462,7 +463,7 @@ void do_QueryWithArray(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VDataSource* ds = CreateDataSource(inLink, 2, true);
     if (ds == nullptr) {
@@ -472,7 +473,7 @@ void do_QueryWithArray(runtime8zLink* inLink)
     Cell array;
     BuildEmptyCV(CV_Undefined, 0, &array);
     const bool read = ds->GetValue(array) == kDS_OK;
-    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), table);
     short length = 0;
     const unsigned char kind = VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false);
     if (!read || !qry_ArrayFitsField(array.fKind, kind)) {
@@ -504,7 +505,7 @@ void do_FindKey(runtime8zLink* inLink)
 {
     returnLong(inLink, -1);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
     const Cell* source = qry_Cell(inLink, 2);
@@ -522,7 +523,7 @@ void do_FindKey(runtime8zLink* inLink)
         ds->Release();
         value = copy;
     }
-    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), table);
     std::unique_ptr<VValueSingle> key = qry_ValueForField(value, proxy, field);
     DisposeCV(&value);
     if (!key) {
@@ -550,7 +551,7 @@ bool qry_AddSortField(runtime8zLink* inLink, std::vector<VDBSortLine>& ioLines, 
         datacmds::RaiseError(inLink, qry_kErrTooManySorts);
         return false;
     }
-    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), inTable);
+    VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), inTable);
     short length = 0;
     const unsigned char kind = VDB8ZTableProxy::GetFieldKind(proxy, inField, &length, false);
     // Pictures, subtables and BLOBs cannot be sort criteria.
@@ -570,10 +571,11 @@ void do_tri(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    int16_t table = datacmds::ParseFirstTableParam(inLink, false, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, false);
     if (table == 0) {
         int16_t field = 0;
-        if (!datacmds::GetFieldParam(inLink, 1, false, &table, &field)) {
+        if (!tableparams::GetTableFieldParam(inLink, 1, false, &table, &field)) {
             datacmds::RaiseError(inLink, qry_kErrNoTable);
             return;
         }
@@ -592,7 +594,7 @@ void do_tri(runtime8zLink* inLink)
     const int count = inLink->fParameterCount;
     for (int i = next; i <= count; ++i) {
         int16_t fieldTable = 0, field = 0;
-        if (!datacmds::IsFieldParam(inLink, i, &fieldTable, &field)) {
+        if (!tableparams::IsFieldParam(inLink, i, &fieldTable, &field)) {
             if (qry_Operator(inLink, i) == stmultiplie && i == count) {
                 accumulate = true;
                 break;
@@ -629,7 +631,7 @@ void do_tri(runtime8zLink* inLink)
     // run: the pending lines are consumed by it anyway.
     VSortLines edited;
     if (tableState.fSortLines.empty() && inLink->fCommandNumber == 49) {
-        ok = qed::EditSorts(GetCritHandle(datacmds::Database(inLink), table), edited, qry_kEditorVirtualNames,
+        ok = qed::EditSorts(GetCritHandle(tableparams::Database(inLink), table), edited, qry_kEditorVirtualNames,
                             nullptr);
         if (ok && edited.Count() > 0)
             ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), edited.ToSortLines());
@@ -648,7 +650,8 @@ void do_triparformule(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     VDBTableContext_db8z_Table* context = qry_Table(inLink, table);
@@ -701,7 +704,7 @@ void do_triparformule(runtime8zLink* inLink)
             int16_t field = 0, fieldTable = 0;
             std::memcpy(&field, first->payload, 2);
             std::memcpy(&fieldTable, first->payload + 2, 2);
-            line.fTable = GetCritHandle(datacmds::Database(inLink), fieldTable != 0 ? fieldTable : table);
+            line.fTable = GetCritHandle(tableparams::Database(inLink), fieldTable != 0 ? fieldTable : table);
             line.fField = field;
         } else {
             line.fFormula = formula;
@@ -828,9 +831,9 @@ void do_groupselect(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
-    VDB8ZTableProxy* proxy = GetCritHandle(datacmds::Database(inLink), table);
+    VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), table);
     VDB8ZTableProxy* oneTable = nullptr;
     short oneField = 0;
     if (proxy == nullptr || !GetFieldLinkDestination(proxy, field, &oneTable, &oneField) || oneTable == nullptr) {
@@ -849,13 +852,13 @@ void do_joinsel(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t from = 0, to = 0;
-    if (!datacmds::IsTableParam(inLink, 1, &from) || !datacmds::IsValidTable(inLink, from) ||
-        !datacmds::IsTableParam(inLink, 2, &to) || !datacmds::IsValidTable(inLink, to)) {
+    if (!tableparams::IsTableParam(inLink, 1, &from) || !tableparams::IsValidTable(inLink, from) ||
+        !tableparams::IsTableParam(inLink, 2, &to) || !tableparams::IsValidTable(inLink, to)) {
         datacmds::RaiseError(inLink, qry_kErrNoTable);
         return;
     }
     VDBTableContext_db8z_Table* context = qry_Table(inLink, to);
-    if (context == nullptr || datacmds::TableContext(inLink, from) == nullptr)
+    if (context == nullptr || inLink->GetTableContext(from) == nullptr)
         return;
     const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
     valuecmds::SetOK(inLink, dbd_RelateOneSelection(context, qry_Owner(inLink), from, settings));
@@ -866,7 +869,7 @@ void do_scanindex(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     const int32_t count = GetLongParam(inLink, 2);
     const bool ascending = qry_Operator(inLink, 3) != stinf;

@@ -18,21 +18,20 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 
 namespace ovak::coreruntime {
 
 namespace {
 
-using datacmds::ParseFirstTableParam;
-using datacmds::TableContext;
 
 VDBTableContext* rc_RequiredTable(runtime8zLink* inLink, int* outNext = nullptr)
 {
-    int next = 1;
-    int16_t table = ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    const int next = ParseFirstTableParam(inLink, table, true);
     if (outNext != nullptr)
         *outNext = next;
-    return table != 0 ? TableContext(inLink, table) : nullptr;
+    return table != 0 ? inLink->GetTableContext(table) : nullptr;
 }
 
 void do_general(runtime8zLink* inLink)
@@ -161,18 +160,18 @@ void do_readonlystate(runtime8zLink* inLink)
 void do_default(runtime8zLink* inLink)
 {
     int16_t table = 0;
-    if (datacmds::IsTableParam(inLink, 1, &table))
-        datacmds::SetDefaultTable(inLink, table);
+    if (tableparams::IsTableParam(inLink, 1, &table))
+        tableparams::SetDefaultTable(inLink, table);
 }
 
-void do_NoDefaultTable(runtime8zLink* inLink) { datacmds::SetDefaultTable(inLink, 0); }
+void do_NoDefaultTable(runtime8zLink* inLink) { tableparams::SetDefaultTable(inLink, 0); }
 
 void do_currentdeffile(runtime8zLink* inLink)
 {
-    const int16_t table = datacmds::GetDefaultTable(inLink);
+    const int16_t table = tableparams::GetDefaultTable(inLink);
     VRefPtr<V8ZPointer> pointer;
     if (table != 0)
-        pointer = VRefPtr<V8ZPointer>(datacmds::MakeFieldPointer(table, 0), false);
+        pointer = VRefPtr<V8ZPointer>(V8ZPointer::CreateFieldPointer(table, 0), false);
     returnPointer(inLink, pointer.Get());
 }
 

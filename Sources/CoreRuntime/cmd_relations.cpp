@@ -18,6 +18,7 @@
 #include "language/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 
 namespace ovak::coreruntime {
 
@@ -63,9 +64,9 @@ struct rel_Field {
 
 bool rel_GetRelationField(runtime8zLink* inLink, int inNumber, rel_Field& outField)
 {
-    if (!datacmds::GetFieldParam(inLink, inNumber, true, &outField.fTable, &outField.fField))
+    if (!tableparams::GetTableFieldParam(inLink, inNumber, true, &outField.fTable, &outField.fField))
         return false;
-    outField.fContext = datacmds::TableContext(inLink, outField.fTable);
+    outField.fContext = inLink->GetTableContext(outField.fTable);
     if (outField.fContext != nullptr)
         outField.fDestination = outField.fContext->GetLinkDestination(outField.fField, &outField.fDestinationField);
     if (outField.fDestination == nullptr) {
@@ -83,10 +84,10 @@ void do_charge(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
     if (inLink->fParameterCount == 0)
-        table = datacmds::GetDefaultTable(inLink);
-    else if (!datacmds::IsTableParam(inLink, 1, &table) && !datacmds::IsFieldParam(inLink, 1, &table, &field))
+        table = tableparams::GetDefaultTable(inLink);
+    else if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;
@@ -104,7 +105,7 @@ void do_charge(runtime8zLink* inLink)
     }
     const bool later = inLink->fCommandNumber == 44;
     int16_t choiceTable = 0, choiceField = 0;
-    if (inLink->fParameterCount < 2 || !datacmds::IsFieldParam(inLink, 2, &choiceTable, &choiceField)) {
+    if (inLink->fParameterCount < 2 || !tableparams::IsFieldParam(inLink, 2, &choiceTable, &choiceField)) {
         t->ActivateManyToOneLink(field, later);
         valuecmds::SetOK(inLink, true);
         return;
@@ -176,10 +177,10 @@ void do_retour(runtime8zLink* inLink)
 {
     int16_t table = 0, field = 0;
     if (inLink->fParameterCount == 0)
-        table = datacmds::GetDefaultTable(inLink);
-    else if (!datacmds::IsTableParam(inLink, 1, &table) && !datacmds::IsFieldParam(inLink, 1, &table, &field))
+        table = tableparams::GetDefaultTable(inLink);
+    else if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;
@@ -194,9 +195,9 @@ void do_retour(runtime8zLink* inLink)
 void do_retour_old(runtime8zLink* inLink)
 {
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
-    if (VDBTableContext* t = datacmds::TableContext(inLink, table))
+    if (VDBTableContext* t = inLink->GetTableContext(table))
         t->ActivateOneToManyLinks(field, true);
 }
 
@@ -208,8 +209,8 @@ void do_GetFieldAutomaticRelation(runtime8zLink* inLink)
     int32_t manyToOne = 0, oneToMany = 0;
     int16_t table = 0, field = 0;
     bool ok = false;
-    if (datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
-        if (VDBTableContext* t = datacmds::TableContext(inLink, table)) {
+    if (tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
+        if (VDBTableContext* t = inLink->GetTableContext(table)) {
             manyToOne = t->GetAutoAller(field);
             oneToMany = t->GetAutoRetour(field);
             if (manyToOne == 0 || oneToMany == 0) {
@@ -244,9 +245,9 @@ void do_SetFieldAutomaticRelation(runtime8zLink* inLink)
     if (manyToOne == 0 && oneToMany == 0)
         return;
     int16_t table = 0, field = 0;
-    if (!datacmds::IsTableParam(inLink, 1, &table) && !datacmds::IsFieldParam(inLink, 1, &table, &field))
+    if (!tableparams::IsTableParam(inLink, 1, &table) && !tableparams::IsFieldParam(inLink, 1, &table, &field))
         table = 0;
-    VDBTableContext* t = datacmds::TableContext(inLink, table);
+    VDBTableContext* t = inLink->GetTableContext(table);
     if (t == nullptr) {
         datacmds::RaiseError(inLink, rel_kErrNoTable);
         return;

@@ -26,6 +26,7 @@
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 
 namespace ovak::coreruntime {
@@ -65,12 +66,12 @@ sel_ProcessState* sel_State(runtime8zLink* inLink)
 
 VDBTableContext_db8z_Table* sel_Table(runtime8zLink* inLink, int16_t inTable)
 {
-    return dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, inTable));
+    return dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(inTable));
 }
 
 VDB8ZTableProxy* sel_Proxy(runtime8zLink* inLink, int16_t inTable)
 {
-    V8ZDatabase* database = datacmds::Database(inLink);
+    V8ZDatabase* database = tableparams::Database(inLink);
     return database != nullptr ? database->GetCritHandle(inTable) : nullptr;
 }
 
@@ -145,7 +146,7 @@ void do_arrtosel(runtime8zLink* inLink)
     const int last = keep ? inLink->fParameterCount - 1 : inLink->fParameterCount;
     for (int i = 2; i <= last; i += 2) {
         int16_t table = 0, field = 0;
-        if (!datacmds::IsFieldParam(inLink, i, &table, &field) || field == 0) {
+        if (!tableparams::IsFieldParam(inLink, i, &table, &field) || field == 0) {
             datacmds::RaiseError(inLink, sel_kErrFieldExpected);
             continue;
         }
@@ -199,8 +200,8 @@ void do_seltoarray(runtime8zLink* inLink)
     bool accepted = true;
     for (int i = first; i < last; i += 2) {
         int16_t table = 0, field = 0;
-        if (!datacmds::IsFieldParam(inLink, i, &table, &field) &&
-            !(datacmds::IsTableParam(inLink, i, &table) && datacmds::IsValidTable(inLink, table))) {
+        if (!tableparams::IsFieldParam(inLink, i, &table, &field) &&
+            !(tableparams::IsTableParam(inLink, i, &table) && tableparams::IsValidTable(inLink, table))) {
             datacmds::RaiseError(inLink, sel_kErrFieldExpected);
             accepted = false;
             break;
@@ -251,7 +252,7 @@ void do_builddistinct(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VDB8ZTableProxy* proxy = sel_Proxy(inLink, table);
     if (proxy != nullptr && proxy->IsSubTableProxy() && !VDB8ZTableProxy::IsFieldIndexed(proxy, field)) {
@@ -293,7 +294,7 @@ void do_DistinctAttributePaths(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VRefPtr<VDataSource> paths = sel_Source(inLink, 2, false);
     VDBTableContext_db8z_Table* context = sel_Table(inLink, table);
@@ -310,7 +311,7 @@ void do_DistinctAttributeValues(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0, field = 0;
-    if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field))
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VString path;
     (void)GetStringParam(inLink, 2, path);
@@ -347,7 +348,7 @@ bool sel_AddFieldProperty(VJSONObject* ioTemplate, VDB8ZTableProxy* inProxy, int
 {
     VString name;
     VDB8ZTableProxy::GetFieldName(inProxy, inField, name);
-    V8ZPointer* pointer = datacmds::MakeFieldPointer(inTable, inField);
+    V8ZPointer* pointer = V8ZPointer::CreateFieldPointer(inTable, inField);
     if (pointer == nullptr)
         return false;
     VJSONObject* object = pointer->NewJSONObject();
@@ -365,7 +366,7 @@ void do_SelectionToJSON(runtime8zLink* inLink)
     returnString(inLink, VString());
     valuecmds::SetOK(inLink, false);
     int16_t table = 0;
-    if (!datacmds::IsTableParam(inLink, 1, &table) || !datacmds::IsValidTable(inLink, table)) {
+    if (!tableparams::IsTableParam(inLink, 1, &table) || !tableparams::IsValidTable(inLink, table)) {
         datacmds::RaiseError(inLink, 5);
         return;
     }
@@ -376,7 +377,7 @@ void do_SelectionToJSON(runtime8zLink* inLink)
     VRefPtr<VJSONObject> model;
     int16_t ignoredTable = 0, ignoredField = 0;
     if (inLink->fParameterCount == 2 && GetParamKind(inLink, 2) == CV_Object &&
-        !datacmds::IsFieldParam(inLink, 2, &ignoredTable, &ignoredField)) {
+        !tableparams::IsFieldParam(inLink, 2, &ignoredTable, &ignoredField)) {
         VJSONValue value;
         GetParamJSONValue(inLink, 2, value);
         model = VRefPtr<VJSONObject>(value.GetObject());
@@ -399,7 +400,7 @@ void do_SelectionToJSON(runtime8zLink* inLink)
             bool lastValid = false;
             for (int i = 2; i <= inLink->fParameterCount; ++i) {
                 int16_t fieldTable = 0, field = 0;
-                lastValid = datacmds::IsFieldParam(inLink, i, &fieldTable, &field) && field != 0 &&
+                lastValid = tableparams::IsFieldParam(inLink, i, &fieldTable, &field) && field != 0 &&
                             fieldTable == table;
                 if (!lastValid) {
                     datacmds::RaiseError(inLink, sel_kErrFieldExpected);
@@ -424,7 +425,7 @@ void do_JSONToSelection(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int16_t table = 0;
-    if (!datacmds::IsTableParam(inLink, 1, &table) || !datacmds::IsValidTable(inLink, table))
+    if (!tableparams::IsTableParam(inLink, 1, &table) || !tableparams::IsValidTable(inLink, table))
         return;
     VString text;
     (void)GetStringParam(inLink, 2, text);

@@ -11,6 +11,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormWindowParams.h"
 
 namespace ovak {
 
@@ -35,6 +36,7 @@ int32_t sem_CurrentProcess()
 
 void do_semaphore(runtime8zLink* inLink)
 {
+    SyncThingsToForget(inLink);
     VString name;
     (void)GetStringParam(inLink, 1, name);
     int32_t ticks = 0;
@@ -65,6 +67,7 @@ void do_clearsem(runtime8zLink* inLink)
 
 void do_CheckSema(runtime8zLink* inLink)
 {
+    SyncThingsToForget(inLink);
     VString name;
     (void)GetStringParam(inLink, 1, name);
     VString stored;

@@ -23,6 +23,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
@@ -101,7 +102,8 @@ int32_t set_CurrentRecord(VDBTableContext* inTable)
 void do_createset(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
@@ -110,7 +112,7 @@ void do_createset(runtime8zLink* inLink)
         set_Raise(inLink, ens_createemptyset(owner, name, table));
         return;
     }
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     const int32_t position = context->GetCurrentSelectedRecordNumber();
@@ -137,11 +139,12 @@ void do_cardinal(runtime8zLink* inLink)
 void do_addtoset(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     const int32_t record = set_CurrentRecord(context);
@@ -180,11 +183,12 @@ void do_melangeset(runtime8zLink* inLink)
 void do_reducesel(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const int32_t count = GetLongParam(inLink, next);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
     context->ReduceCurrentSelection(count < 0 ? 0 : count);
@@ -201,7 +205,8 @@ void do_namedselection(runtime8zLink* inLink)
         case 332: err = sel_useselect(owner, set_Name(inLink, 1), true); break;
         default: {
             int next = 1;
-            const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+            int16_t table = 0;
+            next = ParseFirstTableParam(inLink, table, true);
             if (table == 0)
                 return;
             const VString name = set_Name(inLink, next);
@@ -297,7 +302,8 @@ void do_loadset(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
@@ -428,13 +434,14 @@ bool set_RecordsOfArray(VDataSource* inSource, std::vector<int32_t>& outRecords)
 void do_SelOrSetFromArray(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, true);
     VString name;
     (void)GetStringOptParam(inLink, next + 1, name);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr || context->GetDB8ZTable() == nullptr)
         return;
     std::vector<int32_t> records;
@@ -504,7 +511,7 @@ void do_SetToArrayBoolean(runtime8zLink* inLink)
     // One element per record number: as many as the table has records, and
     // at least up to the set's highest record so that no member is lost.
     int32_t count = 0;
-    VDBTableContext* context = datacmds::TableContext(inLink, set->GetTableNumber());
+    VDBTableContext* context = inLink->GetTableContext(set->GetTableNumber());
     if (context != nullptr && context->GetDB8ZTable() != nullptr) {
         VError err = VE_OK;
         count = context->GetDB8ZTable()->CountRecords(context->GetDB8ZBaseContext(), err);
@@ -541,13 +548,14 @@ void do_SetToArrayBoolean(runtime8zLink* inLink)
 void do_SelToArrayLongint(runtime8zLink* inLink)
 {
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, true, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, false);
     VString name;
     const bool named = GetStringOptParam(inLink, next + 1, name);
-    VDBTableContext* context = datacmds::TableContext(inLink, table);
+    VDBTableContext* context = inLink->GetTableContext(table);
     if (!ds || context == nullptr) {
         (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
         return;
@@ -593,9 +601,10 @@ void do_CopyUserSet(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
     int next = 1;
-    const int16_t table = datacmds::ParseFirstTableParam(inLink, false, &next);
+    int16_t table = 0;
+    next = ParseFirstTableParam(inLink, table, false);
     const VString name = set_NameOrUserSet(inLink, next);
-    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? datacmds::TableContext(inLink, table)
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? inLink->GetTableContext(table)
                                                                          : nullptr);
     VNamedSet* user = context != nullptr ? context->GetUserSet(false) : nullptr;
     if (user == nullptr)
@@ -610,7 +619,7 @@ void do_HighlightRecords(runtime8zLink* inLink)
     VString name(set_kUserSet);
     int16_t table = 0;
     int next = 1;
-    if (datacmds::IsTableParam(inLink, 1, &table))
+    if (tableparams::IsTableParam(inLink, 1, &table))
         next = 2;
     if (inLink->fParameterCount >= next && !set_IsStar(inLink, next)) {
         (void)GetStringOptParam(inLink, next, name);
@@ -626,7 +635,7 @@ void do_HighlightRecords(runtime8zLink* inLink)
         datacmds::RaiseError(inLink, set_kErrOtherTable);
         return;
     }
-    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(datacmds::TableContext(inLink, set->GetTableNumber()));
+    auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(inLink->GetTableContext(set->GetTableNumber()));
     VNamedSet* user = context != nullptr ? context->GetUserSet(true) : nullptr;
     if (user == nullptr)
         return;

@@ -20,6 +20,7 @@
 #include "values/ArrayStats.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::coreruntime {
@@ -84,11 +85,11 @@ void do_sommoy(runtime8zLink* inLink)
     if (sta_IsFieldOperand(inLink)) {
         int16_t table = 0;
         int16_t field = 0;
-        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+        if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
             valuecmds::SetOK(inLink, false);
             return;
         }
-        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        VDBTableContext* t = inLink->GetTableContext(table);
         if (t == nullptr) {
             valuecmds::SetOK(inLink, true);
             return;
@@ -140,11 +141,11 @@ void do_stati(runtime8zLink* inLink)
     if (sta_IsFieldOperand(inLink)) {
         int16_t table = 0;
         int16_t field = 0;
-        if (!datacmds::GetFieldParam(inLink, 1, true, &table, &field)) {
+        if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
             returnReal(inLink, 0);
             return;
         }
-        VDBTableContext* t = datacmds::TableContext(inLink, table);
+        VDBTableContext* t = inLink->GetTableContext(table);
         int16_t length = 0;
         if (t == nullptr || !sta_IsNumericKind(t->GetFieldKind(field, &length))) {
             datacmds::RaiseError(inLink, sta_kErrNotNumeric);

@@ -44,9 +44,9 @@ bool st_IsNumeric(uint8_t inKind)
 // The proxy of a table that is neither missing nor trashed, or null.
 VDB8ZTableProxy* st_LiveTable(runtime8zLink* inLink, int32_t inTable)
 {
-    if (inTable < 1 || inTable > 32767 || !datacmds::IsValidTable(inLink, int16_t(inTable)))
+    if (inTable < 1 || inTable > 32767 || !tableparams::IsValidTable(inLink, int16_t(inTable)))
         return nullptr;
-    VDB8ZTableProxy* proxy = datacmds::Database(inLink)->GetCritHandle(int16_t(inTable));
+    VDB8ZTableProxy* proxy = tableparams::Database(inLink)->GetCritHandle(int16_t(inTable));
     return proxy != nullptr && !proxy->IsTrashed() ? proxy : nullptr;
 }
 
@@ -63,12 +63,12 @@ bool st_ResolvePointer(runtime8zLink* inLink, int inNumber, int16_t* outTable, i
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
     std::memcpy(outField, bytes + 2, sizeof(int16_t));
     std::memcpy(outTable, bytes + 4, sizeof(int16_t));
-    return datacmds::IsValidTable(inLink, *outTable);
+    return tableparams::IsValidTable(inLink, *outTable);
 }
 
 void do_countfiles(runtime8zLink* inLink)
 {
-    V8ZDatabase* db = datacmds::Database(inLink);
+    V8ZDatabase* db = tableparams::Database(inLink);
     returnLong(inLink, db != nullptr ? db->GetLastTableNo() : 0);
 }
 
@@ -80,7 +80,7 @@ void do_file(runtime8zLink* inLink)
     const bool byNumber = st_IsNumeric(GetParamKind(inLink, 1));
     if (byNumber) {
         int32_t n = GetLongParam(inLink, 1);
-        if (n < 1 || n > 32767 || !datacmds::IsValidTable(inLink, int16_t(n))) {
+        if (n < 1 || n > 32767 || !tableparams::IsValidTable(inLink, int16_t(n))) {
             datacmds::RaiseError(inLink, st_kErrBadNumber);
             return;
         }
@@ -92,11 +92,11 @@ void do_file(runtime8zLink* inLink)
             return;
         }
     }
-    VDB8ZTableProxy* proxy = datacmds::Database(inLink)->GetCritHandle(table);
+    VDB8ZTableProxy* proxy = tableparams::Database(inLink)->GetCritHandle(table);
     switch (command) {
         case 252:
             if (byNumber) {
-                VRefPtr<V8ZPointer> p(datacmds::MakeFieldPointer(table, 0), false);
+                VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, 0), false);
                 returnPointer(inLink, p.Get());
             } else {
                 returnLong(inLink, table);
@@ -124,7 +124,7 @@ void do_field(runtime8zLink* inLink)
         int32_t t = GetLongParam(inLink, 1);
         int32_t f = GetLongParam(inLink, 2);
         VDB8ZTableProxy* proxy =
-            t >= 1 && t <= 32767 && datacmds::IsValidTable(inLink, int16_t(t)) ? datacmds::Database(inLink)->GetCritHandle(int16_t(t)) : nullptr;
+            t >= 1 && t <= 32767 && tableparams::IsValidTable(inLink, int16_t(t)) ? tableparams::Database(inLink)->GetCritHandle(int16_t(t)) : nullptr;
         if (proxy == nullptr || f < 1 || f > proxy->GetFieldCount() || !proxy->FieldExists(int16_t(f))) {
             datacmds::RaiseError(inLink, st_kErrBadNumber);
             return;
@@ -138,7 +138,7 @@ void do_field(runtime8zLink* inLink)
     }
     if (command == 253) {
         if (byNumber) {
-            VRefPtr<V8ZPointer> p(datacmds::MakeFieldPointer(table, field), false);
+            VRefPtr<V8ZPointer> p(V8ZPointer::CreateFieldPointer(table, field), false);
             returnPointer(inLink, p.Get());
         } else {
             returnLong(inLink, field);
@@ -147,7 +147,7 @@ void do_field(runtime8zLink* inLink)
     }
     VString name;
     if (field != 0)
-        VDB8ZTableProxy::GetFieldName(datacmds::Database(inLink)->GetCritHandle(table), field, name);
+        VDB8ZTableProxy::GetFieldName(tableparams::Database(inLink)->GetCritHandle(table), field, name);
     returnString(inLink, name);
 }
 
@@ -163,10 +163,10 @@ void do_fieldattribute(runtime8zLink* inLink)
             table = 0;
     } else {
         int32_t t = GetLongParam(inLink, 1);
-        table = t >= 1 && t <= 32767 && datacmds::IsValidTable(inLink, int16_t(t)) ? int16_t(t) : 0;
+        table = t >= 1 && t <= 32767 && tableparams::IsValidTable(inLink, int16_t(t)) ? int16_t(t) : 0;
         field = GetShortParam(inLink, 2);
     }
-    VDB8ZTableProxy* proxy = table != 0 ? datacmds::Database(inLink)->GetCritHandle(table) : nullptr;
+    VDB8ZTableProxy* proxy = table != 0 ? tableparams::Database(inLink)->GetCritHandle(table) : nullptr;
     int16_t length = 0;
     const int32_t kind = proxy != nullptr ? VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false) : 0;
     const int count = inLink->fParameterCount;
@@ -184,11 +184,11 @@ void do_fieldattribute(runtime8zLink* inLink)
 void do_gettableproperties(runtime8zLink* inLink)
 {
     int16_t table = 0;
-    if (!datacmds::IsTableParam(inLink, 1, &table) || !datacmds::IsValidTable(inLink, table)) {
+    if (!tableparams::IsTableParam(inLink, 1, &table) || !tableparams::IsValidTable(inLink, table)) {
         datacmds::RaiseError(inLink, 5);
         return;
     }
-    VDB8ZTableProxy* proxy = datacmds::Database(inLink)->GetCritHandle(table);
+    VDB8ZTableProxy* proxy = tableparams::Database(inLink)->GetCritHandle(table);
     const bool flags[5] = {!proxy->IsVisible(), proxy->IsTriggerOnSaveNew(), proxy->IsTriggerOnSaveExisting(),
                            proxy->IsTriggerOnDelete(), proxy->IsTriggerOnLoad()};
     for (int i = 2; i <= inLink->fParameterCount && i <= 6; ++i)
@@ -305,7 +305,7 @@ bool st_ReadTitleArrays(runtime8zLink* inLink, int inNumber, std::vector<VString
 
 V8ZDatabase_engine* st_TitlesOwner(runtime8zLink* inLink)
 {
-    return dynamic_cast<V8ZDatabase_engine*>(datacmds::Database(inLink));
+    return dynamic_cast<V8ZDatabase_engine*>(tableparams::Database(inLink));
 }
 
 // The structures a setter changes: the first, and the second with "*".
@@ -344,7 +344,7 @@ void do_setfiletitles(runtime8zLink* inLink)
     // No titles at all: every table shows its own name again, in number
     // order (an empty title reads as the name; field titles are kept).
     if (entries.empty()) {
-        V8ZDatabase* database = datacmds::Database(inLink);
+        V8ZDatabase* database = tableparams::Database(inLink);
         for (int16_t n = 1; database != nullptr && n <= database->GetLastTableNo(); ++n)
             if (VDB8ZTableProxy* proxy = st_LiveTable(inLink, n))
                 entries.push_back({VString(), proxy});
@@ -457,8 +457,8 @@ void do_getfieldtitles(runtime8zLink* inLink)
 int st_FieldByReference(runtime8zLink* inLink, VDB8ZTableProxy*& outProxy, int16_t& outField)
 {
     int16_t table = 0;
-    if (datacmds::IsFieldParam(inLink, 1, &table, &outField)) {
-        outProxy = datacmds::Database(inLink)->GetCritHandle(table);
+    if (tableparams::IsFieldParam(inLink, 1, &table, &outField)) {
+        outProxy = tableparams::Database(inLink)->GetCritHandle(table);
         return 2;
     }
     return ParseFieldByRefParam(inLink, 1, outProxy, outField);

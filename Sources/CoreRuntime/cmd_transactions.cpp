@@ -10,12 +10,13 @@
 #include "database/VDBNestedTransactions.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 
 namespace ovak::coreruntime {
 
 namespace {
 
-bool tr_Nested(runtime8zLink* inLink) { return AreMultiLevelTransactionsAllowed(datacmds::Database(inLink)); }
+bool tr_Nested(runtime8zLink* inLink) { return AreMultiLevelTransactionsAllowed(tableparams::Database(inLink)); }
 
 void do_StartTransaction(runtime8zLink* inLink)
 {

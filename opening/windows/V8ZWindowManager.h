@@ -111,6 +111,7 @@ public:
     OsType fSavedKind = 0;
     VRefPtr<VValueBag> fSizeConstraints;
     std::optional<VString> fActivityToken;   // present while a form is shown
+    int32_t fExternalAreaRef = 0;   // a plug-in area's external window: the area's reference
 };
 
 class V8ZWindowManager : public VObject, public IWindowServerListener {

@@ -194,6 +194,11 @@ public:
 
     // Writes the WAL into the data file (wait: a full checkpoint).
     void Flush(bool inWait);
+    // Settles what a context released and the other contexts must forget,
+    // before a new process or a semaphore relies on the base's state. This
+    // engine frees released records and selections at once, so nothing is
+    // ever pending here.
+    void SyncThingsToForget(CDB8ZBaseContext* /*inContext*/) {}
     // True while a context holds a transaction.
     bool IsBusy() const;
     // Closes the data file and forgets the structure connection.

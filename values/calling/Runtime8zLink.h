@@ -11,10 +11,13 @@
 
 // The execution block lives with the interpreter (interpreter/VCalcBlock.h).
 class calcblock;
+class VDBTableContext;
 
 namespace ovak {
 
 using ::calcblock;
+class V8ZDatabase;
+class VDB8ZTableProxy;
 
 struct runtime8zLink {
     champvar_template<256>* fResult = nullptr;
@@ -25,6 +28,21 @@ struct runtime8zLink {
 
     int32_t GetCommandNumber() const { return fCommandNumber; }
     calcblock* GetCalcBlock() const { return fBlock; }
+
+    // The host of the calling code's database: the application's database
+    // and the built-in dialogs are their own hosts, a component's host is
+    // the database that loaded it. Null when there is none.
+    V8ZDatabase* GetHostDatabase() const;
+    // True on a remote client.
+    bool IsHostDatabaseRemote() const;
+    // True when the application's remote connection uses the other byte order.
+    bool HostDatabaseClientNeedsByteSwap() const;
+    // True when the calling code runs in the built-in dialogs.
+    bool IsDial8Z() const;
+    // The calling process's context of a table, made when missing; null
+    // when the block has no database context or the table none.
+    VDBTableContext* GetTableContext(VDB8ZTableProxy* inProxy) const;
+    VDBTableContext* GetTableContext(int16_t inTable) const;
 };
 
 // A command handler: every command of the language is one.

@@ -1,23 +1,37 @@
-// Form object targets, window parameters, the remote-client guard and the
-// clipboard: built on the parameter readers, the window functions of the
-// application and the headless pasteboard.
+// Form object targets and the objects they designate, window parameters
+// and the windows dialogs attach to, the command and modal-dialog guards,
+// the engine synchronisation and the clipboard: built on the parameter
+// readers, the running form, the window functions of the application and
+// the headless pasteboard.
 #include "values/calling/VFormWindowParams.h"
 
 #include <atomic>
 #include <mutex>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
+#include "design/VDebuggerWindow.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/runtime/VDragContext.h"
+#include "forms/runtime/VFormContext.h"
 #include "interpreter/V8ZPointer.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext.h"
+#include "interpreter/VDBLanguageServices.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/TokenFormat.h"
 #include "opening/V8ZDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VError.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/gui/VPasteboard.h"
+#include "plugins/V8ZExternalWindows.h"
+#include "values/ProcessNumbers8Z.h"
 #include "values/TextCollation.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
@@ -58,6 +72,7 @@ constexpr int32_t kErrForbiddenInComponent = -10511;
 constexpr int32_t kErrForbiddenOnRemote = -10513;
 constexpr OsType kClipboardCommand = FourCC("CLIP");
 constexpr uint32_t kClipboardDialogOptions = 0x48;
+constexpr int16_t kErrModalDialogRefused = 79;
 
 champvar_template<256>* fw_Cell(runtime8zLink* inLink, int inPosition)
 {
@@ -75,6 +90,14 @@ void fw_RaiseWithCommandName(runtime8zLink* inLink, int32_t inError)
     auto* error = new VErrorBase(LanguageErrorCode(inError));
     error->SetString("command_name", name);
     VErrorContext::Current().Push(error);
+}
+
+// The window of a block's data entry, or the null window.
+VWindow fw_DataEntryWindow(const calcblock* inBlock)
+{
+    VFormContext* form = inBlock != nullptr ? inBlock->GetFormContext() : nullptr;
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    return entry != nullptr ? entry->GetWindow() : VWindow();
 }
 
 }  // namespace
@@ -123,6 +146,37 @@ VFormObjectRef* ParseFirstFormObjectRefParam(runtime8zLink* inLink, int& outNext
     return new VFormObjectRef(name);
 }
 
+VFormObjectRef* RetainFindFirstFormObjectRef(runtime8zLink* inLink, VFormObject*& outObject, int& ioPosition)
+{
+    outObject = nullptr;
+    champvar_template<256>* token = nullptr;
+    VString name;
+    GetActionTarget(inLink, ioPosition, token, name);
+    VFormContext* form = inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    if (form == nullptr)
+        return nullptr;
+    // A token target was the cell just before the new position.
+    VFormObjectRef* ref = token != nullptr ? CreateFormObjectRefFromToken(inLink, ioPosition) : new VFormObjectRef(name);
+    if (ref == nullptr)
+        return nullptr;
+    VFormObjectIterator objects(form);
+    while (VFormObject* object = objects.Next()) {
+        if (object->MatchForReference(*ref)) {
+            outObject = object;
+            break;
+        }
+    }
+    return ref;
+}
+
+VFormObject* FindFirstFormObject(runtime8zLink* inLink, int& ioPosition)
+{
+    VFormObject* object = nullptr;
+    if (VFormObjectRef* ref = RetainFindFirstFormObjectRef(inLink, object, ioPosition))
+        ref->Release();
+    return object;
+}
+
 int32_t WindowToLanguageWindowID(const VWindow& inWindow)
 {
     return Get8ZWindowID(inWindow);
@@ -136,6 +190,11 @@ VWindow LanguageWindowIDToWindow(int32_t inReference)
     return window;
 }
 
+void returnWindowRef(runtime8zLink* inLink, const VWindow& inWindow)
+{
+    returnLong(inLink, WindowToLanguageWindowID(inWindow));
+}
+
 void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder)
 {
     gWindowStackFinder.store(inFinder);
@@ -143,6 +202,9 @@ void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder)
 
 VWindow GetFrontMost8ZWindow(runtime8zLink* inLink)
 {
+    // The built-in dialogs run without window stacks of their own.
+    if (inLink != nullptr && inLink->IsDial8Z())
+        return fw_DataEntryWindow(inLink != nullptr ? inLink->fBlock : nullptr);
     VProcessWindowStackFinder finder = gWindowStackFinder.load();
     VWindowStack* stack = finder != nullptr ? finder(inLink) : nullptr;
     return stack != nullptr ? stack->GetTopWindow() : VWindow();
@@ -156,9 +218,58 @@ void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int
     if (GetLongOptParam(inLink, inNumber, reference)) {
         outReference = reference;
         outWindow = LanguageWindowIDToWindow(reference);
+        if (outWindow.IsNull())
+            outWindow = findextwindarea(processid(), reference);
         return;
     }
+    closetrace();
     outWindow = GetFrontMost8ZWindow(inLink);
+}
+
+VWindow GetParentWindowForSheetWindow(VDBLanguageContext* inContext)
+{
+    VDBLanguageServices* services = inContext != nullptr ? inContext->GetParentOwner()->GetServices() : nullptr;
+    VWindow window = fw_DataEntryWindow(services != nullptr ? services->GetExecutingBlock() : nullptr);
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    if (window.IsNull() || manager == nullptr || manager->GetWindowLevel(window) != kWindowLevel_Document)
+        return VWindow();
+    return window;
+}
+
+VWindow GetParentWindowForSystemDialog(VDBLanguageContext* inContext)
+{
+    return GetParentWindowForSheetWindow(inContext);
+}
+
+bool IsModalDialogOK(runtime8zLink* inLink)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process == nullptr)
+        return true;
+    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
+    if (block != nullptr && block->fFormEvent == kFormEvent_DragOver) {
+        VDragContext* drag = GetApplicationDragContext();
+        if (drag != nullptr && !drag->GetCanOpenWindowOnDragOver())
+            return false;
+    }
+    VDBLanguageContext* context = block != nullptr && block->GetLanguageContext() != nullptr
+                                      ? block->GetLanguageContext()
+                                      : process->GetLanguageContext();
+    if (process->IsDrawingListForm() || (context != nullptr && context->GetRecordFormulaRuns() > 0)) {
+        SyntaxError(block, kErrModalDialogRefused);
+        return false;
+    }
+    return true;
+}
+
+void SyncThingsToForget(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context =
+        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBBaseContext* base = context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+    if (engine != nullptr && engine->GetBase() != nullptr)
+        engine->GetBase()->SyncThingsToForget(engine);
 }
 
 bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
@@ -172,8 +283,7 @@ bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
 
 bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink)
 {
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (host == nullptr || !host->IsRemote())
+    if (inLink == nullptr || !inLink->IsHostDatabaseRemote())
         return true;
     fw_RaiseWithCommandName(inLink, kErrForbiddenOnRemote);
     return false;
@@ -181,6 +291,8 @@ bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink)
 
 VPasteboard& GetScrap()
 {
+    if (VDragContext* drag = GetApplicationDragContext())
+        return drag->GetScrap();
     return VPasteboard::Get();
 }
 

@@ -1,8 +1,11 @@
 // Shared readers of the interface commands: form object targets (an object
-// name after the operator '*', or the variable or field an object shows),
-// window parameters (a language window reference, the process's front-most
-// window by default), the guard of commands a remote client may not run,
-// and the pasteboard the clipboard commands work on.
+// name after the operator '*', or the variable or field an object shows)
+// and the objects they designate in the running form, window parameters (a
+// language window reference, the process's front-most window by default)
+// and the windows dialogs attach to, the guards of commands a component or
+// a remote client may not run and of modal dialogs, the engine
+// synchronisation before processes and semaphores, and the pasteboard the
+// clipboard commands work on.
 // Thread rule: runs in the language process that called the command.
 #pragma once
 
@@ -17,6 +20,7 @@
 
 class V8ZPointer;
 class VDBLanguageContext;
+class VFormObject;
 
 namespace ovak {
 class VIntlMgr;
@@ -57,19 +61,46 @@ void GetActionTarget(runtime8zLink* inLink, int& ioPosition, champvar_template<2
 VFormObjectRef* ParseFirstFormObjectRefParam(runtime8zLink* inLink, int& outNext);
 // A new reference for a target cell (a variable or field), or null.
 VFormObjectRef* CreateFormObjectRefFromToken(runtime8zLink* inLink, int inNumber);
+// Reads the target at the position and, when the calling code runs in a
+// form, finds the first object of the form (in the form's order) that the
+// target designates: outObject, null when none. Returns the reference (one
+// count for the caller), or null outside a form; the position has advanced
+// in every case.
+VFormObjectRef* RetainFindFirstFormObjectRef(runtime8zLink* inLink, VFormObject*& outObject, int& ioPosition);
+// The same, giving only the object (not retained), or null.
+VFormObject* FindFirstFormObject(runtime8zLink* inLink, int& ioPosition);
 
 // Windows.
 int32_t WindowToLanguageWindowID(const VWindow& inWindow);
 VWindow LanguageWindowIDToWindow(int32_t inReference);
+// The window's language reference as the command's longint result.
+void returnWindowRef(runtime8zLink* inLink, const VWindow& inWindow);
 // The calling process's window stack comes from the process services; the
 // finder is installed by them (none: no window stack).
 using VProcessWindowStackFinder = VWindowStack* (*)(runtime8zLink* inLink);
 void SetProcessWindowStackFinder(VProcessWindowStackFinder inFinder);
-// The top window of the calling process's window stack, or the null window.
+// The front-most window of the calling code: in the built-in dialogs, the
+// window of the block's data entry; elsewhere the top window of the calling
+// process's window stack. The null window when there is none.
 VWindow GetFrontMost8ZWindow(runtime8zLink* inLink);
-// An optional window reference in parameter n (the front-most window when
-// absent); outReference is the number read (0 when absent).
+// An optional window reference in parameter n: the window with that
+// language reference, else the calling process's external window of the
+// plug-in area with that reference. Absent, the debugger's window is hidden
+// and the front-most window is taken. outReference is the number read (0
+// when absent).
 void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int32_t& outReference);
+// The window a sheet opened by the process of that context attaches to: the
+// data-entry window of the block the context's owner runs, when that window
+// is at the document level; else the null window (a separate window).
+VWindow GetParentWindowForSheetWindow(VDBLanguageContext* inContext);
+// The window the system's file dialogs attach to (the same window).
+VWindow GetParentWindowForSystemDialog(VDBLanguageContext* inContext);
+
+// Whether the calling process may open a modal dialog now: not while a drag
+// passes over a form object that forbids windows (false, no error), nor
+// while the process draws a list form or applies a formula to records
+// (error 79). True in a thread that runs no language process.
+[[nodiscard]] bool IsModalDialogOK(runtime8zLink* inLink);
 
 // Guards. False (error -10511 with "command_name") when the calling code
 // runs in a component that may not act on its host from commands.
@@ -78,9 +109,14 @@ void GetWindowParam(runtime8zLink* inLink, int inNumber, VWindow& outWindow, int
 // remote client's.
 [[nodiscard]] bool CheckForbiddenCommandFromRemote(runtime8zLink* inLink);
 
-// Clipboard: the pasteboard the clipboard commands work on, and the
-// request to show the clipboard (the application command "CLIP" posted to
-// the front document window's process, else the front process).
+// Asks the engine base of the calling code's database context to settle
+// the things its contexts must forget; nothing without such a context.
+void SyncThingsToForget(runtime8zLink* inLink);
+
+// Clipboard: the pasteboard the clipboard commands work on (the drag's
+// while a drag and drop is in progress), and the request to show the
+// clipboard (the application command "CLIP" posted to the front document
+// window's process, else the front process).
 VPasteboard& GetScrap();
 void openscrap();
 // The handler of that command: brings the open clipboard dialog forward or

@@ -14,6 +14,7 @@
 #include "platform/core/VPercentDecoding.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormWindowParams.h"
 #include "values/datasources/VDataSources.h"
 
 namespace ovak {
@@ -90,6 +91,13 @@ void lp_SetDocument(runtime8zLink* inLink, const VString& inPath)
     VRefPtr<VDataSource> document =
         AdoptRef<VDataSource>(new VDataSource_variable(inLink->fBlock->GetLanguageContext(), 1, VString("Document"), 0));
     (void)document->SetString(inPath);
+}
+
+// The window the calling code's file dialogs attach to.
+VWindow lp_ParentWindow(runtime8zLink* inLink)
+{
+    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
+    return GetParentWindowForSystemDialog(block != nullptr ? block->GetLanguageContext() : nullptr);
 }
 
 // Runs an open or save dialog: true with the chosen full path. Headless, or
@@ -318,6 +326,7 @@ bool RetainVFileParam_WithGetDialog(runtime8zLink* inLink, const VString& inName
         VLanguageFileDialogRequest request;
         request.fFileKind = inFileKind;
         request.fOptions = inPathMode ? 0x41u : 0u;
+        request.fParentWindow = lp_ParentWindow(inLink);
         VFilePath chosen;
         if (lp_RunFileDialog(request, chosen) && chosen.IsFile()) {
             file = AdoptRef(new VFile(chosen));
@@ -364,6 +373,7 @@ bool RetainVFileParam_WithPutDialog(runtime8zLink* inLink, int inNumber, const V
         VLanguageFileDialogRequest request;
         request.fSave = true;
         request.fFileKind = inFileKind;
+        request.fParentWindow = lp_ParentWindow(inLink);
         VFilePath chosen;
         if (!lp_RunFileDialog(request, chosen) || !chosen.IsFile()) {
             lp_SetDocument(inLink, VString());

@@ -11,6 +11,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VString.h"
+#include "platform/gui/VWindow.h"
 #include "values/calling/Runtime8zLink.h"
 
 namespace ovak {
@@ -68,7 +69,7 @@ struct VLanguageFileDialogRequest {
     bool fSave = false;
     VString fFileKind;
     uint32_t fOptions = 0;   // 0x01 | 0x40: a path that need not exist
-    void* fParentWindow = nullptr;
+    VWindow fParentWindow;   // the window the dialog attaches to (null: a window of its own)
     VFilePath fStartFolder;   // where the dialog starts; none: its own choice
 };
 using VLanguageFileDialogRunner = bool (*)(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath);

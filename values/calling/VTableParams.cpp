@@ -395,6 +395,41 @@ bool PeekFieldToken(runtime8zLink* inLink, int inNumber, int16_t& outTable, int1
     return true;
 }
 
+bool IsTableParam(runtime8zLink* inLink, int inNumber, int16_t* outTable)
+{
+    int16_t table = 0, field = 0;
+    if (!PeekFieldToken(inLink, inNumber, table, field) || field != 0)
+        return false;
+    *outTable = table;
+    return true;
+}
+
+bool IsFieldParam(runtime8zLink* inLink, int inNumber, int16_t* outTable, int16_t* outField)
+{
+    int16_t table = 0, field = 0;
+    if (!PeekFieldToken(inLink, inNumber, table, field) || field <= 0)
+        return false;
+    *outTable = table != 0 ? table : tp_BlockTable(inLink);
+    *outField = field;
+    return true;
+}
+
+bool GetTableFieldParam(runtime8zLink* inLink, int inNumber, bool inRequired, int16_t* outTable, int16_t* outField)
+{
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = 0;
+    if (GetFieldParam(inLink, inNumber, proxy, field, false) && !proxy->IsSubTableProxy()) {
+        *outTable = proxy->GetTableNumber();
+        *outField = field;
+        return true;
+    }
+    *outTable = 0;
+    *outField = 0;
+    if (inRequired)
+        SyntaxError(inLink != nullptr ? inLink->fBlock : nullptr, 2);
+    return false;
+}
+
 int16_t GetDefaultTable(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = tp_Context(inLink);

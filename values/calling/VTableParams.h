@@ -77,6 +77,18 @@ VDB8ZTableProxy* TableProxy(runtime8zLink* inLink, int16_t inTable);
 // parameter is not a field or table reference. The table is the token's.
 bool PeekFieldToken(runtime8zLink* inLink, int inNumber, int16_t& outTable, int16_t& outField);
 
+// The table-number forms of the readers, for commands that address tables
+// by number. Parameter n is a table reference (field 0), with the token's
+// own table number (0 when it was written without one).
+bool IsTableParam(runtime8zLink* inLink, int inNumber, int16_t* outTable);
+// Parameter n is a field reference; a field written without its table
+// takes the block's table. No resolution or validity check is made.
+bool IsFieldParam(runtime8zLink* inLink, int inNumber, int16_t* outTable, int16_t* outField);
+// GetFieldParam with the table as a number: a field reached through a
+// subtable path has no table number of its own and is refused like a
+// table (error 2 when required); the outputs are then 0.
+bool GetTableFieldParam(runtime8zLink* inLink, int inNumber, bool inRequired, int16_t* outTable, int16_t* outField);
+
 // The default table of the process (0: none); kept per outermost language
 // context and forgotten when that context's database context changes.
 int16_t GetDefaultTable(runtime8zLink* inLink);

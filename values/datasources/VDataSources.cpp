@@ -528,6 +528,11 @@ void VDataSource_field::TouchStamp()
         r->TouchField(fField);
 }
 
+V8ZPointer* VDataSource_field::RetainSourcePointer()
+{
+    return fTable != nullptr ? V8ZPointer::CreateFieldPointer(fTable->GetTableNumber(), fField) : nullptr;
+}
+
 // ====================================================================== element
 
 VDataSource_element::VDataSource_element(VDataSource* inParent, EIndexingMode inMode, int32_t inIndex,

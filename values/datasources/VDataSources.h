@@ -130,6 +130,7 @@ public:
     VDBLanguageContext* GetLanguageContext() override;
     uint32_t GetStamp() override;
     void TouchStamp() override;
+    V8ZPointer* RetainSourcePointer() override;
     calcrec** CreateFormula() override;
 
 private:

@@ -25,6 +25,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
+#include "interpreter/VDBLanguageServices.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
@@ -444,6 +445,54 @@ TEST_F(QueriesTest, ArraysToAndFromTheSelection)
     ASSERT_TRUE(dbarr_SelectionToArrays(fProcess.Get(), {{&ages.fCell, people, 2}}, 0, -1));
     EXPECT_EQ(GetLongFromArray(ages.fCell, 3), 9);
     EXPECT_FALSE(dbarr_ArraysToSelection(fProcess.Get(), {}));
+}
+
+namespace {
+
+// Services that note, at each run, how many formulas applied to records
+// their context counts.
+class CountingServices : public VDBLanguageServices {
+public:
+    explicit CountingServices(VDBLanguageContext* inContext) : fContext(inContext) {}
+    bool GetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint16_t*, uint32_t*) override
+    {
+        return false;
+    }
+    int SetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint32_t, const bool*,
+                    const uint32_t*) override
+    {
+        return -1;
+    }
+    int ExecuteFormula(calcrec**, champvar_template<256>* outResult) override
+    {
+        fSeen.push_back(fContext->GetRecordFormulaRuns());
+        if (outResult != nullptr) {
+            BuildEmptyCV(CV_Bool, 0, outResult);
+            outResult->fPayload[0] = 1;
+        }
+        return 0;
+    }
+    VDBLanguageContext* fContext;
+    std::vector<int32_t> fSeen;
+};
+
+}  // namespace
+
+// While a formula runs on records (so that a modal dialog is refused), the
+// owner context counts it; the count is back to 0 afterwards.
+TEST_F(QueriesTest, FormulasRunOnRecordsAreCountedWhileTheyRun)
+{
+    VDBLanguageContext owner;
+    VDBLanguageContext nested(&owner);
+    CountingServices services(&owner);
+    nested.SetServices(&services);
+    calcrec** formula = Formula("[People]Age>3");
+    Select({1, 2});
+    EXPECT_TRUE(dbq_ApplyFormula(fTable, &nested, formula));
+    EXPECT_TRUE(dbq_QueryByFormulaSequentially(fTable, &nested, formula, Settings(0), nullptr));
+    EXPECT_EQ(services.fSeen.size(), 2u + 6u);
+    EXPECT_TRUE(std::all_of(services.fSeen.begin(), services.fSeen.end(), [](int32_t n) { return n == 1; }));
+    EXPECT_EQ(owner.GetRecordFormulaRuns(), 0);
 }
 
 TEST_F(QueriesTest, AFormulaAppliedToTheSelection)

@@ -3,7 +3,11 @@
 // failures to numbered language errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LinkBuilder.h"
+#include "interpreter/V8ZPointer.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VCommandParams.h"
@@ -172,6 +176,103 @@ TEST(CommandParams, WritersReachReferencesAndRefuseValues)
     EXPECT_EQ(w.Numbers(), Errors{45});
 }
 
+// Every typed writer: into a variable free to take the kind, the value of
+// its kind; into a value the caller did not let it write, 45; into a
+// variable fixed to a kind that cannot take it, the wrong-kind error of the
+// writer's own kind.
+TEST(CommandParams, EachWriterStoresItsKindOrRaisesByItsKind)
+{
+    VRefPtr<V8ZPointer> pointer;
+    {
+        pointeurrec r{};
+        r.fIsVariable = 1;
+        r.fKind = 1;
+        PascalName("vTarget", r.fName);
+        r.fIndex = -1;
+        pointer = AdoptRef(V8ZPointer::CreateFromLegacy(r));
+    }
+    const datum day{1, 2, 2003};
+    struct Case {
+        const char* fName;
+        std::function<void(runtime8zLink*, int)> fWrite;
+        uint8_t fKind;
+        int fWrongKindError;
+    };
+    const Case cases[] = {
+        {"bool", [](runtime8zLink* l, int n) { SetBoolParam(l, n, true); }, CV_Bool, 55},
+        {"time", [](runtime8zLink* l, int n) { SetTimeParam(l, n, 3600); }, CV_Time, 54},
+        {"date", [&](runtime8zLink* l, int n) { SetDateParam(l, n, day); }, CV_Date, 32},
+        {"real", [](runtime8zLink* l, int n) { SetRealParam(l, n, 2.5); }, CV_Real, 7},
+        {"text", [](runtime8zLink* l, int n) { SetStringParam(l, n, VString("abc")); }, CV_StrUnicode, 8},
+        {"pointer", [&](runtime8zLink* l, int n) { SetPointerParam(l, n, pointer.Get()); }, CV_Pointer, 54},
+    };
+    for (const Case& c : cases) {
+        LinkBuilder b;
+        b.fServices.Define(1, "vFree", Undefined());
+        b.fServices.Define(1, "vFixed", Undefined(), kVarAttr_KindFixed);
+        BuildEmptyCV(CV_Blob, 0, &b.fServices.Find(1, "vFixed")->fValue);
+        b.Variable("vFree").Value(Long(1)).Variable("vFixed");
+        ErrorWatch w;
+        c.fWrite(b.Link(), 1);
+        EXPECT_EQ(b.fServices.Find(1, "vFree")->fValue.fKind, c.fKind) << c.fName;
+        EXPECT_TRUE(w.Numbers().empty()) << c.fName;
+        c.fWrite(b.Link(), 2);
+        c.fWrite(b.Link(), 7);
+        EXPECT_EQ(w.Numbers(), (Errors{45, 45})) << c.fName;
+        w.Reset();
+        c.fWrite(b.Link(), 3);
+        EXPECT_EQ(b.fServices.Find(1, "vFixed")->fValue.fKind, CV_Blob) << c.fName;
+        EXPECT_EQ(w.Numbers(), Errors{c.fWrongKindError}) << c.fName;
+    }
+}
+
+// The whole-value readers: a copy of the value (a reference's target's),
+// the pointer of a pointer value, and the value as JSON; a missing
+// parameter gives undefined and none, and leaves the JSON value as it was,
+// without error.
+TEST(CommandParams, WholeValuePointerAndJSONReaders)
+{
+    VRefPtr<V8ZPointer> pointer;
+    {
+        pointeurrec r{};
+        r.fIsVariable = 1;
+        r.fKind = 1;
+        PascalName("vTarget", r.fName);
+        r.fIndex = -1;
+        pointer = AdoptRef(V8ZPointer::CreateFromLegacy(r));
+    }
+    LinkBuilder b;
+    b.fServices.Define(1, "vCity", Text("Paris"));
+    b.fServices.Define(1, "vPointer", Undefined());
+    b.Variable("vCity").Value(Long(7)).Variable("vPointer");
+    ErrorWatch w;
+    SetPointerParam(b.Link(), 3, pointer.Get());
+
+    Cell copy = Undefined();
+    GetParamCV(b.Link(), 1, copy);
+    EXPECT_EQ(AsText(copy), "Paris");
+    effcv(&copy);
+    GetParamCV(b.Link(), 9, copy);
+    EXPECT_EQ(copy.fKind, CV_Undefined);
+
+    VRefPtr<V8ZPointer> read;
+    GetPointerParam(b.Link(), 3, read);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(V8ZPointer::Equal(&b.fContext, read.Get(), pointer.Get()));
+    GetPointerParam(b.Link(), 9, read);
+    EXPECT_FALSE(read);
+
+    VJSONValue json;
+    GetParamJSONValue(b.Link(), 2, json);
+    EXPECT_EQ(json.GetNumber(), 7);
+    GetParamJSONValue(b.Link(), 1, json);
+    ASSERT_NE(json.GetStringPtr(), nullptr);
+    EXPECT_EQ(json.GetStringPtr()->ToStdString(), "Paris");
+    GetParamJSONValue(b.Link(), 9, json);
+    ASSERT_NE(json.GetStringPtr(), nullptr);
+    EXPECT_TRUE(w.Numbers().empty());
+}
+
 TEST(CommandParams, BlobWritersAndReaders)
 {
     LinkBuilder b;
@@ -321,6 +422,52 @@ TEST(CommandParams, ResultsWriteInPlaceOrThroughTheValueSource)
     returnJSONValue(b.Link(), VJSONValue(VString("text")), CV_Text);
     EXPECT_EQ(b.fResult.fKind, CV_StrUnicode);
     EXPECT_TRUE(w.Numbers().empty());
+}
+
+// Every typed result: an undefined result cell takes the result's kind; a
+// result cell fixed to a kind that cannot take it raises the wrong-kind
+// error of the result's kind.
+TEST(CommandParams, EachResultGivesItsKindOrRaisesByItsKind)
+{
+    VRefPtr<V8ZPointer> pointer;
+    {
+        pointeurrec r{};
+        r.fIsVariable = 1;
+        r.fKind = 1;
+        PascalName("vTarget", r.fName);
+        r.fIndex = -1;
+        pointer = AdoptRef(V8ZPointer::CreateFromLegacy(r));
+    }
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONArray> array = AdoptRef(new VJSONArray());
+    const datum day{1, 2, 2003};
+    struct Case {
+        const char* fName;
+        std::function<void(runtime8zLink*)> fReturn;
+        uint8_t fKind;
+        int fWrongKindError;
+    };
+    const Case cases[] = {
+        {"real", [](runtime8zLink* l) { returnReal(l, 1.5); }, CV_Real, 7},
+        {"date", [&](runtime8zLink* l) { returnDate(l, day); }, CV_Date, 32},
+        {"time", [](runtime8zLink* l) { returnTime(l, 60); }, CV_Time, 54},
+        {"pointer", [&](runtime8zLink* l) { returnPointer(l, pointer.Get()); }, CV_Pointer, 54},
+        {"blob", [](runtime8zLink* l) { returnBlob(l, "abc", 3); }, CV_Blob, 54},
+        {"object", [&](runtime8zLink* l) { returnJSONObject(l, object.Get()); }, CV_Object, 54},
+        {"collection", [&](runtime8zLink* l) { returnJSONArray(l, array.Get()); }, CV_Collection, 54},
+    };
+    for (const Case& c : cases) {
+        LinkBuilder b;
+        ErrorWatch w;
+        c.fReturn(b.Link());
+        EXPECT_EQ(b.fResult.fKind, c.fKind) << c.fName;
+        EXPECT_TRUE(w.Numbers().empty()) << c.fName;
+        effcv(&b.fResult);
+        BuildEmptyCV(CV_Picture, 0, &b.fResult);
+        c.fReturn(b.Link());
+        EXPECT_EQ(b.fResult.fKind, CV_Picture) << c.fName;
+        EXPECT_EQ(w.Numbers(), Errors{c.fWrongKindError}) << c.fName;
+    }
 }
 
 TEST(CommandParams, DataSourceErrorsMapToLanguageErrors)

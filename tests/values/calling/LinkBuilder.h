@@ -164,6 +164,7 @@ public:
         auto it = fTables.find(inTable);
         return it != fTables.end() ? it->second : nullptr;
     }
+    calcblock* GetExecutingBlock() const override { return fExecuting; }
 
     // Declares a variable holding the value (the store takes it over).
     void Define(uint8_t inScope, const char* inName, Cell inValue, uint16_t inAttributes = 0)
@@ -188,6 +189,7 @@ public:
     int fRuns = 0;
     int fNextError = 0;
     Cell fNextResult = Undefined();
+    calcblock* fExecuting = nullptr;
 };
 
 inline void PascalName(const char* inName, unsigned char* outName)

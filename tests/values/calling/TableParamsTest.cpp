@@ -12,6 +12,7 @@
 #include "formeditor/VFormList.h"
 #include "interpreter/V8ZPointer.h"
 #include "tests/database/support/EngineTestBase.h"
+#include "values/calling/VCommandParams.h"
 #include "values/calling/VFormParams.h"
 #include "values/calling/VTableParams.h"
 
@@ -219,6 +220,27 @@ TEST_F(TableParams, FieldsResolveAgainstTheBlockTableAndFollowSubtablePaths)
     EXPECT_EQ(proxy, nullptr);
     EXPECT_FALSE(GetFieldParam(link, 6, proxy, field, false));
     EXPECT_EQ(errors.Numbers(), (std::vector<int>{2, 5, 5}));
+
+    // The table-number forms of the data commands: the block's table for a
+    // field without one; a field of a subtable has no table number of its
+    // own and is refused like a table.
+    errors.Reset();
+    int16_t table = 0;
+    EXPECT_TRUE(tableparams::IsFieldParam(link, 1, &table, &field));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_EQ(field, kNumber);
+    EXPECT_FALSE(tableparams::IsFieldParam(link, 3, &table, &field));
+    EXPECT_TRUE(tableparams::IsTableParam(link, 3, &table));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_FALSE(tableparams::IsTableParam(link, 1, &table));
+    EXPECT_TRUE(tableparams::GetTableFieldParam(link, 1, true, &table, &field));
+    EXPECT_EQ(table, kInvoices);
+    EXPECT_EQ(field, kNumber);
+    EXPECT_FALSE(tableparams::GetTableFieldParam(link, 2, true, &table, &field));
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(field, 0);
+    EXPECT_FALSE(tableparams::GetTableFieldParam(link, 3, false, &table, &field));
+    EXPECT_EQ(errors.Numbers(), (std::vector<int>{2}));
 }
 
 TEST_F(TableParams, SubtableReaders)
@@ -282,6 +304,36 @@ TEST_F(TableParams, FieldsAndTablesByNumbersOrByPointer)
     EXPECT_EQ(ParseTableByRefParam(link, 4, proxy), 5);
     EXPECT_EQ(proxy, nullptr);
     EXPECT_TRUE(errors.Numbers().empty());
+}
+
+// Table and field pointers returned as results read back as the same
+// table and field; the link's host database is the block's, and without a
+// database context there is no table context.
+TEST_F(TableParams, TableAndFieldPointerResultsAndTheLinkAccessors)
+{
+    returnFieldPointer(fCall.Link(), GetCritHandle(kInvoices), kRate);
+    LinkBuilder back;
+    back.Value(fCall.fResult);
+    fCall.fResult = Undefined();
+    returnTablePointer(fCall.Link(), GetCritHandle(kLines));
+    back.Value(fCall.fResult);
+    fCall.fResult = Undefined();
+    VDB8ZTableProxy* proxy = nullptr;
+    int16_t field = -1;
+    EXPECT_EQ(ParseFieldByRefParam(back.Link(), 1, proxy, field), 2);
+    EXPECT_EQ(proxy, GetCritHandle(kInvoices));
+    EXPECT_EQ(field, kRate);
+    EXPECT_EQ(ParseFieldByRefParam(back.Link(), 2, proxy, field), 3);
+    EXPECT_EQ(proxy, GetCritHandle(kLines));
+    EXPECT_EQ(field, 0);
+
+    runtime8zLink* link = fCall.Link();
+    EXPECT_EQ(link->GetHostDatabase(), fDatabase.Get());
+    EXPECT_FALSE(link->IsHostDatabaseRemote());
+    EXPECT_FALSE(link->HostDatabaseClientNeedsByteSwap());
+    EXPECT_FALSE(link->IsDial8Z());
+    EXPECT_EQ(link->GetTableContext(kInvoices), nullptr);
+    EXPECT_EQ(link->GetTableContext(GetCritHandle(kInvoices)), nullptr);
 }
 
 TEST_F(TableParams, LanguageKindOfFields)

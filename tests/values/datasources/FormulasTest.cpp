@@ -74,4 +74,19 @@ TEST(DataSourceFormulas, EachKindGivesTheTokensOfItsBinding)
 
     VDataSource_null none;
     EXPECT_EQ(none.CreateFormula(), nullptr);
+
+    // A value source gives a constant only for a kind the language writes
+    // as one: an array or a BLOB (the private value of an accessor) gives
+    // no formula.
+    for (uint8_t kind : {uint8_t(16), uint8_t(30)}) {
+        Cell cell;
+        BuildEmptyCV(kind, 0, &cell);
+        VDataSource_value value(&cell, false, 4);
+        EXPECT_EQ(value.CreateFormula(), nullptr) << int(kind);
+        effcv(&cell);
+    }
+    Cell text = Text("Paris");
+    VDataSource_value value(&text, false, 4);
+    EXPECT_EQ(Kinds(value.CreateFormula()), std::vector<int>{constante});
+    effcv(&text);
 }

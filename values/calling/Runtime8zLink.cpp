@@ -1,0 +1,67 @@
+// The accessors of a command call's link: the host database of the calling
+// code and what it is (remote, byte order, built-in dialogs), and the
+// calling process's table contexts.
+#include "values/calling/Runtime8zLink.h"
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/VCalcBlock.h"
+#include "interpreter/VDBLanguageContext.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "values/calling/VTableParams.h"
+
+namespace ovak {
+
+namespace {
+
+VDBBaseContext* rl_BaseContext(const runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+}
+
+}  // namespace
+
+V8ZDatabase* runtime8zLink::GetHostDatabase() const
+{
+    V8ZDatabase* database = tableparams::Database(const_cast<runtime8zLink*>(this));
+    if (database != nullptr && database->IsComponent())
+        return db_GetHostDatabase();
+    return database;
+}
+
+bool runtime8zLink::IsHostDatabaseRemote() const
+{
+    V8ZDatabase* host = GetHostDatabase();
+    return host != nullptr && host->IsRemote();
+}
+
+bool runtime8zLink::HostDatabaseClientNeedsByteSwap() const
+{
+    auto* application = dynamic_cast<V8ZDatabase_application*>(GetHostDatabase());
+    return application != nullptr && application->ClientNeedsByteSwap();
+}
+
+bool runtime8zLink::IsDial8Z() const
+{
+    return gDatabase_dial8z != nullptr && GetHostDatabase() == gDatabase_dial8z;
+}
+
+VDBTableContext* runtime8zLink::GetTableContext(VDB8ZTableProxy* inProxy) const
+{
+    VDBBaseContext* base = inProxy != nullptr ? rl_BaseContext(this) : nullptr;
+    return base != nullptr ? base->GetTableContext(inProxy, true) : nullptr;
+}
+
+VDBTableContext* runtime8zLink::GetTableContext(int16_t inTable) const
+{
+    VDBBaseContext* base = rl_BaseContext(this);
+    if (base == nullptr || !tableparams::IsValidTable(const_cast<runtime8zLink*>(this), inTable))
+        return nullptr;
+    return base->GetTableContext(inTable, true);
+}
+
+}  // namespace ovak
