@@ -664,6 +664,23 @@ bool calculLink::ParseParameter(int, champoper* out)
     }
     int16_t n;
     std::memcpy(&n, fToken->payload, 2);
+    // ${k} names the parameters from k on: it is passed as parameter -k.
+    if (n == -1 && PeekKind() == leftbracket) {
+        Next();
+        int32_t first = 0;
+        if (!ReadIndex(&first) || fToken->kind != rightbracket || first < 1 || first > 32767) {
+            if (!Failed())
+                syntax(ovak::kLangErr_IndexOutOfRange);
+            return false;
+        }
+        if (out != nullptr) {
+            std::memset(out, 0, sizeof(champoper));
+            out->kind = parametre;
+            const int16_t from = int16_t(-first);
+            std::memcpy(out->payload, &from, 2);
+        }
+        return true;
+    }
     if (n < 0 || fBlock == nullptr || n > fBlock->fParameterCount) {
         fPosition = save;
         return false;

@@ -167,3 +167,26 @@ TEST(VariableCommands, ChoosingAsAMethodLine)
     EXPECT_EQ(h.Text("vChoice"), "y");
     EXPECT_EQ(h.Text("vPast"), "");
 }
+
+// Declarations convert what a variable holds and fix its kind; a method's
+// parameters are redefined alike (${2}: the second and every later one); a
+// variant declaration leaves a new variable undefined and takes any value.
+TEST(VariableCommands, DeclarationsOfVariablesAndParameters)
+{
+    Harness h;
+    h.DeclareMethods({"declp", "declfew"});
+    h.AddMethod("declfew", "Declare longint($1)\nDeclare text(${2})\n$0:=Value to text($1)");
+    h.AddMethod("declp", "Declare longint($1)\nDeclare text(${2})\n$0:=Value to text(Value type($1))+\"/\"+"
+                         "Value to text(Value type($2))+\"/\"+Value to text(Value type($3))+\"/\"+$3+\"/\"+"
+                         "Value to text($1)");
+    ASSERT_EQ(h.Run("vR:=declp(2.5;1;\"x\")\nvFew:=declfew(3.5)\nDeclare string(8;vS)\nvS:=\"12\"\nDeclare picture(vPic)\n"
+                    "vPicKind:=Value type(vPic)\nSet variant type(vVar;vHeld)\nvNew:=Is undefined(vVar)\n"
+                    "Declare longint(vHeld)\nSet variant type(vHeld)\nvHeld:=\"free again\""),
+              0);
+    EXPECT_EQ(h.Text("vR"), "9/2/2/x/2") << "2.5 rounds half to even";
+    EXPECT_EQ(h.Text("vFew"), "4") << "${2} with one parameter redefines nothing";
+    EXPECT_EQ(h.Text("vS"), "12");
+    EXPECT_EQ(h.Real("vPicKind"), 3);
+    EXPECT_TRUE(h.Bool("vNew"));
+    EXPECT_EQ(h.Text("vHeld"), "free again");
+}
