@@ -190,3 +190,28 @@ TEST(VariableCommands, DeclarationsOfVariablesAndParameters)
     EXPECT_TRUE(h.Bool("vNew"));
     EXPECT_EQ(h.Text("vHeld"), "free again");
 }
+
+// Without a running form there is no Self, focused object, subform or form
+// event: the pointers are nil, the name empty, the event null, a method in
+// a subform does not run (OK false), and no error is raised.
+TEST(VariableCommands, FormObjectsOutsideAForm)
+{
+    Harness h;
+    h.AddMethod("inSubform", "<>vSubformRan:=True");
+    ASSERT_EQ(h.Run("vSelf:=Is null pointer(Object variable pointer)\n"
+                    "vFocus:=Is null pointer(Object variable pointer(1))\n"
+                    "vNamed:=Is null pointer(Pointer of object variable(3;\"field1\";\"sub\"))\n"
+                    "vName:=Focused object name(1)\nvEvent:=(Form event=Null value)\n<>vSubformRan:=False\n"
+                    "OK:=1\nCall method in subform(\"sub\";\"inSubform\")\nvSubformOK:=OK\n"
+                    "Declare text array(aWords;2)\nDeclare picture(vPicture)\nGet picture keywords(vPicture;aWords)\n"
+                    "vWords:=Array length(aWords)"),
+              0);
+    EXPECT_TRUE(h.Bool("vSelf"));
+    EXPECT_TRUE(h.Bool("vFocus"));
+    EXPECT_TRUE(h.Bool("vNamed"));
+    EXPECT_EQ(h.Text("vName"), "");
+    EXPECT_TRUE(h.Bool("vEvent"));
+    EXPECT_EQ(h.Real("vSubformOK"), 0);
+    EXPECT_FALSE(h.Bool("<>vSubformRan"));
+    EXPECT_EQ(h.Real("vWords"), 0) << "a picture without a keywords text gives no word";
+}
