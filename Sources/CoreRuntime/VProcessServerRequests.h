@@ -48,6 +48,17 @@ public:
     // front, a local polling process), unregistering it, the registered
     // clients with their values, and a method call for another client (the
     // connection adds the sender's network address).
+    // Variables of a server process: the request buffer (the server process
+    // number, the count of pairs, then each remote variable's definition,
+    // with the value to store when writing), sent with the database's ID
+    // (empty for the host database). Reading answers the bytes the server
+    // sent back: a 16-bit error code, then one value per pair.
+    [[nodiscard]] virtual bool ProcessVariablesOnServer(bool /*inReading*/, const VString& /*inDatabaseID*/,
+                                                        const void* /*inRequest*/, int32_t /*inSize*/,
+                                                        std::vector<char>& /*outAnswer*/)
+    {
+        return false;
+    }
     virtual void SetRegisterPolling(int32_t /*inTicks*/) {}
     [[nodiscard]] virtual bool RegisterClient(const VString& /*inName*/, bool /*inLocal*/) { return false; }
     [[nodiscard]] virtual bool UnregisterClient() { return false; }
