@@ -654,7 +654,7 @@ bool ev_OperatorFits(uint8_t inType, unsigned char inOp)
 
 }  // namespace
 
-bool calculLink::ParseParameter(int, champoper* out)
+bool calculLink::ParseParameter(int, champoper* out, bool inAnyNumber)
 {
     short save = fPosition;
     Next();
@@ -681,7 +681,7 @@ bool calculLink::ParseParameter(int, champoper* out)
         }
         return true;
     }
-    if (n < 0 || fBlock == nullptr || n > fBlock->fParameterCount) {
+    if (n < 0 || fBlock == nullptr || (n > fBlock->fParameterCount && !(inAnyNumber && n > 0))) {
         fPosition = save;
         return false;
     }
@@ -813,7 +813,8 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 fPosition = argStart;
                 champoper param;
                 const bool paramKind = e.fType == 20 || e.fType == 22 || e.fType == 23;
-                if (paramKind && ParseParameter(inNumber, &param) && (PeekKind() == virgule || PeekKind() == parend)) {
+                if (paramKind && ParseParameter(inNumber, &param, e.fType == 23) &&
+                    (PeekKind() == virgule || PeekKind() == parend)) {
                     slot.fKind = parametre;
                     std::memcpy(slot.fPayload, param.payload, 2);
                     accepted = true;

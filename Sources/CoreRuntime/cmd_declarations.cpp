@@ -4,6 +4,8 @@
 // marked as having a fixed kind, so that later assignments convert to it.
 // A method parameter named there is redefined the same way ($-k: every
 // parameter from k on); a variant declaration frees the kind again.
+#include <algorithm>
+
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageServices.h"
@@ -44,20 +46,18 @@ uint8_t decl_Kind(int32_t inCommand)
 
 // Redefines parameter n of the running method (every one from n on when
 // the token's number is negative); errors are reported and the walk goes on.
+// A parameter the method did not receive has nothing to redefine.
 void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
 {
     calcblock* block = inLink->fBlock;
+    const int32_t received = block != nullptr && block->HasParameters() ? block->fParameterCount : 0;
     int32_t first = cv_Get<int16_t>(inRef, 2);
     int32_t last = first;
     if (first < 0) {
         first = -first;
-        last = block != nullptr && block->HasParameters() ? block->fParameterCount : 0;
+        last = received;
     }
-    for (int32_t n = first; n <= last; ++n) {
-        if (block == nullptr || !block->HasParameters() || n < 1 || n > block->fParameterCount) {
-            (void)ReportDataSourceError(block, kDS_NoTarget, 0);
-            return;
-        }
+    for (int32_t n = std::max(first, 1); n <= std::min(last, received); ++n) {
         VDataSource_parameter parameter(block, n, 0);
         (void)ReportDataSourceError(block, parameter.Redefine(inKind, 0), 0);
     }

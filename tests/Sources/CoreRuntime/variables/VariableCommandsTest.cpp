@@ -215,3 +215,21 @@ TEST(VariableCommands, FormObjectsOutsideAForm)
     EXPECT_FALSE(h.Bool("<>vSubformRan"));
     EXPECT_EQ(h.Real("vWords"), 0) << "a picture without a keywords text gives no word";
 }
+
+// A method declares all its parameters at its top, whatever number it was
+// called with: a parameter it did not receive has nothing to redefine.
+TEST(VariableCommands, DeclaringParametersNotReceived)
+{
+    Harness h;
+    h.DeclareMethods({"declall"});
+    h.AddMethod("declall", "Declare longint($1)\nDeclare text($2;$3)\n$0:=Value to text(Parameter count)");
+    const struct {
+        const char* fLine;
+        const char* fCount;
+    } cases[] = {{"vR:=declall", "0"}, {"vR:=declall(1)", "1"}, {"vR:=declall(1;2)", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fLine);
+        ASSERT_EQ(h.Run(std::string("vR:=\"\"\n") + c.fLine), 0);
+        EXPECT_EQ(h.Text("vR"), c.fCount);
+    }
+}
