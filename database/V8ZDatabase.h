@@ -46,6 +46,7 @@ class V8ZProject;
 class V8ZRepository;
 class VMethodList;
 class V8ZUserLockManager;
+class VJSONObject;
 class VDB8ZTableProxy;
 class VFileSystemNamespace;
 class VPreferences;
@@ -353,6 +354,10 @@ public:
     VFormList* GetFormListOf(VDB8ZTableProxy* inTable) const;
     // The lock table of this database's design objects, made on first use.
     V8ZUserLockManager* GetUserLockManager() const;
+    // The language's shared storage object of this database (a shared
+    // object with a storage locker of its own), made on first use and kept
+    // while the database lives; retained for the caller, null without memory.
+    VJSONObject* RetainStorageObject() const;
     // Deletes a project method (its catalogue entry, then its code) under a
     // lock on the method, its comment and its list entry; false when the
     // method does not exist, the lock is refused, or its code could not be
@@ -411,6 +416,7 @@ private:
     VFormList* fProjectFormList = nullptr;   // owned
     mutable V8ZUserLockManager* fLockManager = nullptr;   // one reference, made on first use
     mutable std::mutex fLockManagerMutex;
+    mutable VJSONObject* fStorageObject = nullptr;   // one reference, made on first use
     void _ReleaseProject();
     std::map<std::string, SignalMail*> fSignals;   // by UTF-8 name, one reference each
     void _ReleaseSignals();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "platform/core/VJSONValue.h"
 #include "methods/VMethodInfo.h"
 
 namespace ovak {
@@ -15,6 +16,8 @@ V8ZDatabase::~V8ZDatabase()
     _ReleaseFileSystems();
     _ReleaseSignals();
     _ReleaseSettings();
+    if (fStorageObject != nullptr)
+        fStorageObject->Release();
 }
 
 void V8ZDatabase::GetComponents(std::vector<V8ZDatabase*>& outComponents) const

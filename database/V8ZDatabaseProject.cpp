@@ -17,6 +17,8 @@
 #include "methods/VMethodList.h"
 #include "methods/VMethodList_json.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VStorageLocker.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPreferences.h"
@@ -145,6 +147,21 @@ V8ZUserLockManager* V8ZDatabase::GetUserLockManager() const
     if (fLockManager == nullptr)
         fLockManager = V8ZUserLockManager::Create(const_cast<V8ZDatabase*>(this));
     return fLockManager;
+}
+
+VJSONObject* V8ZDatabase::RetainStorageObject() const
+{
+    std::lock_guard<std::mutex> guard(fLockManagerMutex);
+    if (fStorageObject == nullptr) {
+        VRefPtr<VStorageLocker> locker(new (std::nothrow) VStorageLocker, false);
+        VJSONObject* object = locker ? new (std::nothrow) VJSONObject : nullptr;
+        if (object == nullptr)
+            return nullptr;
+        object->SetStorage(locker.Get());
+        fStorageObject = object;
+    }
+    fStorageObject->Retain();
+    return fStorageObject;
 }
 
 bool V8ZDatabase::DeleteProjectMethod(int32_t inID)

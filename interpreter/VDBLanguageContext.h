@@ -93,26 +93,28 @@ public:
 
     // The flattened form of a variable reference that travels in value
     // buffers and streams. The base form is the scope byte followed by the
-    // name as a Pascal string (inSwap does not change it). Returns the number
-    // of bytes written to outBytes, or -1 when they do not fit in inRoom or
-    // the name is empty.
+    // name as a Pascal string (inSwap does not change it); an anonymous value
+    // (scope 3) has an empty name. Returns the number of bytes written to
+    // outBytes, or -1 when they do not fit in inRoom.
     int FlattenVariableName(uint8_t inScope, const unsigned char* inName, bool /*inSwap*/, unsigned char* outBytes,
                             int inRoom) const
     {
         int length = inName != nullptr ? inName[0] : 0;
-        if (length == 0 || length + 2 > inRoom)
+        if (length + 2 > inRoom)
             return -1;
         outBytes[0] = inScope;
-        std::memcpy(outBytes + 1, inName, size_t(length) + 1);
+        outBytes[1] = uint8_t(length);
+        if (length > 0)
+            std::memcpy(outBytes + 2, inName + 1, size_t(length));
         return length + 2;
     }
-    // Reads a flattened reference from at most inAvailable bytes: the scope,
-    // the name (a Pascal string into a 256-byte buffer) and the bytes used.
-    // False when the bytes do not hold a whole reference.
+    // Reads a flattened reference from at most inAvailable bytes: the scope
+    // (0 to 3), the name (a Pascal string into a 256-byte buffer) and the
+    // bytes used. False when the bytes do not hold a whole reference.
     bool UnflattenVariableName(const unsigned char* inBytes, int inAvailable, bool /*inSwap*/, int* outUsed,
                                uint8_t* outScope, unsigned char* outName) const
     {
-        if (inBytes == nullptr || inAvailable < 2 || inBytes[1] == 0 || inBytes[1] + 2 > inAvailable)
+        if (inBytes == nullptr || inAvailable < 3 || inBytes[0] > 3 || inBytes[1] + 2 > inAvailable)
             return false;
         *outScope = inBytes[0];
         std::memcpy(outName, inBytes + 1, size_t(inBytes[1]) + 1);

@@ -672,7 +672,7 @@ bool ev_OperatorFits(uint8_t inType, unsigned char inOp)
 
 }  // namespace
 
-bool calculLink::ParseParameter(int, champoper* out)
+bool calculLink::ParseParameter(int, champoper* out, bool inAnyNumber)
 {
     short save = fPosition;
     Next();
@@ -682,7 +682,24 @@ bool calculLink::ParseParameter(int, champoper* out)
     }
     int16_t n;
     std::memcpy(&n, fToken->payload, 2);
-    if (n < 0 || fBlock == nullptr || n > fBlock->fParameterCount) {
+    // ${k} names the parameters from k on: it is passed as parameter -k.
+    if (n == -1 && PeekKind() == leftbracket) {
+        Next();
+        int32_t first = 0;
+        if (!ReadIndex(&first) || fToken->kind != rightbracket || first < 1 || first > 32767) {
+            if (!Failed())
+                syntax(ovak::kLangErr_IndexOutOfRange);
+            return false;
+        }
+        if (out != nullptr) {
+            std::memset(out, 0, sizeof(champoper));
+            out->kind = parametre;
+            const int16_t from = int16_t(-first);
+            std::memcpy(out->payload, &from, 2);
+        }
+        return true;
+    }
+    if (n < 0 || fBlock == nullptr || (n > fBlock->fParameterCount && !(inAnyNumber && n > 0))) {
         fPosition = save;
         return false;
     }
@@ -814,7 +831,8 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 fPosition = argStart;
                 champoper param;
                 const bool paramKind = e.fType == 20 || e.fType == 22 || e.fType == 23;
-                if (paramKind && ParseParameter(inNumber, &param) && (PeekKind() == virgule || PeekKind() == parend)) {
+                if (paramKind && ParseParameter(inNumber, &param, e.fType == 23) &&
+                    (PeekKind() == virgule || PeekKind() == parend)) {
                     slot.fKind = parametre;
                     std::memcpy(slot.fPayload, param.payload, 2);
                     accepted = true;

@@ -106,7 +106,9 @@ private:
                                             std::vector<bool>& ioOwned);
     // True when the next token is a method parameter usable as a reference
     // (copied into out); the position moves past it only then.
-    [[nodiscard]] bool ParseParameter(int inCommand, champoper* out);
+    // A parameter token as a command argument; inAnyNumber also takes a
+    // parameter the method did not receive (one a declaration names).
+    [[nodiscard]] bool ParseParameter(int inCommand, champoper* out, bool inAnyNumber = false);
     // Raises error 59: no parameter type tried at this position fits.
     void errsyntax(const std::vector<uint8_t>& inTried);
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);

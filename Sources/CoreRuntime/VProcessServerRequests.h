@@ -1,10 +1,14 @@
-// What the process commands ask the server when the application is a
-// remote client: the client/server layer installs an implementation once
-// connected, and removes it at disconnection. Without one (or with a host
-// database that is not remote) the commands answer for the local processes.
+// What the process, semaphore and client-to-client commands ask the server
+// when the application is a remote client: the client/server layer installs
+// an implementation once connected, and removes it at disconnection; it
+// sends each request on the current process's connection. Without one (or
+// with a host database that is not remote) the commands answer for the
+// local processes and semaphores. A request that is not implemented fails.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/core/VString.h"
 
@@ -20,6 +24,54 @@ public:
     [[nodiscard]] virtual bool CountServerUserProcesses(int16_t& outCount) = 0;
     // The count of users connected to the server.
     [[nodiscard]] virtual bool CountConnectedUsers(int32_t& outCount) = 0;
+
+    // Whether the values buffers of the requests are byte-swapped.
+    virtual bool SwapsBytes() const { return false; }
+    // Starts the method in a new process on the server. inCount is the
+    // number of values in inValues (a value buffer), -1 when there is none;
+    // the answer is the server's process number.
+    [[nodiscard]] virtual bool RunOnServer(const VString& /*inMethod*/, const VString& /*inProcessName*/,
+                                           int32_t /*inStackSize*/, int16_t /*inCount*/, bool /*inUnique*/,
+                                           const void* /*inValues*/, int32_t /*inSize*/, int32_t& /*outNumber*/)
+    {
+        return false;
+    }
+    // The semaphore operation on the server (0 set, 1 set with time-out,
+    // 2 get owner, 3 clear) and its answer.
+    [[nodiscard]] virtual bool SemaphoreOnServer(const VString& /*inName*/, uint8_t /*inOperation*/,
+                                                 int32_t /*inTimeout*/, int32_t& /*outAnswer*/)
+    {
+        return false;
+    }
+    // Client-to-client calls: the polling period of the registration (in
+    // ticks), registering this client under a name (local mark: "$" in
+    // front, a local polling process), unregistering it, the registered
+    // clients with their values, and a method call for another client (the
+    // connection adds the sender's network address).
+    // Variables of a server process: the request buffer (the server process
+    // number, the count of pairs, then each remote variable's definition,
+    // with the value to store when writing), sent with the database's ID
+    // (empty for the host database). Reading answers the bytes the server
+    // sent back: a 16-bit error code, then one value per pair.
+    [[nodiscard]] virtual bool ProcessVariablesOnServer(bool /*inReading*/, const VString& /*inDatabaseID*/,
+                                                        const void* /*inRequest*/, int32_t /*inSize*/,
+                                                        std::vector<char>& /*outAnswer*/)
+    {
+        return false;
+    }
+    virtual void SetRegisterPolling(int32_t /*inTicks*/) {}
+    [[nodiscard]] virtual bool RegisterClient(const VString& /*inName*/, bool /*inLocal*/) { return false; }
+    [[nodiscard]] virtual bool UnregisterClient() { return false; }
+    [[nodiscard]] virtual bool GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& /*outClients*/)
+    {
+        return false;
+    }
+    [[nodiscard]] virtual bool ExecuteOnClient(const VString& /*inClient*/, const VString& /*inMethod*/,
+                                               int32_t /*inCount*/, const void* /*inValues*/, int32_t /*inSize*/,
+                                               const VString& /*inSender*/)
+    {
+        return false;
+    }
 };
 
 // Not owned; null removes it.

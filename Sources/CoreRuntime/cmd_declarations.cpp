@@ -2,6 +2,10 @@
 // each variable named in the parameters gets the declared kind, its value
 // converted (an undefined variable gets the kind's empty value), and is
 // marked as having a fixed kind, so that later assignments convert to it.
+// A method parameter named there is redefined the same way ($-k: every
+// parameter from k on); a variant declaration frees the kind again.
+#include <algorithm>
+
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageServices.h"
@@ -9,6 +13,7 @@
 #include "language/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSources.h"
 
 namespace ovak {
 
@@ -25,6 +30,8 @@ uint8_t decl_Kind(int32_t inCommand)
         case 282: case 283: case 352: return CV_Long;
         case 284: return CV_StrUnicode;
         case 285: return CV_Real;
+        case 286: return CV_Picture;
+        case 293: return CV_StrUnicode;   // texts are Unicode: the length is not kept
         case 301: return CV_Pointer;
         case 305: return CV_Bool;
         case 306: return CV_Time;
@@ -32,7 +39,27 @@ uint8_t decl_Kind(int32_t inCommand)
         case 604: return CV_Blob;
         case 1216: return CV_Object;
         case 1488: return CV_Collection;
+        case 1683: return CV_Variant;
         default: return 0;
+    }
+}
+
+// Redefines parameter n of the running method (every one from n on when
+// the token's number is negative); errors are reported and the walk goes on.
+// A parameter the method did not receive has nothing to redefine.
+void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
+{
+    calcblock* block = inLink->fBlock;
+    const int32_t received = block != nullptr && block->HasParameters() ? block->fParameterCount : 0;
+    int32_t first = cv_Get<int16_t>(inRef, 2);
+    int32_t last = first;
+    if (first < 0) {
+        first = -first;
+        last = received;
+    }
+    for (int32_t n = std::max(first, 1); n <= std::min(last, received); ++n) {
+        VDataSource_parameter parameter(block, n, 0);
+        (void)ReportDataSourceError(block, parameter.Redefine(inKind, 0), 0);
     }
 }
 
@@ -43,17 +70,27 @@ void do_DeclareVariables(runtime8zLink* inLink)
         VDBLanguageContext_interpreted::From(inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
     if (kind == 0 || context == nullptr)
         return;
-    for (int i = 0; i < inLink->fParameterCount; ++i) {
+    // "Declare string" takes the length first.
+    for (int i = inLink->fCommandNumber == 293 ? 1 : 0; i < inLink->fParameterCount; ++i) {
         const Cell* ref = inLink->fParameters[i];
         if (ref == nullptr || ref->fSpare != kParamMode_Reference)
             continue;
+        if (ref->fKind == parametre) {
+            decl_Parameter(inLink, *ref, kind);
+            continue;
+        }
         if (ref->fKind != variab && ref->fKind != localvar && ref->fKind != globglobvar)
-            continue;   // parameters keep the kind they were given
+            continue;
         const uint8_t scope = ref->fKind == localvar ? 0 : ref->fKind == variab ? 1 : 2;
         V8ZVariables::Entry* entry = context->FindVariable(scope, ref->fPayload, true);
         if (entry == nullptr) {
             zsyntax(-108, inLink);
             return;
+        }
+        // A variant keeps what it holds (undefined when new) and takes any kind.
+        if (kind == CV_Variant) {
+            entry->fAttributes &= ~kVarAttr_KindFixed;
+            continue;
         }
         if (entry->fValue.fKind != kind) {
             Cell converted;
@@ -61,7 +98,7 @@ void do_DeclareVariables(runtime8zLink* inLink)
             converted.fSpare = 0;
             if (!copycv_adjustetype_uninitialized(&entry->fValue, &converted, kind, 0, 0)) {
                 zsyntax(54, inLink);
-                return;
+                continue;
             }
             DisposeCV(&entry->fValue);
             entry->fValue = converted;
@@ -81,6 +118,7 @@ void InstallCommands_declarations()
         {285, &do_DeclareVariables}, {301, &do_DeclareVariables}, {305, &do_DeclareVariables},
         {306, &do_DeclareVariables}, {307, &do_DeclareVariables}, {352, &do_DeclareVariables},
         {604, &do_DeclareVariables}, {1216, &do_DeclareVariables}, {1488, &do_DeclareVariables},
+        {286, &do_DeclareVariables}, {293, &do_DeclareVariables}, {1683, &do_DeclareVariables},
     };
     AddCommandHandlers(kHandlers);
 }

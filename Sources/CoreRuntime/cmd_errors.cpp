@@ -1,13 +1,15 @@
 // The commands about errors and code run by name: the error-catching
 // method, throwing errors of the database's own code, assertions and their
 // switch, aborting, tracing, running a project method (or a language command) by
-// name, running a formula given as text and the name of a language command.
+// name (also in a subform), running a formula given as text and the name of
+// a language command.
 // The error machinery itself is the interpreter's; these handlers feed it.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -335,6 +337,11 @@ void do_CommandName(runtime8zLink* inLink)
     returnString(inLink, name);
 }
 
+// A method run in the form context of a subform object of the current
+// form. Forms do not run in this application, so no subform object is ever
+// found: nothing runs and OK is false, as for a missing object.
+void do_CallMethodInSubform(runtime8zLink* inLink) { valuecmds::SetOK(inLink, false); }
+
 }  // namespace
 
 void InstallCommands_errors()
@@ -344,7 +351,7 @@ void InstallCommands_errors()
         {1129, &do_Assert},          {1132, &do_Asserted},       {1130, &do_GetAssertEnabled},
         {1131, &do_SetAssertEnabled}, {156, &do_Abort},          {1007, &do_ExecuteMethod},
         {63, &do_exec},              {538, &do_CommandName},      {157, &do_Trace},
-        {158, &do_NoTrace},
+        {158, &do_NoTrace},          {1085, &do_CallMethodInSubform},
     };
     AddCommandHandlers(kHandlers);
 }

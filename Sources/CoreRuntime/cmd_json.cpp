@@ -4,6 +4,7 @@
 // reader options.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
@@ -14,6 +15,7 @@
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VLanguagePaths.h"
 #include "values/datasources/VDataSource.h"
 
 namespace ovak {
@@ -125,15 +127,19 @@ void do_JSONParseArray(runtime8zLink* inLink)
     source->Release();
 }
 
-// The folder of relative file references. The database's Resources folder
-// is not reachable from here, so without a "rootFolder" option file
-// references are refused and references inside the document still resolve.
+// The folder of relative file references: the "rootFolder" option (a path
+// in the language's syntax, relative ones from the database folder), else
+// the host database's Resources folder. Without either, file references are
+// refused and references inside the document still resolve.
 VFilePath json_RootFolder(const VJSONObject* inOptions)
 {
     VString root;
+    VRefPtr<VFolder> folder;
     if (inOptions != nullptr && inOptions->GetPropertyAsString(VString("rootFolder"), root) && !root.IsEmpty())
-        return VFilePath(root);
-    return VFilePath();
+        folder = AdoptRef(CreateVFolderFromLanguagePath(nullptr, root, false));
+    else if (V8ZDatabase* host = db_GetHostDatabase())
+        folder = AdoptRef(host->RetainResourcesFolder());
+    return folder ? folder->GetPath() : VFilePath();
 }
 
 void do_JSONValidate(runtime8zLink* inLink)

@@ -1,7 +1,7 @@
 // The object and collection commands of the language: creating plain and
 // shared objects and collections, setting, reading, testing and removing
-// properties of an object held in a variable, deep copies and the shared
-// identifier of an object's storage locker.
+// properties of an object held in a variable, deep copies, the shared
+// identifier of an object's storage locker and the database's storage object.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -9,7 +9,10 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"
@@ -83,6 +86,27 @@ void obj_NewCollection(runtime8zLink* inLink, bool inShared)
 
 void do_OBNew(runtime8zLink* inLink) { obj_NewObject(inLink, false); }
 void do_NewSharedObject(runtime8zLink* inLink) { obj_NewObject(inLink, true); }
+
+// The storage object of the database whose code calls: the database of
+// the running frame's code (a component's own), else the host database.
+void do_GetStorage(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = nullptr;
+    if (VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink)) {
+        const auto& frames = context->GetFrames();
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+            if (it->fLink == nullptr)
+                continue;
+            if (it->fDescriptor != nullptr)
+                database = it->fDescriptor->GetDatabase();
+            break;
+        }
+    }
+    if (database == nullptr)
+        database = db_GetHostDatabase();
+    VRefPtr<VJSONObject> storage(database != nullptr ? database->RetainStorageObject() : nullptr, false);
+    returnJSONObject(inLink, storage.Get());
+}
 void do_NewJSONArray(runtime8zLink* inLink) { obj_NewCollection(inLink, false); }
 void do_NewSharedCollection(runtime8zLink* inLink) { obj_NewCollection(inLink, true); }
 
@@ -466,7 +490,7 @@ void InstallCommands_objects()
         {1226, &do_JSONRemove}, {1224, &do_JSONGet},        {1230, &do_JSONGetType},
         {1231, &do_JSONIsDefined}, {1297, &do_JSONIsEmpty}, {1225, &do_JSONCopy},
         {1229, &do_JSONGetArray}, {1227, &do_JSONSetArray}, {1232, &do_JSONGetPropertyNames},
-        {1563, &do_ArrayToCollection}, {1562, &do_CollectionToArray},
+        {1563, &do_ArrayToCollection}, {1562, &do_CollectionToArray}, {1525, &do_GetStorage},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {{1564, &do_GetSharedID}};

@@ -3,11 +3,13 @@
 // ending workers, the current process's name and number, a process's state
 // and properties, the highest number in use, pausing, resuming and delaying
 // a process, finding one by name, the counts of user processes and users and
-// the activity of all processes. The processes, their numbers, the workers
-// and the task manager are the interpreter's process layer.
+// the activity of all processes; on a remote client, running a method on the
+// server and the client-to-client calls. The processes, their numbers, the
+// workers and the task manager are the interpreter's process layer.
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
@@ -26,6 +28,8 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
+#include "values/VariableBuffer.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormWindowParams.h"
 
@@ -505,6 +509,149 @@ void do_IsProcessStopped(runtime8zLink* inLink)
     returnBool(inLink, stopping);
 }
 
+// ---------------------------------------------------------------- client/server
+
+// Appends parameters inFirst onward to a value buffer, each under an
+// anonymous definition, skipping "*" (which sets outUnique when given).
+// The count of values written, or -1 when a value could not be written.
+int32_t cs_AppendValues(runtime8zLink* inLink, int inFirst, buffertemp* ioBuffer, bool* outUnique)
+{
+    int32_t count = 0;
+    for (int i = inFirst; i <= inLink->fParameterCount; ++i) {
+        if (outUnique != nullptr && valuecmds::IsStarParam(inLink, i)) {
+            *outUnique = true;
+            continue;
+        }
+        Cell value;
+        std::memset(&value, 0, sizeof value);
+        value.fKind = CV_Undefined;
+        GetParamCV(inLink, i, value);
+        vardef anonymous;
+        std::memset(&anonymous, 0, sizeof anonymous);
+        anonymous.index1 = -1;
+        anonymous.index2 = -1;
+        anonymous.scope = 3;
+        const short err = AddVarToBuff(ioBuffer, &anonymous, &value,
+                                       inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+        DisposeCV(&value);
+        if (err != 0)
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// On a remote client the method starts in a new process on the server and
+// the command answers its number negated; locally it is "Start new process".
+void do_ExecOnServer(runtime8zLink* inLink)
+{
+    IProcessServerRequests* server = GetProcessServerRequests();
+    if (server == nullptr) {
+        do_newprocess(inLink);
+        return;
+    }
+    VString method;
+    (void)GetStringParam(inLink, 1, method);
+    const int32_t stack = GetLongParam(inLink, 2);
+    VString name;
+    bool unique = false;
+    CBufferTemp buffer(server->SwapsBytes() ? 1 : 0, 1);
+    int32_t count = 0;
+    if (inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3)) {
+        unique = true;
+    } else {
+        if (inLink->fParameterCount >= 3)
+            (void)GetStringParam(inLink, 3, name);
+        count = cs_AppendValues(inLink, 4, buffer.GetBuffer(), &unique);
+    }
+    int32_t number = 0;
+    if (count >= 0 && buffer.GetBuffer()->error == 0) {
+        buffertemp* b = buffer.GetBuffer();
+        if (!server->RunOnServer(method, name, stack, int16_t(count == 0 ? -1 : count), unique,
+                                 b->handle != nullptr ? *b->handle : nullptr, b->length, number))
+            number = 0;
+    }
+    returnLong(inLink, -number);
+}
+
+// Registering for client-to-client calls: only on a remote client (locally
+// OK is left as it is). A last parameter "*" registers a local client.
+void do_RegisterClient(runtime8zLink* inLink)
+{
+    IProcessServerRequests* server = GetProcessServerRequests();
+    if (server == nullptr)
+        return;
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    const int count = inLink->fParameterCount;
+    const bool local = count >= 2 && valuecmds::IsStarParam(inLink, count);
+    if (count >= 2 && !valuecmds::IsStarParam(inLink, 2))
+        server->SetRegisterPolling(GetLongParam(inLink, 2) * 60);
+    valuecmds::SetOK(inLink, server->RegisterClient(name, local));
+}
+
+void do_UnregisterClient(runtime8zLink* inLink)
+{
+    if (IProcessServerRequests* server = GetProcessServerRequests())
+        valuecmds::SetOK(inLink, server->UnregisterClient());
+}
+
+// The registered clients: their names and values into the two arrays,
+// emptied first; OK false (arrays untouched) unless the server answered.
+void do_GetRegisteredClientsList(runtime8zLink* inLink)
+{
+    std::vector<std::pair<VString, int32_t>> clients;
+    IProcessServerRequests* server = GetProcessServerRequests();
+    bool ok = server != nullptr && server->GetRegisteredClients(clients);
+    if (ok) {
+        VDataSource_array_link names(inLink, 1, false);
+        VDataSource_array_link values(inLink, 2, false);
+        ok = names.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) &&
+             values.ResizeForKindAndReport(0, CV_LongArray, 0, true);
+        for (size_t i = 0; ok && i < clients.size(); ++i)
+            ok = names.AddString(clients[i].first) == 0 && values.AddLong(clients[i].second) == 0;
+        ok = names.Flush() == 0 && values.Flush() == 0 && ok;
+    }
+    valuecmds::SetOK(inLink, ok);
+}
+
+// The login user name of the system and the host name, as "user@host".
+VString cs_Sender()
+{
+    const char* login = ::getlogin();
+    char host[256] = {0};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = 0;
+    VString sender(login != nullptr ? login : "");
+    sender.AppendUniChar(u'@');
+    sender.AppendString(VString(host));
+    return sender;
+}
+
+// Asks the server to have another client run a method; OK false locally,
+// or when a value cannot be written (nothing is sent then).
+void do_ExecuteOnClient(runtime8zLink* inLink)
+{
+    IProcessServerRequests* server = GetProcessServerRequests();
+    if (server == nullptr) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VString client;
+    VString method;
+    (void)GetStringParam(inLink, 1, client);
+    (void)GetStringParam(inLink, 2, method);
+    CBufferTemp buffer(server->SwapsBytes() ? 1 : 0, 1);
+    buffertemp* b = buffer.GetBuffer();
+    if (cs_AppendValues(inLink, 3, b, nullptr) < 0 || b->error != 0) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    const int32_t count = inLink->fParameterCount > 2 ? inLink->fParameterCount - 2 : 0;
+    valuecmds::SetOK(inLink, server->ExecuteOnClient(client, method, count, b->handle != nullptr ? *b->handle : nullptr,
+                                                     b->length, cs_Sender()));
+}
+
 }  // namespace
 
 void InstallCommands_processes()
@@ -517,6 +664,8 @@ void InstallCommands_processes()
         {317, &do_newprocess},          {1389, &do_CallWorker},    {1390, &do_KillWorker},
         {1391, &do_CallForm},           {1495, &do_GetActivity},   {324, &do_hideprocess},
         {325, &do_showprocess},         {326, &do_bringtofront},   {327, &do_frontmost},
+        {373, &do_ExecOnServer},        {648, &do_RegisterClient}, {649, &do_UnregisterClient},
+        {650, &do_GetRegisteredClientsList}, {651, &do_ExecuteOnClient},
     };
     AddCommandHandlers(kHandlers);
     // Processes started by these commands run interpreted code.

@@ -2,16 +2,22 @@
 // variables of the current one, and writing values of the current process
 // into variables of another. Values are cloned, so that the two processes
 // never share an object; the walk over the pairs stops at the first failure.
+// On a remote client a negative number is a process on the server, whose
+// variables travel in one request.
 #include <cstring>
 
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VLanguageErrors.h"
 #include "interpreter/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
+#include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"
 #include "values/CellCopy.h"
+#include "values/VariableBuffer.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
 
@@ -24,6 +30,9 @@ namespace {
 using Cell = champvar_template<256>;
 
 constexpr int16_t pv_kMsgCopy = 29;
+constexpr int16_t pv_kMsgRequest = 30;
+// The error of a failed request or buffer when it gives none of its own.
+constexpr int16_t pv_kRequestFailed = -50;
 
 void pv_Undefined(Cell& outCell)
 {
@@ -70,14 +79,113 @@ EDataSourceError pv_Copy(VDataSource* inSource, VDataSource* inTarget)
     return inTarget->SetValue(clone, kDSOpt_HandOver | kDSOpt_Convert);
 }
 
+// The definition of the variable that parameter n names; false when it
+// names no variable.
+bool pv_Definition(runtime8zLink* inLink, int inNumber, vardef& outDefinition)
+{
+    std::memset(&outDefinition, 0, sizeof outDefinition);
+    outDefinition.index1 = -1;
+    outDefinition.index2 = -1;
+    const Cell* cell = inNumber >= 1 && inNumber <= inLink->fParameterCount ? inLink->fParameters[inNumber - 1] : nullptr;
+    if (cell == nullptr || cell->fSpare != kParamMode_Reference)
+        return false;
+    if (cell->fKind == localvar)
+        outDefinition.scope = 0;
+    else if (cell->fKind == variab)
+        outDefinition.scope = 1;
+    else if (cell->fKind == globglobvar)
+        outDefinition.scope = 2;
+    else
+        return false;
+    std::memcpy(outDefinition.name, cell->fPayload, size_t(cell->fPayload[0]) + 1);
+    return true;
+}
+
+// The variables of a server process: one request for all pairs; reading
+// stores the answered values into the pairs' destinations in order.
+void pv_OnServer(runtime8zLink* inLink, IProcessServerRequests* inServer, int16_t inNumber)
+{
+    const bool reading = inLink->fCommandNumber == 371;
+    VDBLanguageContext* context = inLink->fBlock->GetLanguageContext();
+    const int16_t pairs = int16_t((inLink->fParameterCount - 1) / 2);
+    const unsigned char swap = inServer->SwapsBytes() ? 1 : 0;
+    CBufferTemp request(swap, 1);
+    buffertemp* b = request.GetBuffer();
+    (void)AddShortToBuff(b, inNumber);
+    (void)AddShortToBuff(b, pairs);
+    for (int16_t p = 0; p < pairs; ++p) {
+        vardef definition;
+        if (!pv_Definition(inLink, 2 + 2 * p, definition)) {
+            (void)ReportDataSourceError(inLink->fBlock, EDataSourceError(-1), CV_Undefined, false, pv_kMsgCopy);
+            return;
+        }
+        Cell value;
+        pv_Undefined(value);
+        if (!reading)
+            GetParamCV(inLink, 3 + 2 * p, value);
+        const short err = AddVarToBuff(b, &definition, reading ? nullptr : &value, context);
+        DisposeCV(&value);
+        if (err != 0) {
+            procerr7(inLink->fBlock, pv_kMsgRequest, err > 0 ? err : pv_kRequestFailed);
+            return;
+        }
+    }
+    std::vector<char> answer;
+    if (!inServer->ProcessVariablesOnServer(reading, VString(), b->handle != nullptr ? *b->handle : nullptr, b->length,
+                                            answer)) {
+        procerr7(inLink->fBlock, pv_kMsgRequest, pv_kRequestFailed);
+        return;
+    }
+    if (!reading)
+        return;
+    char** handle = answer.empty() ? nullptr : nouvhandle(VSize(answer.size()));
+    if (handle != nullptr)
+        std::memcpy(*handle, answer.data(), answer.size());
+    buffertemp in;
+    InitBufTempForRead(&in, swap, handle);
+    short err = 0;
+    const short code = GetShortFromBuf(&in, &err);
+    if (err != 0 || code != 0) {
+        if (handle != nullptr)
+            effhandle(handle);
+        procerr7(inLink->fBlock, pv_kMsgRequest, err != 0 ? pv_kRequestFailed : code);
+        return;
+    }
+    for (int16_t p = 0; p < pairs; ++p) {
+        Cell value;
+        pv_Undefined(value);
+        if (GetChampVarFromBuff(&in, &value, context) != 0) {
+            procerr7(inLink->fBlock, pv_kMsgRequest, pv_kRequestFailed);
+            break;
+        }
+        VRefPtr<VDataSource> local;
+        local.Adopt(CreateDataSource(inLink, 3 + 2 * p, false));
+        if (!local)
+            DisposeCV(&value);
+        // The value is handed over to the destination.
+        const EDataSourceError stored = local ? local->SetValue(value, kDSOpt_HandOver | kDSOpt_Convert) : kDS_NoTarget;
+        if (stored != kDS_OK) {
+            (void)ReportDataSourceError(inLink->fBlock, stored, CV_Undefined, false, pv_kMsgCopy);
+            break;
+        }
+    }
+    if (handle != nullptr)
+        effhandle(handle);
+}
+
 void do_processvars(runtime8zLink* inLink)
 {
     VDBLanguageContext* current = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
     if (current == nullptr)
         return;
     int32_t number = GetShortParam(inLink, 1);
-    if (number < 0)
-        number = -number;   // the database is never remote here
+    if (number < 0) {
+        if (IProcessServerRequests* server = GetProcessServerRequests()) {
+            pv_OnServer(inLink, server, int16_t(-number));
+            return;
+        }
+        number = -number;
+    }
     // The other process's context; code run outside any process is the first process.
     VRefPtr<V8ZTaskConcrete> task;
     VDBLanguageContext* other = nullptr;

@@ -1,8 +1,9 @@
 // The semaphore commands: taking a named semaphore for the current process
 // (at once or waiting with a time-out in ticks), releasing it, and testing
-// whether it is held. The table of semaphores is the language root's; a
-// database opened here is never remote, so local ("$name") and global
-// names share that table, stored without the "$".
+// whether it is held. The table of semaphores is the language root's: on a
+// database that is not remote, local ("$name") and global names share it,
+// stored without the "$"; on a remote client a global name is the server's.
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
@@ -34,6 +35,13 @@ int32_t sem_CurrentProcess()
     return task != nullptr ? task->GetNumber() : 1;
 }
 
+// The server's requests for a global name on a remote client, else null.
+IProcessServerRequests* sem_Server(const VString& inName, VString& outStored)
+{
+    const auto range = sema_GetRangeFromDecoratedName(inName, outStored);
+    return range == eSemaphoreRange_Global ? GetProcessServerRequests() : nullptr;
+}
+
 void do_semaphore(runtime8zLink* inLink)
 {
     SyncThingsToForget(inLink);
@@ -45,9 +53,13 @@ void do_semaphore(runtime8zLink* inLink)
         ticks = 0;
     V8ZSemaphoreList* list = sem_List(inLink);
     VString stored;
-    (void)sema_GetRangeFromDecoratedName(name, stored);
+    IProcessServerRequests* server = sem_Server(name, stored);
     bool acquired = false;
-    if (list != nullptr) {
+    if (server != nullptr) {
+        int32_t answer = 0;
+        acquired = server->SemaphoreOnServer(stored, ticks > 0 ? 1 : 0, int32_t((int64_t(ticks) * 1000) / 60), answer) &&
+                   answer != 0;
+    } else if (list != nullptr) {
         const int32_t owner = sem_CurrentProcess();
         acquired = ticks > 0 ? list->SetSemaphoreWithTimeout(stored, owner, int32_t((int64_t(ticks) * 1000) / 60))
                              : list->SetSemaphore(stored, owner);
@@ -60,9 +72,12 @@ void do_clearsem(runtime8zLink* inLink)
     VString name;
     (void)GetStringParam(inLink, 1, name);
     VString stored;
-    (void)sema_GetRangeFromDecoratedName(name, stored);
-    if (V8ZSemaphoreList* list = sem_List(inLink))
+    if (IProcessServerRequests* server = sem_Server(name, stored)) {
+        int32_t answer = 0;
+        (void)server->SemaphoreOnServer(stored, 3, 0, answer);
+    } else if (V8ZSemaphoreList* list = sem_List(inLink)) {
         (void)list->ClearSemaphore(stored, sem_CurrentProcess());
+    }
 }
 
 void do_CheckSema(runtime8zLink* inLink)
@@ -71,10 +86,15 @@ void do_CheckSema(runtime8zLink* inLink)
     VString name;
     (void)GetStringParam(inLink, 1, name);
     VString stored;
-    (void)sema_GetRangeFromDecoratedName(name, stored);
     int32_t owner = 0;
-    V8ZSemaphoreList* list = sem_List(inLink);
-    const bool set = list != nullptr && list->GetSemaphoreOwner(stored, owner) && owner != 0;
+    bool set = false;
+    if (IProcessServerRequests* server = sem_Server(name, stored)) {
+        // The server answers its owner's number (0: not set).
+        set = server->SemaphoreOnServer(stored, 2, 0, owner) && owner != 0;
+    } else {
+        V8ZSemaphoreList* list = sem_List(inLink);
+        set = list != nullptr && list->GetSemaphoreOwner(stored, owner) && owner != 0;
+    }
     returnBool(inLink, set);
 }
 

@@ -466,11 +466,11 @@ void do_NewUUID(runtime8zLink* inLink)
     returnString(inLink, text);
 }
 
-// The words of a text by the word boundaries of the database's locale:
-// pieces holding letters or digits, spaces and punctuation left out.
-void do_GetTextKeywords(runtime8zLink* inLink)
+// Empties the text array of parameter 2 and fills it with the words of the
+// text by the word boundaries of the database's locale: pieces holding
+// letters or digits, spaces and punctuation left out (only new ones with "*").
+void str_FillKeywords(runtime8zLink* inLink, const VString& text)
 {
-    VString text = str_Param(inLink, 1);
     const bool distinct = IsStarParam(inLink, 3);
     VDataSource_array_link array(inLink, 2, false);
     if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
@@ -498,6 +498,13 @@ void do_GetTextKeywords(runtime8zLink* inLink)
             break;
     (void)array.Flush();
 }
+
+void do_GetTextKeywords(runtime8zLink* inLink) { str_FillKeywords(inLink, str_Param(inLink, 1)); }
+
+// The keywords of a picture are those of the keywords text stored with it.
+// Pictures here keep their encoded bytes and kind only, with no stored
+// keywords text, so the array is emptied and gets no word.
+void do_GetPictureKeywords(runtime8zLink* inLink) { str_FillKeywords(inLink, VString()); }
 
 bool str_IsSplitSpace(UniChar inChar) { return inChar == ' '; }
 
@@ -562,7 +569,7 @@ void InstallCommands_strings()
         {14, &do_majminus},         {15, &do_position},     {16, &do_longueur},       {90, &do_carac},
         {91, &do_ascii},            {231, &do_insertstring}, {232, &do_deletestring}, {233, &do_replacestring},
         {234, &do_changechar},      {1011, &do_ConvertFromText}, {1012, &do_ConvertToText},
-        {1019, &do_MatchRegex},     {1141, &do_GetTextKeywords},     {1066, &do_NewUUID},    {1554, &do_SplitString},
+        {1019, &do_MatchRegex},     {1141, &do_GetTextKeywords}, {1142, &do_GetPictureKeywords},     {1066, &do_NewUUID},    {1554, &do_SplitString},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -2,7 +2,8 @@
 // the parameter count of the running method, undefined and kind tests,
 // pointers built from text and taken apart again, clearing a variable, the
 // boolean constants, null, conversion to boolean and choosing a value by
-// index. Declarations by kind live with the declaration commands.
+// index; the Self, focused-object and form-event objects of the running
+// form. Declarations by kind live with the declaration commands.
 #include <cstring>
 #include <string>
 
@@ -293,11 +294,20 @@ void do_Select(runtime8zLink* inLink)
     }
 }
 
+// The objects of the running form. Forms do not run in this application
+// (it runs without a form context and no object method sets a Self), so
+// there is never such an object: the pointers are nil, the name is empty
+// and the form event is null, the answers the commands give outside a form.
+void do_self(runtime8zLink* inLink) { returnPointer(inLink, nullptr); }
+void do_selfname(runtime8zLink* inLink) { returnString(inLink, VString()); }
+void do_Event(runtime8zLink* inLink) { returnJSONObject(inLink, nullptr); }
+
 }  // namespace
 
 void InstallCommands_variables()
 {
     static const VCommandHandlerEntry kHandlers[] = {
+        {308, &do_self},        {1124, &do_self},    {1087, &do_selfname},       {1606, &do_Event},
         {259, &do_countparams}, {82, &do_indefini},  {294, &do_isavar},         {315, &do_isnil},
         {295, &do_type},        {1509, &do_ValueType}, {304, &do_stringtoptr},  {394, &do_ResolvePointer},
         {89, &do_efface},       {214, &do_TrueFalse}, {215, &do_TrueFalse},     {1517, &do_Null},

@@ -595,4 +595,26 @@ TEST(VariableBuffer, GrowthStickyErrorAndVariables)
     EXPECT_EQ(err, kBuffNoData);
     EXPECT_EQ(AddLongToBuff(&r, 1), kBuffNoData);
     effhandle(h);
+
+    // An anonymous value (scope 3, no name) travels too; a scope byte above
+    // 3 is refused when read back.
+    InitBufTempForWrite(&b, 0, 1);
+    vardef anonymous{};
+    anonymous.index1 = -1;
+    anonymous.index2 = -1;
+    anonymous.scope = 3;
+    Cell seven = LongCell(7);
+    ASSERT_EQ(AddVarToBuff(&b, &anonymous, &seven, nullptr), 0);
+    h = GrabHandle(&b);
+    InitBufTempForRead(&r, 0, h);
+    vardef anonymousBack{};
+    Cell sevenBack{};
+    ASSERT_EQ(GetVarFromBuff(&r, &anonymousBack, &sevenBack, nullptr), 0);
+    EXPECT_EQ(anonymousBack.scope, 3);
+    EXPECT_EQ(anonymousBack.name[0], 0);
+    EXPECT_EQ(cv_Get<int32_t>(sevenBack, kCVOffPayload), 7);
+    (*h)[0] = 4;
+    InitBufTempForRead(&r, 0, h);
+    EXPECT_NE(GetVarFromBuff(&r, &anonymousBack, nullptr, nullptr), 0);
+    effhandle(h);
 }

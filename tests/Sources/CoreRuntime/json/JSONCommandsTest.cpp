@@ -9,6 +9,8 @@
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "platform/core/VFile.h"
 
 using interp_test::Harness;
 using vctest::Call;
@@ -166,4 +168,29 @@ TEST(JSONCommands, FileReferencesStayBelowTheRootFolder)
     ASSERT_TRUE(result.IsObject());
     EXPECT_TRUE(result.GetObject()->GetProperty(VString("success")).IsTrue()) << Str(result);
     EXPECT_EQ(Str(object), "{\"a\":{\"v\":42},\"b\":42}");
+
+    // Without a root folder (no options, or an empty one) references are
+    // read from the Resources folder beside the host database's structure.
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "Resources/sub' && cp '" + root + "sub/defs.json' '" + root +
+                           "Resources/sub/defs.json'")
+                              .c_str()),
+              0);
+    struct Host : ovak::V8ZDatabase {
+        explicit Host(const std::string& inPath) : fStructure(ovak::VFilePath(ovak::VString(inPath.c_str()))) {}
+        ovak::VFile* GetStructureFile() const override { return const_cast<ovak::VFile*>(&fStructure); }
+        ovak::VFile fStructure;
+    };
+    Host* host = new Host(root + "base.8ZB");
+    ovak::db_SetHostDatabase(host);
+    for (const char* options : {"", "{\"rootFolder\":\"\"}"}) {
+        VJSONValue unrooted = J("{\"a\":{\"$ref\":\"sub/defs.json#/n/v\"}}");
+        Call call(h);
+        call.Value(unrooted);
+        if (*options != 0)
+            call.Json(options);
+        VJSONValue r = call.Command(1478);
+        EXPECT_EQ(Str(unrooted), "{\"a\":42}") << options << Str(r);
+    }
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
 }

@@ -7,6 +7,7 @@
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
 #include "platform/core/VStorageLocker.h"
 #include "values/calling/VCommandParamLinks.h"
 
@@ -245,4 +246,30 @@ TEST(ObjectCommands, PropertyNamesAndArrayProperties)
     get.Value(J("{\"l\":[7,8]}")).Text("l").Variable("aBack");
     (void)get.Command(1229);
     EXPECT_EQ(ArrayLongs(h, "aBack"), (std::vector<int32_t>{7, 8}));
+}
+
+// The storage object is the host database's one shared object: what one
+// use writes there, the next "Get storage" reads; without a database it is
+// null.
+TEST(ObjectCommands, TheStorageObjectOfTheDatabase)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vNone:=Get storage\nvNull:=(vNone=Null value)"), 0);
+    EXPECT_TRUE(h.Bool("vNull"));
+    struct Host : V8ZDatabase {
+    };
+    Host* host = new Host;
+    db_SetHostDatabase(host);
+    const int error = h.Run("$s:=Get storage\nUse ($s)\n$s.counter:=41\nEnd use\nUse (Get storage)\n"
+                            "Get storage.counter:=Get storage.counter+1\nEnd use\nvCounter:=Get storage.counter");
+    db_SetHostDatabase(nullptr);
+    {
+        VRefPtr<VJSONObject> storage(host->RetainStorageObject(), false);
+        ASSERT_TRUE(storage);
+        EXPECT_NE(storage->GetStorage(), nullptr) << "the storage object is shared";
+        EXPECT_EQ(storage->GetProperty(VString("counter")).GetNumber(), 42);
+    }
+    host->Release();
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(h.Real("vCounter"), 42);
 }

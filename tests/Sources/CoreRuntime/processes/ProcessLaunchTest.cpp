@@ -698,3 +698,110 @@ TEST(ProcessLaunch, TwoHundredLaunchedProcessesLeaveNoThreads)
     EXPECT_EQ(CountInterpretedBridgeContexts(), contextsBefore);
     EXPECT_EQ(V8ZMethodCallParameters::CountLive(), blocksBefore);
 }
+
+// Running on the server, client-to-client calls and global semaphores: on
+// a remote client each goes to the server with what the command read;
+// locally "Run on server" starts a local process, the client commands send
+// nothing, and semaphores stay in the process table.
+TEST(ProcessLaunch, ServerSideCommandsOfARemoteClient)
+{
+    struct Server : IProcessServerRequests {
+        std::vector<std::string> fLog;
+        bool FindServerProcess(const VString&, int16_t&) override { return false; }
+        bool CountServerUserProcesses(int16_t&) override { return false; }
+        bool CountConnectedUsers(int32_t&) override { return false; }
+        bool RunOnServer(const VString& inMethod, const VString& inName, int32_t inStack, int16_t inCount,
+                         bool inUnique, const void*, int32_t inSize, int32_t& outNumber) override
+        {
+            fLog.push_back("run " + inMethod.ToStdString() + "/" + inName.ToStdString() + "/" +
+                           std::to_string(inStack) + "/" + std::to_string(inCount) + (inUnique ? "/*" : "") +
+                           (inSize > 0 ? "/values" : ""));
+            outNumber = 12;
+            return true;
+        }
+        bool SemaphoreOnServer(const VString& inName, uint8_t inOperation, int32_t inTimeout,
+                               int32_t& outAnswer) override
+        {
+            fLog.push_back("sema " + inName.ToStdString() + "/" + std::to_string(inOperation) + "/" +
+                           std::to_string(inTimeout));
+            outAnswer = inOperation == 2 ? 3 : 1;
+            return true;
+        }
+        void SetRegisterPolling(int32_t inTicks) override { fLog.push_back("poll " + std::to_string(inTicks)); }
+        bool RegisterClient(const VString& inName, bool inLocal) override
+        {
+            fLog.push_back("register " + inName.ToStdString() + (inLocal ? "/local" : ""));
+            return true;
+        }
+        bool UnregisterClient() override { return false; }
+        bool GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients) override
+        {
+            outClients = {{VString("ann"), 4}, {VString("bob"), 9}};
+            return true;
+        }
+        bool ExecuteOnClient(const VString& inClient, const VString& inMethod, int32_t inCount, const void*,
+                             int32_t inSize, const VString& inSender) override
+        {
+            fLog.push_back("call " + inClient.ToStdString() + "/" + inMethod.ToStdString() + "/" +
+                           std::to_string(inCount) + (inSize > 0 ? "/values" : "") +
+                           (inSender.ToStdString().find('@') != std::string::npos ? "/sender" : ""));
+            return true;
+        }
+    };
+    struct Database : ovak::V8ZDatabase {
+        bool IsRemote() const override { return true; }
+    };
+    ASSERT_TRUE(pl_RunUntilIdle());
+    Harness h;
+    h.AddMethod("runner", "<>vRunnerRan:=True");
+    Server server;
+    SetProcessServerRequests(&server);
+    // Locally: a process of its own, and nothing asked of any server.
+    ASSERT_EQ(h.Run("<>vRunnerRan:=False\nOK:=7\nvLocal:=Run on server(\"runner\";0;\"here\")\n"
+                    "Register client(\"me\")\nUnregister client\nvOKKept:=OK\n"
+                    "Declare text array(aNames;1)\nDeclare longint array(aValues;1)\n"
+                    "Get registered clients list(aNames;aValues)\nvListOK:=OK\nOK:=1\n"
+                    "Execute on client(\"other\";\"runner\")\nvCallOK:=OK\nvBusy:=Take semaphore(\"lock\")\n"
+                    "vHeld:=Check sema(\"$lock\")\nRelease semaphore(\"lock\")\n" +
+                    WaitUntil("<>vRunnerRan")),
+              0);
+    EXPECT_GT(h.Real("vLocal"), 0);
+    EXPECT_EQ(h.Real("vOKKept"), 7);
+    EXPECT_EQ(h.Real("vListOK"), 0);
+    EXPECT_EQ(h.Real("vCallOK"), 0);
+    EXPECT_FALSE(h.Bool("vBusy"));
+    EXPECT_TRUE(h.Bool("vHeld")) << "locally $lock and lock are one semaphore";
+    EXPECT_TRUE(server.fLog.empty());
+    ASSERT_TRUE(pl_RunUntilIdle());
+
+    Database* host = new Database;
+    ovak::db_SetHostDatabase(host);
+    const int error =
+        h.Run("vOnServer:=Run on server(\"runner\";1;\"there\";1;\"x\";*)\nvAlone:=Run on server(\"runner\";0;*)\n"
+              "Register client(\"me\";30;*)\nvRegistered:=OK\nUnregister client\nvUnregistered:=OK\n"
+              "Get registered clients list(aNames;aValues)\nvListOK:=OK\nvCount:=Array length(aNames)\n"
+              "vSecond:=aNames{2}\nvValue:=aValues{2}\nExecute on client(\"other\";\"runner\";1;2)\nvCallOK:=OK\n"
+              "vBusy:=Take semaphore(\"lock\";10)\nvHeld:=Check sema(\"lock\")\nRelease semaphore(\"lock\")\n"
+              "vLocalBusy:=Take semaphore(\"$lock\")\nRelease semaphore(\"$lock\")");
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+    SetProcessServerRequests(nullptr);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Real("vOnServer"), -12) << "server numbers come back negated";
+    EXPECT_EQ(h.Real("vAlone"), -12);
+    EXPECT_EQ(h.Real("vRegistered"), 1);
+    EXPECT_EQ(h.Real("vUnregistered"), 0);
+    EXPECT_EQ(h.Real("vListOK"), 1);
+    EXPECT_EQ(h.Real("vCount"), 2);
+    EXPECT_EQ(h.Text("vSecond"), "bob");
+    EXPECT_EQ(h.Real("vValue"), 9);
+    EXPECT_EQ(h.Real("vCallOK"), 1);
+    EXPECT_FALSE(h.Bool("vBusy"));
+    EXPECT_TRUE(h.Bool("vHeld"));
+    EXPECT_FALSE(h.Bool("vLocalBusy"));
+    const std::vector<std::string> expected = {
+        "run runner/there/1/2/*/values", "run runner//0/-1/*", "poll 1800", "register me/local",
+        "call other/runner/2/values/sender", "sema lock/1/166", "sema lock/2/0", "sema lock/3/0",
+    };
+    EXPECT_EQ(server.fLog, expected);
+}

@@ -102,14 +102,16 @@ TEST(ProcessParameters, SharedValuesNestedInCopiesStayShared)
 }
 
 // An object array handed over is copied element by element with the same
-// rules: a shared element is the caller's own, an unshared one is a copy,
-// and one object in two elements stays one object in the copy. (Method
+// rules: a shared element is the caller's own, an unshared one is a copy
+// whose shared parts stay the caller's, and one object in two elements
+// stays one object in the copy. (Method
 // code cannot read the elements of an array parameter, so the block the
 // other process receives is read here.)
 TEST(ProcessParameters, ObjectArraysKeepTheirSharedElementsShared)
 {
     interp_test::Harness h;
     ASSERT_EQ(h.Run("vShared:=New shared object\nvPlain:=Object new\nvPlain.changed:=False\n"
+                    "vPlain.inner:=New shared object\n"
                     "Declare object array(aObjects;3)\naObjects{1}:=vShared\naObjects{2}:=vPlain\n"
                     "aObjects{3}:=vPlain"),
               0);
@@ -127,6 +129,9 @@ TEST(ProcessParameters, ObjectArraysKeepTheirSharedElementsShared)
     EXPECT_EQ(element(copy, 1), element(*source, 1)) << "a shared element must stay shared";
     EXPECT_NE(element(copy, 2), element(*source, 2)) << "an unshared element must be a copy";
     EXPECT_EQ(element(copy, 2), element(copy, 3)) << "one object in two elements must stay one object";
+    EXPECT_EQ(element(copy, 2)->GetProperty(ovak::VString("inner")).GetObject(),
+              element(*source, 2)->GetProperty(ovak::VString("inner")).GetObject())
+        << "a shared object inside a copied element must stay shared";
     ASSERT_TRUE(block->AddCopy(*source, false));
     EXPECT_EQ(element(block->GetCells()[2], 2), element(*source, 2)) << "a call to the own worker shares";
 }

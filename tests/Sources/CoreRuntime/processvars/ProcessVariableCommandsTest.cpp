@@ -5,11 +5,17 @@
 // stays shared).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "database/V8ZDatabase.h"
+#include "platform/mac/MacHandles.h"
 #include "values/ChampVar.h"
+#include "values/VariableBuffer.h"
 
 using interp_test::Harness;
 
@@ -103,4 +109,75 @@ TEST(ProcessVariables, AsMethodLines)
     EXPECT_EQ(h.Real("vA2"), 3);
     EXPECT_EQ(h.Text("vB2"), "b");
     EXPECT_EQ(h.Real("vW"), 6);
+}
+
+// On a remote client a negative number is a server process: one request
+// carries the process number, the pairs and the remote definitions (with
+// the values when writing); read values land in the pairs' destinations.
+TEST(ProcessVariables, ServerProcessesOfARemoteClient)
+{
+    struct Server : ovak::IProcessServerRequests {
+        bool FindServerProcess(const ovak::VString&, int16_t&) override { return false; }
+        bool CountServerUserProcesses(int16_t&) override { return false; }
+        bool CountConnectedUsers(int32_t&) override { return false; }
+        bool ProcessVariablesOnServer(bool inReading, const ovak::VString&, const void* inRequest, int32_t inSize,
+                                      std::vector<char>& outAnswer) override
+        {
+            // What was asked, as "process/pairs/name=value/...".
+            char** handle = nouvhandle(inSize);
+            std::memcpy(*handle, inRequest, size_t(inSize));
+            buffertemp in;
+            InitBufTempForRead(&in, 0, handle);
+            short err = 0;
+            fAsked = std::to_string(GetShortFromBuf(&in, &err));
+            const short pairs = GetShortFromBuf(&in, &err);
+            fAsked += "/" + std::to_string(pairs);
+            for (short p = 0; p < pairs; ++p) {
+                vardef definition{};
+                champvar_template<256> value{};
+                value.fKind = CV_Undefined;
+                EXPECT_EQ(GetVarFromBuff(&in, &definition, inReading ? nullptr : &value, nullptr), 0);
+                fAsked += "/" + std::string(reinterpret_cast<char*>(definition.name) + 1, definition.name[0]);
+                if (!inReading)
+                    fAsked += "=" + std::to_string(int(cv_Get<double>(value, kCVOffPayload)));
+                DisposeCV(&value);
+            }
+            effhandle(handle);
+            if (inReading) {
+                CBufferTemp answer(0, 1);
+                (void)AddShortToBuff(answer.GetBuffer(), 0);
+                for (double v : {7.0, 8.0}) {
+                    champvar_template<256> cell{};
+                    cell.fKind = CV_Real;
+                    cv_Set<double>(cell, kCVOffPayload, v);
+                    (void)AddChampVarToBuff(answer.GetBuffer(), &cell, nullptr);
+                }
+                outAnswer.assign(*answer.GetBuffer()->handle, *answer.GetBuffer()->handle + answer.GetBuffer()->length);
+            }
+            return true;
+        }
+        std::string fAsked;
+    };
+    struct Database : ovak::V8ZDatabase {
+        bool IsRemote() const override { return true; }
+    };
+    Harness h;
+    Server server;
+    Database* host = new Database;
+    ovak::db_SetHostDatabase(host);
+    ovak::SetProcessServerRequests(&server);
+    const int read = h.Run("Read process variables(-3;vA;vLocalA;vB;vLocalB)");
+    const std::string asked = server.fAsked;
+    const int written = h.Run("Write process variables(-4;vTarget;42)");
+    const int refused = h.Run("Write process variables(-4;vTarget{1};42)");
+    ovak::SetProcessServerRequests(nullptr);
+    ovak::db_SetHostDatabase(nullptr);
+    host->Release();
+    ASSERT_EQ(read, 0);
+    EXPECT_EQ(asked, "3/2/vA/vB");
+    EXPECT_EQ(h.Real("vLocalA"), 7);
+    EXPECT_EQ(h.Real("vLocalB"), 8);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(server.fAsked, "4/1/vTarget=42");
+    EXPECT_NE(refused, 0) << "an element is not a variable of the server process";
 }

@@ -167,3 +167,69 @@ TEST(VariableCommands, ChoosingAsAMethodLine)
     EXPECT_EQ(h.Text("vChoice"), "y");
     EXPECT_EQ(h.Text("vPast"), "");
 }
+
+// Declarations convert what a variable holds and fix its kind; a method's
+// parameters are redefined alike (${2}: the second and every later one); a
+// variant declaration leaves a new variable undefined and takes any value.
+TEST(VariableCommands, DeclarationsOfVariablesAndParameters)
+{
+    Harness h;
+    h.DeclareMethods({"declp", "declfew"});
+    h.AddMethod("declfew", "Declare longint($1)\nDeclare text(${2})\n$0:=Value to text($1)");
+    h.AddMethod("declp", "Declare longint($1)\nDeclare text(${2})\n$0:=Value to text(Value type($1))+\"/\"+"
+                         "Value to text(Value type($2))+\"/\"+Value to text(Value type($3))+\"/\"+$3+\"/\"+"
+                         "Value to text($1)");
+    ASSERT_EQ(h.Run("vR:=declp(2.5;1;\"x\")\nvFew:=declfew(3.5)\nDeclare string(8;vS)\nvS:=\"12\"\nDeclare picture(vPic)\n"
+                    "vPicKind:=Value type(vPic)\nSet variant type(vVar;vHeld)\nvNew:=Is undefined(vVar)\n"
+                    "Declare longint(vHeld)\nSet variant type(vHeld)\nvHeld:=\"free again\""),
+              0);
+    EXPECT_EQ(h.Text("vR"), "9/2/2/x/2") << "2.5 rounds half to even";
+    EXPECT_EQ(h.Text("vFew"), "4") << "${2} with one parameter redefines nothing";
+    EXPECT_EQ(h.Text("vS"), "12");
+    EXPECT_EQ(h.Real("vPicKind"), 3);
+    EXPECT_TRUE(h.Bool("vNew"));
+    EXPECT_EQ(h.Text("vHeld"), "free again");
+}
+
+// Without a running form there is no Self, focused object, subform or form
+// event: the pointers are nil, the name empty, the event null, a method in
+// a subform does not run (OK false), and no error is raised.
+TEST(VariableCommands, FormObjectsOutsideAForm)
+{
+    Harness h;
+    h.AddMethod("inSubform", "<>vSubformRan:=True");
+    ASSERT_EQ(h.Run("vSelf:=Is null pointer(Object variable pointer)\n"
+                    "vFocus:=Is null pointer(Object variable pointer(1))\n"
+                    "vNamed:=Is null pointer(Pointer of object variable(3;\"field1\";\"sub\"))\n"
+                    "vName:=Focused object name(1)\nvEvent:=(Form event=Null value)\n<>vSubformRan:=False\n"
+                    "OK:=1\nCall method in subform(\"sub\";\"inSubform\")\nvSubformOK:=OK\n"
+                    "Declare text array(aWords;2)\nDeclare picture(vPicture)\nGet picture keywords(vPicture;aWords)\n"
+                    "vWords:=Array length(aWords)"),
+              0);
+    EXPECT_TRUE(h.Bool("vSelf"));
+    EXPECT_TRUE(h.Bool("vFocus"));
+    EXPECT_TRUE(h.Bool("vNamed"));
+    EXPECT_EQ(h.Text("vName"), "");
+    EXPECT_TRUE(h.Bool("vEvent"));
+    EXPECT_EQ(h.Real("vSubformOK"), 0);
+    EXPECT_FALSE(h.Bool("<>vSubformRan"));
+    EXPECT_EQ(h.Real("vWords"), 0) << "a picture without a keywords text gives no word";
+}
+
+// A method declares all its parameters at its top, whatever number it was
+// called with: a parameter it did not receive has nothing to redefine.
+TEST(VariableCommands, DeclaringParametersNotReceived)
+{
+    Harness h;
+    h.DeclareMethods({"declall"});
+    h.AddMethod("declall", "Declare longint($1)\nDeclare text($2;$3)\n$0:=Value to text(Parameter count)");
+    const struct {
+        const char* fLine;
+        const char* fCount;
+    } cases[] = {{"vR:=declall", "0"}, {"vR:=declall(1)", "1"}, {"vR:=declall(1;2)", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fLine);
+        ASSERT_EQ(h.Run(std::string("vR:=\"\"\n") + c.fLine), 0);
+        EXPECT_EQ(h.Text("vR"), c.fCount);
+    }
+}
