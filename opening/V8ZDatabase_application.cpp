@@ -828,7 +828,9 @@ public:
 
     bool InitSettings()
     {
-        return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings()) &&
+        // A binary structure keeps these settings in its resources.
+        return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings(),
+                                             fDatabase.GetFirstResourceContainer()) &&
                fDatabase.GetDatabaseSettings() != nullptr;
     }
 

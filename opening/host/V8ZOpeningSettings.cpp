@@ -1,12 +1,13 @@
 // Reading the settings layers of the host database at opening; a settings
-// file that exists but cannot be read stops the opening with its path and
-// the database's name.
+// file (or a binary structure's settings resource) that exists but cannot
+// be read stops the opening with its path and the database's name.
 #include "opening/host/V8ZOpeningSettings.h"
 
 #include <string>
 
 #include <unzip.h>
 
+#include "app/prefs/VDBSettingsDelegate.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -94,7 +95,36 @@ int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
     return result;
 }
 
+// The structure layer of a binary structure: the settings resource of its
+// store (an empty layer without a store or without the resource).
+bool LoadResourceLayer(CPseudoResContainer* inStore, const VFilePath& inStructure, VPreferences* inParent,
+                       const VString& inDatabaseName, VRefPtr<VPreferences>& outLayer)
+{
+    outLayer = AdoptRef(new VPreferences(inParent));
+    if (inStore == nullptr)
+        return true;
+    VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    const bool read = VDBSettingsDelegate::ReadPreferences(inStore, *bag);
+    errors.TruncateTo(depth);
+    if (!read) {
+        VString where(inStructure.GetPath());
+        where += ":DBSt 0";
+        PushSettingsError(where, inDatabaseName);
+        return false;
+    }
+    outLayer->SetBag(*bag);
+    outLayer->SetModified(false);
+    return true;
+}
+
 }  // namespace
+
+bool opening_IsBinaryStructure(const VFilePath& inStructure)
+{
+    return !inStructure.MatchExtension(VString("8ZZ")) && !inStructure.MatchExtension(VString("8ZProject"));
+}
 
 VPreferences* VOpeningSettings::GetDatabaseSettings() const
 {
@@ -124,10 +154,13 @@ bool opening_GetPackageFolder(const VFile& inStructure, VFilePath& outFolder)
 }
 
 bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults, const VString& inDatabaseName,
-                                   VOpeningSettings& ioSettings)
+                                   VOpeningSettings& ioSettings, CPseudoResContainer* inStore)
 {
     const VFilePath& spath = inStructure.GetPath();
-    if (spath.MatchExtension(VString("8ZZ"))) {
+    if (opening_IsBinaryStructure(spath)) {
+        if (!LoadResourceLayer(inStore, spath, inDefaults, inDatabaseName, ioSettings.fStructure))
+            return false;
+    } else if (spath.MatchExtension(VString("8ZZ"))) {
         ioSettings.fStructure = AdoptRef(new VPreferences(inDefaults));
         std::string text;
         int read = ReadPackedSettings(spath, text);
@@ -141,11 +174,7 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
         VFilePath path;
         if (!spath.GetFolder(path))
             return false;
-        if (spath.MatchExtension(VString("8ZProject")))
-            path.ToSubFolder(VString("Sources"));
-        else
-            path.ToSubFolder(VString(kSettingsFolderName));
-        path.ToSubFile(VString(kSettingsFileName));
+        path.ToSubFolder(VString("Sources")).ToSubFile(VString(kSettingsFileName));
         if (!LoadLayer(path, inDefaults, inDatabaseName, ioSettings.fStructure))
             return false;
     }

@@ -1,6 +1,7 @@
 // The settings layers of the host database read at opening: the structure
 // settings (the project's "Sources/settings.8ZSettings", inside the archive
-// for a packed project), the user settings ("Settings/settings.8ZSettings"
+// for a packed project; the settings resource "DBSt" 0 of a binary
+// structure's store), the user settings ("Settings/settings.8ZSettings"
 // in the database package, read when the structure allows user settings)
 // and the user data-file settings ("Settings/settings.8ZSettings" beside the
 // data file). Each layer has the previous one as parent; the last one made
@@ -13,6 +14,7 @@
 
 namespace ovak {
 
+class CPseudoResContainer;
 class VFile;
 
 struct VOpeningSettings {
@@ -30,11 +32,18 @@ struct VOpeningSettings {
 // parent of the project folder for a project file.
 bool opening_GetPackageFolder(const VFile& inStructure, VFilePath& outFolder);
 
+// Whether a structure file is a binary structure (not a project file nor a
+// packed project): its structure settings live in its resources.
+bool opening_IsBinaryStructure(const VFilePath& inStructure);
+
 // Reads the structure and user layers. A missing file gives an empty layer;
 // a file that cannot be read fails with an error naming the file and the
 // database. inDefaults (may be null) is the parent of the structure layer.
+// A binary structure's layer is read from inStore (its resource store;
+// null: an empty layer); a resource that does not read as settings fails.
 [[nodiscard]] bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults,
-                                                 const VString& inDatabaseName, VOpeningSettings& ioSettings);
+                                                 const VString& inDatabaseName, VOpeningSettings& ioSettings,
+                                                 CPseudoResContainer* inStore = nullptr);
 // Adds the user data-file layer for the data file (none without one).
 [[nodiscard]] bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
                                                 VOpeningSettings& ioSettings);

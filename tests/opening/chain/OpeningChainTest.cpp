@@ -34,6 +34,8 @@
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZStructureChecks.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZProjectSources.h"
@@ -55,6 +57,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZTriggers.h"
 #include "values/Conversions.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VBagKey.h"
@@ -583,6 +586,23 @@ TEST_F(HostDataOpening, RecordsOfOneOpeningAreFoundByTheNext)
     EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann", "2:Bob", "3:Cy"}));
 }
 
+// Each opening installs one trigger manager into its engine base and the
+// closing disposes of it: none is left behind however often the database
+// opens, and a reopening never finds the previous one installed.
+TEST_F(HostDataOpening, EachOpeningDisposesOfItsTriggerManager)
+{
+    const size_t before = db8z_CountLiveTriggerManagers();
+    for (int round = 0; round < 3; ++round) {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        ASSERT_NE(db->GetDB8ZBase(), nullptr);
+        EXPECT_NE(DB8ZGetTriggerManager(db->GetDB8ZBase()), nullptr) << round;
+        EXPECT_EQ(db8z_CountLiveTriggerManagers(), before + 1) << round;
+        SetHostDatabase(nullptr);
+        EXPECT_EQ(db8z_CountLiveTriggerManagers(), before) << round;
+    }
+}
+
 TEST_F(HostDataOpening, NewTablesAndFieldsOfTheCatalogJoinTheDataFile)
 {
     WriteCatalog("<table name=\"Person\"><field name=\"ID\" type=\"4\" autosequence=\"true\" unique=\"true\"/>"
@@ -705,6 +725,88 @@ TEST_F(HostDataOpening, BinaryStructureOpensWithTheParametersRecordOfItsResource
     ASSERT_NE(db, nullptr) << Errors();
     auto process = ProcessContext(db);
     EXPECT_EQ(People(*process), (std::vector<std::string>{"0:Ann"}));
+}
+
+VRefPtr<VFile> MakeBinaryStructure(const fs::path& inFolder);
+
+// A binary structure keeps its own settings in its resources ("DBSt" 0):
+// they are read at opening, the user settings beside it are a layer of
+// their own, changes go back into the resource at the flush and are read
+// by the next opening; a resource that does not read as settings stops the
+// opening with one error naming the database.
+TEST_F(HostDataOpening, BinaryStructureSettingsLiveInItsResources)
+{
+    static const StBagKeyWithDefault<bool, VBoolean> kAllow("kestrune/general", "allow_user_settings", false);
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    auto open = [&] {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        VValueBag bag;
+        kAllow.SetForcedUsingPath(&bag, true);
+        kProbe.SetForcedUsingPath(&bag, 1);
+        ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(db->GetFirstResourceContainer(), bag));
+    }
+    // The user layer: the package's settings file, which is not the structure's.
+    const fs::path user = fRoot / "Bin/Settings/settings.8ZSettings";
+    {
+        VPreferences prefs;
+        prefs.SetValue(kProbe, 2);
+        fs::create_directories(user.parent_path());
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(user.c_str()))), VE_OK);
+    }
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        VOpeningSettings& s = db->GetSettings();
+        ASSERT_TRUE(s.fStructure);
+        EXPECT_EQ(s.fStructure->GetValue(kProbe), 1);
+        ASSERT_TRUE(s.fUser);
+        EXPECT_EQ(s.fUser->GetParent(), s.fStructure.Get());
+        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 2);
+        EXPECT_FALSE(s.fStructure->IsModified());
+        // A change of the structure layer goes into the resource, not a file.
+        s.fStructure->SetValue(kProbe, 7);
+        EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+        EXPECT_FALSE(s.fStructure->IsModified());
+        VValueBag stored;
+        ASSERT_TRUE(VDBSettingsDelegate::ReadPreferences(db->GetFirstResourceContainer(), stored));
+        EXPECT_EQ(kProbe.GetUsingPath(&stored, nullptr), 7);
+        VPreferences file;
+        ASSERT_EQ(file.LoadFromFile(VFilePath(VString(user.c_str()))), VE_OK);
+        EXPECT_EQ(file.GetValue(kProbe), 2);
+    }
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        EXPECT_EQ(db->GetSettings().fStructure->GetValue(kProbe), 7);
+        // Bytes that are no settings bag.
+        const char junk[] = "\x7f not a bag";
+        ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(junk, int32_t(sizeof junk), kDBSettingsResType,
+                                                              kDBSettingsResID, nullptr, nullptr, true),
+                  kPseudoRes_OK);
+    }
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(open(), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_GE(named, 1);
+    EXPECT_EQ(generic, 0);
+    bool mentionsResource = false;
+    for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i) {
+        VString path;
+        if (VErrorContext::Current().GetNth(i)->GetString("path", path) &&
+            path.ToStdString().find("DBSt") != std::string::npos)
+            mentionsResource = true;
+    }
+    EXPECT_TRUE(mentionsResource) << Errors();
 }
 
 // Packs the files under inFolder into a ZIP archive, named relative to it.
