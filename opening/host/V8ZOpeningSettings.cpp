@@ -128,7 +128,7 @@ bool opening_IsBinaryStructure(const VFilePath& inStructure)
 
 VPreferences* VOpeningSettings::GetDatabaseSettings() const
 {
-    if (fUserData)
+    if (fUserData && fUserDataCurrent)
         return fUserData.Get();
     if (fUser)
         return fUser.Get();
@@ -190,18 +190,33 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
     return true;
 }
 
-bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
+bool opening_StructureAndDataFilesHaveSameLocation(const VFile* inStructure, const VFile* inDataFile)
+{
+    VFilePath structureFolder, dataFolder;
+    if (inStructure == nullptr || inDataFile == nullptr || !opening_GetPackageFolder(*inStructure, structureFolder) ||
+        !inDataFile->GetPath().GetFolder(dataFolder))
+        return false;
+    return structureFolder.GetPath() == dataFolder.GetPath();
+}
+
+bool opening_ReadUserDataSettings(const VFile* inStructure, const VFile* inDataFile, const VString& inDatabaseName,
                                   VOpeningSettings& ioSettings)
 {
+    // Rebuilt for each data file: the layer of an earlier one goes.
     ioSettings.fUserData = nullptr;
-    if (inDataFile == nullptr)
+    ioSettings.fUserDataCurrent = false;
+    if (inDataFile == nullptr || !ioSettings.AllowsUserSettings())
         return true;
     VFilePath path;
     if (!inDataFile->GetPath().GetFolder(path))
         return true;
     path.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
     VPreferences* parent = ioSettings.fUser ? ioSettings.fUser.Get() : ioSettings.fStructure.Get();
-    return LoadLayer(path, parent, inDatabaseName, ioSettings.fUserData);
+    if (!LoadLayer(path, parent, inDatabaseName, ioSettings.fUserData))
+        return false;
+    // Beside the structure, the user settings stay the database's.
+    ioSettings.fUserDataCurrent = !opening_StructureAndDataFilesHaveSameLocation(inStructure, inDataFile);
+    return true;
 }
 
 }  // namespace ovak

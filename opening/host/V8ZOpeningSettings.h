@@ -4,8 +4,10 @@
 // structure's store), the user settings ("Settings/settings.8ZSettings"
 // in the database package, read when the structure allows user settings)
 // and the user data-file settings ("Settings/settings.8ZSettings" beside the
-// data file). Each layer has the previous one as parent; the last one made
-// is the database settings.
+// data file, also only when user settings are allowed). Each layer has the
+// previous one as parent; the most specific one is the database settings,
+// except that a data file lying beside the structure leaves the user
+// settings current.
 #pragma once
 
 #include "platform/core/VPreferences.h"
@@ -21,6 +23,9 @@ struct VOpeningSettings {
     VRefPtr<VPreferences> fStructure;   // non-overridden settings
     VRefPtr<VPreferences> fUser;
     VRefPtr<VPreferences> fUserData;
+    // Whether the user data-file layer is the database settings (its data
+    // file does not lie beside the structure).
+    bool fUserDataCurrent = true;
     // The most specific layer (null before reading).
     VPreferences* GetDatabaseSettings() const;
     // The structure's "allow_user_settings" (false when absent).
@@ -44,8 +49,13 @@ bool opening_IsBinaryStructure(const VFilePath& inStructure);
 [[nodiscard]] bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults,
                                                  const VString& inDatabaseName, VOpeningSettings& ioSettings,
                                                  CPseudoResContainer* inStore = nullptr);
-// Adds the user data-file layer for the data file (none without one).
-[[nodiscard]] bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
-                                                VOpeningSettings& ioSettings);
+// Whether the data file lies in the folder of the database package (the
+// structure file's folder for a binary structure or a packed project).
+bool opening_StructureAndDataFilesHaveSameLocation(const VFile* inStructure, const VFile* inDataFile);
+// Rebuilds the user data-file layer for the data file: none without a data
+// file or when the structure does not allow user settings; current unless
+// the data file lies beside the structure.
+[[nodiscard]] bool opening_ReadUserDataSettings(const VFile* inStructure, const VFile* inDataFile,
+                                                const VString& inDatabaseName, VOpeningSettings& ioSettings);
 
 }  // namespace ovak

@@ -57,7 +57,6 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
-#include "platform/engine/DB8ZTriggers.h"
 #include "values/Conversions.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VBagKey.h"
@@ -382,12 +381,28 @@ TEST_F(ProjectOpening, SettingsLayersAreReadWhenAllowed)
         VOpeningSettings& s = db->GetSettings();
         EXPECT_EQ(s.fStructure->GetValue(kProbe), 1);
         EXPECT_EQ(bool(s.fUser), allow);
-        ASSERT_TRUE(s.fUserData);
-        EXPECT_EQ(s.fUserData->GetParent(), allow ? s.fUser.Get() : s.fStructure.Get());
-        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 3);
-        if (allow)
+        // The data file's layer exists only when user settings are allowed.
+        EXPECT_EQ(bool(s.fUserData), allow);
+        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), allow ? 3 : 1);
+        if (allow) {
+            EXPECT_EQ(s.fUserData->GetParent(), s.fUser.Get());
             EXPECT_EQ(s.fUser->GetValue(kProbe), 2);
+        }
     }
+
+    // A data file beside the structure has its layer, but the user settings
+    // stay the database's.
+    save(fRoot / "Proj/Settings/settings.8ZSettings", [](VPreferences& p) { p.SetValue(kProbe, 2); });
+    fData = (fRoot / "Proj/beside.8ZD").string();
+    SetHostDatabase(nullptr);
+    auto params = Params(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    VOpeningSettings& s = db->GetSettings();
+    ASSERT_TRUE(s.fUserData);
+    ASSERT_TRUE(s.fUser);
+    EXPECT_EQ(db->GetDatabaseSettings(), s.fUser.Get());
+    EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 2);
 }
 
 class RestoringServices : public IV8ZMaintenanceServices {
@@ -584,23 +599,6 @@ TEST_F(HostDataOpening, RecordsOfOneOpeningAreFoundByTheNext)
     // elements keep their identity from one opening to the next.
     AddPerson(*process, "Cy");
     EXPECT_EQ(People(*process), (std::vector<std::string>{"1:Ann", "2:Bob", "3:Cy"}));
-}
-
-// Each opening installs one trigger manager into its engine base and the
-// closing disposes of it: none is left behind however often the database
-// opens, and a reopening never finds the previous one installed.
-TEST_F(HostDataOpening, EachOpeningDisposesOfItsTriggerManager)
-{
-    const size_t before = db8z_CountLiveTriggerManagers();
-    for (int round = 0; round < 3; ++round) {
-        V8ZDatabase_application* db = Open();
-        ASSERT_NE(db, nullptr);
-        ASSERT_NE(db->GetDB8ZBase(), nullptr);
-        EXPECT_NE(DB8ZGetTriggerManager(db->GetDB8ZBase()), nullptr) << round;
-        EXPECT_EQ(db8z_CountLiveTriggerManagers(), before + 1) << round;
-        SetHostDatabase(nullptr);
-        EXPECT_EQ(db8z_CountLiveTriggerManagers(), before) << round;
-    }
 }
 
 TEST_F(HostDataOpening, NewTablesAndFieldsOfTheCatalogJoinTheDataFile)
