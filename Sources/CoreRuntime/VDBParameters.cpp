@@ -21,6 +21,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPreferences.h"
@@ -33,6 +34,8 @@ using IntKey = StBagKeyWithDefault<int, VLong>;
 using BoolKey = StBagKeyWithDefault<bool, VBoolean>;
 
 std::atomic<int32_t> dbp_sCounter{0};
+// The form composition switch that data-entry forms read.
+std::atomic<bool> dbp_sFormComposition{false};
 
 // The settings of the host application database (null without one).
 VPreferences* dbp_Settings()
@@ -251,7 +254,12 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
         case 37: answer = dbp_Setting(inRequest, SettingsIntl::object_inversion); break;
         case 39: return set ? 0 : 443;
         case 40: answer = dbp_Setting(inRequest, SettingsWebOnRemote::https_port_number); break;
-        case 41: answer = db != nullptr ? 1 : 0; break;   // the language is always Unicode here
+        case 41:
+            answer = db != nullptr && db->WithUnicodeLanguage() ? 1 : 0;
+            // Read at the next opening; only the local application database keeps it.
+            if (set && db != nullptr && db == gDatabase_application && !gDatabase_application->IsHostDatabaseRemote())
+                dbp_Write(SettingsDatabaseMisc::unicode_mode, value != 0);
+            break;
         case 46: case 47: case 49:
             answer = dbp_QueryState(inRequest, unknown);
             if (unknown)
@@ -299,7 +307,25 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             if (set)
                 return 0;
             break;
+        case 83:
+            answer = dbp_sFormComposition.load() ? 1 : 0;
+            if (set && (value == 0 || value == 1))
+                dbp_sFormComposition.store(value != 0);
+            break;
         case 100: answer = db != nullptr && db->WithDotSyntax() ? 1 : 0; break;
+        case 107:
+            answer = db != nullptr ? db->GetThreeStateValue() : 0;
+            if (set && db != nullptr)
+                db->SetThreeStateValue(value);
+            break;
+        case 108:
+            // The start-up parameters' user parameter into the text; the
+            // parameter of the next restart has no store here.
+            if (!set && inRequest.fText != nullptr) {
+                VDatabaseStartupParameters* params = gDatabase_application->GetStartupParameters();
+                *inRequest.fText = params != nullptr ? params->GetUserParam() : VString();
+            }
+            return 0;
         case 109:
             answer = db != nullptr && db->GetTimeAsMillisecondsInJSON() ? 1 : 0;
             if (set && db != nullptr)
