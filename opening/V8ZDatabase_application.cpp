@@ -18,6 +18,9 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "interpreter/V8ZScheduler.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "platform/core/VPreferences.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase_component.h"
 #include "database/VDB8ZTableProxy.h"
@@ -56,6 +59,7 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
 #include "server/V8ZUserLockManager.h"
+#include "toolbox/VLockers.h"
 
 namespace ovak {
 
@@ -77,6 +81,7 @@ V8ZDatabase_application::~V8ZDatabase_application()
     // Settings first (the most specific layer holds the others), then the
     // marker of use, then the engine base and its data file, then the
     // parameters and the files.
+    fSettingsListener.reset();
     fSettings.fUserData = nullptr;
     fSettings.fUser = nullptr;
     fSettings.fStructure = nullptr;
@@ -446,13 +451,65 @@ void V8ZDatabase_application::_ReadLateSettings()
     VPreferences* settings = GetDatabaseSettings();
     if (settings == nullptr)
         return;
-    // A client keeps the component its connection chose.
-    if (!fRemote)
-        gUseLegacyNetworkComponent = settings->GetValue(SettingsServer::use_legacy_network_layer);
     fPreventForeignDrops = settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z);
     fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
     fPeriodAndCommasInNumerics = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
     fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);
+    fAutoRegisterClients = settings->GetValue(SettingsServer::auto_register_clients);
+}
+
+namespace opening_detail {
+
+// Hears the change signals of the settings layers of one database and has
+// it apply its settings again.
+class VSettingsListener : public VObject {
+public:
+    explicit VSettingsListener(V8ZDatabase_application* inDatabase) : fDatabase(inDatabase) {}
+    ~VSettingsListener() override
+    {
+        for (const VRefPtr<VPreferences>& layer : fLayers)
+            layer->GetSignalChanged().Disconnect(this);
+    }
+    void Listen(VPreferences* inLayer)
+    {
+        // A thread that is no task of ours cannot receive the changes.
+        if (inLayer == nullptr || VTask::GetCurrent() == nullptr)
+            return;
+        inLayer->GetSignalChanged().Connect(this, VTask::GetCurrent(), &VSettingsListener::OnChanged);
+        fLayers.emplace_back(inLayer);
+    }
+    void OnChanged(VRefPtr<VPreferences const>) { fDatabase->_ApplySettings(); }
+
+private:
+    V8ZDatabase_application* fDatabase;
+    std::vector<VRefPtr<VPreferences>> fLayers;
+};
+
+}  // namespace opening_detail
+
+void V8ZDatabase_application::_ApplySettings()
+{
+    VPreferences* settings = GetDatabaseSettings();
+    if (settings == nullptr)
+        return;
+    VPreferencesLocker lock(settings);
+    ACommandEnabler::UpdateFromSettings(settings);
+    _ReadLateSettings();
+    // This machine's scheduler values: a remote client's, else single-user.
+    if (V8ZScheduler* scheduler = V8ZScheduler::Get()) {
+        const int32_t stored = settings->GetValue(fRemote ? SettingsCPU::for_remote : SettingsCPU::for_mono);
+        const SchedulerValues values = ConvertSettingToSchedulerValues(stored, scheduler->GetSettings().fBusyWait);
+        scheduler->SetSettings(values.fBusyMinimum, values.fBusyWait, values.fIdleMaximum);
+    }
+}
+
+void V8ZDatabase_application::_ListenToSettings()
+{
+    auto listener = std::make_unique<opening_detail::VSettingsListener>(this);
+    listener->Listen(fSettings.fStructure.Get());
+    listener->Listen(fSettings.fUser.Get());
+    listener->Listen(fSettings.fUserData.Get());
+    fSettingsListener = std::move(listener);
 }
 
 void V8ZDatabase_application::_SetServerInformation(VValueBag* inInfo)
@@ -923,9 +980,12 @@ public:
         return services.fInitConstants == nullptr || services.fInitConstants(fDatabase);
     }
 
+    // The settings are applied once now and again at each change.
     bool PostDataInit()
     {
         erreure = 0;
+        fDatabase._ApplySettings();
+        fDatabase._ListenToSettings();
         return true;
     }
 
@@ -940,7 +1000,10 @@ public:
                 [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
             InstallDatabaseBridges(&fDatabase);
         }
-        fDatabase._ReadLateSettings();
+        // A client keeps the network component its connection chose.
+        if (!fDatabase.IsHostDatabaseRemote() && fDatabase.GetDatabaseSettings() != nullptr)
+            gUseLegacyNetworkComponent =
+                fDatabase.GetDatabaseSettings()->GetValue(SettingsServer::use_legacy_network_layer);
         // A client's structure file is the local mirror of the server's.
         if (!fDatabase.IsHostDatabaseRemote())
             (void)opening_WriteInUseFile(fParams.GetStructureFile());

@@ -174,9 +174,20 @@ public:
     bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
     bool UsesPeriodAndCommasInNumerics() const { return fPeriodAndCommasInNumerics; }
     bool UseGroupsForRadioButtons() const { return fUseGroupsForRadioButtons; }
-    // Reads them (and, for a local database, the choice of the legacy
-    // network component) from the database settings.
+    // Reads them from the database settings.
     void _ReadLateSettings();
+    // The "auto_register_clients" setting, kept with the flags above.
+    bool AutoRegistersClients() const { return fAutoRegisterClients; }
+
+    // Applies the database settings to the parts that keep a copy of them:
+    // the command filter of formulas, the flags kept here, and the
+    // scheduler values of this machine. Runs once at the end of the
+    // opening, then whenever a settings layer signals a change.
+    void _ApplySettings();
+    // Connects the change signals of the settings layers to _ApplySettings,
+    // delivered in the current task (the one opening the database). The
+    // connections go with the database.
+    void _ListenToSettings();
 
     // How many times the compiled code was declared out of date by those
     // operations (the compiler, when one exists, rebuilds it).
@@ -227,6 +238,8 @@ private:
     bool fFieldsEnterableInDialogs = true;
     bool fPeriodAndCommasInNumerics = true;
     bool fUseGroupsForRadioButtons = true;
+    bool fAutoRegisterClients = true;
+    std::unique_ptr<VObject> fSettingsListener;
 };
 
 // The open host database (retained), or null while none is open.

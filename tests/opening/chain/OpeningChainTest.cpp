@@ -51,6 +51,8 @@
 #include "language/tokens/V8ZTokens.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "platform/ipc/VTask.h"
 #include "app/prefs/VDBSettingsDelegate.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -1852,6 +1854,46 @@ TEST_F(ProjectOpening, LateStepKeepsTheInterfaceFlagsOfTheSettings)
         EXPECT_EQ(gUseLegacyNetworkComponent, flip);
     }
     gUseLegacyNetworkComponent = false;
+}
+
+// The settings reach the parts that keep a copy of them at the end of the
+// opening, and again when a layer signals a change; the network component
+// is chosen only once, by the late step. A layer that outlives its database
+// no longer reaches it.
+TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
+{
+    ReadyProcesses();
+    ASSERT_NE(VTask::GetCurrent(), nullptr);
+    const fs::path structure = fRoot / "Proj/Project/Sources/settings.8ZSettings";
+    {
+        VPreferences prefs;
+        prefs.SetValue(SettingsUser::formula_editor_with_full_lists, true);
+        prefs.SetValue(SettingsServer::auto_register_clients, false);
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(structure.c_str()))), VE_OK);
+    }
+    ACommandEnabler::g_formulaEditorCompatibility2003 = false;
+    gUseLegacyNetworkComponent = false;
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    EXPECT_FALSE(db->AutoRegistersClients());
+    EXPECT_TRUE(db->UseGroupsForRadioButtons());
+
+    VRefPtr<VPreferences> layer = db->GetSettings().fStructure;
+    layer->SetValue(SettingsUser::formula_editor_with_full_lists, false);
+    layer->SetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name, true);
+    layer->SetValue(SettingsServer::use_legacy_network_layer, true);
+    // Nothing happens before the layer tells of its change.
+    EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    layer->TellPrefsHaveChanged();
+    EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    EXPECT_FALSE(db->UseGroupsForRadioButtons());
+    EXPECT_FALSE(gUseLegacyNetworkComponent);
+
+    SetHostDatabase(nullptr);
+    layer->SetValue(SettingsUser::formula_editor_with_full_lists, true);
+    layer->TellPrefsHaveChanged();
+    EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
 }
 
 // A table added to the structure while open gets its proxy and its entry in
