@@ -15,6 +15,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/VDBLanguageContext.h"
@@ -25,6 +26,7 @@
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPreferences.h"
+#include "platform/engine/DB8Z.h"
 
 namespace ovak {
 
@@ -249,6 +251,23 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             if (set)
                 return 0;
             break;
+        case 31: {
+            // The table's sequence: a get answers the last number given, a
+            // set makes value + 1 the next one.
+            VDBBaseContext* base = owner != nullptr ? db_GetBaseContext(owner) : nullptr;
+            CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+            VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(inRequest.fTable) : nullptr;
+            VRefPtr<CDB8ZTable> table(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
+            if (!table || engine == nullptr)
+                return 0;
+            VError err = VE_OK;
+            if (set) {
+                (void)table->SetSequenceCounter(engine, value);
+                return 0;
+            }
+            const int64_t last = table->GetSequenceCounter(engine, err);
+            return err == VE_OK ? int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)) : 0;
+        }
         case 33: return 1;
         case 35: answer = dbp_Setting(inRequest, SettingsServer::publication_port); break;
         case 37: answer = dbp_Setting(inRequest, SettingsIntl::object_inversion); break;
