@@ -285,6 +285,8 @@ public:
     // opening and filled by the opening chain.
     [[nodiscard]] bool _Init_UserPrefs();
     VPreferences* GetUserPreferences() const { return fUserPrefs; }
+    // Replaces the user preferences (retained; null: none).
+    void _SetUserPreferences(VPreferences* inPrefs);
     // The settings' "publication_name" when not empty (true), else the
     // database's name without extension (false).
     bool GetPublishingName(VString& outName) const;

@@ -458,6 +458,56 @@ void V8ZDatabase_application::_ReadLateSettings()
     fAutoRegisterClients = settings->GetValue(SettingsServer::auto_register_clients);
 }
 
+bool V8ZDatabase_application::_Init_HostUserPrefs()
+{
+    fUserPrefsFile = VFilePath();
+    VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences);
+    VFilePath file;
+    if (V8ZProject* project = GetProject()) {
+        VRefPtr<VFile> projectFile = AdoptRef(project->RetainUserPreferencesFile(eCheckNone));
+        if (projectFile)
+            file = projectFile->GetPath();
+    } else {
+        St8ZFolderDatabase where;
+        where.fStructureFile = fStructure;
+        where.fIsRemote = fRemote;
+        GetName(where.fName, false);
+        VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_DatabaseUserPreferences, true, &where));
+        if (folder) {
+            file = folder->GetPath();
+            file.ToSubFile(VString("preferences v15.8ZPreferences"));
+            VFilePath older = folder->GetPath();
+            older.ToSubFile(VString("preferences.8ZPreferences"));
+            if (!VFile(file).Exists() && VFile(older).Exists())
+                (void)VFile(older).CopyTo(file);
+        }
+    }
+    if (!file.IsEmpty()) {
+        VErrorContext& errors = VErrorContext::Current();
+        const size_t depth = errors.GetDepth();
+        if (!VFile(file).Exists() || prefs->LoadFromFile(file) == VE_OK)
+            fUserPrefsFile = file;
+        errors.TruncateTo(depth);
+    }
+    prefs->SetModified(false);
+    _SetUserPreferences(prefs.Get());
+    return GetUserPreferences() != nullptr;
+}
+
+bool V8ZDatabase_application::_SaveUserPreferences()
+{
+    VPreferences* prefs = GetUserPreferences();
+    if (prefs == nullptr || !prefs->IsModified() || fUserPrefsFile.IsEmpty())
+        return true;
+    VFilePath folder;
+    if (fUserPrefsFile.GetFolder(folder)) {
+        VFolder parent(folder);
+        if (!parent.Exists() && parent.CreateRecursive() != VE_OK)
+            return false;
+    }
+    return prefs->SaveToFile(fUserPrefsFile) == VE_OK;
+}
+
 namespace opening_detail {
 
 // Hears the change signals of the settings layers of one database and has
@@ -1194,6 +1244,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("OpenDB8Z", kOpeningKind_Project, [&] { return steps.OpenProjectBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
+    chain.AddStep("_Init_UserPrefs", kOpeningKind_All, [&] { return db->_Init_HostUserPrefs(); });
     chain.AddStep("_Init_Repository", kLocal, [&] { return steps.InitRepository(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });

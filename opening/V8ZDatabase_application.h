@@ -179,6 +179,17 @@ public:
     // The "auto_register_clients" setting, kept with the flags above.
     bool AutoRegistersClients() const { return fAutoRegisterClients; }
 
+    // The user preferences of the database: a project's user preferences
+    // file, a binary database's "preferences v15.8ZPreferences" in its user
+    // preferences folder (the older "preferences.8ZPreferences" copied to
+    // that name first), in memory without such a folder. A file that cannot
+    // be read gives empty preferences and is never written over.
+    [[nodiscard]] bool _Init_HostUserPrefs();
+    // Writes changed user preferences back to their file; true when nothing
+    // needed writing.
+    [[nodiscard]] bool _SaveUserPreferences();
+    const VFilePath& GetUserPreferencesPath() const { return fUserPrefsFile; }
+
     // Applies the database settings to the parts that keep a copy of them:
     // the command filter of formulas, the flags kept here, and the
     // scheduler values of this machine. Runs once at the end of the
@@ -240,6 +251,7 @@ private:
     bool fUseGroupsForRadioButtons = true;
     bool fAutoRegisterClients = true;
     std::unique_ptr<VObject> fSettingsListener;
+    VFilePath fUserPrefsFile;   // empty: kept in memory only
 };
 
 // The open host database (retained), or null while none is open.

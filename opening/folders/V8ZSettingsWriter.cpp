@@ -118,8 +118,11 @@ bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase == nullptr)
         return true;
-    return opening_FlushDatabaseSettings(inDatabase->GetSettings(), inDatabase->GetStructureFile(),
-                                         inDatabase->GetDataFile(), inDatabase->GetFirstResourceContainer());
+    const bool settings = opening_FlushDatabaseSettings(inDatabase->GetSettings(), inDatabase->GetStructureFile(),
+                                                        inDatabase->GetDataFile(),
+                                                        inDatabase->GetFirstResourceContainer());
+    // The user's preferences of the database go with them.
+    return inDatabase->_SaveUserPreferences() && settings;
 }
 
 V8ZSettingsWriter::V8ZSettingsWriter(V8ZDatabase* inDatabase)

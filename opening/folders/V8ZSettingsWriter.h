@@ -38,6 +38,8 @@ bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStruc
 // that refuses it (read-only) gives false with the layer still changed.
 [[nodiscard]] bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure,
                                                  const VFile* inDataFile, CPseudoResContainer* inStore = nullptr);
+// The same for the layers of a host database, then its changed user
+// preferences.
 [[nodiscard]] bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase);
 
 class V8ZSettingsWriter {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +246,16 @@ public:
         fData = (fRoot / "Data/data.8ZD").string();
         VErrorContext::Current().Clear();
         erreure = 0;
+        // The user's folders of the product (preferences of binary
+        // databases and packed projects) are the test's own.
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const char* old = std::getenv(name);
+            fSavedEnv.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        }
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot / "home/.local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot / "home/.cache").c_str(), 1);
     }
     void TearDown() override
     {
@@ -252,8 +263,15 @@ public:
         opening_SetHost(VOpeningHost());
         opening_SetMaintenanceServices(nullptr);
         VErrorContext::Current().Clear();
+        for (const auto& [name, value] : fSavedEnv) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
         fs::remove_all(fRoot);
     }
+    std::vector<std::pair<std::string, std::optional<std::string>>> fSavedEnv;
     VRefPtr<VDatabaseStartupParameters> Params(bool inCreateData)
     {
         auto p = AdoptRef(new VDatabaseStartupParameters());
@@ -1894,6 +1912,65 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
     layer->SetValue(SettingsUser::formula_editor_with_full_lists, true);
     layer->TellPrefsHaveChanged();
     EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
+}
+
+// The user preferences of a database: a project's file, a binary
+// database's file in its folder of the user's product folder (an older file
+// taken over), changes written back at the flush and read by the next
+// opening; an unreadable file gives empty preferences and stays untouched.
+TEST_F(ProjectOpening, UserPreferencesComeFromTheirFileAndGoBackToIt)
+{
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    auto reopen = [&] {
+        SetHostDatabase(nullptr);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+        EXPECT_NE(db, nullptr);
+        return db;
+    };
+    V8ZDatabase_application* db = reopen();
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->GetUserPreferences(), nullptr);
+    const std::string path = db->GetUserPreferencesPath().GetPath().ToStdString();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.rfind((fRoot / "Proj").string(), 0), 0u) << path;
+    db->GetUserPreferences()->SetValue(kProbe, 4);
+    EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+    EXPECT_TRUE(fs::exists(path));
+    db = reopen();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 4);
+
+    // Unreadable: empty, and a change never replaces the file.
+    SetHostDatabase(nullptr);
+    Write(path, "<preferences><general");
+    db = reopen();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 0);
+    db->GetUserPreferences()->SetValue(kProbe, 5);
+    EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+    SetHostDatabase(nullptr);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<preferences><general");
+
+    // A binary database: the older file is taken over under the new name.
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    const fs::path folder = fRoot / "home/.config/8Z/Bin.8ZB";
+    {
+        VPreferences older;
+        older.SetValue(kProbe, 6);
+        fs::create_directories(folder);
+        ASSERT_EQ(older.SaveToFile(VFilePath(VString((folder / "preferences.8ZPreferences").c_str()))), VE_OK);
+    }
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferencesPath().GetPath().ToStdString(),
+              (folder / "preferences v15.8ZPreferences").string());
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 6);
+    EXPECT_TRUE(fs::exists(folder / "preferences v15.8ZPreferences"));
 }
 
 // A table added to the structure while open gets its proxy and its entry in
