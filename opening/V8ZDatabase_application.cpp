@@ -1264,6 +1264,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     erreure = 0;
     if (chain.Run(kind)) {
         db->SetOpenStatus(0);
+        // Formulas of the new database start with no method allowed.
+        ACommandEnabler::GetEnabler()->SetAllowedMethods({});
         return db;
     }
     int16_t legacy = erreure;

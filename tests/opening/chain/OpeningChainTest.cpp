@@ -1891,8 +1891,13 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
     }
     ACommandEnabler::g_formulaEditorCompatibility2003 = false;
     gUseLegacyNetworkComponent = false;
+    // The methods allowed in formulas belong to the database opened before.
+    ACommandEnabler::GetEnabler()->SetAllowedMethods({VString("Earlier")});
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
     ASSERT_NE(db, nullptr);
+    std::vector<VString> allowed;
+    ACommandEnabler::GetEnabler()->GetAllowedMethods(allowed);
+    EXPECT_TRUE(allowed.empty());
     EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
     EXPECT_FALSE(db->AutoRegistersClients());
     EXPECT_TRUE(db->UseGroupsForRadioButtons());
