@@ -935,6 +935,10 @@ public:
 
     bool InitSettings()
     {
+        // Older layouts first; a failed conversion ends the step.
+        if (fConvert && fParams.GetStructureFile() != nullptr &&
+            !opening_ConvertSettingsFolders(*fParams.GetStructureFile(), fParams.GetDataFile(), fName))
+            return fDatabase.GetDatabaseSettings() != nullptr;
         // A binary structure keeps these settings in its resources.
         return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings(),
                                              fDatabase.GetFirstResourceContainer()) &&

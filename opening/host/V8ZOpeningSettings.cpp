@@ -11,6 +11,7 @@
 #include "opening/chain/V8ZOpeningChain.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VBagKey.h"
 
@@ -186,6 +187,84 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
             if (!LoadLayer(path, ioSettings.fStructure.Get(), inDatabaseName, ioSettings.fUser))
                 return false;
         }
+    }
+    return true;
+}
+
+namespace {
+
+void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName)
+{
+    VString message("The settings folder \"");
+    (message += inPath.GetPath()) += "\" cannot be converted.";
+    auto* err = new VErrorBase(VE_FILE_CANNOT_WRITE);
+    err->SetMessage(message);
+    err->SetString("path", inPath.GetPath());
+    err->SetString("database_name", inDatabaseName);
+    _PushRetainedError(err);
+}
+
+// In inParent: "Preferences" becomes "Settings" when only the former exists.
+bool RenamePreferencesFolder(const VFilePath& inParent, const VString& inDatabaseName)
+{
+    VFilePath settings = inParent, preferences = inParent;
+    settings.ToSubFolder(VString(kSettingsFolderName));
+    preferences.ToSubFolder(VString("Preferences"));
+    if (VFolder(settings).Exists() || !VFolder(preferences).Exists())
+        return true;
+    if (VFolder(preferences).Rename(VString(kSettingsFolderName)) != VE_OK) {
+        PushConversionError(preferences, inDatabaseName);
+        return false;
+    }
+    return true;
+}
+
+// In the "Settings" folder: <inSub>/<inOldFile> becomes <inNewFile>, and
+// the emptied sub-folder goes.
+bool MoveOldSettingsFile(const VFilePath& inSettings, const char* inSub, const char* inOldFile, const char* inNewFile,
+                         const VString& inDatabaseName)
+{
+    VFilePath sub = inSettings;
+    sub.ToSubFolder(VString(inSub));
+    VFilePath old = sub;
+    old.ToSubFile(VString(inOldFile));
+    if (VFile(old).Exists()) {
+        VFilePath target = inSettings;
+        target.ToSubFile(VString(inNewFile));
+        if (VFile(old).Move(target) != VE_OK) {
+            PushConversionError(old, inDatabaseName);
+            return false;
+        }
+    }
+    VFolder folder(sub);
+    if (folder.Exists() && folder.IsEmpty() && folder.Delete() != VE_OK) {
+        PushConversionError(sub, inDatabaseName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool opening_ConvertSettingsFolders(const VFile& inStructure, const VFile* inDataFile, const VString& inDatabaseName)
+{
+    VFilePath package;
+    if (!opening_GetPackageFolder(inStructure, package))
+        return true;
+    if (!RenamePreferencesFolder(package, inDatabaseName))
+        return false;
+    VFilePath settings = package;
+    settings.ToSubFolder(VString(kSettingsFolderName));
+    if (VFolder(settings).Exists() &&
+        (!MoveOldSettingsFile(settings, "Backup", "Backup.xml", "backup.8ZSettings", inDatabaseName) ||
+         !MoveOldSettingsFile(settings, "BuildApp", "BuildApp.xml", "buildApp.8ZSettings", inDatabaseName)))
+        return false;
+    VFilePath dataFolder;
+    if (inDataFile != nullptr && inDataFile->GetPath().GetFolder(dataFolder)) {
+        VFilePath dataSettings = dataFolder;
+        dataSettings.ToSubFolder(VString(kSettingsFolderName));
+        if (dataSettings.GetPath() != settings.GetPath() && !RenamePreferencesFolder(dataFolder, inDatabaseName))
+            return false;
     }
     return true;
 }

@@ -49,6 +49,16 @@ bool opening_IsBinaryStructure(const VFilePath& inStructure);
 [[nodiscard]] bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults,
                                                  const VString& inDatabaseName, VOpeningSettings& ioSettings,
                                                  CPseudoResContainer* inStore = nullptr);
+// The settings folders of older databases take the current layout: in the
+// package, "Preferences" becomes "Settings" (when there is no "Settings"),
+// its "Backup/Backup.xml" becomes "backup.8ZSettings" and its
+// "BuildApp/BuildApp.xml" "buildApp.8ZSettings" (the emptied folders go);
+// beside the data file, "Preferences" becomes "Settings" too. False, with an
+// error naming the path and the database, at the first change that fails
+// (an existing target is never replaced).
+[[nodiscard]] bool opening_ConvertSettingsFolders(const VFile& inStructure, const VFile* inDataFile,
+                                                  const VString& inDatabaseName);
+
 // Whether the data file lies in the folder of the database package (the
 // structure file's folder for a binary structure or a packed project).
 bool opening_StructureAndDataFilesHaveSameLocation(const VFile* inStructure, const VFile* inDataFile);

@@ -1919,6 +1919,38 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
     EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
 }
 
+// The settings folders of an older layout take the current one at opening;
+// a move that cannot be made stops the opening with one error naming the
+// database, and replaces nothing.
+TEST_F(ProjectOpening, OlderSettingsFoldersAreConvertedAtOpening)
+{
+    Write(fRoot / "Proj/Preferences/Backup/Backup.xml", "backup");
+    Write(fRoot / "Proj/Preferences/BuildApp/BuildApp.xml", "build");
+    Write(fRoot / "Data/Preferences/keep.txt", "data");
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Preferences"));
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/backup.8ZSettings"));
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/buildApp.8ZSettings"));
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Settings/Backup"));
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Settings/BuildApp"));
+    EXPECT_TRUE(fs::exists(fRoot / "Data/Settings/keep.txt"));
+    SetHostDatabase(nullptr);
+
+    // The target exists: nothing moves and the opening stops.
+    Write(fRoot / "Proj/Settings/Backup/Backup.xml", "newer backup");
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(Params(true).Get(), false, true), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(generic, 0);
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/Backup/Backup.xml"));
+    std::ifstream in(fRoot / "Proj/Settings/backup.8ZSettings");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "backup");
+}
+
 // The user preferences of a database: a project's file, a binary
 // database's file in its folder of the user's product folder (an older file
 // taken over), changes written back at the flush and read by the next
