@@ -52,6 +52,7 @@
 #include "language/tokens/V8ZTokens.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/ipc/VTask.h"
 #include "app/prefs/VDBSettingsDelegate.h"
@@ -1887,8 +1888,11 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
         VPreferences prefs;
         prefs.SetValue(SettingsUser::formula_editor_with_full_lists, true);
         prefs.SetValue(SettingsServer::auto_register_clients, false);
+        prefs.SetValue(SettingsCPU::for_mono, 3 | 40 << 8 | 10 << 16);
         ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(structure.c_str()))), VE_OK);
     }
+    ASSERT_NE(V8ZScheduler::Get(), nullptr);
+    const SchedulerValues savedScheduler = V8ZScheduler::Get()->GetSettings();
     ACommandEnabler::g_formulaEditorCompatibility2003 = false;
     gUseLegacyNetworkComponent = false;
     // The methods allowed in formulas belong to the database opened before.
@@ -1901,6 +1905,8 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
     EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
     EXPECT_FALSE(db->AutoRegistersClients());
     EXPECT_TRUE(db->UseGroupsForRadioButtons());
+    // This machine's scheduler values (single-user): busy minimum, busy wait, idle maximum.
+    EXPECT_EQ(V8ZScheduler::Get()->GetSettings(), (SchedulerValues{3, 10 * 256, 40 * 256}));
 
     VRefPtr<VPreferences> layer = db->GetSettings().fStructure;
     layer->SetValue(SettingsUser::formula_editor_with_full_lists, false);
@@ -1917,6 +1923,8 @@ TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
     layer->SetValue(SettingsUser::formula_editor_with_full_lists, true);
     layer->TellPrefsHaveChanged();
     EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    V8ZScheduler::Get()->SetSettings(savedScheduler.fBusyMinimum, savedScheduler.fBusyWait,
+                                     savedScheduler.fIdleMaximum);
 }
 
 // The settings folders of an older layout take the current one at opening;
