@@ -286,11 +286,17 @@ public:
     // opening and filled by the opening chain.
     [[nodiscard]] bool _Init_UserPrefs();
     VPreferences* GetUserPreferences() const { return fUserPrefs; }
+    // Replaces the user preferences (retained; null: none).
+    void _SetUserPreferences(VPreferences* inPrefs);
     // The settings' "publication_name" when not empty (true), else the
     // database's name without extension (false).
     bool GetPublishingName(VString& outName) const;
         void SetTimeAsMillisecondsInJSON(bool inMilliseconds) { fTimeAsMillisecondsInJSON = inMilliseconds; }
     bool GetTimeAsMillisecondsInJSON() const { return fTimeAsMillisecondsInJSON; }
+    // A three-state value of the database that the language reads and sets
+    // (0 at start; anything but 0 and 1 is kept as 2).
+    int32_t GetThreeStateValue() const { return fThreeStateValue; }
+    void SetThreeStateValue(int32_t inValue) { fThreeStateValue = (inValue == 0 || inValue == 1) ? inValue : 2; }
 
     // ---- named signals of the database: a posted two-argument signal per
     // name. CreateSignalMail keeps an existing one; PostSignalMail triggers
@@ -421,6 +427,7 @@ private:
     std::map<std::string, SignalMail*> fSignals;   // by UTF-8 name, one reference each
     void _ReleaseSignals();
     bool fTimeAsMillisecondsInJSON = false;
+    int32_t fThreeStateValue = 0;
     int32_t fComponentKind = 0;
     std::string fComponentFile;   // full path of the file a component was loaded from
     bool fUnrestrictedHostAccess = false;

@@ -43,6 +43,15 @@ bool V8ZDatabase::_Init_Settings(bool inForOpening)
     return GetDatabaseSettings() != nullptr;
 }
 
+void V8ZDatabase::_SetUserPreferences(VPreferences* inPrefs)
+{
+    if (inPrefs != nullptr)
+        inPrefs->Retain();
+    if (fUserPrefs != nullptr)
+        fUserPrefs->Release();
+    fUserPrefs = inPrefs;
+}
+
 bool V8ZDatabase::_Init_UserPrefs()
 {
     if (fUserPrefs == nullptr)

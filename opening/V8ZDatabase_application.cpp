@@ -18,6 +18,9 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "interpreter/V8ZScheduler.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "platform/core/VPreferences.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase_component.h"
 #include "values/ChampVar.h"
@@ -57,6 +60,7 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
 #include "server/V8ZUserLockManager.h"
+#include "toolbox/VLockers.h"
 
 namespace ovak {
 
@@ -78,6 +82,7 @@ V8ZDatabase_application::~V8ZDatabase_application()
     // Settings first (the most specific layer holds the others), then the
     // marker of use, then the engine base and its data file, then the
     // parameters and the files.
+    fSettingsListener.reset();
     fSettings.fUserData = nullptr;
     fSettings.fUser = nullptr;
     fSettings.fStructure = nullptr;
@@ -447,14 +452,12 @@ void V8ZDatabase_application::_ReadLateSettings()
     VPreferences* settings = GetDatabaseSettings();
     if (settings == nullptr)
         return;
-    // A client keeps the component its connection chose.
-    if (!fRemote)
-        gUseLegacyNetworkComponent = settings->GetValue(SettingsServer::use_legacy_network_layer);
     fPreventForeignDrops = settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z);
     fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
     fPeriodAndCommasInNumerics = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
     fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);
     fExecuteHostDatabaseEvent = settings->GetValue(SettingsGeneral::execute_host_database_event);
+    fAutoRegisterClients = settings->GetValue(SettingsServer::auto_register_clients);
 }
 
 void V8ZDatabase_application::ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* inContext, int32_t inEvent)
@@ -474,6 +477,110 @@ void V8ZDatabase_application::ExecuteComponentsOnHostDatabaseEvent(VDBLanguageCo
         DisposeCV(&cells[0]);
         DisposeCV(&cells[1]);
     }
+}
+
+bool V8ZDatabase_application::_Init_HostUserPrefs()
+{
+    fUserPrefsFile = VFilePath();
+    VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences);
+    VFilePath file;
+    if (V8ZProject* project = GetProject()) {
+        VRefPtr<VFile> projectFile = AdoptRef(project->RetainUserPreferencesFile(eCheckNone));
+        if (projectFile)
+            file = projectFile->GetPath();
+    } else {
+        St8ZFolderDatabase where;
+        where.fStructureFile = fStructure;
+        where.fIsRemote = fRemote;
+        GetName(where.fName, false);
+        VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_DatabaseUserPreferences, true, &where));
+        if (folder) {
+            file = folder->GetPath();
+            file.ToSubFile(VString("preferences v15.8ZPreferences"));
+            VFilePath older = folder->GetPath();
+            older.ToSubFile(VString("preferences.8ZPreferences"));
+            if (!VFile(file).Exists() && VFile(older).Exists())
+                (void)VFile(older).CopyTo(file);
+        }
+    }
+    if (!file.IsEmpty()) {
+        VErrorContext& errors = VErrorContext::Current();
+        const size_t depth = errors.GetDepth();
+        if (!VFile(file).Exists() || prefs->LoadFromFile(file) == VE_OK)
+            fUserPrefsFile = file;
+        errors.TruncateTo(depth);
+    }
+    prefs->SetModified(false);
+    _SetUserPreferences(prefs.Get());
+    return GetUserPreferences() != nullptr;
+}
+
+bool V8ZDatabase_application::_SaveUserPreferences()
+{
+    VPreferences* prefs = GetUserPreferences();
+    if (prefs == nullptr || !prefs->IsModified() || fUserPrefsFile.IsEmpty())
+        return true;
+    VFilePath folder;
+    if (fUserPrefsFile.GetFolder(folder)) {
+        VFolder parent(folder);
+        if (!parent.Exists() && parent.CreateRecursive() != VE_OK)
+            return false;
+    }
+    return prefs->SaveToFile(fUserPrefsFile) == VE_OK;
+}
+
+namespace opening_detail {
+
+// Hears the change signals of the settings layers of one database and has
+// it apply its settings again.
+class VSettingsListener : public VObject {
+public:
+    explicit VSettingsListener(V8ZDatabase_application* inDatabase) : fDatabase(inDatabase) {}
+    ~VSettingsListener() override
+    {
+        for (const VRefPtr<VPreferences>& layer : fLayers)
+            layer->GetSignalChanged().Disconnect(this);
+    }
+    void Listen(VPreferences* inLayer)
+    {
+        // A thread that is no task of ours cannot receive the changes.
+        if (inLayer == nullptr || VTask::GetCurrent() == nullptr)
+            return;
+        inLayer->GetSignalChanged().Connect(this, VTask::GetCurrent(), &VSettingsListener::OnChanged);
+        fLayers.emplace_back(inLayer);
+    }
+    void OnChanged(VRefPtr<VPreferences const>) { fDatabase->_ApplySettings(); }
+
+private:
+    V8ZDatabase_application* fDatabase;
+    std::vector<VRefPtr<VPreferences>> fLayers;
+};
+
+}  // namespace opening_detail
+
+void V8ZDatabase_application::_ApplySettings()
+{
+    VPreferences* settings = GetDatabaseSettings();
+    if (settings == nullptr)
+        return;
+    VPreferencesLocker lock(settings);
+    ACommandEnabler::UpdateFromSettings(settings);
+    _ReadLateSettings();
+    // This machine's scheduler values: a remote client's, else single-user.
+    if (V8ZScheduler* scheduler = V8ZScheduler::Get()) {
+        const int32_t stored = settings->GetValue(fRemote ? SettingsCPU::for_remote : SettingsCPU::for_mono);
+        const SchedulerValues values = ConvertSettingToSchedulerValues(stored, scheduler->GetSettings().fBusyWait);
+        scheduler->SetSettings(values.fBusyMinimum, values.fBusyWait, values.fIdleMaximum);
+    }
+}
+
+void V8ZDatabase_application::_ListenToSettings()
+{
+    auto listener = std::make_unique<opening_detail::VSettingsListener>(this);
+    listener->Listen(fSettings.fStructure.Get());
+    listener->Listen(fSettings.fUser.Get());
+    listener->Listen(fSettings.fUserData.Get());
+    fSettingsListener = std::move(listener);
 }
 
 void V8ZDatabase_application::_SetServerInformation(VValueBag* inInfo)
@@ -849,7 +956,13 @@ public:
 
     bool InitSettings()
     {
-        return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings()) &&
+        // Older layouts first; a failed conversion ends the step.
+        if (fConvert && fParams.GetStructureFile() != nullptr &&
+            !opening_ConvertSettingsFolders(*fParams.GetStructureFile(), fParams.GetDataFile(), fName))
+            return fDatabase.GetDatabaseSettings() != nullptr;
+        // A binary structure keeps these settings in its resources.
+        return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings(),
+                                             fDatabase.GetFirstResourceContainer()) &&
                fDatabase.GetDatabaseSettings() != nullptr;
     }
 
@@ -942,9 +1055,12 @@ public:
         return services.fInitConstants == nullptr || services.fInitConstants(fDatabase);
     }
 
+    // The settings are applied once now and again at each change.
     bool PostDataInit()
     {
         erreure = 0;
+        fDatabase._ApplySettings();
+        fDatabase._ListenToSettings();
         return true;
     }
 
@@ -959,7 +1075,10 @@ public:
                 [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
             InstallDatabaseBridges(&fDatabase);
         }
-        fDatabase._ReadLateSettings();
+        // A client keeps the network component its connection chose.
+        if (!fDatabase.IsHostDatabaseRemote() && fDatabase.GetDatabaseSettings() != nullptr)
+            gUseLegacyNetworkComponent =
+                fDatabase.GetDatabaseSettings()->GetValue(SettingsServer::use_legacy_network_layer);
         // A client's structure file is the local mirror of the server's.
         if (!fDatabase.IsHostDatabaseRemote())
             (void)opening_WriteInUseFile(fParams.GetStructureFile());
@@ -1150,6 +1269,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("OpenDB8Z", kOpeningKind_Project, [&] { return steps.OpenProjectBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
+    chain.AddStep("_Init_UserPrefs", kOpeningKind_All, [&] { return db->_Init_HostUserPrefs(); });
     chain.AddStep("_Init_Repository", kLocal, [&] { return steps.InitRepository(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
@@ -1169,6 +1289,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     erreure = 0;
     if (chain.Run(kind)) {
         db->SetOpenStatus(0);
+        // Formulas of the new database start with no method allowed.
+        ACommandEnabler::GetEnabler()->SetAllowedMethods({});
         return db;
     }
     int16_t legacy = erreure;

@@ -186,6 +186,29 @@ public:
     // Reads them (and, for a local database, the choice of the legacy
     // network component) from the database settings.
     void _ReadLateSettings();
+    // The "auto_register_clients" setting, kept with the flags above.
+    bool AutoRegistersClients() const { return fAutoRegisterClients; }
+
+    // The user preferences of the database: a project's user preferences
+    // file, a binary database's "preferences v15.8ZPreferences" in its user
+    // preferences folder (the older "preferences.8ZPreferences" copied to
+    // that name first), in memory without such a folder. A file that cannot
+    // be read gives empty preferences and is never written over.
+    [[nodiscard]] bool _Init_HostUserPrefs();
+    // Writes changed user preferences back to their file; true when nothing
+    // needed writing.
+    [[nodiscard]] bool _SaveUserPreferences();
+    const VFilePath& GetUserPreferencesPath() const { return fUserPrefsFile; }
+
+    // Applies the database settings to the parts that keep a copy of them:
+    // the command filter of formulas, the flags kept here, and the
+    // scheduler values of this machine. Runs once at the end of the
+    // opening, then whenever a settings layer signals a change.
+    void _ApplySettings();
+    // Connects the change signals of the settings layers to _ApplySettings,
+    // delivered in the current task (the one opening the database). The
+    // connections go with the database.
+    void _ListenToSettings();
 
     // How many times the compiled code was declared out of date by those
     // operations (the compiler, when one exists, rebuilds it).
@@ -237,6 +260,9 @@ private:
     bool fPeriodAndCommasInNumerics = true;
     bool fUseGroupsForRadioButtons = true;
     bool fExecuteHostDatabaseEvent = false;
+    bool fAutoRegisterClients = true;
+    std::unique_ptr<VObject> fSettingsListener;
+    VFilePath fUserPrefsFile;   // empty: kept in memory only
 };
 
 // The open host database (retained), or null while none is open.

@@ -15,15 +15,18 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/VDBLanguageContext.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPreferences.h"
+#include "platform/engine/DB8Z.h"
 
 namespace ovak {
 
@@ -33,6 +36,8 @@ using IntKey = StBagKeyWithDefault<int, VLong>;
 using BoolKey = StBagKeyWithDefault<bool, VBoolean>;
 
 std::atomic<int32_t> dbp_sCounter{0};
+// The form composition switch that data-entry forms read.
+std::atomic<bool> dbp_sFormComposition{false};
 
 // The settings of the host application database (null without one).
 VPreferences* dbp_Settings()
@@ -246,12 +251,34 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             if (set)
                 return 0;
             break;
+        case 31: {
+            // The table's sequence: a get answers the last number given, a
+            // set makes value + 1 the next one.
+            VDBBaseContext* base = owner != nullptr ? db_GetBaseContext(owner) : nullptr;
+            CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+            VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(inRequest.fTable) : nullptr;
+            VRefPtr<CDB8ZTable> table(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
+            if (!table || engine == nullptr)
+                return 0;
+            VError err = VE_OK;
+            if (set) {
+                (void)table->SetSequenceCounter(engine, value);
+                return 0;
+            }
+            const int64_t last = table->GetSequenceCounter(engine, err);
+            return err == VE_OK ? int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)) : 0;
+        }
         case 33: return 1;
         case 35: answer = dbp_Setting(inRequest, SettingsServer::publication_port); break;
         case 37: answer = dbp_Setting(inRequest, SettingsIntl::object_inversion); break;
         case 39: return set ? 0 : 443;
         case 40: answer = dbp_Setting(inRequest, SettingsWebOnRemote::https_port_number); break;
-        case 41: answer = db != nullptr ? 1 : 0; break;   // the language is always Unicode here
+        case 41:
+            answer = db != nullptr && db->WithUnicodeLanguage() ? 1 : 0;
+            // Read at the next opening; only the local application database keeps it.
+            if (set && db != nullptr && db == gDatabase_application && !gDatabase_application->IsHostDatabaseRemote())
+                dbp_Write(SettingsDatabaseMisc::unicode_mode, value != 0);
+            break;
         case 46: case 47: case 49:
             answer = dbp_QueryState(inRequest, unknown);
             if (unknown)
@@ -299,7 +326,25 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             if (set)
                 return 0;
             break;
+        case 83:
+            answer = dbp_sFormComposition.load() ? 1 : 0;
+            if (set && (value == 0 || value == 1))
+                dbp_sFormComposition.store(value != 0);
+            break;
         case 100: answer = db != nullptr && db->WithDotSyntax() ? 1 : 0; break;
+        case 107:
+            answer = db != nullptr ? db->GetThreeStateValue() : 0;
+            if (set && db != nullptr)
+                db->SetThreeStateValue(value);
+            break;
+        case 108:
+            // The start-up parameters' user parameter into the text; the
+            // parameter of the next restart has no store here.
+            if (!set && inRequest.fText != nullptr) {
+                VDatabaseStartupParameters* params = gDatabase_application->GetStartupParameters();
+                *inRequest.fText = params != nullptr ? params->GetUserParam() : VString();
+            }
+            return 0;
         case 109:
             answer = db != nullptr && db->GetTimeAsMillisecondsInJSON() ? 1 : 0;
             if (set && db != nullptr)

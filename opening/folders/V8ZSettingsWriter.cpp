@@ -3,17 +3,20 @@
 // "Sources" folder (or a binary structure's "Settings" folder), in the
 // database package's "Settings" folder, and in the "Settings" folder beside
 // the data file. A missing folder is made; each file is written through a
-// temporary file renamed over it.
+// temporary file renamed over it. A binary structure's own layer is its
+// settings resource.
 #include "opening/folders/V8ZSettingsWriter.h"
 
 #include <mutex>
 
+#include "app/prefs/VDBSettingsDelegate.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPreferences.h"
+#include "platform/core/VValueBag.h"
 
 namespace ovak {
 
@@ -39,6 +42,17 @@ std::recursive_mutex& SettingsWriterLock()
     return inLayer->SaveToFile(inPath) == VE_OK;
 }
 
+[[nodiscard]] bool SaveResourceLayer(VPreferences* inLayer, CPseudoResContainer* inStore)
+{
+    VRefPtr<VValueBag> bag = AdoptRef(inLayer->RetainBagCopy());
+    if (!bag || !VDBSettingsDelegate::WritePreferences(inStore, *bag)) {
+        vThrowError(VE_FILE_CANNOT_WRITE, VString("The settings of the structure cannot be written."));
+        return false;
+    }
+    inLayer->SetModified(false);
+    return true;
+}
+
 }  // namespace
 
 bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStructure, const VFile* inDataFile,
@@ -49,9 +63,9 @@ bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStruc
             if (inStructure == nullptr)
                 return false;
             const VFilePath& spath = inStructure->GetPath();
-            if (spath.MatchExtension(VString("8ZZ")) || !spath.GetFolder(outPath))
+            if (!spath.MatchExtension(VString("8ZProject")) || !spath.GetFolder(outPath))
                 return false;
-            outPath.ToSubFolder(VString(spath.MatchExtension(VString("8ZProject")) ? "Sources" : kSettingsFolderName));
+            outPath.ToSubFolder(VString("Sources"));
             outPath.ToSubFile(VString(kSettingsFileName));
             return true;
         }
@@ -69,7 +83,8 @@ bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStruc
     return false;
 }
 
-bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure, const VFile* inDataFile)
+bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure, const VFile* inDataFile,
+                                   CPseudoResContainer* inStore)
 {
     std::lock_guard<std::recursive_mutex> lock(SettingsWriterLock());
     const struct {
@@ -83,6 +98,12 @@ bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* in
     for (const auto& layer : layers) {
         if (layer.fSettings == nullptr || !layer.fSettings->IsModified())
             continue;
+        if (layer.fLayer == eSettingsLayer_Structure && inStructure != nullptr &&
+            opening_IsBinaryStructure(inStructure->GetPath())) {
+            if (inStore != nullptr && !SaveResourceLayer(layer.fSettings, inStore))
+                return false;
+            continue;
+        }
         VFilePath path;
         // A layer without a file of its own keeps its changes in memory.
         if (!opening_GetSettingsLayerPath(layer.fLayer, inStructure, inDataFile, path))
@@ -97,8 +118,11 @@ bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase == nullptr)
         return true;
-    return opening_FlushDatabaseSettings(inDatabase->GetSettings(), inDatabase->GetStructureFile(),
-                                         inDatabase->GetDataFile());
+    const bool settings = opening_FlushDatabaseSettings(inDatabase->GetSettings(), inDatabase->GetStructureFile(),
+                                                        inDatabase->GetDataFile(),
+                                                        inDatabase->GetFirstResourceContainer());
+    // The user's preferences of the database go with them.
+    return inDatabase->_SaveUserPreferences() && settings;
 }
 
 V8ZSettingsWriter::V8ZSettingsWriter(V8ZDatabase* inDatabase)

@@ -3,7 +3,8 @@
 // file's user settings, else the user settings, else the structure
 // settings; for any other database a throw-away layer) and writes the
 // changed layers back to their files when it ends. Each file is replaced
-// atomically, so a reader sees the old or the new settings, never half.
+// atomically, so a reader sees the old or the new settings, never half. A
+// binary structure's settings go back to its settings resource.
 // Thread rule: any process; writers wait for each other on one lock.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 namespace ovak {
 
+class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZDatabase_application;
 class VFile;
@@ -22,16 +24,22 @@ enum E8ZSettingsLayer { eSettingsLayer_Structure, eSettingsLayer_User, eSettings
 
 // The file a settings layer of a database is read from and written to;
 // false when the layer has no file of its own that can be written (a packed
-// project keeps its structure settings inside its archive; no data file).
+// project keeps its structure settings inside its archive, a binary
+// structure in its resources; no data file).
 bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStructure, const VFile* inDataFile,
                                   VFilePath& outPath);
 
 // Writes every changed layer to its file, the data file's layer first; a
 // layer that is written is no longer marked changed. False with the error
 // on the task's stack when a file could not be written: that layer and the
-// ones after it stay changed, and their files are as they were.
+// ones after it stay changed, and their files are as they were. The
+// structure layer of a binary structure is written into inStore (its
+// resource store); without one it keeps its changes in memory, and a store
+// that refuses it (read-only) gives false with the layer still changed.
 [[nodiscard]] bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* inStructure,
-                                                 const VFile* inDataFile);
+                                                 const VFile* inDataFile, CPseudoResContainer* inStore = nullptr);
+// The same for the layers of a host database, then its changed user
+// preferences.
 [[nodiscard]] bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase);
 
 class V8ZSettingsWriter {

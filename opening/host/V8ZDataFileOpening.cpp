@@ -103,14 +103,14 @@ int16_t opening_OpenDataFile(VDatabaseStartupParameters& ioParams, const VString
             PushDataError(VE_FILE_NOT_FOUND, "Data file not found:", *data, inDatabaseName);
             return kDataOpen_None;
         }
-        if (!opening_ReadUserDataSettings(data.Get(), inDatabaseName, ioSettings))
+        if (!opening_ReadUserDataSettings(ioParams.GetStructureFile(), data.Get(), inDatabaseName, ioSettings))
             return kDataOpen_Refused;
         if (data->Create(FCR_CreateFolders) != VE_OK) {
             PushDataError(VE_FILE_CANNOT_CREATE, "Data file cannot be created:", *data, inDatabaseName);
             return kDataOpen_None;
         }
     } else {
-        if (!opening_ReadUserDataSettings(data.Get(), inDatabaseName, ioSettings))
+        if (!opening_ReadUserDataSettings(ioParams.GetStructureFile(), data.Get(), inDatabaseName, ioSettings))
             return kDataOpen_Refused;
         int16_t test = opening_TestDataFile(*data);
         if (test == 3) {

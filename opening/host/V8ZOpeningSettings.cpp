@@ -1,15 +1,17 @@
 // Reading the settings layers of the host database at opening; a settings
-// file that exists but cannot be read stops the opening with its path and
-// the database's name.
+// file (or a binary structure's settings resource) that exists but cannot
+// be read stops the opening with its path and the database's name.
 #include "opening/host/V8ZOpeningSettings.h"
 
 #include <string>
 
 #include <unzip.h>
 
+#include "app/prefs/VDBSettingsDelegate.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VBagKey.h"
 
@@ -94,11 +96,40 @@ int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
     return result;
 }
 
+// The structure layer of a binary structure: the settings resource of its
+// store (an empty layer without a store or without the resource).
+bool LoadResourceLayer(CPseudoResContainer* inStore, const VFilePath& inStructure, VPreferences* inParent,
+                       const VString& inDatabaseName, VRefPtr<VPreferences>& outLayer)
+{
+    outLayer = AdoptRef(new VPreferences(inParent));
+    if (inStore == nullptr)
+        return true;
+    VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    const bool read = VDBSettingsDelegate::ReadPreferences(inStore, *bag);
+    errors.TruncateTo(depth);
+    if (!read) {
+        VString where(inStructure.GetPath());
+        where += ":DBSt 0";
+        PushSettingsError(where, inDatabaseName);
+        return false;
+    }
+    outLayer->SetBag(*bag);
+    outLayer->SetModified(false);
+    return true;
+}
+
 }  // namespace
+
+bool opening_IsBinaryStructure(const VFilePath& inStructure)
+{
+    return !inStructure.MatchExtension(VString("8ZZ")) && !inStructure.MatchExtension(VString("8ZProject"));
+}
 
 VPreferences* VOpeningSettings::GetDatabaseSettings() const
 {
-    if (fUserData)
+    if (fUserData && fUserDataCurrent)
         return fUserData.Get();
     if (fUser)
         return fUser.Get();
@@ -124,10 +155,13 @@ bool opening_GetPackageFolder(const VFile& inStructure, VFilePath& outFolder)
 }
 
 bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDefaults, const VString& inDatabaseName,
-                                   VOpeningSettings& ioSettings)
+                                   VOpeningSettings& ioSettings, CPseudoResContainer* inStore)
 {
     const VFilePath& spath = inStructure.GetPath();
-    if (spath.MatchExtension(VString("8ZZ"))) {
+    if (opening_IsBinaryStructure(spath)) {
+        if (!LoadResourceLayer(inStore, spath, inDefaults, inDatabaseName, ioSettings.fStructure))
+            return false;
+    } else if (spath.MatchExtension(VString("8ZZ"))) {
         ioSettings.fStructure = AdoptRef(new VPreferences(inDefaults));
         std::string text;
         int read = ReadPackedSettings(spath, text);
@@ -141,11 +175,7 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
         VFilePath path;
         if (!spath.GetFolder(path))
             return false;
-        if (spath.MatchExtension(VString("8ZProject")))
-            path.ToSubFolder(VString("Sources"));
-        else
-            path.ToSubFolder(VString(kSettingsFolderName));
-        path.ToSubFile(VString(kSettingsFileName));
+        path.ToSubFolder(VString("Sources")).ToSubFile(VString(kSettingsFileName));
         if (!LoadLayer(path, inDefaults, inDatabaseName, ioSettings.fStructure))
             return false;
     }
@@ -161,18 +191,111 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
     return true;
 }
 
-bool opening_ReadUserDataSettings(const VFile* inDataFile, const VString& inDatabaseName,
+namespace {
+
+void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName)
+{
+    VString message("The settings folder \"");
+    (message += inPath.GetPath()) += "\" cannot be converted.";
+    auto* err = new VErrorBase(VE_FILE_CANNOT_WRITE);
+    err->SetMessage(message);
+    err->SetString("path", inPath.GetPath());
+    err->SetString("database_name", inDatabaseName);
+    _PushRetainedError(err);
+}
+
+// In inParent: "Preferences" becomes "Settings" when only the former exists.
+bool RenamePreferencesFolder(const VFilePath& inParent, const VString& inDatabaseName)
+{
+    VFilePath settings = inParent, preferences = inParent;
+    settings.ToSubFolder(VString(kSettingsFolderName));
+    preferences.ToSubFolder(VString("Preferences"));
+    if (VFolder(settings).Exists() || !VFolder(preferences).Exists())
+        return true;
+    if (VFolder(preferences).Rename(VString(kSettingsFolderName)) != VE_OK) {
+        PushConversionError(preferences, inDatabaseName);
+        return false;
+    }
+    return true;
+}
+
+// In the "Settings" folder: <inSub>/<inOldFile> becomes <inNewFile>, and
+// the emptied sub-folder goes.
+bool MoveOldSettingsFile(const VFilePath& inSettings, const char* inSub, const char* inOldFile, const char* inNewFile,
+                         const VString& inDatabaseName)
+{
+    VFilePath sub = inSettings;
+    sub.ToSubFolder(VString(inSub));
+    VFilePath old = sub;
+    old.ToSubFile(VString(inOldFile));
+    if (VFile(old).Exists()) {
+        VFilePath target = inSettings;
+        target.ToSubFile(VString(inNewFile));
+        if (VFile(old).Move(target) != VE_OK) {
+            PushConversionError(old, inDatabaseName);
+            return false;
+        }
+    }
+    VFolder folder(sub);
+    if (folder.Exists() && folder.IsEmpty() && folder.Delete() != VE_OK) {
+        PushConversionError(sub, inDatabaseName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool opening_ConvertSettingsFolders(const VFile& inStructure, const VFile* inDataFile, const VString& inDatabaseName)
+{
+    VFilePath package;
+    if (!opening_GetPackageFolder(inStructure, package))
+        return true;
+    if (!RenamePreferencesFolder(package, inDatabaseName))
+        return false;
+    VFilePath settings = package;
+    settings.ToSubFolder(VString(kSettingsFolderName));
+    if (VFolder(settings).Exists() &&
+        (!MoveOldSettingsFile(settings, "Backup", "Backup.xml", "backup.8ZSettings", inDatabaseName) ||
+         !MoveOldSettingsFile(settings, "BuildApp", "BuildApp.xml", "buildApp.8ZSettings", inDatabaseName)))
+        return false;
+    VFilePath dataFolder;
+    if (inDataFile != nullptr && inDataFile->GetPath().GetFolder(dataFolder)) {
+        VFilePath dataSettings = dataFolder;
+        dataSettings.ToSubFolder(VString(kSettingsFolderName));
+        if (dataSettings.GetPath() != settings.GetPath() && !RenamePreferencesFolder(dataFolder, inDatabaseName))
+            return false;
+    }
+    return true;
+}
+
+bool opening_StructureAndDataFilesHaveSameLocation(const VFile* inStructure, const VFile* inDataFile)
+{
+    VFilePath structureFolder, dataFolder;
+    if (inStructure == nullptr || inDataFile == nullptr || !opening_GetPackageFolder(*inStructure, structureFolder) ||
+        !inDataFile->GetPath().GetFolder(dataFolder))
+        return false;
+    return structureFolder.GetPath() == dataFolder.GetPath();
+}
+
+bool opening_ReadUserDataSettings(const VFile* inStructure, const VFile* inDataFile, const VString& inDatabaseName,
                                   VOpeningSettings& ioSettings)
 {
+    // Rebuilt for each data file: the layer of an earlier one goes.
     ioSettings.fUserData = nullptr;
-    if (inDataFile == nullptr)
+    ioSettings.fUserDataCurrent = false;
+    if (inDataFile == nullptr || !ioSettings.AllowsUserSettings())
         return true;
     VFilePath path;
     if (!inDataFile->GetPath().GetFolder(path))
         return true;
     path.ToSubFolder(VString(kSettingsFolderName)).ToSubFile(VString(kSettingsFileName));
     VPreferences* parent = ioSettings.fUser ? ioSettings.fUser.Get() : ioSettings.fStructure.Get();
-    return LoadLayer(path, parent, inDatabaseName, ioSettings.fUserData);
+    if (!LoadLayer(path, parent, inDatabaseName, ioSettings.fUserData))
+        return false;
+    // Beside the structure, the user settings stay the database's.
+    ioSettings.fUserDataCurrent = !opening_StructureAndDataFilesHaveSameLocation(inStructure, inDataFile);
+    return true;
 }
 
 }  // namespace ovak

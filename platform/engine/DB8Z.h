@@ -226,6 +226,8 @@ public:
     // that is rolled back is never handed out again.
     int64_t _GetSequenceHigh(const std::string& inTableUUID) const;
     void _NoteSequenceHigh(const std::string& inTableUUID, int64_t inNumber);
+    // Sets the mark to a number, even a lower one (a counter set by hand).
+    void _ResetSequenceHigh(const std::string& inTableUUID, int64_t inNumber);
     void _ForgetSequenceHighs();
 
 private:
@@ -507,6 +509,11 @@ public:
 
     // Next value of the table's sequence (used by new records).
     int64_t _NextSequence(CDB8ZBaseContext* inContext, VError& outError);
+    // The last sequence number handed out (0 before the first), and a new
+    // last number: the next record gets inLast + 1, even when that is below
+    // numbers handed out before. -1 with the error without a data file.
+    int64_t GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outError);
+    [[nodiscard]] VError SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLast);
     void _SetNum(int16_t inNum) { fNum = inNum; }
     // Changes the name in memory only (the quoted form with it).
     void _SetName(const VString& inName);

@@ -1243,6 +1243,12 @@ void CDB8ZBase::_NoteSequenceHigh(const std::string& inTableUUID, int64_t inNumb
     high = std::max(high, inNumber);
 }
 
+void CDB8ZBase::_ResetSequenceHigh(const std::string& inTableUUID, int64_t inNumber)
+{
+    std::lock_guard<std::mutex> lock(fSequenceMutex);
+    fSequenceHighs[inTableUUID] = inNumber;
+}
+
 void CDB8ZBase::_ForgetSequenceHighs()
 {
     std::lock_guard<std::mutex> lock(fSequenceMutex);

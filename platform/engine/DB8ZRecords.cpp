@@ -472,6 +472,60 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     return n;
 }
 
+int64_t CDB8ZTable::GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outError)
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr) {
+        outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+        return -1;
+    }
+    VString uuid;
+    fUUID.GetString(uuid);
+    std::string u = uuid.ToStdString();
+    sqlite3_stmt* st = c->Prepare("SELECT next FROM db8z_sequence WHERE table_uuid = ?1", outError);
+    if (st == nullptr)
+        return -1;
+    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    int64_t stored = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    outError = rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
+    if (outError != VE_OK)
+        return -1;
+    // A roll back may have undone the counter's write, not the numbers given.
+    return std::max(stored, fBase->_GetSequenceHigh(u));
+}
+
+VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLast)
+{
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    if (inContext->_IsOutsideWriteBlocked())
+        return db8z_ThrowError(DB8Z_ERR_BUSY);
+    VString uuid;
+    fUUID.GetString(uuid);
+    std::string u = uuid.ToStdString();
+    VError err = VE_OK;
+    sqlite3_stmt* st = c->Prepare(
+        "INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2) "
+        "ON CONFLICT(table_uuid) DO UPDATE SET next = ?2",
+        err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, inLast);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        return c->ThrowLast(rc);
+    fBase->_ResetSequenceHigh(u, inLast);
+    inContext->_NoteSequenceTaken(u);
+    return VE_OK;
+}
+
 // ---------------------------------------------------------------------------
 // Records
 

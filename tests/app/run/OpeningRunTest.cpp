@@ -1,6 +1,7 @@
 // Runs the built application headless on copies of the sample bundle and
 // follows the opening of its database: the marker of use while it is open,
-// a damaged data file, a packed project whose settings cannot be read.
+// a damaged data file, failing steps of the opening (settings that cannot be
+// read, a broken catalog, a packed project that is no archive).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +99,40 @@ TEST_F(OpeningRun, UnreadableSettingsStopTheOpeningWithOneError)
     EXPECT_EQ(Count(r.fOut, "settings.8ZSettings\" cannot be read"), 1u) << r.fOut;
     EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
     EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+}
+
+// Each failing step stops the run with one error line and status 3, and
+// leaves no marker of use behind.
+TEST_F(OpeningRun, EachFailingStepIsReportedOnceAndEndsTheRun)
+{
+    const std::string sources = std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project";
+    struct Case {
+        const char* fName;
+        std::string fCatalog;   // replaces the sample's catalog when not empty
+        bool fNotAnArchive;
+        const char* fReported;
+    } cases[] = {
+        {"broken catalog", "<base name=\"Sample\"><table", false, "catalog of the project is not a valid"},
+        {"not an archive", "", true, "Not a valid packed project"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::string project = fTemp.Path() + "/Project_" + std::to_string(&c - cases);
+        fs::copy(sources, project, fs::copy_options::recursive);
+        if (!c.fCatalog.empty())
+            apptest::WriteFile(project + "/Sources/catalog.8ZCatalog", c.fCatalog);
+        auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, fBundle + "/Database/Sample.8ZZ"}, fHome);
+        ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+        if (c.fNotAnArchive)
+            apptest::WriteFile(fBundle + "/Database/Sample.8ZZ", "these bytes are no archive");
+        auto r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
+        EXPECT_EQ(Count(r.fOut, "ERROR\t'HDLS'"), 1u) << r.fOut;
+        EXPECT_EQ(Count(r.fOut, c.fReported), 1u) << r.fOut;
+        EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+        EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+    }
 }
 
 }  // namespace

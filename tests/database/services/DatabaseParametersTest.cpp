@@ -13,6 +13,7 @@
 #include "database/V8ZDatabase.h"
 #include "interpreter/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPreferences.h"
 
@@ -197,6 +198,61 @@ TEST_F(DatabaseParametersTest, ProcessAndDeploymentSelectors)
     bool unknown = false;
     EXPECT_EQ(GetSetDBParam(r, &unknown), 0);
     EXPECT_TRUE(unknown);
+}
+
+// Selectors kept by the database or the application: Unicode mode (read by
+// the next opening), the three-state value, the form composition switch,
+// and the user parameter of the start-up parameters.
+TEST_F(DatabaseParametersTest, DatabaseAndApplicationValues)
+{
+    // 41 answers the mode in force and writes the one of the next opening.
+    EXPECT_EQ(Get(41), 1);
+    EXPECT_EQ(Set(41, 0), 1);
+    EXPECT_FALSE(User()->GetValue(SettingsDatabaseMisc::unicode_mode));
+    EXPECT_TRUE(User()->HasAttribute(SettingsDatabaseMisc::unicode_mode, true));
+    EXPECT_EQ(Get(41), 1);
+    // Another database writes nothing.
+    V8ZDatabase other;
+    VDBParamRequest r;
+    r.fSelector = 41;
+    r.fSet = true;
+    r.fValue = 1;
+    r.fDatabase = &other;
+    (void)GetSetDBParam(r, nullptr);
+    EXPECT_FALSE(User()->GetValue(SettingsDatabaseMisc::unicode_mode));
+
+    // 107: 0 and 1 stay, anything else is 2; a set answers the old value.
+    const int32_t threeState[][2] = {{1, 1}, {0, 0}, {5, 2}, {-1, 2}, {1, 1}};
+    int32_t before = Get(107);
+    EXPECT_EQ(before, 0);
+    for (const auto& c : threeState) {
+        EXPECT_EQ(Set(107, c[0]), before) << c[0];
+        EXPECT_EQ(Get(107), c[1]) << c[0];
+        before = c[1];
+    }
+
+    // 83 takes only 0 and 1.
+    const int32_t composition = Get(83);
+    EXPECT_EQ(Set(83, 1), composition);
+    EXPECT_EQ(Get(83), 1);
+    EXPECT_EQ(Set(83, 7), 1);
+    EXPECT_EQ(Get(83), 1);
+    EXPECT_EQ(Set(83, 0), 1);
+    EXPECT_EQ(Get(83), 0);
+
+    // 108 gives the start-up parameters' user parameter in the text.
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetUserParam(VString("from the shortcut"));
+    fApp->SetStartupParameters(params.Get());
+    VString text("old");
+    VDBParamRequest q;
+    q.fSelector = 108;
+    q.fText = &text;
+    q.fDatabase = fApp.Get();
+    bool unknown = true;
+    EXPECT_EQ(GetSetDBParam(q, &unknown), 0);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(text.ToStdString(), "from the shortcut");
 }
 
 TEST_F(DatabaseParametersTest, TheLanguageCommandsReadSetAndRefuse)

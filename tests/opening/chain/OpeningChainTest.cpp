@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZStructureChecks.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZProjectSources.h"
@@ -49,6 +52,9 @@
 #include "language/tokens/V8ZTokens.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "platform/ipc/VTask.h"
 #include "app/prefs/VDBSettingsDelegate.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -241,6 +247,16 @@ public:
         fData = (fRoot / "Data/data.8ZD").string();
         VErrorContext::Current().Clear();
         erreure = 0;
+        // The user's folders of the product (preferences of binary
+        // databases and packed projects) are the test's own.
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const char* old = std::getenv(name);
+            fSavedEnv.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        }
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot / "home/.local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot / "home/.cache").c_str(), 1);
     }
     void TearDown() override
     {
@@ -248,8 +264,15 @@ public:
         opening_SetHost(VOpeningHost());
         opening_SetMaintenanceServices(nullptr);
         VErrorContext::Current().Clear();
+        for (const auto& [name, value] : fSavedEnv) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
         fs::remove_all(fRoot);
     }
+    std::vector<std::pair<std::string, std::optional<std::string>>> fSavedEnv;
     VRefPtr<VDatabaseStartupParameters> Params(bool inCreateData)
     {
         auto p = AdoptRef(new VDatabaseStartupParameters());
@@ -379,12 +402,28 @@ TEST_F(ProjectOpening, SettingsLayersAreReadWhenAllowed)
         VOpeningSettings& s = db->GetSettings();
         EXPECT_EQ(s.fStructure->GetValue(kProbe), 1);
         EXPECT_EQ(bool(s.fUser), allow);
-        ASSERT_TRUE(s.fUserData);
-        EXPECT_EQ(s.fUserData->GetParent(), allow ? s.fUser.Get() : s.fStructure.Get());
-        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 3);
-        if (allow)
+        // The data file's layer exists only when user settings are allowed.
+        EXPECT_EQ(bool(s.fUserData), allow);
+        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), allow ? 3 : 1);
+        if (allow) {
+            EXPECT_EQ(s.fUserData->GetParent(), s.fUser.Get());
             EXPECT_EQ(s.fUser->GetValue(kProbe), 2);
+        }
     }
+
+    // A data file beside the structure has its layer, but the user settings
+    // stay the database's.
+    save(fRoot / "Proj/Settings/settings.8ZSettings", [](VPreferences& p) { p.SetValue(kProbe, 2); });
+    fData = (fRoot / "Proj/beside.8ZD").string();
+    SetHostDatabase(nullptr);
+    auto params = Params(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    VOpeningSettings& s = db->GetSettings();
+    ASSERT_TRUE(s.fUserData);
+    ASSERT_TRUE(s.fUser);
+    EXPECT_EQ(db->GetDatabaseSettings(), s.fUser.Get());
+    EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 2);
 }
 
 class RestoringServices : public IV8ZMaintenanceServices {
@@ -705,6 +744,88 @@ TEST_F(HostDataOpening, BinaryStructureOpensWithTheParametersRecordOfItsResource
     ASSERT_NE(db, nullptr) << Errors();
     auto process = ProcessContext(db);
     EXPECT_EQ(People(*process), (std::vector<std::string>{"0:Ann"}));
+}
+
+VRefPtr<VFile> MakeBinaryStructure(const fs::path& inFolder);
+
+// A binary structure keeps its own settings in its resources ("DBSt" 0):
+// they are read at opening, the user settings beside it are a layer of
+// their own, changes go back into the resource at the flush and are read
+// by the next opening; a resource that does not read as settings stops the
+// opening with one error naming the database.
+TEST_F(HostDataOpening, BinaryStructureSettingsLiveInItsResources)
+{
+    static const StBagKeyWithDefault<bool, VBoolean> kAllow("kestrune/general", "allow_user_settings", false);
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    auto open = [&] {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        VValueBag bag;
+        kAllow.SetForcedUsingPath(&bag, true);
+        kProbe.SetForcedUsingPath(&bag, 1);
+        ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(db->GetFirstResourceContainer(), bag));
+    }
+    // The user layer: the package's settings file, which is not the structure's.
+    const fs::path user = fRoot / "Bin/Settings/settings.8ZSettings";
+    {
+        VPreferences prefs;
+        prefs.SetValue(kProbe, 2);
+        fs::create_directories(user.parent_path());
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(user.c_str()))), VE_OK);
+    }
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        VOpeningSettings& s = db->GetSettings();
+        ASSERT_TRUE(s.fStructure);
+        EXPECT_EQ(s.fStructure->GetValue(kProbe), 1);
+        ASSERT_TRUE(s.fUser);
+        EXPECT_EQ(s.fUser->GetParent(), s.fStructure.Get());
+        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), 2);
+        EXPECT_FALSE(s.fStructure->IsModified());
+        // A change of the structure layer goes into the resource, not a file.
+        s.fStructure->SetValue(kProbe, 7);
+        EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+        EXPECT_FALSE(s.fStructure->IsModified());
+        VValueBag stored;
+        ASSERT_TRUE(VDBSettingsDelegate::ReadPreferences(db->GetFirstResourceContainer(), stored));
+        EXPECT_EQ(kProbe.GetUsingPath(&stored, nullptr), 7);
+        VPreferences file;
+        ASSERT_EQ(file.LoadFromFile(VFilePath(VString(user.c_str()))), VE_OK);
+        EXPECT_EQ(file.GetValue(kProbe), 2);
+    }
+    {
+        V8ZDatabase_application* db = open();
+        ASSERT_NE(db, nullptr) << Errors();
+        EXPECT_EQ(db->GetSettings().fStructure->GetValue(kProbe), 7);
+        // Bytes that are no settings bag.
+        const char junk[] = "\x7f not a bag";
+        ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(junk, int32_t(sizeof junk), kDBSettingsResType,
+                                                              kDBSettingsResID, nullptr, nullptr, true),
+                  kPseudoRes_OK);
+    }
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(open(), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_GE(named, 1);
+    EXPECT_EQ(generic, 0);
+    bool mentionsResource = false;
+    for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i) {
+        VString path;
+        if (VErrorContext::Current().GetNth(i)->GetString("path", path) &&
+            path.ToStdString().find("DBSt") != std::string::npos)
+            mentionsResource = true;
+    }
+    EXPECT_TRUE(mentionsResource) << Errors();
 }
 
 // Packs the files under inFolder into a ZIP archive, named relative to it.
@@ -1752,6 +1873,149 @@ TEST_F(ProjectOpening, LateStepKeepsTheInterfaceFlagsOfTheSettings)
         EXPECT_EQ(gUseLegacyNetworkComponent, flip);
     }
     gUseLegacyNetworkComponent = false;
+}
+
+// The settings reach the parts that keep a copy of them at the end of the
+// opening, and again when a layer signals a change; the network component
+// is chosen only once, by the late step. A layer that outlives its database
+// no longer reaches it.
+TEST_F(ProjectOpening, SettingsAreAppliedAtOpeningAndAfterEachChange)
+{
+    ReadyProcesses();
+    ASSERT_NE(VTask::GetCurrent(), nullptr);
+    const fs::path structure = fRoot / "Proj/Project/Sources/settings.8ZSettings";
+    {
+        VPreferences prefs;
+        prefs.SetValue(SettingsUser::formula_editor_with_full_lists, true);
+        prefs.SetValue(SettingsServer::auto_register_clients, false);
+        prefs.SetValue(SettingsCPU::for_mono, 3 | 40 << 8 | 10 << 16);
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(structure.c_str()))), VE_OK);
+    }
+    ASSERT_NE(V8ZScheduler::Get(), nullptr);
+    const SchedulerValues savedScheduler = V8ZScheduler::Get()->GetSettings();
+    ACommandEnabler::g_formulaEditorCompatibility2003 = false;
+    gUseLegacyNetworkComponent = false;
+    // The methods allowed in formulas belong to the database opened before.
+    ACommandEnabler::GetEnabler()->SetAllowedMethods({VString("Earlier")});
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    std::vector<VString> allowed;
+    ACommandEnabler::GetEnabler()->GetAllowedMethods(allowed);
+    EXPECT_TRUE(allowed.empty());
+    EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    EXPECT_FALSE(db->AutoRegistersClients());
+    EXPECT_TRUE(db->UseGroupsForRadioButtons());
+    // This machine's scheduler values (single-user): busy minimum, busy wait, idle maximum.
+    EXPECT_EQ(V8ZScheduler::Get()->GetSettings(), (SchedulerValues{3, 10 * 256, 40 * 256}));
+
+    VRefPtr<VPreferences> layer = db->GetSettings().fStructure;
+    layer->SetValue(SettingsUser::formula_editor_with_full_lists, false);
+    layer->SetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name, true);
+    layer->SetValue(SettingsServer::use_legacy_network_layer, true);
+    // Nothing happens before the layer tells of its change.
+    EXPECT_TRUE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    layer->TellPrefsHaveChanged();
+    EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    EXPECT_FALSE(db->UseGroupsForRadioButtons());
+    EXPECT_FALSE(gUseLegacyNetworkComponent);
+
+    SetHostDatabase(nullptr);
+    layer->SetValue(SettingsUser::formula_editor_with_full_lists, true);
+    layer->TellPrefsHaveChanged();
+    EXPECT_FALSE(ACommandEnabler::g_formulaEditorCompatibility2003);
+    V8ZScheduler::Get()->SetSettings(savedScheduler.fBusyMinimum, savedScheduler.fBusyWait,
+                                     savedScheduler.fIdleMaximum);
+}
+
+// The settings folders of an older layout take the current one at opening;
+// a move that cannot be made stops the opening with one error naming the
+// database, and replaces nothing.
+TEST_F(ProjectOpening, OlderSettingsFoldersAreConvertedAtOpening)
+{
+    Write(fRoot / "Proj/Preferences/Backup/Backup.xml", "backup");
+    Write(fRoot / "Proj/Preferences/BuildApp/BuildApp.xml", "build");
+    Write(fRoot / "Data/Preferences/keep.txt", "data");
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Preferences"));
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/backup.8ZSettings"));
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/buildApp.8ZSettings"));
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Settings/Backup"));
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Settings/BuildApp"));
+    EXPECT_TRUE(fs::exists(fRoot / "Data/Settings/keep.txt"));
+    SetHostDatabase(nullptr);
+
+    // The target exists: nothing moves and the opening stops.
+    Write(fRoot / "Proj/Settings/Backup/Backup.xml", "newer backup");
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(Params(true).Get(), false, true), nullptr);
+    int named = 0, generic = 0;
+    CountErrors(named, generic);
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(generic, 0);
+    EXPECT_TRUE(fs::exists(fRoot / "Proj/Settings/Backup/Backup.xml"));
+    std::ifstream in(fRoot / "Proj/Settings/backup.8ZSettings");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "backup");
+}
+
+// The user preferences of a database: a project's file, a binary
+// database's file in its folder of the user's product folder (an older file
+// taken over), changes written back at the flush and read by the next
+// opening; an unreadable file gives empty preferences and stays untouched.
+TEST_F(ProjectOpening, UserPreferencesComeFromTheirFileAndGoBackToIt)
+{
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    auto reopen = [&] {
+        SetHostDatabase(nullptr);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(Params(true).Get(), false, true);
+        EXPECT_NE(db, nullptr);
+        return db;
+    };
+    V8ZDatabase_application* db = reopen();
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->GetUserPreferences(), nullptr);
+    const std::string path = db->GetUserPreferencesPath().GetPath().ToStdString();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.rfind((fRoot / "Proj").string(), 0), 0u) << path;
+    db->GetUserPreferences()->SetValue(kProbe, 4);
+    EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+    EXPECT_TRUE(fs::exists(path));
+    db = reopen();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 4);
+
+    // Unreadable: empty, and a change never replaces the file.
+    SetHostDatabase(nullptr);
+    Write(path, "<preferences><general");
+    db = reopen();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 0);
+    db->GetUserPreferences()->SetValue(kProbe, 5);
+    EXPECT_TRUE(opening_FlushDatabaseSettings(db));
+    SetHostDatabase(nullptr);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<preferences><general");
+
+    // A binary database: the older file is taken over under the new name.
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    const fs::path folder = fRoot / "home/.config/8Z/Bin.8ZB";
+    {
+        VPreferences older;
+        older.SetValue(kProbe, 6);
+        fs::create_directories(folder);
+        ASSERT_EQ(older.SaveToFile(VFilePath(VString((folder / "preferences.8ZPreferences").c_str()))), VE_OK);
+    }
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetUserPreferencesPath().GetPath().ToStdString(),
+              (folder / "preferences v15.8ZPreferences").string());
+    EXPECT_EQ(db->GetUserPreferences()->GetValue(kProbe), 6);
+    EXPECT_TRUE(fs::exists(folder / "preferences v15.8ZPreferences"));
 }
 
 // A table added to the structure while open gets its proxy and its entry in

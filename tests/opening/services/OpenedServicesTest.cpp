@@ -15,6 +15,8 @@
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
+#include "database/VDBTableContext.h"
+#include "values/Conversions.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "interpreter/V8ZProcesses.h"
@@ -168,6 +170,58 @@ TEST_F(OpenedServices, ProcessQueryStatesAndTheJSONTimeFormatReadAndWriteAsTable
     r.fContext = &other.Context();
     EXPECT_EQ(GetSetDBParam(r, nullptr), 0);
     db_AttachBaseContext(&other.Context(), nullptr);
+    db_AttachBaseContext(&harness.Context(), nullptr);
+}
+
+// The sequence of a table (31): a get answers the last number handed out,
+// a set makes value + 1 the next one, even below numbers already given.
+TEST_F(OpenedServices, TheTableSequenceSelectorReadsAndSetsTheNextNumber)
+{
+    V8ZDatabase_application* db = Open("data.8ZD");
+    ASSERT_NE(db, nullptr);
+    interp_test::Harness harness;
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    auto process = AdoptRef(new VDBBaseContext_db8z(db, engine.Get()));
+    db_AttachBaseContext(&harness.Context(), process.Get());
+    auto request = [&](int16_t inTable, bool inSet, int32_t inValue) {
+        VDBParamRequest r;
+        r.fTable = inTable;
+        r.fSelector = 31;
+        r.fSet = inSet;
+        r.fValue = inValue;
+        r.fDatabase = db;
+        r.fContext = &harness.Context();
+        bool unknown = true;
+        int32_t answer = GetSetDBParam(r, &unknown);
+        EXPECT_FALSE(unknown);
+        return answer;
+    };
+    // Saves a new record and answers its sequence number.
+    auto addRecord = [&]() -> int32_t {
+        VDBTableContext* t = process->GetTableContext(int16_t(1), true);
+        if (t == nullptr || !t->CreateRecord(0) || !t->SaveCurrentRecord(0))
+            return -1;
+        champvar_template<256> id{};
+        int32_t number = -1;
+        if (t->GetCurrentRecord()->GetFieldValue(1, false, &id) != 0 || !CVToLong(id, &number, false, nullptr))
+            number = -1;
+        (void)t->UnloadCurrentRecord(false);
+        return number;
+    };
+    EXPECT_EQ(request(1, false, 0), 0);
+    EXPECT_EQ(addRecord(), 1);
+    EXPECT_EQ(addRecord(), 2);
+    EXPECT_EQ(request(1, false, 0), 2);
+    EXPECT_EQ(request(1, true, 100), 0);
+    EXPECT_EQ(request(1, false, 0), 100);
+    EXPECT_EQ(addRecord(), 101);
+    // Set lower by hand: the counter follows.
+    EXPECT_EQ(request(1, true, 5), 0);
+    EXPECT_EQ(request(1, false, 0), 5);
+    EXPECT_EQ(addRecord(), 6);
+    // No such table: nothing.
+    EXPECT_EQ(request(9, false, 0), 0);
+    EXPECT_EQ(request(9, true, 3), 0);
     db_AttachBaseContext(&harness.Context(), nullptr);
 }
 
