@@ -31,27 +31,12 @@ VDataSource* VDataSource_contextParameter::Clone() const
 
 EDataSourceError VDataSource_contextParameter::GetValue(VDSCell& outValue)
 {
-    VDSCell* cell = Cell();
-    if (cell == nullptr) {
-        std::memset(&outValue, 0, sizeof outValue);
-        outValue.fKind = CV_Undefined;
-        return kDS_NoTarget;
-    }
-    std::memcpy(&outValue, cell, sizeof outValue);
-    return kDS_OK;
+    return ds_detail::ParameterCellGetValue(Cell(), outValue);
 }
 
 EDataSourceError VDataSource_contextParameter::SetValue(VDSCell& ioValue, uint32_t inFlags)
 {
-    VDSCell* cell = Cell();
-    if (cell == nullptr) {
-        ds_DisposeHandedOver(ioValue, inFlags);
-        return kDS_NoTarget;
-    }
-    const uint8_t declared = cell->fSpare;
-    const int err = DataSourceSetValue(cell, &ioValue, declared == 0, inFlags);
-    cell->fSpare = declared;
-    return err;
+    return ds_detail::ParameterCellSetValue(Cell(), ioValue, inFlags);
 }
 
 bool VDataSource_contextParameter::CanChangeKind()

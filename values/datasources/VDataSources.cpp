@@ -333,28 +333,36 @@ VDataSource* VDataSource_parameter::Clone() const
     return new (std::nothrow) VDataSource_parameter(fBlock, fNumber, fOptions);
 }
 
-EDataSourceError VDataSource_parameter::GetValue(VDSCell& outValue)
+EDataSourceError ds_detail::ParameterCellGetValue(const VDSCell* inCell, VDSCell& outValue)
 {
-    VDSCell* cell = Cell();
-    if (cell == nullptr) {
+    if (inCell == nullptr) {
         dsv_Undefined(outValue);
         return kDS_NoTarget;
     }
-    std::memcpy(&outValue, cell, sizeof outValue);
+    std::memcpy(&outValue, inCell, sizeof outValue);
     return kDS_OK;
+}
+
+EDataSourceError ds_detail::ParameterCellSetValue(VDSCell* ioCell, VDSCell& ioValue, uint32_t inFlags)
+{
+    if (ioCell == nullptr) {
+        ds_DisposeHandedOver(ioValue, inFlags);
+        return kDS_NoTarget;
+    }
+    const uint8_t declared = ioCell->fSpare;
+    const int err = DataSourceSetValue(ioCell, &ioValue, declared == 0, inFlags);
+    ioCell->fSpare = declared;
+    return err;
+}
+
+EDataSourceError VDataSource_parameter::GetValue(VDSCell& outValue)
+{
+    return ds_detail::ParameterCellGetValue(Cell(), outValue);
 }
 
 EDataSourceError VDataSource_parameter::SetValue(VDSCell& ioValue, uint32_t inFlags)
 {
-    VDSCell* cell = Cell();
-    if (cell == nullptr) {
-        ds_DisposeHandedOver(ioValue, inFlags);
-        return kDS_NoTarget;
-    }
-    uint8_t declared = cell->fSpare;
-    int err = DataSourceSetValue(cell, &ioValue, declared == 0, inFlags);
-    cell->fSpare = declared;
-    return err;
+    return ds_detail::ParameterCellSetValue(Cell(), ioValue, inFlags);
 }
 
 uint8_t VDataSource_parameter::GetDefinedKind(int16_t& outLength)

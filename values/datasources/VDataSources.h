@@ -61,6 +61,13 @@ private:
     bool fCurrentElement = false;
 };
 
+// Reading and writing a method parameter's cell, shared by the parameter
+// sources: a missing cell is no target, a declared parameter keeps its kind.
+namespace ds_detail {
+EDataSourceError ParameterCellGetValue(const VDSCell* inCell, VDSCell& outValue);
+EDataSourceError ParameterCellSetValue(VDSCell* ioCell, VDSCell& ioValue, uint32_t inFlags);
+}  // namespace ds_detail
+
 class VDataSource_parameter : public VDataSource {
 public:
     VDataSource_parameter(calcblock* inBlock, int32_t inNumber, uint32_t inOptions)
