@@ -1,7 +1,8 @@
 // The language context of a process, as far as the value library needs it
 // so far: the owner context, the collator of the database for Unicode text
-// comparisons, the dates-in-objects setting and the database's setting for
-// times in milliseconds. The interpreter fills in the rest of this class.
+// comparisons, the dates-in-objects setting, the database's setting for
+// times in milliseconds and the default table of the process. The
+// interpreter fills in the rest of this class.
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
@@ -34,6 +35,22 @@ public:
         return fDatesInObjects >= 0 || fOwner == nullptr ? fDatesInObjects : fOwner->GetDatesInObjects();
     }
     void SetDatesInObjects(int32_t inSetting) { fDatesInObjects = inSetting; }
+
+    // The process's default table (0: none), kept by the owner context
+    // from its setting to its clearing or the end of the process. It was set
+    // while the process used the database context inBase: taken with another
+    // one (the process went to another database) there is none.
+    int16_t GetDefaultTable(const void* inBase) const
+    {
+        const VDBLanguageContext* owner = GetParentOwner();
+        return owner->fDefaultTableBase == inBase ? owner->fDefaultTable : int16_t(0);
+    }
+    void SetDefaultTable(int16_t inTable, const void* inBase)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        owner->fDefaultTable = inTable;
+        owner->fDefaultTableBase = inTable != 0 ? inBase : nullptr;
+    }
 
     // The database setting: times written to JSON in milliseconds.
     bool GetTimesInMilliseconds() const { return GetParentOwner()->fTimesInMilliseconds; }
@@ -100,4 +117,6 @@ private:
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
     bool fTimesInMilliseconds = false;
+    int16_t fDefaultTable = 0;
+    const void* fDefaultTableBase = nullptr;   // not dereferenced: only compared
 };

@@ -206,6 +206,13 @@ public:
     // Gives back a list of locks of one owner under one take of the mutex.
     void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
+    // The locks held on the records of one table, by record ID, each with a
+    // copy of its holder's identification (the holder context's extra data).
+    struct LockHolder {
+        int32_t fRecordID = 0;
+        VValueBag fHolder;
+    };
+    void GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const;
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
     void _ContextAdded() { ++fOpenContexts; }
@@ -500,6 +507,14 @@ public:
     // Relations starting (many side) or ending (one side) at this table.
     void GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const;
 
+    // Pausing the maintenance of the table's indexes (for a bulk load)
+    // takes its plain indexes out of the data file; unique ones stay, so
+    // uniqueness is still enforced. Resuming builds them again. Queries
+    // give the same answers either way, only slower while paused.
+    [[nodiscard]] VError PauseIndexes();
+    [[nodiscard]] VError ResumeIndexes();
+    bool AreIndexesPaused() const { return fIndexesPaused; }
+
     // Next value of the table's sequence (used by new records).
     int64_t _NextSequence(CDB8ZBaseContext* inContext, VError& outError);
     void _SetNum(int16_t inNum) { fNum = inNum; }
@@ -522,6 +537,7 @@ private:
     std::vector<VRefPtr<CDB8ZField>> fFields;
     std::vector<VRefPtr<CDB8ZField>> fPrimaryKey;   // guarded by the base's mutex
     bool fPreventJournaling = false;
+    bool fIndexesPaused = false;   // guarded by the base's mutex
     VRefPtr<VValueBag> fExtra;
 };
 
@@ -598,6 +614,9 @@ public:
     [[nodiscard]] VError SetFieldValue(int16_t inField, const VValueSingle& inValue);
     [[nodiscard]] VError SetFieldToNull(int16_t inField);
     bool IsFieldNull(int16_t inField) const;
+    // The field's value as it was when the record was loaded or last saved
+    // (a new record's fields start null); null outside the field range.
+    const VValueSingle* GetOldFieldValue(int16_t inField) const;
 
     // Writes the record (a new record gets its ID). Refused for a
     // read-only record. The changes of its subtable values (DB8ZSubTable.h)
@@ -619,6 +638,9 @@ public:
     void _ClearModified();
 
 private:
+    // Keeps the field's value as stored before its first change.
+    void _KeepOld(size_t inIndex);
+
     friend class CDB8ZTable;
     friend class CDB8ZSubTable;
     CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);
@@ -634,6 +656,9 @@ private:
     int64_t fSequence = -1;
     std::vector<std::unique_ptr<VValueSingle>> fValues;
     std::vector<uint8_t> fModified;   // one flag per field (bytes: cheap to set and clear)
+    // The stored values of the fields changed since the load or the last
+    // save (null for a field not changed: its value is still the stored one).
+    std::vector<std::unique_ptr<VValueSingle>> fOld;
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
 };
 
