@@ -27,6 +27,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
@@ -284,6 +285,7 @@ void do_recfic(runtime8zLink* inLink)
 
 // Who holds the lock on the current record: process number, user alias,
 // session user name and process name in the four outputs after the table.
+// A holder without an alias is named by the database's users.
 void do_wholockedrec(runtime8zLink* inLink)
 {
     int next = 1;
@@ -296,6 +298,11 @@ void do_wholockedrec(runtime8zLink* inLink)
     const int32_t status = t->WhoLockedCurrentRecord(&task, &user, userName, hostName, taskName, alias);
     if (status == 5 || status == 6)
         task = -1;
+    if (status != 0 && alias.IsEmpty()) {
+        VRefPtr<VSecurityManager> users(RetainSecurityManager(), false);
+        if (users && !users->GetUserNameByID(user, alias))
+            alias.Clear();
+    }
     const int count = inLink->fParameterCount;
     if (next <= count)
         SetLongParam(inLink, next, task);

@@ -1,5 +1,6 @@
 // The current record's fields as methods see them on a real engine base
-// (modified in the cycle, old value, null), the locks of a table, a formula
+// (modified in the cycle, old value, null), the locks of a table and the
+// holder of a locked record, a formula
 // applied to the selection, the input and output forms of a table, and the
 // data-entry and display commands, which read as cancelled headless.
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <string>
 
 #include "../support/DataFixture.h"
+#include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/VCurrentForm.h"
 #include "formeditor/VFormList.h"
+#include "security/VSecurityManager.h"
 
 namespace datatest {
 namespace {
@@ -110,6 +113,33 @@ TEST_F(RecordFieldsTest, LocksOfATableNameTheirHolders)
     ASSERT_TRUE(theirs->UnloadCurrentRecord(false));
     ASSERT_EQ(Run("vLocks:=Json stringify(Get locks([Clients]))\n"), 0);
     EXPECT_EQ(Text("vLocks"), "{\"records\":[]}");
+}
+
+TEST_F(RecordFieldsTest, HolderOfALockedRecordIsNamed)
+{
+    // Another process of user 5, who has no alias, holds Bob's record.
+    ovak::VRefPtr<ovak::VSecurityManager> users(new ovak::VSecurityManager(true), false);
+    ASSERT_TRUE(users->_AddUser(5, ovak::VString("Dora"), false, 0));
+    ovak::SetSecurityManager(users.Get());
+    ovak::VRefPtr<ovak::CDB8ZContext> engine(ovak::CDB8ZManager::Get()->NewContext(), false);
+    ovak::VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(other->GetDB8ZBaseContext(), fDatabase.Get(), 9,
+                                                        ovak::VString("Editor"), false);
+    other->GetDB8ZBaseContext()->GetExtraData().SetLong(DB8ZBagKeys::user8z_id, 5);
+    VDBTableContext* theirs = other->GetTableContext(kClients, true);
+    theirs->AllRecords(0);
+    ASSERT_TRUE(theirs->GotoSelectedRecord(1, 0));
+
+    ASSERT_EQ(Run("Select all records([Clients])\nSelect record by number([Clients];2)\n"
+                  "vLocked:=Is record locked([Clients])\n"
+                  "vTask:=0\nvAlias:=\"\"\nvUser:=\"\"\nvProcess:=\"\"\n"
+                  "Locked record information([Clients];vTask;vAlias;vUser;vProcess)\n"),
+              0);
+    ovak::SetSecurityManager(nullptr);
+    EXPECT_TRUE(Bool("vLocked"));
+    EXPECT_EQ(Real("vTask"), 9);
+    EXPECT_EQ(Text("vAlias"), "Dora");
+    EXPECT_EQ(Text("vProcess"), "Editor");
 }
 
 TEST_F(RecordFieldsTest, FormulaAppliedToEveryRecordOfTheSelection)
