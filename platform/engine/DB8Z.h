@@ -732,7 +732,10 @@ public:
     CDB8ZSelection* NewSelection(int16_t inKind = 3) const;
     // The first record ID that is on at or after inStart, -1 when none.
     int32_t FindNext(int32_t inStart) const;
-    // Stream form: bit count, then 64-bit words (little-endian).
+    // Stream form: bit count, then 64-bit words, then the table number
+    // (16 bits), in the stream's byte order. Reading refuses a set written
+    // from another table (VE_STREAM_BAD_DATA); a form that ends after the
+    // words is taken as it is.
     [[nodiscard]] VError WriteToStream(VStream* ioStream) const;
     [[nodiscard]] VError ReadFromStream(VStream* ioStream);
 
