@@ -196,6 +196,7 @@ TEST_F(RecordFieldsTest, DataEntryAndDisplayReadAsCancelledHeadless)
         {"Modify current record([Clients])", 0},
         {"Show selection([Clients])", 1},
         {"Show selection([Clients];1;True;*;*)", 1},
+        {"Modify selection([Clients];2;False;*)", 1},
     };
     for (const Case& c : cases) {
         fHarness->fDialogs.clear();
