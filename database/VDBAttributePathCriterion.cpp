@@ -1,5 +1,6 @@
 // Criteria on attribute paths of object fields, evaluated per record for
-// the engine's query runner.
+// the engine's query runner, and the values at such paths as order
+// criteria for its sorts.
 #include "database/VDBAttributePathCriterion.h"
 
 #include "database/VDBQueryConversion.h"
@@ -36,7 +37,57 @@ bool apc_Match(const UniChar* inText, VIndex inTextLength, const UniChar* inPatt
     return p == inPatternLength;
 }
 
+// The value at the path inside the record's object field; undefined when
+// the path leads nowhere.
+VJSONValue apc_Find(CDB8ZRecord* inRecord, int16_t inField, const std::vector<VString>& inPath)
+{
+    VJSONValue found;
+    const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(inField) : nullptr;
+    if (field != nullptr && !field->IsNull() && field->GetValueKind() == VK_OBJECT) {
+        const VJSONObject* object = static_cast<const VJSONObjectValue*>(field)->GetObject();
+        for (size_t i = 0; i < inPath.size() && object != nullptr; ++i) {
+            found = object->GetProperty(inPath[i]);
+            object = i + 1 < inPath.size() ? found.GetObject() : nullptr;
+            if (i + 1 < inPath.size() && object == nullptr)
+                found = VJSONValue();
+        }
+    }
+    return found;
+}
+
+VError apc_PathText(const std::vector<VString>& inPath, VString& outText)
+{
+    outText.Clear();
+    for (size_t i = 0; i < inPath.size(); ++i) {
+        if (i > 0)
+            outText.AppendUniChar('.');
+        outText.AppendString(inPath[i]);
+    }
+    return VE_OK;
+}
+
 }  // namespace
+
+std::vector<VString> SplitAttributePath(const VString& inPath)
+{
+    VString path;
+    const UniChar* text = inPath.GetCPointer();
+    const VIndex length = inPath.GetLength();
+    for (VIndex i = 0; i < length; ++i) {
+        if (i + 1 < length && text[i] == u'[' && text[i + 1] == u']') {
+            path.AppendUniChar(u'.');
+            path.AppendUniChar(u'[');
+            path.AppendUniChar(u']');
+            ++i;
+            continue;
+        }
+        path.AppendUniChar(text[i]);
+    }
+    std::vector<VString> parts;
+    path.GetSubStrings(u'.', parts, false);
+    return parts;
+}
+
 
 VDBAttributePathCriterion::VDBAttributePathCriterion(int16_t inField, std::vector<VString> inPath,
                                                      uint8_t inComparison, const VValueSingle* inValue)
@@ -48,17 +99,7 @@ VDBAttributePathCriterion::VDBAttributePathCriterion(int16_t inField, std::vecto
 
 bool VDBAttributePathCriterion::Matches(CDB8ZRecord* inRecord) const
 {
-    VJSONValue found;   // undefined: the path leads nowhere
-    const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(fField) : nullptr;
-    if (field != nullptr && !field->IsNull() && field->GetValueKind() == VK_OBJECT) {
-        const VJSONObject* object = static_cast<const VJSONObjectValue*>(field)->GetObject();
-        for (size_t i = 0; i < fPath.size() && object != nullptr; ++i) {
-            found = object->GetProperty(fPath[i]);
-            object = i + 1 < fPath.size() ? found.GetObject() : nullptr;
-            if (i + 1 < fPath.size() && object == nullptr)
-                found = VJSONValue();
-        }
-    }
+    const VJSONValue found = apc_Find(inRecord, fField, fPath);   // undefined: the path leads nowhere
     const bool foundNull = found.IsUndefined() || found.IsNull();
     const bool negative = fComparison == kQueryLine_NotEqual || fComparison == kQueryLine_NotContains;
     if (!fValue) {
@@ -134,15 +175,27 @@ bool VDBAttributePathCriterion::ExecuteForQuery(CDB8ZBaseContext* /*inContext*/,
     return Matches(inRecord);
 }
 
-VError VDBAttributePathCriterion::GetDescription(VString& outText)
-{
-    outText.Clear();
-    for (size_t i = 0; i < fPath.size(); ++i) {
-        if (i > 0)
-            outText.AppendUniChar('.');
-        outText.AppendString(fPath[i]);
-    }
-    return VE_OK;
-}
+VError VDBAttributePathCriterion::GetDescription(VString& outText) { return apc_PathText(fPath, outText); }
 
 VError VDBAttributePathCriterion::PutInto(VStream* /*ioStream*/) { return VE_UNIMPLEMENTED; }
+
+VValueSingle* VDBAttributePathValue::Execute(CDB8ZBaseContext* /*inContext*/, void* /*ioContext*/,
+                                             CDB8ZRecord* inRecord, VError& outError,
+                                             const std::vector<CachedRelatedRecord>* /*inCached*/)
+{
+    outError = VE_OK;
+    const VJSONValue found = apc_Find(inRecord, fField, fPath);
+    if (found.IsNumber())
+        return new VReal(found.GetNumber());
+    if (found.IsBool())
+        return new VBoolean(found.GetBool());
+    if (found.IsString())
+        return new VString(*found.GetStringPtr());
+    auto* none = new VString();
+    none->SetNull(true);
+    return none;
+}
+
+VError VDBAttributePathValue::GetDescription(VString& outText) { return apc_PathText(fPath, outText); }
+
+VError VDBAttributePathValue::PutInto(VStream* /*ioStream*/) { return VE_UNIMPLEMENTED; }

@@ -16,6 +16,10 @@
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8ZLanguageExpression.h"
 
+// The attribute names of a path text ("a.b", "list[].name"): "[]" stands
+// as a name of its own.
+std::vector<ovak::VString> SplitAttributePath(const ovak::VString& inPath);
+
 class VDBAttributePathCriterion : public ovak::VObject, public ovak::DB8ZLanguageExpression {
 public:
     // inComparison is one of the query line's comparison bytes
@@ -48,4 +52,35 @@ private:
     std::vector<ovak::VString> fPath;
     uint8_t fComparison;
     std::unique_ptr<ovak::VValueSingle> fValue;   // null: a null value
+};
+
+// The value at an attribute path of a record's object field, as an order
+// criterion: a number, a text or a Boolean; null where the path leads to
+// nothing, to null, or to an object or a collection (they sort first).
+class VDBAttributePathValue : public ovak::VObject, public ovak::DB8ZLanguageExpression {
+public:
+    VDBAttributePathValue(int16_t inField, std::vector<ovak::VString> inPath)
+        : fField(inField), fPath(std::move(inPath))
+    {
+    }
+
+    ovak::VValueSingle* Execute(ovak::CDB8ZBaseContext* inContext, void* ioContext, ovak::CDB8ZRecord* inRecord,
+                                ovak::VError& outError,
+                                const std::vector<ovak::CachedRelatedRecord>* inCached) override;
+    bool ExecuteForQuery(ovak::CDB8ZBaseContext*, void*, ovak::CDB8ZRecord*, ovak::VError& outError) override
+    {
+        outError = ovak::VE_OK;
+        return false;
+    }
+    ovak::VError GetDescription(ovak::VString& outText) override;
+    ovak::VError PutInto(ovak::VStream* ioStream) override;
+    void ResetSelectionsAndRecords(ovak::CDB8ZBaseContext*, void*, int16_t, ovak::VError& outError,
+                                   const std::vector<ovak::CachedRelatedRecord>*) override
+    {
+        outError = ovak::VE_OK;
+    }
+
+private:
+    int16_t fField;
+    std::vector<ovak::VString> fPath;
 };

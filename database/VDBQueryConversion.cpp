@@ -540,6 +540,20 @@ CDB8ZSortingCriteria* ConvertSortLinesToDB8ZSortingCriteria(VDBLanguageContext* 
                 return nullptr;
             continue;
         }
+        if (!line.fPath.empty()) {
+            // The value at the path is read per record, like a formula's.
+            VRefPtr<CDB8ZField> field(inTable->RetainDB8ZField(line.fField), false);
+            if (!field)
+                return nullptr;
+            auto* value = new (std::nothrow) VDBAttributePathValue(line.fField, line.fPath);
+            if (value == nullptr)
+                return nullptr;
+            const bool ok = criteria->AddExpression(value, line.fAscending);
+            value->Release();
+            if (!ok)
+                return nullptr;
+            continue;
+        }
         VRefPtr<CDB8ZField> field(inTable->RetainDB8ZField(line.fField), false);
         if (!field || !criteria->AddCriterion(field.Get(), line.fAscending))
             return nullptr;

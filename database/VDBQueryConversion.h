@@ -62,6 +62,7 @@ struct VDBSortLine {
     int16_t fField = 0;
     calcrec** fFormula = nullptr;
     bool fAscending = true;
+    std::vector<ovak::VString> fPath;   // an attribute path inside an object field; empty: the field
 };
 
 // Query lines to a new engine query, or null.

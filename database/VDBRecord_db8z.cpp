@@ -92,6 +92,19 @@ int VDBRecord_db8z::GetFieldValue(int16_t inField, bool /*inForUpdate*/, champva
     return err;
 }
 
+int VDBRecord_db8z::GetOldFieldValue(int16_t inField, champvar_template<256>* outValue)
+{
+    const VValueSingle* value = nullptr;
+    int err = _GetFieldValue(inField, &value);
+    if (err == kDBRec_OK)
+        value = fRecord->GetOldFieldValue(inField);
+    if (err == kDBRec_OK)
+        err = value != nullptr ? VValueToCV(*value, outValue) : kDBRec_NoValue;
+    if (err != kDBRec_OK)
+        BuildEmptyCV(CV_Undefined, 0, outValue);
+    return err;
+}
+
 int VDBRecord_db8z::SetFieldValue(int16_t inField, champvar_template<256>* ioValue, uint32_t inFlags)
 {
     const VValueSingle* current = nullptr;

@@ -23,6 +23,7 @@ public:
     ~VDBRecord_db8z() override;
 
     [[nodiscard]] int GetFieldValue(int16_t inField, bool inForUpdate, champvar_template<256>* outValue) override;
+    [[nodiscard]] int GetOldFieldValue(int16_t inField, champvar_template<256>* outValue) override;
     [[nodiscard]] int SetFieldValue(int16_t inField, champvar_template<256>* ioValue, uint32_t inFlags) override;
     [[nodiscard]] int GetFieldString(int16_t inField, bool inForUpdate, ovak::VString& outText) override;
     [[nodiscard]] int SetFieldString(int16_t inField, const ovak::VString& inText) override;

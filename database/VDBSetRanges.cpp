@@ -210,10 +210,16 @@ void ens_ForgetProcessLists(VDBLanguageContext* inContext)
 
 void ens_ForgetInterprocessLists(VDBLanguageContext* inContextOfRoot)
 {
+    ens_ForgetRootLists(
+        static_cast<const VDBLanguageRoot*>(dbsets_KeyOf(inContextOfRoot, eNamedSetRange_Interprocess)));
+}
+
+void ens_ForgetRootLists(const VDBLanguageRoot* inRoot)
+{
     dbsets_Lists dropped;
     dbsets_Registry& registry = dbsets_GetRegistry();
     std::lock_guard<std::mutex> lock(registry.fMutex);
-    auto it = registry.fShared.find(dbsets_KeyOf(inContextOfRoot, eNamedSetRange_Interprocess));
+    auto it = registry.fShared.find(static_cast<const void*>(inRoot));
     if (it == registry.fShared.end())
         return;
     dropped = std::move(it->second);

@@ -15,6 +15,8 @@
 #include "database/VDBNamedSelections.h"
 #include "database/VDBNamedSets.h"
 
+class VDBLanguageRoot;
+
 enum ENamedSetRange : int16_t { eNamedSetRange_Process = 1, eNamedSetRange_Interprocess = 2, eNamedSetRange_Client = 3 };
 enum ENamedSelectionRange : int16_t {
     eNamedSelectionRange_Process = 1,
@@ -51,9 +53,11 @@ void sel_GetDecoratedName(short inRange, const ovak::VString& inBare, ovak::VStr
 // inCreate; null otherwise when there is none.
 VNamedSetList* ens_GetNamedSetList(VDBLanguageContext* inContext, short inRange, bool inCreate);
 VNamedSelectionList* sel_GetNamedSelectionList(VDBLanguageContext* inContext, short inRange, bool inCreate);
-// Drops the process lists of a context that ends, or the shared lists of a root.
+// Drops the process lists of a context that ends, or the shared lists of a
+// root (the language context and the root call these when they end).
 void ens_ForgetProcessLists(VDBLanguageContext* inContext);
 void ens_ForgetInterprocessLists(VDBLanguageContext* inContextOfRoot);
+void ens_ForgetRootLists(const VDBLanguageRoot* inRoot);
 
 // Sets.
 ovak::VRefPtr<VNamedSet> ens_GetNamedSet(VDBLanguageContext* inContext, const ovak::VString& inName);

@@ -231,7 +231,6 @@ bool VDBTableContext_db8z_SubTable::ApplyFormula(VDBLanguageContext* inContext, 
 {
     if (_GetSubTable() == nullptr || inFormula == nullptr)
         return false;
-    const VDBRecordFormulaRun run(inContext);
     const int32_t count = CountSelectedRecords();
     {
         StFormulaEvaluation evaluating(inContext);
@@ -254,7 +253,6 @@ bool VDBTableContext_db8z_SubTable::QueryByFormula(VDBLanguageContext* inContext
     if (sub == nullptr || inFormula == nullptr || inSettings.fScope != 0 || inSettings.fDestination != 0 ||
         inSettings.fLimit != 0)
         return false;
-    const VDBRecordFormulaRun run(inContext);
     const int32_t count = CountRecords();
     std::vector<int32_t> found;
     {

@@ -8,6 +8,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext_db8z.h"
+#include "formeditor/VCurrentForm.h"
 
 using namespace ovak;
 
@@ -107,4 +108,18 @@ bool VDBTableContext::LastRecord(uint32_t inMode)
     if (n < 1)
         return UnloadCurrentRecord(false);
     return GotoSelectedRecord(n - 1, inMode);
+}
+
+VCurrentForm& VDBTableContext::GetInputForm()
+{
+    if (!fInputForm)
+        fInputForm = std::make_shared<VCurrentForm>();
+    return *fInputForm;
+}
+
+VCurrentForm& VDBTableContext::GetOutputForm()
+{
+    if (!fOutputForm)
+        fOutputForm = std::make_shared<VCurrentForm>();
+    return *fOutputForm;
 }

@@ -24,6 +24,7 @@ class VDBBaseContext;
 class VDBTableContext;
 class VDBRecord_null;
 class VFormContext;
+class VCurrentForm;
 struct VDBPendingLines;
 
 namespace ovak {
@@ -78,6 +79,12 @@ public:
     [[nodiscard]] virtual int SetFieldBlobSize(int16_t inField, int32_t inSize, bool inFill, uint8_t inFillByte) = 0;
     virtual void TouchField(int16_t inField) = 0;
 
+    // The field's value as the record was loaded (or last saved); the
+    // current value for records that keep no such value.
+    [[nodiscard]] virtual int GetOldFieldValue(int16_t inField, champvar_template<256>* outValue)
+    {
+        return GetFieldValue(inField, false, outValue);
+    }
     // A copy of the record (new reference), null when none can be made.
     virtual VDBRecord* Clone() const { return nullptr; }
     // -1 for none, -3 for a new record not yet saved.
@@ -320,6 +327,12 @@ public:
     // on first use.
     VDBPendingLines& GetPendingLines();
 
+    // The input and output forms of the table in this process, as the form
+    // commands set them for data entry and the display of the selection;
+    // made (undefined) on first use.
+    VCurrentForm& GetInputForm();
+    VCurrentForm& GetOutputForm();
+
     // The owner of the current lock of the current record: the engine's lock
     // state (0 not locked); numbers written only to the outputs given.
     virtual int32_t WhoLockedCurrentRecord(int32_t* /*outTask*/, int32_t* /*outUser*/, ovak::VString& /*outUserName*/,
@@ -370,4 +383,6 @@ protected:
     VDBRecord* fCurrentRecord = nullptr;            // one reference
     VDBRecord* fDefaultNullRecord = nullptr;        // a VDBRecord_null, one reference
     std::shared_ptr<VDBPendingLines> fPendingLines;   // made by GetPendingLines
+    std::shared_ptr<VCurrentForm> fInputForm;         // made by GetInputForm
+    std::shared_ptr<VCurrentForm> fOutputForm;        // made by GetOutputForm
 };

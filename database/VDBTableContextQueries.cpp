@@ -239,7 +239,6 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
     CDB8ZBaseContext* context = inTable != nullptr ? inTable->GetDB8ZBaseContext() : nullptr;
     if (table == nullptr || context == nullptr || inFormula == nullptr)
         return false;
-    const VDBRecordFormulaRun run(inContext);
 
     // The records to scan: the current selection for modes 1 and 2, every
     // record of the table otherwise.
@@ -327,12 +326,17 @@ bool dbq_QueryByFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext*
         outOutcome->fRanSequentially = false;
     if (dbq_QueryProducesEmptySelection(inSettings, inTable->GetDB8ZSelection()))
         return dbq_InstallQueryResult(inTable, inContext, inSettings, nullptr, outOutcome) == kDBQuery_OK;
-    const VDBRecordFormulaRun run(inContext);
     VRefPtr<CDB8ZQuery> query =
         dbq_Adopt(ConvertFormulaToDB8ZQuery(inContext, inFormula, inCount, inCells, inTable->GetDB8ZTable()));
     if (query) {
         CDB8ZQueryResult* raw = nullptr;
-        bool ran = dbq_RunEngineQuery(inTable, query.Get(), inSettings, &raw);
+        bool ran = false;
+        {
+            // A converted query may still call back language expressions
+            // record after record.
+            StFormulaEvaluation evaluating(inContext);
+            ran = dbq_RunEngineQuery(inTable, query.Get(), inSettings, &raw);
+        }
         VRefPtr<CDB8ZQueryResult> result = dbq_Adopt(raw);
         return dbq_InstallQueryResult(inTable, inContext, inSettings, result.Get(), outOutcome) == kDBQuery_OK && ran;
     }
@@ -364,7 +368,6 @@ bool dbq_ApplyFormula(VDBTableContext_db8z_Table* inTable, VDBLanguageContext* i
     CDB8ZTable* table = inTable != nullptr ? inTable->GetDB8ZTable() : nullptr;
     if (table == nullptr || inFormula == nullptr)
         return false;
-    const VDBRecordFormulaRun run(inContext);
     VRefPtr<CDB8ZSet> locked = dbq_Adopt(table->NewSet());
     const int32_t stamp = inTable->GetSelectionStamp();
     const int32_t count = inTable->CountSelectedRecords();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBAttributePathCriterion.h"
 #include "language/tokens/TokenFormat.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 
@@ -239,6 +240,8 @@ std::vector<VDBSortLine> VSortLines::ToSortLines() const
         line.fField = item.fField;
         line.fFormula = item.fFormula;
         line.fAscending = item.fAscending;
+        if (item.fFormula == nullptr && !item.fPath.IsEmpty())
+            line.fPath = SplitAttributePath(item.fPath);
         lines.push_back(line);
     }
     return lines;

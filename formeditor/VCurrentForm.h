@@ -57,6 +57,8 @@ public:
         return fDescription.Get();
     }
     bool IsDefined() const { return fResourceID != 0 || bool(fDescription); }
+    // Takes the designation of another form of the same table.
+    void FromOtherSameTable(const VCurrentForm& inOther) { *this = inOther; }
 
 private:
     ovak::V8ZDatabase* fDatabase = nullptr;

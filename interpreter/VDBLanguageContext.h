@@ -1,8 +1,8 @@
 // The language context of a process, as far as the value library needs it
 // so far: the owner context, the collator of the database for Unicode text
 // comparisons, the dates-in-objects setting, the database's setting for
-// times in milliseconds and the formula-evaluation counter. The interpreter
-// fills in the rest of this class.
+// times in milliseconds, the formula-evaluation counter and the default
+// table of the process. The interpreter fills in the rest of this class.
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
@@ -36,6 +36,22 @@ public:
     }
     void SetDatesInObjects(int32_t inSetting) { fDatesInObjects = inSetting; }
 
+    // The process's default table (0: none), kept by the owner context
+    // from its setting to its clearing or the end of the process. It was set
+    // while the process used the database context inBase: taken with another
+    // one (the process went to another database) there is none.
+    int16_t GetDefaultTable(const void* inBase) const
+    {
+        const VDBLanguageContext* owner = GetParentOwner();
+        return owner->fDefaultTableBase == inBase ? owner->fDefaultTable : int16_t(0);
+    }
+    void SetDefaultTable(int16_t inTable, const void* inBase)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        owner->fDefaultTable = inTable;
+        owner->fDefaultTableBase = inTable != 0 ? inBase : nullptr;
+    }
+
     // The database setting: times written to JSON in milliseconds.
     bool GetTimesInMilliseconds() const { return GetParentOwner()->fTimesInMilliseconds; }
     void SetTimesInMilliseconds(bool inOn) { fTimesInMilliseconds = inOn; }
@@ -56,18 +72,6 @@ public:
         int32_t mode = GetDatesInObjects();
         uint32_t options = mode == 0 ? 2u : mode == 1 ? 3u : 0u;
         return options | (GetTimesInMilliseconds() ? 4u : 0u);
-    }
-
-    // Formulas applied to records (queries by formula, formulas applied to
-    // a selection) running in the process, counted by the owner context: a
-    // modal dialog cannot open while one runs.
-    int32_t GetRecordFormulaRuns() const { return GetParentOwner()->fRecordFormulaRuns; }
-    void EnterRecordFormulaRun() { ++GetParentOwner()->fRecordFormulaRuns; }
-    void LeaveRecordFormulaRun()
-    {
-        VDBLanguageContext* owner = GetParentOwner();
-        if (owner->fRecordFormulaRuns > 0)
-            --owner->fRecordFormulaRuns;
     }
 
     // The interpreter's services of this context (variables, formulas);
@@ -129,27 +133,8 @@ private:
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;
     bool fTimesInMilliseconds = false;
-    int32_t fRecordFormulaRuns = 0;
-};
-
-// Counts a formula applied to records for the length of a scope.
-class VDBRecordFormulaRun {
-public:
-    explicit VDBRecordFormulaRun(VDBLanguageContext* inContext) : fContext(inContext)
-    {
-        if (fContext != nullptr)
-            fContext->EnterRecordFormulaRun();
-    }
-    ~VDBRecordFormulaRun()
-    {
-        if (fContext != nullptr)
-            fContext->LeaveRecordFormulaRun();
-    }
-    VDBRecordFormulaRun(const VDBRecordFormulaRun&) = delete;
-    VDBRecordFormulaRun& operator=(const VDBRecordFormulaRun&) = delete;
-
-private:
-    VDBLanguageContext* fContext;
+    int16_t fDefaultTable = 0;
+    const void* fDefaultTableBase = nullptr;   // not dereferenced: only compared
 };
 
 // Raises the formula-evaluation counter of a context's owner for a scope

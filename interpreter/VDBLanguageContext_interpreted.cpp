@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "database/VDBDatabaseContext.h"
+#include "database/VDBSetRanges.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -158,6 +159,10 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     // The registry of database contexts names this context: let it go with it.
     if (db_GetBaseContext(this) != nullptr)
         db_AttachBaseContext(this, nullptr);
+    // So do the process's named sets and selections (those of the process
+    // that owns this context go with that one).
+    if (GetParentOwner() == this)
+        ens_ForgetProcessLists(this);
 }
 
 VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)

@@ -1,13 +1,19 @@
 // The language root's method registry; names are matched without case.
 #include "interpreter/VDBLanguageRoot.h"
 
+#include "database/VDBSetRanges.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 
 #include <string_view>
 
 // A root later made at the same address must not find this one's semaphores.
-VDBLanguageRoot::~VDBLanguageRoot() { V8ZSemaphoreList::ForgetRoot(this); }
+VDBLanguageRoot::~VDBLanguageRoot()
+{
+    V8ZSemaphoreList::ForgetRoot(this);
+    // The interprocess named sets and selections go with the root.
+    ens_ForgetRootLists(this);
+}
 
 VDBLanguageRoot* VDBLanguageRoot::GetRootOf(VDBLanguageContext* inContext)
 {

@@ -4,8 +4,11 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 
 namespace ovak {
+
+void SetCallOK(runtime8zLink* inLink, bool inOK) { valuecmds::SetOK(inLink, inOK); }
 
 void InstallCoreRuntimeCommands()
 {

@@ -6,6 +6,12 @@
 
 namespace ovak {
 
+struct runtime8zLink;
+
 void InstallCoreRuntimeCommands();
+
+// Sets the OK variable of the calling process, keeping its integer kind:
+// the language host's hook for the commands that are intercepted headless.
+void SetCallOK(runtime8zLink* inLink, bool inOK);
 
 }  // namespace ovak

@@ -1,6 +1,7 @@
 // The index commands of the language: an index on one field created or
 // deleted, an index on one or several fields created with a name, and an
-// index deleted by name or by field. They forward to the engine base of
+// index deleted by name or by field, and the index maintenance of a table
+// paused and resumed. They forward to the engine base of
 // the host database, whose index work is done before the request answers,
 // so a call with or without "*" never has anything left to wait for.
 // Keyword indexes are not served by the engine: asking for one gives OK 0.
@@ -18,6 +19,7 @@
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormWindowParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
@@ -212,6 +214,30 @@ void do_DropIndex(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, engineField && ix_DropFieldIndex(base, engineField.Get()));
 }
 
+// Pause indexes (1293) and Resume indexes (1294): the table's index
+// maintenance is switched off for a bulk load and on again. The engine
+// builds the indexes again before resuming answers, so "*" (do not wait)
+// has nothing left to wait for.
+void do_PauseResumeIndexes(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromRemote(inLink))
+        return;
+    int16_t table = 0;
+    (void)ParseFirstTableParam(inLink, table, true);
+    if (table == 0)
+        return;
+    V8ZDatabase* db = db_GetHostDatabase();
+    VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(table) : nullptr;
+    VRefPtr<CDB8ZTable> engineTable(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
+    if (!engineTable)
+        return;
+    ix_QuietErrors quiet;
+    if (inLink->GetCommandNumber() == 1293)
+        (void)engineTable->PauseIndexes();
+    else
+        (void)engineTable->ResumeIndexes();
+}
+
 }  // namespace
 
 void InstallCommands_indexes()
@@ -220,6 +246,8 @@ void InstallCommands_indexes()
         {344, &do_setindex},
         {966, &do_CreateIndex},
         {967, &do_DropIndex},
+        {1293, &do_PauseResumeIndexes},
+        {1294, &do_PauseResumeIndexes},
     };
     AddCommandHandlers(kHandlers);
 }

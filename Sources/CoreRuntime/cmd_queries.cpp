@@ -16,6 +16,7 @@
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBAttributePathCriterion.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContextQueries.h"
@@ -305,27 +306,6 @@ void do_Query(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, ok);
 }
 
-// The attribute names of a path: "[]" stands as a name of its own.
-std::vector<VString> qry_SplitPath(const VString& inPath)
-{
-    VString path;
-    const UniChar* text = inPath.GetCPointer();
-    const VIndex length = inPath.GetLength();
-    for (VIndex i = 0; i < length; ++i) {
-        if (i + 1 < length && text[i] == u'[' && text[i + 1] == u']') {
-            path.AppendUniChar(u'.');
-            path.AppendUniChar(u'[');
-            path.AppendUniChar(u']');
-            ++i;
-            continue;
-        }
-        path.AppendUniChar(text[i]);
-    }
-    std::vector<VString> parts;
-    path.GetSubStrings(u'.', parts, false);
-    return parts;
-}
-
 // 1331 and 1424: one line on an attribute path of an object field, run
 // unless the call ends with "*". No editor is ever opened.
 void do_QueryByAttribute(runtime8zLink* inLink)
@@ -350,7 +330,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     const bool accumulate = qry_Operator(inLink, e + 4) == stmultiplie;
     VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), fieldTable);
     short length = 0;
-    std::vector<VString> path = qry_SplitPath(pathText);
+    std::vector<VString> path = SplitAttributePath(pathText);
     if (VDB8ZTableProxy::GetFieldKind(proxy, field, &length, true) != CV_Object || path.empty() || value == nullptr) {
         datacmds::RaiseError(inLink, qry_kErrValueKind);
         return;
@@ -609,11 +589,12 @@ void do_tri(runtime8zLink* inLink)
             tableState.fSortLines.back().fAscending = op == stsup;
             ++i;
         } else if (op < 0 && inLink->fCommandNumber == 1407 && i + 1 <= count) {
-            // An attribute path of an object field: read, not kept by the
-            // engine's sort lines yet, so the field sorts as a whole.
+            // An attribute path of an object field: the value at the path
+            // is the criterion.
             VString path;
             if (GetStringOptParam(inLink, i + 1, path)) {
                 ++i;
+                tableState.fSortLines.back().fPath = SplitAttributePath(path);
                 const int after = qry_Operator(inLink, i + 1);
                 if (after == stsup || after == stinf) {
                     tableState.fSortLines.back().fAscending = after == stsup;

@@ -1,8 +1,12 @@
 // The record commands of the language: selecting all records, navigating,
 // saving, creating, deleting and counting records of one table of the
 // calling process, its record stack, the state of the current record, the
-// read-only state of tables, the default table and emptying a table. Each
-// handler acts on the process's table context and keeps no state.
+// read-only state of tables, the default table and emptying a table; the
+// fields of the current record (modified, old value, null), the locks of a
+// table, the input and output forms of a table, data entry and the display
+// of the selection. Each handler acts on the process's table context and
+// keeps no state. Data entry and the display need form windows, which the
+// headless application has not: after their checks they read as cancelled.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include <cstdint>
 #include <vector>
@@ -10,15 +14,26 @@
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/VProcessChannel.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/DB8ZBagKeys.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBPackedRecord.h"
+#include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext.h"
+#include "formeditor/VCurrentForm.h"
 #include "interpreter/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
+#include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/datasources/VDataSource.h"
 
 namespace ovak::coreruntime {
 
@@ -268,6 +283,7 @@ void do_recfic(runtime8zLink* inLink)
 
 // Who holds the lock on the current record: process number, user alias,
 // session user name and process name in the four outputs after the table.
+// A holder without an alias is named by the database's users.
 void do_wholockedrec(runtime8zLink* inLink)
 {
     int next = 1;
@@ -280,6 +296,11 @@ void do_wholockedrec(runtime8zLink* inLink)
     const int32_t status = t->WhoLockedCurrentRecord(&task, &user, userName, hostName, taskName, alias);
     if (status == 5 || status == 6)
         task = -1;
+    if (status != 0 && alias.IsEmpty()) {
+        VRefPtr<VSecurityManager> users(RetainSecurityManager(), false);
+        if (users && !users->GetUserNameByID(user, alias))
+            alias.Clear();
+    }
     const int count = inLink->fParameterCount;
     if (next <= count)
         SetLongParam(inLink, next, task);
@@ -297,6 +318,192 @@ void do_TruncateTable(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, t != nullptr && t->Truncate());
 }
 
+// ------------------------------------------------------ current record fields
+
+// The current record of the table of a field parameter (error 2 for
+// anything but a field); null when there is none.
+VDBRecord* rc_FieldRecord(runtime8zLink* inLink, int16_t* outField, VDBTableContext** outTable = nullptr)
+{
+    int16_t table = 0;
+    *outField = 0;
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, outField))
+        return nullptr;
+    VDBTableContext* t = inLink->GetTableContext(table);
+    if (outTable != nullptr)
+        *outTable = t;
+    return t != nullptr ? t->GetCurrentRecord() : nullptr;
+}
+
+// 32: the field was written during the current entry cycle of the record.
+void do_IsFiedModified(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    VDBRecord* r = rc_FieldRecord(inLink, &field);
+    returnBool(inLink, r != nullptr && r->IsFieldModifiedInCycle(field));
+}
+
+// 35: the field's value as the record was loaded (or last saved).
+void do_ancien(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    VDBRecord* r = rc_FieldRecord(inLink, &field);
+    if (r == nullptr || inLink->fResult == nullptr)
+        return;
+    champvar_template<256> old;
+    BuildEmptyCV(CV_Undefined, 0, &old);
+    if (r->GetOldFieldValue(field, &old) != kDBRec_OK) {
+        DisposeCV(&old);
+        return;   // the result stays as it was
+    }
+    VDataSource_value result(inLink->fResult, true, kDSOpt_Convert | kDSOpt_HandOver);
+    const EDataSourceError err = result.SetValue(old, kDSOpt_Convert | kDSOpt_HandOver);
+    (void)ReportDataSourceError(inLink->fBlock, err, 9, true, 0);
+}
+
+// 964: the engine record's value of the field is null.
+void do_IsFieldNull(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    VDBRecord* r = rc_FieldRecord(inLink, &field);
+    CDB8ZRecord* engine = r != nullptr ? r->GetDB8ZRecord() : nullptr;
+    returnBool(inLink, engine != nullptr && engine->GetFieldValue(field) != nullptr && engine->IsFieldNull(field));
+}
+
+// 965: the field of the current engine record becomes null; OK tells
+// whether the engine took it.
+void do_SetFieldToNull(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    VDBRecord* r = rc_FieldRecord(inLink, &field);
+    CDB8ZRecord* engine = r != nullptr ? r->GetDB8ZRecord() : nullptr;
+    bool ok = false;
+    if (engine != nullptr) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        ok = engine->SetFieldToNull(field) == VE_OK;
+        VErrorContext::Current().TruncateTo(depth);
+        if (ok)
+            r->TouchField(field);
+    }
+    valuecmds::SetOK(inLink, ok);
+}
+
+// 1316: the locks held on the table's records, each with its holder:
+// {"records": [{"recordNumber", "contextAttributes": {"task_id", ...}}]}.
+void do_GetLocks(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    if (!GetTableParam(inLink, 1, table, true))
+        return;
+    VDBTableContext* t = inLink->GetTableContext(table);
+    VRefPtr<CDB8ZTable> engineTable;
+    if (t != nullptr && t->GetTableProxy() != nullptr)
+        engineTable = VRefPtr<CDB8ZTable>(t->GetTableProxy()->RetainDB8ZTable(), false);
+    if (!engineTable || engineTable->GetOwner() == nullptr) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    std::vector<CDB8ZBase::LockHolder> locks;
+    engineTable->GetOwner()->GetTableLocks(engineTable->GetNum(), locks);
+    auto description = AdoptRef(new VJSONObject);
+    auto records = AdoptRef(new VJSONArray);
+    for (const CDB8ZBase::LockHolder& lock : locks) {
+        auto entry = AdoptRef(new VJSONObject);
+        auto holder = AdoptRef(new VJSONObject);
+        int32_t number = 0;
+        if (lock.fHolder.GetLong(DB8ZBagKeys::task_id, number))
+            (void)holder->SetPropertyAsNumber("task_id", number);
+        if (lock.fHolder.GetLong(DB8ZBagKeys::user8z_id, number))
+            (void)holder->SetPropertyAsNumber("user8z_id", number);
+        VString text;
+        if (lock.fHolder.GetString(DB8ZBagKeys::task_name, text))
+            (void)holder->SetPropertyAsString("task_name", text);
+        if (lock.fHolder.GetString(DB8ZBagKeys::user_name, text))
+            (void)holder->SetPropertyAsString("user_name", text);
+        if (lock.fHolder.GetString(DB8ZBagKeys::user8z_alias, text))
+            (void)holder->SetPropertyAsString("user8z_alias", text);
+        if (lock.fHolder.GetString(DB8ZBagKeys::host_name, text))
+            (void)holder->SetPropertyAsString("host_name", text);
+        (void)entry->SetPropertyAsNumber("recordNumber", RecordIDToRecordNumber(lock.fRecordID));
+        (void)entry->SetProperty("contextAttributes", VJSONValue(holder.Get()));
+        (void)records->Push(VJSONValue(entry.Get()));
+    }
+    (void)description->SetProperty("records", VJSONValue(records.Get()));
+    returnJSONObject(inLink, description.Get());
+}
+
+// ------------------------------------------------------ forms and data entry
+
+// 54 and 55: the table's output or input form for the process. With "*"
+// after the form, 55 would also measure the form for the size and title of
+// the next data-entry window; headless no window opens, so nothing is
+// measured.
+void do_OutputInputForm(runtime8zLink* inLink)
+{
+    VCurrentForm form(tableparams::Database(inLink));
+    (void)ParseFirstFormParam(inLink, true, true, form, true);
+    if (!form.IsDefined() || form.GetCritRoot() == nullptr)
+        return;
+    VDBTableContext* t = inLink->GetTableContext(form.GetCritRoot()->GetTableNumber());
+    if (t == nullptr)
+        return;
+    if (inLink->GetCommandNumber() == 54)
+        t->GetOutputForm().FromOtherSameTable(form);
+    else
+        t->GetInputForm().FromOtherSameTable(form);
+}
+
+// 56 and 57: data entry of a new or of the current record. The record to
+// enter must be there (57: a position in the selection, loadable, not held
+// by someone else); the entry itself runs in the table's input form window,
+// which nobody answers headless: it reads as cancelled, nothing is saved
+// and OK is 0.
+void do_DataEntry(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VDBTableContext* t = rc_RequiredTable(inLink);
+    if (t == nullptr || inLink->GetCommandNumber() != 57)
+        return;
+    const int32_t p = t->GetCurrentSelectedRecordNumber();
+    if (p < 0 || p >= t->CountSelectedRecords())
+        return;
+    (void)t->UnloadCurrentRecord(true);
+    const int32_t r = t->GetRecordNumber(p);
+    if (!t->IsRecordLoadable(r))
+        return;
+    (void)t->GotoSelectedRecord(p, 3);
+}
+
+// 59 and 204: the selection shown in the table's output form: table, then
+// each optional, a list mode (0, 1 or 2), a Boolean, "*" and "*". A bad mode
+// or parameters left over raise 48. The list window is not answered
+// headless: OK 0.
+void do_Visualise(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    int next = 1;
+    VDBTableContext* t = rc_RequiredTable(inLink, &next);
+    if (t == nullptr)
+        return;
+    const int count = inLink->fParameterCount;
+    bool badMode = false;
+    if (next <= count && IsNumericalKind(GetParamKind(inLink, next))) {
+        const int32_t mode = GetLongParam(inLink, next);
+        badMode = uint32_t(mode) > 2u;   // negative modes too
+        ++next;
+    }
+    if (next <= count && GetParamKind(inLink, next) == CV_Bool)
+        ++next;
+    for (int stars = 0; stars < 2 && next <= count && valuecmds::IsStarParam(inLink, next); ++stars)
+        ++next;
+    if (badMode || next <= count)
+        datacmds::RaiseError(inLink, 48);
+}
+
+// 897: the number of the line being displayed, known only while a list
+// form draws its rows; execution blocks carry no form context headless, so
+// no line is being displayed.
+void do_DisplayedLineNumber(runtime8zLink* inLink) { returnLong(inLink, 0); }
+
 }  // namespace
 
 void InstallCommands_records()
@@ -312,6 +519,9 @@ void InstallCommands_records()
         {668, &do_TableFlags}, {669, &do_TableFlags},
         {145, &do_SetReadOnly}, {146, &do_SetReadOnly}, {362, &do_readonlystate},
         {46, &do_default},   {993, &do_NoDefaultTable}, {363, &do_currentdeffile}, {1051, &do_TruncateTable}, {78, &do_envfic}, {353, &do_wholockedrec}, {79, &do_recfic},
+        {32, &do_IsFiedModified}, {35, &do_ancien}, {964, &do_IsFieldNull}, {965, &do_SetFieldToNull},
+        {1316, &do_GetLocks}, {54, &do_OutputInputForm}, {55, &do_OutputInputForm}, {56, &do_DataEntry},
+        {57, &do_DataEntry}, {59, &do_Visualise}, {204, &do_Visualise}, {897, &do_DisplayedLineNumber},
     };
     AddCommandHandlers(kHandlers);
 }

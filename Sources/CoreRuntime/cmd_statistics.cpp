@@ -3,7 +3,8 @@
 // standard deviation, variance and sum of squares of an array or of the
 // values accumulated by the task's last print of a field. No print
 // accumulation exists in a process yet, so the accumulated values of a
-// field are those of a task that never printed (no record).
+// field are those of a task that never printed (no record). And a formula
+// applied to every record of a table's current selection.
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -11,7 +12,11 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/VDBSubTableContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
+#include "interpreter/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
@@ -20,6 +25,7 @@
 #include "values/ArrayStats.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
@@ -174,13 +180,38 @@ void do_stati(runtime8zLink* inLink)
     }
 }
 
+// 70: the formula runs once for every record of the table's current
+// selection, each record saved after it (the table context's work); OK is
+// its success, 0 without a formula or a table context.
+void do_apply(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    const int next = ParseFirstTableParam(inLink, table, true);
+    if (table == 0)
+        return;
+    bool compiled = false;
+    calcrec** formula = ParseFormula(inLink, next, &compiled);
+    if (formula == nullptr) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VDBTableContext* t = inLink->GetTableContext(table);
+    bool ok = false;
+    if (auto* sub = dynamic_cast<VDBTableContext_db8z_SubTable*>(t))
+        ok = sub->ApplyFormula(valuecmds::Context(inLink), formula);
+    else if (auto* main = dynamic_cast<VDBTableContext_db8z_Table*>(t))
+        ok = dbq_ApplyFormula(main, valuecmds::Context(inLink), formula);
+    DisposeFormula(formula);
+    valuecmds::SetOK(inLink, ok);
+}
+
 }  // namespace
 
 void InstallCommands_statistics()
 {
     static const VCommandHandlerEntry kHandlers[] = {
         {1, &do_sommoy}, {2, &do_sommoy}, {3, &do_sommoy}, {4, &do_sommoy},
-        {26, &do_stati}, {27, &do_stati}, {28, &do_stati},
+        {26, &do_stati}, {27, &do_stati}, {28, &do_stati}, {70, &do_apply},
     };
     AddCommandHandlers(kHandlers);
 }

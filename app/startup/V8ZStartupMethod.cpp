@@ -234,6 +234,8 @@ void MakeLanguage()
     host.fGetResourcesFolder = &GetResources;
     host.fGetApplicationLocalizationManager = &GetLocalization;
     host.fIsHeadless = [] { return V8ZApplication::sSingleton == nullptr || V8ZApplication::sSingleton->IsHeadLess(); };
+    // A command intercepted headless reads as cancelled: OK 0.
+    host.fSetOKVariable = &SetCallOK;
     host.fLogInterceptedDialog = [](runtime8zLink*, const VString& inText) {
         if (V8ZApplication::sSingleton != nullptr)
             V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inText, false);

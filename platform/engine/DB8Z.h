@@ -211,6 +211,13 @@ public:
     // Gives back a list of locks of one owner under one take of the mutex.
     void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
+    // The locks held on the records of one table, by record ID, each with a
+    // copy of its holder's identification (the holder context's extra data).
+    struct LockHolder {
+        int32_t fRecordID = 0;
+        VValueBag fHolder;
+    };
+    void GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const;
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
     void _ContextAdded() { ++fOpenContexts; }
@@ -507,6 +514,14 @@ public:
     // Relations starting (many side) or ending (one side) at this table.
     void GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const;
 
+    // Pausing the maintenance of the table's indexes (for a bulk load)
+    // takes its plain indexes out of the data file; unique ones stay, so
+    // uniqueness is still enforced. Resuming builds them again. Queries
+    // give the same answers either way, only slower while paused.
+    [[nodiscard]] VError PauseIndexes();
+    [[nodiscard]] VError ResumeIndexes();
+    bool AreIndexesPaused() const { return fIndexesPaused; }
+
     // Next value of the table's sequence (used by new records).
     int64_t _NextSequence(CDB8ZBaseContext* inContext, VError& outError);
     // The last sequence number handed out (0 before the first), and a new
@@ -534,6 +549,7 @@ private:
     std::vector<VRefPtr<CDB8ZField>> fFields;
     std::vector<VRefPtr<CDB8ZField>> fPrimaryKey;   // guarded by the base's mutex
     bool fPreventJournaling = false;
+    bool fIndexesPaused = false;   // guarded by the base's mutex
     VRefPtr<VValueBag> fExtra;
 };
 
@@ -610,6 +626,9 @@ public:
     [[nodiscard]] VError SetFieldValue(int16_t inField, const VValueSingle& inValue);
     [[nodiscard]] VError SetFieldToNull(int16_t inField);
     bool IsFieldNull(int16_t inField) const;
+    // The field's value as it was when the record was loaded or last saved
+    // (a new record's fields start null); null outside the field range.
+    const VValueSingle* GetOldFieldValue(int16_t inField) const;
 
     // Writes the record (a new record gets its ID). Refused for a
     // read-only record. The changes of its subtable values (DB8ZSubTable.h)
@@ -631,6 +650,9 @@ public:
     void _ClearModified();
 
 private:
+    // Keeps the field's value as stored before its first change.
+    void _KeepOld(size_t inIndex);
+
     friend class CDB8ZTable;
     friend class CDB8ZSubTable;
     CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);
@@ -646,6 +668,9 @@ private:
     int64_t fSequence = -1;
     std::vector<std::unique_ptr<VValueSingle>> fValues;
     std::vector<uint8_t> fModified;   // one flag per field (bytes: cheap to set and clear)
+    // The stored values of the fields changed since the load or the last
+    // save (null for a field not changed: its value is still the stored one).
+    std::vector<std::unique_ptr<VValueSingle>> fOld;
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
 };
 
@@ -719,7 +744,10 @@ public:
     CDB8ZSelection* NewSelection(int16_t inKind = 3) const;
     // The first record ID that is on at or after inStart, -1 when none.
     int32_t FindNext(int32_t inStart) const;
-    // Stream form: bit count, then 64-bit words (little-endian).
+    // Stream form: bit count, then 64-bit words, then the table number
+    // (16 bits), in the stream's byte order. Reading refuses a set written
+    // from another table (VE_STREAM_BAD_DATA); a form that ends after the
+    // words is taken as it is.
     [[nodiscard]] VError WriteToStream(VStream* ioStream) const;
     [[nodiscard]] VError ReadFromStream(VStream* ioStream);
 

@@ -531,6 +531,34 @@ VError CDB8ZBase::DropIndex(CDB8ZIndex* inIndex)
     return err;
 }
 
+VError CDB8ZTable::PauseIndexes()
+{
+    if (fBase == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    std::lock_guard<std::recursive_mutex> lock(fBase->_GetMutex());
+    fIndexesPaused = true;
+    if (!fBase->IsDataFileOpen())
+        return VE_OK;
+    VError err = VE_OK;
+    for (int32_t n = 1; n <= fBase->CountIndexes() && err == VE_OK; ++n) {
+        VRefPtr<CDB8ZIndex> ix(fBase->RetainNthIndex(n), false);
+        if (ix && !ix->IsUnique() && ix->GetTable() == this)
+            err = fBase->_GetDataConnection()->Exec("DROP INDEX IF EXISTS " + ix->_GetSQLName());
+    }
+    return err;
+}
+
+VError CDB8ZTable::ResumeIndexes()
+{
+    if (fBase == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    std::lock_guard<std::recursive_mutex> lock(fBase->_GetMutex());
+    if (!fIndexesPaused)
+        return VE_OK;
+    fIndexesPaused = false;
+    return fBase->IsDataFileOpen() ? fBase->_SyncDataFile() : VE_OK;
+}
+
 int32_t CDB8ZBase::CountIndexes() const
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -1015,6 +1043,8 @@ VError CDB8ZBase::_SyncDataFile()
     for (auto& ix : fIndexes) {
         if (err != VE_OK)
             break;
+        if (!ix->IsUnique() && ix->GetTable() != nullptr && ix->GetTable()->AreIndexesPaused())
+            continue;
         std::string cols;
         for (int32_t n = 1; n <= ix->CountFields(); ++n)
             cols += (n > 1 ? ", " : "") + ix->GetField(n)->_GetColumn();
@@ -1074,6 +1104,21 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
         if (it != fLocks.end() && it->second == inOwner)
             fLocks.erase(it);
     }
+}
+
+void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const
+{
+    outLocks.clear();
+    // A context gives back its locks under this mutex before it goes, so
+    // every holder listed here is alive while its data is copied.
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    for (const auto& [key, owner] : fLocks) {
+        if (key.first != inTable || owner == nullptr)
+            continue;
+        outLocks.push_back(LockHolder{key.second, owner->GetExtraData()});
+    }
+    std::sort(outLocks.begin(), outLocks.end(),
+              [](const LockHolder& a, const LockHolder& b) { return a.fRecordID < b.fRecordID; });
 }
 
 CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) const

@@ -601,6 +601,25 @@ const VValueSingle* CDB8ZRecord::GetFieldValue(int16_t inField) const
     return inField < 1 || size_t(inField) > fValues.size() ? nullptr : fValues[size_t(inField) - 1].get();
 }
 
+const VValueSingle* CDB8ZRecord::GetOldFieldValue(int16_t inField) const
+{
+    if (inField < 1 || size_t(inField) > fValues.size())
+        return nullptr;
+    const size_t i = size_t(inField) - 1;
+    return i < fOld.size() && fOld[i] ? fOld[i].get() : fValues[i].get();
+}
+
+void CDB8ZRecord::_KeepOld(size_t inIndex)
+{
+    // A subtable value is its own store of changes.
+    if (fValues[inIndex]->GetValueKind() == VK_SUBTABLE)
+        return;
+    if (fOld.size() < fValues.size())
+        fOld.resize(fValues.size());
+    if (!fOld[inIndex])
+        fOld[inIndex].reset(fValues[inIndex]->Clone());
+}
+
 bool CDB8ZRecord::IsFieldNull(int16_t inField) const
 {
     const VValueSingle* v = GetFieldValue(inField);
@@ -617,6 +636,7 @@ VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
     if ((type == DB8Z_Blob && inValue.GetValueKind() != VK_BLOB) ||
         (type == DB8Z_Image && inValue.GetValueKind() != VK_IMAGE))
         return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
+    _KeepOld(size_t(inField) - 1);
     if (inValue.IsNull()) {
         v.Clear();
         v.SetNull(true);
@@ -635,6 +655,7 @@ VError CDB8ZRecord::SetFieldToNull(int16_t inField)
 {
     if (inField < 1 || size_t(inField) > fValues.size())
         return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+    _KeepOld(size_t(inField) - 1);
     fValues[size_t(inField) - 1]->Clear();
     fValues[size_t(inField) - 1]->SetNull(true);
     fModified[size_t(inField) - 1] = 1;
@@ -658,8 +679,12 @@ VError CDB8ZRecord::Save()
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())
             subs.push_back(sub);
     }
-    if (subs.empty())
-        return _SaveRow();
+    if (subs.empty()) {
+        VError err = _SaveRow();
+        if (err == VE_OK)
+            fOld.clear();
+        return err;
+    }
     // The row and its subrecords are written in one transaction; when any
     // part fails, the data file and the records in memory are put back.
     if (VError err = fContext->StartTransaction(); err != VE_OK)
@@ -692,6 +717,7 @@ VError CDB8ZRecord::Save()
     if (err == VE_OK) {
         for (CDB8ZSubTable* sub : subs)
             sub->_ForgetState();
+        fOld.clear();
         return VE_OK;
     }
     (void)fContext->RollBackTransaction();

@@ -297,6 +297,8 @@ VError CDB8ZSet::WriteToStream(VStream* ioStream) const
     VError err = ioStream->PutLong(int32_t(fBits.size() * 64));
     for (size_t i = 0; i < fBits.size() && err == VE_OK; ++i)
         err = ioStream->PutLong8(int64_t(fBits[i]));
+    if (err == VE_OK)
+        err = ioStream->PutWord(fTable);
     return err;
 }
 
@@ -317,6 +319,16 @@ VError CDB8ZSet::ReadFromStream(VStream* ioStream)
     }
     if (err != VE_OK)
         return err;
+    // The table the set was written from; a form without it (older
+    // writers) ends after the words.
+    if (ioStream->GetSize() - ioStream->GetPos() > 0) {
+        int16_t table = 0;
+        err = ioStream->Get(&table);
+        if (err != VE_OK)
+            return err;
+        if (table != fTable)
+            return VE_STREAM_BAD_DATA;
+    }
     fBits = std::move(words);
     _Recount();
     return VE_OK;

@@ -255,7 +255,7 @@ bool IsModalDialogOK(runtime8zLink* inLink)
     VDBLanguageContext* context = block != nullptr && block->GetLanguageContext() != nullptr
                                       ? block->GetLanguageContext()
                                       : process->GetLanguageContext();
-    if (process->IsDrawingListForm() || (context != nullptr && context->GetRecordFormulaRuns() > 0)) {
+    if (process->IsDrawingListForm() || (context != nullptr && context->GetFormulaEvaluationCounter() > 0)) {
         SyntaxError(block, kErrModalDialogRefused);
         return false;
     }

@@ -1,14 +1,11 @@
 // Table, field and sort parameters (see VTableParams.h): the field token of
 // a reference cell resolved against the calling code's database, the
 // process's default table and the sort criteria of the sort commands.
-// The default tables live in one table keyed by the outermost language
-// context and checked against its database context, so that a context made
-// later at the same address never inherits a stale entry.
+// The default table lives in the outermost language context of the
+// process, so it ends with the process.
 #include "values/calling/VTableParams.h"
 
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -32,14 +29,6 @@ using Cell = champvar_template<256>;
 // The longest subtable path a field token carries.
 constexpr int16_t tp_kMaxPath = 5;
 constexpr int tp_kMaxSortLevels = 30;
-
-struct tp_DefaultTable {
-    const VDBBaseContext* fBase = nullptr;
-    int16_t fTable = 0;
-};
-
-std::mutex sDefaultTablesMutex;
-std::unordered_map<const VDBLanguageContext*, tp_DefaultTable> sDefaultTables;
 
 VDBLanguageContext* tp_Context(runtime8zLink* inLink)
 {
@@ -433,33 +422,13 @@ bool GetTableFieldParam(runtime8zLink* inLink, int inNumber, bool inRequired, in
 int16_t GetDefaultTable(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = tp_Context(inLink);
-    if (context == nullptr)
-        return 0;
-    const VDBLanguageContext* owner = context->GetParentOwner();
-    const VDBBaseContext* base = tp_BaseContext(inLink);
-    std::lock_guard<std::mutex> lock(sDefaultTablesMutex);
-    auto it = sDefaultTables.find(owner);
-    if (it == sDefaultTables.end())
-        return 0;
-    if (it->second.fBase != base) {
-        sDefaultTables.erase(it);
-        return 0;
-    }
-    return it->second.fTable;
+    return context != nullptr ? context->GetDefaultTable(tp_BaseContext(inLink)) : 0;
 }
 
 void SetDefaultTable(runtime8zLink* inLink, int16_t inTable)
 {
-    VDBLanguageContext* context = tp_Context(inLink);
-    if (context == nullptr)
-        return;
-    const VDBLanguageContext* owner = context->GetParentOwner();
-    const VDBBaseContext* base = tp_BaseContext(inLink);
-    std::lock_guard<std::mutex> lock(sDefaultTablesMutex);
-    if (inTable == 0)
-        sDefaultTables.erase(owner);
-    else
-        sDefaultTables[owner] = tp_DefaultTable{base, inTable};
+    if (VDBLanguageContext* context = tp_Context(inLink))
+        context->SetDefaultTable(inTable, tp_BaseContext(inLink));
 }
 
 }  // namespace ovak::tableparams

@@ -224,6 +224,11 @@ bool ReadSavedQuery(const uint8_t* inBytes, size_t inSize, int16_t inMainTable, 
         VJSONValue value;
         if (inSize == 0 || VJSONImporter::ParseUTF8(inBytes, VSize(inSize), value) != VE_OK || !value.IsObject())
             return false;
+        // A query saved for another table would be shown as one of this
+        // table: refused.
+        const VJSONValue main = value.GetObject()->GetProperty(VString("mainTable"));
+        if (inMainTable > 0 && main.IsNumber() && main.GetNumber() != double(inMainTable))
+            return false;
         outQuery = value;
         return true;
     }

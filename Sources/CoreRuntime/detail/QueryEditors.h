@@ -48,8 +48,9 @@ void SwapSearchLineArray(uint8_t* ioRecords, int32_t inCount, int16_t inMainTabl
 // The query object of a saved query file's bytes: a legacy packed file is
 // converted ("version", "mainTable", "queryDestination", "lines"); any other
 // file is read as JSON text and taken when it holds an object. False (no
-// object) for a truncated packed file or text that holds no object. Lines
-// that name no table or field of the database are left out.
+// object) for a truncated packed file, text that holds no object, or a
+// query whose "mainTable" is another table than inMainTable. Lines that
+// name no table or field of the database are left out.
 [[nodiscard]] bool ReadSavedQuery(const uint8_t* inBytes, size_t inSize, int16_t inMainTable,
                                   V8ZDatabase* inDatabase, VJSONValue& outQuery);
 

@@ -1,7 +1,8 @@
 // Runs the built sample application headless on a repacked copy of its
 // project whose start-up method reads project methods back through the open
-// host database (the method list and method source the opening registers),
-// and checks that the run quits cleanly and leaves no unpacked copy behind.
+// host database (the method list and method source the opening registers)
+// and enters a record headless (intercepted, OK 0), and checks that the run
+// quits cleanly and leaves no unpacked copy behind.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -76,6 +77,8 @@ TEST(ProjectMethodsRun, StartupMethodReachesTheProjectMethodsOfTheOpenedPackage)
                        "vUnknown:=_8Z_GET_METHOD_TOKENS(\"NoSuchMethod\")\n"
                        "LOG EVENT(6; \"known: \"+vKnown+Character of code(10))\n"
                        "LOG EVENT(6; \"unknown: \"+vUnknown+\"|\"+Character of code(10))\n"
+                       "OK:=1\nEnter new record([Customer])\n"
+                       "LOG EVENT(6; \"entry: \"+Value to text(OK)+Character of code(10))\n"
                        "SayHello\n");
     PackFolder(project, bundle + "/Database/Sample.8ZZ");
 
@@ -94,6 +97,9 @@ TEST(ProjectMethodsRun, StartupMethodReachesTheProjectMethodsOfTheOpenedPackage)
     // The tokens of a project method of the package: not empty.
     EXPECT_FALSE(LineStarting(r.fOut, "known: ").empty()) << r.fOut;
     EXPECT_EQ(LineStarting(r.fOut, "unknown: "), "|") << r.fOut;
+    // Data entry needs a window: headless it is intercepted and reads as
+    // cancelled, OK 0.
+    EXPECT_EQ(LineStarting(r.fOut, "entry: "), "0") << r.fOut;
     EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
     EXPECT_EQ(CountPrivateFolders(tmp), 0u);
 }

@@ -465,7 +465,7 @@ public:
     }
     int ExecuteFormula(calcrec**, champvar_template<256>* outResult) override
     {
-        fSeen.push_back(fContext->GetRecordFormulaRuns());
+        fSeen.push_back(fContext->GetFormulaEvaluationCounter());
         if (outResult != nullptr) {
             BuildEmptyCV(CV_Bool, 0, outResult);
             outResult->fPayload[0] = 1;
@@ -492,7 +492,7 @@ TEST_F(QueriesTest, FormulasRunOnRecordsAreCountedWhileTheyRun)
     EXPECT_TRUE(dbq_QueryByFormulaSequentially(fTable, &nested, formula, Settings(0), nullptr));
     EXPECT_EQ(services.fSeen.size(), 2u + 6u);
     EXPECT_TRUE(std::all_of(services.fSeen.begin(), services.fSeen.end(), [](int32_t n) { return n == 1; }));
-    EXPECT_EQ(owner.GetRecordFormulaRuns(), 0);
+    EXPECT_EQ(owner.GetFormulaEvaluationCounter(), 0);
 }
 
 TEST_F(QueriesTest, AFormulaAppliedToTheSelection)

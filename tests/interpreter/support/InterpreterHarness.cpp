@@ -111,6 +111,7 @@ VLegacyLanguage* EnglishLanguage()
         host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
         host.fIsHeadless = [] { return true; };
         host.fLogInterceptedDialog = &LogDialog;
+        host.fSetOKVariable = &SetCallOK;   // as the application does
         VLanguage_SetHost(host);
         InstallCoreRuntimeCommands();
         auto* language = new VLegacyLanguage();

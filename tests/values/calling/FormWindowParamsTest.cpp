@@ -358,22 +358,22 @@ TEST(FormWindowParams, ModalDialogsAreRefusedWhileListsDrawOrFormulasRunOnRecord
         w.Reset();
         process->SetDrawingListForm(c.fDrawingList);
         for (int i = 0; i < c.fFormulaRuns; ++i)
-            b.fContext.EnterRecordFormulaRun();
+            b.fContext.IncrementFormulaEvaluationCounter();
         b.fBlock.fFormEvent = c.fFormEvent;
         drag.fCanOpen = c.fDragAllowsWindows;
         SetApplicationDragContext(c.fDragging ? &drag : nullptr);
         EXPECT_EQ(IsModalDialogOK(b.Link()), c.fExpected) << c.fWhat;
         EXPECT_EQ(w.Numbers(), c.fErrors) << c.fWhat;
         for (int i = 0; i < c.fFormulaRuns; ++i)
-            b.fContext.LeaveRecordFormulaRun();
+            b.fContext.DecrementFormulaEvaluationCounter();
     }
     // The runs are counted by the owner context, seen from a nested one.
     VDBLanguageContext nested(&b.fContext);
     {
-        const VDBRecordFormulaRun run(&nested);
-        EXPECT_EQ(b.fContext.GetRecordFormulaRuns(), 1);
+        const StFormulaEvaluation run(&nested);
+        EXPECT_EQ(b.fContext.GetFormulaEvaluationCounter(), 1);
     }
-    EXPECT_EQ(b.fContext.GetRecordFormulaRuns(), 0);
+    EXPECT_EQ(b.fContext.GetFormulaEvaluationCounter(), 0);
 
     // While a drag is under way the clipboard commands work on its pasteboard.
     SetApplicationDragContext(&drag);

@@ -189,4 +189,50 @@ TEST_F(QueriesInMethods, Orders)
     EXPECT_EQ(Run("Order selection by formula([Clients];[Clients]Name;#)\nvOK:=OK\n"), 48);
 }
 
+TEST_F(QueriesInMethods, OrdersByAttributePaths)
+{
+    ovak::VError err = ovak::VE_OK;
+    ovak::VRefPtr<ovak::CDB8ZTable> notes(
+        fBase->CreateTable(ovak::VString("Notes"),
+                           {datatest::FieldDef("Tag", ovak::DB8Z_String, 10), datatest::FieldDef("Info", ovak::DB8Z_Object)},
+                           err),
+        false);
+    ASSERT_TRUE(notes) << err;
+    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    // A record without the attribute, one with an object there: both sort
+    // first, as equals.
+    const char* kNotes[][2] = {{"b", R"({"rank":2,"city":"Oslo"})"}, {"c", R"({"rank":10,"city":"Lyon"})"},
+                               {"n", R"({"city":"Rome"})"},          {"a", R"({"rank":1,"city":"Lyon"})"},
+                               {"o", R"({"rank":{"x":1}})"}};
+    for (const auto& note : kNotes) {
+        ASSERT_TRUE(fHarness->SetJSON("vInfo", note[1]));
+        ASSERT_EQ(Run(std::string("Create new record([Notes])\n[Notes]Tag:=\"") + note[0] +
+                      "\"\n[Notes]Info:=vInfo\nSave current record([Notes])\n"),
+                  0);
+    }
+    EXPECT_EQ(Run("vTags:=\"\"\nvTags:=vTags+[Notes]Tag\n"), 0);
+    const auto order = [this](const std::string& inCall) {
+        EXPECT_EQ(Run("Select all records([Notes])\nOK:=0\n" + inCall +
+                      "\nvOK:=OK\nvTags:=\"\"\n"
+                      "For ($i;1;Records in selection([Notes]))\nvTags:=vTags+[Notes]Tag\nGo to next record([Notes])\n"
+                      "End for\n"),
+                  0)
+            << inCall;
+        EXPECT_EQ(Real("vOK"), 1) << inCall;
+        return fHarness->Text("vTags");
+    };
+    // Numbers by value (10 after 2), not as texts.
+    EXPECT_EQ(order("Order selection by attribute([Notes];[Notes]Info;\"rank\";>)"), "noabc");
+    EXPECT_EQ(order("Order selection by attribute([Notes];[Notes]Info;\"rank\";<)"), "cbano");
+    // Two levels: city, then rank descending; lines accumulated with "*".
+    EXPECT_EQ(order("Order selection by attribute([Notes];[Notes]Info;\"city\";>;*)\n"
+                    "Order selection by attribute([Notes];[Notes]Info;\"rank\";<)"),
+              "ocabn");
+    // A path in a variable; a field without a path sorts as a whole.
+    EXPECT_EQ(order("vP:=\"rank\"\nOrder selection by attribute([Notes];[Notes]Info;vP;<)"), "cbano");
+    EXPECT_EQ(order("Order selection by attribute([Notes];[Notes]Tag;<)"), "oncba");
+    // No criteria: the first record is loaded, no editor opens.
+    EXPECT_EQ(order("Order selection by attribute([Notes])"), "bcnao");
+}
+
 }  // namespace

@@ -389,6 +389,15 @@ TEST_F(QueryEditors, SavedQueryFilesOfTheOlderFormAndJSON)
     ASSERT_TRUE(qed::ReadSavedQuery(reinterpret_cast<const uint8_t*>(json.data()), json.size(), kClients,
                                     fDatabase.Get(), query));
     EXPECT_EQ(Stringify(query), json);
+    // A query saved for another table is refused; for this one it is kept.
+    const std::string orders = R"({"version":1,"mainTable":2,"lines":[]})";
+    const std::string clients = R"({"version":1,"mainTable":1,"lines":[]})";
+    ovak::VJSONValue none;
+    EXPECT_FALSE(qed::ReadSavedQuery(reinterpret_cast<const uint8_t*>(orders.data()), orders.size(), kClients,
+                                     fDatabase.Get(), none));
+    EXPECT_TRUE(none.IsUndefined());
+    EXPECT_TRUE(qed::ReadSavedQuery(reinterpret_cast<const uint8_t*>(clients.data()), clients.size(), kClients,
+                                    fDatabase.Get(), query));
     const std::vector<uint8_t> k101 = {0, 101, '{', '}'};
     const std::string array = "[1,2]";
     EXPECT_FALSE(qed::ReadSavedQuery(k101.data(), k101.size(), kClients, fDatabase.Get(), query));

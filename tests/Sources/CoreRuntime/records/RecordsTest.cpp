@@ -77,6 +77,24 @@ TEST_F(RecordsTest, DefaultTableRule)
     EXPECT_EQ(Call().Run(83), std::vector<int>{kNoTable});
 }
 
+TEST_F(RecordsTest, EachNewProcessStartsWithoutADefaultTable)
+{
+    // A process that ends with a default table set leaves nothing behind: a
+    // process started after it (whose contexts may take the same memory)
+    // has none.
+    for (int round = 0; round < 8; ++round) {
+        EXPECT_EQ(Call().Run(83), std::vector<int>{kNoTable}) << round;
+        EXPECT_TRUE(Call().Table(kClients).Run(46).empty());
+        EXPECT_EQ(Long(83, false), 3);
+        db_AttachBaseContext(&fHarness->Context(), nullptr);
+        fProcess = nullptr;
+        fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetTables(fDatabase.Get());
+        fProcess = ovak::VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
+        db_AttachBaseContext(&fHarness->Context(), fProcess.Get());
+    }
+}
+
 TEST_F(RecordsTest, NavigationAndItsFlags)
 {
     Do(47);

@@ -120,11 +120,23 @@ TEST_F(SetsInMethods, SetFileIsWrittenByteExactlyAndReadBack)
     const uint8_t* body = bytes.data() + 16;
     for (size_t i = 0; i < 4; ++i)
         big.push_back(body[3 - i]);   // the bit count
-    for (size_t w = 0; 20 + 8 * w + 8 <= bytes.size(); ++w)
+    int32_t bitCount = 0;
+    std::memcpy(&bitCount, body, 4);
+    ASSERT_EQ(bytes.size(), 16 + 4 + size_t(bitCount / 8) + 2);   // the words, then the table number
+    for (size_t w = 0; w < size_t(bitCount / 64); ++w)
         for (size_t i = 0; i < 8; ++i)
             big.push_back(body[4 + 8 * w + 7 - i]);
+    const uint8_t* table = body + 4 + bitCount / 8;
+    EXPECT_EQ(table[0] | (table[1] << 8), kClients);
+    big.push_back(table[1]);
+    big.push_back(table[0]);
     Write(Path("big.set"), big);
     ASSERT_EQ(LoadSet(Path("big.set")), 0);
+    EXPECT_EQ(Real("vCount"), 3);
+    // A file of an older writer, without the table number, is still read.
+    Write(Path("older.set"), std::vector<uint8_t>(bytes.begin(), bytes.end() - 2));
+    ASSERT_EQ(LoadSet(Path("older.set")), 0);
+    EXPECT_EQ(Real("vOK"), 1);
     EXPECT_EQ(Real("vCount"), 3);
 
     // A 10-byte file whose bit count is 0 is an empty set.
@@ -161,6 +173,13 @@ TEST_F(SetsInMethods, DamagedSetFilesAreRefused)
         EXPECT_EQ(LoadSet(Path("bad.set")), c.fError) << c.fName;
         EXPECT_EQ(Real("vOK"), 0) << c.fName;
     }
+    // A set file of another table is refused, and no set is made.
+    ASSERT_EQ(Run("Select all records([Orders])\nMake set([Orders];\"orders\")\n"
+                  "Write set file(\"orders\";\"" + Path("orders.set") + "\")\n"),
+              0);
+    EXPECT_EQ(LoadSet(Path("orders.set")), -1);
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_EQ(Run("vIn:=Is in set(\"back\")\n"), 39);
     // Nothing written for a set that does not exist, and OK 1; a missing
     // file reads as OK 0 without error.
     ASSERT_EQ(Run("Write set file(\"nope\";\"" + Path("none.set") + "\")\nvOK:=OK\n"), 0);
@@ -168,6 +187,25 @@ TEST_F(SetsInMethods, DamagedSetFilesAreRefused)
     EXPECT_TRUE(Bytes(Path("none.set")).empty());
     EXPECT_EQ(LoadSet(Path("none.set")), 0);
     EXPECT_EQ(Real("vOK"), 0);
+}
+
+TEST_F(SetsInMethods, EachNewProcessStartsWithoutTheSetsOfEndedOnes)
+{
+    // The sets and named selections of a process end with it: a process
+    // started after it (whose contexts may take the same memory) has none.
+    for (int round = 0; round < 8; ++round) {
+        EXPECT_EQ(Run("vIn:=Is in set(\"mine\")\n"), 39) << round;
+        EXPECT_NE(Run("Use named selection(\"picked\")\n"), 0) << round;
+        ASSERT_EQ(Run("Select all records([Clients])\nMake set([Clients];\"mine\")\n"
+                      "Copy named selection([Clients];\"picked\")\n"),
+                  0);
+        db_AttachBaseContext(&fHarness->Context(), nullptr);
+        fProcess = nullptr;
+        fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetTables(fDatabase.Get());
+        fProcess = ovak::VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
+        db_AttachBaseContext(&fHarness->Context(), fProcess.Get());
+    }
 }
 
 TEST_F(SetsInMethods, NamedSelectionsAndReduce)

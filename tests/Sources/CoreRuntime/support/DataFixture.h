@@ -21,6 +21,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "interpreter/VCalcBlock.h"
+#include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
@@ -98,7 +99,12 @@ public:
     }
 
     // Runs command n through the command table; the language errors raised.
-    std::vector<int> Run(int32_t inNumber)
+    std::vector<int> Run(int32_t inNumber) { return Run(inNumber, false); }
+    // Runs the handler installed for command n itself, as a run with a user
+    // interface reaches it (a headless run intercepts the commands that need
+    // one before their handler).
+    std::vector<int> RunHandler(int32_t inNumber) { return Run(inNumber, true); }
+    std::vector<int> Run(int32_t inNumber, bool inHandlerItself)
     {
         std::vector<Cell*> pointers;
         for (auto& c : fCells)
@@ -112,7 +118,12 @@ public:
         auto& stack = ovak::VErrorContext::Current();
         const size_t depth = stack.GetDepth();
         const size_t logged = fHarness.Context().GetErrorLog().size();
-        (void)fHarness.Context().ExecuteCommand(link);
+        if (inHandlerItself) {
+            if (ovak::V8ZCommandHandler handler = ovak::FindAddedCommandHandler(inNumber))
+                handler(&link);
+        } else {
+            (void)fHarness.Context().ExecuteCommand(link);
+        }
         const auto& log = fHarness.Context().GetErrorLog();
         std::vector<int> errors(log.begin() + std::ptrdiff_t(logged), log.end());
         for (size_t i = depth + 1; i <= stack.GetCount(); ++i)
