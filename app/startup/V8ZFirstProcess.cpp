@@ -336,6 +336,7 @@ int CallStartup(V8ZDatabase_application* inDatabase)
 void usemenu(bool inForTest, bool)
 {
     gCanGoUserMode = true;
+    usemenuselecticon(true);
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
@@ -345,8 +346,10 @@ void usemenu(bool inForTest, bool)
     };
     while (!finuse && !quitglobal && (me == nullptr || me->GetTask() == nullptr || !me->GetTask()->IsDying())) {
         V8ZCommand command;
-        if (!RetainNext8ZEvent(100, command))
+        if (!RetainNext8ZEvent(100, command)) {
+            usemenuselecticon(false);
             continue;
+        }
         if (command.fCode == FourCC("cALP")) {
             // Closing everything (the closing of the database posts it):
             // the loop ends, and the command still goes on to the
