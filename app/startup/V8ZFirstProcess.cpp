@@ -11,6 +11,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "language/environment/EnvironmentChecks8Z.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/V8ZLocalizationManager.h"
@@ -280,6 +281,9 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
 
     if (!CheckStartupFileVersions(inParams, CDB8ZManager::Get()->GetVersion()))
         return nullptr;
+    // Holding Shift while the database opens asks for the login dialog.
+    if (shiftenfoncee())
+        inParams->SetOpenLoginDialog(true);
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
     if (db == nullptr)
         return nullptr;
