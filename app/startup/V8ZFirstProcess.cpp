@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
@@ -370,6 +371,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
 {
     V8ZApplication* app = V8ZApplication::sSingleton;
     if (app != nullptr && !quitglobal) {
+        // The Open Recent menu lists the recent databases as they are now,
+        // so that its items' indexes find them.
+        VAppOpenRecentSource recent(app->GetFavoritesManager(), V8ZAppMenus::Get().GetMenuBar());
+        recent.DoUpdateOpenRecentMenu();
         quitglobal = false;
         quit = false;
         VRefPtr<VDatabaseStartupParameters> params = AdoptRef(app->ForgetNextStartupParameters());
