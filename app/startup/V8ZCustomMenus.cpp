@@ -1,5 +1,5 @@
-// Menu items of the application environment and the commands of its loop.
-// Every item carried out is written to the application's log (info level),
+// Menu items of the application environment, the commands of its loop and
+// the enabled state of the standard actions while it runs. Every item carried out is written to the application's log (info level),
 // which is how a headless run shows what its menus did.
 #include "app/startup/V8ZCustomMenus.h"
 
