@@ -372,9 +372,12 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
     V8ZApplication* app = V8ZApplication::sSingleton;
     if (app != nullptr && !quitglobal) {
         // The Open Recent menu lists the recent databases as they are now,
-        // so that its items' indexes find them.
-        VAppOpenRecentSource recent(app->GetFavoritesManager(), V8ZAppMenus::Get().GetMenuBar());
-        recent.DoUpdateOpenRecentMenu();
+        // so that its items' indexes find them. Headless there is no menu
+        // bar, and the user's favourites are left untouched.
+        if (!app->IsHeadLess()) {
+            VAppOpenRecentSource recent(app->GetFavoritesManager(), V8ZAppMenus::Get().GetMenuBar());
+            recent.DoUpdateOpenRecentMenu();
+        }
         quitglobal = false;
         quit = false;
         VRefPtr<VDatabaseStartupParameters> params = AdoptRef(app->ForgetNextStartupParameters());
