@@ -11,6 +11,7 @@
 #include "app/V8ZCoreApplication.h"
 #include "app/VXmlPrefsFile.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/host/V8ZFavoritesManager.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -71,6 +72,8 @@ public:
     void ConfirmAndRestart(VDatabaseStartupParameters* inParams) { RestartAsynchronously(nullptr, inParams); }
 
     bool IsHeadLess() const;
+    // The recently opened databases (the user's favourites folders).
+    V8ZFavoritesManager& GetFavoritesManager() { return fFavorites; }
     bool IsDialogLogged(const VString& inDialogText) const override;
     void LogInterceptedDialog(void* inLanguageContext, const VString& inDialogText, bool inIsError) const;
 
@@ -84,6 +87,7 @@ public:
     static void InstallSignalHandlers();
 
 private:
+    V8ZFavoritesManager fFavorites;
     VRefPtr<VJSONObject> fStartupOptions;
     VRefPtr<VDatabaseStartupParameters> fNextStartupParameters;
     std::unique_ptr<VXmlPrefsFile> fInfoList;

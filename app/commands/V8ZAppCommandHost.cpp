@@ -62,6 +62,14 @@ OsType V8ZAppCommandHost::MapMenuItem(int32_t inItem, int16_t& outParam1, int32_
     return V8ZAppMenus::Get().GetCommands().Get8ZCommandFromMenuCommand(inItem, nullptr, outParam1, outParam2);
 }
 
+void V8ZAppCommandHost::OpenRecentDatabase(int32_t inIndex, bool inReveal)
+{
+    VAppOpenRecentSource source(fApplication.GetFavoritesManager(), V8ZAppMenus::Get().GetMenuBar());
+    VFilePath path;
+    if (GetPathFromOpenRecentMenuWithIndex(source, inIndex, path))
+        (void)OpenRecentDatabasePath(path, inReveal, GetApplicationRestart());
+}
+
 bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
 {
     switch (inCommand.fCode) {

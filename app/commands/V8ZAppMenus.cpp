@@ -1,8 +1,13 @@
 // The application's menus: start-up of the command map, shortcuts and menu
-// bar, and the toolbox commands turned into application commands.
+// bar, the toolbox commands turned into application commands, and the Open
+// Recent menu filled from the recent databases.
 #include "app/commands/V8ZAppMenus.h"
 
+#include <algorithm>
+
 #include "app/V8ZAppFolders.h"
+#include "opening/V8ZLocalizationManager.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 
@@ -125,6 +130,42 @@ bool V8ZAppMenus::DoCommandTriggered(const VString& inCommand, int32_t inContext
     outRequest.fCode = FourCC("MENU");
     outRequest.fParam2 = inContextValue;
     return true;
+}
+
+int32_t VAppOpenRecentSource::GetLocalCount() const
+{
+    return int32_t(std::min(fFavorites.Count(V8ZFavoritesManager::kLocal), V8ZAppMenuBar::kMaxRecentDatabases));
+}
+
+int32_t VAppOpenRecentSource::GetRemoteCount() const
+{
+    return int32_t(std::min(fFavorites.Count(V8ZFavoritesManager::kRemote), V8ZAppMenuBar::kMaxRecentDatabases));
+}
+
+bool VAppOpenRecentSource::_GetNthFavoritePath(bool inRemote, int32_t inEntry, VFilePath& outPath) const
+{
+    return fFavorites._GetNthFavoritePath(inRemote ? V8ZFavoritesManager::kRemote : V8ZFavoritesManager::kLocal,
+                                          inEntry, outPath);
+}
+
+void VAppOpenRecentSource::DoUpdateOpenRecentMenu()
+{
+    if (fBar.GetMenuByCommandID(VString("OpenRecent")) == nullptr)
+        return;
+    fFavorites.ReloadFavorites();
+    std::vector<VString> local, remote;
+    fFavorites._GetFavoriteNames(V8ZFavoritesManager::kLocal, local);
+    fFavorites._GetFavoriteNames(V8ZFavoritesManager::kRemote, remote);
+    auto text = [](const char* inKey, const char* inDefault) {
+        VString found;
+        V8ZLocalizationManager* localization =
+            gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+        if (localization == nullptr || !localization->LocalizeStringWithKey(VString(inKey), found) || found.IsEmpty())
+            found = VString(inDefault);
+        return found;
+    };
+    fBar.DoUpdateOpenRecentMenu(local, remote, text("SMBnoRecentLocalDB", "No recent local database"),
+                                text("SMBnoRecentRemoteDB", "No recent remote database"));
 }
 
 }  // namespace ovak

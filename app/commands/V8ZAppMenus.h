@@ -1,12 +1,15 @@
 // The application's menus as one object: its command map with the
 // shortcuts, its menu bar from the "EngineMenuBar" resource, and the
 // mapping of toolbox commands (Quit, About, a chosen menu item) to the
-// application commands posted to the front process.
+// application commands posted to the front process; and the Open Recent
+// menu over the recent databases.
 // Thread rule: main task only.
 #pragma once
 
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/VAppCommandMap.h"
+#include "opening/host/V8ZFavoritesManager.h"
+#include "opening/menus/V8ZStandardMenus.h"
 #include "opening/menus/VMenuBarControllers.h"
 
 namespace ovak {
@@ -52,6 +55,24 @@ public:
 private:
     VAppCommandMap fCommands;
     V8ZAppMenuBar fMenuBar;
+};
+
+// The Open Recent menu as the recent databases give it: local entries first,
+// then remote ones, each counted from 1 newest first. A rebuild reloads the
+// lists and refills the bar's "OpenRecent" menu, with the placeholder texts
+// "SMBnoRecentLocalDB" and "SMBnoRecentRemoteDB" for an empty list.
+class VAppOpenRecentSource : public IOpenRecentSource {
+public:
+    VAppOpenRecentSource(V8ZFavoritesManager& ioFavorites, V8ZAppMenuBar& ioBar) : fFavorites(ioFavorites), fBar(ioBar) {}
+
+    int32_t GetLocalCount() const override;
+    int32_t GetRemoteCount() const override;
+    [[nodiscard]] bool _GetNthFavoritePath(bool inRemote, int32_t inEntry, VFilePath& outPath) const override;
+    void DoUpdateOpenRecentMenu() override;
+
+private:
+    V8ZFavoritesManager& fFavorites;
+    V8ZAppMenuBar& fBar;
 };
 
 }  // namespace ovak

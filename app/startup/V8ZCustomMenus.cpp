@@ -1,13 +1,20 @@
-// Menu items of the application environment and the commands of its loop.
-// Every item carried out is written to the application's log (info level),
+// Menu items of the application environment, the commands of its loop and
+// the enabled state of the standard actions while it runs. Every item carried out is written to the application's log (info level),
 // which is how a headless run shows what its menus did.
 #include "app/startup/V8ZCustomMenus.h"
 
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "app/prefs/V8ZSettingsHelpers.h"
+#include "database/V8ZDatabase.h"
+#include "forms/actions/V8ZActionNames.h"
+#include "forms/runtime/V8ZEntryMenuStates.h"
 #include "interpreter/V8ZProcesses.h"
+#include "language/environment/EnvironmentChecks8Z.h"
+#include "opening/menus/V8ZStandardMenus.h"
+#include "opening/windows/V8ZWindows.h"
 
 namespace ovak {
 
@@ -123,6 +130,59 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
         inOther(inCommand);
     }
     return true;
+}
+
+void GetApplicationModeActionStates(bool inForce, const VApplicationModeActionInputs& inInputs,
+                                    V8ZActionUIStateCollection& outStates)
+{
+    auto set = [&outStates](const char* inAction, bool inEnabled) {
+        (void)outStates.Insert(VString(inAction));
+        outStates.SetActionStateEnabled(VString(inAction), inEnabled);
+    };
+    using N = V8ZActionNames;
+    if (inForce || inInputs.fFocusInWindow)
+        for (const char* action : {N::cut, N::copy, N::paste, N::clear, N::selectAll, N::undo, N::redo})
+            set(action, false);
+    if (inForce || inInputs.fFrontIsWindow)
+        for (const char* action :
+             {N::cancel, N::accept, N::nextRecord, N::previousRecord, N::firstRecord, N::lastRecord, N::deleteRecord,
+              N::nextPage, N::previousPage, N::firstPage, N::lastPage, N::editSubrecord, N::displaySubrecord,
+              N::deleteSubrecord, N::addSublist, N::addSubrecord, N::gotoPage, N::automaticSplitter})
+            set(action, false);
+    set(N::showClipboard, true);
+    set(N::design, true);
+    set(N::application, true);
+    set(N::userMode, gCanGoUserMode && inInputs.fUserModeAllowed);
+    set(N::msc, inInputs.fRemote);
+}
+
+void usemenuselecticon(bool inForce)
+{
+    const VWindow window = GetApplicationModeWindow();
+    if (!inForce && !okselecticon(window))
+        return;
+    VApplicationModeActionInputs inputs;
+    if (!window.IsNull()) {
+        inputs.fFocusInWindow = GetKeyboardFocus8Z() == window;
+        inputs.fFrontIsWindow = GetFrontDocument8ZWindow() == window;
+    }
+    inputs.fUserModeAllowed = OKUserMode();
+    V8ZDatabase* host = db_GetHostDatabase();
+    inputs.fRemote = host != nullptr && host->IsRemote();
+    V8ZActionUIStateCollection states;
+    GetApplicationModeActionStates(inForce, inputs, states);
+    SetMenuActionEnableWithArray(states, [](OsType inCode, bool inEnabled, bool& ioChanged) {
+        V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(inCode, inEnabled, ioChanged);
+    });
+    // The process's menus, except in the Design process and in process 1
+    // while the User environment runs.
+    VTaskMenuBarController* controller = nullptr;
+    if (V8ZTaskConcrete* task = GetCurrent8ZTask()) {
+        const int32_t process = task->GetNumber();
+        if (process != structprocess && !(process == 1 && inusermode))
+            controller = VTaskMenuBarController::FindForProcess(process);
+    }
+    (void)SetMenu8ZActionEnableWithArray(states, controller);
 }
 
 VRect ComputeFirstWindBounds(const VPreferences* inUserPreferences, V8ZWindowPlacement& outPlacement)

@@ -1,7 +1,8 @@
 // The application environment's custom menus: carrying out a menu item of
 // the database's menu bars (a standard action, a project method here or in
 // a new process, the clipboard item), routing the system menu's Preferences
-// and Quit to the database's own items, and the default geometry of the
+// and Quit to the database's own items, the enabled state of the standard
+// actions while the environment runs, and the default geometry of the
 // application-mode window. The menu bars themselves come from the menu
 // manager through ICustomMenuItems; without one no item runs anything.
 #pragma once
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "interpreter/V8ZTask.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "platform/core/VPreferences.h"
@@ -68,6 +70,27 @@ void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand);
 // ends ("DSMD", "USMD"). Commands it does not take go to inOther.
 bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
                            const std::function<void(const V8ZCommand&)>& inOther);
+
+// What the action states of the application environment depend on.
+struct VApplicationModeActionInputs {
+    bool fFocusInWindow = false;    // the keyboard focus is in the application-mode window
+    bool fFrontIsWindow = false;    // the front document window is the application-mode window
+    bool fUserModeAllowed = false;  // the User environment may be entered (OKUserMode)
+    bool fRemote = false;           // the host database is a remote one
+};
+
+// The action states of the application environment: with inForce, or when
+// the window holds the focus, the edit actions disabled; with inForce, or
+// when the window is in front, the record, page and subrecord actions
+// disabled; always the clipboard, Design and application actions enabled,
+// User mode while gCanGoUserMode is set and it is allowed, and the
+// maintenance centre only for a remote database.
+void GetApplicationModeActionStates(bool inForce, const VApplicationModeActionInputs& inInputs,
+                                    V8ZActionUIStateCollection& outStates);
+// Refreshes the application's commands and the current process's menus
+// from those states; without inForce only when the application-mode window
+// may act as the front one.
+void usemenuselecticon(bool inForce);
 
 // The remembered bounds of the application-mode window (window position
 // "main" of the user preferences); without them an empty rectangle and the

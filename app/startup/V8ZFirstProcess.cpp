@@ -6,11 +6,13 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "language/environment/EnvironmentChecks8Z.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/V8ZLocalizationManager.h"
@@ -280,6 +282,9 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
 
     if (!CheckStartupFileVersions(inParams, CDB8ZManager::Get()->GetVersion()))
         return nullptr;
+    // Holding Shift while the database opens asks for the login dialog.
+    if (shiftenfoncee())
+        inParams->SetOpenLoginDialog(true);
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
     if (db == nullptr)
         return nullptr;
@@ -336,6 +341,7 @@ int CallStartup(V8ZDatabase_application* inDatabase)
 void usemenu(bool inForTest, bool)
 {
     gCanGoUserMode = true;
+    usemenuselecticon(true);
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
@@ -345,8 +351,10 @@ void usemenu(bool inForTest, bool)
     };
     while (!finuse && !quitglobal && (me == nullptr || me->GetTask() == nullptr || !me->GetTask()->IsDying())) {
         V8ZCommand command;
-        if (!RetainNext8ZEvent(100, command))
+        if (!RetainNext8ZEvent(100, command)) {
+            usemenuselecticon(false);
             continue;
+        }
         if (command.fCode == FourCC("cALP")) {
             // Closing everything (the closing of the database posts it):
             // the loop ends, and the command still goes on to the
@@ -363,6 +371,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
 {
     V8ZApplication* app = V8ZApplication::sSingleton;
     if (app != nullptr && !quitglobal) {
+        // The Open Recent menu lists the recent databases as they are now,
+        // so that its items' indexes find them. Headless there is no menu
+        // bar, and the user's favourites are left untouched.
+        if (!app->IsHeadLess()) {
+            VAppOpenRecentSource recent(app->GetFavoritesManager(), V8ZAppMenus::Get().GetMenuBar());
+            recent.DoUpdateOpenRecentMenu();
+        }
         quitglobal = false;
         quit = false;
         VRefPtr<VDatabaseStartupParameters> params = AdoptRef(app->ForgetNextStartupParameters());

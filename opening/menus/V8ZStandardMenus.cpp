@@ -1,6 +1,6 @@
 // The standard menus: the Window menu's order and groups, the Open Recent
 // index mapping, the Find commands and the throttled refresh of the
-// standard menu commands.
+// standard menu commands, and the menu items enabled from action states.
 #include "opening/menus/V8ZStandardMenus.h"
 
 #include <algorithm>
@@ -155,6 +155,38 @@ bool UpdateStandardMenuCommandsIfNecessary(bool inIsFrontProcess, bool inMenusDi
 void ResetStandardMenuCommandsTicks(uint32_t inTicks)
 {
     menus_detail::sLastUpdate = inTicks;
+}
+
+bool SetMenu8ZActionEnableWithArray(const V8ZActionUIStateCollection& inStates, VTaskMenuBarController* inController)
+{
+    auto toAction = VActionNameQueries::Get().fGet8ZActionFromMenuCommand;
+    if (inController == nullptr || toAction == nullptr || inStates.Empty())
+        return false;
+    bool changed = false;
+    auto visit = [&](auto&& inSelf, VMenu* inMenu) -> void {
+        for (size_t i = 0; i < inMenu->GetCount(); ++i) {
+            VMenuItem* item = inMenu->GetItem(i);
+            if (item->GetSubMenu() != nullptr) {
+                inSelf(inSelf, item->GetSubMenu());
+                continue;
+            }
+            VString action;
+            if (!toAction(item->GetCommand(), action) || action.IsEmpty())
+                continue;
+            auto it = inStates.Find(action);
+            if (it == inStates.End() || it->second.IsActionDeactivable())
+                continue;
+            const bool enabled = it->second.State().IsEnabled();
+            if (item->IsEnabled() != enabled) {
+                item->SetEnabled(enabled);
+                changed = true;
+            }
+        }
+    };
+    VMenuBar* bar = inController->GetMenuBarView();
+    for (size_t m = 0; bar != nullptr && m < bar->GetCount(); ++m)
+        visit(visit, bar->GetMenu(m));
+    return changed;
 }
 
 }  // namespace ovak

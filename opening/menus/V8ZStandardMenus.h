@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "opening/menus/VMenuBarControllers.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -80,5 +81,14 @@ void DisableFindMenu(void (*inSetEnable)(OsType inCode, bool inEnabled, bool& io
 bool UpdateStandardMenuCommandsIfNecessary(bool inIsFrontProcess, bool inMenusDisabled, uint32_t inNowTicks,
                                            void (*inRefresh)());
 void ResetStandardMenuCommandsTicks(uint32_t inTicks);
+
+// Every item of the menu bar shown by inController (at any depth) whose
+// command stands for a standard action present in inStates takes that
+// state's enabled value, unless the action is one whose items keep their own
+// enabled state. The caller passes the current process's controller, or
+// null (nothing happens) when there is no current process, in the Design
+// process, or in process 1 while the User environment runs. True when an
+// item changed.
+bool SetMenu8ZActionEnableWithArray(const V8ZActionUIStateCollection& inStates, VTaskMenuBarController* inController);
 
 }  // namespace ovak

@@ -10,11 +10,14 @@
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
+#include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "database/V8ZDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -240,6 +243,26 @@ TEST_F(HostDatabaseMethods, MethodsRunWithoutDatabaseContextWhenNoneIsOpen)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunProject(), kStartupRun_Done);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0");
+}
+
+// Holding Shift while the database opens asks for the login dialog; without
+// it the parameters keep what they said.
+TEST_F(HostDatabaseMethods, ShiftAtOpeningAsksForTheLoginDialog)
+{
+    for (bool shift : {false, true}) {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(VString((fProject / "Sample.8ZProject").c_str()))));
+        auto d = AdoptRef(new VFile(VFilePath(VString(fData.c_str()))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        XMacEvent::SetCurrentModifiers(shift ? kModifier_Shift : 0);
+        V8ZDatabase_application* db = TryOpenFile(params.Get(), nullptr, nullptr);
+        XMacEvent::SetCurrentModifiers(0);
+        EXPECT_NE(db, nullptr) << shift;
+        EXPECT_EQ(params->GetOpenLoginDialog(), shift);
+        SetHostDatabase(nullptr);
+    }
 }
 
 }  // namespace

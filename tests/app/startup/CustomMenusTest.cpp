@@ -1,13 +1,21 @@
 // Custom menus of the application environment: what a menu item does, how
 // the system menu's Quit and Preferences reach the database's own items, and
-// the application-mode window's geometry.
+// the action states of the environment and the application-mode window's
+// geometry.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "app/commands/V8ZAppMenus.h"
+#include "AppTestSupport.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "interpreter/V8ZProcesses.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
 
@@ -171,6 +179,99 @@ TEST(UserModeWindow, DefaultsUntilAPositionIsKept)
     EXPECT_EQ(bounds.width, 300);
     EXPECT_EQ(bounds.height, 200);
     EXPECT_FALSE(again.GetDefaultWidth(width));
+}
+
+// The states depend on where the focus is, which window is in front, whether
+// user mode may be entered and whether the database is remote; forcing
+// disables the edit and record actions whatever the windows.
+TEST(ApplicationModeActions, StatesFollowTheWindowsAndTheDatabase)
+{
+    struct Case {
+        const char* fWhat;
+        bool fForce, fFocus, fFront, fAllowed, fCanGo, fRemote;
+        const char* fEdit;     // state of "cut": "absent", "off"
+        const char* fRecord;   // state of "nextRecord"
+        bool fUserMode, fMsc;
+    };
+    const Case cases[] = {
+        {"forced", true, false, false, false, false, false, "off", "off", false, false},
+        {"focus in the window", false, true, false, true, true, false, "off", "absent", true, false},
+        {"window in front", false, false, true, true, false, true, "absent", "off", false, true},
+        {"elsewhere", false, false, false, false, true, false, "absent", "absent", false, false},
+        {"user mode needs both", false, false, false, true, true, true, "absent", "absent", true, true},
+    };
+    for (const Case& c : cases) {
+        gCanGoUserMode = c.fCanGo;
+        VApplicationModeActionInputs inputs;
+        inputs.fFocusInWindow = c.fFocus;
+        inputs.fFrontIsWindow = c.fFront;
+        inputs.fUserModeAllowed = c.fAllowed;
+        inputs.fRemote = c.fRemote;
+        V8ZActionUIStateCollection states;
+        GetApplicationModeActionStates(c.fForce, inputs, states);
+        auto state = [&](const char* inAction) -> std::string {
+            auto it = states.Find(VString(inAction));
+            if (it == states.End())
+                return "absent";
+            return it->second.State().IsEnabled() ? "on" : "off";
+        };
+        for (const char* edit : {"cut", "copy", "paste", "clear", "selectAll", "undo", "redo"})
+            EXPECT_EQ(state(edit), c.fEdit) << c.fWhat << " " << edit;
+        for (const char* record : {"nextRecord", "cancel", "accept", "gotoPage", "addSublist", "automaticSplitter"})
+            EXPECT_EQ(state(record), c.fRecord) << c.fWhat << " " << record;
+        for (const char* always : {"showClipboard", "design", "application"})
+            EXPECT_EQ(state(always), "on") << c.fWhat << " " << always;
+        EXPECT_EQ(state("userMode"), c.fUserMode ? "on" : "off") << c.fWhat;
+        EXPECT_EQ(state("msc"), c.fMsc ? "on" : "off") << c.fWhat;
+        EXPECT_TRUE(states.GotAllStatuses()) << c.fWhat;
+    }
+    gCanGoUserMode = false;
+}
+
+// The refresh reaches the application's own commands: forced, Cut is
+// disabled and Show Clipboard enabled again; unforced while another window
+// than the application-mode one is active, nothing changes.
+TEST(ApplicationModeActions, RefreshSetsTheApplicationCommands)
+{
+    apptest::TempDir home;
+    const char* oldHome = std::getenv("HOME");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    V8ZAppMenus& menus = V8ZAppMenus::Get();
+    const char* text = "<menu_bar><menu title='Edit'><item title='Cut' command='Cut'/>"
+                       "<item title='Clipboard' command='ShowClipboard'/><item title='Print' command='Print'/>"
+                       "</menu></menu_bar>";
+    ASSERT_TRUE(menus.GetMenuBar().LoadMenuBar(text, std::strlen(text), false));
+    VMenuBar* bar = menus.GetMenuBar().GetMenuBar();
+    bool changed = false;
+    menus.GetMenuBar().Set8ZCommandEnable(FourCC("CLIP"), false, changed);
+    ASSERT_TRUE(bar->FindItemByCommand(FourCC("CUT "))->IsEnabled());
+
+    // Not forced, with an application-mode window that is not active.
+    VWindow window = VWindowServer::Get().CreateWindow({0, 30, 100, 100}, VString("application"), 8, 0);
+    SetApplicationModeWindow(window);
+    usemenuselecticon(false);
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("CUT "))->IsEnabled());
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("CLIP"))->IsEnabled());
+
+    usemenuselecticon(true);
+    EXPECT_FALSE(bar->FindItemByCommand(FourCC("CUT "))->IsEnabled());
+    EXPECT_EQ(menus.GetCommands().GetCommand(FourCC("CUT "))->fEnabled, 0);
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("CLIP"))->IsEnabled());
+    EXPECT_TRUE(bar->FindItemByCommand(FourCC("PRNT"))->IsEnabled());   // no action stands for it
+    SetApplicationModeWindow(VWindow());
+    VWindowServer::Get().Close(window);
+    auto restore = [](const char* inName, const char* inOld, const std::string& inSaved) {
+        if (inOld != nullptr)
+            setenv(inName, inSaved.c_str(), 1);
+        else
+            unsetenv(inName);
+    };
+    restore("HOME", oldHome, savedHome);
+    restore("XDG_CONFIG_HOME", oldConfig, savedConfig);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "AppTestSupport.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
@@ -308,4 +310,52 @@ TEST(StartupFileVersions, DataFileOfTheNextVersionFollowsTheStructureSetting)
     g.params->SetDataFileToOpen(g.data.Get(), true);
     EXPECT_TRUE(CheckStartupFileVersions(g.params.Get(), kEngine));
     EXPECT_TRUE(sAsked.empty());
+}
+
+namespace {
+// Makes a file written by this engine record another engine version.
+void RecordEngineVersion(VFile* inFile, uint64_t inVersion)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(inFile->GetPath().GetPath().ToStdString().c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "UPDATE db8z_info SET value=" + std::to_string(int64_t(inVersion)) + " WHERE key='engine_version'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+}
+}  // namespace
+
+// Files of 3.1 count as older under a 3.2 engine although the majors are
+// the same (both conversions are asked); under any other engine of major 3
+// they open as they are.
+TEST(StartupFileVersions, FilesOfThreeOneAreOlderOnlyUnderThreeTwo)
+{
+    using ovak_version_checks::sAsked;
+    const uint64_t k31 = 0x0000000300000001ULL;
+    struct Case {
+        const char* fName;
+        uint64_t fEngine;
+        bool fAnswer;
+        bool fGoesOn;
+        size_t fAsked;
+    };
+    const Case kCases[] = {
+        {"3.2 engine, conversions accepted", 0x0000000300000002ULL, true, true, 2},
+        {"3.2 engine, structure conversion refused", 0x0000000300000002ULL, false, false, 1},
+        {"3.3 engine", 0x0000000300000003ULL, false, true, 0},
+    };
+    for (const Case& c : kCases) {
+        ovak_version_checks::VersionFixture f(-1);
+        RecordEngineVersion(f.structure.Get(), k31);
+        RecordEngineVersion(f.data.Get(), k31);
+        ovak_version_checks::sAnswer = c.fAnswer;
+        EXPECT_EQ(CheckStartupFileVersions(f.params.Get(), c.fEngine), c.fGoesOn) << c.fName;
+        EXPECT_EQ(sAsked.size(), c.fAsked) << c.fName;
+        EXPECT_EQ(f.params->GetStructureVersion(), k31) << c.fName;
+        if (c.fAsked == 2) {
+            EXPECT_EQ(f.params->GetStructureConversionMode(), 2) << c.fName;
+            EXPECT_EQ(f.params->GetDataConversionMode(), 2) << c.fName;
+        }
+    }
 }

@@ -125,3 +125,61 @@ TEST(StandardMenus, FindMenuAndRefreshThrottle)
     EXPECT_TRUE(UpdateStandardMenuCommandsIfNecessary(true, false, 900, refresh));
     EXPECT_EQ(sRefreshes, 2);
 }
+
+// Menu items follow the enabled state of their actions: at any depth, only
+// for actions in the collection, never for actions whose items keep their
+// own state, and not at all without a controller.
+TEST(StandardMenus, ItemsTakeTheEnabledStateOfTheirActions)
+{
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> edit = AdoptRef(new VMenu(VString("Edit")));
+    edit->Append(VMenuItem(VString("Cut"), FourCC("CUT ")));
+    edit->Append(VMenuItem(VString("Accept"), FourCC("ACPT")));
+    edit->Append(VMenuItem(VString("Other"), FourCC("OTHR")));
+    edit->Append(VMenuItem(VString("Plain"), FourCC("PLN ")));
+    VRefPtr<VMenu> sub = AdoptRef(new VMenu(VString("More")));
+    sub->Append(VMenuItem(VString("Clipboard"), FourCC("CLIP")));
+    VMenuItem carrier(VString("More"));
+    carrier.SetSubMenu(sub.Get());
+    edit->Append(carrier);
+    bar->Append(edit.Get());
+    sub->GetItem(0)->SetEnabled(false);
+
+    VTaskMenuBarController* c = VTaskMenuBarController::ForProcess(4);
+    c->SetMenuBarWithoutModel(bar.Get());
+    auto& queries = VActionNameQueries::Get();
+    const VActionNameQueries saved = queries;
+    queries.fGet8ZActionFromMenuCommand = [](OsType inCommand, VString& outAction) {
+        const char* action = inCommand == FourCC("CUT ")   ? "cut"
+                             : inCommand == FourCC("ACPT") ? "accept"
+                             : inCommand == FourCC("OTHR") ? "redo"
+                             : inCommand == FourCC("CLIP") ? "showClipboard"
+                                                           : nullptr;
+        if (action == nullptr)
+            return false;
+        outAction = VString(action);
+        return true;
+    };
+    queries.fIsActionDeactivable = [](const VString& inName) { return inName == "accept"; };
+
+    V8ZActionUIStateCollection states;
+    for (const char* action : {"cut", "accept", "showClipboard"})
+        ASSERT_TRUE(states.Insert(VString(action)));
+    states.SetActionStateEnabled(VString("cut"), false);
+    states.SetActionStateEnabled(VString("accept"), false);
+    states.SetActionStateEnabled(VString("showClipboard"), true);
+
+    EXPECT_FALSE(SetMenu8ZActionEnableWithArray(states, nullptr));
+    EXPECT_TRUE(edit->GetItem(0)->IsEnabled());
+
+    EXPECT_TRUE(SetMenu8ZActionEnableWithArray(states, c));
+    EXPECT_FALSE(edit->GetItem(0)->IsEnabled());   // cut
+    EXPECT_TRUE(edit->GetItem(1)->IsEnabled());    // accept keeps its own state
+    EXPECT_TRUE(edit->GetItem(2)->IsEnabled());    // redo: not in the collection
+    EXPECT_TRUE(edit->GetItem(3)->IsEnabled());    // no action
+    EXPECT_TRUE(sub->GetItem(0)->IsEnabled());     // submenu item, enabled again
+    EXPECT_FALSE(SetMenu8ZActionEnableWithArray(states, c));   // nothing left to change
+
+    queries = saved;
+    VTaskMenuBarController::ForgetProcess(4);
+}
