@@ -15,6 +15,23 @@ namespace ovak {
 using db8z::Connection;
 using db8z::QuoteIdent;
 
+namespace {
+
+// Runs a prepared statement to its end and gives the first column of its
+// first row (inNone when it gave no row); the statement is reset for reuse.
+int64_t db8z_StepForInt64(Connection* inConnection, sqlite3_stmt* inStatement, int64_t inNone, VError& outError)
+{
+    int rc = sqlite3_step(inStatement);
+    const int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(inStatement, 0) : inNone;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(inStatement);
+    sqlite3_reset(inStatement);
+    outError = rc == SQLITE_DONE ? VE_OK : inConnection->ThrowLast(rc);
+    return value;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Fields, indexes
 
@@ -459,12 +476,7 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(u));
-    int rc = sqlite3_step(st);
-    int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-    while (rc == SQLITE_ROW)
-        rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    outError = rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
+    const int64_t n = db8z_StepForInt64(c, st, -1, outError);
     if (outError != VE_OK)
         return -1;
     fBase->_NoteSequenceHigh(u, n);
@@ -486,12 +498,7 @@ int64_t CDB8ZTable::GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outE
     if (st == nullptr)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(st);
-    int64_t stored = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    while (rc == SQLITE_ROW)
-        rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    outError = rc == SQLITE_DONE ? VE_OK : c->ThrowLast(rc);
+    const int64_t stored = db8z_StepForInt64(c, st, 0, outError);
     if (outError != VE_OK)
         return -1;
     // A roll back may have undone the counter's write, not the numbers given.

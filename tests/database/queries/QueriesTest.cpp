@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/CounterProbe.h"
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
@@ -449,32 +450,7 @@ TEST_F(QueriesTest, ArraysToAndFromTheSelection)
 
 namespace {
 
-// Services that note, at each run, how many formulas applied to records
-// their context counts.
-class CountingServices : public VDBLanguageServices {
-public:
-    explicit CountingServices(VDBLanguageContext* inContext) : fContext(inContext) {}
-    bool GetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint16_t*, uint32_t*) override
-    {
-        return false;
-    }
-    int SetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint32_t, const bool*,
-                    const uint32_t*) override
-    {
-        return -1;
-    }
-    int ExecuteFormula(calcrec**, champvar_template<256>* outResult) override
-    {
-        fSeen.push_back(fContext->GetFormulaEvaluationCounter());
-        if (outResult != nullptr) {
-            BuildEmptyCV(CV_Bool, 0, outResult);
-            outResult->fPayload[0] = 1;
-        }
-        return 0;
-    }
-    VDBLanguageContext* fContext;
-    std::vector<int32_t> fSeen;
-};
+using CountingServices = ovak::enginetest::CounterProbe;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "../support/CounterProbe.h"
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
@@ -303,32 +304,7 @@ TEST_F(SubTableContextTest, QueriesByFormulaPassTheirParameters)
     }
 }
 
-// Language services that answer true for every formula and note the
-// formula-evaluation counter of the owner context while each one runs.
-class CounterProbe : public VDBLanguageServices {
-public:
-    explicit CounterProbe(VDBLanguageContext* inOwner) : fOwner(inOwner) {}
-    bool GetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint16_t*, uint32_t*) override
-    {
-        return false;
-    }
-    int SetVariable(uint8_t, const unsigned char*, uint32_t, champvar_template<256>*, uint32_t, const bool*,
-                    const uint32_t*) override
-    {
-        return -1;
-    }
-    int ExecuteFormula(calcrec**, champvar_template<256>* outResult) override
-    {
-        fSeen.push_back(fOwner->GetFormulaEvaluationCounter());
-        if (outResult != nullptr) {
-            BuildEmptyCV(CV_Bool, 0, outResult);
-            outResult->fPayload[0] = 1;
-        }
-        return 0;
-    }
-    VDBLanguageContext* fOwner;
-    std::vector<int32_t> fSeen;
-};
+using ovak::enginetest::CounterProbe;
 
 TEST_F(SubTableContextTest, FormulasRunOverRecordsRaiseTheOwnersEvaluationCounter)
 {
