@@ -44,6 +44,7 @@ VError VCollectionRecordChooser::SetNthElement(int32_t inRow, int32_t inColumn, 
     VString text;
     if (VValueToCV(inValue, &cell) == 0)
         (void)CVToString(cell, text);
+    DisposeCV(&cell);   // a text cell holds its own buffer
     if (inColumn == 1) {
         fPending = text;
     } else if (text.GetLength() > 0) {

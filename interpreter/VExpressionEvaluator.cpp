@@ -9,6 +9,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/V8ZConstantsManager.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
@@ -703,8 +704,12 @@ bool calculLink::ParseParameter(int, champoper* out, bool inAnyNumber)
         fPosition = save;
         return false;
     }
-    if (out != nullptr)
-        std::memcpy(out, fToken, sizeof(champoper));
+    if (out != nullptr) {
+        // Tokens are stored at their own length: a parameter token at the end
+        // of a line is shorter than a whole token record.
+        std::memset(out, 0, sizeof(champoper));
+        CopyChampOper(fToken, out);
+    }
     return true;
 }
 

@@ -84,15 +84,21 @@ std::string RunnableOwner(const V8ZDatabase& inDatabase, const char* inName)
 TEST(DatabaseExecution, RunnableMethodsPreferTheHostThenTheFirstExportingComponent)
 {
     ListedDatabase host("host", false, false, true);
-    ASSERT_TRUE(host._AddLoadedComponent(new ListedDatabase("hidden", true, false, false)));   // not exported
-    ASSERT_TRUE(host._AddLoadedComponent(new ListedDatabase("first", true, true, false)));
-    ASSERT_TRUE(host._AddLoadedComponent(new ListedDatabase("second", true, true, true)));
+    // The host retains what it loads: each component is handed over from a
+    // reference of the test's own.
+    auto add = [](V8ZDatabase& ioHost, V8ZDatabase* inComponent) {
+        VRefPtr<V8ZDatabase> held(inComponent, false);
+        return ioHost._AddLoadedComponent(held.Get());
+    };
+    ASSERT_TRUE(add(host, new ListedDatabase("hidden", true, false, false)));   // not exported
+    ASSERT_TRUE(add(host, new ListedDatabase("first", true, true, false)));
+    ASSERT_TRUE(add(host, new ListedDatabase("second", true, true, true)));
     EXPECT_EQ(RunnableOwner(host, "Shared"), "first");
     EXPECT_EQ(RunnableOwner(host, "Own"), "host");   // the host's own method wins
     EXPECT_EQ(RunnableOwner(host, "None"), "");
 
     ListedDatabase owner("owner", true, false, false);   // its own method, even unexported
-    ASSERT_TRUE(owner._AddLoadedComponent(new ListedDatabase("comp", true, true, false)));
+    ASSERT_TRUE(add(owner, new ListedDatabase("comp", true, true, false)));
     EXPECT_EQ(RunnableOwner(owner, "Shared"), "owner");
     EXPECT_EQ(owner.RetainExportedMethodInfo(VString("Shared")), nullptr);
 }
