@@ -57,7 +57,11 @@ void CB8ZMethodCall::Complete(VError inError, VValueSingle* inResult)
 {
     SetResult(inResult);
     fError = inError;
-    fCompletion->Unlock();
+    // The waiter may destroy this call, and its event with it, as soon as the
+    // event is unlocked: the event is kept alive until Unlock has returned,
+    // and nothing of the call is touched after it.
+    VRefPtr<VSyncEvent> completion = fCompletion;
+    completion->Unlock();
 }
 
 void CB8ZMethodCallQueue::Push(CB8ZMethodCall* inCall)

@@ -337,6 +337,12 @@ TEST_F(OpenedServices, ATriggerCalledFromAnotherProcessRunsInTheWebProcessOfItsE
     SetB8ZWebServices(previous);
     gWebStop = true;
     EXPECT_TRUE(KillAll8ZTasks(5000));
+    // Counting the active processes lets the ended ones go, so their
+    // threads are joined before the test ends.
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 5000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_FALSE(HasActive8ZTasks());
     opening_DetachHostBaseContext(&owner.Context());
 }
 
