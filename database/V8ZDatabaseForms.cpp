@@ -82,6 +82,8 @@ bool V8ZDatabase::_ConvertV5Forms()
     for (size_t i = 0; i < count && converted; ++i) {
         int32_t id = 0;
         std::memcpy(&id, bytes + 4 * i, sizeof id);
+        if (swap)
+            id = ByteSwapValue(id);
         VString name;
         if (forms == nullptr || !forms->GetFormNameFromID(id, name))
             continue;   // a form that no longer exists has nothing to convert

@@ -175,14 +175,16 @@ bool V8ZDatabase::DeleteProjectMethod(int32_t inID)
         {{"method", inID}, {"method_comment", inID}, {"method_list", inID}}));
     if (!lock)
         return false;
-    if (!list->Remove(inID, lock.Get()))
-        return false;
+    // The code goes first: a method whose file cannot be deleted stays in
+    // the list rather than coming back unlisted at the next opening.
     int16_t err = 0;
     if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
         err = files->DeleteMethod(inID);
     else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
         err = resources->DeleteMethod(inID);
-    return err == 0;
+    if (err != 0)
+        return false;
+    return list->Remove(inID, lock.Get());
 }
 
 bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)

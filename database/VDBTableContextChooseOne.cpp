@@ -78,20 +78,27 @@ bool VDBTableContext_db8z_Table::ChooseManyToOneRecord(bool inActivateLinks, int
         // This context takes no part in automatic loading while the user
         // chooses; it is included again whatever happens.
         ExcludeFromAutoLinkActivation();
+        bool moved = false;
         if (target != nullptr && target != this) {
             int32_t number = 0;
             answer = cho_ChooseOne(this, fBaseContext, relation.Get(), target, targetField, inChoiceField, inForm, &number);
-            if (answer && number > 0 && target->GotoRecord(number, 0))
+            moved = answer && number > 0 && target->GotoRecord(number, 0);
+            if (moved)
                 (void)target->OneRecordSelect();
             if (inActivateLinks)
                 target->ActivateAutomaticLinks(false, true, inCascade);
         }
         IncludeInAutoLinkActivation();
-        // The relation field takes the chosen record's related value.
-        CDB8ZRecord* mine = GetCurrentDB8ZRecord();
-        CDB8ZRecord* theirs = target != nullptr ? target->GetCurrentDB8ZRecord() : nullptr;
-        const VValueSingle* related = theirs != nullptr && targetField > 0 ? theirs->GetFieldValue(targetField) : nullptr;
-        answer = answer && mine != nullptr && related != nullptr && mine->SetFieldValue(inField, *related) == VE_OK;
+        // The relation field takes the chosen record's related value; when
+        // nothing was chosen, whatever the one table held before is no answer
+        // and the field is left as it is.
+        if (moved) {
+            CDB8ZRecord* mine = GetCurrentDB8ZRecord();
+            CDB8ZRecord* theirs = target->GetCurrentDB8ZRecord();
+            const VValueSingle* related =
+                theirs != nullptr && targetField > 0 ? theirs->GetFieldValue(targetField) : nullptr;
+            answer = mine != nullptr && related != nullptr && mine->SetFieldValue(inField, *related) == VE_OK;
+        }
     }
     if (inActivateLinks)
         ActivateAutomaticLinks(false, true, false);

@@ -118,7 +118,7 @@ public:
     bool UnflattenVariableName(const unsigned char* inBytes, int inAvailable, bool /*inSwap*/, int* outUsed,
                                uint8_t* outScope, unsigned char* outName) const
     {
-        if (inBytes == nullptr || inAvailable < 3 || inBytes[0] > 3 || inBytes[1] + 2 > inAvailable)
+        if (inBytes == nullptr || inAvailable < 2 || inBytes[0] > 3 || inBytes[1] + 2 > inAvailable)
             return false;
         *outScope = inBytes[0];
         std::memcpy(outName, inBytes + 1, size_t(inBytes[1]) + 1);

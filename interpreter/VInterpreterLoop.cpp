@@ -829,7 +829,7 @@ void getprochaineval(Cell* outValue, cctLink& ioLink)
 // re-entered and reports a handler that fails. The database is the
 // process's, else the host; code outside any database gets a neutral one,
 // whose runnable methods are those of the context's language root.
-static void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError)
+void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError)
 {
     ovak::V8ZDatabase* database = nullptr;
     if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask(); process != nullptr && process->GetOptions())

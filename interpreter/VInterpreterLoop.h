@@ -33,6 +33,10 @@ struct cctLink {
 
 // Runs the method of the link; the context's error at the end (0 clean).
 int32_t cct_interpreted(cctLink& ioLink);
+// Runs the error-catching method of a context for an error, through the
+// database's entry point (error variables, no re-entry, a failing handler
+// reported); used for the errors of lines and of SQL statements alike.
+void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError);
 // Raises syntax error n for the current line and checks the error stack.
 void l_syntax(int16_t inNumber, int32_t inLine, cctLink& ioLink);
 // Evaluates the next parameter of the current line (up to ";" or ")").

@@ -9,6 +9,7 @@
 #include "interpreter/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VErrorDisplay.h"
+#include "interpreter/VInterpreterLoop.h"
 
 namespace ovak {
 
@@ -57,7 +58,7 @@ VError procerrBeginEndSQL(calcblock* inBlock, VError inCode, const VString& inMe
         // The error-catching method reads the error from the context, as
         // for any error of a line, and the code goes on after it.
         const int32_t number = interpreted->CheckErrorStack();
-        interpreted->ExecuteOnErrorCallback(number);
+        lp_RunOnErrorCallback(interpreted, number);
         interpreted->SetError(0);
         return inCode;
     }

@@ -169,6 +169,8 @@ bool V8ZDatabase_application::_Init_HostProject(const VString& inDatabaseName)
         opening_PushProjectError("Not a valid packed project", *fStructure, inDatabaseName);
         return false;
     }
+    if (V8ZProject* project = GetProject())
+        project->MarkPacked();
     SetStructureWritable(false);
     return true;
 }
@@ -424,9 +426,13 @@ int32_t V8ZDatabase_application::DeleteTrigger(VDB8ZTableProxy* inTable, int32_t
     if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository())) {
         code = files->DeleteMethod(id);
     } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
+        // The parameters record lets the method go first, so that it never
+        // names a deleted method; a failed delete gives the number back.
+        if (!RepairTriggerMethodID(inTable, 0))
+            return 0;
         code = resources->DeleteMethod(id);
-        if (code == 0)
-            (void)RepairTriggerMethodID(inTable, 0);
+        if (code != 0)
+            (void)RepairTriggerMethodID(inTable, id);
     }
     if (code == 0)
         _InvalidateCompiledCode();
@@ -725,6 +731,10 @@ public:
         inParams.GetDatabaseName(fName);
     }
 
+    // Whether older layouts of the settings folders are converted (off for
+    // the maintenance tools, which open the database as it stands).
+    void SetConvert(bool inConvert) { fConvert = inConvert; }
+
     // Project set-up: the project file, or a packed project that is a
     // complete archive holding one.
     bool InitProject()
@@ -959,7 +969,7 @@ public:
         // Older layouts first; a failed conversion ends the step.
         if (fConvert && fParams.GetStructureFile() != nullptr &&
             !opening_ConvertSettingsFolders(*fParams.GetStructureFile(), fParams.GetDataFile(), fName))
-            return fDatabase.GetDatabaseSettings() != nullptr;
+            return false;
         // A binary structure keeps these settings in its resources.
         return opening_ReadStructureSettings(*fParams.GetStructureFile(), nullptr, fName, fDatabase.GetSettings(),
                                              fDatabase.GetFirstResourceContainer()) &&
@@ -1210,6 +1220,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseSta
     db->SetOpenedForTools(true);
 
     VOpeningSteps steps(*db, *inParams);
+    // The maintenance tools rename or move none of the user's folders.
+    steps.SetConvert(false);
     VOpeningChain chain;
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(inTools); });
     // A repository that cannot be made ends the opening without a report.

@@ -47,9 +47,12 @@ bool VSecurityToken::IsInGroup(int32_t inGroup) const
 {
     if (inGroup == 0 || IsDesigner())
         return true;
+    // The manager is read before the detached flag: a detach sets the flag
+    // first, so a manager cleared meanwhile is never taken for a token that
+    // never had one (which passes every check).
+    VSecurityManager* manager = fManager.load();
     if (fDetached.load())
         return false;
-    VSecurityManager* manager = fManager.load();
     if (manager == nullptr)
         return true;
     return manager->IsInGroup(inGroup, fUserID);
@@ -57,7 +60,9 @@ bool VSecurityToken::IsInGroup(int32_t inGroup) const
 
 int32_t VSecurityToken::GetDefaultOwner() const
 {
-    VSecurityManager* manager = fDetached.load() ? nullptr : fManager.load();
+    VSecurityManager* manager = fManager.load();
+    if (fDetached.load())
+        manager = nullptr;
     return manager == nullptr ? 0 : manager->_GetDefaultOwner(fUserID);
 }
 

@@ -141,7 +141,7 @@ EDataSourceError VDataSource_ds::SetValue(VDSCell& ioValue, uint32_t inFlags)
             result = kDS_NoValue;
         else if (made)
             result = fParent->SetJSONObject(object);
-        if ((all & kDSOpt_TouchParent) != 0)
+        if (result == kDS_OK && (all & kDSOpt_TouchParent) != 0)
             fParent->TouchStamp();
     }
     // Only a converted copy was stored (the cache's own storage is not the caller's).

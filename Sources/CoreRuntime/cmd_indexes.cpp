@@ -226,8 +226,8 @@ void do_PauseResumeIndexes(runtime8zLink* inLink)
     (void)ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
-    V8ZDatabase* db = db_GetHostDatabase();
-    VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(table) : nullptr;
+    // The table of the calling code's database, as the number was checked.
+    VDB8ZTableProxy* proxy = tableparams::TableProxy(inLink, table);
     VRefPtr<CDB8ZTable> engineTable(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
     if (!engineTable)
         return;

@@ -565,12 +565,16 @@ void do_ExecOnServer(runtime8zLink* inLink)
         count = cs_AppendValues(inLink, 4, buffer.GetBuffer(), &unique);
     }
     int32_t number = 0;
-    if (count >= 0 && buffer.GetBuffer()->error == 0) {
-        buffertemp* b = buffer.GetBuffer();
-        if (!server->RunOnServer(method, name, stack, int16_t(count == 0 ? -1 : count), unique,
-                                 b->handle != nullptr ? *b->handle : nullptr, b->length, number))
-            number = 0;
+    if (count < 0 || buffer.GetBuffer()->error != 0) {
+        // A parameter that cannot travel: the process is not started.
+        procerr7(inLink->fBlock, proc_kMessageList, proc_kNoMemory);
+        returnLong(inLink, 0);
+        return;
     }
+    buffertemp* b = buffer.GetBuffer();
+    if (!server->RunOnServer(method, name, stack, int16_t(count == 0 ? -1 : count), unique,
+                             b->handle != nullptr ? *b->handle : nullptr, b->length, number))
+        number = 0;
     returnLong(inLink, -number);
 }
 

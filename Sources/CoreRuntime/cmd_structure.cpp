@@ -457,8 +457,14 @@ void do_getfieldtitles(runtime8zLink* inLink)
 int st_FieldByReference(runtime8zLink* inLink, VDB8ZTableProxy*& outProxy, int16_t& outField)
 {
     int16_t table = 0;
-    if (tableparams::IsFieldParam(inLink, 1, &table, &outField)) {
-        outProxy = tableparams::Database(inLink)->GetCritHandle(table);
+    int16_t field = 0;
+    if (tableparams::PeekFieldToken(inLink, 1, table, field)) {
+        // A field operand goes through the shared reader, which checks the
+        // table and follows a subtable path (error 2 for anything else).
+        if (!GetFieldParam(inLink, 1, outProxy, outField, true)) {
+            outProxy = nullptr;
+            outField = 0;
+        }
         return 2;
     }
     return ParseFieldByRefParam(inLink, 1, outProxy, outField);

@@ -84,6 +84,10 @@ public:
 
     bool IsWritable() const { return fProjectFile && !fPacked; }
     bool IsPacked() const { return fPacked; }
+    // A project opened from the unpacked copy of a packed project: it is
+    // read-only, and what belongs to the user (preferences) lives in the
+    // product's user folder, not in the copy that goes at closing.
+    void MarkPacked() { fPacked = true; }
     const VString& GetName() const { return fName; }
     VFolder* GetPackageFolder() const { return fPackageFolder.Get(); }
     VFolder* GetProjectFolder() const { return fProjectFolder.Get(); }

@@ -193,8 +193,11 @@ bool opening_ReadStructureSettings(const VFile& inStructure, VPreferences* inDef
 
 namespace {
 
-void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName)
+// Replaces what the failed file operation pushed since inDepth by the one
+// error that names the database.
+void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName, size_t inDepth)
 {
+    VErrorContext::Current().TruncateTo(inDepth);
     VString message("The settings folder \"");
     (message += inPath.GetPath()) += "\" cannot be converted.";
     auto* err = new VErrorBase(VE_FILE_CANNOT_WRITE);
@@ -212,8 +215,9 @@ bool RenamePreferencesFolder(const VFilePath& inParent, const VString& inDatabas
     preferences.ToSubFolder(VString("Preferences"));
     if (VFolder(settings).Exists() || !VFolder(preferences).Exists())
         return true;
+    const size_t depth = VErrorContext::Current().GetDepth();
     if (VFolder(preferences).Rename(VString(kSettingsFolderName)) != VE_OK) {
-        PushConversionError(preferences, inDatabaseName);
+        PushConversionError(preferences, inDatabaseName, depth);
         return false;
     }
     return true;
@@ -228,17 +232,18 @@ bool MoveOldSettingsFile(const VFilePath& inSettings, const char* inSub, const c
     sub.ToSubFolder(VString(inSub));
     VFilePath old = sub;
     old.ToSubFile(VString(inOldFile));
+    const size_t depth = VErrorContext::Current().GetDepth();
     if (VFile(old).Exists()) {
         VFilePath target = inSettings;
         target.ToSubFile(VString(inNewFile));
         if (VFile(old).Move(target) != VE_OK) {
-            PushConversionError(old, inDatabaseName);
+            PushConversionError(old, inDatabaseName, depth);
             return false;
         }
     }
     VFolder folder(sub);
     if (folder.Exists() && folder.IsEmpty() && folder.Delete() != VE_OK) {
-        PushConversionError(sub, inDatabaseName);
+        PushConversionError(sub, inDatabaseName, depth);
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
+#include "app/project/VFileNameEncoding.h"
 #include "platform/core/VFolder.h"
 
 namespace ovak {
@@ -23,14 +25,19 @@ VProjectFormList* VProjectFormList::Create(const V8ZProject* inProject, int16_t 
     std::vector<std::string> names;
     std::error_code ec;
     const fs::path root(folder->GetPath().GetPath().ToStdString());
+    // Each form is a folder holding the form file, named as the project
+    // names it (the folder name encodes reserved characters).
+    VString formFile("form.");
+    formFile += k8ZFormExtension;
+    const std::string formFileName = formFile.ToStdString();
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
-        if (it->is_directory(fileError) && fs::is_regular_file(it->path() / "form.8zform", fileError))
+        if (it->is_directory(fileError) && fs::is_regular_file(it->path() / formFileName, fileError))
             names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     for (const std::string& n : names)
-        list->fNames.push_back(VString(n.c_str()));
+        list->fNames.push_back(DecodeReservedFileCharacters(VString(n.c_str())));
     return list;
 }
 

@@ -805,6 +805,8 @@ bool CDB8ZRecord::PullData()
     for (size_t i = 0; i < pulled.size() && i < fValues.size(); ++i) {
         if (fValues[i]->GetValueKind() == VK_SUBTABLE)
             pulled[i] = std::move(fValues[i]);
+        else
+            _KeepOld(i);   // every field now differs from what was stored
     }
     fValues = std::move(pulled);
     std::fill(fModified.begin(), fModified.end(), uint8_t(1));

@@ -324,7 +324,10 @@ EDataSourceError VDataSource::GetPointer(ovak::VRefPtr<V8ZPointer>& outPointer)
 EDataSourceError VDataSource::GetVPicture(ovak::VPicture& outPicture)
 {
     VDSCell cell;
-    if (GetValue(cell) != kDS_OK || cell.fKind != CV_Picture)
+    // No target stays no target; only a value of another kind is the wrong kind.
+    if (const EDataSourceError err = GetValue(cell); err != kDS_OK)
+        return err;
+    if (cell.fKind != CV_Picture)
         return kDS_WrongKind;
     if (const ovak::VPicture* picture = cvdetail::CellPtr<ovak::VPicture>(cell))
         outPicture = *picture;

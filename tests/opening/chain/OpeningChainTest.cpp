@@ -1581,11 +1581,11 @@ TEST_F(HostDataOpening, OpenedProjectServesItsMethodsFromFolderOrPackage)
     VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
     const fs::path sources = fRoot / "Proj/Project/Sources";
     Write(sources / "Methods/SayHi.8zm", "$a:=1\n$b:=$a+1\n");
-    Write(sources / "Forms/Input/form.8zform", "{}");
+    Write(sources / "Forms/Input/form.8ZForm", "{}");
     Write(sources / "Forms/Input/method.8zm", "$c:=3\n");
-    Write(sources / "Forms/Home/form.8zform", "{}");
+    Write(sources / "Forms/Home/form.8ZForm", "{}");
     Write(sources / "Forms/NotAForm/notes.txt", "-");
-    Write(sources / "TableForms/1/Card/form.8zform", "{}");
+    Write(sources / "TableForms/1/Card/form.8ZForm", "{}");
     const fs::path packed = fRoot / "Packed/Proj.8ZZ";
     fs::create_directories(packed.parent_path());
     PackFolder(fRoot / "Proj", packed);

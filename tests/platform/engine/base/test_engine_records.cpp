@@ -618,5 +618,28 @@ TEST_F(EngineDataTest, KilledWriterLeavesOnlyCommittedBatches)
     }
 }
 
+// The old value of a field is what the data file holds: a change keeps it,
+// a save drops the copies, and taking back pushed data (which may differ
+// from what was saved since) keeps it too.
+TEST_F(EngineDataTest, OldValuesAreWhatTheDataFileHolds)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    const int32_t id = Add(ctx.Get(), 1, "a");
+    VError err;
+    auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, ctx.Get(), err));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 1);
+    r->PushData();                                   // holds 1
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(2)), VE_OK);
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 2);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 1);
+    ASSERT_EQ(r->Save(), VE_OK);                     // the file holds 2
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 2);
+    ASSERT_TRUE(r->PullData());                      // back to 1 in memory
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 1);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 2);
+    EXPECT_EQ(r->GetOldFieldValue(0), nullptr);
+}
+
 }  // namespace
 }  // namespace ovak::test
