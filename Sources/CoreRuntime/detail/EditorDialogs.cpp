@@ -536,10 +536,10 @@ bool EditQuery(VDB8ZTableProxy* inTable, calcrec*** outFormula, int16_t* ioMode,
         return false;
     VString text;
     (void)values->GetPropertyAsString(kString, text);
-    calcrec** formula = wTokenize(inTable, text, ed_Database(inTable), false,
-                                  (inOptions & kEditorOption_VirtualStructure) != 0);
-    // Our tokenizer always gives a formula: a text that does not make a
-    // sound one counts as not tokenized.
+    // The text is parsed as the formula editor parses it (a text that does
+    // not parse, or that uses a command the settings disable, gives none);
+    // one that does not make a sound query counts as not tokenized too.
+    calcrec** formula = ed_Parse(inTable, text, (inOptions & kEditorOption_VirtualStructure) != 0);
     VString message;
     if (formula != nullptr && !wCheckCalc(formula, true, message))
         DisposeFormula(formula);
@@ -574,17 +574,8 @@ void Patch_CheckSyntax(runtime8zLink* ioLink)
     bool virtualNames = false;
     if (V8ZDialog* dialog = ed_RunningQueryDialog())
         (void)dialog->GetBool(VString("C_UseVirtualStructure"), virtualNames);
-    V8ZDatabase* database = db_GetHostDatabase();
-    calcrec** formula = wTokenize(nullptr, text, database, false, virtualNames);
-    VString message;
-    bool passed = false;
-    if (formula != nullptr) {
-        passed = wCheckCalc(formula, true, message);
-        DisposeFormula(formula);
-    }
-    if (!passed && message.IsEmpty())
-        message = ed_CheckFailedText();
-    returnString(ioLink, message);
+    // The query dialog checks its text as the formula editor does.
+    returnString(ioLink, CheckFormulaText(nullptr, text, true, virtualNames));
 }
 
 void Patch_ReadQuery(runtime8zLink* ioLink)
