@@ -11,7 +11,7 @@
 
 #include "platform/core/VCommandLineParser.h"
 #include "platform/core/VLog.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/gui/VKeyboardManager.h"
 #include "platform/ipc/VApplication.h"
 #include "resources/VResourceChain.h"

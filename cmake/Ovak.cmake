@@ -3,11 +3,27 @@
 # ("platform/core/VString.h"), and a test executable is the .cpp files of its
 # tests/ folder.
 
-# ovak_library(<target> [DEPS <targets>...])
+# ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...] [DEPS <targets>...])
+# DIRS: folders (from the repository root) whose sources, recursively, make
+# the library (default: this folder); FILES_OF: folders whose own files
+# only, without their subfolders, belong to it too.
 function(ovak_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF;DEPS" ${ARGN})
+  if(NOT ARG_DIRS AND NOT ARG_FILES_OF)
+    file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(ARG_DIRS ${here})
+  endif()
+  set(srcs)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_FILES_OF)
+    file(GLOB found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     # A folder of headers only so far: the library still exists for its users.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)

@@ -16,7 +16,7 @@
 #include "app/prefs/V8ZPrefsEnums.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "toolbox/VRefPtr.h"
 
 class VVirtualStructure;

@@ -13,7 +13,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/engine/DB8Z.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 
 namespace ovak {
 

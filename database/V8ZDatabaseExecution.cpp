@@ -7,7 +7,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "methods/VMethodInfo.h"
 #include "platform/engine/DB8Z.h"

@@ -7,7 +7,7 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 

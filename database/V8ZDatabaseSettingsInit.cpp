@@ -8,7 +8,7 @@
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 

@@ -7,7 +7,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/V8ZDatabaseSettingKeys.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
 

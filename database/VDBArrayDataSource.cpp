@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "database/VDB8ZTableProxy.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
 #include "values/ArrayElements.h"

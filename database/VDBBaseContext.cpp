@@ -8,7 +8,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "values/Conversions.h"

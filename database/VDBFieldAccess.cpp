@@ -10,7 +10,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "values/Conversions.h"
 
 using ovak::V8ZDatabase;

@@ -16,7 +16,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "toolbox/VRefPtr.h"
 
 class VDBBaseContext;

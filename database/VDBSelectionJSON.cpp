@@ -4,8 +4,8 @@
 #include "database/VDBSelectionJSON.h"
 
 #include "database/VDBBaseContext.h"
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"

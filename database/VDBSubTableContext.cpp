@@ -10,7 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/detail/DBErrorScope.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"

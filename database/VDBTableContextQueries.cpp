@@ -9,7 +9,7 @@
 #include "database/VDBSetRanges.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/detail/DBErrorScope.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"

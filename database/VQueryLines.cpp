@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "database/VDBTableContext.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VJSONObjectValue.h"
 
 void VQueryLines::Add(VDBQueryLine&& inLine)

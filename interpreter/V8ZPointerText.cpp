@@ -1,7 +1,7 @@
 // The text form of language pointers, as the debugger, the runtime explorer
 // and the value texts show them: "->$local{2}", "-><>shared", "->[Table]Field".
 // Table and field names come from the host database's table proxies.
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 
 #include "database/VDB8ZTableProxy.h"
 #include "language/tokens/TokenFormat.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "interpreter/VVariableTable.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"

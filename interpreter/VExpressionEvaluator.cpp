@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/V8ZConstantsManager.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"

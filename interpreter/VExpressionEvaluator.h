@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/tokens/TokenFormat.h"
 #include "values/ChampVar.h"

@@ -8,7 +8,7 @@
 #include "database/VDBFieldAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"

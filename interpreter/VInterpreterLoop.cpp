@@ -20,7 +20,7 @@
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "toolbox/VJSONIter.h"
-#include "toolbox/VLockers.h"
+#include "toolbox/tasks/VLockers.h"
 #include "toolbox/VRefPtr.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "language/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

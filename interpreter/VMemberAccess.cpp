@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"

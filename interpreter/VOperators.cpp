@@ -9,8 +9,8 @@
 #include <cwctype>
 #include <string>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"

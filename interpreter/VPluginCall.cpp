@@ -14,7 +14,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDBFieldAccess.h"
 #include "database/VDBTableContext.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"

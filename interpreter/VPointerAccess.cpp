@@ -5,7 +5,7 @@
 // frame, so that it designates that frame's variable from a called method.
 #include <cstring>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
 

@@ -17,7 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "toolbox/VRefPtr.h"
 
 class V8ZTokens;

@@ -20,12 +20,12 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase_component.h"
 #include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
@@ -60,7 +60,7 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
 #include "server/V8ZUserLockManager.h"
-#include "toolbox/VLockers.h"
+#include "toolbox/tasks/VLockers.h"
 
 namespace ovak {
 

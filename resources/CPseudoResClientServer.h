@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/VUUID.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {

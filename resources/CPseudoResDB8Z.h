@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/detail/ResXML.h"
 

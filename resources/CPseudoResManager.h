@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {

@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacRoman.h"
 #include "values/Conversions.h"

@@ -3,7 +3,7 @@
 // may share: the text is rebuilt and the cell takes the new content.
 #include "values/CellBytes.h"
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "platform/core/VString.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
-#include "interpreter/VarDef.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+#include "values/context/VarDef.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "values/DataSourceMember8Z.h"
 #include "values/datasources/VDataSources.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"

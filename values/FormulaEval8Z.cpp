@@ -8,7 +8,7 @@
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VDBLanguageServices.h"
 #include "platform/core/VError.h"
 
 StLanguageContextErrorDisabler::StLanguageContextErrorDisabler(VDBLanguageContext* inContext)

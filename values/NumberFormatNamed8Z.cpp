@@ -9,7 +9,7 @@
 #include "design/VFilterManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VIntlMgr.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValues.h"
 #include "platform/mac/MacRoman.h"
 #include "toolbox/VBagKey.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "opening/VXliffLocalizationManager.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"

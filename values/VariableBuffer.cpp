@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/mac/MacHandles.h"
 #include "values/detail/CellSlots.h"
 #include "values/detail/FormatCodec.h"

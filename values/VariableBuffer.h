@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VStream.h"

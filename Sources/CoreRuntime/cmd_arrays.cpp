@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"

@@ -10,7 +10,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/V8ZMethodCaller.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "values/ChampVar.h"

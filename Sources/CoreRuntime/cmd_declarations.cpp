@@ -8,7 +8,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "values/Conversions.h"

@@ -3,8 +3,8 @@
 // This object of the running code (the object a formula was called on).
 // The objects themselves live in interpreter/VFormulaObject.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"

@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"

@@ -5,7 +5,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"

@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/VCodeDescriptor.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"

@@ -20,7 +20,7 @@
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/windows/V8ZWindowManager.h"

@@ -10,7 +10,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VLanguageErrors.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"

@@ -22,7 +22,7 @@
 #include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext.h"
 #include "formeditor/VCurrentForm.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"

@@ -7,7 +7,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"

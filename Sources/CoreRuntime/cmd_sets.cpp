@@ -25,7 +25,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VStream.h"

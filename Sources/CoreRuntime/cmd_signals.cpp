@@ -7,7 +7,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZSemaphore.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"

@@ -16,7 +16,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"

@@ -12,7 +12,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/engine/DB8Z.h"
 #include "database/V8ZDatabase_engine.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/ipc/VSignal.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 

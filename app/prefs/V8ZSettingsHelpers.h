@@ -10,7 +10,7 @@
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

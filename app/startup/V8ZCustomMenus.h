@@ -15,7 +15,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowPlacement.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

@@ -14,9 +14,9 @@
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValue.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "toolbox/VRefPtr.h"
-#include "toolbox/VSyncEvent.h"
+#include "toolbox/tasks/VSyncEvent.h"
 
 namespace ovak {
 

@@ -13,14 +13,14 @@
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "methods/VMethodPath.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VMessageCall.h"
+#include "toolbox/tasks/VMessageCall.h"
 #include "values/Conversions.h"
 
 namespace ovak {

@@ -29,7 +29,7 @@
 #include "methods/VMethodList.h"
 #include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VMessageCall.h"
+#include "toolbox/tasks/VMessageCall.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/PictureFiles8Z.h"

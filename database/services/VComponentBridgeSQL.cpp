@@ -13,7 +13,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/services/VB8ZSchemaSecurity.h"
 #include "interpreter/V8ZTask.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VSQLErrors.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VFile.h"

@@ -12,7 +12,7 @@
 
 #include "database/services/CB8ZMethodExecutor.h"
 #include "platform/core/VObject.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "platform/ipc/VMessage.h"
 
 namespace ovak {

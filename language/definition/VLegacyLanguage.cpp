@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "language/definition/VListSyntaxAnalyser.h"
 #include "language/definition/VSmartConstants.h"
 #include "opening/V8ZLocalizationManager.h"

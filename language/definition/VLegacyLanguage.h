@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VSmartConstants.h"
 #include "platform/core/VFilePath.h"

@@ -8,14 +8,14 @@
 #include <limits>
 #include <new>
 
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "interpreter/V8ZTask.h"
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
 #include "toolbox/VJSONIter.h"
-#include "toolbox/VLockers.h"
+#include "toolbox/tasks/VLockers.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"

@@ -3,7 +3,7 @@
 // keys pull it in.
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 
 using namespace ovak;
 

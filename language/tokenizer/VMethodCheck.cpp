@@ -3,7 +3,7 @@
 // source when one is registered (a project), else from its resource
 // repository. The verifier reports the first failed line and the names
 // that clash with object notation.
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VDatabaseMethods.h"

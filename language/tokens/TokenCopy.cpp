@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "platform/mac/MacHandles.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"

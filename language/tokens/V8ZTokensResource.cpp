@@ -2,7 +2,7 @@
 // method repository of the database packs and writes it, so that there is
 // one packer and one writer of method resources.
 #include "database/V8ZDatabase.h"
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
 
 using namespace ovak;

@@ -6,7 +6,7 @@
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"
 
 namespace ovak {

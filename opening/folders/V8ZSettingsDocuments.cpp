@@ -8,7 +8,7 @@
 #include "opening/folders/detail/FolderSupport.h"
 #include "platform/core/VError.h"
 #include "interpreter/V8ZScheduler.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 

@@ -10,7 +10,7 @@
 // settings current.
 #pragma once
 
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/core/VObject.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 
 namespace ovak {
 

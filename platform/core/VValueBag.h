@@ -130,7 +130,8 @@ public:
 
     // XML form. Loading replaces the content of the bag with the document's
     // root element (its name in outRootName when given); text content of
-    // elements is ignored. On failure the bag is left empty.
+    // elements is ignored. On failure the bag is left empty. The XML layer
+    // (platform_xml) defines these: a user of the XML form links it.
     [[nodiscard]] VError LoadFromXML(const void* inUTF8, size_t inLength, VString* outRootName = nullptr);
     void DumpXML(std::string& outUTF8, const VString& inRootName, bool inWithDeclaration = true) const;
 

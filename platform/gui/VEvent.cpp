@@ -1,7 +1,7 @@
 // Legacy forms of toolbox events: modifier words and key messages.
 #include "platform/gui/VEvent.h"
 
-#include "platform/mac/MacLegacyTypes.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
 

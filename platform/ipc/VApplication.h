@@ -5,7 +5,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/ICommandListener.h"
+#include "platform/ipc/ICommandListener.h"
 
 namespace ovak {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "platform/ipc/VMessage.h"
 
 namespace ovak {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/VBlockingWait.h"
 #include "platform/ipc/detail/IPCRegistry.h"
 
 namespace ovak {
@@ -44,9 +45,24 @@ struct RunToken {
     std::deque<VTask*> fWaiters;
 };
 
+bool GiveUpRunTokenForBlocking()
+{
+    if (!VTaskMgr::HoldsRunToken())
+        return false;
+    VTaskMgr::ReleaseRunToken();
+    return true;
+}
+
+void TakeBackRunTokenAfterBlocking() { VTaskMgr::AcquireRunToken(); }
+
 RunToken& Token()
 {
-    static RunToken* sToken = new RunToken;
+    // The first use of the run token installs the blocking-section hooks of
+    // the core: from then on a contended core lock gives the token up.
+    static RunToken* sToken = [] {
+        SetBlockingWaitHooks(&GiveUpRunTokenForBlocking, &TakeBackRunTokenAfterBlocking);
+        return new RunToken;
+    }();
     return *sToken;
 }
 

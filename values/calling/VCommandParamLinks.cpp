@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "values/ArrayElements.h"

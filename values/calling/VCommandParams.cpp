@@ -7,10 +7,10 @@
 #include <new>
 
 #include "database/VDB8ZTableProxy.h"
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"

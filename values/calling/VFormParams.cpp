@@ -9,7 +9,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/VCurrentForm.h"
 #include "formeditor/VFormList.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"

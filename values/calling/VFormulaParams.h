@@ -10,7 +10,7 @@
 
 #include "language/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "values/calling/Runtime8zLink.h"
 
 namespace ovak {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VError.h"
 #include "values/JSONMapping.h"
 

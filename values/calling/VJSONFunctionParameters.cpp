@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/mac/MacHandles.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VJSONFunctionContexts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValue.h"
 #include "platform/mac/MacHandles.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "opening/V8ZDialog.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"

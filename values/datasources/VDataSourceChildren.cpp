@@ -4,7 +4,7 @@
 // once, as a view that is never freed here.
 #include <algorithm>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSources.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "values/CellBytes.h"

@@ -9,8 +9,8 @@
 #include <limits>
 #include <new>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VarDef.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VarDef.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"

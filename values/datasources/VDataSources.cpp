@@ -8,10 +8,10 @@
 #include <new>
 
 #include "database/VDBTableContext.h"
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/CellBytes.h"

@@ -6,7 +6,7 @@
 // Thread rule: no locks; used by the process owning the bound values.
 #pragma once
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "values/datasources/VDataSource.h"
 
 class calcblock;

@@ -6,7 +6,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "toolbox/VInlineString.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "values/CCRecord.h"
 #include "values/ChampVar.h"
 

@@ -5,8 +5,8 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
 
 namespace ovak::datacmds {
 

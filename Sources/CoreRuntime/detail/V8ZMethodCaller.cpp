@@ -3,7 +3,7 @@
 #include "Sources/CoreRuntime/detail/V8ZMethodCaller.h"
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "values/JSONMapping.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 
 namespace ovak {
 

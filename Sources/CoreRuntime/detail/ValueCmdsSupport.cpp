@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"

@@ -14,7 +14,7 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 

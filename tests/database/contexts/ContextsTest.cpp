@@ -19,7 +19,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "interpreter/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

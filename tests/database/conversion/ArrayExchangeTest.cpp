@@ -14,7 +14,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBArrayDataSource.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"

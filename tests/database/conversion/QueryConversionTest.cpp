@@ -26,7 +26,7 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "values/Conversions.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include <algorithm>
 #include <tuple>
 

@@ -11,7 +11,7 @@
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VLanguageErrors.h"
 #include "methods/VMethodInfo.h"
 #include "platform/core/VError.h"

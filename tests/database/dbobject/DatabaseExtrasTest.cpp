@@ -16,7 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"

@@ -26,7 +26,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VDBLanguageServices.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"

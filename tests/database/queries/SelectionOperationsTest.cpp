@@ -21,7 +21,7 @@
 #include "database/VDBSetRanges.h"
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VTime.h"

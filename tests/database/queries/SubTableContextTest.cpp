@@ -18,7 +18,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBSubTableContext.h"
 #include "database/VDBTableContextQueries.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VDBLanguageServices.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VValues.h"

@@ -11,11 +11,11 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
 namespace {

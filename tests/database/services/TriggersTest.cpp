@@ -15,7 +15,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/services/VB8ZTriggerManager.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "platform/engine/DB8ZTriggers.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"

@@ -16,7 +16,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBSetRanges.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "values/Conversions.h"
 
 namespace ovak::enginetest {

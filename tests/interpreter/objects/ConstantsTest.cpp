@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZConstantsManager.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "values/Conversions.h"
 
 using interp_test::Harness;

@@ -12,7 +12,7 @@
 #include "InterpreterHarness.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "platform/mac/MacHandles.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VPictureValue.h"
 #include "plugins/V8ZPluginList.h"
 #include "values/LegacyForms.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VJSONBinary.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 
 using interp_test::Harness;

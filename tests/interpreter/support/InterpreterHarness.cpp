@@ -9,7 +9,7 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/V8ZConstantsManager.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "plugins/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"

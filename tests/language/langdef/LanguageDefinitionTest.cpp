@@ -8,7 +8,7 @@
 #include <set>
 
 #include "LanguageTestSupport.h"
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "values/Conversions.h"
 
 using namespace ovak;

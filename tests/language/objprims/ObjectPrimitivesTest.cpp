@@ -11,7 +11,7 @@
 #include "platform/core/VJSONFunctionContext.h"
 #include "tests/values/calling/LinkBuilder.h"
 #include "toolbox/VJSONIter.h"
-#include "toolbox/VLockers.h"
+#include "toolbox/tasks/VLockers.h"
 #include "values/JSONMapping.h"
 
 using namespace ovak;

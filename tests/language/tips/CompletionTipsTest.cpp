@@ -18,7 +18,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
-#include "interpreter/V8ZConstantsManager.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSmartConstants.h"
 #include "language/tips/VCompletionTips.h"

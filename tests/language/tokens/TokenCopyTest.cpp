@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "language/tokens/TokenCopy.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/VarDef.h"
+#include "values/context/VarDef.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VFile.h"

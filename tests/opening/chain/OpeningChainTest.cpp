@@ -43,7 +43,7 @@
 #include "app/project/V8ZProject.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "methods/VDatabaseMethods.h"
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "server/V8ZUserLockManager.h"
 #include "methods/VFileMethodRepository.h"

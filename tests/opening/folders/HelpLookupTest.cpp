@@ -9,7 +9,7 @@
 #include "FolderTestSupport.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "opening/folders/V8ZHelpLookup.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"
 
 using namespace ovak;

@@ -10,7 +10,7 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VError.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 
 using namespace ovak;
 using namespace folders_test;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VSQLErrors.h"

@@ -3,7 +3,7 @@
 // stamp, window positions, and the compiled-code stamps.
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"

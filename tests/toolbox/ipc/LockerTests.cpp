@@ -6,7 +6,7 @@
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "toolbox/VBagKey.h"
-#include "toolbox/VLockers.h"
+#include "toolbox/tasks/VLockers.h"
 
 namespace ovak {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
-#include "toolbox/VMessageCall.h"
+#include "toolbox/tasks/VMessageCall.h"
 
 namespace ovak {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
-#include "toolbox/VMessageCall.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VMessageCall.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 namespace {

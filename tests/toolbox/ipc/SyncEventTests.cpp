@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
-#include "toolbox/VSyncEvent.h"
+#include "toolbox/tasks/VSyncEvent.h"
 
 namespace ovak {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "values/ArrayElements.h"
 #include "values/CCRecord.h"
 #include "values/ChampVar.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "LinkBuilder.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"

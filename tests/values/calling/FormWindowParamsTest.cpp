@@ -12,7 +12,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/runtime/VDragContext.h"
 #include "forms/runtime/VFormContext.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDialog.h"
 #include "opening/windows/V8ZWindowManager.h"

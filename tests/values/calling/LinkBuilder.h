@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageServices.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "values/CellBytes.h"

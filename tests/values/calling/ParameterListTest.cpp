@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkBuilder.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"
 #include "platform/mac/MacHandles.h"

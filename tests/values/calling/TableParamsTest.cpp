@@ -10,7 +10,7 @@
 #include "database/VSortLines.h"
 #include "formeditor/VCurrentForm.h"
 #include "formeditor/VFormList.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "tests/database/support/EngineTestBase.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormParams.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"

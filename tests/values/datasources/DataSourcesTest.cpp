@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../calling/LinkBuilder.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VInterpreterLoop.h"

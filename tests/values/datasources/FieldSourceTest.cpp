@@ -10,7 +10,7 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "tests/database/support/EngineTestBase.h"
 #include "values/datasources/VDataSources.h"
 

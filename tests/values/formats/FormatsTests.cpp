@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/mac/MacHandles.h"

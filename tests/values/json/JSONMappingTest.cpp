@@ -8,8 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "interpreter/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONPicture.h"
 #include "platform/core/VPictureValue.h"

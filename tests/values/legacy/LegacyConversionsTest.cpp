@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"

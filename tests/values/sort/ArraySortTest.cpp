@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VDBLanguageContext.h"
+#include "values/context/VDBLanguageContext.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../support/ValueCall.h"
-#include "interpreter/V8ZMemberFunction.h"
+#include "language/definition/V8ZMemberFunction.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VStorageLocker.h"

@@ -14,7 +14,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"
-#include "interpreter/V8ZPointer.h"
+#include "values/context/V8ZPointer.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "values/calling/VStandardDialogs.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VCalcBlock.h"
+#include "values/context/VCalcBlock.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/core/VError.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/VError.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {

@@ -11,7 +11,7 @@
 #include "platform/gui/VColor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFont.h"
-#include "platform/mac/MacLegacyTypes.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 using ovak::VString;
 

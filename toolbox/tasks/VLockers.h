@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/core/VJSONValue.h"
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VStorageLocker.h"
 
 namespace ovak {

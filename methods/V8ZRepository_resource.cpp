@@ -1,7 +1,7 @@
 // The method repository of a binary database over its pseudo-resources:
 // code, database methods, editor preferences and window positions, and
 // the compiled-code stamps of the structure's extra properties.
-#include "database/resources/V8ZRepository_resource.h"
+#include "methods/V8ZRepository_resource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Conversions between the classic Mac OS value forms and the toolbox's, the
 // QuickDraw rectangle arithmetic (16-bit, wrapping), key messages from the
 // US keyboard layout and the legacy font-number table.
-#include "platform/mac/MacLegacyTypes.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // The POSIX parts of the synchronisation event and of the recursive mutex,
 // and the choice between a cooperative and a blocking wait.
-#include "toolbox/VSyncEvent.h"
+#include "toolbox/tasks/VSyncEvent.h"
 
 #include <sched.h>
 

@@ -1,7 +1,7 @@
 // Preference layers: construction, the modified flag, the change signal and
 // the XML preferences files of one layer (read whole, written atomically).
 // The typed accessors are templates in the header.
-#include "platform/core/VPreferences.h"
+#include "toolbox/tasks/VPreferences.h"
 
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

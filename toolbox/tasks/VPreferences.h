@@ -9,10 +9,10 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VValueBag.h"
-#include "platform/ipc/VCriticalSection.h"
+#include "platform/core/VCriticalSection.h"
 #include "toolbox/VBagKey.h"
 #include "toolbox/VRefPtr.h"
-#include "toolbox/VSignal.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""The order of the folders, and the includes that run against it.
+
+Every source folder sits on one floor; a file may include headers of its own
+floor and of the floors below it. An include that reaches a higher floor is
+an upward include. Pairs of floors that still carry one are listed in
+scripts/layers-allowed.txt: that list may only shrink.
+
+  scripts/layers.py check            fails on an upward include not allowed
+  scripts/layers.py report           every upward pair with its includes
+  scripts/layers.py check --root DIR checks another tree (used by its test)
+"""
+import os
+import re
+import sys
+
+# Floors from the bottom up. A unit is a folder prefix; the longest prefix
+# that matches a file's path names its unit ("dir/*": the files of dir
+# itself, without its subfolders). Units on one floor may include each other
+# only where SAME_FLOOR_ORDER puts one below the other.
+FLOORS = [
+    ["toolbox/*", "platform/core"],
+    ["platform/ipc"],
+    ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
+     "platform/graphics", "platform/text", "platform/network"],
+    ["toolbox/tasks"],
+    ["app/prefs", "app/project"],
+    ["values"],
+    ["language"],
+    ["interpreter"],
+    ["database"],
+    ["resources"],
+    ["methods"],
+    ["opening"],
+    ["Sources/CoreRuntime"],
+    ["compiler", "plugins", "security", "server", "forms", "listbox", "web",
+     "soap", "sql", "clientserver", "maintenance", "importexport",
+     "quickreport", "formeditor", "design", "areas", "pictures",
+     "conversion", "build", "selfcheck"],
+    ["app"],
+]
+
+# Within the platform floor: which layer may use which (lower first).
+SAME_FLOOR_ORDER = {
+    # The core and the toolbox templates it is built on are one layer.
+    "platform/core": {"toolbox/*"},
+    "toolbox/*": {"platform/core"},
+    # The platform layers above the task layer.
+    "platform/graphics": {"platform/mac"},
+    "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
+    "platform/text": {"platform/graphics"},
+    "platform/network": {"platform/xml"},
+    "app/project": {"app/prefs"},
+    "app/prefs": {"app/project"},
+    # Later subsystems among themselves: security and plug-ins stand under the
+    # forms and servers that call them.
+    "forms": {"security", "plugins", "compiler", "server"},
+    "formeditor": {"forms", "security", "plugins"},
+    "design": {"forms", "formeditor", "security", "plugins", "server"},
+    "server": {"security"},
+}
+
+SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
+                       "cmake", "scripts", "app_resources"}
+EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".y", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def unit_of(path):
+    best = None
+    for floor in FLOORS:
+        for unit in floor:
+            if unit.endswith("/*"):
+                folder = unit[:-2]
+                if os.path.dirname(path) == folder and len(unit) > len(best or ""):
+                    best = unit
+                continue
+            if path == unit or path.startswith(unit + "/"):
+                if best is None or len(unit) > len(best):
+                    best = unit
+    return best
+
+
+def floor_of(unit):
+    for i, floor in enumerate(FLOORS):
+        if unit in floor:
+            return i
+    return None
+
+
+def allowed(src, dst):
+    if src == dst:
+        return True
+    fs, fd = floor_of(src), floor_of(dst)
+    if fd < fs:
+        return True
+    if fd == fs:
+        return dst in SAME_FLOOR_ORDER.get(src, set())
+    return False
+
+
+def sources(root):
+    for top in sorted(os.listdir(root)):
+        if top in SOURCE_DIRS_SKIPPED or top.startswith("build"):
+            continue
+        full = os.path.join(root, top)
+        if not os.path.isdir(full):
+            continue
+        for dirpath, dirnames, filenames in os.walk(full):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if name.endswith(EXTENSIONS):
+                    yield os.path.relpath(os.path.join(dirpath, name), root)
+
+
+def resolve(root, including, target):
+    # Includes are written from the repository root; a few name a neighbour.
+    for candidate in (target, os.path.normpath(os.path.join(os.path.dirname(including), target))):
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def upward_includes(root):
+    """(source unit, target unit) -> list of 'file:line -> header'."""
+    pairs = {}
+    for path in sources(root):
+        src = unit_of(path)
+        if src is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for lineno, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                target = resolve(root, path, m.group(1))
+                if target is None:
+                    continue
+                dst = unit_of(target)
+                if dst is None or allowed(src, dst):
+                    continue
+                pairs.setdefault((src, dst), []).append(f"{path}:{lineno} -> {target}")
+    return pairs
+
+
+def read_allowed(root):
+    allowed_pairs = set()
+    name = os.path.join(root, "scripts", "layers-allowed.txt")
+    if os.path.exists(name):
+        with open(name) as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                if line:
+                    src, dst = [p.strip() for p in line.split("->")]
+                    allowed_pairs.add((src, dst))
+    return allowed_pairs
+
+
+def main(argv):
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    args = list(argv[1:])
+    if "--root" in args:
+        i = args.index("--root")
+        root = os.path.abspath(args[i + 1])
+        del args[i:i + 2]
+    verb = args[0] if args else "check"
+    pairs = upward_includes(root)
+    if verb == "report":
+        total = 0
+        for (src, dst), where in sorted(pairs.items()):
+            print(f"{src} -> {dst}: {len(where)}")
+            for w in where:
+                print(f"    {w}")
+            total += len(where)
+        print(f"{len(pairs)} upward pairs, {total} includes")
+        return 0
+    if verb == "check":
+        known = read_allowed(root)
+        bad = {k: v for k, v in pairs.items() if k not in known}
+        stale = sorted(known - set(pairs))
+        for (src, dst), where in sorted(bad.items()):
+            print(f"upward include {src} -> {dst} (the layers run the other way):")
+            for w in where:
+                print(f"    {w}")
+        for src, dst in stale:
+            print(f"scripts/layers-allowed.txt: {src} -> {dst} is gone: take its line out")
+        if bad or stale:
+            return 1
+        print(f"layers: {len(pairs)} upward pairs, all in the allow-list")
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
