@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "formeditor/VFormList.h"
-#include "formeditor/VIFFLayoutDocument.h"
+#include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTypes.h"

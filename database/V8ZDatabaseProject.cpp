@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "methods/V8ZRepository_resource.h"
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "interpreter/VLanguageErrors.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodPath.h"
@@ -23,7 +23,7 @@
 #include "platform/core/VFolder.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
-#include "server/V8ZUserLockManager.h"
+#include "database/V8ZUserLockManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {

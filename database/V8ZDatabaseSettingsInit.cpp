@@ -2,7 +2,7 @@
 // layer itself (components, the built-in dialogs): a project reads its
 // structure settings file, a binary database the settings resource of its
 // first container; and the empty user preferences made at opening.
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "opening/host/V8ZOpeningSettings.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {

@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"

@@ -8,7 +8,7 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "language/tokens/TokenFormat.h"
 #include "platform/engine/DB8Z.h"
 

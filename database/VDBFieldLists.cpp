@@ -12,7 +12,7 @@
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
 #include "database/dbdefinition.h"
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "toolbox/VRefPtr.h"
 
 using namespace ovak;

@@ -8,7 +8,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext_db8z.h"
-#include "formeditor/VCurrentForm.h"
+#include "database/VCurrentForm.h"
 
 using namespace ovak;
 

@@ -5,7 +5,7 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 

@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "language/streams/TokenStreams.h"
 #include "database/VDB8ZTableProxy.h"
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodInfo.h"
 #include "methods/VMethodPath.h"

@@ -59,7 +59,7 @@
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
-#include "server/V8ZUserLockManager.h"
+#include "database/V8ZUserLockManager.h"
 #include "toolbox/tasks/VLockers.h"
 
 namespace ovak {

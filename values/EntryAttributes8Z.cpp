@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
 
 namespace {

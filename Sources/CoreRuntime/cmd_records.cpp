@@ -21,7 +21,7 @@
 #include "database/VDBPackedRecord.h"
 #include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext.h"
-#include "formeditor/VCurrentForm.h"
+#include "database/VCurrentForm.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"

@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"

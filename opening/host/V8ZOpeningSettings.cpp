@@ -7,7 +7,7 @@
 
 #include <unzip.h>
 
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 
 namespace ovak {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "database/DB8ZBagKeys.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VError.h"

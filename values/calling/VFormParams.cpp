@@ -7,8 +7,8 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "formeditor/VCurrentForm.h"
-#include "formeditor/VFormList.h"
+#include "database/VCurrentForm.h"
+#include "database/VFormList.h"
 #include "values/context/VCalcBlock.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

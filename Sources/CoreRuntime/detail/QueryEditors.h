@@ -16,7 +16,7 @@
 
 #include "database/VDBQueryConversion.h"
 #include "database/VSortLines.h"
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"

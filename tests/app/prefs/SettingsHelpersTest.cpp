@@ -10,7 +10,7 @@
 #include "app/prefs/V8ZSettingsHelpers.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"

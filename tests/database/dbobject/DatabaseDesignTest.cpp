@@ -17,8 +17,8 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_component.h"
-#include "formeditor/VFormList.h"
-#include "formeditor/VIFFLayoutDocument.h"
+#include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
 #include "interpreter/VLanguageErrors.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodInfo.h"
@@ -30,7 +30,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VTypes.h"
 #include "resources/CPseudoResContainer.h"
-#include "server/V8ZUserLockManager.h"
+#include "database/V8ZUserLockManager.h"
 
 namespace ovak {
 namespace {

@@ -17,7 +17,7 @@
 #include "database/VDBFieldMenus.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "interpreter/V8ZScheduler.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"

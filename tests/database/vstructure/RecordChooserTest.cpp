@@ -8,7 +8,7 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VCollectionRecordChooser.h"
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {

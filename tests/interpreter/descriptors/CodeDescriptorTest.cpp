@@ -14,7 +14,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
-#include "formeditor/VFormList.h"
+#include "database/VFormList.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodInfo.h"

@@ -2,7 +2,7 @@
 // disposal that releases them, and the defaults test of delchecksatt.
 #include <gtest/gtest.h>
 
-#include "design/VTree.h"
+#include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
 #include "values/EntryAttributes8Z.h"
 

@@ -10,8 +10,8 @@
 #include "../support/DataFixture.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
-#include "formeditor/VCurrentForm.h"
-#include "formeditor/VFormList.h"
+#include "database/VCurrentForm.h"
+#include "database/VFormList.h"
 #include "security/VSecurityManager.h"
 
 namespace datatest {

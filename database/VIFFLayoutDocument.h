@@ -3,7 +3,7 @@
 // layout to save it again in the current format. The binary form model
 // installs the two operations; until it does, no binary form can be run or
 // converted, and the callers say so.
-// Header only: this folder has no library yet.
+// The database owns this seam: it asks, the form model answers.
 // Thread rule: the operations are installed once at start-up; each call
 // runs in the calling process.
 #pragma once

@@ -1,7 +1,7 @@
 // Moving the settings bag of a binary database to and from its "DBSt"
 // resource. Failures are quiet false results: the caller keeps its
 // previous settings.
-#include "app/prefs/VDBSettingsDelegate.h"
+#include "resources/VDBSettingsDelegate.h"
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"

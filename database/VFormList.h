@@ -1,5 +1,5 @@
 // The list of forms of a table, as the structure mirror holds it: owned by
-// the table proxy and deleted with it. The form-list subsystem fills in the
+// the table proxy and deleted with it. The form lists of the editors fill in the
 // real lists (JSON forms of a project, form resources of a binary database)
 // behind these operations; the neutral answers here mean "no form".
 #pragma once

@@ -1,4 +1,5 @@
-// The hierarchical list model of the design toolbox: a counted list of items
+// The hierarchical list model (choice lists, hierarchical lists, menus and
+// the structure lists of dialogs): a counted list of items
 // (text, item reference, optional sublist of children) that can be copied
 // deeply. Items also carry an identifier, an object, a font style and a bag
 // of custom data ("X", "Xl" and named longs), which the structure lists of

@@ -3,7 +3,7 @@
 // and lists, each named by a kind and an identifier. This is the lock table
 // of a stand-alone application, kept in memory per database; a served
 // database shares it with its clients through the server later.
-// Header only: this folder has no library yet.
+// Header only: the database owns the table; the server shares it later.
 // Thread rule: any process may acquire and release; the table takes its lock.
 #pragma once
 
