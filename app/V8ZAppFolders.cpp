@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "opening/folders/V8ZFolders.h"
+#include "app/project/V8ZProductFolders.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

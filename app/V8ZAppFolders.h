@@ -2,12 +2,13 @@
 // the bundle around it (bin/<exe>, Info.plist, Database, Resources,
 // Components, Extensions), the XDG folders of the user, and the per-version
 // user files that a new major version takes over from the newest earlier one.
-// The folders themselves come from the folder kinds of opening/folders; this
-// is the start-up's view of them.
+// The folders themselves are the product folders of app/project; this is
+// the start-up's view of them.
 #pragma once
 
 #include <cstdint>
 
+#include "app/project/V8ZProductFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
@@ -19,14 +20,6 @@ namespace ovak {
 constexpr uint32_t progvers = 0xF0011802;
 // 18 for 0xF0011802.
 int32_t GetMajorVersion(uint32_t inVersion = progvers);
-
-// Product folders of the user (XDG): the user's folder ($XDG_CONFIG_HOME/8Z,
-// else ~/.config/8Z), caches ($XDG_CACHE_HOME/8Z) and data ($XDG_DATA_HOME/8Z).
-enum EProductFolderKind : int32_t {
-    kProductFolder_User = 5,
-    kProductFolder_Cache = 6,
-    kProductFolder_Data = 7,
-};
 
 namespace V8ZAppFolders {
 

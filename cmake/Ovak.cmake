@@ -1,14 +1,47 @@
-# Helpers shared by every folder: a library is the .cpp files of its folder
-# (recursively), public headers are reached from the repository root
-# ("platform/core/VString.h"), and a test executable is the .cpp files of its
-# tests/ folder.
+# Helpers shared by every folder: a library is the .cpp files of its folders,
+# headers are written from the repository root ("platform/core/VString.h"),
+# and a test executable is the .cpp files of its tests/ folder.
+#
+# The folders run one way (the order is in the README). Each library reaches
+# headers through its own include root: a folder of the build tree that holds
+# links to the library's own folders only. A library sees its own root and
+# those of the libraries it depends on, all lower, so an include of a higher
+# folder's header does not compile. scripts/layers.py checks the same order
+# on the sources (it runs with the tests).
 
-# ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...] [DEPS <targets>...])
+# ovak_include_root(<target> <scope> DIRS <folders>... FILES_OF <folders>...)
+# Gives the target an include root of links to those folders (DIRS: the
+# whole folder; FILES_OF: the folder's own headers, without its subfolders).
+function(ovak_include_root target scope)
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(dir IN LISTS ARG_DIRS)
+    get_filename_component(parent ${root}/${dir} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+  endforeach()
+  foreach(dir IN LISTS ARG_FILES_OF)
+    file(MAKE_DIRECTORY ${root}/${dir})
+    file(GLOB headers LIST_DIRECTORIES false CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.hpp)
+    foreach(header IN LISTS headers)
+      get_filename_component(name ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${dir}/${name} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...]
+#              [DEPS <targets>...] [UP <targets>...])
 # DIRS: folders (from the repository root) whose sources, recursively, make
 # the library (default: this folder); FILES_OF: folders whose own files
-# only, without their subfolders, belong to it too.
+# only, without their subfolders, belong to it too. DEPS: the lower
+# libraries it uses. UP: higher libraries it still reaches (the pairs that
+# scripts/layers-allowed.txt lists); such a library sees the whole tree.
 function(ovak_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF;DEPS;UP" ${ARGN})
   if(NOT ARG_DIRS AND NOT ARG_FILES_OF)
     file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(ARG_DIRS ${here})
@@ -33,11 +66,29 @@ function(ovak_library target)
     set(srcs ${stub})
   endif()
   add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  ovak_include_root(${target} PUBLIC DIRS ${ARG_DIRS} FILES_OF ${ARG_FILES_OF})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  # The folders name each other (static-library cycles): the linker is given
-  # the cycle several times so that objects pulled in late still resolve.
-  set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
+  if(ARG_UP)
+    # Until its last upward include is gone the library sees the whole tree
+    # and links the higher libraries it calls after itself.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    foreach(up IN LISTS ARG_UP)
+      target_link_libraries(${target} INTERFACE $<LINK_ONLY:${up}>)
+    endforeach()
+    # Those calls make cycles of static libraries: the linker is given the
+    # cycle several times so that objects pulled in late still resolve.
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
+  endif()
+endfunction()
+
+# ovak_headers(<target> DIRS <folders>...)
+# A folder of headers only (the least interface of a subsystem not built
+# yet): a library without code, for the include root of its users.
+function(ovak_headers target)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  add_library(${target} INTERFACE)
+  ovak_include_root(${target} INTERFACE DIRS ${ARG_DIRS})
+  target_link_libraries(${target} INTERFACE ${ARG_DEPS})
 endfunction()
 
 # Test code is compiled for a quick build rather than for speed (the
@@ -89,6 +140,9 @@ function(ovak_tests target)
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # Tests stand outside the order: they reach their own support code and any
+  # header of the libraries they link from the repository root.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   ovak_test_compile_setup(${target})
   target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data" OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config bison
+  build-essential cmake ninja-build ccache pkg-config bison python3
   clang
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev

@@ -3,12 +3,15 @@
 
 Every source folder sits on one floor; a file may include headers of its own
 floor and of the floors below it. An include that reaches a higher floor is
-an upward include. Pairs of floors that still carry one are listed in
-scripts/layers-allowed.txt: that list may only shrink.
+an upward include. The upward includes that remain are listed, one
+"file -> header" a line under a comment naming their pair and the interface
+they go through, in scripts/layers-allowed.txt: that list may only shrink.
 
-  scripts/layers.py check            fails on an upward include not allowed
+  scripts/layers.py check            fails on an upward include not listed,
+                                     and on a listed one that is gone
   scripts/layers.py report           every upward pair with its includes
-  scripts/layers.py check --root DIR checks another tree (used by its test)
+  scripts/layers.py allowed          the list as it would be written today
+  scripts/layers.py ... --root DIR   the same for another tree
 """
 import os
 import re
@@ -32,8 +35,11 @@ FLOORS = [
     ["resources"],
     ["methods"],
     ["opening"],
+    # Users and groups stand under the commands that check them; the opening
+    # starts the security manager through its own seam.
+    ["security"],
     ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "security", "server", "forms", "listbox", "web",
+    ["compiler", "plugins", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
      "quickreport", "formeditor", "design", "areas", "pictures",
      "conversion", "build", "selfcheck"],
@@ -52,12 +58,11 @@ SAME_FLOOR_ORDER = {
     "platform/network": {"platform/xml"},
     "app/project": {"app/prefs"},
     "app/prefs": {"app/project"},
-    # Later subsystems among themselves: security and plug-ins stand under the
-    # forms and servers that call them.
-    "forms": {"security", "plugins", "compiler", "server"},
-    "formeditor": {"forms", "security", "plugins"},
-    "design": {"forms", "formeditor", "security", "plugins", "server"},
-    "server": {"security"},
+    # Later subsystems among themselves: plug-ins and the compiler stand
+    # under the forms, editors and servers that call them.
+    "forms": {"plugins", "compiler", "server"},
+    "formeditor": {"forms", "plugins"},
+    "design": {"forms", "formeditor", "plugins", "server"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
@@ -122,7 +127,7 @@ def resolve(root, including, target):
 
 
 def upward_includes(root):
-    """(source unit, target unit) -> list of 'file:line -> header'."""
+    """(source unit, target unit) -> list of (file, line, header)."""
     pairs = {}
     for path in sources(root):
         src = unit_of(path)
@@ -139,21 +144,22 @@ def upward_includes(root):
                 dst = unit_of(target)
                 if dst is None or allowed(src, dst):
                     continue
-                pairs.setdefault((src, dst), []).append(f"{path}:{lineno} -> {target}")
+                pairs.setdefault((src, dst), []).append((path, lineno, target))
     return pairs
 
 
 def read_allowed(root):
-    allowed_pairs = set()
+    """The listed includes, as (file, header)."""
+    listed = set()
     name = os.path.join(root, "scripts", "layers-allowed.txt")
     if os.path.exists(name):
         with open(name) as f:
             for line in f:
                 line = line.split("#", 1)[0].strip()
                 if line:
-                    src, dst = [p.strip() for p in line.split("->")]
-                    allowed_pairs.add((src, dst))
-    return allowed_pairs
+                    path, header = [p.strip() for p in line.split("->")]
+                    listed.add((path, header))
+    return listed
 
 
 def main(argv):
@@ -169,24 +175,34 @@ def main(argv):
         total = 0
         for (src, dst), where in sorted(pairs.items()):
             print(f"{src} -> {dst}: {len(where)}")
-            for w in where:
-                print(f"    {w}")
+            for path, lineno, header in where:
+                print(f"    {path}:{lineno} -> {header}")
             total += len(where)
         print(f"{len(pairs)} upward pairs, {total} includes")
         return 0
+    if verb == "allowed":
+        for (src, dst), where in sorted(pairs.items()):
+            print(f"# {src} -> {dst}")
+            for path, _, header in sorted(set(where)):
+                print(f"{path} -> {header}")
+        return 0
     if verb == "check":
-        known = read_allowed(root)
-        bad = {k: v for k, v in pairs.items() if k not in known}
-        stale = sorted(known - set(pairs))
-        for (src, dst), where in sorted(bad.items()):
-            print(f"upward include {src} -> {dst} (the layers run the other way):")
-            for w in where:
-                print(f"    {w}")
-        for src, dst in stale:
-            print(f"scripts/layers-allowed.txt: {src} -> {dst} is gone: take its line out")
+        listed = read_allowed(root)
+        found = {(path, header) for where in pairs.values() for path, _, header in where}
+        bad = 0
+        for (src, dst), where in sorted(pairs.items()):
+            new = [w for w in where if (w[0], w[2]) not in listed]
+            if new:
+                print(f"upward include {src} -> {dst} (the layers run the other way):")
+                for path, lineno, header in new:
+                    print(f"    {path}:{lineno} -> {header}")
+                bad += len(new)
+        stale = sorted(listed - found)
+        for path, header in stale:
+            print(f"scripts/layers-allowed.txt: {path} -> {header} is gone: take its line out")
         if bad or stale:
             return 1
-        print(f"layers: {len(pairs)} upward pairs, all in the allow-list")
+        print(f"layers: {len(pairs)} upward pairs left, each include of them listed")
         return 0
     print(__doc__)
     return 2

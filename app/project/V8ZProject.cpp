@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/V8ZAppFolders.h"
+#include "app/project/V8ZDatabaseMethodNames.h"
 #include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProductFolders.h"
 #include "app/project/VFileNameEncoding.h"
-#include "methods/VMethodPath.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VJSONImporter.h"
@@ -116,7 +116,7 @@ bool sv8zCopyResource(const VString& inResourceName, const VFilePath& inTarget, 
 {
     *outCopied = false;
     VFilePath resources;
-    if (!V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources))
+    if (!GetToolboxFolderPath(FourCC("RSRC"), resources))
         return true;
     VFile source(VFilePath(resources, inResourceName));
     if (!source.Exists())
@@ -468,7 +468,7 @@ VFolder* V8ZProject::RetainUserPreferencesFolder(CheckFileAccessibilityMode inMo
     VFolder* folder = nullptr;
     if (fPacked) {
         VRefPtr<VFolder> user =
-            AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, inMode != eCheckExists));
+            AdoptRef(RetainProductSystemFolder(kProductFolder_User, inMode != eCheckExists));
         if (!user)
             return nullptr;
         folder = new VFolder(*user, fName);
@@ -715,7 +715,7 @@ VFile* V8ZProject::RetainFileFromProjectMethodName(const VString& inName, CheckF
 VFile* V8ZProject::RetainFileFromDatabaseMethodIndex(int32_t inIndex, CheckFileAccessibilityMode inMode) const
 {
     VString pathName;
-    if (!VMethodPath::GetDatabaseMethodPathName(inIndex, pathName))
+    if (!GetDatabaseMethodName(inIndex, pathName))
         return nullptr;
     VRefPtr<VFolder> folder = AdoptRef(RetainDatabaseMethodsFolder(eCheckNone));
     pathName.AppendUniChar('.');

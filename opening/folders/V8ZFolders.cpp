@@ -23,22 +23,9 @@
 
 namespace ovak {
 
-using folders_detail::CheckFolder;
 using folders_detail::NewSubFolder;
 
 namespace {
-
-std::mutex& sExeMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-VFilePath& sExeOverride()
-{
-    static VFilePath p;
-    return p;
-}
 
 std::atomic<const St8ZFolderDatabase*> sApplicationDatabase{nullptr};
 
@@ -49,22 +36,12 @@ VString folders_Format(const char* inPattern, int32_t inNumber)
     return VString(buffer);
 }
 
-VString folders_FromEnv(const char* inName)
-{
-    const char* v = std::getenv(inName);
-    if (v == nullptr || *v != '/')   // XDG: relative values are ignored
-        return VString();
-    VString s;
-    s.FromUTF8(v, VSize(std::strlen(v)));
-    return s;
-}
-
 VFolder* folders_Toolbox(OsType inSelector, bool inCreate)
 {
     VFilePath path;
     if (!GetToolboxFolderPath(inSelector, path))
         return nullptr;
-    return CheckFolder(new VFolder(path), inCreate);
+    return RetainCheckedFolder(new VFolder(path), inCreate);
 }
 
 VFolder* folders_Sub(VFolder* inAdoptedParent, const char* inName)
@@ -332,7 +309,7 @@ void Set8ZApplicationFolderDatabase(const St8ZFolderDatabase* inDatabase)
 
 VFolder* Retain8ZFolder(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDatabase* inDatabase)
 {
-    return CheckFolder(folders_Compute(inKind, inCreate, inDatabase), inCreate);
+    return RetainCheckedFolder(folders_Compute(inKind, inCreate, inDatabase), inCreate);
 }
 
 void Get8ZFolderPath(const St8ZFolderDatabase* inDatabase, VString& outPath, Kind8ZFolder inKind, bool inCreate,
@@ -415,142 +392,6 @@ VFilePath GetDataSettingsPath(const VFilePath& inDataFilePath, const St8ZFolderD
         return VFilePath();
     folder.ToSubFolder(VString("Settings"));
     return folder;
-}
-
-void MakeApplicationPath(VString& outPath)
-{
-    outPath.Clear();
-    VFilePath bundle;
-    if (!GetToolboxFolderPath(FourCC("BNDL"), bundle))
-        return;
-    outPath = bundle.GetPath();
-    if (outPath.GetLength() > 1 && outPath[outPath.GetLength() - 1] == '/')
-        outPath.Truncate(outPath.GetLength() - 1);
-}
-
-VFolder* RetainProductSystemFolder(int32_t inKind, bool inCreate)
-{
-    const char* variable = nullptr;
-    const char* fallback = nullptr;
-    switch (inKind) {
-        case 5: variable = "XDG_CONFIG_HOME"; fallback = ".config/"; break;
-        case 6: case 11: variable = "XDG_CACHE_HOME"; fallback = ".cache/"; break;
-        case 4: case 7: variable = "XDG_DATA_HOME"; fallback = ".local/share/"; break;
-        default: return nullptr;
-    }
-    VString base = folders_FromEnv(variable);
-    VFilePath path;
-    if (!base.IsEmpty()) {
-        path.FromPosix(base);
-        path.ToFolder();
-    } else {
-        VString home = folders_FromEnv("HOME");
-        if (home.IsEmpty())
-            return nullptr;
-        path.FromPosix(home);
-        path.ToFolder();
-        path = VFilePath(path, VString(fallback));
-    }
-    path.ToSubFolder(VString("8Z"));
-    return CheckFolder(new VFolder(path), inCreate);
-}
-
-VFolder* RetainSystemFolder(int32_t inKind, bool inCreate)
-{
-    if (inKind != 7)
-        return nullptr;
-    VString dirs;
-    const char* v = std::getenv("XDG_DATA_DIRS");
-    if (v != nullptr)
-        dirs.FromUTF8(v, VSize(std::strlen(v)));
-    std::vector<VString> parts;
-    dirs.GetSubStrings(':', parts, false);
-    VString first = (!parts.empty() && !parts[0].IsEmpty() && parts[0][0] == '/') ? parts[0] : VString("/usr/local/share");
-    VFilePath path(first);
-    path.ToFolder();
-    return CheckFolder(new VFolder(path), inCreate);
-}
-
-bool GetExecutablePath(VFilePath& outPath)
-{
-    {
-        std::lock_guard<std::mutex> lock(sExeMutex());
-        if (sExeOverride().IsValid()) {
-            outPath = sExeOverride();
-            return true;
-        }
-    }
-    char buffer[PATH_MAX + 1];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (n <= 0)
-        return false;
-    VString text;
-    text.FromUTF8(buffer, VSize(n));
-    outPath.FromPosix(text);
-    return outPath.IsFile();
-}
-
-void SetExecutablePathForTesting(const VFilePath& inPath)
-{
-    std::lock_guard<std::mutex> lock(sExeMutex());
-    sExeOverride() = inPath;
-}
-
-bool GetToolboxFolderPath(OsType inSelector, VFilePath& outFolder)
-{
-    VFilePath exe;
-    if (!GetExecutablePath(exe))
-        return false;
-    VFilePath bin;
-    if (!exe.GetParent(bin))
-        return false;
-    if (inSelector == FourCC("EXEC")) {
-        outFolder = bin;
-        return true;
-    }
-    VFilePath contents;
-    if (!bin.GetParent(contents))
-        return false;
-    outFolder = contents;
-    switch (inSelector) {
-        case FourCC("BNDL"): case FourCC("PLST"): return true;
-        case FourCC("RSRC"): outFolder.ToSubFolder(VString("Resources")); return true;
-        case FourCC("NCMP"): outFolder.ToSubFolder(VString("Components")); return true;
-        case FourCC("8ZEX"): outFolder.ToSubFolder(VString("Extensions")); return true;
-        case FourCC("8ZDB"): outFolder.ToSubFolder(VString("Database")); return true;
-        case FourCC("DTDs"): outFolder.ToSubFolder(VString("Resources")).ToSubFolder(VString("DTD")); return true;
-        case FourCC("XSDs"): outFolder.ToSubFolder(VString("Resources")).ToSubFolder(VString("XSD")); return true;
-        case FourCC("XSLs"): outFolder.ToSubFolder(VString("Resources")).ToSubFolder(VString("XSL")); return true;
-        default: return false;
-    }
-}
-
-int32_t Get8ZMajorVersion(uint32_t inVersion)
-{
-    const uint32_t bcd = (inVersion >> 8) & 0xFF;   // 0x18 for 0xF0011802
-    return int32_t((bcd >> 4) * 10 + (bcd & 0x0F));
-}
-
-VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
-{
-    for (int32_t v = Get8ZMajorVersion() - 1; v >= inLowest; --v) {
-        auto* file = new VFile(inFolder, folders_Format(inPattern, v));
-        if (file->Exists())
-            return file;
-        file->Release();
-    }
-    return nullptr;
-}
-
-VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
-{
-    for (int32_t v = Get8ZMajorVersion() - 1; v >= inLowest; --v) {
-        auto* folder = new VFolder(inFolder, folders_Format(inPattern, v));
-        if (folder->Exists())
-            return folder;
-        folder->Release();
-    }
-    return nullptr;
 }
 
 }  // namespace ovak

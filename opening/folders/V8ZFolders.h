@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
@@ -128,35 +129,6 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
 // The settings folders beside the structure (package) and the data file.
 VFilePath GetStructureSettingsPath(const St8ZFolderDatabase* inDatabase);
 VFilePath GetDataSettingsPath(const VFilePath& inDataFilePath, const St8ZFolderDatabase* inDatabase);
-
-// The path of the folder two levels above the executable's folder (the
-// application bundle), without trailing separator.
-void MakeApplicationPath(VString& outPath);
-
-// Product folders of the user (XDG): 5 the per-user folder
-// ($XDG_CONFIG_HOME/8Z), 4 and 7 data ($XDG_DATA_HOME/8Z), 6 and 11 caches
-// ($XDG_CACHE_HOME/8Z); null for another number or without home.
-VFolder* RetainProductSystemFolder(int32_t inKind, bool inCreate);
-// System folder 7: the first folder of $XDG_DATA_DIRS (/usr/local/share by
-// default), shared by every user.
-VFolder* RetainSystemFolder(int32_t inKind, bool inCreate);
-// Folders of the toolbox by selector: 'EXEC' the executable's folder,
-// 'BNDL' the bundle (its contents folder), 'PLST' the contents folder,
-// 'RSRC' Resources, 'NCMP' Components, '8ZEX' Extensions, '8ZDB' Database,
-// 'DTDs' / 'XSDs' / 'XSLs' the DTD, XSD and XSL folders of Resources.
-bool GetToolboxFolderPath(OsType inSelector, VFilePath& outFolder);
-
-// The running executable (links resolved), or the override of tests.
-bool GetExecutablePath(VFilePath& outPath);
-void SetExecutablePathForTesting(const VFilePath& inPath);
-
-// The system's version word; the second byte is the major version in BCD.
-constexpr uint32_t k8ZProgramVersion = 0xF0011802;
-int32_t Get8ZMajorVersion(uint32_t inVersion = k8ZProgramVersion);
-// The newest item of the folder named by the pattern ("%d" the version)
-// from the current major version minus one down to inLowest.
-VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
-VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
 
 // Prepares the local cache folder of a remote client: 0, -1 (no root, or a
 // named cache folder) or the error of a creation or clearing.

@@ -166,7 +166,7 @@ VFolder* Retain8ZLogFolder(const VFile* inStructureFile, const VFile* inDataFile
         return nullptr;
     VFilePath folder(path);
     folder.ToFolder();
-    return folders_detail::CheckFolder(new VFolder(folder), inCreate);
+    return RetainCheckedFolder(new VFolder(folder), inCreate);
 }
 
 VFolder* Retain8ZLogFolder(int32_t inKind, const VFile* inStructureFile, const VFile* inDataFile, bool inStandAlone,

@@ -10,21 +10,6 @@ VFolder* NewSubFolder(const VFolder* inParent, const VString& inName)
     return new VFolder(*inParent, inName);
 }
 
-VFolder* CheckFolder(VFolder* inFolder, bool inCreate)
-{
-    if (inFolder == nullptr)
-        return nullptr;
-    if (inFolder->Exists())
-        return inFolder;
-    if (inCreate) {
-        StSilentErrors silent;
-        if (inFolder->CreateRecursive() == VE_OK && inFolder->Exists())
-            return inFolder;
-    }
-    inFolder->Release();
-    return nullptr;
-}
-
 int64_t ModificationMillis(const VFile& inFile)
 {
     VFileTimes times;

@@ -1,5 +1,5 @@
-// Helpers shared by the folder and log files: sub-folders, checked folders
-// (created or not), silent error sections and file times.
+// Helpers shared by the folder and log files: sub-folders, silent error
+// sections and file times (checked folders are the product folders' own).
 #pragma once
 
 #include "platform/core/VError.h"
@@ -21,9 +21,6 @@ public:
 // A new folder object for the sub-folder (links are followed on disk, so a
 // link of that name stands for its target, as aliases do).
 VFolder* NewSubFolder(const VFolder* inParent, const VString& inName);
-// Applies the create rule: the folder when it exists, or when inCreate and
-// it could be created; otherwise released and null.
-VFolder* CheckFolder(VFolder* inFolder, bool inCreate);
 // Modification time in milliseconds since 1970; 0 when unknown.
 int64_t ModificationMillis(const VFile& inFile);
 
