@@ -23,7 +23,6 @@ std::atomic<bool> inusermode{false};
 std::atomic<bool> enback{false};
 std::atomic<bool> askquit{false};
 std::atomic<bool> fermepourquit{false};
-std::atomic<bool> escape{false};
 std::atomic<bool> dejacallexitproc{false};
 std::atomic<int32_t> structprocess{-1};
 

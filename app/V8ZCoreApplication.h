@@ -27,7 +27,6 @@ extern std::atomic<bool> inusermode;
 extern std::atomic<bool> enback;
 extern std::atomic<bool> askquit;
 extern std::atomic<bool> fermepourquit;
-extern std::atomic<bool> escape;
 extern std::atomic<bool> dejacallexitproc;
 extern std::atomic<int32_t> structprocess;
 

@@ -10,6 +10,7 @@ namespace ovak {
 
 std::atomic<bool> quitglobal{false};
 std::atomic<bool> quit{false};
+std::atomic<bool> escape{false};
 std::atomic<bool> peutquit{false};
 std::atomic<bool> okkillpremieretache{false};
 std::atomic<bool> instartup{false};

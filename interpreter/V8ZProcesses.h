@@ -20,6 +20,8 @@ extern std::atomic<bool> quit;
 extern std::atomic<bool> peutquit;
 extern std::atomic<bool> okkillpremieretache;
 extern std::atomic<bool> instartup;
+// The last dialog or editor was cancelled (a quit cancels too).
+extern std::atomic<bool> escape;
 
 // Creates and starts a cooperative process running inBody(process,
 // inParams); 0 stack size means the default. Builds the task manager and

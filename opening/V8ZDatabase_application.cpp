@@ -59,6 +59,7 @@
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VPrefRecords.h"
 #include "database/V8ZUserLockManager.h"
 #include "toolbox/tasks/VLockers.h"
 
@@ -657,6 +658,10 @@ void SetHostDatabase(V8ZDatabase_application* inDatabase)
     gDatabase_application = inDatabase;
     if (old != nullptr)
         old->Release();
+    // Preference writes on the resource chain stop while the host is cut off
+    // from its server.
+    SetPrefChainWritesRefused(
+        [] { return gDatabase_application != nullptr && gDatabase_application->IsCutOffFromServer(); });
 }
 
 namespace opening_detail {

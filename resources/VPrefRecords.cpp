@@ -3,9 +3,9 @@
 // a read never leaves a resource handle loaded behind it.
 #include "resources/VPrefRecords.h"
 
+#include <atomic>
 #include <cstring>
 
-#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr int16_t pr_kNoStore = -1;
 constexpr int16_t pr_kNotFound = -2;
 constexpr int16_t pr_kTooShort = -3;
+
+std::atomic<bool (*)()> sChainWritesRefused{nullptr};
 
 }  // namespace
 
@@ -56,12 +58,15 @@ int16_t GetPrefData(uint32_t inType, int16_t inID, void* outBuffer, int32_t inLe
     return GetPrefData(home, inType, inID, outBuffer, inLength);
 }
 
+void SetPrefChainWritesRefused(bool (*inRefused)()) { sChainWritesRefused.store(inRefused); }
+
 int16_t SetPrefData(uint32_t inType, int16_t inID, const void* inBytes, int32_t inLength)
 {
     if (g_resManager == nullptr || g_resManager->GetFirstFile() == nullptr)
         return pr_kNoStore;
     // A database cut off from its server writes nothing.
-    if (gDatabase_application != nullptr && gDatabase_application->IsCutOffFromServer())
+    bool (*refused)() = sChainWritesRefused.load();
+    if (refused != nullptr && refused())
         return pr_kNoStore;
     return SetPrefData(g_resManager->GetFirstFile(), inType, inID, inBytes, inLength);
 }

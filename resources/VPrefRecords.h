@@ -23,6 +23,10 @@ class CPseudoResContainer;
 // read, the chain's first store for a write); -1 without a chain or a store.
 [[nodiscard]] int16_t GetPrefData(uint32_t inType, int16_t inID, void* outBuffer, int32_t inLength);
 [[nodiscard]] int16_t SetPrefData(uint32_t inType, int16_t inID, const void* inBytes, int32_t inLength);
+// While the check answers true (the open database is cut off from its
+// server) writes on the chain store nothing and answer -1. The opening
+// installs it with the host database; null: writes always go through.
+void SetPrefChainWritesRefused(bool (*inRefused)());
 
 // A 4-byte preference of the chain, or the default when it cannot be read.
 int32_t GetPrefLong(uint32_t inType, int16_t inID, int32_t inDefault);

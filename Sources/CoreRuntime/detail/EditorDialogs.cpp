@@ -10,13 +10,13 @@
 #include <new>
 
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
-#include "app/V8ZCoreApplication.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBFieldLists.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VQueryLines.h"
 #include "database/dbdefinition.h"
+#include "interpreter/V8ZProcesses.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"

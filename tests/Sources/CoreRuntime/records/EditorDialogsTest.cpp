@@ -16,6 +16,7 @@
 #include "../support/DataFixture.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/V8ZCoreApplication.h"
+#include "interpreter/V8ZProcesses.h"
 #include "database/VQueryLines.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
