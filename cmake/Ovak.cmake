@@ -77,7 +77,7 @@ function(ovak_library target)
     endforeach()
     # Those calls make cycles of static libraries: the linker is given the
     # cycle several times so that objects pulled in late still resolve.
-    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 10)
   endif()
 endfunction()
 

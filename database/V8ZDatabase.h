@@ -43,7 +43,7 @@ class VFilePath;
 class VFile;
 class VFolder;
 class V8ZProject;
-class V8ZRepository;
+class VDBMethodRepository;
 class VMethodList;
 class V8ZUserLockManager;
 class VJSONObject;
@@ -138,6 +138,11 @@ public:
         return false;
     }
     virtual V8ZLocalizationManager* GetLocalizationManager() const { return nullptr; }
+    // The localized strings of the database's localization manager: a
+    // string of a numbered list, and a string by key; false when the
+    // database has no manager (here) or the manager has no such string.
+    virtual bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const { return false; }
+    virtual bool LocalizeStringWithKey(const VString& inKey, VString& outText) const { return false; }
     // The loaded component databases, in load order (not retained).
     virtual void GetComponents(std::vector<V8ZDatabase*>& outComponents) const;
 
@@ -274,14 +279,10 @@ public:
     bool WithJSONDate() const;
     // "unicode_mode" (true without settings).
     bool WithUnicodeLanguageAtNextRelaunch() const;
-    // "unicode_mode" as it was when the settings were made (_Init_Settings).
+    // "unicode_mode" as it was when the settings were made
+    // (InitDatabaseSettings of the opening), and its caching then.
     bool WithUnicodeLanguage() const { return fUnicodeMode; }
-    // Makes the settings when the database has none yet
-    // (V8ZDatabaseSettingsInit.cpp): a project's from its structure settings
-    // file, a binary database's from the settings resource of its first
-    // container (defaults when it cannot be read); then caches
-    // "unicode_mode". True when settings exist.
-    [[nodiscard]] bool _Init_Settings(bool inForOpening);
+    void _CacheUnicodeMode() { fUnicodeMode = WithUnicodeLanguageAtNextRelaunch(); }
     // The user's preferences of this database: an empty layer made at
     // opening and filled by the opening chain.
     [[nodiscard]] bool _Init_UserPrefs();
@@ -346,10 +347,11 @@ public:
     [[nodiscard]] bool _Init_Project(const VFile* inFile);
     V8ZProject* GetProject() const { return fProject; }
     V8ZProject* RetainProject() const;
-    // The project kind over the project, the resource kind otherwise;
-    // false when no repository could be made.
-    [[nodiscard]] bool _Init_Repository(bool inCompiledMode);
-    V8ZRepository* GetRepository() const { return fRepository; }
+    // The repository of the database's methods (the method layer makes it
+    // at opening: InitDatabaseRepository); null until then.
+    VDBMethodRepository* GetRepository() const { return fRepository; }
+    // Retains the repository and releases the previous one.
+    void SetRepository(VDBMethodRepository* inRepository);
     // Takes ownership of the list and deletes the previous one (nothing
     // happens for the list already held); a project repository edits
     // through it.
@@ -381,13 +383,6 @@ public:
     VFolder* RetainResourcesFolder() const;
     // The structure file (not retained); null here.
     virtual VFile* GetStructureFile() const { return nullptr; }
-    // Loads the application's common strings ("Common<language>.xlf" of
-    // each of its language folders) into a manager: the folders of the
-    // dialect, else of the language detected from this database's
-    // resources (for the automatic dialect -2 or when the dialect has no
-    // folder), else of US English. Nothing when there is no application
-    // resources folder or no folder serves any of them.
-    void _LoadCommonLocalizationFile(V8ZLocalizationManager* ioManager, uint32_t inDialect) const;
     // The file that remembers a user's window geometry of a form, in the
     // window bounds folder (a subfolder named after the database for a
     // component): "[tableForm]<table>/<form>.json" or "[projectForm]/<form>.json",
@@ -417,7 +412,7 @@ private:
     bool fUnicodeMode = true;
     VPreferences* fUserPrefs = nullptr;   // one reference
     V8ZProject* fProject = nullptr;          // one reference
-    V8ZRepository* fRepository = nullptr;    // one reference
+    VDBMethodRepository* fRepository = nullptr;    // one reference
     VMethodList* fMethodList = nullptr;      // owned
     VFormList* fProjectFormList = nullptr;   // owned
     mutable V8ZUserLockManager* fLockManager = nullptr;   // one reference, made on first use

@@ -9,13 +9,11 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "methods/V8ZRepository_resource.h"
+#include "database/VDBMethodRepository.h"
 #include "database/VFormList.h"
 #include "interpreter/VLanguageErrors.h"
-#include "methods/V8ZRepository.h"
-#include "methods/VMethodPath.h"
-#include "methods/VMethodList.h"
-#include "methods/VMethodList_json.h"
+#include "app/project/VMethodPath.h"
+#include "database/VMethodList.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
@@ -38,8 +36,8 @@ bool dbproj_IsProjectFile(const VFile& inFile)
 void V8ZDatabase::_ReleaseProject()
 {
     // The repository edits through the catalogue: it forgets it first.
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(fRepository))
-        files->SetMethodList(nullptr);
+    if (fRepository != nullptr)
+        fRepository->AttachMethodList(nullptr);
     delete fMethodList;
     fMethodList = nullptr;
     delete fProjectFormList;
@@ -76,28 +74,27 @@ bool V8ZDatabase::_Init_Project(const VFile* inFile)
 
 V8ZProject* V8ZDatabase::RetainProject() const { return RetainRefCountable(fProject); }
 
-bool V8ZDatabase::_Init_Repository(bool inCompiledMode)
+void V8ZDatabase::SetRepository(VDBMethodRepository* inRepository)
 {
-    if (fRepository == nullptr) {
-        if (fProject != nullptr)
-            fRepository = V8ZRepository_file::Create(this, fProject, inCompiledMode);
-        else
-            fRepository = V8ZRepository_resource::Create(this, inCompiledMode);
-    }
-    return fRepository != nullptr;
+    if (inRepository == fRepository)
+        return;
+    if (inRepository != nullptr)
+        inRepository->Retain();
+    if (fRepository != nullptr)
+        fRepository->Release();
+    fRepository = inRepository;
 }
 
 void V8ZDatabase::SetProjectMethodList(VMethodList* inList)
 {
     if (inList == fMethodList)
         return;
-    auto* files = dynamic_cast<V8ZRepository_file*>(fRepository);
-    if (files != nullptr)
-        files->SetMethodList(nullptr);
+    if (fRepository != nullptr)
+        fRepository->AttachMethodList(nullptr);
     delete fMethodList;
     fMethodList = inList;
-    if (files != nullptr)
-        files->SetMethodList(dynamic_cast<VMethodList_json*>(inList));
+    if (fRepository != nullptr)
+        fRepository->AttachMethodList(inList);
 }
 
 void V8ZDatabase::SetProjectFormList(VFormList* inList)
@@ -125,20 +122,16 @@ int32_t V8ZDatabase::GetMethodIDFromName(const VString& inName) const
 
 int32_t V8ZDatabase::GetDatabaseMethodID(short inKind) const
 {
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
-        return files->GetDatabaseMethodID(inKind);
-    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
-        return resources->GetDatabaseMethodID(inKind);
-    return 0;
+    VDBMethodRepository* repository = GetRepository();
+    return repository != nullptr ? repository->GetDatabaseMethodIDOfIndex(inKind) : 0;
 }
 
 int32_t V8ZDatabase::GetTriggerMethodID(VDB8ZTableProxy* inTable) const
 {
     if (inTable == nullptr)
         return 0;
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
-        return files->GetTriggerMethodID(inTable->GetTableNo());
-    return 0;
+    VDBMethodRepository* repository = GetRepository();
+    return repository != nullptr ? repository->GetTriggerMethodIDOfTable(inTable->GetTableNo()) : 0;
 }
 
 V8ZUserLockManager* V8ZDatabase::GetUserLockManager() const
@@ -177,11 +170,7 @@ bool V8ZDatabase::DeleteProjectMethod(int32_t inID)
         return false;
     // The code goes first: a method whose file cannot be deleted stays in
     // the list rather than coming back unlisted at the next opening.
-    int16_t err = 0;
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository()))
-        err = files->DeleteMethod(inID);
-    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
-        err = resources->DeleteMethod(inID);
+    const int16_t err = GetRepository() != nullptr ? GetRepository()->DeleteMethodCode(inID) : 0;
     if (err != 0)
         return false;
     return list->Remove(inID, lock.Get());
@@ -194,11 +183,13 @@ bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)
     if (forms == nullptr || inID == 0 || !forms->GetFormNameFromID(inID, name))
         return false;
     const int16_t table = inTable != nullptr ? inTable->GetTableNo() : 0;
-    auto* files = dynamic_cast<V8ZRepository_file*>(GetRepository());
+    VDBMethodRepository* files = GetRepository();
+    if (files != nullptr && !files->KeepsForms())
+        files = nullptr;
     std::vector<V8ZLockedObject> objects{{"form", inID}};
     if (files != nullptr) {
         std::vector<int32_t> methods;
-        files->GetFormDependencies(table, name, false, methods);
+        files->GetFormMethodIDs(table, name, methods);
         for (int32_t id : methods)
             objects.push_back({"method", id});
     }
@@ -222,7 +213,7 @@ bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)
         vThrowError(VE_UNIMPLEMENTED);
         return false;
     }
-    const int16_t err = files->DeleteForm(table, name, false);
+    const int16_t err = files->DeleteFormFiles(table, name);
     if (err != 0) {
         RaiseLanguageError(err);
         return false;

@@ -11,7 +11,6 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "values/VTree.h"
-#include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "values/ChampVar.h"
@@ -96,9 +95,8 @@ bool ChooseRecordInSelection(CDB8ZBaseContext* inContext, CDB8ZSelection* inSele
     dialog.vNbRecords = VString(std::to_string(count).c_str());
     if (count > dbrc_detail::kMaxListedRecords) {
         V8ZDatabase* host = db_GetHostDatabase();
-        V8ZLocalizationManager* strings = host != nullptr ? host->GetLocalizationManager() : nullptr;
         dialog.fTruncated = true;
-        if (strings == nullptr || !strings->LocalizeStrSharpCode(852, 51, dialog.vWarning))
+        if (host == nullptr || !host->LocalizeStrSharpCode(852, 51, dialog.vWarning))
             dialog.vWarning.Clear();
     }
     dialog.tRecords = tree.Get();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"

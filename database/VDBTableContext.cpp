@@ -7,7 +7,6 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBRecord_db8z.h"
-#include "database/VDBTableContext_db8z.h"
 #include "database/VCurrentForm.h"
 
 using namespace ovak;
@@ -54,9 +53,7 @@ void VDBTableContext::Reinit()
     PopAllRecords();
     NullifyCurrentRecord();
     ReduceCurrentSelection(0);
-    // A later request starts with a new user set.
-    if (auto* table = dynamic_cast<VDBTableContext_db8z_Table*>(this))
-        table->_ReleaseUserSet();
+    ReleaseRequestState();
 }
 
 bool VDBTableContext::BeforeSelection() const

@@ -363,8 +363,11 @@ public:
     bool IsCurrentRecordLoaded() const;
     bool IsCurrentRecordNew() const;
     // Back to the state of a new request: records popped and unloaded,
-    // selection emptied.
+    // selection emptied, then ReleaseRequestState.
     void Reinit();
+    // What a context keeps for one request only, dropped at the end of
+    // Reinit (a table's user set); nothing here.
+    virtual void ReleaseRequestState() {}
 
     // Navigation in the current selection, built on the virtual operations.
     bool BeforeSelection() const;

@@ -188,6 +188,8 @@ public:
     // on first use when inCreate; dropped by Reinit.
     VNamedSet* GetUserSet(bool inCreate);
     void _ReleaseUserSet();
+    // A later request starts with a new user set.
+    void ReleaseRequestState() override { _ReleaseUserSet(); }
     // Also drops the user set.
     void ReleaseDependencies() override;
 

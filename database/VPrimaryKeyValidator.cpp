@@ -9,7 +9,6 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/detail/DBErrorScope.h"
-#include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
@@ -145,8 +144,7 @@ bool VPrimaryKeyValidator::GetDialogRows(bool inCompiledOnlyDatabase, std::vecto
             if (const char* key = dbpk_MessageKey(row.fState)) {
                 row.fMessage = VString(key);
                 VString localized;
-                const V8ZLocalizationManager* strings = fDatabase->GetLocalizationManager();
-                if (strings != nullptr && strings->LocalizeStringWithKey(row.fMessage, localized))
+                if (fDatabase->LocalizeStringWithKey(row.fMessage, localized))
                     row.fMessage = localized;
             }
             if (row.fState == DB8Z_PK_Missing)

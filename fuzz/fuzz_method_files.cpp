@@ -11,7 +11,7 @@
 
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "platform/mac/MacHandles.h"
 
 using namespace ovak;

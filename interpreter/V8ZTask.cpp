@@ -8,7 +8,7 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;

@@ -14,8 +14,8 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VLanguageErrors.h"
-#include "methods/VMethodInfo.h"
-#include "methods/VMethodPath.h"
+#include "database/VMethodInfo.h"
+#include "app/project/VMethodPath.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 

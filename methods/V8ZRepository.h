@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/VDBMethodRepository.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -35,7 +36,7 @@ struct V8ZMethodWindowRect {
     int32_t fHeight = 0;
 };
 
-class V8ZRepository : public VObject, public IRefCountable {
+class V8ZRepository : public VDBMethodRepository {
 public:
     V8ZRepository(V8ZDatabase* inDatabase, const VFilePath& inProjectFolder);
     ~V8ZRepository() override;
@@ -73,6 +74,22 @@ public:
     int32_t GetDatabaseMethodID(int32_t inIndex);
     bool IsDatabaseMethodDefined(int32_t inIndex) { return GetDatabaseMethodID(inIndex) != 0; }
     int32_t GetTriggerMethodID(int16_t inTable);
+
+    // What the database object asks of its repository.
+    int32_t GetDatabaseMethodIDOfIndex(int16_t inIndex) override { return GetDatabaseMethodID(inIndex); }
+    int32_t GetTriggerMethodIDOfTable(int16_t inTable) override { return GetTriggerMethodID(inTable); }
+    [[nodiscard]] int16_t DeleteMethodCode(int32_t inID) override { return DeleteMethod(inID); }
+    bool KeepsForms() const override { return true; }
+    void GetFormMethodIDs(int16_t inTable, const VString& inName, std::vector<int32_t>& outIDs) override
+    {
+        GetFormDependencies(inTable, inName, false, outIDs);
+    }
+    [[nodiscard]] int16_t DeleteFormFiles(int16_t inTable, const VString& inName) override
+    {
+        return DeleteForm(inTable, inName, false);
+    }
+    // Edits go through the catalogue when it is the project kind.
+    void AttachMethodList(VMethodList* inList) override;
 
     // Method editor settings, keyed by the method file's path relative to
     // the project folder.

@@ -76,6 +76,11 @@ V8ZRepository_file::V8ZRepository_file(V8ZDatabase* inDatabase, V8ZProject* inPr
 
 V8ZRepository_file::~V8ZRepository_file() = default;
 
+void V8ZRepository_file::AttachMethodList(VMethodList* inList)
+{
+    SetMethodList(dynamic_cast<VMethodList_json*>(inList));
+}
+
 V8ZRepository_file* V8ZRepository_file::Create(V8ZDatabase* inDatabase, V8ZProject* inProject, bool inCompiledMode)
 {
     if (inProject == nullptr || inProject->GetProjectFolder() == nullptr)

@@ -46,6 +46,10 @@ public:
     [[nodiscard]] int16_t CreateDatabaseMethod(int16_t inIndex, const V8ZTokens* inTokens, int32_t& outID);
     bool RepairDatabaseMethodID(int16_t inIndex, int32_t inID);
 
+    // What the database object asks of its repository.
+    int32_t GetDatabaseMethodIDOfIndex(int16_t inIndex) override { return GetDatabaseMethodID(inIndex); }
+    [[nodiscard]] int16_t DeleteMethodCode(int32_t inID) override { return DeleteMethod(inID); }
+
     // The method editor's state of a method, valid while its code is unchanged.
     bool GetMethodPreferences(int32_t inID, VJSONValue& outValue);
     void SetMethodPreferences(int32_t inID, const VJSONValue& inValue);

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
 #include "toolbox/VRefPtr.h"

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "database/V8ZDatabase.h"
 #include "methods/detail/MethodNames.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 
 namespace ovak {
 

@@ -22,14 +22,15 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
-#include "database/V8ZDatabase_component.h"
+#include "opening/V8ZDatabase_component.h"
 #include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
 #include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "database/V8ZDatabaseParameters.h"
@@ -772,7 +773,7 @@ public:
     // of a binary structure). Compiled code does not run in this
     // application, so every database opens interpreted: the method list is
     // read from the sources, not from the compiled cache.
-    bool InitRepository() { return fDatabase._Init_Repository(fCompiledMode); }
+    bool InitRepository() { return InitDatabaseRepository(fDatabase, fCompiledMode); }
 
     bool InitMethodList() { return fDatabase._Init_MethodList(fCompiledMode); }
     bool InitFormLists() { return fDatabase._Init_FormLists(); }
@@ -1232,7 +1233,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseSta
     // A repository that cannot be made ends the opening without a report.
     bool repositoryFailed = false;
     chain.AddStep("Init_Repository", kOpeningKind_Binary, [&] {
-        repositoryFailed = !db->_Init_Repository(false);
+        repositoryFailed = !InitDatabaseRepository(*db, false);
         return !repositoryFailed;
     });
     chain.AddStep("Init_Param", kOpeningKind_Binary, [&] { return steps.InitParam(); });

@@ -15,7 +15,6 @@
 #include "Sources/CoreRuntime/detail/VProcessChannel.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/DB8ZBagKeys.h"
-#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBPackedRecord.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/project/V8ZDatabaseMethodNames.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/VFileNameEncoding.h"
+#include "app/project/VMethodPath.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VJSONImporter.h"
@@ -715,7 +715,7 @@ VFile* V8ZProject::RetainFileFromProjectMethodName(const VString& inName, CheckF
 VFile* V8ZProject::RetainFileFromDatabaseMethodIndex(int32_t inIndex, CheckFileAccessibilityMode inMode) const
 {
     VString pathName;
-    if (!GetDatabaseMethodName(inIndex, pathName))
+    if (!VMethodPath::GetDatabaseMethodPathName(inIndex, pathName))
         return nullptr;
     VRefPtr<VFolder> folder = AdoptRef(RetainDatabaseMethodsFolder(eCheckNone));
     pathName.AppendUniChar('.');

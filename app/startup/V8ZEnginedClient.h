@@ -12,11 +12,12 @@
 
 #include "app/V8ZApplication.h"
 #include "opening/VDatabaseStartupParameters.h"
-#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 
 namespace ovak {
+
+class V8ZDatabase_application;
 
 // A server that answered a broadcast.
 struct VServerInfo {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "app/startup/V8ZAppClosing.h"

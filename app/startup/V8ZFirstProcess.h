@@ -4,11 +4,15 @@
 // until the closing (ferme) lets it die.
 #pragma once
 
+#include <cstdint>
+
 #include "interpreter/V8ZProcesses.h"
-#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VString.h"
 
 namespace ovak {
 
+class V8ZDatabase_application;
+class VDatabaseStartupParameters;
 class VSecurityManager;
 
 // Default texts of the localization keys used at start-up.

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "opening/V8ZDatabase_application.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
@@ -28,8 +29,8 @@
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
-#include "methods/VMethodInfo.h"
-#include "methods/VMethodPath.h"
+#include "database/VMethodInfo.h"
+#include "app/project/VMethodPath.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"

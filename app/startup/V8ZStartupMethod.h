@@ -9,11 +9,14 @@
 #include <map>
 #include <string>
 
-#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VString.h"
 
 class VDBLanguageRoot;
 
 namespace ovak {
+
+class V8ZDatabase_application;
+class VFile;
 
 // Outcome of running the start-up method.
 enum EStartupMethodRun : int32_t {

@@ -24,9 +24,8 @@
 #include "interpreter/VFormulaObject.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VWebRequestState.h"
-#include "methods/VMethodInfo.h"
-#include "methods/VDatabaseMethods.h"
-#include "methods/VMethodList.h"
+#include "database/VMethodInfo.h"
+#include "database/VMethodList.h"
 #include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VMessageCall.h"
@@ -95,8 +94,7 @@ VMethodList* VComponentBridgeDB8Z::_GetMethods() const
 {
     if (fMethods != nullptr || fDatabase == nullptr)
         return fMethods;
-    IDatabaseMethods* source = GetDatabaseMethods(fDatabase);
-    return source != nullptr ? source->GetMethodList() : nullptr;
+    return fDatabase->GetProjectMethodList();
 }
 
 VError VComponentBridgeDB8Z::ConvertImageToPreferredFormat(VValueSingle& ioPicture,

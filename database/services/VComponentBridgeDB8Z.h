@@ -65,8 +65,8 @@ VString BeautifyIPString(const VString& inAddress);
 class VComponentBridgeDB8Z : public VObject, public IDB8Z_GraphicsIntf, public IDB8Z_ApplicationIntf {
 public:
     // inDatabase: the application database; inMethods: its method list
-    // (neither owned; both may be null: without a list, the one registered
-    // for the database's methods is used).
+    // (neither owned; both may be null: without a list, the one the
+    // database object holds as its project method list is used).
     VComponentBridgeDB8Z(V8ZDatabase* inDatabase, VMethodList* inMethods) : fDatabase(inDatabase), fMethods(inMethods)
     {
     }

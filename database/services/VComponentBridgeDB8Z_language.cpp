@@ -7,7 +7,6 @@
 
 #include <new>
 
-#include "database/V8ZDatabase.h"
 #include "database/VDB8ZLanguageExpression.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"

@@ -21,7 +21,7 @@
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/folders/V8ZFolders.h"

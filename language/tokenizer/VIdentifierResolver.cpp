@@ -13,7 +13,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "plugins/V8ZPluginList.h"
 
 using namespace ovak;

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
 #include "language/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VFileMethodRepository.h"

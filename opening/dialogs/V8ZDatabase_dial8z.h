@@ -112,6 +112,14 @@ public:
     void GetName(VString& outName, bool inWithoutExtension) const override;
     void GetID(VString& outID) const override;
     V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization.Get(); }
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        return fLocalization && fLocalization->LocalizeStrSharpCode(inList, inIndex, outText);
+    }
+    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override
+    {
+        return fLocalization && fLocalization->LocalizeStringWithKey(inKey, outText);
+    }
     void GetComponents(std::vector<V8ZDatabase*>& outComponents) const override;
     bool GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const override;
     VFolder* RetainResourcesFolder() const;

@@ -9,7 +9,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "values/calling/VLanguageParameterList.h"
 
 using namespace ovak;

@@ -21,7 +21,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"

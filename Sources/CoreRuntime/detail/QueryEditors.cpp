@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/mac/MacRoman.h"

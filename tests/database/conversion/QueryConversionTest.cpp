@@ -20,7 +20,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"

@@ -16,14 +16,16 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "database/V8ZDatabase_component.h"
+#include "opening/V8ZDatabase_component.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
 #include "interpreter/VLanguageErrors.h"
+#include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
 #include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZCommonLocalization.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -193,7 +195,7 @@ TEST(DatabaseDesign, CommonStringsComeFromTheLanguageFoldersOfTheDialect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fDialect);
         VRefPtr<V8ZLocalizationManager> manager = AdoptRef(new V8ZLocalizationManager());
-        host._LoadCommonLocalizationFile(manager.Get(), c.fDialect);
+        LoadCommonLocalizationFile(host, manager.Get(), c.fDialect);
         EXPECT_EQ(Localized(*manager, "greeting"), c.fExpected);
     }
 }
@@ -247,7 +249,7 @@ protected:
         fTree.Write("Shop/Project/Sources/Forms/Entry/method.8zm", "x:=2\n");
         VFile project(fTree.File("Shop/Project/Shop.8ZProject"));
         ASSERT_TRUE(fHost._Init_Project(&project));
-        ASSERT_TRUE(fHost._Init_Repository(false));
+        ASSERT_TRUE(InitDatabaseRepository(fHost, false));
         auto* repository = dynamic_cast<V8ZRepository_file*>(fHost.GetRepository());
         ASSERT_NE(repository, nullptr);
         fHost.SetProjectMethodList(repository->CreateProjectMethodList(false));

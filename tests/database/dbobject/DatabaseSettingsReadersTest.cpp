@@ -16,6 +16,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/V8ZDatabaseSettingKeys.h"
+#include "opening/host/V8ZDatabaseSettingsInit.h"
 #include "resources/VDBSettingsDelegate.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
@@ -154,7 +155,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
     NamedDatabase binary;
     binary.SetFirstResourceContainer(&store);
     EXPECT_TRUE(binary.WithUnicodeLanguage());   // nothing read yet
-    ASSERT_TRUE(binary._Init_Settings(true));
+    ASSERT_TRUE(InitDatabaseSettings(binary, true));
     EXPECT_FALSE(binary.WithUnicodeLanguage());
     EXPECT_TRUE(binary.AreMultiLevelTransactionsAllowed());
 
@@ -163,7 +164,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
     NamedDatabase damaged;
     damaged.SetFirstResourceContainer(&store);
     VErrorContext::Current().Clear();
-    ASSERT_TRUE(damaged._Init_Settings(true));
+    ASSERT_TRUE(InitDatabaseSettings(damaged, true));
     EXPECT_TRUE(damaged.WithUnicodeLanguage());
     EXPECT_EQ(damaged.AreMultiLevelTransactionsAllowed(), keys.fAllowNestedTransactions->GetDefault());
     EXPECT_TRUE(VErrorContext::Current().IsEmpty());
@@ -182,7 +183,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
     NamedDatabase project;
     VFile projectFile(VFilePath(VString((root / "Shop/Project/Shop.8ZProject").string().c_str())));
     ASSERT_TRUE(project._Init_Project(&projectFile));
-    ASSERT_TRUE(project._Init_Settings(true));
+    ASSERT_TRUE(InitDatabaseSettings(project, true));
     EXPECT_FALSE(project.WithUnicodeLanguage());
     ASSERT_TRUE(project._Init_UserPrefs());
     EXPECT_NE(project.GetUserPreferences(), nullptr);

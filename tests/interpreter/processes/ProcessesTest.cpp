@@ -17,7 +17,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 
 using namespace ovak;
 

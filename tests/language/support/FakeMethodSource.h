@@ -8,7 +8,7 @@
 
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 
 namespace lang_test {
 

@@ -7,7 +7,7 @@
 
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 

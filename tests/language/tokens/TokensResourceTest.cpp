@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
@@ -43,7 +44,7 @@ protected:
         fStore = fManager.OpenDB8Z(file.Get(), fDatabase->fBase.Get(), false);
         ASSERT_NE(fStore, nullptr);
         fDatabase->SetFirstResourceContainer(fStore);
-        ASSERT_TRUE(fDatabase->_Init_Repository(false));
+        ASSERT_TRUE(InitDatabaseRepository(*fDatabase, false));
     }
     void TearDown() override
     {

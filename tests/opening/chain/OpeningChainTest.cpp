@@ -47,7 +47,7 @@
 #include "database/V8ZDatabaseParameters.h"
 #include "database/V8ZUserLockManager.h"
 #include "methods/VFileMethodRepository.h"
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 #include "database/VFormList.h"
 #include "language/tokens/V8ZTokens.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"

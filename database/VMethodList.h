@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "methods/VMethodInfo.h"
+#include "database/VMethodInfo.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 

@@ -1,6 +1,6 @@
 // The parts of the method catalogue shared by its kinds: the plain
 // operations of method infos, the property flag keys and the iterator.
-#include "methods/VMethodList.h"
+#include "database/VMethodList.h"
 
 #include "database/V8ZDatabase.h"
 

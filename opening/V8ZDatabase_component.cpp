@@ -1,10 +1,11 @@
 // Opening a component database from its project file: the project object
 // over the file, its method repository and its method catalogue; and the
 // loading of a host's component folders in their order.
-#include "database/V8ZDatabase_component.h"
+#include "opening/V8ZDatabase_component.h"
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
+#include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
 #include "opening/folders/V8ZFolders.h"
@@ -40,7 +41,7 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     const bool compiled = inHost->IsCompiled();
     component->SetCompiled(compiled);
     inFile.GetFileName(component->fFileName, true);
-    if (!component->_Init_Project(&file) || !component->_Init_Repository(compiled))
+    if (!component->_Init_Project(&file) || !InitDatabaseRepository(*component, compiled))
         return nullptr;
     auto* repository = dynamic_cast<V8ZRepository_file*>(component->GetRepository());
     VMethodList_json* list = repository != nullptr ? repository->CreateProjectMethodList(compiled) : nullptr;

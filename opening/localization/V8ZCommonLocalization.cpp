@@ -2,6 +2,8 @@
 // own: "Common<language>.xlf" in the language folders of the application's
 // resources, for the database's dialect or, failing that, the language
 // found in the database's resources, or US English.
+#include "opening/localization/V8ZCommonLocalization.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ std::vector<std::string> dbl10n_Folders(const std::string& inResources, uint32_t
 }
 }  // namespace
 
-void V8ZDatabase::_LoadCommonLocalizationFile(V8ZLocalizationManager* ioManager, uint32_t inDialect) const
+void LoadCommonLocalizationFile(const V8ZDatabase& inDatabase, V8ZLocalizationManager* ioManager, uint32_t inDialect)
 {
     if (ioManager == nullptr)
         return;
@@ -35,7 +37,7 @@ void V8ZDatabase::_LoadCommonLocalizationFile(V8ZLocalizationManager* ioManager,
     uint32_t language = inDialect;
     std::vector<std::string> folders = dbl10n_Folders(root, language);
     if (language == kDialect_None || folders.empty()) {
-        VRefPtr<VFolder> own = AdoptRef(RetainResourcesFolder());
+        VRefPtr<VFolder> own = AdoptRef(inDatabase.RetainResourcesFolder());
         uint32_t detected = kDialect_None;
         if (!V8ZLocalizationManager::DetectDatabaseLanguage(own.Get(), kDialect_None, detected))
             detected = kDialect_None;

@@ -1,16 +1,24 @@
 // Method paths: parsing and building the path texts, the escaping of their
 // parts and the database method path names by index.
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 
 #include <vector>
-
-#include "app/project/V8ZDatabaseMethodNames.h"
 
 namespace ovak {
 
 namespace {
 
 // Index 0 is "none" and names no method.
+const char* const sDatabaseMethodPathNames[] = {
+    "none",
+    "onStartup",           "onServerStartup",         "onExit",
+    "onServerShutdown",    "onServerOpenConnection",  "onWebConnection",
+    "onServerCloseConnection", "onWebAuthentication", "onBackupStartup",
+    "onBackupShutdown",    "onDrop",                  "onSqlAuthentication",
+    "onWebSessionSuspend", "onSystemEvent",           "onHostDatabaseEvent",
+    "onRESTAuthentication", "onMobileAppAuthentication", "onMobileAppAction",
+};
+constexpr int32_t kDatabaseMethodCount = int32_t(sizeof(sDatabaseMethodPathNames) / sizeof(sDatabaseMethodPathNames[0])) - 1;
 
 const char* const kDatabaseMethodPrefix = "[databaseMethod]";
 const char* const kTriggerPrefix = "[trigger]";
@@ -237,12 +245,22 @@ void VMethodPath::DecodePartOfMethodPath(VString& ioText)
 
 bool VMethodPath::GetDatabaseMethodPathName(int32_t inIndex, VString& outName)
 {
-    return GetDatabaseMethodName(inIndex, outName);
+    if (inIndex < 1 || inIndex > kDatabaseMethodCount)
+        return false;
+    outName = VString(sDatabaseMethodPathNames[inIndex]);
+    return true;
 }
 
 bool VMethodPath::GetDatabaseMethodIndexFromPathName(const VString& inName, int32_t& outIndex)
 {
-    return GetDatabaseMethodIndexFromName(inName, outIndex);
+    outIndex = 0;
+    for (int32_t i = 0; i <= kDatabaseMethodCount; ++i) {
+        if (inName.EqualToString(VString(sDatabaseMethodPathNames[i]), false)) {
+            outIndex = i;
+            break;
+        }
+    }
+    return outIndex >= 1 && outIndex <= kDatabaseMethodCount;
 }
 
 }  // namespace ovak
