@@ -5,7 +5,6 @@
 // and wTokenize tokenizes one formula text for the value library's callers.
 #include <vector>
 
-#include "database/V8ZDatabase.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/formulas/VFormulaCache.h"
 #include "language/tokenizer/VLineTokenizer.h"
