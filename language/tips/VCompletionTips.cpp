@@ -12,7 +12,6 @@
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
 
 using namespace ovak;
@@ -649,7 +648,9 @@ BGString CTipsParser::FindSmartConstants(VLegacyLanguage* inLanguage, const BGSt
             }
         }
         VString names;
-        language.GetConstants(gDatabase_application, call.fCommand, parameter, group, index, names);
+        V8ZDatabase_application* application =
+            VLanguage_GetHost().fGetApplicationDatabase != nullptr ? VLanguage_GetHost().fGetApplicationDatabase() : nullptr;
+        language.GetConstants(application, call.fCommand, parameter, group, index, names);
         result = tips_ToBGString(names);
     }
     if (outFound != nullptr)
