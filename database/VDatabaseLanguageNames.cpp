@@ -108,10 +108,11 @@ public:
 
 void InstallDatabaseLanguageNames()
 {
-    static const VDatabaseLanguageNames sNames;
-    static VHostFieldReferenceStructure sHost;
-    SetLanguageNames(&sNames);
-    SetHostFieldReferenceStructure(&sHost);
+    // Never destroyed: databases may still be read while the process exits.
+    static const VDatabaseLanguageNames* const sNames = new VDatabaseLanguageNames();
+    static VHostFieldReferenceStructure* const sHost = new VHostFieldReferenceStructure();
+    SetLanguageNames(sNames);
+    SetHostFieldReferenceStructure(sHost);
 }
 
 }  // namespace ovak
