@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/VCodeDescriptor.h"
+#include "language/parser/V8ZParser.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
@@ -44,7 +45,7 @@ private:
     bool fIsError;
 };
 
-class ACompiler : public ovak::VObject, public ovak::IRefCountable {
+class ACompiler : public ovak::VObject, public ovak::IRefCountable, public V8ZParseErrorSink {
 public:
     ACompiler() = default;
     ~ACompiler() override
@@ -62,9 +63,15 @@ public:
             fErrors.push_back(inError);
     }
     const std::vector<ACompilerError*>& GetErrors() const { return fErrors; }
+    // A syntax error of the parser's preprocessing.
+    void AddParseError(ovak::VCodeDescriptor* inMethod, int inLine, const ovak::VString& inName,
+                       const ovak::VString& inMessage) override
+    {
+        AddError(new ACompilerError(inMethod, inLine, inName, inMessage, true));
+    }
 
     // The name of the method being compiled; false when there is none.
-    bool GetCurrentMethodName(ovak::VString& outName) const
+    bool GetCurrentMethodName(ovak::VString& outName) const override
     {
         outName = fCurrentName;
         return fHasCurrentName;

@@ -63,6 +63,8 @@ constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpen
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
+    // Installs the language names of the database layer (VDatabaseLanguageNames.h).
+    V8ZDatabase();
     ~V8ZDatabase() override;
 
     virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }

@@ -4,10 +4,15 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDatabaseLanguageNames.h"
 #include "platform/core/VJSONValue.h"
 #include "database/VMethodInfo.h"
 
 namespace ovak {
+
+// The language resolves names against database objects through the names
+// this layer installs.
+V8ZDatabase::V8ZDatabase() { InstallDatabaseLanguageNames(); }
 
 V8ZDatabase::~V8ZDatabase()
 {

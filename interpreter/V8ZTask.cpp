@@ -23,13 +23,7 @@ void IV8ZLanguageBridge::Abort(VDBLanguageContext*, bool inWithError)
     if (inWithError)
         vThrowError(Make8ZLanguageError(k8ZErrorAbortedProcess));
 }
-bool IV8ZLanguageBridge::IsAborting(VDBLanguageContext*) { return false; }
 int16_t IV8ZLanguageBridge::ExecuteProjectMethod(VDBLanguageContext*, VMethodInfo*, IRefCountable*) { return 0; }
-int16_t IV8ZLanguageBridge::CheckErrorStack(VDBLanguageContext*)
-{
-    VError e = VErrorContext::Current().GetLastErrorCode();
-    return e == VE_OK ? 0 : int16_t(uint32_t(e & 0xFFFFFFFFu));
-}
 void IV8ZLanguageBridge::GetCurrentMethodName(VDBLanguageContext*, VString& outName, int32_t& outLine)
 {
     outName.Clear();
@@ -46,7 +40,9 @@ thread_local V8ZTaskConcrete* tCurrentProcess = nullptr;
 IV8ZLanguageBridge* GetLanguageBridge() { return sBridge.load(); }
 IV8ZLanguageBridge* SetLanguageBridge(IV8ZLanguageBridge* inBridge)
 {
-    return sBridge.exchange(inBridge != nullptr ? inBridge : &sDefaultBridge);
+    IV8ZLanguageBridge* bridge = inBridge != nullptr ? inBridge : &sDefaultBridge;
+    SetProcessStatus(bridge);
+    return sBridge.exchange(bridge);
 }
 
 namespace interp_detail {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "language/definition/V8ZProcessStatus.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -43,7 +44,7 @@ using V8ZTaskProc = void (*)(V8ZTaskConcrete* inTask, IRefCountable* inParams);
 // What the processes need of the language contexts. The interpreter
 // installs its implementation; the defaults are those of a process without
 // language context. Thread rule: called by the process's own task.
-class IV8ZLanguageBridge {
+class IV8ZLanguageBridge : public IV8ZProcessStatus {
 public:
     virtual ~IV8ZLanguageBridge() = default;
     // Creates the language contexts of the calling process; null on failure.
@@ -53,13 +54,12 @@ public:
     // Aborts the context's running code; with inWithError the aborted-process
     // error (-1000) goes on the task's error stack.
     virtual void Abort(VDBLanguageContext* inContext, bool inWithError);
-    virtual bool IsAborting(VDBLanguageContext* inContext);
+    // IsAborting and CheckErrorStack: those of the process status (the
+    // language's view of the process).
     // Runs a project method (parameters opaque to the processes); the
     // language error code, 0 for none.
     virtual int16_t ExecuteProjectMethod(VDBLanguageContext* inContext, VMethodInfo* inMethod,
                                          IRefCountable* inParameters);
-    // The error left on the task's stack by the last call, 0 for none.
-    virtual int16_t CheckErrorStack(VDBLanguageContext* inContext);
     // The current method and line of the context.
     virtual void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine);
     virtual bool CanTrace(VDBLanguageContext*) { return false; }
@@ -70,6 +70,7 @@ public:
 };
 IV8ZLanguageBridge* GetLanguageBridge();
 // Installs a bridge (null: the defaults); returns the previous one.
+// The bridge is installed as the process status too.
 IV8ZLanguageBridge* SetLanguageBridge(IV8ZLanguageBridge* inBridge);
 
 // Start-up flags of a process.

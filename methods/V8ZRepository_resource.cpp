@@ -53,7 +53,59 @@ std::vector<int32_t> LineIndexes(const VJSONObject* inObject, const char* inName
 
 }  // namespace
 
-V8ZRepository_resource::V8ZRepository_resource(V8ZDatabase* inDatabase) : V8ZRepository(inDatabase, VFilePath()) {}
+namespace {
+
+constexpr int16_t kTokRes_NoStore = -38;
+
+// The method resources of a binary database, written through its resource
+// repository (the tokens' WriteResource and AddResource).
+class VRepositoryTokensStore final : public VTokensResourceStore {
+public:
+    int16_t WriteMethod(V8ZDatabase* inDatabase, int inID, const V8ZTokens& inTokens) const override
+    {
+        V8ZRepository_resource* repository = _Repository(inDatabase);
+        if (repository == nullptr)
+            return kTokRes_NoStore;
+        return repository->SaveMethod(inID, &inTokens);
+    }
+
+    int16_t AddMethod(V8ZDatabase* inDatabase, const V8ZTokens& inTokens, int* outID) const override
+    {
+        V8ZRepository_resource* repository = _Repository(inDatabase);
+        if (repository == nullptr)
+            return kTokRes_NoStore;
+        // A new number holding an empty method, then the method written
+        // over it; when the write fails the new resource is taken away again.
+        int32_t id = 0;
+        int16_t err = repository->CreateProjectMethod(id);
+        if (err != 0)
+            return err;
+        err = repository->SaveMethod(id, &inTokens);
+        if (err != 0) {
+            (void)repository->DeleteMethod(id);
+            return err;
+        }
+        if (outID != nullptr)
+            *outID = id;
+        return 0;
+    }
+
+private:
+    static V8ZRepository_resource* _Repository(V8ZDatabase* inDatabase)
+    {
+        if (inDatabase == nullptr || inDatabase->GetFirstResourceContainer() == nullptr)
+            return nullptr;
+        return dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository());
+    }
+};
+
+}  // namespace
+
+V8ZRepository_resource::V8ZRepository_resource(V8ZDatabase* inDatabase) : V8ZRepository(inDatabase, VFilePath())
+{
+    static const VRepositoryTokensStore sStore;
+    SetTokensResourceStore(&sStore);
+}
 
 V8ZRepository_resource::~V8ZRepository_resource() = default;
 

@@ -43,6 +43,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_queries();
     coreruntime::InstallCommands_selections();
     coreruntime::InstallCommands_time();
+    coreruntime::InstallCommands_syntax();
 }
 
 }  // namespace ovak

@@ -12,7 +12,7 @@
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "interpreter/V8ZProcesses.h"
-#include "language/environment/EnvironmentChecks8Z.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindows.h"
 

@@ -13,7 +13,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
-#include "language/environment/EnvironmentChecks8Z.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/V8ZLocalizationManager.h"

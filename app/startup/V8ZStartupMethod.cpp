@@ -31,6 +31,7 @@
 #include "language/tokens/V8ZTokens.h"
 #include "database/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"
@@ -234,6 +235,7 @@ void MakeLanguage()
     VLanguageHost host;
     host.fGetResourcesFolder = &GetResources;
     host.fGetApplicationLocalizationManager = &GetLocalization;
+    host.fGetApplicationDatabase = [] { return gDatabase_application; };
     host.fIsHeadless = [] { return V8ZApplication::sSingleton == nullptr || V8ZApplication::sSingleton->IsHeadLess(); };
     // A command intercepted headless reads as cancelled: OK 0.
     host.fSetOKVariable = &SetCallOK;

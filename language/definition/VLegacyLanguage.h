@@ -39,7 +39,8 @@ enum : uint32_t {
 
 // What the definition asks of the application (headless mode, the log of
 // intercepted dialogs, the OK variable, parameters, language errors, the
-// resources folder, the application's localization manager). The
+// resources folder, the application's localization manager, the
+// application's database object that smart constants are looked up for). The
 // application installs its own at start-up; each missing one has the least
 // default noted below.
 struct VLanguageHost {
@@ -50,6 +51,7 @@ struct VLanguageHost {
     void (*fRaiseSyntaxError)(runtime8zLink*, int) = nullptr;               // default: "8ZRT" error
     bool (*fGetResourcesFolder)(VFilePath&) = nullptr;                      // default: none
     V8ZLocalizationManager* (*fGetApplicationLocalizationManager)() = nullptr;  // default: none
+    V8ZDatabase_application* (*fGetApplicationDatabase)() = nullptr;           // default: none
 };
 void VLanguage_SetHost(const VLanguageHost& inHost);
 const VLanguageHost& VLanguage_GetHost();

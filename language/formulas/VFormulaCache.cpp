@@ -4,7 +4,7 @@
 // recently used entry.
 #include "language/formulas/VFormulaCache.h"
 
-#include "database/VDB8ZTableProxy.h"
+#include "language/definition/VLanguageNames.h"
 #include "values/FormulaTokenize.h"
 
 using namespace ovak;
@@ -27,7 +27,7 @@ VString V8ZFormulaCache::MakeKey(VDB8ZTableProxy* inTable, const VString& inText
     VString key = inText;
     if (inTable != nullptr) {
         VString name;
-        VDB8ZTableProxy::GetName(inTable, name);
+        GetLanguageNames().GetTableName(inTable, name);
         key.AppendUniChar(13);
         key.AppendString(name);
     }

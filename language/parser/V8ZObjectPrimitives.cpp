@@ -9,7 +9,7 @@
 #include <new>
 
 #include "language/definition/V8ZMemberFunction.h"
-#include "interpreter/V8ZTask.h"
+#include "language/definition/V8ZProcessStatus.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -69,7 +69,7 @@ void objprims_ReturnLong(Cell& ioResult, int32_t inValue)
 // True when the toolbox left an error for the process.
 bool objprims_CheckErrorStack(VDBLanguageContext* inContext)
 {
-    return GetLanguageBridge()->CheckErrorStack(inContext != nullptr ? inContext->GetParentOwner() : nullptr) != 0;
+    return GetProcessStatus()->CheckErrorStack(inContext != nullptr ? inContext->GetParentOwner() : nullptr) != 0;
 }
 
 bool objprims_IsTextKind(uint8_t inKind) { return inKind == CV_StrUnicode || inKind == CV_Text || inKind == CV_Alpha; }
@@ -161,8 +161,8 @@ bool ThrowCompiledModeError(VDBLanguageContext* inContext, short inCode)
 {
     (void)vThrowError(LanguageErrorCode(inCode));
     VDBLanguageContext* owner = inContext != nullptr ? inContext->GetParentOwner() : nullptr;
-    (void)GetLanguageBridge()->CheckErrorStack(owner);
-    return GetLanguageBridge()->IsAborting(owner);
+    (void)GetProcessStatus()->CheckErrorStack(owner);
+    return GetProcessStatus()->IsAborting(owner);
 }
 
 // ---------------------------------------------------------------- get and set
@@ -309,7 +309,7 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     // SetAt grows the collection with null elements up to the index.
     if (!array->SetAt(size_t(index), value)) {
         (void)objprims_CheckErrorStack(inContext);
-        return GetLanguageBridge()->IsAborting(inContext != nullptr ? inContext->GetParentOwner() : nullptr);
+        return GetProcessStatus()->IsAborting(inContext != nullptr ? inContext->GetParentOwner() : nullptr);
     }
     return false;
 }

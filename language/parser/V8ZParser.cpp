@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "compiler/ACompiler.h"
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
@@ -464,7 +463,7 @@ void V8ZParser::TokensToString(V8ZTokens* inTokens, ovak::VString& ioText)
 }
 
 V8ZTokens* V8ZParser::CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMethod, const V8ZTokens* inTokens,
-                                                     unsigned long inLineCount, ACompiler* inCompiler)
+                                                     unsigned long inLineCount, V8ZParseErrorSink* inCompiler)
 {
     V8ZParseTreeNode* root = Parse(inTokens);
     V8ZTokens* result = nullptr;
@@ -482,12 +481,12 @@ V8ZTokens* V8ZParser::CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMe
         ovak::VString message;
         Localize8ZString(kParseMessageList, 1, message);
         const int line = fConfig != nullptr ? int(fConfig->fLine) : 0;
-        inCompiler->AddError(new ACompilerError(inMethod, line, name, message, true));
+        inCompiler->AddParseError(inMethod, line, name, message);
     } else if (fConfig != nullptr) {
         for (const V8ZParseError& error : fConfig->fErrors) {
             ovak::VString message;
             GetErrorMessage(error, message);
-            inCompiler->AddError(new ACompilerError(inMethod, int(error.GetLineNb()), name, message, true));
+            inCompiler->AddParseError(inMethod, int(error.GetLineNb()), name, message);
         }
     }
     return result;

@@ -14,10 +14,21 @@
 #include "platform/core/VString.h"
 
 class V8ZTokens;
-class ACompiler;
 namespace ovak {
 class VCodeDescriptor;
 }
+
+// Where the syntax errors of a preprocessed method go: a compilation's
+// error list (the compiler implements it). Thread rule: the compiling task's.
+class V8ZParseErrorSink {
+public:
+    virtual ~V8ZParseErrorSink() = default;
+    // The name of the method being compiled; false when there is none.
+    virtual bool GetCurrentMethodName(ovak::VString& outName) const = 0;
+    // One error (never a warning) of inMethod at inLine.
+    virtual void AddParseError(ovak::VCodeDescriptor* inMethod, int inLine, const ovak::VString& inName,
+                               const ovak::VString& inMessage) = 0;
+};
 
 class V8ZParser : public ovak::VObject {
 public:
@@ -50,11 +61,12 @@ public:
                             bool inLineMode, bool inSkipLines, bool inTop, V8ZParserConfig* inConfig);
     static void TokensToString(V8ZTokens* inTokens, ovak::VString& ioText);
 
-    // Parse, transform object syntax, render. With a compiler, the syntax
-    // errors of the parse are added to its error list (each an error, not a
-    // warning, for inMethod); the rendered code comes back even then.
+    // Parse, transform object syntax, render. With an error sink (a
+    // compiler), the syntax errors of the parse are added to it (each an
+    // error, not a warning, for inMethod); the rendered code comes back
+    // even then.
     V8ZTokens* CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMethod, const V8ZTokens* inTokens,
-                                              unsigned long inLineCount, ACompiler* inCompiler);
+                                              unsigned long inLineCount, V8ZParseErrorSink* inCompiler);
     void GetAfterTransformMethodCode(ovak::VCodeDescriptor* inMethod, V8ZTokens* inTokens, unsigned long inLineCount,
                                      ovak::VString& ioText);
     // The message of a recorded error as the compiler shows it: item (code)

@@ -4,11 +4,11 @@
 // stream still holds before allocating anything.
 #include "language/streams/TokenStreams.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "database/VDB8ZTableProxy.h"
 #include "language/tokens/TokenFormat.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/core/VError.h"
@@ -20,31 +20,17 @@ namespace ovak {
 
 namespace {
 
-class VHostFieldReferenceStructure : public VFieldReferenceStructure {
+// The structure while no database layer has installed the host's: no tables.
+class VNoFieldReferenceStructure final : public VFieldReferenceStructure {
 public:
-    short GetLastTableNo() const override { return ovak::GetLastTableNo(); }
-    VDB8ZTableProxy* GetTable(short inTable) const override
-    {
-        VDB8ZTableProxy* proxy = GetCritHandle(inTable);
-        if (proxy == nullptr)
-            return nullptr;
-        // A deleted table keeps its proxy but has no engine table.
-        CDB8ZTable* table = proxy->RetainDB8ZTable();
-        if (table == nullptr)
-            return nullptr;
-        table->Release();
-        return proxy;
-    }
-    short GetTableNo(VDB8ZTableProxy* inTable) const override { return ovak::GetTableNo(inTable); }
-    VDB8ZTableProxy* GetSubTable(VDB8ZTableProxy* inTable, short inField) const override
-    {
-        return VDB8ZTableProxy::IsFieldSubTable(inTable, inField) ? inTable->GetSubTable(inField) : nullptr;
-    }
-    VDB8ZTableProxy* GetMaster(VDB8ZTableProxy* inTable, short* outField) const override
-    {
-        return GetMasterCritHandle(inTable, outField);
-    }
+    short GetLastTableNo() const override { return 0; }
+    VDB8ZTableProxy* GetTable(short) const override { return nullptr; }
+    short GetTableNo(VDB8ZTableProxy*) const override { return 0; }
+    VDB8ZTableProxy* GetSubTable(VDB8ZTableProxy*, short) const override { return nullptr; }
+    VDB8ZTableProxy* GetMaster(VDB8ZTableProxy*, short*) const override { return nullptr; }
 };
+
+std::atomic<VFieldReferenceStructure*> sHostStructure{nullptr};
 
 // Token-area length of a header in native order, or -1 when it does not fit
 // in a handle of inSize bytes.
@@ -61,8 +47,14 @@ int32_t tks_TokenLength(const uint8_t* inHandleBytes, int32_t inSize)
 
 VFieldReferenceStructure& GetHostFieldReferenceStructure()
 {
-    static VHostFieldReferenceStructure sHost;
-    return sHost;
+    static VNoFieldReferenceStructure sNone;
+    VFieldReferenceStructure* host = sHostStructure.load(std::memory_order_acquire);
+    return host != nullptr ? *host : sNone;
+}
+
+void SetHostFieldReferenceStructure(VFieldReferenceStructure* inStructure)
+{
+    sHostStructure.store(inStructure, std::memory_order_release);
 }
 
 VError wWriteCalcToStream(VStream* ioStream, calcrec** inFormula)

@@ -18,7 +18,7 @@ class VStream;
 class VDB8ZTableProxy;
 
 // The structure questions a field reference asks: the host database's
-// tables by default, a fake in tests.
+// tables by default (installed by the database layer), a fake in tests.
 class VFieldReferenceStructure {
 public:
     virtual ~VFieldReferenceStructure() = default;
@@ -33,8 +33,11 @@ public:
     virtual VDB8ZTableProxy* GetMaster(VDB8ZTableProxy* inTable, short* outField) const = 0;
 };
 
-// The structure of the host database.
+// The structure of the host database: the installed one, else one
+// without tables.
 VFieldReferenceStructure& GetHostFieldReferenceStructure();
+// Installs the host database's structure (not owned; null: none).
+void SetHostFieldReferenceStructure(VFieldReferenceStructure* inStructure);
 
 // The longest subtable path of a field reference.
 constexpr int kMaxFieldPathLength = 5;

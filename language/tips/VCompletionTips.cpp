@@ -7,17 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/V8ZPluginList.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "methods/VDatabaseMethods.h"
-#include "database/VMethodInfo.h"
-#include "database/VMethodList.h"
-#include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
-#include "plugins/V8ZPluginList.h"
 
 using namespace ovak;
 
@@ -71,7 +66,7 @@ int tips_PluginCode(const champoper& inToken, const V8ZDatabase* inDatabase)
     short id = 0, index = 0;
     if (tokz_detail::IsBinaryReference(inToken.payload, &id, &index))
         return int(id) * 65536 + int(index);
-    const V8ZPluginList* plugins = inDatabase != nullptr ? inDatabase->GetPluginList() : nullptr;
+    const V8ZPluginList* plugins = inDatabase != nullptr ? GetLanguageNames().GetPluginList(*inDatabase) : nullptr;
     if (plugins == nullptr)
         return 0;
     VString name;
@@ -365,9 +360,14 @@ void CTipsParser::FindAllProc(const BGString& inText, bool inAll, bool inWithPar
     if (fDatabase == nullptr)
         return;
     std::vector<VString> names;
-    IDatabaseMethods* source = GetDatabaseMethods(fDatabase);
-    VMethodList* list = source != nullptr ? source->GetMethodList() : nullptr;
-    if (list == nullptr) {
+    const bool listed = WalkMethodCatalogue(*fDatabase, [&](const VString& inName) {
+        if (tips_Full(names, inAll))
+            return false;
+        if (!inName.IsEmpty() && tips_Like(inName, inText))
+            names.push_back(inName);
+        return true;
+    });
+    if (!listed) {
         // Without a catalogue a method is proposed only when its full name
         // was typed.
         if (inText.GetLength() < 2)
@@ -375,47 +375,11 @@ void CTipsParser::FindAllProc(const BGString& inText, bool inAll, bool inWithPar
         VString name = tips_ToVString(inText.Left(inText.GetLength() - 1));
         if (inText[inText.GetLength() - 1] != kTipsWildcard || name.FindUniChar(kTipsWildcard) > 0)
             return;
-        VMethodInfo* info = fDatabase->RetainRunnableMethodInfo(name);
-        if (info == nullptr)
+        VLanguageMethod method;
+        if (!GetLanguageNames().FindRunnableMethod(*fDatabase, name, &method))
             return;
-        if (info->IsVisible(true)) {
-            VString own;
-            info->GetName(own);
-            names.push_back(own);
-        }
-        info->Release();
-        AddVArray(kTipStyleMethod, names);
-        return;
-    }
-    auto walk = [&](VMethodList* inList, bool inSharedOnly) {
-        VString name;
-        for (VMethodListIterator it(inList); it.GetCurrent() != nullptr && !tips_Full(names, inAll); it._Next()) {
-            VMethodInfo* info = it.GetCurrent();
-            if (!info->IsVisible(true) || (inSharedOnly && !info->IsExported()))
-                continue;
-            info->GetName(name);
-            if (!name.IsEmpty() && tips_Like(name, inText))
-                names.push_back(name);
-        }
-    };
-    walk(list, false);
-    auto walkShared = [&](const V8ZDatabase* inOther) {
-        IDatabaseMethods* shared = GetDatabaseMethods(inOther);
-        if (shared != nullptr && shared->GetMethodList() != nullptr && !tips_Full(names, inAll))
-            walk(shared->GetMethodList(), true);
-    };
-    std::vector<V8ZDatabase*> components;
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (host != nullptr && host != fDatabase) {
-        // A component sees the methods its host shares.
-        host->GetComponents(components);
-        if (std::find(components.begin(), components.end(), fDatabase) != components.end())
-            walkShared(host);
-    } else {
-        // The host sees what each component shares, component by component.
-        fDatabase->GetComponents(components);
-        for (V8ZDatabase* component : components)
-            walkShared(component);
+        if (method.fVisible)
+            names.push_back(method.fName);
     }
     AddVArray(kTipStyleMethod, names);
 }
@@ -425,7 +389,7 @@ void CTipsParser::FindAllExt(const BGString& inText, bool inAll, bool inWithPare
     (void)inWithParens;   // the plug-in list tells nothing of parameters yet
     if (!inText.IsEmpty() && (inText[0] == u'%' || inText[0] == u'_'))
         return;
-    const V8ZPluginList* plugins = fDatabase != nullptr ? fDatabase->GetPluginList() : nullptr;
+    const V8ZPluginList* plugins = fDatabase != nullptr ? GetLanguageNames().GetPluginList(*fDatabase) : nullptr;
     if (plugins == nullptr)
         return;
     std::vector<VString> names;
@@ -447,7 +411,7 @@ void CTipsParser::FindAllCont(const BGString& inText, bool inAll)
 
 void CTipsParser::FindAll8ZConst(const BGString& inText, bool inAll)
 {
-    const V8ZConstantsManager* constants = fDatabase != nullptr ? fDatabase->GetConstantsManager() : nullptr;
+    const V8ZConstantsManager* constants = fDatabase != nullptr ? GetLanguageNames().GetConstantsManager(*fDatabase) : nullptr;
     if (constants == nullptr)
         return;
     BGString text = inText;
@@ -462,6 +426,7 @@ void CTipsParser::FindAllTableAndFields(const BGString& inText, bool inAll)
 {
     if (fDatabase == nullptr)
         return;
+    const VLanguageNames& lookup = GetLanguageNames();
     std::vector<VString> tables;
     std::vector<VString> fields;
     VString name;
@@ -470,11 +435,11 @@ void CTipsParser::FindAllTableAndFields(const BGString& inText, bool inAll)
     VString fieldPrefix;
 
     if (inText.IsEmpty() || inText[0] != u'[') {
-        for (short t = 1; t <= fDatabase->GetLastTableNo() && !tips_Full(tables, inAll); ++t) {
-            VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(t);
-            if (proxy == nullptr || proxy->IsTrashed())
+        for (short t = 1; t <= lookup.GetLastTableNo(*fDatabase) && !tips_Full(tables, inAll); ++t) {
+            const VDB8ZTableProxy* proxy = lookup.GetTable(*fDatabase, t);
+            if (proxy == nullptr || lookup.IsTrashed(*proxy))
                 continue;
-            VDB8ZTableProxy::GetName(proxy, name);
+            lookup.GetTableName(proxy, name);
             if (!name.IsEmpty() && tips_Like(name, inText))
                 tables.push_back(name);
         }
@@ -486,11 +451,11 @@ void CTipsParser::FindAllTableAndFields(const BGString& inText, bool inAll)
         int close = inText.Find(u']', 1);
         BGString tablePattern = close < 0 ? inText.Mid(1) : inText.Mid(1, close - 1);
         BGString after = close < 0 ? BGString() : inText.Mid(close + 1);
-        for (short t = 1; t <= fDatabase->GetLastTableNo(); ++t) {
-            VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(t);
-            if (proxy == nullptr || proxy->IsTrashed())
+        for (short t = 1; t <= lookup.GetLastTableNo(*fDatabase); ++t) {
+            const VDB8ZTableProxy* proxy = lookup.GetTable(*fDatabase, t);
+            if (proxy == nullptr || lookup.IsTrashed(*proxy))
                 continue;
-            VDB8ZTableProxy::GetName(proxy, name);
+            lookup.GetTableName(proxy, name);
             if (name.IsEmpty() || !tips_Like(name, tablePattern))
                 continue;
             if (!after.IsEmpty()) {
@@ -509,10 +474,10 @@ void CTipsParser::FindAllTableAndFields(const BGString& inText, bool inAll)
     AddVArray(kTipStyleTable, tables);
 
     if (fieldTable != nullptr) {
-        for (short f = 1; f <= fieldTable->GetFieldCount() && !tips_Full(fields, inAll); ++f) {
-            if (!fieldTable->FieldExists(f))
+        for (short f = 1; f <= lookup.GetFieldCount(*fieldTable) && !tips_Full(fields, inAll); ++f) {
+            if (!lookup.FieldExists(*fieldTable, f))
                 continue;
-            VDB8ZTableProxy::GetFieldName(fieldTable, f, name);
+            lookup.GetFieldName(fieldTable, f, name);
             if (!name.IsEmpty() && tips_Like(name, fieldPattern)) {
                 VString shown = fieldPrefix;
                 shown.AppendString(name);
@@ -683,7 +648,9 @@ BGString CTipsParser::FindSmartConstants(VLegacyLanguage* inLanguage, const BGSt
             }
         }
         VString names;
-        language.GetConstants(gDatabase_application, call.fCommand, parameter, group, index, names);
+        V8ZDatabase_application* application =
+            VLanguage_GetHost().fGetApplicationDatabase != nullptr ? VLanguage_GetHost().fGetApplicationDatabase() : nullptr;
+        language.GetConstants(application, call.fCommand, parameter, group, index, names);
         result = tips_ToBGString(names);
     }
     if (outFound != nullptr)

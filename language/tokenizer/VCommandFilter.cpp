@@ -7,11 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
+#include "language/definition/V8ZPluginList.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "plugins/V8ZPluginList.h"
 
 using namespace ovak;
 
@@ -170,7 +169,7 @@ namespace {
 const V8ZPluginList* tokz_Plugins()
 {
     V8ZDatabase* database = VTokenizer_GetApplicationDatabase();
-    return database != nullptr ? database->GetPluginList() : nullptr;
+    return database != nullptr ? GetLanguageNames().GetPluginList(*database) : nullptr;
 }
 
 // A 16-bit number read from digits (with an optional sign); false when the
@@ -291,7 +290,9 @@ namespace {
 
 bool tokz_FieldExists(const VDB8ZTableProxy* inTable, short inField)
 {
-    return inTable != nullptr && inField >= 1 && inField <= inTable->GetFieldCount() && inTable->FieldExists(inField);
+    const VLanguageNames& names = GetLanguageNames();
+    return inTable != nullptr && inField >= 1 && inField <= names.GetFieldCount(*inTable) &&
+           names.FieldExists(*inTable, inField);
 }
 
 int16_t tokz_CheckField(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable, const champoper& inToken)
@@ -302,9 +303,11 @@ int16_t tokz_CheckField(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable,
     std::memcpy(&count, inToken.payload + 4, 2);
     if (table < 0 || field < 0)
         return kCheckLineBadField;
+    const VLanguageNames& names = GetLanguageNames();
     const VDB8ZTableProxy* base = inTable;
     if (table != 0) {
-        base = inDatabase != nullptr && table <= inDatabase->GetLastTableNo() ? inDatabase->GetCritHandle(table) : nullptr;
+        base = inDatabase != nullptr && table <= names.GetLastTableNo(*inDatabase) ? names.GetTable(*inDatabase, table)
+                                                                                   : nullptr;
         if (base == nullptr)
             return kCheckLineBadField;
         if (field != 0 && !tokz_FieldExists(base, field))
@@ -314,16 +317,16 @@ int16_t tokz_CheckField(V8ZDatabase* inDatabase, const VDB8ZTableProxy* inTable,
     }
     if (count <= 0 || base == nullptr)
         return 0;
-    if (!tokz_FieldExists(base, field) || !base->IsFieldSubTable(field))
+    if (!tokz_FieldExists(base, field) || !names.IsFieldSubTable(base, field))
         return kCheckLineBadField;
-    const VDB8ZTableProxy* sub = base->GetSubTable(field);
+    const VDB8ZTableProxy* sub = names.GetSubTable(*base, field);
     for (short i = 0; i < count && i < 5; ++i) {
         short step;
         std::memcpy(&step, inToken.payload + 6 + 2 * i, 2);
-        if (sub == nullptr || step < 1 || step > sub->GetFieldCount())
+        if (sub == nullptr || step < 1 || step > names.GetFieldCount(*sub))
             return kCheckLineBadField;
         if (i + 1 < count)
-            sub = sub->IsFieldSubTable(step) ? sub->GetSubTable(step) : nullptr;
+            sub = names.IsFieldSubTable(sub, step) ? names.GetSubTable(*sub, step) : nullptr;
     }
     return 0;
 }

@@ -96,11 +96,6 @@ int16_t checkoneline(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy*
 int16_t checkmethodlines(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy* inTable,
                          const V8ZTokens* inTokens, int* outFailedLine, VCheckNames* ioNames,
                          const ovak::VLegacyLanguage* inLanguage = nullptr);
-// Loads method inMethodNumber through the database's resource repository and
-// checks it: 32700 when its bytes are in the other byte order, 32707 when it
-// is missing or cannot be read, otherwise the code of checkmethodlines.
-int16_t checkonemethod(ovak::V8ZDatabase* inDatabase, const ovak::VDB8ZTableProxy* inTable, int inMethodNumber,
-                       int* outFailedLine, VCheckNames* ioNames);
 
 // Plug-in references inside token strings (length 5, byte 2, id, index).
 void calcexterntoken(uchar* outTokenString, short inCommand);

@@ -6,15 +6,13 @@
 // reference syntax and the test of whether a text is one valid name.
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/V8ZPluginList.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
-#include "database/VMethodInfo.h"
-#include "plugins/V8ZPluginList.h"
 
 using namespace ovak;
 
@@ -222,20 +220,22 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
     std::memset(outToken, 0, sizeof(champoper));
     const VIndex quote = inName.FindUniChar(u'\'');
 
+    const VLanguageNames& names = GetLanguageNames();
+
     // 1. A path into legacy subtables.
     if (quote > 0) {
         short table = 0, field = 0;
         bool ok = GetFieldReference(tokz_Sub(inName, 0, quote - 1), &table, &field);
         const VDB8ZTableProxy* base = nullptr;
         if (ok) {
-            base = table != 0 ? (fDatabase != nullptr ? fDatabase->GetCritHandle(table) : nullptr) : fTable;
-            ok = base != nullptr && field != 0 && base->IsFieldSubTable(field);
+            base = table != 0 ? (fDatabase != nullptr ? names.GetTable(*fDatabase, table) : nullptr) : fTable;
+            ok = base != nullptr && field != 0 && names.IsFieldSubTable(base, field);
         }
         short path[5] = {0};
         short count = 0;
         bool complete = false;
         if (ok) {
-            const VDB8ZTableProxy* sub = base->GetSubTable(field);
+            const VDB8ZTableProxy* sub = names.GetSubTable(*base, field);
             std::vector<VString> parts;
             tokz_Sub(inName, quote, inName.GetLength()).GetSubStrings(u'\'', parts, true);
             for (const VString& part : parts) {
@@ -243,7 +243,7 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
                     ok = false;
                     break;
                 }
-                short found = part.IsEmpty() ? 0 : sub->FindFieldNoByName(part);
+                short found = part.IsEmpty() ? 0 : names.FindFieldNo(*sub, part, false);
                 if (found == 0)
                     continue;   // an empty or unknown part is passed over
                 if (count == 5) {
@@ -251,8 +251,8 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
                     break;
                 }
                 path[count++] = found;
-                if (sub->IsFieldSubTable(found))
-                    sub = sub->GetSubTable(found);
+                if (names.IsFieldSubTable(sub, found))
+                    sub = names.GetSubTable(*sub, found);
                 else
                     complete = true;
             }
@@ -322,30 +322,27 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
 
     // 8. A project method.
     if (fDatabase != nullptr) {
-        VMethodInfo* info = fDatabase->RetainRunnableMethodInfo(inName);
-        if (info != nullptr) {
-            bool taken = fShowInvisibleMethods || info->IsVisible(true);
+        VLanguageMethod method;
+        if (names.FindRunnableMethod(*fDatabase, inName, &method)) {
+            bool taken = fShowInvisibleMethods || method.fVisible;
             if (taken) {
-                if (fActionMethodsOnly && !info->Is8ZActionAllowed()) {
+                if (fActionMethodsOnly && !method.fActionAllowed) {
                     tokz_SetError(outToken, inName, 80);
                 } else if (inName.GetLength() > kVariableNameMax ||
                            (fFilter != nullptr && !fFilter->IsMethodEnabled(inName))) {
                     fResult = kParseNameRefused;
                     tokz_SetError(outToken, inName, 255);
                 } else {
-                    VString own;
-                    info->GetName(own);
-                    tokz_SetString(outToken, xproc, own, 2);
+                    tokz_SetString(outToken, xproc, method.fName, 2);
                 }
             }
-            info->Release();
             if (taken)
                 return;
         }
     }
 
     // 9. A plug-in command.
-    const V8ZPluginList* plugins = fDatabase != nullptr ? fDatabase->GetPluginList() : nullptr;
+    const V8ZPluginList* plugins = fDatabase != nullptr ? names.GetPluginList(*fDatabase) : nullptr;
     if (plugins != nullptr) {
         int command = plugins->FindPluginCommandByName(inName);
         if (command != 0) {
@@ -367,7 +364,7 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
     }
 
     // 11. A named constant.
-    const V8ZConstantsManager* constants = fDatabase != nullptr ? fDatabase->GetConstantsManager() : nullptr;
+    const V8ZConstantsManager* constants = fDatabase != nullptr ? names.GetConstantsManager(*fDatabase) : nullptr;
     if (constants != nullptr && constants->BuildTokenFromName(inName, outToken))
         return;
     std::memset(outToken, 0, sizeof(champoper));
@@ -420,7 +417,8 @@ bool CParser::GetFieldReference(const VString& inName, short* outTable, short* o
     const VIndex colon = tokz_FindLast(inName, u':', 1, tableEnd);
     short table = 0;
     int32_t number = 0;
-    const short lastTable = fDatabase != nullptr ? fDatabase->GetLastTableNo() : 0;
+    const VLanguageNames& names = GetLanguageNames();
+    const short lastTable = fDatabase != nullptr ? names.GetLastTableNo(*fDatabase) : 0;
     if (colon >= 0 && tokz_Digits(inName, colon + 1, tableEnd, &number) && number >= 1 && number <= lastTable)
         table = short(number);
     if (table == 0) {
@@ -432,10 +430,10 @@ bool CParser::GetFieldReference(const VString& inName, short* outTable, short* o
     VString fieldText = tokz_Sub(inName, tableEnd + 1, inName.GetLength());
     if (fieldText.IsEmpty())
         return true;
-    const VDB8ZTableProxy* proxy = fDatabase != nullptr ? fDatabase->GetCritHandle(table) : nullptr;
+    const VDB8ZTableProxy* proxy = fDatabase != nullptr ? names.GetTable(*fDatabase, table) : nullptr;
     const VIndex fieldColon = tokz_FindLast(fieldText, u':', 0, fieldText.GetLength());
     if (proxy != nullptr && fieldColon >= 0 && tokz_Digits(fieldText, fieldColon + 1, fieldText.GetLength(), &number) &&
-        number >= 1 && number <= proxy->GetFieldCount()) {
+        number >= 1 && number <= names.GetFieldCount(*proxy)) {
         *outField = short(number);
         return true;
     }
@@ -448,15 +446,16 @@ bool CParser::GetCurrentTableFieldReference(const VString& inName, short* outTab
     *outTable = *outField = 0;
     if (fTable == nullptr)
         return false;
+    const VLanguageNames& names = GetLanguageNames();
     const VIndex colon = tokz_FindLast(inName, u':', 0, inName.GetLength());
     int32_t number = 0;
     if (colon >= 0 && tokz_Digits(inName, colon + 1, inName.GetLength(), &number) && number >= 1 &&
-        number <= fTable->GetFieldCount())
+        number <= names.GetFieldCount(*fTable))
         *outField = short(number);
     else
         *outField = FindCrit(inName, 0);
     if (*outField != 0 && fForceFullyQualified)
-        *outTable = fTable->GetTableNo();
+        *outTable = names.GetTableNo(*fTable);
     return *outField != 0;
 }
 
@@ -464,17 +463,18 @@ short CParser::FindCrit(const VString& inName, short inTable) const
 {
     if (inName.IsEmpty())
         return 0;
-    const VDB8ZTableProxy* table = inTable != 0 ? (fDatabase != nullptr ? fDatabase->GetCritHandle(inTable) : nullptr) : fTable;
+    const VLanguageNames& names = GetLanguageNames();
+    const VDB8ZTableProxy* table = inTable != 0 ? (fDatabase != nullptr ? names.GetTable(*fDatabase, inTable) : nullptr) : fTable;
     if (table == nullptr)
         return 0;
-    return fVirtualStructure ? table->FindFieldNoByVirtualName(inName, true) : table->FindFieldNoByName(inName);
+    return names.FindFieldNo(*table, inName, fVirtualStructure);
 }
 
 short CParser::FindName(const VString& inName) const
 {
     if (inName.IsEmpty() || fDatabase == nullptr)
         return 0;
-    return fVirtualStructure ? fDatabase->FindTableNoByVirtualName(inName, true) : fDatabase->FindTableNoByName(inName);
+    return GetLanguageNames().FindTableNo(*fDatabase, inName, fVirtualStructure);
 }
 
 bool CParser::IsSQLIdentifier(const VString& inName, unsigned char& outKind, short* outLength) const

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
@@ -44,8 +44,8 @@ enum : int {
 CLex::CLex(const BGString& inText, V8ZDatabase* inDatabase)
     : fText(inText),
       fDatabase(inDatabase),
-      fObjectSyntax(inDatabase == nullptr || inDatabase->WithDotSyntax()),
-      fUnicodeTokens(inDatabase == nullptr || inDatabase->WithUnicodeTokens())
+      fObjectSyntax(inDatabase == nullptr || GetLanguageNames().WithDotSyntax(*inDatabase)),
+      fUnicodeTokens(inDatabase == nullptr || GetLanguageNames().WithUnicodeTokens(*inDatabase))
 {
 }
 
@@ -215,7 +215,7 @@ CParser::CParser(bool inShowInvisibleMethods, V8ZDatabase* inDatabase, bool inVi
                  VLegacyLanguage* inLanguage, OverrideObjectSyntax inOverride)
     : fLanguage(inLanguage != nullptr ? inLanguage : &VLegacyLanguage::sInstance),
       fObjectSyntaxOverride(inOverride),
-      fUnicodeTokens(inDatabase == nullptr || inDatabase->WithUnicodeTokens()),
+      fUnicodeTokens(inDatabase == nullptr || GetLanguageNames().WithUnicodeTokens(*inDatabase)),
       fDatabase(inDatabase),
       fVirtualStructure(inVirtualStructure),
       fShowInvisibleMethods(inShowInvisibleMethods)

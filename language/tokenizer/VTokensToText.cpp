@@ -6,9 +6,8 @@
 
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
@@ -58,21 +57,24 @@ void tokz_AppendTwoDigits(VString& ioOut, int64_t inValue)
 const VDB8ZTableProxy* tokz_Table(short inNumber)
 {
     V8ZDatabase* database = VTokenizer_GetApplicationDatabase();
-    if (database == nullptr || inNumber < 1 || inNumber > database->GetLastTableNo())
+    const VLanguageNames& names = GetLanguageNames();
+    if (database == nullptr || inNumber < 1 || inNumber > names.GetLastTableNo(*database))
         return nullptr;
-    return database->GetCritHandle(inNumber);
+    return names.GetTable(*database, inNumber);
 }
 
 bool tokz_FieldExists(const VDB8ZTableProxy* inTable, short inField)
 {
-    return inTable != nullptr && inField >= 1 && inField <= inTable->GetFieldCount() && inTable->FieldExists(inField);
+    const VLanguageNames& names = GetLanguageNames();
+    return inTable != nullptr && inField >= 1 && inField <= names.GetFieldCount(*inTable) &&
+           names.FieldExists(*inTable, inField);
 }
 
 void tokz_DecoratedTableName(const VDB8ZTableProxy* inTable, VString& outName, bool inVirtual)
 {
     VString name;
     // Table titles for code are not kept apart from the names yet.
-    VDB8ZTableProxy::GetName(inTable, name);
+    GetLanguageNames().GetTableName(inTable, name);
     if (name.IsEmpty())
         name = "?";
     outName = "[";
@@ -89,17 +91,18 @@ void tokz_FieldNameWithCy(const champoper* inToken, const VDB8ZTableProxy* inTab
     const short count = tokz_Short(*inToken, 4);
     if (table == nullptr || !tokz_FieldExists(table, field))
         return;
+    const VLanguageNames& names = GetLanguageNames();
     const VDB8ZTableProxy* last = table;
     for (short i = 0; i < count && i < 5; ++i) {
-        if (!last->IsFieldSubTable(field))
+        if (!names.IsFieldSubTable(last, field))
             return;
-        last = last->GetSubTable(field);
+        last = names.GetSubTable(*last, field);
         field = tokz_Short(*inToken, 6 + 2 * i);
         if (!tokz_FieldExists(last, field))
             return;
     }
     VString fieldName;
-    VDB8ZTableProxy::GetFieldName(last, field, fieldName);
+    names.GetFieldName(last, field, fieldName);
     if (tableNumber == 0 && last == inTable) {
         outName = fieldName;
         return;
@@ -239,7 +242,7 @@ void CTokens2Text::ChampOperToString(const VDB8ZTableProxy* inTable, const champ
             if (table != nullptr && tokz_FieldExists(table, field)) {
                 champoper copy = inToken;
                 if (withTokens && tableNumber == 0) {
-                    short current = table->GetTableNo();
+                    short current = GetLanguageNames().GetTableNo(*table);
                     std::memcpy(copy.payload + 2, &current, 2);
                 }
                 tokz_FieldNameWithCy(&copy, inTable, name, isVirtual);
@@ -250,7 +253,7 @@ void CTokens2Text::ChampOperToString(const VDB8ZTableProxy* inTable, const champ
                 VIndex close = name.FindUniChar(u']');
                 if (close > 0) {
                     VString number(":");
-                    number.AppendLong(table->GetTableNo());
+                    number.AppendLong(GetLanguageNames().GetTableNo(*table));
                     name.Insert(number, close);
                 }
                 if (field != 0) {
@@ -341,7 +344,8 @@ void CTokens2Text::ChampOperToString(const VDB8ZTableProxy* inTable, const champ
             break;
         case xconstant: {
             V8ZDatabase* database = VTokenizer_GetApplicationDatabase();
-            const V8ZConstantsManager* constants = database != nullptr ? database->GetConstantsManager() : nullptr;
+            const V8ZConstantsManager* constants =
+                database != nullptr ? GetLanguageNames().GetConstantsManager(*database) : nullptr;
             VString name;
             if (constants != nullptr)
                 (void)constants->GetName(inToken, name);
@@ -508,8 +512,9 @@ int CTokens2Text::Oper2Style(V8ZDatabase* inDatabase, const champoper& inToken, 
             const short field = tokz_Short(inToken, 0);
             if (table == 0)
                 return 1;
-            const VDB8ZTableProxy* proxy = inDatabase != nullptr && table <= inDatabase->GetLastTableNo()
-                                               ? inDatabase->GetCritHandle(table)
+            const VLanguageNames& names = GetLanguageNames();
+            const VDB8ZTableProxy* proxy = inDatabase != nullptr && table <= names.GetLastTableNo(*inDatabase)
+                                               ? names.GetTable(*inDatabase, table)
                                                : nullptr;
             return field != 0 && tokz_FieldExists(proxy, field) ? 1 : 2;
         }
@@ -531,7 +536,7 @@ int CTokens2Text::Oper2Style(V8ZDatabase* inDatabase, const champoper& inToken, 
                 inDatabase != nullptr) {
                 VString name;
                 TokenStringToVString(inToken.payload, name);
-                if (inDatabase->FindTableNoByName(name) != 0)
+                if (GetLanguageNames().FindTableNo(*inDatabase, name, false) != 0)
                     return 2;
             }
             return 15;

@@ -69,9 +69,10 @@ public:
 
     // Stores the method as the "CC8Z" resource inID of the database, or
     // under a new number given back in *outID (0 on failure), through the
-    // database's method repository, which packs it with the database's
-    // Unicode setting. -38 when the database keeps no resources; else the
-    // error of the pack (-108) or of the store.
+    // installed method resource store (VTokensResourceStore), whose
+    // repository packs it with the database's Unicode setting. -38 when the
+    // database keeps no resources; else the error of the pack (-108) or of
+    // the store.
     [[nodiscard]] int16_t WriteResource(ovak::V8ZDatabase* inDatabase, int inID) const;
     [[nodiscard]] int16_t AddResource(ovak::V8ZDatabase* inDatabase, int* outID) const;
 
@@ -106,3 +107,17 @@ private:
     short fNextPosition = 0;
     short fPosition = 0;
 };
+
+// Where tokenized methods are stored as resources of a binary database: the
+// methods layer installs its store when it makes a resource repository;
+// without one every database answers that it keeps no resources (-38).
+// Thread rule: installed before a method is written, then only read.
+class VTokensResourceStore {
+public:
+    virtual ~VTokensResourceStore() = default;
+    [[nodiscard]] virtual int16_t WriteMethod(ovak::V8ZDatabase* inDatabase, int inID,
+                                              const V8ZTokens& inTokens) const = 0;
+    [[nodiscard]] virtual int16_t AddMethod(ovak::V8ZDatabase* inDatabase, const V8ZTokens& inTokens,
+                                            int* outID) const = 0;
+};
+void SetTokensResourceStore(const VTokensResourceStore* inStore);

@@ -36,5 +36,7 @@ void InstallCommands_sets();
 void InstallCommands_queries();
 void InstallCommands_selections();
 void InstallCommands_time();
+// The syntax private commands (V8ZSyntaxCommands.h).
+void InstallCommands_syntax();
 
 }  // namespace ovak::coreruntime

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/V8ZTask.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VJSONFunctionContext.h"
@@ -608,4 +609,24 @@ TEST(ObjectIter, ACollectionThatShrinksEndsTheLoop)
     a->RemoveAt(1, 3);
     EXPECT_FALSE(iter.NextValue(item));
     EXPECT_TRUE(item.IsUndefined());
+}
+
+// The primitives learn that their process is being aborted from the bridge
+// the interpreter installs: while it says so, a refused access asks the
+// caller to stop; with the defaults back, it does not.
+TEST(ObjectPrimitives, AbortingComesFromTheInstalledLanguageBridge)
+{
+    class AbortingBridge : public IV8ZLanguageBridge {
+    public:
+        bool IsAborting(VDBLanguageContext*) override { return true; }
+    };
+    AbortingBridge bridge;
+    IV8ZLanguageBridge* previous = SetLanguageBridge(&bridge);
+    {
+        ErrorWatch errors;
+        EXPECT_TRUE(ThrowCompiledModeError(nullptr, -10712));
+    }
+    (void)SetLanguageBridge(previous);
+    ErrorWatch errors;
+    EXPECT_FALSE(ThrowCompiledModeError(nullptr, -10712));
 }

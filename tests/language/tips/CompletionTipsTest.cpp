@@ -32,7 +32,7 @@
 #include "methods/V8ZRepository.h"
 #include "database/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
-#include "plugins/V8ZPluginList.h"
+#include "language/definition/V8ZPluginList.h"
 
 using namespace ovak;
 

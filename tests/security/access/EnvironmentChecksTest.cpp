@@ -9,7 +9,7 @@
 #include "app/V8ZCoreApplication.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "language/environment/EnvironmentChecks8Z.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"

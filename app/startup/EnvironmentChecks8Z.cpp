@@ -1,6 +1,6 @@
 // The environment and group checks over the application object, the
 // security view, the window server and the scheduler's process numbers.
-#include "language/environment/EnvironmentChecks8Z.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 
 #include "app/V8ZCoreApplication.h"
 #include "app/commands/V8ZCurrentUser.h"

@@ -3,18 +3,19 @@
 // the object-syntax choice is the command's parameter. The method checks
 // read the current database's methods through its method source and write
 // their logs into the logs folder of the application's database.
-#include "language/parser/V8ZSyntaxCommands.h"
+#include "Sources/CoreRuntime/V8ZSyntaxCommands.h"
 
 #include <cstring>
 #include <string>
 
-#include "compiler/ACompiler.h"
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/parser/V8ZParser.h"
@@ -513,5 +514,21 @@ void do_GetPreprocessedMethod(runtime8zLink* inLink)
     SetStringParam(inLink, 3, errors);
     returnBool(inLink, result);
 }
+
+namespace coreruntime {
+
+void InstallCommands_syntax()
+{
+    static const VCommandHandlerEntry kPrivate[] = {
+        {1460, &do_GetMethodTokens},      {1467, &do_TokeniseLine},       {1483, &do_DisableTokens},
+        {1484, &do_DataSourceSetValue},   {1485, &do_DataSourceGetValue}, {1487, &do_DataSourceGetStamp},
+        {1490, &do_ParseString},          {1492, &do_TransformString},    {1493, &do_SyntaxParseAll},
+        {1494, &do_SyntaxParseMethod},    {1499, &do_SyntaxTransformMethod},
+        {1532, &do_SyntaxExtendedParse},  {1661, &do_GetPreprocessedMethod},
+    };
+    AddPrivateCommandHandlers(kPrivate);
+}
+
+}  // namespace coreruntime
 
 }  // namespace ovak

@@ -4,7 +4,8 @@
 // methods of a database parse (failures written as a log into the database's
 // logs folder), and the rewritten form of a line or a method. Results are
 // texts and booleans. Methods are found through the database's method
-// source (methods/VDatabaseMethods.h).
+// source (methods/VDatabaseMethods.h). The core runtime's syntax theme
+// installs them as the handlers of their private commands.
 // Thread rule: each call works on objects of its own, on the calling task.
 #pragma once
 
