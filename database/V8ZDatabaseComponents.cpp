@@ -5,7 +5,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "platform/core/VJSONValue.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

@@ -12,7 +12,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "methods/VFileMethodRepository.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VFileSystem.h"

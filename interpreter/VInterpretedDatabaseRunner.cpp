@@ -14,10 +14,10 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VLanguageErrors.h"
-#include "methods/VMethodInfo.h"
 #include "methods/VMethodPath.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

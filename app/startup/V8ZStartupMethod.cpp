@@ -28,7 +28,7 @@
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VMethodPath.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"

@@ -24,7 +24,7 @@
 #include "interpreter/VFormulaObject.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VWebRequestState.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VMethodList.h"
 #include "platform/core/VValues.h"

@@ -13,11 +13,11 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodInfo.h"
 #include "methods/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "plugins/V8ZPluginList.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 

@@ -13,8 +13,8 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
-#include "methods/VMethodInfo.h"
 #include "plugins/V8ZPluginList.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 

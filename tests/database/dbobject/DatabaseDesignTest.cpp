@@ -21,7 +21,7 @@
 #include "database/VIFFLayoutDocument.h"
 #include "interpreter/VLanguageErrors.h"
 #include "methods/V8ZRepository.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VBlob.h"

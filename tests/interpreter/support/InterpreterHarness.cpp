@@ -13,7 +13,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "plugins/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "methods/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"

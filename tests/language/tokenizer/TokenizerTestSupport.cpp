@@ -7,9 +7,9 @@
 
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "methods/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 
