@@ -13,7 +13,7 @@
 #include "database/VFormList.h"
 #include "interpreter/VLanguageErrors.h"
 #include "methods/V8ZRepository.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "methods/VMethodList.h"
 #include "methods/VMethodList_json.h"
 #include "platform/core/VError.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project/VMethodPath.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
-#include "methods/VMethodPath.h"
 #include "platform/mac/MacHandles.h"
 
 using namespace ovak;

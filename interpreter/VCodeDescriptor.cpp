@@ -13,7 +13,7 @@
 #include "database/VFormList.h"
 #include "methods/VFileMethodRepository.h"
 #include "values/context/VMethodInfo.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"

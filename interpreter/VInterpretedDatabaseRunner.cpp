@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/project/VMethodPath.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -14,7 +15,6 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VLanguageErrors.h"
-#include "methods/VMethodPath.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"

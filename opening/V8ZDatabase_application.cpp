@@ -29,7 +29,7 @@
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "database/V8ZDatabaseParameters.h"

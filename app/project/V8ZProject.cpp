@@ -14,7 +14,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/VFileNameEncoding.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VJSONImporter.h"

@@ -29,7 +29,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/context/VMethodInfo.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"

@@ -16,7 +16,7 @@
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/ipc/VTask.h"

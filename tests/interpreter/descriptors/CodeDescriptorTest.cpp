@@ -18,7 +18,7 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "methods/VFileMethodRepository.h"
 #include "values/context/VMethodInfo.h"
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 
 using namespace ovak;
 

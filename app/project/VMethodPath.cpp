@@ -1,6 +1,6 @@
 // Method paths: parsing and building the path texts, the escaping of their
 // parts and the database method path names by index.
-#include "methods/VMethodPath.h"
+#include "app/project/VMethodPath.h"
 
 #include <vector>
 
