@@ -23,7 +23,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
-#include "plugins/V8ZPluginList.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
 

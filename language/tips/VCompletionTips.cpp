@@ -11,12 +11,12 @@
 #include "database/VDB8ZTableProxy.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
-#include "plugins/V8ZPluginList.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace ovak;

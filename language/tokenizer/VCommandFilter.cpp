@@ -10,8 +10,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "plugins/V8ZPluginList.h"
 
 using namespace ovak;
 

@@ -10,10 +10,10 @@
 #include "database/VDB8ZTableProxy.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
-#include "plugins/V8ZPluginList.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace ovak;

@@ -14,7 +14,7 @@
 #include "platform/mac/MacHandles.h"
 #include "values/context/V8ZPointer.h"
 #include "platform/core/VPictureValue.h"
-#include "plugins/V8ZPluginList.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "values/LegacyForms.h"
 
 using interp_test::Harness;

@@ -11,7 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "plugins/V8ZPluginList.h"
+#include "language/tokenizer/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "values/context/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"

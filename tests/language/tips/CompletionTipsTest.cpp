@@ -32,7 +32,7 @@
 #include "methods/V8ZRepository.h"
 #include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
-#include "plugins/V8ZPluginList.h"
+#include "language/tokenizer/V8ZPluginList.h"
 
 using namespace ovak;
 
