@@ -13,7 +13,6 @@
 #include <set>
 #include <string>
 
-#include "app/commands/V8ZCurrentUser.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -21,9 +20,9 @@
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
+#include "interpreter/VProcessSecurity.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
-#include "security/VAppSecurity.h"
 #include "toolbox/VRefPtr.h"
 #include "values/CellCopy.h"
 
@@ -210,15 +209,11 @@ bool V8ZRootMethodInfo::IsAllowed(VSecurityToken* inToken) const
     if (!entry->IsAllowed(inToken))
         return false;
     // The entry's access group: the user of the token (none: the current
-    // user) must belong to it, as the application answers it.
+    // user) must belong to it, as the security layer answers it.
     const int32_t group = entry->GetCodePass();
     if (group == 0)
         return true;
-    const V8ZCurrentUser user(GetAppSecurity());
-    if (inToken == nullptr)
-        return user.IsCurrentUserInGroup(group, nullptr);
-    const VSecurityUserToken token(inToken);
-    return user.IsCurrentUserInGroup(group, &token);
+    return IsUserInGroup(group, inToken);
 }
 
 VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName)
