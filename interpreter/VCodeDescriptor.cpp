@@ -1,24 +1,25 @@
 // The code descriptors: their labels and editor titles, validation (names
 // resolved from IDs once), matching, and their stream and JSON forms. The
-// database answers the lookups (method IDs and names, forms, rights).
+// database answers the lookups (method IDs and names, forms, rights); the
+// method files and the localized names come through the calls that the
+// repositories and the localization managers install.
 #include "interpreter/VCodeDescriptor.h"
 
 #include <atomic>
 #include <new>
 #include <vector>
 
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
-#include "language/streams/TokenStreams.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
-#include "methods/VFileMethodRepository.h"
-#include "values/context/VMethodInfo.h"
-#include "app/project/VMethodPath.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "language/streams/TokenStreams.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VRefPtr.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
@@ -48,6 +49,13 @@ const char* const sDatabaseMethodNameKeys[] = {
     "DatabaseMethodName_OnMobileAppAction",
 };
 constexpr int16_t kCodeDesc_DatabaseMethodCount = int16_t(sizeof(sDatabaseMethodNameKeys) / sizeof(sDatabaseMethodNameKeys[0]));
+
+// Installed by the repositories and managers when they are made, read by
+// any task.
+std::atomic<VFile* (*)(VFileMethodRepository*, int32_t)> sRetainMethodFile{nullptr};
+std::atomic<int32_t (*)(VFileMethodRepository*, const VFile*)> sGetMethodID{nullptr};
+std::atomic<bool (*)(const V8ZLocalizationManager*, int, int, VString&)> sLocalizeStrSharpCode{nullptr};
+std::atomic<bool (*)(const V8ZLocalizationManager*, const VString&, VString&)> sLocalizeStringWithKey{nullptr};
 
 V8ZLocalizationManager* vcd_LocalizationManager(V8ZDatabase* inDatabase)
 {
@@ -141,9 +149,10 @@ VFileMethodRepository* vcd_MethodFiles(V8ZDatabase* inDatabase)
 void vcd_SaveMethodPath(V8ZDatabase* inDatabase, int32_t inMethodID, VJSONObject& ioObject)
 {
     VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
-    if (files == nullptr || inMethodID == 0)
+    auto retainFile = sRetainMethodFile.load();
+    if (files == nullptr || inMethodID == 0 || retainFile == nullptr)
         return;
-    VRefPtr<VFile> file(files->RetainMethodFile(inMethodID), false);
+    VRefPtr<VFile> file(retainFile(files, inMethodID), false);
     if (file)
         (void)ioObject.SetProperty(VString("methodPath"), VJSONValue(file->GetPath().GetPath()));
 }
@@ -159,11 +168,12 @@ void vcd_LoadMethodPath(V8ZDatabase* inDatabase, const VJSONObject& inObject, in
     ioMethodID = 0;
     VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
     VFileSystemNamespace* roots = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
-    if (files == nullptr || roots == nullptr || path.IsEmpty())
+    auto methodID = sGetMethodID.load();
+    if (files == nullptr || roots == nullptr || path.IsEmpty() || methodID == nullptr)
         return;
     VRefPtr<VFile> file(roots->RetainFile(path, nullptr, FSN_LookInParents | FSN_AllowFullPaths), false);
     if (file)
-        ioMethodID = files->GetMethodID(file.Get(), false);
+        ioMethodID = methodID(files, file.Get());
 }
 
 }  // namespace
@@ -222,6 +232,18 @@ bool VCodeDescriptor::GetMethodPath(VMethodPath& outPath)
 
 void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook) { sMethodFilesHook.store(inHook); }
 
+void SetCodeDescMethodFileCalls(const VCodeDescMethodFileCalls& inCalls)
+{
+    sRetainMethodFile.store(inCalls.fRetainMethodFile);
+    sGetMethodID.store(inCalls.fGetMethodID);
+}
+
+void SetCodeDescLocalizationCalls(const VCodeDescLocalizationCalls& inCalls)
+{
+    sLocalizeStrSharpCode.store(inCalls.fLocalizeStrSharpCode);
+    sLocalizeStringWithKey.store(inCalls.fLocalizeStringWithKey);
+}
+
 bool VCodeDescriptor::IsEqual(VCodeDescriptor* inOther)
 {
     if (inOther == nullptr)
@@ -237,8 +259,9 @@ bool VCodeDescriptor::_IsHostDatabase() const { return fDatabase == db_GetHostDa
 void VCodeDescriptor::_GetLocalizedString(int inList, int inIndex, VString& outText) const
 {
     outText.Clear();
-    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(fDatabase))
-        (void)manager->LocalizeStrSharpCode(inList, inIndex, outText);
+    auto localize = sLocalizeStrSharpCode.load();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(fDatabase); manager != nullptr && localize)
+        (void)localize(manager, inList, inIndex, outText);
 }
 
 bool VCodeDescriptor::SaveToJSON(VJSONValue& outValue)
@@ -685,8 +708,9 @@ void VDatabaseMethodDesc::GetDatabaseMethodName(int16_t inKind, VString& ioName)
     if (inKind < 1 || inKind > kCodeDesc_DatabaseMethodCount)
         return;
     ioName.Clear();
-    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr))
-        (void)manager->LocalizeStringWithKey(VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
+    auto localize = sLocalizeStringWithKey.load();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr); manager != nullptr && localize)
+        (void)localize(manager, VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
 }
 
 void VDatabaseMethodDesc::GetLabelString(VString& outText, bool)

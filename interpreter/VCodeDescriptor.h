@@ -14,7 +14,9 @@
 namespace ovak {
 
 class V8ZDatabase;
+class V8ZLocalizationManager;
 class VDB8ZTableProxy;
+class VFile;
 class VFileMethodRepository;
 class VMethodPath;
 class VJSONObject;
@@ -222,6 +224,28 @@ public:
 // descriptors have no method file.
 using VCodeDescMethodFilesHook = VFileMethodRepository* (*)(V8ZDatabase* inDatabase);
 void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook);
+
+// What the descriptors ask of a method file repository: the file of a
+// method ID (retained, or null) and the method ID of a file (0 when it names
+// none, never creating one). A repository installs these when it is made,
+// so any repository the hook above hands out answers them.
+struct VCodeDescMethodFileCalls {
+    VFile* (*fRetainMethodFile)(VFileMethodRepository* inFiles, int32_t inMethodID) = nullptr;
+    int32_t (*fGetMethodID)(VFileMethodRepository* inFiles, const VFile* inFile) = nullptr;
+};
+void SetCodeDescMethodFileCalls(const VCodeDescMethodFileCalls& inCalls);
+
+// What the descriptors ask of a database's localization manager: a string
+// of a numbered list, or the string of a key (false when it has none). A
+// manager installs these when it is made, so every manager a database hands
+// out answers them.
+struct VCodeDescLocalizationCalls {
+    bool (*fLocalizeStrSharpCode)(const V8ZLocalizationManager* inManager, int inList, int inIndex,
+                                  VString& outText) = nullptr;
+    bool (*fLocalizeStringWithKey)(const V8ZLocalizationManager* inManager, const VString& inKey,
+                                   VString& outText) = nullptr;
+};
+void SetCodeDescLocalizationCalls(const VCodeDescLocalizationCalls& inCalls);
 
 // An empty descriptor of kind 1, 2, 3, 5 or 7 (the caller releases it);
 // null for any other kind.
