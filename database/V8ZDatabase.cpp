@@ -7,12 +7,15 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBPointerStructure.h"
+#include "database/VInterpreterDatabaseCalls.h"
 
 namespace ovak {
 
 namespace {
 std::atomic<V8ZDatabase*> sHostDatabase{nullptr};
 }
+
+V8ZDatabase::V8ZDatabase() { db_InstallInterpreterCalls(); }
 
 short V8ZDatabase::FindTableNoByName(const VString& inName) const
 {

@@ -63,6 +63,9 @@ constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpen
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
+    // Once a database exists, the interpreter reaches fields and databases
+    // through it.
+    V8ZDatabase();
     ~V8ZDatabase() override;
 
     virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }

@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
@@ -200,10 +200,10 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
 
 bool V8ZRootMethodInfo::IsAllowed(VSecurityToken* inToken) const
 {
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (host == nullptr)
-        return true;
-    VRefPtr<VMethodInfo> entry(host->RetainRunnableMethodInfo(fName), false);
+    // The host database's entry (none without a host database).
+    const V8ZDatabaseCalls& db = GetDatabaseCalls();
+    VRefPtr<VMethodInfo> entry(db.fRetainHostMethodInfo != nullptr ? db.fRetainHostMethodInfo(fName) : nullptr,
+                               false);
     if (!entry)
         return true;
     if (!entry->IsAllowed(inToken))
