@@ -8,6 +8,7 @@
 #include "database/VDBFieldAccess.h"
 #include "database/VDBTableContext.h"
 #include "database/VFormList.h"
+#include "database/VInterpretedDatabaseRunner.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDatabaseCalls.h"
 
@@ -61,6 +62,16 @@ VMethodInfo* dbic_RetainHostMethodInfo(const VString& inName)
     return host != nullptr ? host->RetainRunnableMethodInfo(inName) : nullptr;
 }
 
+void dbic_RunOnErrorCallback(VDBLanguageContext* inContext, V8ZDatabase* inProcessDatabase, int16_t inError)
+{
+    V8ZDatabase* database = inProcessDatabase != nullptr ? inProcessDatabase : db_GetHostDatabase();
+    static V8ZDatabase sNeutralDatabase;
+    if (database == nullptr)
+        database = &sNeutralDatabase;
+    InstallInterpretedDatabaseRunner();
+    database->ExecuteOnErrorCallback(inContext, inError);
+}
+
 V8ZDatabaseCalls dbic_Calls()
 {
     V8ZDatabaseCalls calls;
@@ -73,6 +84,7 @@ V8ZDatabaseCalls dbic_Calls()
     calls.fGetDatabaseID = &dbic_GetDatabaseID;
     calls.fFindOpenDatabase = &dbic_FindOpenDatabase;
     calls.fRetainHostMethodInfo = &dbic_RetainHostMethodInfo;
+    calls.fRunOnErrorCallback = &dbic_RunOnErrorCallback;
     return calls;
 }
 

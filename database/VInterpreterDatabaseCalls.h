@@ -6,7 +6,8 @@
 
 namespace ovak {
 
-// Installs the calls (every database object does when it is made).
+// Installs the calls (every database object does when it is made, and the
+// process commands when they are installed).
 void db_InstallInterpreterCalls();
 
 }  // namespace ovak

@@ -3,7 +3,6 @@
 // options, project-method calls with their parameter blocks, aborts and the
 // current method of a process.
 #include "interpreter/V8ZTaskLanguageBridge.h"
-#include "interpreter/VInterpretedDatabaseRunner.h"
 
 #include <atomic>
 #include <cstring>
@@ -228,7 +227,6 @@ void InstallInterpretedLanguageBridge()
     IV8ZLanguageBridge* previous = SetLanguageBridge(nullptr);
     IV8ZLanguageBridge* defaults = GetLanguageBridge();
     (void)SetLanguageBridge(previous == defaults ? &sInterpretedBridge : previous);
-    InstallInterpretedDatabaseRunner();
 }
 
 void SetProcessContextHooks(const V8ZProcessContextHooks& inHooks)

@@ -2,10 +2,11 @@
 // ask of the database layer: field tokens resolved in a context's database,
 // field values read and stored on the current record, a context's table by
 // number, a database's plug-in list and identifier, the open database of an
-// identifier and the host database's runnable methods. The database
-// installs these when its first database object is made; until then no
-// database exists, so nothing resolves, no table is found and no database
-// is open.
+// identifier, the host database's runnable methods and the error-handling
+// method's run. The database installs these when its first database object
+// is made, and the language commands of processes when they are installed;
+// until then no database exists, so nothing resolves, no table is found
+// and no database is open.
 // Thread rule: the table is installed with an atomic store and never
 // changed; each call runs on the task of the process that asks.
 #pragma once
@@ -61,6 +62,14 @@ struct V8ZDatabaseCalls {
     // The host database's runnable method of that name (retained), or null
     // when there is no host database or it has no such method.
     VMethodInfo* (*fRetainHostMethodInfo)(const VString& inName) = nullptr;
+    // Runs the context's error-handling method through the database
+    // object's entry point, which sets the error variables, keeps the
+    // handler from being re-entered and reports a handler that fails. The
+    // database is the process's (null: none), else the host; code outside
+    // any database gets a neutral one, whose runnable methods are those of
+    // the context's language root.
+    void (*fRunOnErrorCallback)(VDBLanguageContext* inContext, V8ZDatabase* inProcessDatabase,
+                                int16_t inError) = nullptr;
 };
 // Installs the calls: inCalls lives as long as the program (null puts back
 // the empty table).

@@ -2,7 +2,7 @@
 // method runs by name in the context (its language root holds the tokens);
 // a database method runs as the root's method of its path name ("onExit"),
 // so a database method the root does not hold runs nothing.
-#include "interpreter/VInterpretedDatabaseRunner.h"
+#include "database/VInterpretedDatabaseRunner.h"
 
 #include <cstring>
 
