@@ -17,7 +17,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContextQueries.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 

@@ -1,11 +1,12 @@
 // The neutral database object: table-name lookup over its proxies, the form
 // list of a table, and the host database that the table functions without
-// a database argument work on.
+// a database argument work on (field pointers name their tables in it).
 #include "database/V8ZDatabase.h"
 
 #include <atomic>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBPointerStructure.h"
 
 namespace ovak {
 
@@ -31,6 +32,11 @@ VFormList* V8ZDatabase::GetTableFormList(VDB8ZTableProxy* inTable) const
 
 V8ZDatabase* db_GetHostDatabase() { return sHostDatabase.load(); }
 
-void db_SetHostDatabase(V8ZDatabase* inDatabase) { sHostDatabase.store(inDatabase); }
+void db_SetHostDatabase(V8ZDatabase* inDatabase)
+{
+    // Field pointers name their tables and fields in the host database.
+    db_InstallPointerStructure();
+    sHostDatabase.store(inDatabase);
+}
 
 }  // namespace ovak

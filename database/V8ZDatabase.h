@@ -63,7 +63,9 @@ constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpen
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
-    // Installs the language names of the database layer (VDatabaseLanguageNames.h).
+    // Once a database exists, the language reaches names and the interpreter
+    // fields, tables and databases through the database layer's answers,
+    // which the constructor installs.
     V8ZDatabase();
     ~V8ZDatabase() override;
 

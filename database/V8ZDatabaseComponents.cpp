@@ -5,14 +5,19 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseLanguageNames.h"
+#include "database/VInterpreterDatabaseCalls.h"
 #include "platform/core/VJSONValue.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
 // The language resolves names against database objects through the names
 // this layer installs.
-V8ZDatabase::V8ZDatabase() { InstallDatabaseLanguageNames(); }
+V8ZDatabase::V8ZDatabase()
+{
+    InstallDatabaseLanguageNames();
+    db_InstallInterpreterCalls();
+}
 
 V8ZDatabase::~V8ZDatabase()
 {

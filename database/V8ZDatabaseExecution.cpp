@@ -9,7 +9,7 @@
 #include "database/VDatabaseCodeRunner.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VCodeDescriptor.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "values/Conversions.h"

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "database/VDBBaseContext.h"
+#include "interpreter/VContextDatabaseCalls.h"
 
 namespace {
 
@@ -20,12 +21,30 @@ DBContextRegistry& dbctx_Registry()
     return *registry;
 }
 
+// The language contexts' database calls (interpreter/VContextDatabaseCalls.h).
+VDBTableContext* dbctx_TableContextOf(VDBLanguageContext* inContext, int16_t inTable)
+{
+    return db_GetTableContext(inContext, inTable, true);
+}
+
+void dbctx_ContextEnds(VDBLanguageContext* inContext)
+{
+    if (db_GetBaseContext(inContext) != nullptr)
+        db_AttachBaseContext(inContext, nullptr);
+}
+
 }  // namespace
 
 void db_AttachBaseContext(VDBLanguageContext* inLanguageContext, VDBBaseContext* inBaseContext)
 {
     if (inLanguageContext == nullptr)
         return;
+    // From now on a language context reaches its table contexts, and lets
+    // its database context go when it ends, through the registry.
+    VContextDatabaseCalls calls;
+    calls.fGetTableContext = &dbctx_TableContextOf;
+    calls.fContextEnds = &dbctx_ContextEnds;
+    SetContextDatabaseCalls(calls);
     VDBBaseContext* old = nullptr;
     {
         DBContextRegistry& registry = dbctx_Registry();

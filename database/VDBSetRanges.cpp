@@ -11,6 +11,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "values/context/VDBLanguageContext.h"
+#include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/engine/DB8Z.h"
@@ -34,9 +35,20 @@ struct dbsets_Registry {
     std::unordered_map<const void*, dbsets_Lists> fShared;
 };
 
+// The registry, made once: from then on the language contexts and roots
+// let their lists go when they end.
+dbsets_Registry* dbsets_NewRegistry()
+{
+    VNamedListCalls calls;
+    calls.fForgetProcessLists = &ens_ForgetProcessLists;
+    calls.fForgetRootLists = &ens_ForgetRootLists;
+    SetNamedListCalls(calls);
+    return new dbsets_Registry;
+}
+
 dbsets_Registry& dbsets_GetRegistry()
 {
-    static dbsets_Registry* registry = new dbsets_Registry;   // lives as long as the program
+    static dbsets_Registry* registry = dbsets_NewRegistry();   // lives as long as the program
     return *registry;
 }
 

@@ -7,7 +7,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/streams/TokenStreams.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/VMethodInfo.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project/VMethodPath.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
 #include "app/project/VMethodPath.h"

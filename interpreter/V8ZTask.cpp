@@ -8,9 +8,9 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
-#include "database/VMethodInfo.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

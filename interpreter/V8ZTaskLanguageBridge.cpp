@@ -3,7 +3,6 @@
 // options, project-method calls with their parameter blocks, aborts and the
 // current method of a process.
 #include "interpreter/V8ZTaskLanguageBridge.h"
-#include "interpreter/VInterpretedDatabaseRunner.h"
 
 #include <atomic>
 #include <cstring>
@@ -13,17 +12,16 @@
 #include <set>
 #include <string>
 
-#include "app/commands/V8ZCurrentUser.h"
-#include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
+#include "interpreter/VProcessSecurity.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"
-#include "security/VAppSecurity.h"
 #include "toolbox/VRefPtr.h"
 #include "values/CellCopy.h"
 
@@ -201,24 +199,20 @@ bool V8ZMethodCallParameters::AddCopy(const champvar_template<256>& inValue, boo
 
 bool V8ZRootMethodInfo::IsAllowed(VSecurityToken* inToken) const
 {
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (host == nullptr)
-        return true;
-    VRefPtr<VMethodInfo> entry(host->RetainRunnableMethodInfo(fName), false);
+    // The host database's entry (none without a host database).
+    const V8ZDatabaseCalls& db = GetDatabaseCalls();
+    VRefPtr<VMethodInfo> entry(db.fRetainHostMethodInfo != nullptr ? db.fRetainHostMethodInfo(fName) : nullptr,
+                               false);
     if (!entry)
         return true;
     if (!entry->IsAllowed(inToken))
         return false;
     // The entry's access group: the user of the token (none: the current
-    // user) must belong to it, as the application answers it.
+    // user) must belong to it, as the security layer answers it.
     const int32_t group = entry->GetCodePass();
     if (group == 0)
         return true;
-    const V8ZCurrentUser user(GetAppSecurity());
-    if (inToken == nullptr)
-        return user.IsCurrentUserInGroup(group, nullptr);
-    const VSecurityUserToken token(inToken);
-    return user.IsCurrentUserInGroup(group, &token);
+    return IsUserInGroup(group, inToken);
 }
 
 VMethodInfo* RetainRootMethodInfo(VDBLanguageRoot* inRoot, const VString& inName)
@@ -233,7 +227,6 @@ void InstallInterpretedLanguageBridge()
     IV8ZLanguageBridge* previous = SetLanguageBridge(nullptr);
     IV8ZLanguageBridge* defaults = GetLanguageBridge();
     (void)SetLanguageBridge(previous == defaults ? &sInterpretedBridge : previous);
-    InstallInterpretedDatabaseRunner();
 }
 
 void SetProcessContextHooks(const V8ZProcessContextHooks& inHooks)

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "database/VMethodInfo.h"
 #include "values/ChampVar.h"
+#include "values/context/VMethodInfo.h"
 
 class VDBLanguageContext;
 class VDBLanguageRoot;

@@ -4,7 +4,7 @@
 
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

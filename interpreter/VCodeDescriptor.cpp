@@ -1,28 +1,50 @@
 // The code descriptors: their labels and editor titles, validation (names
 // resolved from IDs once), matching, and their stream and JSON forms. The
-// database answers the lookups (method IDs and names, forms, rights).
+// database answers the lookups (method IDs and names, forms, tables,
+// rights) through the calls every database object installs; the method
+// files and the localized names come through the calls that the
+// repositories and the localization managers install.
 #include "interpreter/VCodeDescriptor.h"
 
 #include <atomic>
 #include <new>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
-#include "language/streams/TokenStreams.h"
-#include "database/VDB8ZTableProxy.h"
-#include "database/VFormList.h"
-#include "methods/VFileMethodRepository.h"
-#include "database/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "language/streams/TokenStreams.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VRefPtr.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
 namespace {
+
+// The database's answers; the empty table while no database exists.
+const VCodeDescDatabaseCalls sNoDatabase;
+std::atomic<const VCodeDescDatabaseCalls*> sDatabaseCalls{nullptr};
+
+const VCodeDescDatabaseCalls& vcd_DB()
+{
+    const VCodeDescDatabaseCalls* calls = sDatabaseCalls.load();
+    return calls != nullptr ? *calls : sNoDatabase;
+}
+
+V8ZDatabase* vcd_Host()
+{
+    const auto host = vcd_DB().fHostDatabase;
+    return host != nullptr ? host() : nullptr;
+}
+
+void vcd_GetID(const V8ZDatabase* inDatabase, VString& outID)
+{
+    outID.Clear();
+    if (inDatabase != nullptr && vcd_DB().fGetID != nullptr)
+        vcd_DB().fGetID(inDatabase, outID);
+}
 
 // The object kind of project methods in the database's rights.
 constexpr uint32_t kCodeDesc_MethodObjectKind = ('C' << 24) | ('C' << 16) | ('8' << 8) | 'Z';
@@ -49,11 +71,21 @@ const char* const sDatabaseMethodNameKeys[] = {
 };
 constexpr int16_t kCodeDesc_DatabaseMethodCount = int16_t(sizeof(sDatabaseMethodNameKeys) / sizeof(sDatabaseMethodNameKeys[0]));
 
+// Installed by the repositories and managers when they are made, read by
+// any task.
+std::atomic<VFile* (*)(VFileMethodRepository*, int32_t)> sRetainMethodFile{nullptr};
+std::atomic<int32_t (*)(VFileMethodRepository*, const VFile*)> sGetMethodID{nullptr};
+std::atomic<bool (*)(const V8ZLocalizationManager*, int, int, VString&)> sLocalizeStrSharpCode{nullptr};
+std::atomic<bool (*)(const V8ZLocalizationManager*, const VString&, VString&)> sLocalizeStringWithKey{nullptr};
+
 V8ZLocalizationManager* vcd_LocalizationManager(V8ZDatabase* inDatabase)
 {
-    V8ZLocalizationManager* manager = inDatabase != nullptr ? inDatabase->GetLocalizationManager() : nullptr;
-    if (manager == nullptr && db_GetHostDatabase() != nullptr)
-        manager = db_GetHostDatabase()->GetLocalizationManager();
+    const VCodeDescDatabaseCalls& db = vcd_DB();
+    if (db.fLocalizationManager == nullptr)
+        return nullptr;   // no database: no manager
+    V8ZLocalizationManager* manager = inDatabase != nullptr ? db.fLocalizationManager(inDatabase) : nullptr;
+    if (manager == nullptr && vcd_Host() != nullptr)
+        manager = db.fLocalizationManager(vcd_Host());
     return manager;
 }
 
@@ -61,17 +93,17 @@ V8ZLocalizationManager* vcd_LocalizationManager(V8ZDatabase* inDatabase)
 // of the host's components; null when none has it.
 V8ZDatabase* vcd_DatabaseFromID(V8ZDatabase* inDatabase, const VString& inID)
 {
-    std::vector<V8ZDatabase*> candidates{inDatabase, db_GetHostDatabase()};
-    if (V8ZDatabase* host = db_GetHostDatabase()) {
+    std::vector<V8ZDatabase*> candidates{inDatabase, vcd_Host()};
+    if (V8ZDatabase* host = vcd_Host()) {
         std::vector<V8ZDatabase*> components;
-        host->GetComponents(components);
+        vcd_DB().fGetComponents(host, components);
         candidates.insert(candidates.end(), components.begin(), components.end());
     }
     for (V8ZDatabase* db : candidates) {
         if (db == nullptr)
             continue;
         VString id;
-        db->GetID(id);
+        vcd_GetID(db, id);
         if (id.EqualToStringRaw(inID))
             return db;
     }
@@ -82,7 +114,7 @@ VFormList* vcd_FormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
 {
     if (inDatabase == nullptr)
         return nullptr;
-    return inTable != nullptr ? inDatabase->GetTableFormList(inTable) : inDatabase->GetProjectFormList();
+    return vcd_DB().fFormList(inDatabase, inTable);
 }
 
 // The structure of the descriptor's database as field references see it:
@@ -90,9 +122,9 @@ VFormList* vcd_FormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
 class VDatabaseFieldReferenceStructure : public VFieldReferenceStructure {
 public:
     explicit VDatabaseFieldReferenceStructure(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
-    short GetLastTableNo() const override { return ovak::GetLastTableNo(fDatabase); }
-    VDB8ZTableProxy* GetTable(short inTable) const override { return GetCritHandle(fDatabase, inTable); }
-    short GetTableNo(VDB8ZTableProxy* inTable) const override { return ovak::GetTableNo(inTable); }
+    short GetLastTableNo() const override { return vcd_DB().fLastTableNo(fDatabase); }
+    VDB8ZTableProxy* GetTable(short inTable) const override { return vcd_DB().fCheckedTable(fDatabase, inTable); }
+    short GetTableNo(VDB8ZTableProxy* inTable) const override { return vcd_DB().fTableNo(inTable); }
     VDB8ZTableProxy* GetSubTable(VDB8ZTableProxy* inTable, short inField) const override
     {
         return GetHostFieldReferenceStructure().GetSubTable(inTable, inField);
@@ -113,7 +145,7 @@ VError vcd_ReadTable(VStream* ioStream, int32_t inVersion, V8ZDatabase* inDataba
     short field = 0;
     VDB8ZTableProxy* table = nullptr;
     VError err;
-    if (inDatabase != nullptr && inDatabase != db_GetHostDatabase()) {
+    if (inDatabase != nullptr && inDatabase != vcd_Host()) {
         VDatabaseFieldReferenceStructure structure(inDatabase);
         err = wReadCritFromStream(ioStream, inVersion, &table, &field, &structure);
     } else {
@@ -125,7 +157,12 @@ VError vcd_ReadTable(VStream* ioStream, int32_t inVersion, V8ZDatabase* inDataba
     return VE_OK;
 }
 
-void vcd_TableName(VDB8ZTableProxy* inTable, VString& outName) { VDB8ZTableProxy::GetName(inTable, outName); }
+void vcd_TableName(VDB8ZTableProxy* inTable, VString& outName)
+{
+    outName.Clear();
+    if (vcd_DB().fTableName != nullptr)
+        vcd_DB().fTableName(inTable, outName);
+}
 
 // Set once by the layer that opens projects, read by any task.
 std::atomic<VCodeDescMethodFilesHook> sMethodFilesHook{nullptr};
@@ -141,9 +178,10 @@ VFileMethodRepository* vcd_MethodFiles(V8ZDatabase* inDatabase)
 void vcd_SaveMethodPath(V8ZDatabase* inDatabase, int32_t inMethodID, VJSONObject& ioObject)
 {
     VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
-    if (files == nullptr || inMethodID == 0)
+    auto retainFile = sRetainMethodFile.load();
+    if (files == nullptr || inMethodID == 0 || retainFile == nullptr)
         return;
-    VRefPtr<VFile> file(files->RetainMethodFile(inMethodID), false);
+    VRefPtr<VFile> file(retainFile(files, inMethodID), false);
     if (file)
         (void)ioObject.SetProperty(VString("methodPath"), VJSONValue(file->GetPath().GetPath()));
 }
@@ -158,12 +196,13 @@ void vcd_LoadMethodPath(V8ZDatabase* inDatabase, const VJSONObject& inObject, in
         return;
     ioMethodID = 0;
     VFileMethodRepository* files = vcd_MethodFiles(inDatabase);
-    VFileSystemNamespace* roots = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
-    if (files == nullptr || roots == nullptr || path.IsEmpty())
+    VFileSystemNamespace* roots = inDatabase != nullptr ? vcd_DB().fFileSystemNamespace(inDatabase) : nullptr;
+    auto methodID = sGetMethodID.load();
+    if (files == nullptr || roots == nullptr || path.IsEmpty() || methodID == nullptr)
         return;
     VRefPtr<VFile> file(roots->RetainFile(path, nullptr, FSN_LookInParents | FSN_AllowFullPaths), false);
     if (file)
-        ioMethodID = files->GetMethodID(file.Get(), false);
+        ioMethodID = methodID(files, file.Get());
 }
 
 }  // namespace
@@ -173,7 +212,7 @@ void vcd_LoadMethodPath(V8ZDatabase* inDatabase, const VJSONObject& inObject, in
 
 bool VCodeDescriptor::IsEditionAllowed() const
 {
-    return fDatabase != nullptr && fDatabase->IsObjectEditable(kCodeDesc_MethodObjectKind, fMethodID, 0, nullptr);
+    return fDatabase != nullptr && vcd_DB().fIsObjectEditable(fDatabase, kCodeDesc_MethodObjectKind, fMethodID);
 }
 
 VError VCodeDescriptor::WriteToStream(VStream* ioStream) const
@@ -181,8 +220,7 @@ VError VCodeDescriptor::WriteToStream(VStream* ioStream) const
     if (ioStream == nullptr)
         return VE_INVALID_PARAMETER;
     VString id;
-    if (fDatabase != nullptr)
-        fDatabase->GetID(id);
+    vcd_GetID(fDatabase, id);
     VError err = ioStream->PutLong(fMethodID);
     if (err == VE_OK)
         err = ioStream->PutWord(fKind);
@@ -222,6 +260,20 @@ bool VCodeDescriptor::GetMethodPath(VMethodPath& outPath)
 
 void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook) { sMethodFilesHook.store(inHook); }
 
+void SetCodeDescDatabaseCalls(const VCodeDescDatabaseCalls* inCalls) { sDatabaseCalls.store(inCalls); }
+
+void SetCodeDescMethodFileCalls(const VCodeDescMethodFileCalls& inCalls)
+{
+    sRetainMethodFile.store(inCalls.fRetainMethodFile);
+    sGetMethodID.store(inCalls.fGetMethodID);
+}
+
+void SetCodeDescLocalizationCalls(const VCodeDescLocalizationCalls& inCalls)
+{
+    sLocalizeStrSharpCode.store(inCalls.fLocalizeStrSharpCode);
+    sLocalizeStringWithKey.store(inCalls.fLocalizeStringWithKey);
+}
+
 bool VCodeDescriptor::IsEqual(VCodeDescriptor* inOther)
 {
     if (inOther == nullptr)
@@ -232,13 +284,14 @@ bool VCodeDescriptor::IsEqual(VCodeDescriptor* inOther)
     return fKind == inOther->fKind && fMethodID == inOther->fMethodID && fDatabase == inOther->fDatabase;
 }
 
-bool VCodeDescriptor::_IsHostDatabase() const { return fDatabase == db_GetHostDatabase(); }
+bool VCodeDescriptor::_IsHostDatabase() const { return fDatabase == vcd_Host(); }
 
 void VCodeDescriptor::_GetLocalizedString(int inList, int inIndex, VString& outText) const
 {
     outText.Clear();
-    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(fDatabase))
-        (void)manager->LocalizeStrSharpCode(inList, inIndex, outText);
+    auto localize = sLocalizeStrSharpCode.load();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(fDatabase); manager != nullptr && localize)
+        (void)localize(manager, inList, inIndex, outText);
 }
 
 bool VCodeDescriptor::SaveToJSON(VJSONValue& outValue)
@@ -251,7 +304,7 @@ bool VCodeDescriptor::SaveToJSON(VJSONValue& outValue)
     bool ok = object->SetProperty(VString("type"), VJSONValue(double(fKind)));
     if (fDatabase != nullptr && !_IsHostDatabase()) {
         VString id;
-        fDatabase->GetID(id);
+        vcd_GetID(fDatabase, id);
         ok = object->SetProperty(VString("database"), VJSONValue(id)) && ok;
     }
     DoSaveToJSON(*object);
@@ -357,7 +410,7 @@ bool VProjectMethodDesc::Validate()
         return false;
     if (fNameKnown)
         return true;
-    VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID);
+    VMethodInfo* info = vcd_DB().fRetainMethodInfo(fDatabase, fMethodID);
     if (info == nullptr)
         return false;
     info->GetName(fMethodName);
@@ -381,7 +434,7 @@ void VProjectMethodDesc::GetLabelString(VString& outText, bool)
     }
     if (fDatabase == nullptr)
         return;
-    if (VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID)) {
+    if (VMethodInfo* info = vcd_DB().fRetainMethodInfo(fDatabase, fMethodID)) {
         info->GetName(outText);
         info->Release();
     }
@@ -411,7 +464,7 @@ void VProjectMethodDesc::GetEditorWindowTitle(VString& outText)
         return;
     // The method may have been renamed since the name was resolved.
     if (fMethodID != 0) {
-        if (VMethodInfo* info = fDatabase->RetainMethodInfo(fMethodID)) {
+        if (VMethodInfo* info = vcd_DB().fRetainMethodInfo(fDatabase, fMethodID)) {
             info->GetName(fMethodName);
             info->Release();
         }
@@ -439,7 +492,7 @@ bool VProjectMethodDesc::DoMatch(VCodeDescriptor* inOther)
 void VProjectMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 {
     (void)inObject.GetPropertyAsString(VString("methodName"), fMethodName);
-    int32_t id = fDatabase != nullptr ? fDatabase->GetMethodIDFromName(fMethodName) : 0;
+    int32_t id = fDatabase != nullptr ? vcd_DB().fMethodIDFromName(fDatabase, fMethodName) : 0;
     fMethodID = id > 0 ? id : 0;
     fNameKnown = fMethodID != 0;
 }
@@ -479,7 +532,7 @@ bool VFormMethodDesc::Validate()
         return false;
     VFormList* list = vcd_FormList(fDatabase, fTable);
     VString name;
-    if (list == nullptr || !list->GetFormNameFromID(fFormID, name))
+    if (list == nullptr || !vcd_DB().fFormNameFromID(list, fFormID, name))
         return false;
     fFormName = name;
     fValidated = true;
@@ -553,10 +606,10 @@ void VFormMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 {
     int16_t tableNo = 0;
     (void)inObject.GetPropertyAsNumber(VString("table"), tableNo);
-    fTable = tableNo > 0 ? fDatabase->GetCritHandle(tableNo) : nullptr;
+    fTable = tableNo > 0 ? vcd_DB().fDatabaseTable(fDatabase, tableNo) : nullptr;
     (void)inObject.GetPropertyAsString(VString("formName"), fFormName);
     VFormList* list = vcd_FormList(fDatabase, fTable);
-    fFormID = list != nullptr ? list->GetFormIDFromName(fFormName) : 0;
+    fFormID = list != nullptr ? vcd_DB().fFormIDFromName(list, fFormName) : 0;
     fValidated = true;
     // A form object descriptor reads its object name first.
     if (fKind == eCodeType_FormMethod)
@@ -566,7 +619,7 @@ void VFormMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 void VFormMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
 {
     if (fTable != nullptr)
-        (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable->GetTableNo())));
+        (void)ioObject.SetProperty(VString("table"), VJSONValue(double(vcd_DB().fProxyTableNo(fTable))));
     (void)ioObject.SetProperty(VString("formName"), VJSONValue(fFormName));
     if (fKind == eCodeType_FormMethod)
         vcd_SaveMethodPath(fDatabase, fMethodID, ioObject);
@@ -593,7 +646,7 @@ void VFormObjectMethodDesc::_GetLabel(const VString& inSecondPart, bool inDecora
     if (!inDecorated || fDatabase == nullptr || _IsHostDatabase())
         return;
     VString name;
-    fDatabase->GetName(name, true);
+    vcd_DB().fGetName(fDatabase, name);
     outText.AppendString(VString(" ("));
     outText.AppendString(name);
     outText.AppendChar(')');
@@ -675,7 +728,7 @@ bool VFormObjectMethodDesc::GetMethodPath(VMethodPath& outPath)
 
 VDatabaseMethodDesc::VDatabaseMethodDesc(V8ZDatabase* inDatabase, int16_t inDatabaseMethodKind)
     : VCodeDescriptor(eCodeType_DatabaseMethod, inDatabase,
-                      inDatabase != nullptr ? inDatabase->GetDatabaseMethodID(inDatabaseMethodKind) : 0),
+                      inDatabase != nullptr ? vcd_DB().fDatabaseMethodID(inDatabase, inDatabaseMethodKind) : 0),
       fDatabaseMethodKind(inDatabaseMethodKind)
 {
 }
@@ -685,8 +738,9 @@ void VDatabaseMethodDesc::GetDatabaseMethodName(int16_t inKind, VString& ioName)
     if (inKind < 1 || inKind > kCodeDesc_DatabaseMethodCount)
         return;
     ioName.Clear();
-    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr))
-        (void)manager->LocalizeStringWithKey(VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
+    auto localize = sLocalizeStringWithKey.load();
+    if (V8ZLocalizationManager* manager = vcd_LocalizationManager(nullptr); manager != nullptr && localize)
+        (void)localize(manager, VString(sDatabaseMethodNameKeys[inKind - 1]), ioName);
 }
 
 void VDatabaseMethodDesc::GetLabelString(VString& outText, bool)
@@ -735,7 +789,7 @@ bool VDatabaseMethodDesc::DoMatch(VCodeDescriptor* inOther)
 void VDatabaseMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 {
     (void)inObject.GetPropertyAsNumber(VString("databaseMethod"), fDatabaseMethodKind);
-    fMethodID = fDatabase->GetDatabaseMethodID(fDatabaseMethodKind);
+    fMethodID = vcd_DB().fDatabaseMethodID(fDatabase, fDatabaseMethodKind);
 }
 
 void VDatabaseMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
@@ -747,10 +801,10 @@ void VDatabaseMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
 // VTriggerMethodDesc
 
 VTriggerMethodDesc::VTriggerMethodDesc(VDB8ZTableProxy* inTable)
-    : VCodeDescriptor(eCodeType_Trigger, inTable != nullptr ? inTable->GetDatabase() : nullptr, 0), fTable(inTable)
+    : VCodeDescriptor(eCodeType_Trigger, inTable != nullptr ? vcd_DB().fTableDatabase(inTable) : nullptr, 0), fTable(inTable)
 {
     if (fDatabase != nullptr)
-        fMethodID = fDatabase->GetTriggerMethodID(inTable);
+        fMethodID = vcd_DB().fTriggerMethodID(fDatabase, inTable);
 }
 
 void VTriggerMethodDesc::GetLabelString(VString& outText, bool)
@@ -807,13 +861,13 @@ void VTriggerMethodDesc::DoLoadFromJSON(const VJSONObject& inObject)
 {
     int16_t tableNo = 0;
     (void)inObject.GetPropertyAsNumber(VString("table"), tableNo);
-    fTable = tableNo > 0 ? fDatabase->GetCritHandle(tableNo) : nullptr;
-    fMethodID = fDatabase->GetTriggerMethodID(fTable);
+    fTable = tableNo > 0 ? vcd_DB().fDatabaseTable(fDatabase, tableNo) : nullptr;
+    fMethodID = vcd_DB().fTriggerMethodID(fDatabase, fTable);
 }
 
 void VTriggerMethodDesc::DoSaveToJSON(VJSONObject& ioObject)
 {
-    (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable != nullptr ? fTable->GetTableNo() : 0)));
+    (void)ioObject.SetProperty(VString("table"), VJSONValue(double(fTable != nullptr ? vcd_DB().fProxyTableNo(fTable) : 0)));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -14,8 +15,13 @@
 namespace ovak {
 
 class V8ZDatabase;
+class V8ZLocalizationManager;
 class VDB8ZTableProxy;
+class VFile;
 class VFileMethodRepository;
+class VFileSystemNamespace;
+class VFormList;
+class VMethodInfo;
 class VMethodPath;
 class VJSONObject;
 class VJSONValue;
@@ -222,6 +228,69 @@ public:
 // descriptors have no method file.
 using VCodeDescMethodFilesHook = VFileMethodRepository* (*)(V8ZDatabase* inDatabase);
 void SetCodeDescMethodFilesHook(VCodeDescMethodFilesHook inHook);
+
+// What the descriptors ask of a method file repository: the file of a
+// method ID (retained, or null) and the method ID of a file (0 when it names
+// none, never creating one). A repository installs these when it is made,
+// so any repository the hook above hands out answers them.
+struct VCodeDescMethodFileCalls {
+    VFile* (*fRetainMethodFile)(VFileMethodRepository* inFiles, int32_t inMethodID) = nullptr;
+    int32_t (*fGetMethodID)(VFileMethodRepository* inFiles, const VFile* inFile) = nullptr;
+};
+void SetCodeDescMethodFileCalls(const VCodeDescMethodFileCalls& inCalls);
+
+// What the descriptors ask of a database's localization manager: a string
+// of a numbered list, or the string of a key (false when it has none). A
+// manager installs these when it is made, so every manager a database hands
+// out answers them.
+struct VCodeDescLocalizationCalls {
+    bool (*fLocalizeStrSharpCode)(const V8ZLocalizationManager* inManager, int inList, int inIndex,
+                                  VString& outText) = nullptr;
+    bool (*fLocalizeStringWithKey)(const V8ZLocalizationManager* inManager, const VString& inKey,
+                                   VString& outText) = nullptr;
+};
+void SetCodeDescLocalizationCalls(const VCodeDescLocalizationCalls& inCalls);
+
+// What the descriptors ask of their database, its tables and form lists.
+// Every database object installs these when it is made; until then there
+// is no database, so a descriptor has none to ask and no host database is
+// open. The database pointers given are never null.
+// Thread rule: the table is installed with an atomic store and never
+// changed.
+struct VCodeDescDatabaseCalls {
+    V8ZDatabase* (*fHostDatabase)() = nullptr;
+    void (*fGetComponents)(const V8ZDatabase* inHost, std::vector<V8ZDatabase*>& outComponents) = nullptr;
+    void (*fGetID)(const V8ZDatabase* inDatabase, VString& outID) = nullptr;
+    void (*fGetName)(const V8ZDatabase* inDatabase, VString& outName) = nullptr;   // without extension
+    V8ZLocalizationManager* (*fLocalizationManager)(const V8ZDatabase* inDatabase) = nullptr;
+    VFileSystemNamespace* (*fFileSystemNamespace)(const V8ZDatabase* inDatabase) = nullptr;
+    // Whether the current user may edit the object of that kind and ID.
+    bool (*fIsObjectEditable)(const V8ZDatabase* inDatabase, uint32_t inKind, int32_t inID) = nullptr;
+    // Methods: the description of an ID (retained, or null), the ID of a
+    // name, of a database method kind, of a table's trigger (0: none).
+    VMethodInfo* (*fRetainMethodInfo)(const V8ZDatabase* inDatabase, int32_t inMethodID) = nullptr;
+    int32_t (*fMethodIDFromName)(const V8ZDatabase* inDatabase, const VString& inName) = nullptr;
+    int32_t (*fDatabaseMethodID)(const V8ZDatabase* inDatabase, int16_t inKind) = nullptr;
+    int32_t (*fTriggerMethodID)(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable) = nullptr;
+    // Forms: a table's form list (the project forms' without a table), and
+    // a form's name of an ID or ID of a name in a list.
+    VFormList* (*fFormList)(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable) = nullptr;
+    bool (*fFormNameFromID)(const VFormList* inList, int32_t inFormID, VString& outName) = nullptr;
+    int32_t (*fFormIDFromName)(const VFormList* inList, const VString& inName) = nullptr;
+    // Tables: the database's table of a number as the database answers it,
+    // the same checked against its last table number, that last number;
+    // a table's number, name and database (the table may be null for the
+    // name, which is then empty).
+    VDB8ZTableProxy* (*fDatabaseTable)(const V8ZDatabase* inDatabase, short inTable) = nullptr;
+    VDB8ZTableProxy* (*fCheckedTable)(V8ZDatabase* inDatabase, short inTable) = nullptr;
+    short (*fLastTableNo)(V8ZDatabase* inDatabase) = nullptr;
+    short (*fTableNo)(VDB8ZTableProxy* inTable) = nullptr;         // 0 for none
+    short (*fProxyTableNo)(const VDB8ZTableProxy* inTable) = nullptr;   // the proxy's own number
+    void (*fTableName)(const VDB8ZTableProxy* inTable, VString& outName) = nullptr;
+    V8ZDatabase* (*fTableDatabase)(const VDB8ZTableProxy* inTable) = nullptr;
+};
+// inCalls lives as long as the program; null puts back the empty table.
+void SetCodeDescDatabaseCalls(const VCodeDescDatabaseCalls* inCalls);
 
 // An empty descriptor of kind 1, 2, 3, 5 or 7 (the caller releases it);
 // null for any other kind.

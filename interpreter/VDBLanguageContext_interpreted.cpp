@@ -8,10 +8,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "database/VDBDatabaseContext.h"
-#include "database/VDBSetRanges.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -157,17 +156,16 @@ void VDBLanguageContext_interpreted::GetImportDelimiters(unsigned short* outFiel
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
 {
     // The registry of database contexts names this context: let it go with it.
-    if (db_GetBaseContext(this) != nullptr)
-        db_AttachBaseContext(this, nullptr);
+    ctxdb_ContextEnds(this);
     // So do the process's named sets and selections (those of the process
     // that owns this context go with that one).
     if (GetParentOwner() == this)
-        ens_ForgetProcessLists(this);
+        ctxdb_ForgetProcessLists(this);
 }
 
 VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)
 {
-    return db_GetTableContext(this, inTable, true);
+    return ctxdb_GetTableContext(this, inTable);
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguageContext* inContext)

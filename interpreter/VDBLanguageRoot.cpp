@@ -1,8 +1,8 @@
 // The language root's method registry; names are matched without case.
 #include "interpreter/VDBLanguageRoot.h"
 
-#include "database/VDBSetRanges.h"
 #include "interpreter/V8ZSemaphore.h"
+#include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 
 #include <string_view>
@@ -12,7 +12,7 @@ VDBLanguageRoot::~VDBLanguageRoot()
 {
     V8ZSemaphoreList::ForgetRoot(this);
     // The interprocess named sets and selections go with the root.
-    ens_ForgetRootLists(this);
+    ctxdb_ForgetRootLists(this);
 }
 
 VDBLanguageRoot* VDBLanguageRoot::GetRootOf(VDBLanguageContext* inContext)

@@ -2,21 +2,20 @@
 // operand, a field as an assignment target (whole value, element index in
 // braces or character index), field and table tokens bound as reference
 // arguments of commands, and pointers to fields. The table and the record
-// come from the process's table contexts (database/VDBFieldAccess.h).
+// come from the process's table contexts, through the database calls.
 #include <cstring>
 
-#include "database/VDBFieldAccess.h"
-#include "database/VDB8ZTableProxy.h"
-#include "database/VDBTableContext.h"
-#include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/V8ZPointer.h"
 
 namespace {
 
 using Cell = champvar_template<256>;
+using ovak::GetDatabaseCalls;
 
 // Errors of a field store: position outside, field not assignable, any
 // other failure of the record.
@@ -57,11 +56,13 @@ void calculLink::ReadField(const champoper* inToken, Cell* outValue)
 {
     fa_Undefined(outValue);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(inToken);
+    const ovak::V8ZDatabaseCalls& db = GetDatabaseCalls();
     ovak::VDB8ZTableProxy* table = nullptr;
     short field = 0;
-    if (ovak::dbfield::ResolveFieldToken(bytes, fBlock != nullptr ? fBlock->fTable : 0, fContext, &table, &field) &&
+    if (db.fResolveFieldToken != nullptr &&
+        db.fResolveFieldToken(bytes, fBlock != nullptr ? fBlock->fTable : 0, fContext, &table, &field) &&
         field != 0) {
-        if (movecrit(table, field, outValue, fContext, false) == kDBRec_BlobRefused) {
+        if (db.fReadField(table, field, outValue, fContext) == ovak::kFieldCall_BlobRefused) {
             syntax(fa_kErrNoMemory);
             return;
         }
@@ -94,13 +95,15 @@ void calculLink::AssignFieldTarget(int16_t inTable, int16_t inField, const uint8
     Cell value;
     if (!ReadAssignedValue(&charIndex, &value))
         return;
+    const ovak::V8ZDatabaseCalls& db = GetDatabaseCalls();
     ovak::VDB8ZTableProxy* proxy = nullptr;
     short field = 0;
     bool resolved = false;
     if (inToken != nullptr) {
-        resolved = ovak::dbfield::ResolveFieldToken(inToken, inTable, fContext, &proxy, &field);
+        resolved = db.fResolveFieldToken != nullptr &&
+                   db.fResolveFieldToken(inToken, inTable, fContext, &proxy, &field);
     } else {
-        proxy = ovak::GetCritHandle(ovak::dbfield::DatabaseOf(fContext), inTable);
+        proxy = db.fTableOfContext != nullptr ? db.fTableOfContext(fContext, inTable) : nullptr;
         field = inField;
         resolved = proxy != nullptr;
     }
@@ -110,15 +113,17 @@ void calculLink::AssignFieldTarget(int16_t inTable, int16_t inField, const uint8
     }
     int err = 0;
     if (element != -1)
-        err = setcritchar(proxy, field, element + 1, value, fContext);
+        err = db.fWriteFieldCharacter(proxy, field, element + 1, value, fContext);
     else if (charIndex != -1)
-        err = setcritchar(proxy, field, charIndex, value, fContext);
+        err = db.fWriteFieldCharacter(proxy, field, charIndex, value, fContext);
     else
-        err = setcrit(proxy, field, &value, fContext);
+        err = db.fWriteField(proxy, field, &value, fContext);
     DisposeCV(&value);
-    if (err == kDBRec_OK)
+    if (err == ovak::kFieldCall_OK)
         return;
-    syntax(err == kDBRec_OutOfRange ? fa_kErrOutOfRange : err == kDBRec_BadKind ? fa_kErrNotAssignable : fa_kErrStore);
+    syntax(err == ovak::kFieldCall_OutOfRange ? fa_kErrOutOfRange
+           : err == ovak::kFieldCall_BadKind  ? fa_kErrNotAssignable
+                                               : fa_kErrStore);
 }
 
 bool calculLink::BindFieldArgument(uint8_t inType, const champoper* inToken, Cell* outSlot)
@@ -186,10 +191,11 @@ void calculLink::ReadThroughFieldPointer(const unsigned char* inRecordName, Cell
     const int16_t table = fa_Get16(inRecordName + 2);
     if (field == 0)
         return;   // a table pointer is not dereferenced by an operand
-    ovak::VDB8ZTableProxy* proxy = ovak::GetCritHandle(ovak::dbfield::DatabaseOf(fContext), table);
+    const ovak::V8ZDatabaseCalls& db = GetDatabaseCalls();
+    ovak::VDB8ZTableProxy* proxy = db.fTableOfContext != nullptr ? db.fTableOfContext(fContext, table) : nullptr;
     Cell value;
     fa_Undefined(&value);
-    if (proxy != nullptr && movecrit(proxy, field, &value, fContext, false) == kDBRec_BlobRefused) {
+    if (proxy != nullptr && db.fReadField(proxy, field, &value, fContext) == ovak::kFieldCall_BlobRefused) {
         syntax(fa_kErrNoMemory);
         return;
     }

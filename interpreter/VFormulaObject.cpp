@@ -11,9 +11,9 @@
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"
-#include "database/V8ZDatabase.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/streams/TokenStreams.h"
 #include "language/tokenizer/VTokensToText.h"
@@ -608,17 +608,12 @@ int VFormulaObject::IJSON_CallAsFunction(VJSONObject*, ovak::IJSONFunctionContex
 
 namespace {
 
-// The host database, or its component of that name.
+// The host database, or its component of that name (none while no
+// database exists).
 ovak::V8ZDatabase* fo_FindOpenDatabase(const VString& inID)
 {
-    ovak::V8ZDatabase* host = ovak::db_GetHostDatabase();
-    if (inID.IsEmpty() || host == nullptr)
-        return host;
-    VString hostID;
-    host->GetID(hostID);
-    if (hostID == inID)
-        return host;
-    return host->GetComponent(inID);
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+    return db.fFindOpenDatabase != nullptr ? db.fFindOpenDatabase(inID) : nullptr;
 }
 
 VFormulaObject::DatabaseFinder sDatabaseFinder = &fo_FindOpenDatabase;
@@ -665,7 +660,7 @@ int VFormulaObject::IJSON_WriteToBuffer(std::string& ioBuffer, ovak::VError& out
     outError = stream.OpenWriting();
     VString id;
     if (fDatabase != nullptr)
-        fDatabase->GetID(id);
+        ovak::GetDatabaseCalls().fGetDatabaseID(fDatabase, id);
     if (outError == ovak::VE_OK)
         outError = id.WriteToStream(&stream);
     if (outError == ovak::VE_OK)

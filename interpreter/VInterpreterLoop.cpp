@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VInterpretedDatabaseRunner.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
@@ -825,26 +824,19 @@ void getprochaineval(Cell* outValue, cctLink& ioLink)
 }
 
 // The error-handling method runs through the database object's entry
-// point, which sets the error variables, keeps the handler from being
-// re-entered and reports a handler that fails. The database is the
-// process's, else the host; code outside any database gets a neutral one,
-// whose runnable methods are those of the context's language root.
+// point (see V8ZDatabaseCalls::fRunOnErrorCallback), in the process's
+// database.
 void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError)
 {
     ovak::V8ZDatabase* database = nullptr;
     if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask(); process != nullptr && process->GetOptions())
         database = process->GetOptions()->GetDatabase();
-    if (database == nullptr)
-        database = ovak::db_GetHostDatabase();
-    static ovak::V8ZDatabase sNeutralDatabase;
-    if (database == nullptr)
-        database = &sNeutralDatabase;
     // Errors already on the stack belong to the failing line: the context
     // records them, so that the entry point's error display shows only
     // what the handler itself left.
     (void)ioContext->CheckErrorStack();
-    ovak::InstallInterpretedDatabaseRunner();
-    database->ExecuteOnErrorCallback(ioContext, int16_t(inError));
+    if (const auto run = ovak::GetDatabaseCalls().fRunOnErrorCallback)
+        run(ioContext, database, int16_t(inError));
 }
 
 int32_t cct_interpreted(cctLink& ioLink)

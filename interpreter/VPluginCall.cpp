@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDBFieldAccess.h"
-#include "database/VDBTableContext.h"
 #include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokenizer/VCommandFilter.h"
@@ -418,8 +416,10 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
 {
     if (outResult != nullptr)
         pl_Undefined(outResult);
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
     ovak::V8ZDatabase* database = VTokenizer_GetApplicationDatabase();
-    const ovak::V8ZPluginList* plugins = database != nullptr ? database->GetPluginList() : nullptr;
+    const ovak::V8ZPluginList* plugins =
+        database != nullptr && db.fPluginListOf != nullptr ? db.fPluginListOf(database) : nullptr;
     const int command = plugins != nullptr ? FindPluginCommandByTokenString(inToken->payload) : 0;
     if (command <= 0) {
         syntax(pl_kErrUnknownPlugin);
@@ -518,10 +518,10 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
                 const uint8_t* bytes = reinterpret_cast<const uint8_t*>(first);
                 ovak::VDB8ZTableProxy* table = nullptr;
                 short field = 0;
-                if (ovak::dbfield::ResolveFieldToken(bytes, fBlock != nullptr ? fBlock->fTable : 0, fContext, &table,
-                                                     &field) &&
+                if (db.fResolveFieldToken != nullptr &&
+                    db.fResolveFieldToken(bytes, fBlock != nullptr ? fBlock->fTable : 0, fContext, &table, &field) &&
                     field != 0) {
-                    if (movecrit(table, field, &p.fValue, fContext, false) == kDBRec_BlobRefused) {
+                    if (db.fReadField(table, field, &p.fValue, fContext) == ovak::kFieldCall_BlobRefused) {
                         syntax(-108);
                         return;
                     }
@@ -595,7 +595,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
                 if (!copycv_adjustetype(&back, p.fTarget, true, true))
                     syntax(-108);
             } else {
-                const int err = setcrit(p.fFieldTable, p.fField, &back, fContext);
+                const int err = db.fWriteField(p.fFieldTable, p.fField, &back, fContext);
                 if (err != 0)
                     syntax(err == -7 ? 53 : err == -2 ? 18 : 54);
             }

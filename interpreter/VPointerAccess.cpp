@@ -9,7 +9,6 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VLanguageErrors.h"
-#include "database/VDB8ZTableProxy.h"
 #include "platform/core/VError.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"
@@ -35,31 +34,6 @@ bool pa_Resolve(const Cell& inValue, pointeurrec& outRecord)
     pointer->GetLegacyPointer(outRecord);
     return !V8ZPointer::IsNil(outRecord);
 }
-
-}  // namespace
-
-ovak::VJSONObject* V8ZPointer::CreateIJSONObject(uint32_t inSignature, const void* inData, ovak::VSize inSize,
-                                                 ovak::VError& outError)
-{
-    outError = ovak::VE_OK;
-    int16_t words[3] = {0, 0, 0};
-    if (inSignature != sSignature || inData == nullptr || inSize < ovak::VSize(sizeof words) ||
-        (std::memcpy(words, inData, sizeof words), words[0] != 0)) {
-        outError = ovak::vThrowError(ovak::VE_STREAM_EOF);
-        return nullptr;
-    }
-    if (ovak::GetCritHandle(words[1]) == nullptr)
-        return nullptr;   // no such table: no pointer
-    pointeurrec record = {};
-    std::memcpy(record.fName, &words[2], 2);       // field
-    std::memcpy(record.fName + 2, &words[1], 2);   // table
-    ovak::VJSONObject* object = CreateJSONObject(record);
-    if (object == nullptr && !IsNil(record))
-        outError = ovak::vThrowError(ovak::VE_MEMORY_FULL);
-    return object;
-}
-
-namespace {
 
 // Field pointers travel in the JSON binary form as themselves.
 const bool sPointerFactoryRegistered =

@@ -13,7 +13,7 @@
 #include "language/definition/VLanguageNames.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/V8ZRepository.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "database/VMethodList.h"
 #include "methods/VMethodList_json.h"
 

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "database/V8ZDatabase.h"
+#include "interpreter/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/TokenFormat.h"
@@ -71,11 +72,26 @@ VString mrepo_MarkerAndKey()
     return s;
 }
 
+VFile* mrepo_RetainMethodFile(VFileMethodRepository* inFiles, int32_t inMethodID)
+{
+    return inFiles->RetainMethodFile(inMethodID);
+}
+
+int32_t mrepo_GetMethodID(VFileMethodRepository* inFiles, const VFile* inFile)
+{
+    return inFiles->GetMethodID(inFile, false);
+}
+
 }  // namespace
 
 VFileMethodRepository::VFileMethodRepository(V8ZDatabase* inDatabase, const VFilePath& inProjectFolder)
     : fDatabase(inDatabase), fProjectFolder(inProjectFolder), fByPath(&mrepo_PathLess)
 {
+    // Code descriptors give the method files of form methods in their JSON form.
+    VCodeDescMethodFileCalls calls;
+    calls.fRetainMethodFile = &mrepo_RetainMethodFile;
+    calls.fGetMethodID = &mrepo_GetMethodID;
+    SetCodeDescMethodFileCalls(calls);
 }
 
 VFileMethodRepository::~VFileMethodRepository()

@@ -138,7 +138,7 @@ uint8_t VMethodInfo_json::GetThreadSafety() const { return VMethodInfoKeys::GetT
 int16_t VMethodInfo_json::GetRESTTable() const
 {
     VString table = VMethodInfoKeys::GetRESTTable(fAttributes);
-    V8ZDatabase* database = GetDatabase();
+    V8ZDatabase* database = GetMethodList() != nullptr ? GetMethodList()->GetDatabase() : nullptr;
     if (table.IsEmpty() || database == nullptr)
         return 0;
     return database->FindTableNoByName(table);

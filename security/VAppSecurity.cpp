@@ -84,4 +84,13 @@ const IAppSecurity& GetAppSecurity()
     return sSecurity;
 }
 
+bool IsAppUserInGroup(int32_t inGroup, VSecurityToken* inToken)
+{
+    const V8ZCurrentUser user(GetAppSecurity());
+    if (inToken == nullptr)
+        return user.IsCurrentUserInGroup(inGroup, nullptr);
+    const VSecurityUserToken token(inToken);
+    return user.IsCurrentUserInGroup(inGroup, &token);
+}
+
 }  // namespace ovak

@@ -32,4 +32,9 @@ private:
 // The one IAppSecurity of the process.
 const IAppSecurity& GetAppSecurity();
 
+// The processes' group check (VProcessSecurity.h): whether the user of the
+// token, else the current user, belongs to the group, as V8ZCurrentUser
+// answers it. Login tokens install it when they are made.
+[[nodiscard]] bool IsAppUserInGroup(int32_t inGroup, VSecurityToken* inToken);
+
 }  // namespace ovak

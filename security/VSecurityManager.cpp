@@ -6,6 +6,8 @@
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/VProcessSecurity.h"
+#include "security/VAppSecurity.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/VRefPtr.h"
 
@@ -39,6 +41,8 @@ VSecurityManager* sInstalled = nullptr;
 VSecurityToken::VSecurityToken(VSecurityManager* inManager, const VString& inUserName, int32_t inUserID)
     : fManager(inManager), fUserName(inUserName), fUserID(inUserID)
 {
+    // Once a token exists, the processes' group checks ask the tokens.
+    SetUserInGroupCheck(&IsAppUserInGroup);
 }
 
 VSecurityToken::~VSecurityToken() = default;

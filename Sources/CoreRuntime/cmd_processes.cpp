@@ -16,6 +16,8 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
+#include "database/VInterpretedDatabaseRunner.h"
+#include "database/VInterpreterDatabaseCalls.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -672,8 +674,11 @@ void InstallCommands_processes()
         {650, &do_GetRegisteredClientsList}, {651, &do_ExecuteOnClient},
     };
     AddCommandHandlers(kHandlers);
-    // Processes started by these commands run interpreted code.
+    // Processes started by these commands run interpreted code, which
+    // reaches the database, and the database's entry points run it.
     InstallInterpretedLanguageBridge();
+    InstallInterpretedDatabaseRunner();
+    db_InstallInterpreterCalls();
 }
 
 }  // namespace coreruntime

@@ -29,7 +29,7 @@
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"

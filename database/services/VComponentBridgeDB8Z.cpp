@@ -24,7 +24,7 @@
 #include "interpreter/VFormulaObject.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VWebRequestState.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "database/VMethodList.h"
 #include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"

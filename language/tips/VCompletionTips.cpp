@@ -11,6 +11,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "opening/VXliffLocalizationManager.h"
 

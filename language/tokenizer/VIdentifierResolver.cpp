@@ -10,6 +10,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "interpreter/VCodeDescriptor.h"
 #include "opening/localization/VDialects.h"
 #include "opening/localization/VXliffStore.h"
 #include "platform/core/VBlob.h"
@@ -63,7 +64,28 @@ uint32_t sAppDialect = kDialect_USEnglish;
 
 using namespace l10n_detail;
 
-V8ZLocalizationManager::V8ZLocalizationManager() = default;
+namespace {
+
+bool l10n_LocalizeStrSharpCode(const V8ZLocalizationManager* inManager, int inList, int inIndex, VString& outText)
+{
+    return inManager->LocalizeStrSharpCode(inList, inIndex, outText);
+}
+
+bool l10n_LocalizeStringWithKey(const V8ZLocalizationManager* inManager, const VString& inKey, VString& outText)
+{
+    return inManager->LocalizeStringWithKey(inKey, outText);
+}
+
+}  // namespace
+
+V8ZLocalizationManager::V8ZLocalizationManager()
+{
+    // Code descriptors name their code through the managers of databases.
+    VCodeDescLocalizationCalls calls;
+    calls.fLocalizeStrSharpCode = &l10n_LocalizeStrSharpCode;
+    calls.fLocalizeStringWithKey = &l10n_LocalizeStringWithKey;
+    SetCodeDescLocalizationCalls(calls);
+}
 V8ZLocalizationManager::~V8ZLocalizationManager() = default;
 
 V8ZLocalizationManager* V8ZLocalizationManager::Create(CPseudoResContainer* inResourceChain, uint32_t inDialect,

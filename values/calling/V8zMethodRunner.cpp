@@ -9,8 +9,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
-#include "database/VMethodInfo.h"
 #include "values/calling/VLanguageParameterList.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 

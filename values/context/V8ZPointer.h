@@ -1,9 +1,12 @@
 // The language pointer object (V8ZPointer) and the 42-byte legacy pointer
 // record it converts to and from. Only what the value cells need so far:
 // counting, the legacy record, the variable flag, the comparison of two
-// pointers and the JSON object face through which a pointer travels inside
-// JSON values; resolving a pointer in a language context belongs to the
-// interpreter.
+// pointers, the text form and the JSON object face through which a pointer
+// travels inside JSON values; resolving a pointer in a language context
+// belongs to the interpreter. Field pointers learn the names of their table
+// and fields through V8ZPointerStructure, which the database installs.
+// Thread rule: a pointer is never changed once made; the structure calls
+// are installed with atomic stores and asked from any task.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,22 @@ struct pointeurrec {
 static_assert(sizeof(pointeurrec) == 42, "the legacy pointer record is 42 bytes");
 
 class VDBLanguageContext;
+
+namespace ovak {
+class VString;
+}
+
+// What field pointers ask of the open structure: the text after the arrow
+// of a pointer to a field or table of a table number other than 0
+// ("[table]field" with "'subfield" for each step of a subtable path, "[]"
+// when the table does not exist), and whether a table number names a table.
+// The database installs these when a host database is set; until then no
+// table exists.
+struct V8ZPointerStructure {
+    void (*fAppendFieldText)(const pointeurrec& inRecord, ovak::VString& ioText) = nullptr;
+    bool (*fTableExists)(int16_t inTable) = nullptr;
+};
+void SetPointerStructure(const V8ZPointerStructure& inStructure);
 
 class V8ZPointer : public ovak::IJSONObject, public ovak::IJSONBinaryObject {
 public:
@@ -87,8 +106,8 @@ public:
     // The binary form, signature '8ptr': a variable pointer is written as
     // null in its place (it means nothing elsewhere); a field pointer as a
     // 64-bit count 6, then the 16-bit 0, table number and field number
-    // (native order). CreateIJSONObject (interpreter/VPointerAccess.cpp,
-    // registered there) reads it back.
+    // (native order). CreateIJSONObject reads it back (the interpreter
+    // registers it as the reader of the signature).
     static constexpr uint32_t sSignature = (uint32_t('8') << 24) | (uint32_t('p') << 16) | (uint32_t('t') << 8) | 'r';
     uint32_t IJSON_GetBinarySignature() const override { return sSignature; }
     bool IJSON_GetValueToWriteToBuffer(ovak::VJSONValue& outValue) const override

@@ -20,13 +20,14 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "values/Conversions.h"
 #include "values/context/VCalcBlock.h"
+#include "values/context/VMethodInfo.h"
 #include <algorithm>
 #include <tuple>
 

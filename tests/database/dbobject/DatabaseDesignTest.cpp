@@ -22,7 +22,7 @@
 #include "interpreter/VLanguageErrors.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "opening/localization/V8ZCommonLocalization.h"

@@ -13,7 +13,7 @@
 #include "database/VDatabaseCodeRunner.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VLanguageErrors.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

@@ -30,7 +30,7 @@
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"

@@ -15,11 +15,12 @@
 #include "database/VDBTableContext.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "interpreter/VLanguageErrors.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "database/VMethodList.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValues.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 namespace {

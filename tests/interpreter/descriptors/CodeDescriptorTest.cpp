@@ -17,7 +17,7 @@
 #include "database/VFormList.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "methods/VFileMethodRepository.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"

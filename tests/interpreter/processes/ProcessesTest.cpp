@@ -17,7 +17,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 

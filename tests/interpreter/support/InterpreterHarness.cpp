@@ -13,7 +13,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"

@@ -30,7 +30,7 @@
 #include "../support/FakeMethodSource.h"
 #include "app/project/V8ZProject.h"
 #include "methods/V8ZRepository.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
 #include "language/definition/V8ZPluginList.h"
 

@@ -7,9 +7,10 @@
 
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 

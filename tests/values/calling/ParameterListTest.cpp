@@ -13,7 +13,7 @@
 #include "values/calling/V8zMethodRunner.h"
 #include "values/calling/VLanguageParameterList.h"
 #include "database/V8ZDatabase.h"
-#include "database/VMethodInfo.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace dstest;
 using namespace ovak;

@@ -2,10 +2,11 @@
 // method runs by name in the context (its language root holds the tokens);
 // a database method runs as the root's method of its path name ("onExit"),
 // so a database method the root does not hold runs nothing.
-#include "interpreter/VInterpretedDatabaseRunner.h"
+#include "database/VInterpretedDatabaseRunner.h"
 
 #include <cstring>
 
+#include "app/project/VMethodPath.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -14,10 +15,9 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VLanguageErrors.h"
-#include "database/VMethodInfo.h"
-#include "app/project/VMethodPath.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 

@@ -1,7 +1,8 @@
 // A read-only view of one project method of a catalogue: its identifier,
 // name, trash state and attributes (visibility, publication to the web,
 // SOAP, SQL and REST, execution on the server, thread safety, sharing with
-// components). The catalogue (VMethodList) hands them out.
+// components). The catalogue (VMethodList) hands them out; the processes,
+// the interpreter and the language pass them around and read them.
 // Thread rule: a retained info is a snapshot and is only read.
 #pragma once
 
@@ -14,7 +15,6 @@ namespace ovak {
 
 class VJSONObject;
 class VMethodList;
-class V8ZDatabase;
 class VSecurityToken;
 
 // REST exposure of a method.
@@ -63,13 +63,21 @@ public:
     virtual VJSONObject* RetainAttributes() const { return nullptr; }
 
     VMethodList* GetMethodList() const { return fMethodList; }
-    V8ZDatabase* GetDatabase() const;
-    // The name, followed by a space and the database's name in parentheses
-    // for a method of a component.
-    void GetDecoratedName(VString& outName) const;
     // The name begins with "Compiler" (letter case and accents ignored).
-    bool IsCompilerMethod() const;
-    int32_t GetIconID() const;
+    bool IsCompilerMethod() const
+    {
+        VString name;
+        GetName(name);
+        return name.BeginsWith(VString("Compiler"), false);
+    }
+    int32_t GetIconID() const
+    {
+        if (IsWebService())
+            return IsPublishedInWSDL() ? 613 : 611;
+        if (Is8ZActionAllowed())
+            return 612;
+        return IsVisible(false) ? 602 : 618;
+    }
 
 private:
     VMethodList* fMethodList;

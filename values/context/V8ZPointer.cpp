@@ -1,0 +1,96 @@
+// The text form of language pointers, as the debugger, the runtime explorer
+// and the value texts show them ("->$local{2}", "-><>shared",
+// "->[Table]Field"), and the reading of a field pointer's binary JSON form.
+// Table and field names come from the structure the database installs.
+#include "values/context/V8ZPointer.h"
+
+#include <atomic>
+
+#include "platform/core/VError.h"
+#include "platform/core/VString.h"
+
+namespace {
+
+std::atomic<void (*)(const pointeurrec&, ovak::VString&)> sAppendFieldText{nullptr};
+std::atomic<bool (*)(int16_t)> sTableExists{nullptr};
+
+int16_t pt_Word(const uint8_t* inBytes)
+{
+    int16_t w;
+    std::memcpy(&w, inBytes, 2);
+    return w;
+}
+
+}  // namespace
+
+void SetPointerStructure(const V8ZPointerStructure& inStructure)
+{
+    sAppendFieldText.store(inStructure.fAppendFieldText);
+    sTableExists.store(inStructure.fTableExists);
+}
+
+void V8ZPointer::ToString(VDBLanguageContext*, ovak::VString& outText, bool inWithArrow) const
+{
+    outText.Clear();
+    if (IsVariablePointer()) {
+        // Names are stored plain UTF-8 (never encoded): they read as they stand.
+        ovak::VString name;
+        const size_t length = fRecord.fName[0] > 31 ? 31 : fRecord.fName[0];
+        name.FromUTF8(reinterpret_cast<const char*>(fRecord.fName + 1), length);
+        if (name.IsEmpty()) {
+            outText = "n/a";
+            return;
+        }
+        if (inWithArrow)
+            outText = "->";
+        if (fRecord.fKind == 0)
+            outText += "$";
+        else if (fRecord.fKind == 2)
+            outText += "<>";
+        outText += name;
+        if (fRecord.fIndex != -1) {
+            outText += "{";
+            outText.AppendLong(fRecord.fIndex);
+            outText += "}";
+        }
+        return;
+    }
+    if (inWithArrow)
+        outText = "->";
+    const auto appendFieldText = sAppendFieldText.load();
+    if (pt_Word(fRecord.fName + 2) == 0 || appendFieldText == nullptr)
+        outText += "[]";
+    else
+        appendFieldText(fRecord, outText);
+}
+
+void V8ZPointer::ToString(const V8ZPointer* inPointer, VDBLanguageContext* inContext, ovak::VString& outText)
+{
+    if (inPointer == nullptr) {
+        outText = "Nil";
+        return;
+    }
+    inPointer->ToString(inContext, outText, true);
+}
+
+ovak::VJSONObject* V8ZPointer::CreateIJSONObject(uint32_t inSignature, const void* inData, ovak::VSize inSize,
+                                                 ovak::VError& outError)
+{
+    outError = ovak::VE_OK;
+    int16_t words[3] = {0, 0, 0};
+    if (inSignature != sSignature || inData == nullptr || inSize < ovak::VSize(sizeof words) ||
+        (std::memcpy(words, inData, sizeof words), words[0] != 0)) {
+        outError = ovak::vThrowError(ovak::VE_STREAM_EOF);
+        return nullptr;
+    }
+    const auto tableExists = sTableExists.load();
+    if (tableExists == nullptr || !tableExists(words[1]))
+        return nullptr;   // no such table: no pointer
+    pointeurrec record = {};
+    std::memcpy(record.fName, &words[2], 2);       // field
+    std::memcpy(record.fName + 2, &words[1], 2);   // table
+    ovak::VJSONObject* object = CreateJSONObject(record);
+    if (object == nullptr && !IsNil(record))
+        outError = ovak::vThrowError(ovak::VE_MEMORY_FULL);
+    return object;
+}
