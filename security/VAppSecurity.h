@@ -5,7 +5,7 @@
 // Thread rule: any task; it holds no state of its own.
 #pragma once
 
-#include "app/commands/V8ZCurrentUser.h"
+#include "security/V8ZCurrentUser.h"
 
 namespace ovak {
 

@@ -3,7 +3,7 @@
 #include "app/startup/EnvironmentChecks8Z.h"
 
 #include "app/V8ZCoreApplication.h"
-#include "app/commands/V8ZCurrentUser.h"
+#include "security/V8ZCurrentUser.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"

@@ -2,7 +2,7 @@
 // and the permissive defaults of a database without access control.
 #include <gtest/gtest.h>
 
-#include "app/commands/V8ZCurrentUser.h"
+#include "security/V8ZCurrentUser.h"
 
 using namespace ovak;
 

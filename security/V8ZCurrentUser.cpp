@@ -1,6 +1,6 @@
 // The application's answers about the current user: the asking process's
 // login token first, then process 1's, then the permissive defaults.
-#include "app/commands/V8ZCurrentUser.h"
+#include "security/V8ZCurrentUser.h"
 
 namespace ovak {
 
