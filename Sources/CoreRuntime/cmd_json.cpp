@@ -15,7 +15,7 @@
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "values/datasources/VDataSource.h"
 
 namespace ovak {

@@ -32,7 +32,7 @@
 #include "values/FormulaHelpers8Z.h"
 #include "values/FormulaTokenize.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "values/datasources/VDataSource.h"
 
 namespace ovak::coreruntime::qed {

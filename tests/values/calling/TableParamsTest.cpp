@@ -13,7 +13,7 @@
 #include "values/context/V8ZPointer.h"
 #include "tests/database/support/EngineTestBase.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormParams.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "values/calling/VTableParams.h"
 
 using namespace dstest;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LinkBuilder.h"
+#include "tests/values/calling/LinkBuilder.h"
 #include "opening/V8ZDialog.h"
 #include "opening/folders/V8ZFolders.h"
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 
 using namespace dstest;
 using namespace ovak;

@@ -2,19 +2,17 @@
 // language resolved through VFilePath's legacy style (volume names map to
 // mount points), relative texts against the database folder of the folder
 // service, and the open and save dialogs behind an empty name.
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 
-#include <atomic>
 #include <string>
 
 #include "values/context/VCalcBlock.h"
-#include "opening/V8ZDialog.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormWindowParams.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "values/datasources/VDataSources.h"
 
 namespace ovak {
@@ -24,8 +22,6 @@ namespace {
 constexpr int16_t kPathAction = 104;
 constexpr int16_t kErrFileNotFound = -43;
 constexpr int16_t kErrFolderNotFound = -120;
-
-std::atomic<VLanguageFileDialogRunner> gDialogRunner{nullptr};
 
 std::string Utf8(const VString& inText)
 {
@@ -100,38 +96,7 @@ VWindow lp_ParentWindow(runtime8zLink* inLink)
     return GetParentWindowForSystemDialog(block != nullptr ? block->GetLanguageContext() : nullptr);
 }
 
-// Runs an open or save dialog: true with the chosen full path. Headless, or
-// when no dialog can be shown, the request is logged and cancelled.
-bool lp_RunFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath)
-{
-    outPath = VFilePath();
-    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
-    VLanguageFileDialogRunner runner = gDialogRunner.load();
-    if (runner != nullptr && (presenter == nullptr || !presenter->IsHeadless()))
-        return runner(inRequest, outPath) && outPath.IsValid();
-    if (presenter != nullptr) {
-        VString text(inRequest.fSave ? "Save file dialog" : "Open file dialog");
-        if (!inRequest.fFileKind.IsEmpty()) {
-            text += " (";
-            text += inRequest.fFileKind;
-            text += ")";
-        }
-        (void)presenter->InterceptDialog(text);
-    }
-    return false;
-}
-
 }  // namespace
-
-void SetLanguageFileDialogRunner(VLanguageFileDialogRunner inRunner)
-{
-    gDialogRunner.store(inRunner);
-}
-
-bool RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath)
-{
-    return lp_RunFileDialog(inRequest, outPath);
-}
 
 VString GetPreferredExtensionOfFileKind(const VString& inFileKind)
 {
@@ -328,7 +293,7 @@ bool RetainVFileParam_WithGetDialog(runtime8zLink* inLink, const VString& inName
         request.fOptions = inPathMode ? 0x41u : 0u;
         request.fParentWindow = lp_ParentWindow(inLink);
         VFilePath chosen;
-        if (lp_RunFileDialog(request, chosen) && chosen.IsFile()) {
+        if (RunLanguageFileDialog(request, chosen) && chosen.IsFile()) {
             file = AdoptRef(new VFile(chosen));
             // Without path mode the dialog gives only an existing file.
             if (!inPathMode && !file->Exists())
@@ -375,7 +340,7 @@ bool RetainVFileParam_WithPutDialog(runtime8zLink* inLink, int inNumber, const V
         request.fFileKind = inFileKind;
         request.fParentWindow = lp_ParentWindow(inLink);
         VFilePath chosen;
-        if (!lp_RunFileDialog(request, chosen) || !chosen.IsFile()) {
+        if (!RunLanguageFileDialog(request, chosen) || !chosen.IsFile()) {
             lp_SetDocument(inLink, VString());
             return false;
         }

@@ -6,12 +6,12 @@
 // pasteboard.
 #include <gtest/gtest.h>
 
-#include "LinkBuilder.h"
+#include "tests/values/calling/LinkBuilder.h"
 #include "database/V8ZDatabase.h"
-#include "design/VDebuggerWindow.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/runtime/VDragContext.h"
-#include "forms/runtime/VFormContext.h"
+#include "Sources/CoreRuntime/params/VDebuggerWindow.h"
+#include "values/context/VFormObject.h"
+#include "Sources/CoreRuntime/params/VDragContext.h"
+#include "values/context/VFormContext.h"
 #include "values/context/V8ZPointer.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDialog.h"
@@ -19,8 +19,10 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VPasteboard.h"
 #include "values/ProcessNumbers8Z.h"
-#include "values/calling/VFormWindowParams.h"
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 
 using namespace dstest;
 using namespace ovak;

@@ -11,8 +11,8 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VString.h"
-#include "platform/gui/VWindow.h"
 #include "values/calling/Runtime8zLink.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 namespace ovak {
 
@@ -59,23 +59,5 @@ void RetainVFileOrURLParam(runtime8zLink* inLink, int inNumber, VString& outURL,
 // The preferred extension of a file kind: the kind names an extension
 // ("txt" or ".txt", the first of a ';' list); empty for no kind.
 VString GetPreferredExtensionOfFileKind(const VString& inFileKind);
-
-// The system's open and save dialogs. This build has no file dialog of its
-// own: a runner installed by the application (or a test) answers; without
-// one, and in a headless run, the dialog is logged through the dialog
-// presenter and answered cancelled. The runner returns true with the chosen
-// full path, false when cancelled.
-struct VLanguageFileDialogRequest {
-    bool fSave = false;
-    VString fFileKind;
-    uint32_t fOptions = 0;   // 0x01 | 0x40: a path that need not exist
-    VWindow fParentWindow;   // the window the dialog attaches to (null: a window of its own)
-    VFilePath fStartFolder;   // where the dialog starts; none: its own choice
-};
-using VLanguageFileDialogRunner = bool (*)(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath);
-void SetLanguageFileDialogRunner(VLanguageFileDialogRunner inRunner);
-// Runs the open or save dialog as described above: true with the chosen
-// full path, false when cancelled (and always when headless).
-bool RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath);
 
 }  // namespace ovak
