@@ -10,7 +10,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "platform/gui/VMenu.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/FormulaTokenize.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/V8ZPointer.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"

@@ -11,7 +11,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValidator.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"

@@ -9,6 +9,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/engine/DB8Z.h"

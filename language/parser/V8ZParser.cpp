@@ -10,7 +10,7 @@
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 
 using gram_detail::KindToken;
 

@@ -16,7 +16,7 @@
 #include "methods/VMethodInfo.h"
 #include "methods/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "plugins/V8ZPluginList.h"
 
 using namespace ovak;

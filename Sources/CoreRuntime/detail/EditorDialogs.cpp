@@ -22,7 +22,7 @@
 #include "language/tokenizer/VLineTokenizer.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VMethodList.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

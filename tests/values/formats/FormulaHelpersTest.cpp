@@ -8,7 +8,7 @@
 
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZFormulaBuilder.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/FormulaHelpers8Z.h"
 #include "values/FormulaTokenize.h"
 #include "tests/values/support/SharedLanguage.h"
