@@ -15,7 +15,6 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageRoot.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/tokens/TokenFormat.h"
 #include "values/calling/VCommandParams.h"
@@ -277,8 +276,6 @@ uint8_t GetCVKindForField(VDBLanguageContext* inContext, VDB8ZTableProxy* inProx
     bool unicode = true;
     if (VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr)
         unicode = services->IsUnicode();
-    else if (VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(inContext))
-        unicode = root->IsUnicode();
     switch (kind) {
         case CV_Alpha:
         case CV_Text:

@@ -7,7 +7,7 @@
 #include "interpreter/VErrorDisplay.h"
 #include "platform/core/VError.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
-#include "values/FormulaEval8Z.h"
+#include "interpreter/FormulaEval8Z.h"
 #include "values/FormulaTokenize.h"
 #include "tests/values/support/SharedLanguage.h"
 

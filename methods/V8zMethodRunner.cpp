@@ -2,7 +2,7 @@
 // host database and its components, and the run through the database code
 // runner in the calling process's language context (a component's nested
 // context for a component method).
-#include "values/calling/V8zMethodRunner.h"
+#include "methods/V8zMethodRunner.h"
 
 #include <vector>
 

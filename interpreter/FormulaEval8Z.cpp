@@ -4,7 +4,7 @@
 // evaluation's errors are dropped and the caller's are kept; the interpreted
 // context's error-catching method is emptied meanwhile, and the current
 // process neither traces nor shows the error dialog (its silent sections).
-#include "values/FormulaEval8Z.h"
+#include "interpreter/FormulaEval8Z.h"
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
