@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 

@@ -4,7 +4,7 @@
 #include "values/context/V8ZPointer.h"
 
 #include "database/VDB8ZTableProxy.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // before formatting.
 #include <string>
 
-#include "design/VFilterManager.h"
+#include "values/VFilterManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VIntlMgr.h"
 #include "toolbox/tasks/VPreferences.h"

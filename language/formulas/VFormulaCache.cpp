@@ -5,7 +5,7 @@
 #include "language/formulas/VFormulaCache.h"
 
 #include "database/VDB8ZTableProxy.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 
 using namespace ovak;
 

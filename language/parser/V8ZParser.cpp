@@ -8,7 +8,7 @@
 #include "compiler/ACompiler.h"
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/VLocalizedStrings.h"
 

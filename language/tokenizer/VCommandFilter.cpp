@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "language/definition/VLegacyLanguage.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "plugins/V8ZPluginList.h"
 
 using namespace ovak;

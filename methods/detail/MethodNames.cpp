@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VFileMethodRepository.h"
 

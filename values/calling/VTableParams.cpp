@@ -16,7 +16,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {

@@ -12,7 +12,7 @@
 #include "database/VFormList.h"
 #include "values/context/VFormObject.h"
 #include "values/context/VFormContext.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/TextCollation.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"

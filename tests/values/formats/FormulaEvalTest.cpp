@@ -8,7 +8,7 @@
 #include "platform/core/VError.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "interpreter/FormulaEval8Z.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "tests/values/support/SharedLanguage.h"
 
 using ovak::VString;

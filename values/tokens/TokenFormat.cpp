@@ -2,12 +2,12 @@
 // bounds itself by the smaller of tokenLength and the handle's real size,
 // and a token that would run past that bound ends the formula, so damaged
 // stored code is never read past its end.
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 
 #include <cstring>
 #include <string>
 
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacScriptConverter.h"
 #include "values/LegacyForms.h"

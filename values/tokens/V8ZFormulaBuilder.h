@@ -5,7 +5,7 @@
 // Thread rule: a builder belongs to the task that uses it.
 #pragma once
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"

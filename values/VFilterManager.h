@@ -2,7 +2,6 @@
 // in a format text) and entry filters, kept by the design toolbox editors.
 // Until those editors exist each database's list is empty unless a caller
 // fills it; the list is found by database and lives until it is forgotten.
-// Header only: this folder has no library yet.
 // Thread rule: every access takes the registry's lock.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Packing tokens into a builder's buffer and making formula handles of it.
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 
 #include <cstring>
 #include <string>

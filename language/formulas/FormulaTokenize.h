@@ -1,10 +1,9 @@
-// Formula texts of the value library's callers (formula parameters, data
+// Formula texts of the callers above the language (formula parameters, data
 // sources of expressions, the debugger) to tokens: wTokenize tokenizes one
-// formula with a line tokenizer made for the database. It is defined with
-// the language's formulas (language/formulas), which the callers link.
+// formula with a line tokenizer made for the database.
 #pragma once
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

@@ -1,6 +1,6 @@
-// The formula questions of the value library's callers, each one pass over
-// the formula's tokens with the token readers of the language.
-#include "values/FormulaHelpers8Z.h"
+// The formula questions of the commands and their editors, each one pass
+// over the formula's tokens with the token readers of the language.
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "language/tokenizer/VTokensToText.h"
 #include "platform/gui/VMenu.h"
 #include "values/VLocalizedStrings.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 
