@@ -35,7 +35,7 @@
 #include "values/calling/VFormulaParams.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "language/formulas/FormulaTokenize.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSources.h"
 

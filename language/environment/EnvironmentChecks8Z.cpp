@@ -17,7 +17,7 @@
 #include "platform/gui/XMacEvent.h"
 #include "security/VAppSecurity.h"
 #include "security/VSecurityToken.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 using namespace ovak;
 

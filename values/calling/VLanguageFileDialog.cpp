@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "opening/V8ZDialog.h"
+#include "values/calling/VDialogPresenter.h"
 
 namespace ovak {
 

@@ -1,7 +1,7 @@
 // Standard dialogs over the built-in dialog presenter. A dialog is shown
 // only where a presenter is installed and does not intercept it; headless
 // runs intercept (log) it and every caller then sees a cancelled dialog.
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 #include <new>
 

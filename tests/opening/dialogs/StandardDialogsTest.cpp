@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/mac/MacHandles.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 namespace {
 
