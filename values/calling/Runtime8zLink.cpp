@@ -7,10 +7,9 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
+#include "values/context/VApplicationDatabases.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
-#include "opening/V8ZDatabase_application.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "values/calling/VTableParams.h"
 
 namespace ovak {
@@ -41,13 +40,13 @@ bool runtime8zLink::IsHostDatabaseRemote() const
 
 bool runtime8zLink::HostDatabaseClientNeedsByteSwap() const
 {
-    auto* application = dynamic_cast<V8ZDatabase_application*>(GetHostDatabase());
-    return application != nullptr && application->ClientNeedsByteSwap();
+    return ApplicationClientNeedsByteSwap(GetHostDatabase());
 }
 
 bool runtime8zLink::IsDial8Z() const
 {
-    return gDatabase_dial8z != nullptr && GetHostDatabase() == gDatabase_dial8z;
+    V8ZDatabase* dialogs = GetDialogsDatabase();
+    return dialogs != nullptr && GetHostDatabase() == dialogs;
 }
 
 VDBTableContext* runtime8zLink::GetTableContext(VDB8ZTableProxy* inProxy) const

@@ -1,0 +1,36 @@
+// What the calling convention and the named number formats ask about the
+// application's own databases: the open application database, the built-in
+// dialogs' database, and, for an application database, the byte order of
+// its server connection and its database settings. The opening installs
+// the answers when it makes such a database; before that there is none of
+// them and every question answers no.
+// Thread rule: installed by whichever task makes the first such database;
+// any task may ask.
+#pragma once
+
+namespace ovak {
+
+class V8ZDatabase;
+class VPreferences;
+
+struct VApplicationDatabaseHooks {
+    // The open application database, or null.
+    V8ZDatabase* (*fApplicationDatabase)() = nullptr;
+    // The built-in dialogs' database, or null.
+    V8ZDatabase* (*fDialogsDatabase)() = nullptr;
+    // True for an application database whose server uses the other byte
+    // order; false for any other database.
+    bool (*fClientNeedsByteSwap)(V8ZDatabase* inDatabase) = nullptr;
+    // The settings of an application database; null for any other database.
+    VPreferences* (*fApplicationSettings)(V8ZDatabase* inDatabase) = nullptr;
+};
+
+// Installs the answers (copied); a member left null answers no.
+void SetApplicationDatabaseHooks(const VApplicationDatabaseHooks& inHooks);
+
+V8ZDatabase* GetApplicationDatabase();
+V8ZDatabase* GetDialogsDatabase();
+bool ApplicationClientNeedsByteSwap(V8ZDatabase* inDatabase);
+VPreferences* GetApplicationDatabaseSettings(V8ZDatabase* inDatabase);
+
+}  // namespace ovak
