@@ -352,6 +352,21 @@ bool ParseSortLines(runtime8zLink* inLink, int inNumber, VSortLines& ioSortLines
 
 }  // namespace ovak
 
+namespace ovak {
+
+void returnTablePointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable)
+{
+    returnFieldPointer(inLink, inTable, 0);
+}
+void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t inField)
+{
+    VRefPtr<V8ZPointer> pointer =
+        AdoptRef(V8ZPointer::CreateFieldPointer(inTable != nullptr ? inTable->GetTableNumber() : 0, inField));
+    returnPointer(inLink, pointer.Get());
+}
+
+}  // namespace ovak
+
 // ---------------------------------------------------------------- helpers
 
 namespace ovak::tableparams {
