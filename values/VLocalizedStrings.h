@@ -1,10 +1,8 @@
-// The localized strings of the application as the lower layers look them
-// up: string lists by number, texts by key, the ":xliff:" keys of the
-// language and the "{name}" placeholders of localized texts. The strings
-// come from the source the application's localization manager installs;
-// before one is installed every lookup answers as not found.
-// Thread rule: the source is installed at start-up (and replaced when the
-// current manager changes); any task may look up strings.
+// Localized strings as every layer looks them up (string lists, keys, the
+// ":xliff:" keys and "{name}" placeholders), answered by the source the
+// application's localization manager installs; none installed: not found.
+// Thread rule: the source is installed when the current manager is set;
+// any task may look up strings.
 #pragma once
 
 #include <cstdint>

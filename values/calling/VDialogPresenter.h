@@ -1,7 +1,6 @@
-// The window side of the built-in dialogs as every layer reaches it: the
-// presenter the application installs (tests install a scripted one) makes
-// and shows dialogs; headless, it intercepts them (logged, never shown).
-// The dialogs themselves are the opening's (opening/V8ZDialog.h).
+// The window side of the built-in dialogs (opening/V8ZDialog.h) as every
+// layer reaches it: the presenter the application (or a test) installs
+// shows dialogs, or, headless, intercepts them (logged, never shown).
 // Thread rule: installed once at start-up; dialogs run on the task owning
 // the user interface.
 #pragma once

@@ -1,11 +1,8 @@
-// What the calling convention and the named number formats ask about the
-// application's own databases: the open application database, the built-in
-// dialogs' database, and, for an application database, the byte order of
-// its server connection and its database settings. The opening installs
-// the answers when it makes such a database; before that there is none of
-// them and every question answers no.
-// Thread rule: installed by whichever task makes the first such database;
-// any task may ask.
+// What values asks about the application's own databases (the open one, the
+// built-in dialogs' one, an application database's server byte order and
+// settings). Every such database installs the answers when it is made;
+// before that none exists and every question answers no.
+// Thread rule: installed by the task that makes one; any task may ask.
 #pragma once
 
 namespace ovak {
