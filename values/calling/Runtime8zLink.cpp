@@ -6,7 +6,6 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBDatabaseContext.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
@@ -19,7 +18,7 @@ namespace {
 VDBBaseContext* rl_BaseContext(const runtime8zLink* inLink)
 {
     VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-    return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBDatabaseContext.h"
 #include "database/VSortLines.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
@@ -38,7 +37,7 @@ VDBLanguageContext* tp_Context(runtime8zLink* inLink)
 VDBBaseContext* tp_BaseContext(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = tp_Context(inLink);
-    return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
 }
 
 const Cell* tp_Cell(runtime8zLink* inLink, int inNumber)
