@@ -63,6 +63,9 @@ constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpen
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
+    // Installs the data layer's answers to the value library's database
+    // questions (database/VDatabaseAccess_db8z.cpp).
+    V8ZDatabase();
     ~V8ZDatabase() override;
 
     virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }
