@@ -63,9 +63,10 @@ constexpr ECompilerLastOpeningMode kLastOpeningMode_Compiled = ECompilerLastOpen
 // the structure synchronisation, under GetCriticalSection().
 class V8ZDatabase : public VObject, public IRefCountable {
 public:
-    // Once a database exists, the language reaches names and the interpreter
-    // fields, tables and databases through the database layer's answers,
-    // which the constructor installs.
+    // Once a database exists, the language reaches names, the interpreter
+    // fields, tables and databases, and the value library its database
+    // questions through the database layer's answers, which the constructor
+    // installs.
     V8ZDatabase();
     ~V8ZDatabase() override;
 

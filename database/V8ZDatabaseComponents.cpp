@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDatabaseAccess_db8z.h"
 #include "database/VDatabaseLanguageNames.h"
 #include "database/VInterpreterDatabaseCalls.h"
 #include "platform/core/VJSONValue.h"
@@ -17,6 +18,7 @@ V8ZDatabase::V8ZDatabase()
 {
     InstallDatabaseLanguageNames();
     db_InstallInterpreterCalls();
+    db_InstallDatabaseAccess();
 }
 
 V8ZDatabase::~V8ZDatabase()

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/engine/DB8ZLanguageExpression.h"

@@ -9,7 +9,7 @@
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {

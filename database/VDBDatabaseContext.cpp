@@ -1,25 +1,13 @@
-// The registry that attaches database contexts to language contexts, and
-// the look-up of a language context's table contexts through it.
+// Attaching database contexts to language contexts (the language context
+// keeps the attached one), and the look-up of a language context's table
+// contexts through it.
 #include "database/VDBDatabaseContext.h"
-
-#include <mutex>
-#include <unordered_map>
 
 #include "database/VDBBaseContext.h"
 #include "interpreter/VContextDatabaseCalls.h"
+#include "values/context/VDBLanguageContext.h"
 
 namespace {
-
-struct DBContextRegistry {
-    std::mutex fMutex;
-    std::unordered_map<const VDBLanguageContext*, VDBBaseContext*> fContexts;   // one reference each
-};
-
-DBContextRegistry& dbctx_Registry()
-{
-    static DBContextRegistry* registry = new DBContextRegistry;   // lives as long as the program
-    return *registry;
-}
 
 // The language contexts' database calls (interpreter/VContextDatabaseCalls.h).
 VDBTableContext* dbctx_TableContextOf(VDBLanguageContext* inContext, int16_t inTable)
@@ -40,42 +28,29 @@ void db_AttachBaseContext(VDBLanguageContext* inLanguageContext, VDBBaseContext*
     if (inLanguageContext == nullptr)
         return;
     // From now on a language context reaches its table contexts, and lets
-    // its database context go when it ends, through the registry.
+    // its database context go when it ends, through the database layer.
     VContextDatabaseCalls calls;
     calls.fGetTableContext = &dbctx_TableContextOf;
     calls.fContextEnds = &dbctx_ContextEnds;
     SetContextDatabaseCalls(calls);
-    VDBBaseContext* old = nullptr;
-    {
-        DBContextRegistry& registry = dbctx_Registry();
-        std::lock_guard<std::mutex> lock(registry.fMutex);
-        auto it = registry.fContexts.find(inLanguageContext);
-        if (it != registry.fContexts.end()) {
-            old = it->second;
-            registry.fContexts.erase(it);
-        }
-        if (inBaseContext != nullptr) {
-            inBaseContext->Retain();
-            registry.fContexts.emplace(inLanguageContext, inBaseContext);
-        }
-    }
+    VDBBaseContext* old = inLanguageContext->GetAttachedBaseContext();
+    if (inBaseContext != nullptr)
+        inBaseContext->Retain();
+    inLanguageContext->SetAttachedBaseContext(inBaseContext);
     if (inBaseContext != nullptr)
         inBaseContext->SetLanguageContext(inLanguageContext);
     if (old != nullptr && old != inBaseContext) {
         if (old->GetLanguageContext() == inLanguageContext)
             old->SetLanguageContext(nullptr);
     }
-    // Released outside the lock: the release may drop table contexts.
+    // Released last: the release may drop table contexts.
     if (old != nullptr)
         old->Release();
 }
 
 VDBBaseContext* db_GetBaseContext(const VDBLanguageContext* inLanguageContext)
 {
-    DBContextRegistry& registry = dbctx_Registry();
-    std::lock_guard<std::mutex> lock(registry.fMutex);
-    auto it = registry.fContexts.find(inLanguageContext);
-    return it != registry.fContexts.end() ? it->second : nullptr;
+    return inLanguageContext != nullptr ? inLanguageContext->GetAttachedBaseContext() : nullptr;
 }
 
 VDBTableContext* db_GetTableContext(const VDBLanguageContext* inLanguageContext, int16_t inTable, bool inCreate)

@@ -2,8 +2,8 @@
 // (VDBBaseContext) attached to each language context, and through it the
 // table contexts by table number. The language context's table services
 // (VDBLanguageServices::GetTableContext) answer through these functions.
-// Thread rule: the registry is shared by every process and guarded by its
-// own mutex; the contexts it names belong to their own process.
+// Thread rule: a language context and the database context attached to it
+// belong to their own process, which alone attaches and looks up.
 #pragma once
 
 #include <cstdint>

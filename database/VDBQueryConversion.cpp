@@ -14,7 +14,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"

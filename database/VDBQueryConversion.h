@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
 #include "values/ChampVar.h"

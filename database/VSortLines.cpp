@@ -8,8 +8,8 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBAttributePathCriterion.h"
-#include "language/tokens/TokenFormat.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/TokenFormat.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 
 using namespace ovak;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "language/streams/TokenStreams.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"
 

@@ -375,6 +375,15 @@ calcblock* VDBLanguageContext_interpreted::GetExecutingBlock() const
     return !fStack.empty() && fStack.back().fLink != nullptr ? fStack.back().fLink->fBlock : nullptr;
 }
 
+calcblock* VDBLanguageContext_interpreted::GetFrameBlock(uint32_t inFrameID) const
+{
+    for (const AStackDesc& frame : fStack) {
+        if (frame.fFrameID == inFrameID)
+            return frame.fLink != nullptr ? frame.fLink->fBlock : nullptr;
+    }
+    return nullptr;
+}
+
 int VDBLanguageContext_interpreted::ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult)
 {
     return ExecuteFormulaWithParameters(inFormula, outResult, 0, nullptr);

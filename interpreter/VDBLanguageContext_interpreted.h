@@ -49,6 +49,8 @@ public:
     VDBTableContext* GetTableContext(int16_t inTable) override;
     // The block of the top frame of the call stack, or null.
     calcblock* GetExecutingBlock() const override;
+    // The block of the frame with that identifier, or null.
+    calcblock* GetFrameBlock(uint32_t inFrameID) const override;
 
     // The interpreted context behind a language context, or null.
     static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext);

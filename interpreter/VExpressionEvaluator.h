@@ -16,7 +16,7 @@
 
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext_interpreted;

@@ -13,7 +13,7 @@
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
 #include "values/ArrayElements.h"

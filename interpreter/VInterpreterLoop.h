@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "values/context/VCalcBlock.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext_interpreted;

@@ -12,7 +12,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageRoot.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VPictureValue.h"
 #include "values/Conversions.h"

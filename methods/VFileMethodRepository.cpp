@@ -9,7 +9,7 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VError.h"

@@ -37,6 +37,7 @@
 #include "database/VPrimaryKeyValidator.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "opening/chain/V8ZOpeningChain.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
@@ -63,15 +64,47 @@
 #include "resources/VPrefRecords.h"
 #include "database/V8ZUserLockManager.h"
 #include "toolbox/tasks/VLockers.h"
+#include "values/context/VApplicationDatabases.h"
 
 namespace ovak {
 
 V8ZDatabase_application* gDatabase_application = nullptr;
 
+namespace {
+
+V8ZDatabase* ad_Application() { return gDatabase_application; }
+
+V8ZDatabase* ad_Dialogs() { return gDatabase_dial8z; }
+
+bool ad_ClientNeedsByteSwap(V8ZDatabase* inDatabase)
+{
+    auto* application = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    return application != nullptr && application->ClientNeedsByteSwap();
+}
+
+VPreferences* ad_Settings(V8ZDatabase* inDatabase)
+{
+    auto* application = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    return application != nullptr ? application->GetDatabaseSettings() : nullptr;
+}
+
+}  // namespace
+
+void InstallApplicationDatabaseHooks()
+{
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = &ad_Application;
+    hooks.fDialogsDatabase = &ad_Dialogs;
+    hooks.fClientNeedsByteSwap = &ad_ClientNeedsByteSwap;
+    hooks.fApplicationSettings = &ad_Settings;
+    SetApplicationDatabaseHooks(hooks);
+}
+
 V8ZDatabase_application::V8ZDatabase_application(VFile* inStructure, VFile* inData, bool inIsProject,
                                                  bool inHasMenuBar)
     : V8ZDatabase_engine(nullptr, inIsProject), fStructure(inStructure), fData(inData), fHasMenuBar(inHasMenuBar)
 {
+    InstallApplicationDatabaseHooks();
 }
 
 V8ZDatabase_application::~V8ZDatabase_application()

@@ -269,6 +269,10 @@ private:
 extern V8ZDatabase_application* gDatabase_application;
 // Replaces the host database (retains the new one, releases the previous).
 void SetHostDatabase(V8ZDatabase_application* inDatabase);
+// Gives the value library its answers about the application database and
+// the built-in dialogs' database (values/context/VApplicationDatabases.h);
+// every application or dialogs database that is made installs them.
+void InstallApplicationDatabaseHooks();
 
 class V8ZDatabase_application_impl {
 public:

@@ -16,6 +16,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
+#include "values/calling/VDialogPresenter.h"
 
 class V8ZDialog;
 class VDBLanguageContext;
@@ -278,35 +279,4 @@ private:
     uint32_t fTimerLast = 0;
     int32_t fDelegateTimerPeriod = 0;
     uint32_t fDelegateTimerLast = 0;
-};
-
-// The window side of dialogs, installed by the application (tests install
-// a scripted one). Headless, every dialog is intercepted: logged, never shown.
-class I8ZDialogPresenter {
-public:
-    virtual ~I8ZDialogPresenter() = default;
-    // A new dialog (released by the caller), or null when it cannot be made.
-    virtual V8ZDialog* Create(const ovak::VString& inName, I8ZDialogDelegate* inDelegate,
-                              ovak::VJSONObject* inDescription, bool inAlert) = 0;
-    // True when the dialog was intercepted (logged, never shown): headless runs.
-    virtual bool InterceptDialog(const ovak::VString& inDialogText) = 0;
-    // The same for an error message (logged as an error).
-    virtual bool InterceptDialog(const ovak::VString& inDialogText, bool /*inIsError*/)
-    {
-        return InterceptDialog(inDialogText);
-    }
-    // Whether dialogs are intercepted rather than shown.
-    virtual bool IsHeadless() const { return false; }
-    // Opens the dialog's window; false when none can be made.
-    virtual bool OpenWindow(V8ZDialog* /*inDialog*/) { return false; }
-    // Runs the user's part of a modal dialog until it is done (the scripted
-    // answers of tests); false when nobody can answer, the dialog is then
-    // cancelled.
-    virtual bool RunModal(V8ZDialog* /*inDialog*/) { return false; }
-
-    static I8ZDialogPresenter*& Current()
-    {
-        static I8ZDialogPresenter* sPresenter = nullptr;
-        return sPresenter;
-    }
 };

@@ -3,7 +3,7 @@
 // the application ("^0" in a pattern stands for the number).
 #include <string>
 
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VTime.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -21,8 +21,8 @@ constexpr int kListValueTexts = 852;     // items 12 (bytes) and 13 (kilobytes)
 ovak::VString Localized(int inList, int inItem, const char* inFallback)
 {
     ovak::VString text;
-    ovak::V8ZLocalizationManager* manager = ovak::GetApplicationLocalizationManager();
-    if (manager == nullptr || !manager->LocalizeStrSharpCode(inList, inItem, text) || text.GetLength() == 0)
+    const ovak::VLocalizedStringSource* source = ovak::GetLocalizedStringSource();
+    if (source == nullptr || !source->LocalizeStrSharpCode(inList, inItem, text) || text.GetLength() == 0)
         text = ovak::VString(inFallback);
     return text;
 }

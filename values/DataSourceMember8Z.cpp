@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VError.h"
 #include "values/JSONMapping.h"
 #include "values/detail/CellSlots.h"

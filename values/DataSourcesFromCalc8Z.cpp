@@ -10,7 +10,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VarDef.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/DataSourceMember8Z.h"
 #include "values/datasources/VDataSources.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 
 class VDataSource;
 class VDBLanguageContext;

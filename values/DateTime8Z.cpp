@@ -13,7 +13,7 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/mac/MacRoman.h"
 
 

@@ -6,8 +6,8 @@
 // before formatting.
 #include <string>
 
-#include "design/VFilterManager.h"
-#include "opening/V8ZDatabase_application.h"
+#include "values/VFilterManager.h"
+#include "values/context/VApplicationDatabases.h"
 #include "platform/core/VIntlMgr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValues.h"
@@ -18,7 +18,6 @@
 
 using ovak::UniChar;
 using ovak::V8ZDatabase;
-using ovak::V8ZDatabase_application;
 using ovak::VFilterManager;
 using ovak::VIndex;
 using ovak::VString;
@@ -34,8 +33,7 @@ bool nf_NeutralSeparators(V8ZDatabase* inDatabase)
 {
     static const ovak::StBagKeyWithDefault<bool, ovak::VBoolean> sKey("kestrune/database/misc",
                                                                        "period_and_commas_in_numerics", true);
-    auto* application = dynamic_cast<V8ZDatabase_application*>(inDatabase);
-    ovak::VPreferences* settings = application != nullptr ? application->GetDatabaseSettings() : nullptr;
+    ovak::VPreferences* settings = ovak::GetApplicationDatabaseSettings(inDatabase);
     return settings != nullptr ? settings->GetValue(sKey) : sKey.GetDefault();
 }
 
@@ -86,7 +84,7 @@ VString nf_LocalizeSeparators(const VString& inFormat)
 
 V8ZDatabase* nf_ContextDatabase(VDBLanguageContext* inContext)
 {
-    return inContext != nullptr ? ovak::gDatabase_application : nullptr;
+    return inContext != nullptr ? ovak::GetApplicationDatabase() : nullptr;
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ void transformat(VDBLanguageContext* inContext, unsigned char* ioPFormat, int in
 
 VString findstyle(const VString& inFormat)
 {
-    V8ZDatabase* database = ovak::gDatabase_application;
+    V8ZDatabase* database = ovak::GetApplicationDatabase();
     VFilterManager* filters = VFilterManager::GetFilterManager(database);
     if (filters == nullptr || filters->CountFilters() == 0)
         return VString();

@@ -14,7 +14,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VMemoryBuffer.h"
-#include "values/calling/VLanguagePaths.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // task manager marks it when it starts the process.
 #include "values/ProcessNumbers8Z.h"
 
-#include "interpreter/V8ZTask.h"
 #include "platform/ipc/VTask.h"
 
 namespace {
@@ -23,10 +22,4 @@ int32_t getprocessid(const ovak::VTask* inTask)
     if (inTask->GetKind() == pn_kProcessTaskKind)
         return int32_t(inTask->GetKindData());
     return -1;
-}
-
-ovak::VTask* getprocessVTask(int32_t inNumber)
-{
-    ovak::V8ZTaskConcrete* process = ovak::Get8ZTask(inNumber);
-    return process != nullptr ? process->GetTask() : nullptr;
 }

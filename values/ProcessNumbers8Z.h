@@ -1,5 +1,6 @@
 // Process numbers of toolbox tasks as the language counts them: 0 for the
-// main task, the process number for a language process, -1 otherwise.
+// main task, the process number for a language process, -1 otherwise (the
+// task of a process number is the interpreter's: interpreter/VProcessTasks.h).
 // Thread rule: any task may call; the task manager locks its own table.
 #pragma once
 
@@ -13,5 +14,3 @@ class VTask;
 int32_t processid();
 // The same for a given task; -1 for a null task.
 int32_t getprocessid(const ovak::VTask* inTask);
-// The toolbox task of language process inNumber, or null.
-ovak::VTask* getprocessVTask(int32_t inNumber);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/V8ZPointer.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
@@ -15,8 +15,8 @@
 #include "platform/core/VTime.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/mac/MacHandles.h"
-#include "language/definition/VLegacyLanguage.h"
 #include "values/ArrayElements.h"
+#include "values/VCommandNames.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/NumberFormat8Z.h"
@@ -511,8 +511,8 @@ void TypeKindToString(uint8_t inKind, int32_t inSize, VString& ioText)
         ioText.Clear();
         if (r.fList != 0) {
             gs(ioText, r.fList, r.fIndex);
-        } else if (ovak::VLegacyLanguage* language = ovak::VLegacyLanguage::GetCurrent()) {
-            language->GetCommandName(r.fIndex, ioText);
+        } else {
+            ovak::GetLanguageCommandName(r.fIndex, ioText);
         }
         if (inKind == CV_Alpha || inKind == CV_StrVar || inKind == CV_StrFixArray) {
             ioText.AppendUniChar('(');

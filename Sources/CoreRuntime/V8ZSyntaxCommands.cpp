@@ -32,7 +32,7 @@
 #include "values/CellBytes.h"
 #include "values/ChampVar.h"
 #include "values/DataSourcesFromCalc8Z.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSource.h"
 

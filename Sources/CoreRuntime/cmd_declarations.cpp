@@ -10,7 +10,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"

@@ -19,7 +19,7 @@
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormWindowParams.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 

@@ -11,11 +11,11 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValidator.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "values/datasources/VDataSource.h"
 
 namespace ovak {

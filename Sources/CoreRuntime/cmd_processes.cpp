@@ -33,7 +33,7 @@
 #include "values/VariableBuffer.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormWindowParams.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
 
 namespace ovak {
 

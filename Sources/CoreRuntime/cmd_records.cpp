@@ -30,7 +30,7 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormParams.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 

@@ -20,7 +20,7 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VJSONValue.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"

@@ -12,7 +12,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormWindowParams.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
 
 namespace ovak {
 

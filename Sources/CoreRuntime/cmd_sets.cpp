@@ -27,7 +27,7 @@
 #include "values/datasources/VDataSource.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "values/calling/VCommandParams.h"

@@ -18,7 +18,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"

@@ -14,7 +14,7 @@
 #include "Sources/CoreRuntime/detail/VRegexMatcher.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"

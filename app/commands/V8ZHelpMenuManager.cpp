@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VFile.h"
 #include "platform/mac/ShellServices.h"
 

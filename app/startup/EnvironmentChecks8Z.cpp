@@ -9,6 +9,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/engine/DB8Z.h"
@@ -16,7 +17,7 @@
 #include "platform/gui/XMacEvent.h"
 #include "security/VAppSecurity.h"
 #include "security/VSecurityToken.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 using namespace ovak;
 

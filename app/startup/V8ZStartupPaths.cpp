@@ -14,7 +14,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"
 #include "platform/mac/ShellServices.h"
-#include "values/calling/VLanguagePaths.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 namespace ovak {
 

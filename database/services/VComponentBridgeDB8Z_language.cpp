@@ -15,7 +15,7 @@
 #include "interpreter/VFormulaObject.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 
 namespace ovak {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"

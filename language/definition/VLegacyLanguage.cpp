@@ -19,6 +19,7 @@
 #include "platform/core/VFolder.h"
 #include <cstring>
 #include "values/Conversions.h"
+#include "values/VCommandNames.h"
 
 namespace ovak {
 
@@ -202,6 +203,13 @@ VLegacyLanguage VLegacyLanguage::sInstance;
 
 namespace {
 std::atomic<VLegacyLanguage*> sCurrentLanguage{nullptr};
+
+// The command names that the value texts of lower layers show.
+void ll_FindCommandName(int inNumber, VString& outName)
+{
+    if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
+        language->GetCommandName(inNumber, outName);
+}
 }  // namespace
 
 VLegacyLanguage* VLegacyLanguage::GetCurrent() { return sCurrentLanguage.load(std::memory_order_acquire); }
@@ -209,6 +217,7 @@ VLegacyLanguage* VLegacyLanguage::GetCurrent() { return sCurrentLanguage.load(st
 void VLegacyLanguage::SetCurrent(VLegacyLanguage* inLanguage)
 {
     sCurrentLanguage.store(inLanguage, std::memory_order_release);
+    SetCommandNameFinder(&ll_FindCommandName);
 }
 
 VLegacyLanguage::VLegacyLanguage() = default;
@@ -255,6 +264,7 @@ bool VLegacyLanguage::Init(V8ZLocalizationManager* inManager, bool inEnglishUS)
     if (result) {
         VLegacyLanguage* none = nullptr;
         sCurrentLanguage.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+        SetCommandNameFinder(&ll_FindCommandName);
     }
     return result;
 }

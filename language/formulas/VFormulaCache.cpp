@@ -5,7 +5,7 @@
 #include "language/formulas/VFormulaCache.h"
 
 #include "language/definition/VLanguageNames.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 
 using namespace ovak;
 

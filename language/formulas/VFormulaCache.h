@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "values/BGString.h"

@@ -10,7 +10,7 @@
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 
 using namespace ovak;
 

@@ -7,9 +7,9 @@
 
 #include "language/parser/V8ZObjectSyntaxTransform.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 
 using gram_detail::KindToken;
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

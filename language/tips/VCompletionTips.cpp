@@ -13,7 +13,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 
 using namespace ovak;
 

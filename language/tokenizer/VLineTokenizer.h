@@ -11,8 +11,8 @@
 #include <deque>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/TokenFormat.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VArray.h"

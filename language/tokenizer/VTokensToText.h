@@ -6,7 +6,7 @@
 // language definition, the structure and the constants.
 #pragma once
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VStr.h"

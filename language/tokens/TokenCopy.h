@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 
 struct vardef;
 

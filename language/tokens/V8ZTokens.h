@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VMemoryBuffer.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VFileMethodRepository.h"
 

@@ -3,7 +3,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 
 #include "opening/chain/V8ZOpeningServices.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 namespace ovak {
 

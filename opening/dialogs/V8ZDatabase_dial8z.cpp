@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
@@ -229,6 +230,7 @@ V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFromFolder(VFolder* inResourcesFolde
     V8ZDatabase_dial8z* base = new (std::nothrow) V8ZDatabase_dial8z;
     if (base == nullptr)
         return nullptr;
+    InstallApplicationDatabaseHooks();
     base->fPluginName = inPluginName;
     base->fLocalization = VRefPtr<V8ZLocalizationManager>(inLocalization);
     if (!base->_Open(inResourcesFolder)) {

@@ -10,6 +10,7 @@
 
 #include "interpreter/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"

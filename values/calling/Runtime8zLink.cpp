@@ -3,14 +3,10 @@
 // calling process's table contexts.
 #include "values/calling/Runtime8zLink.h"
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
-#include "database/VDBBaseContext.h"
-#include "database/VDBDatabaseContext.h"
+#include "values/context/VApplicationDatabases.h"
 #include "values/context/VCalcBlock.h"
+#include "values/context/VDatabaseAccess.h"
 #include "values/context/VDBLanguageContext.h"
-#include "opening/V8ZDatabase_application.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "values/calling/VTableParams.h"
 
 namespace ovak {
@@ -20,7 +16,7 @@ namespace {
 VDBBaseContext* rl_BaseContext(const runtime8zLink* inLink)
 {
     VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-    return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
 }
 
 }  // namespace
@@ -28,32 +24,32 @@ VDBBaseContext* rl_BaseContext(const runtime8zLink* inLink)
 V8ZDatabase* runtime8zLink::GetHostDatabase() const
 {
     V8ZDatabase* database = tableparams::Database(const_cast<runtime8zLink*>(this));
-    if (database != nullptr && database->IsComponent())
-        return db_GetHostDatabase();
+    if (database != nullptr && VDatabaseAccess::Get().IsComponent(database))
+        return VDatabaseAccess::Get().GetHostDatabase();
     return database;
 }
 
 bool runtime8zLink::IsHostDatabaseRemote() const
 {
     V8ZDatabase* host = GetHostDatabase();
-    return host != nullptr && host->IsRemote();
+    return host != nullptr && VDatabaseAccess::Get().IsRemote(host);
 }
 
 bool runtime8zLink::HostDatabaseClientNeedsByteSwap() const
 {
-    auto* application = dynamic_cast<V8ZDatabase_application*>(GetHostDatabase());
-    return application != nullptr && application->ClientNeedsByteSwap();
+    return ApplicationClientNeedsByteSwap(GetHostDatabase());
 }
 
 bool runtime8zLink::IsDial8Z() const
 {
-    return gDatabase_dial8z != nullptr && GetHostDatabase() == gDatabase_dial8z;
+    V8ZDatabase* dialogs = GetDialogsDatabase();
+    return dialogs != nullptr && GetHostDatabase() == dialogs;
 }
 
 VDBTableContext* runtime8zLink::GetTableContext(VDB8ZTableProxy* inProxy) const
 {
     VDBBaseContext* base = inProxy != nullptr ? rl_BaseContext(this) : nullptr;
-    return base != nullptr ? base->GetTableContext(inProxy, true) : nullptr;
+    return base != nullptr ? VDatabaseAccess::Get().GetTableContext(base, inProxy, true) : nullptr;
 }
 
 VDBTableContext* runtime8zLink::GetTableContext(int16_t inTable) const
@@ -61,7 +57,7 @@ VDBTableContext* runtime8zLink::GetTableContext(int16_t inTable) const
     VDBBaseContext* base = rl_BaseContext(this);
     if (base == nullptr || !tableparams::IsValidTable(const_cast<runtime8zLink*>(this), inTable))
         return nullptr;
-    return base->GetTableContext(inTable, true);
+    return VDatabaseAccess::Get().GetTableContext(base, inTable, true);
 }
 
 }  // namespace ovak

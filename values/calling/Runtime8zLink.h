@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-#include "values/ChampVar.h"
-
-// The execution block lives with the interpreter (interpreter/VCalcBlock.h).
+// The value cell (values/ChampVar.h) and the execution block
+// (values/context/VCalcBlock.h) are only named here.
+template <int N>
+struct champvar_template;
 class calcblock;
 class VDBTableContext;
 

@@ -6,12 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "database/VDB8ZTableProxy.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTextConverter.h"
@@ -646,16 +645,6 @@ void returnTime(runtime8zLink* inLink, int32_t inSeconds)
 void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer)
 {
     cp_Return(inLink, CV_LegacyPtr, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });
-}
-void returnTablePointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable)
-{
-    returnFieldPointer(inLink, inTable, 0);
-}
-void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t inField)
-{
-    VRefPtr<V8ZPointer> pointer =
-        AdoptRef(V8ZPointer::CreateFieldPointer(inTable != nullptr ? inTable->GetTableNumber() : 0, inField));
-    returnPointer(inLink, pointer.Get());
 }
 void returnVPicture(runtime8zLink* inLink, const VPicture& inPicture)
 {

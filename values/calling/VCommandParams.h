@@ -20,7 +20,6 @@ class V8ZPointer;
 namespace ovak {
 
 class VPicture;
-class VDB8ZTableProxy;
 
 // A parameter cell's mode byte (its spare byte).
 enum : uint8_t {
@@ -92,9 +91,6 @@ void returnBool(runtime8zLink* inLink, bool inValue);
 void returnDate(runtime8zLink* inLink, const datum& inValue);
 void returnTime(runtime8zLink* inLink, int32_t inSeconds);
 void returnPointer(runtime8zLink* inLink, V8ZPointer* inPointer);
-// A pointer to the table (or to its field) as the result.
-void returnTablePointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable);
-void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t inField);
 void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount);
 void returnVPicture(runtime8zLink* inLink, const VPicture& inPicture);
 void returnJSONObject(runtime8zLink* inLink, VJSONObject* inObject);

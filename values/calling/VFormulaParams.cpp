@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "values/context/VCalcBlock.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"
 #include "values/datasources/VDataSources.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/ChampVar.h"
 #include "values/context/VarDef.h"
 #include "values/calling/Runtime8zLink.h"

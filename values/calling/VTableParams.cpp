@@ -7,17 +7,12 @@
 
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
-#include "database/VDB8ZTableProxy.h"
-#include "database/VDBBaseContext.h"
-#include "database/VDBDatabaseContext.h"
-#include "database/VSortLines.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
+#include "values/context/VDatabaseAccess.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageRoot.h"
 #include "values/context/VDBLanguageServices.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {
@@ -39,7 +34,7 @@ VDBLanguageContext* tp_Context(runtime8zLink* inLink)
 VDBBaseContext* tp_BaseContext(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = tp_Context(inLink);
-    return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
 }
 
 const Cell* tp_Cell(runtime8zLink* inLink, int inNumber)
@@ -91,9 +86,9 @@ bool tp_Resolve(runtime8zLink* inLink, int inNumber, VDB8ZTableProxy*& outProxy,
     if (steps < 0 || steps > tp_kMaxPath)
         return false;
     for (int16_t i = 0; i < steps; ++i) {
-        if (!VDB8ZTableProxy::IsFieldSubTable(outProxy, outField))
+        if (!VDatabaseAccess::Get().IsFieldSubTable(outProxy, outField))
             return false;
-        VDB8ZTableProxy* sub = GetCritHandle(outProxy, outField);
+        VDB8ZTableProxy* sub = VDatabaseAccess::Get().GetSubTable(outProxy, outField);
         if (sub == nullptr)
             return false;
         outProxy = sub;
@@ -206,7 +201,7 @@ bool GetTableOrSubTableParam(runtime8zLink* inLink, int inNumber, VDB8ZTableProx
     if (field == 0)
         return true;
     VDB8ZTableProxy* sub =
-        VDB8ZTableProxy::IsFieldSubTable(outProxy, field) ? GetCritHandle(outProxy, field) : nullptr;
+        VDatabaseAccess::Get().IsFieldSubTable(outProxy, field) ? VDatabaseAccess::Get().GetSubTable(outProxy, field) : nullptr;
     outProxy = sub;
     if (sub == nullptr && inRequired)
         SyntaxError(inLink != nullptr ? inLink->fBlock : nullptr, 6);
@@ -217,8 +212,8 @@ VDB8ZTableProxy* GetSubTableParam(runtime8zLink* inLink, int inNumber)
 {
     VDB8ZTableProxy* proxy = nullptr;
     int16_t field = 0;
-    if (tp_Resolve(inLink, inNumber, proxy, field) && field != 0 && VDB8ZTableProxy::IsFieldSubTable(proxy, field))
-        if (VDB8ZTableProxy* sub = GetCritHandle(proxy, field))
+    if (tp_Resolve(inLink, inNumber, proxy, field) && field != 0 && VDatabaseAccess::Get().IsFieldSubTable(proxy, field))
+        if (VDB8ZTableProxy* sub = VDatabaseAccess::Get().GetSubTable(proxy, field))
             return sub;
     SyntaxError(inLink != nullptr ? inLink->fBlock : nullptr, 6);
     return nullptr;
@@ -228,7 +223,7 @@ VDBTableContext* GetSubTableContextParam(runtime8zLink* inLink, int inNumber)
 {
     VDB8ZTableProxy* sub = GetSubTableParam(inLink, inNumber);
     VDBBaseContext* base = sub != nullptr ? tp_BaseContext(inLink) : nullptr;
-    return base != nullptr ? base->GetTableContext(sub, true) : nullptr;
+    return base != nullptr ? VDatabaseAccess::Get().GetTableContext(base, sub, true) : nullptr;
 }
 
 int ParseFieldByRefParam(runtime8zLink* inLink, int inNumber, VDB8ZTableProxy*& outProxy, int16_t& outField)
@@ -271,14 +266,12 @@ int ParseTableByRefParam(runtime8zLink* inLink, int inNumber, VDB8ZTableProxy*& 
 uint8_t GetCVKindForField(VDBLanguageContext* inContext, VDB8ZTableProxy* inProxy, int16_t inField,
                           int16_t& outLength)
 {
-    short length = 0;
-    uint8_t kind = VDB8ZTableProxy::GetFieldKind(inProxy, inField, &length, false);
+    int16_t length = 0;
+    uint8_t kind = VDatabaseAccess::Get().GetFieldKind(inProxy, inField, &length);
     outLength = length;
     bool unicode = true;
     if (VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr)
         unicode = services->IsUnicode();
-    else if (VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(inContext))
-        unicode = root->IsUnicode();
     switch (kind) {
         case CV_Alpha:
         case CV_Text:
@@ -340,17 +333,32 @@ bool ParseSortLines(runtime8zLink* inLink, int inNumber, VSortLines& ioSortLines
                 next = i + 3;
             }
         }
-        if (ioSortLines.Count() >= tp_kMaxSortLevels) {
+        if (VDatabaseAccess::Get().CountSortLines(ioSortLines) >= tp_kMaxSortLevels) {
             SyntaxError(block, 25);
             return false;
         }
-        if (!ioSortLines.AddField(proxy, field, ascending, path, -1)) {
+        if (!VDatabaseAccess::Get().AddSortLine(ioSortLines, proxy, field, ascending, path, -1)) {
             SyntaxError(block, 18);
             return false;
         }
         i = next;
     }
     return true;
+}
+
+}  // namespace ovak
+
+namespace ovak {
+
+void returnTablePointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable)
+{
+    returnFieldPointer(inLink, inTable, 0);
+}
+void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t inField)
+{
+    VRefPtr<V8ZPointer> pointer =
+        AdoptRef(V8ZPointer::CreateFieldPointer(inTable != nullptr ? VDatabaseAccess::Get().GetTableNumber(inTable) : 0, inField));
+    returnPointer(inLink, pointer.Get());
 }
 
 }  // namespace ovak
@@ -362,14 +370,15 @@ namespace ovak::tableparams {
 V8ZDatabase* Database(runtime8zLink* inLink)
 {
     VDBBaseContext* base = tp_BaseContext(inLink);
-    if (base != nullptr && base->GetDatabase() != nullptr)
-        return base->GetDatabase();
-    return db_GetHostDatabase();
+    const VDatabaseAccess& access = VDatabaseAccess::Get();
+    if (V8ZDatabase* database = base != nullptr ? access.GetContextDatabase(base) : nullptr)
+        return database;
+    return access.GetHostDatabase();
 }
 
 VDB8ZTableProxy* TableProxy(runtime8zLink* inLink, int16_t inTable)
 {
-    return GetCritHandle(Database(inLink), inTable);
+    return VDatabaseAccess::Get().GetTable(Database(inLink), inTable);
 }
 
 bool IsValidTable(runtime8zLink* inLink, int16_t inTable) { return TableProxy(inLink, inTable) != nullptr; }
@@ -407,8 +416,8 @@ bool GetTableFieldParam(runtime8zLink* inLink, int inNumber, bool inRequired, in
 {
     VDB8ZTableProxy* proxy = nullptr;
     int16_t field = 0;
-    if (GetFieldParam(inLink, inNumber, proxy, field, false) && !proxy->IsSubTableProxy()) {
-        *outTable = proxy->GetTableNumber();
+    if (GetFieldParam(inLink, inNumber, proxy, field, false) && !VDatabaseAccess::Get().IsSubTableProxy(proxy)) {
+        *outTable = VDatabaseAccess::Get().GetTableNumber(proxy);
         *outField = field;
         return true;
     }

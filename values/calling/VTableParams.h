@@ -57,6 +57,10 @@ int ParseTableByRefParam(runtime8zLink* inLink, int inNumber, VDB8ZTableProxy*& 
 uint8_t GetCVKindForField(VDBLanguageContext* inContext, VDB8ZTableProxy* inProxy, int16_t inField,
                           int16_t& outLength);
 
+// A pointer to the table (or to its field) as the result.
+void returnTablePointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable);
+void returnFieldPointer(runtime8zLink* inLink, VDB8ZTableProxy* inTable, int16_t inField);
+
 // Sort criteria from parameter n to the last: fields, each optionally
 // followed by '>' or '<' (and, except for command 49, an attribute path);
 // a final '*' sets ioAsterisk when it is given. True when all were read.

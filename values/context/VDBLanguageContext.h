@@ -1,8 +1,9 @@
 // The language context of a process, as far as the value library needs it
 // so far: the owner context, the collator of the database for Unicode text
 // comparisons, the dates-in-objects setting, the database's setting for
-// times in milliseconds, the formula-evaluation counter and the default
-// table of the process. The interpreter fills in the rest of this class.
+// times in milliseconds, the formula-evaluation counter, the default table
+// of the process and the database context attached to it. The interpreter
+// fills in the rest of this class.
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "platform/core/VIntlMgr.h"
 
+class VDBBaseContext;
 class VDBLanguageServices;
 
 class VDBLanguageContext {
@@ -82,6 +84,12 @@ public:
     }
     void SetServices(VDBLanguageServices* inServices) { fServices = inServices; }
 
+    // The database context attached to this very context (not its owner's),
+    // or null. The database layer attaches it and holds its reference
+    // (database/VDBDatabaseContext.h); nothing here dereferences it.
+    VDBBaseContext* GetAttachedBaseContext() const { return fBaseContext; }
+    void SetAttachedBaseContext(VDBBaseContext* inBaseContext) { fBaseContext = inBaseContext; }
+
     // The formula-evaluation counter, kept by the owner context: how many
     // runs of a formula over records (queries, formula application,
     // selection to objects) are under way in the process. While it is above
@@ -129,6 +137,7 @@ public:
 private:
     VDBLanguageServices* fServices = nullptr;
     VDBLanguageContext* fOwner = nullptr;
+    VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;

@@ -68,4 +68,7 @@ public:
 
     // The execution block of the innermost method the context runs, or null.
     virtual calcblock* GetExecutingBlock() const { return nullptr; }
+    // The execution block of the call-stack frame with that identifier, or
+    // null when no frame of the context has it.
+    virtual calcblock* GetFrameBlock(uint32_t /*inFrameID*/) const { return nullptr; }
 };

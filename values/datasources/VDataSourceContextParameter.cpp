@@ -1,27 +1,20 @@
 // The method parameter of a stack frame (see VDataSources.h): the frame is
-// found by its identifier in the interpreted context's call stack at each
-// access, so a binding outlives nothing it points to.
+// found by its identifier in the call stack of the context's services at
+// each access, so a binding outlives nothing it points to.
 #include <cstring>
 #include <new>
 
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VInterpreterLoop.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "values/CellBytes.h"
 #include "values/datasources/VDataSources.h"
 
 VDSCell* VDataSource_contextParameter::Cell() const
 {
-    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(fContext);
-    if (context == nullptr)
-        return nullptr;
-    for (const AStackDesc& frame : context->GetFrames()) {
-        if (frame.fFrameID != fStackFrameID)
-            continue;
-        calcblock* block = frame.fLink != nullptr ? frame.fLink->fBlock : nullptr;
-        return block != nullptr ? block->GetParameter(fNumber) : nullptr;
-    }
-    return nullptr;
+    VDBLanguageServices* services = fContext != nullptr ? fContext->GetServices() : nullptr;
+    calcblock* block = services != nullptr ? services->GetFrameBlock(fStackFrameID) : nullptr;
+    return block != nullptr ? block->GetParameter(fNumber) : nullptr;
 }
 
 VDataSource* VDataSource_contextParameter::Clone() const

@@ -3,8 +3,8 @@
 // of its parent, a pointer's target, a copy of an expression), so that a
 // watch list or a form can show and re-evaluate the binding.
 #include "database/VDBTableContext.h"
-#include "language/tokens/TokenFormat.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/TokenFormat.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSources.h"
 

@@ -21,7 +21,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "values/calling/Runtime8zLink.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 class VQueryLines;
 

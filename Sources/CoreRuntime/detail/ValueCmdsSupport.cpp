@@ -9,7 +9,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"

@@ -5,7 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "language/definition/VLegacyLanguage.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
 #include "values/NumberFormat8Z.h"
 

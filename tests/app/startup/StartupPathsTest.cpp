@@ -9,7 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "app/startup/V8ZStartupPaths.h"
-#include "values/calling/VLanguagePaths.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;

@@ -19,7 +19,7 @@
 #include "database/VDBQueryConversion.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

@@ -29,7 +29,7 @@
 #include "values/context/VDBLanguageServices.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"

@@ -20,7 +20,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8ZSubTable.h"
 #include "values/ArrayElements.h"

@@ -7,7 +7,7 @@
 
 #include "InterpreterHarness.h"
 #include "values/context/VarDef.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 
 using interp_test::Harness;
 

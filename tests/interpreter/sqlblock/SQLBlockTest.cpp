@@ -9,7 +9,7 @@
 
 #include "InterpreterHarness.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/calling/VCommandParams.h"
 
 using interp_test::Harness;

@@ -9,7 +9,7 @@
 
 #include "language/parser/V8ZParseTree.h"
 #include "language/parser/V8ZParser.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 
 namespace parse_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "language/streams/TokenStreams.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"

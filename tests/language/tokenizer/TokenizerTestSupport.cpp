@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "language/tokenizer/VTokensToText.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"
 #include "opening/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"

@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace tokz_test {
 

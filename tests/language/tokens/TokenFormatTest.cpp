@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "language/tokens/TokenFormat.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/TokenFormat.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 
 namespace {

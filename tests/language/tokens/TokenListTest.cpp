@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "values/context/VarDef.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"

@@ -11,7 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository_resource.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"

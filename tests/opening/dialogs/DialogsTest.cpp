@@ -19,7 +19,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VTickClock.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 using ovak::VJSONObject;
 using ovak::VJSONValue;

@@ -16,6 +16,7 @@
 
 #include "opening/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/localization/VDialects.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"

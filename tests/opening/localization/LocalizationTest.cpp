@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "opening/VXliffLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VError.h"
 
 using ovak::VString;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkBuilder.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"

@@ -13,7 +13,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "values/CellBytes.h"
 #include "values/ChampVar.h"

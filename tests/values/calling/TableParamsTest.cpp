@@ -1,134 +1,19 @@
-// Table, field, subtable and sort parameters over a real engine base:
-// Invoices(1) Number, Lines (subtable), Photo (picture), Code (alpha
-// without length, which the engine keeps as text),
-// Rate (float), Note (text); Lines(2) Link, Qty, Label; Spare(3).
+// Table, field, subtable and sort parameters over a real engine base (see
+// TableParamsFixture.h for its tables).
 #include <gtest/gtest.h>
 
-#include "LinkBuilder.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/VDBDatabaseContext.h"
 #include "database/VSortLines.h"
-#include "database/VCurrentForm.h"
-#include "database/VFormList.h"
-#include "values/context/V8ZPointer.h"
-#include "tests/database/support/EngineTestBase.h"
+#include "tests/values/calling/TableParamsFixture.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VFormParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
 
 using namespace dstest;
 using namespace ovak;
+using namespace tableparams_test;
 
 namespace {
-
-constexpr int16_t kInvoices = 1, kLines = 2, kSpare = 3;
-constexpr int16_t kNumber = 1, kLinesField = 2, kPhoto = 3, kCode = 4, kRate = 5, kNote = 6;
-
-Cell FieldPointer(int16_t inTable, int16_t inField)
-{
-    pointeurrec r{};
-    std::memcpy(r.fName, &inField, 2);
-    std::memcpy(r.fName + 2, &inTable, 2);
-    Cell c = Undefined();
-    c.fKind = CV_Pointer;
-    cv_Set<void*>(c, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
-    return c;
-}
-
-Cell VariablePointer(const char* inName)
-{
-    pointeurrec r{};
-    r.fIsVariable = 1;
-    r.fKind = 1;
-    PascalName(inName, r.fName);
-    Cell c = Undefined();
-    c.fKind = CV_Pointer;
-    cv_Set<void*>(c, kCVOffPayload, V8ZPointer::CreateFromLegacy(r));
-    return c;
-}
-
-// Forms by name: "Entry" (id 11) and "Both" (12) of Invoices, the project
-// forms "Home" (21) and "Both" (22).
-class NamedForms : public VFormList {
-public:
-    explicit NamedForms(std::map<std::string, int32_t> inForms) : fForms(std::move(inForms)) {}
-    int32_t GetFormIDFromName(const VString& inName) const override
-    {
-        auto it = fForms.find(inName.ToStdString());
-        return it != fForms.end() ? it->second : 0;
-    }
-    std::map<std::string, int32_t> fForms;
-};
-
-class FormsDatabase : public V8ZDatabase_engine {
-public:
-    using V8ZDatabase_engine::V8ZDatabase_engine;
-    VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const override
-    {
-        return inTable != nullptr && inTable->GetTableNo() == 1 ? const_cast<NamedForms*>(&fInvoiceForms) : nullptr;
-    }
-    VFormList* GetProjectFormList() const override { return const_cast<NamedForms*>(&fProjectForms); }
-    NamedForms fInvoiceForms{{{"Entry", 11}, {"Both", 12}}};
-    NamedForms fProjectForms{{{"Home", 21}, {"Both", 22}}};
-};
-
-class NonUnicodeServices : public FakeServices {
-public:
-    bool IsUnicode() const override { return false; }
-};
-
-class TableParams : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        using enginetest::Def;
-        ASSERT_TRUE(enginetest::CreateEngineBase("tparams", fDir, fBase));
-        VError err = VE_OK;
-        VRefPtr<CDB8ZTable> invoices(
-            fBase->CreateTable(VString("Invoices"),
-                               {Def("Number", DB8Z_Long), Def("Lines", DB8Z_SubTable), Def("Photo", DB8Z_Image),
-                                Def("Code", DB8Z_String), Def("Rate", DB8Z_Float), Def("Note", DB8Z_Text)},
-                               err),
-            false);
-        VRefPtr<CDB8ZTable> lines(fBase->CreateTable(VString("Lines"),
-                                                     {Def("Link", DB8Z_SubTableKey), Def("Qty", DB8Z_Long),
-                                                      Def("Label", DB8Z_String, 20)},
-                                                     err),
-                                  false);
-        VRefPtr<CDB8ZTable> spare(fBase->CreateTable(VString("Spare"), {Def("X", DB8Z_Long)}, err), false);
-        ASSERT_TRUE(invoices && lines && spare);
-        ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
-            fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), VString(), VString(), err), false));
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new FormsDatabase(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
-        db_SetHostDatabase(fDatabase.Get());
-        fSubProxy = GetCritHandle(kInvoices)->GetSubTable(kLinesField);
-        ASSERT_NE(fSubProxy, nullptr);
-    }
-    void TearDown() override
-    {
-        tableparams::SetDefaultTable(fCall.Link(), 0);
-        db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
-        enginetest::CloseEngineBase(fBase, fDir);
-    }
-
-    // A field token with a subtable path.
-    void AddPath(int inNumber, std::initializer_list<int16_t> inPath)
-    {
-        Cell& c = fCall.Param(inNumber);
-        cv_Set<int16_t>(c, 6, int16_t(inPath.size()));
-        int i = 0;
-        for (int16_t f : inPath)
-            cv_Set<int16_t>(c, 8 + 2 * i++, f);
-    }
-
-    std::string fDir;
-    VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
-    VDB8ZTableProxy* fSubProxy = nullptr;
-    LinkBuilder fCall;
-};
 
 TEST_F(TableParams, OptionalTableInFirstPositionAndTheDefaultTable)
 {
@@ -439,63 +324,6 @@ TEST_F(TableParams, SortLimitsAndUnsortableFields)
         EXPECT_EQ(errors.Numbers(), std::vector<int>{c.fError}) << c.fField;
         errors.Reset();
     }
-}
-
-TEST_F(TableParams, FormsByTableNameAndUserForm)
-{
-    ErrorWatch errors;
-    // A table, one of its forms and a user form name: three positions.
-    fCall.Field(kInvoices, 0).Value(Text("Entry")).Value(Text("Mine"));
-    VCurrentForm form(fDatabase.Get());
-    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, true, form, true), 4);
-    EXPECT_TRUE(form.IsDefined());
-    EXPECT_EQ(form.GetResourceID(), 11);
-    EXPECT_EQ(form.GetCritRoot(), GetCritHandle(kInvoices));
-    EXPECT_EQ(form.GetUserFormName().ToStdString(), "Mine");
-    // Without user forms the third position is left.
-    VCurrentForm plain(fDatabase.Get());
-    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, false, plain, true), 3);
-    EXPECT_TRUE(plain.GetUserFormName().IsEmpty());
-    EXPECT_TRUE(errors.Numbers().empty());
-    EXPECT_EQ(GetLanguageContextForFormContext(fCall.Link(), form), &fCall.fContext);
-}
-
-TEST_F(TableParams, FormNameAloneFallsBackToTheProjectForms)
-{
-    ErrorWatch errors;
-    tableparams::SetDefaultTable(fCall.Link(), kInvoices);
-    struct Case {
-        const char* fName;
-        bool fTableRequired;
-        int32_t fID;
-        bool fProjectForm;
-        std::vector<int> fErrors;
-    } cases[] = {
-        {"Entry", false, 11, false, {}},    // a form of the default table
-        {"Both", false, 12, false, {}},     // the table's form comes first
-        {"Home", false, 21, true, {}},      // only a project form of that name
-        {"Home", true, 0, false, {81}},     // a required table: no fallback
-        {"Nothing", false, 0, false, {81}},
-    };
-    for (const Case& c : cases) {
-        LinkBuilder& call = fCall;
-        for (auto& cell : call.fCells)
-            effcv(cell.get());
-        call.fCells.clear();
-        call.Value(Text(c.fName));
-        VCurrentForm form(fDatabase.Get());
-        EXPECT_EQ(ParseFormParam(call.Link(), 1, c.fTableRequired, false, form, true), 2) << c.fName;
-        EXPECT_EQ(form.GetResourceID(), c.fID) << c.fName;
-        if (c.fID != 0)
-            EXPECT_EQ(form.GetCritRoot(), c.fProjectForm ? nullptr : GetCritHandle(kInvoices)) << c.fName;
-        EXPECT_EQ(errors.Numbers(), c.fErrors) << c.fName;
-        errors.Reset();
-    }
-    // A required table that is missing: error 5 and nothing else read.
-    tableparams::SetDefaultTable(fCall.Link(), 0);
-    VCurrentForm form(fDatabase.Get());
-    EXPECT_EQ(ParseFormParam(fCall.Link(), 1, true, false, form, true), 1);
-    EXPECT_EQ(errors.Numbers(), std::vector<int>{5});
 }
 
 }  // namespace

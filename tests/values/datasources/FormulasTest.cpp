@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../calling/LinkBuilder.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace dstest;

@@ -10,7 +10,7 @@
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "tests/values/support/SharedLanguage.h"
-#include "values/FormulaTokenize.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "values/DataSourceMember8Z.h"
 #include "values/JSONMapping.h"
 #include "values/datasources/VDataSources.h"

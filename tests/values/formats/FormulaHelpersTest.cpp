@@ -7,10 +7,10 @@
 #include <string>
 
 #include "language/definition/VLegacyLanguage.h"
-#include "language/tokens/V8ZFormulaBuilder.h"
-#include "opening/VXliffLocalizationManager.h"
-#include "values/FormulaHelpers8Z.h"
-#include "values/FormulaTokenize.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
+#include "values/VLocalizedStrings.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "tests/values/support/SharedLanguage.h"
 
 using ovak::VString;

@@ -8,7 +8,7 @@
 
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/gui/VMenu.h"
-#include "values/FormulaHelpers8Z.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "tests/values/support/SharedLanguage.h"
 #include "tests/values/support/SubtableBase.h"
 

@@ -17,7 +17,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/PictureFiles8Z.h"
-#include "values/calling/VLanguagePaths.h"
+#include "values/calling/VLanguageFileDialog.h"
 #include "tests/values/support/HandleLeakCheck.h"
 
 using ovak::VString;

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "database/V8ZDatabase.h"
-#include "design/VFilterManager.h"
+#include "values/VFilterManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"

@@ -24,8 +24,8 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacHandles.h"
-#include "values/FormulaHelpers8Z.h"
-#include "values/FormulaTokenize.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "values/JSONMapping.h"
 
 namespace {

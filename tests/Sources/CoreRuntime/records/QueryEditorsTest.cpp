@@ -17,7 +17,7 @@
 #include "values/context/V8ZPointer.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VJSONWriter.h"
-#include "values/calling/VStandardDialogs.h"
+#include "opening/dialogs/VStandardDialogs.h"
 
 namespace {
 

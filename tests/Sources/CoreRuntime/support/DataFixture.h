@@ -22,7 +22,7 @@
 #include "database/VDBTableContext.h"
 #include "values/context/VCalcBlock.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"

@@ -12,7 +12,7 @@
 #include "InterpreterHarness.h"
 #include "values/context/VCalcBlock.h"
 #include "language/definition/VCommandRegistration.h"
-#include "language/tokens/TokenFormat.h"
+#include "values/tokens/TokenFormat.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
