@@ -38,8 +38,8 @@ endfunction()
 # DIRS: folders (from the repository root) whose sources, recursively, make
 # the library (default: this folder); FILES_OF: folders whose own files
 # only, without their subfolders, belong to it too. DEPS: the lower
-# libraries it uses. UP: higher libraries it still reaches (the pairs that
-# scripts/layers-allowed.txt lists); such a library sees the whole tree.
+# libraries it uses. UP: higher folders whose headers it still includes (the
+# pairs that scripts/layers-allowed.txt lists, each through an interface).
 function(ovak_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF;DEPS;UP" ${ARGN})
   if(NOT ARG_DIRS AND NOT ARG_FILES_OF)
@@ -69,15 +69,11 @@ function(ovak_library target)
   ovak_include_root(${target} PUBLIC DIRS ${ARG_DIRS} FILES_OF ${ARG_FILES_OF})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_UP)
-    # Until its last upward include is gone the library sees the whole tree
-    # and links the higher libraries it calls after itself.
+    # Until its last upward include is gone the library sees the whole tree.
+    # What it includes of a higher folder is interface only (virtual calls
+    # and inline code): it links nothing of it, so the libraries form no
+    # cycle.
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    foreach(up IN LISTS ARG_UP)
-      target_link_libraries(${target} INTERFACE $<LINK_ONLY:${up}>)
-    endforeach()
-    # Those calls make cycles of static libraries: the linker is given the
-    # cycle several times so that objects pulled in late still resolve.
-    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 10)
   endif()
 endfunction()
 
