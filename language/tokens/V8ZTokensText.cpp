@@ -9,7 +9,6 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZTokens.h"
-#include "opening/VXliffLocalizationManager.h"
 #include "platform/mac/MacHandles.h"
 
 using namespace ovak;
@@ -31,7 +30,11 @@ VLegacyLanguage* tokEnglishUSLanguage()
         return &VLegacyLanguage::sInstance;
     static std::once_flag sOnce;
     static VLegacyLanguage* sEnglish = nullptr;
-    std::call_once(sOnce, [] { sEnglish = VLegacyLanguage::CreateEnglishUS(GetApplicationLocalizationManager()); });
+    std::call_once(sOnce, [] {
+        const VLanguageHost& host = VLanguage_GetHost();
+        sEnglish = VLegacyLanguage::CreateEnglishUS(
+            host.fGetApplicationLocalizationManager != nullptr ? host.fGetApplicationLocalizationManager() : nullptr);
+    });
     return sEnglish != nullptr ? sEnglish : &VLegacyLanguage::sInstance;
 }
 
