@@ -9,7 +9,7 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/startup/V8ZStartupResources.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "platform/mac/ShellServices.h"
 #include "interpreter/V8ZProcesses.h"

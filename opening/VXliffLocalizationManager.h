@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 
 namespace ovak {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/V8ZAppFolders.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"

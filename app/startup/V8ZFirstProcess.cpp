@@ -16,7 +16,7 @@
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"

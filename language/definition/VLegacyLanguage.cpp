@@ -13,7 +13,7 @@
 #include "language/definition/V8ZMemberFunction.h"
 #include "language/definition/VListSyntaxAnalyser.h"
 #include "language/definition/VSmartConstants.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

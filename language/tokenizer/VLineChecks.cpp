@@ -9,7 +9,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 
 using namespace ovak;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"

@@ -2,7 +2,7 @@
 // database, showing through the application's presenter (or the headless
 // interception), the modal loop and the epilogue that asks the delegate,
 // the routing of form events, commands and timers, and closing.
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 
 #include <cstdio>
 #include <new>

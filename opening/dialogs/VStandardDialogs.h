@@ -6,7 +6,7 @@
 // Thread rule: a delegate lives on its caller's stack for one dialog.
 #pragma once
 
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"

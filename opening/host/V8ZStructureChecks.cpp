@@ -15,7 +15,7 @@
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

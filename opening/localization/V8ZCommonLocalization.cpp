@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

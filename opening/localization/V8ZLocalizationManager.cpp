@@ -1,7 +1,7 @@
 // The localization manager: the lookup order over its stores and its
 // legacy resources, the reference forms of localizable texts, and the
 // choice of dialect for the application and its databases.
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 
 #include <sys/stat.h>
 

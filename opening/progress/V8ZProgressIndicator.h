@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"

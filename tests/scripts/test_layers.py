@@ -67,10 +67,10 @@ class LayerCheck(unittest.TestCase):
 
     def test_a_listed_include_that_is_gone_must_leave_the_list(self):
         with open(os.path.join(self.root, "scripts", "layers-allowed.txt"), "a") as f:
-            f.write("values/ChampVar.h -> opening/V8ZDialog.h\n")
+            f.write("values/ChampVar.h -> opening/dialogs/V8ZDialog.h\n")
         code, out = run_check(self.root)
         self.assertEqual(code, 1)
-        self.assertIn("values/ChampVar.h -> opening/V8ZDialog.h is gone", out)
+        self.assertIn("values/ChampVar.h -> opening/dialogs/V8ZDialog.h is gone", out)
 
 
 if __name__ == "__main__":

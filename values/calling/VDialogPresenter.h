@@ -1,4 +1,4 @@
-// The window side of the built-in dialogs (opening/V8ZDialog.h) as every
+// The window side of the built-in dialogs (opening/dialogs/V8ZDialog.h) as every
 // layer reaches it: the presenter the application (or a test) installs
 // shows dialogs, or, headless, intercepts them (logged, never shown).
 // Thread rule: installed once at start-up; dialogs run on the task owning

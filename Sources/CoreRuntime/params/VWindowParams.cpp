@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/params/VDragContext.h"
 #include "values/context/VFormContext.h"
 #include "interpreter/V8ZTask.h"
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"

@@ -24,7 +24,7 @@
 #include "methods/V8ZRepository.h"
 #include "values/context/VMethodInfo.h"
 #include "methods/VMethodList_json.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/V8ZCommonLocalization.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"

@@ -19,7 +19,7 @@
 #include "methods/VFileMethodRepository.h"
 #include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"

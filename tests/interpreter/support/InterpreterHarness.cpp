@@ -14,7 +14,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "values/context/VMethodInfo.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "values/Conversions.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "language/definition/VLegacyLanguage.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/xml/VXMLReader.h"
 

@@ -15,7 +15,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "interpreter/VCodeDescriptor.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"

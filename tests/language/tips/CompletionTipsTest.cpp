@@ -23,7 +23,7 @@
 #include "language/definition/VSmartConstants.h"
 #include "language/tips/VCompletionTips.h"
 #include "language/tokenizer/VCommandFilter.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"

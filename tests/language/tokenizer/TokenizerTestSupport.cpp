@@ -8,7 +8,7 @@
 #include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "values/context/VMethodInfo.h"
 

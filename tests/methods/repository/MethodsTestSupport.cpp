@@ -10,7 +10,7 @@
 
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 
 using namespace ovak;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"

@@ -14,7 +14,7 @@
 #include <vector>
 #include <string>
 
-#include "opening/V8ZLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/VLocalizedStrings.h"
 #include "opening/localization/VDialects.h"

@@ -11,7 +11,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/V8ZDatabase_application.h"
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VBlob.h"

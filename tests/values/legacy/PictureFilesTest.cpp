@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileKind.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "tests/values/calling/LinkBuilder.h"
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/folders/V8ZFolders.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 

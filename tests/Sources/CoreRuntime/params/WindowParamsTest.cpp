@@ -14,7 +14,7 @@
 #include "values/context/VFormContext.h"
 #include "values/context/V8ZPointer.h"
 #include "interpreter/V8ZTask.h"
-#include "opening/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VPasteboard.h"
