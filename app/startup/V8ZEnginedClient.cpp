@@ -132,19 +132,19 @@ int32_t IClientServerServices::FindAddrComm(const VString& inAddress, VString& o
     return 0;
 }
 
-bool IClientServerServices::AskSelectAlternateServer(const VString& inText)
+bool IClientServerServices::AskSelectAlternateServer(const VString& inText, const VEnginedClientInputs& inInputs)
 {
-    if (V8ZApplication::sSingleton != nullptr)
-        V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inText, false);
+    if (inInputs.fLogInterceptedDialog)
+        inInputs.fLogInterceptedDialog(inText, false);
     return false;
 }
 
-void IClientServerServices::AlertQuit(const VString& inText)
+void IClientServerServices::AlertQuit(const VString& inText, const VEnginedClientInputs& inInputs)
 {
-    if (V8ZApplication::sSingleton != nullptr) {
-        V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inText, true);
-        V8ZApplication::sSingleton->QuitAsynchronously(nullptr);
-    }
+    if (inInputs.fLogInterceptedDialog)
+        inInputs.fLogInterceptedDialog(inText, true);
+    if (inInputs.fQuit)
+        inInputs.fQuit();
 }
 
 IClientServerServices& GetClientServerServices()
@@ -186,6 +186,12 @@ bool GetEnginedClientInputs(VEnginedClientInputs& outInputs)
     outInputs.fIsClient = app->IsBuiltClient();
     outInputs.fReadOnly = app->IsReadOnlyEnginedApplication();
     outInputs.fOptions = app->GetStartupOptions();
+    outInputs.fLogInterceptedDialog = [app](const VString& inText, bool inFatal) {
+        app->LogInterceptedDialog(nullptr, inText, inFatal);
+    };
+    outInputs.fQuit = [app] { app->QuitAsynchronously(nullptr); };
+    outInputs.fIsQuitting = [app] { return app->IsQuitting(); };
+    outInputs.fRestart = [app](VDatabaseStartupParameters* inParams) { app->RestartAsynchronously(nullptr, inParams); };
     VFilePath database;
     if (V8ZAppFolders::GetBundleFolder(FourCC("8ZDB"), database)) {
         outInputs.fLinkFile = database;
@@ -373,7 +379,8 @@ bool SelectRemoteDatabaseAndRelaunch(bool inFlag)
     auto params = AdoptRef(new VDatabaseStartupParameters());
     if (!SelectDatabase_remote(inputs, params.Get(), inFlag))
         return false;
-    V8ZApplication::sSingleton->RestartAsynchronously(nullptr, params.Get());
+    if (inputs.fRestart)
+        inputs.fRestart(params.Get());
     return true;
 }
 
@@ -421,8 +428,7 @@ V8ZDatabase_application* TryInitMergedClientDbApp(
         return nullptr;
     }
     IClientServerServices& services = GetClientServerServices();
-    V8ZApplication* app = V8ZApplication::sSingleton;
-    auto quitting = [app] { return app != nullptr && app->IsQuitting(); };
+    auto quitting = [&inInputs] { return inInputs.fIsQuitting && inInputs.fIsQuitting(); };
     const size_t depth = VErrorContext::Current().GetDepth();
     V8ZDatabase_application* db = nullptr;
     if (inStartupMode != 3 && (ioParams->IsRemote() || ioParams->GetStructureFile() != nullptr))
@@ -436,7 +442,7 @@ V8ZDatabase_application* TryInitMergedClientDbApp(
         if (inStartupMode == 3 || inServerSelectionAllowed || option) {
             for (;;) {
                 if (inStartupMode != 3 && !option && inServerSelectionAllowed &&
-                    !services.AskSelectAlternateServer(FormatFailure(kTextPickAlternate, name, path))) {
+                    !services.AskSelectAlternateServer(FormatFailure(kTextPickAlternate, name, path), inInputs)) {
                     quitRequest = true;
                     break;
                 }
@@ -451,7 +457,7 @@ V8ZDatabase_application* TryInitMergedClientDbApp(
                 path = ioParams->GetServerPath();
             }
         } else {
-            services.AlertQuit(FormatFailure(kTextFailed, name, path));
+            services.AlertQuit(FormatFailure(kTextFailed, name, path), inInputs);
             quitRequest = true;
         }
     }

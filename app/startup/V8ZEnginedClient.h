@@ -31,6 +31,8 @@ constexpr int32_t kErrNoServerAddress = -10021;
 // What the start-up needs of the client/server layer. The default one
 // resolves addresses by their text (host and port), answers no broadcast and
 // shows no connection dialog.
+struct VEnginedClientInputs;
+
 class IClientServerServices {
 public:
     virtual ~IClientServerServices() = default;
@@ -54,9 +56,9 @@ public:
     virtual bool IsOptionKeyDown() const { return false; }
     // Offers another server after a failed connection: true for "Select",
     // false for "Quit". Headless the question is logged and reads as Quit.
-    [[nodiscard]] virtual bool AskSelectAlternateServer(const VString& inText);
+    [[nodiscard]] virtual bool AskSelectAlternateServer(const VString& inText, const VEnginedClientInputs& inInputs);
     // The alert that ends the application (logged when headless).
-    virtual void AlertQuit(const VString& inText);
+    virtual void AlertQuit(const VString& inText, const VEnginedClientInputs& inInputs);
 
 private:
     int32_t fPort = kDefaultServerPort;
@@ -81,6 +83,14 @@ struct VEnginedClientInputs {
     VFilePath fLastServerFile;  // <user product folder>/lastServer.xml
     VFilePath fRemoteFolder;    // the favorites' "Remote" folder
     const VJSONObject* fOptions = nullptr;
+    // What the client asks of the application: to log a dialog it
+    // intercepted (true: a fatal one), to quit, whether a quit is under way,
+    // and to restart on new parameters. Unset: nothing is logged or done,
+    // and no quit is under way.
+    std::function<void(const VString&, bool)> fLogInterceptedDialog;
+    std::function<void()> fQuit;
+    std::function<bool()> fIsQuitting;
+    std::function<void(VDatabaseStartupParameters*)> fRestart;
 };
 // The inputs of the running application; false without one.
 [[nodiscard]] bool GetEnginedClientInputs(VEnginedClientInputs& outInputs);

@@ -21,12 +21,15 @@ public:
     bool OpenBroadcast() override { ++fOpened; return fAnswers.size() > 0; }
     void ReadBroadcast(std::vector<VServerInfo>& outServers) override { outServers = fAnswers; }
     bool IsOptionKeyDown() const override { return fOptionKey; }
-    bool AskSelectAlternateServer(const VString& inText) override
+    bool AskSelectAlternateServer(const VString& inText, const VEnginedClientInputs&) override
     {
         fShown.push_back("ask " + inText.ToStdString());
         return fSelect;
     }
-    void AlertQuit(const VString& inText) override { fShown.push_back("alert " + inText.ToStdString()); }
+    void AlertQuit(const VString& inText, const VEnginedClientInputs&) override
+    {
+        fShown.push_back("alert " + inText.ToStdString());
+    }
     bool ShowConnectionDialog(bool, VString& ioName, VString& ioAddress, bool* outClearCache) override
     {
         fShown.push_back("dialog");
