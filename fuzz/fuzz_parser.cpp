@@ -21,7 +21,7 @@ void Exercise(V8ZParser* inParser, V8ZParseTreeNode* inRoot, unsigned long inLin
     V8ZTokens* out = inParser->CreateTokens(inRoot, inLineCount);
     if (out != nullptr)
         out->Release();
-    V8ZObjectSyntaxToCommandsTransform transform(inParser, inLineCount);
+    V8ZObjectSyntaxToCommandsTransform transform(inParser->GetConfig(), inLineCount);
     (void)transform(&inRoot);
     out = inParser->CreateTokens(inRoot, inLineCount);
     if (out != nullptr)

@@ -204,7 +204,7 @@ void do_TransformString(runtime8zLink* inLink)
     V8ZParser* parser = sc_Parse(text, &root);
     VString result;
     if (root != nullptr) {
-        V8ZObjectSyntaxToCommandsTransform transform(parser, 1);
+        V8ZObjectSyntaxToCommandsTransform transform(parser->GetConfig(), 1);
         (void)transform(&root);
         parser->ToString(root, result, 1);
     }
@@ -440,7 +440,7 @@ void do_SyntaxTransformMethod(runtime8zLink* inLink)
             log.AppendCString("\n");
             result = false;
         } else {
-            V8ZObjectSyntaxToCommandsTransform transform(parser, (unsigned long)tokens->GetCount());
+            V8ZObjectSyntaxToCommandsTransform transform(parser->GetConfig(), (unsigned long)tokens->GetCount());
             (void)transform(&root);
             result = true;
         }

@@ -142,11 +142,6 @@ ovak::VString Numbered(const char* inPrefix, int inNumber)
 
 }  // namespace
 
-V8ZParserConfig* V8ZObjectSyntaxToCommandsTransform::_Config() const
-{
-    return fParser->GetConfig();
-}
-
 bool V8ZObjectSyntaxToCommandsTransform::operator()(V8ZParseTreeNode** ioRoot)
 {
     if (ioRoot != nullptr && *ioRoot != nullptr && _Config() != nullptr)

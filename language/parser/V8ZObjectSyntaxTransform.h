@@ -12,8 +12,6 @@
 #include "language/parser/V8ZParseTree.h"
 #include "platform/core/VObject.h"
 
-class V8ZParser;
-
 class I8ZSyntacticTransform {
 public:
     virtual ~I8ZSyntacticTransform() = default;
@@ -29,8 +27,10 @@ public:
         kCmdNextIter = 1511, kCmdNull = 1517, kCmdUse = 1529, kCmdEndUse = 1530, kCmdObSetString = 1591,
     };
 
-    V8ZObjectSyntaxToCommandsTransform(V8ZParser* inParser, unsigned long inLineCount)
-        : fLineCount(inLineCount), fParser(inParser) {}
+    // The configuration is the parser's of the tree (its token input and
+    // the database it reads); the transform does not own it.
+    V8ZObjectSyntaxToCommandsTransform(V8ZParserConfig* inConfig, unsigned long inLineCount)
+        : fLineCount(inLineCount), fConfig(inConfig) {}
     ~V8ZObjectSyntaxToCommandsTransform() override = default;
 
     // Always true; the root may be replaced.
@@ -48,11 +48,11 @@ public:
 private:
     void _Walk(V8ZParseTreeNode*& ioNode);
     void _ObjectAccess(V8ZParseTreeNode*& ioNode, V8ZParseTreeNode* inKey);
-    V8ZParserConfig* _Config() const;
+    V8ZParserConfig* _Config() const { return fConfig; }
 
     unsigned long fLineCount;
     std::vector<champoper> fBuffer;
-    V8ZParser* fParser;
+    V8ZParserConfig* fConfig;
 };
 
 namespace gram_detail {

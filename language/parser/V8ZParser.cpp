@@ -468,7 +468,7 @@ V8ZTokens* V8ZParser::CreatePreprocessedMethodTokens(ovak::VCodeDescriptor* inMe
     V8ZParseTreeNode* root = Parse(inTokens);
     V8ZTokens* result = nullptr;
     if (root != nullptr) {
-        V8ZObjectSyntaxToCommandsTransform transform(this, inLineCount);
+        V8ZObjectSyntaxToCommandsTransform transform(GetConfig(), inLineCount);
         (void)transform(&root);
         result = CreateTokens(root, inLineCount);
     }
