@@ -2,7 +2,8 @@
 // a temporary folder, a structure file with an optional data file, field
 // definitions, one process's engine and base contexts, and the teardown
 // that closes the base and removes the folder. Header-only; each test
-// fixture keeps its own members and calls these from SetUp/TearDown.
+// fixture keeps its own members and calls these from SetUp/TearDown. The
+// tests that make a database include its header themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
@@ -81,7 +81,7 @@ struct EngineProcess {
 };
 
 // A new process over the database: a fresh engine context and its base context.
-inline EngineProcess NewEngineProcess(V8ZDatabase_engine* inDatabase)
+inline EngineProcess NewEngineProcess(V8ZDatabase* inDatabase)
 {
     EngineProcess p;
     p.fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/EngineTestBase.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VCollectionRecordChooser.h"
 #include "values/VTree.h"
 #include "platform/engine/DB8Z.h"

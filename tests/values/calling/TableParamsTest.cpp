@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkBuilder.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VSortLines.h"
