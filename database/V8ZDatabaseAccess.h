@@ -1,0 +1,35 @@
+// The answers of a database that most of its users need, as free functions
+// over a pointer, so that those users need not include the class itself
+// (V8ZDatabase.h), and the host database that the table functions without a
+// database argument work on. Each call is the member of the same name, on
+// a database that is not null.
+// Thread rule: as V8ZDatabase's own members.
+#pragma once
+
+class VVirtualStructure;
+
+namespace ovak {
+
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VString;
+
+// The table proxy of a table number (null when there is none).
+[[nodiscard]] VDB8ZTableProxy* db_GetTableProxy(const V8ZDatabase* inDatabase, short inTable);
+[[nodiscard]] short db_GetLastTableNo(const V8ZDatabase* inDatabase);
+[[nodiscard]] short db_FindTableNoByName(const V8ZDatabase* inDatabase, const VString& inName);
+[[nodiscard]] bool db_IsRemote(const V8ZDatabase* inDatabase);
+void db_GetID(const V8ZDatabase* inDatabase, VString& outID);
+[[nodiscard]] ::VVirtualStructure* db_GetVirtualStructure(const V8ZDatabase* inDatabase, bool inSecond);
+[[nodiscard]] bool db_LocalizeStrSharpCode(const V8ZDatabase* inDatabase, int inList, int inIndex, VString& outText);
+// Reads the parameters record again.
+void db_ReloadParam(V8ZDatabase* ioDatabase);
+
+// The host database that the table functions without a database argument
+// work on (GetCritHandle(short), GetLastTableNo(), FindTableNoByName...);
+// null while none is open. The application database registers itself when
+// its structure is mirrored and unregisters before it closes. Not retained.
+V8ZDatabase* db_GetHostDatabase();
+void db_SetHostDatabase(V8ZDatabase* inDatabase);
+
+}  // namespace ovak
