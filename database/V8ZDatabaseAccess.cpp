@@ -41,6 +41,21 @@ bool db_LocalizeStrSharpCode(const V8ZDatabase* inDatabase, int inList, int inIn
     return inDatabase->LocalizeStrSharpCode(inList, inIndex, outText);
 }
 
+CDB8ZBase* db_GetEngineBase(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->GetDB8ZBase();
+}
+
+void db_GetComponents(const V8ZDatabase* inDatabase, std::vector<V8ZDatabase*>& outComponents)
+{
+    inDatabase->GetComponents(outComponents);
+}
+
+VFolder* db_RetainResourcesFolder(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->RetainResourcesFolder();
+}
+
 void db_ReloadParam(V8ZDatabase* ioDatabase)
 {
     ioDatabase->ReloadParam();

@@ -6,12 +6,16 @@
 // Thread rule: as V8ZDatabase's own members.
 #pragma once
 
+#include <vector>
+
 class VVirtualStructure;
 
 namespace ovak {
 
+class CDB8ZBase;
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFolder;
 class VString;
 
 // The table proxy of a table number (null when there is none).
@@ -22,6 +26,12 @@ class VString;
 void db_GetID(const V8ZDatabase* inDatabase, VString& outID);
 [[nodiscard]] ::VVirtualStructure* db_GetVirtualStructure(const V8ZDatabase* inDatabase, bool inSecond);
 [[nodiscard]] bool db_LocalizeStrSharpCode(const V8ZDatabase* inDatabase, int inList, int inIndex, VString& outText);
+// The engine base under the database (null when it has none).
+[[nodiscard]] CDB8ZBase* db_GetEngineBase(const V8ZDatabase* inDatabase);
+// The components the database loaded, in load order.
+void db_GetComponents(const V8ZDatabase* inDatabase, std::vector<V8ZDatabase*>& outComponents);
+// The database's resources folder, retained for the caller (or null).
+[[nodiscard]] VFolder* db_RetainResourcesFolder(const V8ZDatabase* inDatabase);
 // Reads the parameters record again.
 void db_ReloadParam(V8ZDatabase* ioDatabase);
 
