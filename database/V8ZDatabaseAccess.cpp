@@ -56,6 +56,26 @@ VFolder* db_RetainResourcesFolder(const V8ZDatabase* inDatabase)
     return inDatabase->RetainResourcesFolder();
 }
 
+int32_t db_GetTriggerMethodID(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    return inDatabase->GetTriggerMethodID(inTable);
+}
+
+bool db_WithDotSyntax(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->WithDotSyntax();
+}
+
+VMethodList* db_GetProjectMethodList(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->GetProjectMethodList();
+}
+
+int32_t db_GetDatabaseTypeFromBag(const VValueBag* inBag, ECompilerLastOpeningMode* outMode)
+{
+    return V8ZDatabase::GetDatabaseTypeFromBag(inBag, outMode);
+}
+
 void db_ReloadParam(V8ZDatabase* ioDatabase)
 {
     ioDatabase->ReloadParam();

@@ -6,7 +6,10 @@
 // Thread rule: as V8ZDatabase's own members.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+#include "app/prefs/V8ZPrefsEnums.h"
 
 class VVirtualStructure;
 
@@ -16,7 +19,9 @@ class CDB8ZBase;
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFolder;
+class VMethodList;
 class VString;
+class VValueBag;
 
 // The table proxy of a table number (null when there is none).
 [[nodiscard]] VDB8ZTableProxy* db_GetTableProxy(const V8ZDatabase* inDatabase, short inTable);
@@ -32,6 +37,14 @@ void db_GetID(const V8ZDatabase* inDatabase, VString& outID);
 void db_GetComponents(const V8ZDatabase* inDatabase, std::vector<V8ZDatabase*>& outComponents);
 // The database's resources folder, retained for the caller (or null).
 [[nodiscard]] VFolder* db_RetainResourcesFolder(const V8ZDatabase* inDatabase);
+// The method ID of a table's trigger (0 when it has none).
+[[nodiscard]] int32_t db_GetTriggerMethodID(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
+[[nodiscard]] bool db_WithDotSyntax(const V8ZDatabase* inDatabase);
+// The project method list (null when there is none).
+[[nodiscard]] VMethodList* db_GetProjectMethodList(const V8ZDatabase* inDatabase);
+// The kind of database that a structure's extra properties name
+// (V8ZDatabase::GetDatabaseTypeFromBag).
+[[nodiscard]] int32_t db_GetDatabaseTypeFromBag(const VValueBag* inBag, ECompilerLastOpeningMode* outMode);
 // Reads the parameters record again.
 void db_ReloadParam(V8ZDatabase* ioDatabase);
 
