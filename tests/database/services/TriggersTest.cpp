@@ -89,8 +89,8 @@ protected:
     void AddTrigger(const char* inTable, const std::string& inText)
     {
         VString name;
-        VB8ZTriggerManager::GetTriggerMethodName(db_GetTableProxy(fDatabase.Get(), db_FindTableNoByName(fDatabase.Get(), VString(inTable))),
-                                                 name);
+        const short table = db_FindTableNoByName(fDatabase.Get(), VString(inTable));
+        VB8ZTriggerManager::GetTriggerMethodName(db_GetTableProxy(fDatabase.Get(), table), name);
         fHarness.AddMethod(name.ToStdString(), inText);
     }
     // The default table of the harness's process, set through its command.
