@@ -17,7 +17,7 @@
 #include "app/startup/V8ZStartupSelection.h"
 #include "database/VDBVirtualNames.h"
 #include "opening/dialogs/V8ZDialog.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/prefs/V8ZPrefsEnums.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VCriticalSection.h"
@@ -463,12 +464,5 @@ private:
     V8ZDatabase* fDatabase;
     std::vector<uint8_t>* fBlock;
 };
-
-// The host database that the table functions without a database argument
-// work on (GetCritHandle(short), GetLastTableNo(), FindTableNoByName...);
-// null while none is open. The application database registers itself when
-// its structure is mirrored and unregisters before it closes. Not retained.
-V8ZDatabase* db_GetHostDatabase();
-void db_SetHostDatabase(V8ZDatabase* inDatabase);
 
 }  // namespace ovak

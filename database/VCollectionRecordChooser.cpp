@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "values/VTree.h"
@@ -96,7 +96,7 @@ bool ChooseRecordInSelection(CDB8ZBaseContext* inContext, CDB8ZSelection* inSele
     if (count > dbrc_detail::kMaxListedRecords) {
         V8ZDatabase* host = db_GetHostDatabase();
         dialog.fTruncated = true;
-        if (host == nullptr || !host->LocalizeStrSharpCode(852, 51, dialog.vWarning))
+        if (host == nullptr || !db_LocalizeStrSharpCode(host, 852, 51, dialog.vWarning))
             dialog.vWarning.Clear();
     }
     dialog.tRecords = tree.Get();

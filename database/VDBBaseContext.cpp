@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "values/context/VCalcBlock.h"
 #include "platform/core/VError.h"
@@ -116,7 +116,7 @@ VDBTableContext* VDBBaseContext::GetTableContext(VDB8ZTableProxy* inProxy, bool 
 
 VDBTableContext* VDBBaseContext::GetTableContext(int16_t inTableNumber, bool inCreate)
 {
-    VDB8ZTableProxy* proxy = fDatabase != nullptr ? fDatabase->GetCritHandle(inTableNumber) : nullptr;
+    VDB8ZTableProxy* proxy = fDatabase != nullptr ? db_GetTableProxy(fDatabase, inTableNumber) : nullptr;
     return GetTableContext(proxy, inCreate);
 }
 
@@ -134,7 +134,7 @@ void VDBBaseContext::SetAllTablesReadOnly(bool inReadOnly)
     }
     if (fDatabase == nullptr)
         return;
-    short last = fDatabase->GetLastTableNo();
+    short last = db_GetLastTableNo(fDatabase);
     for (short t = 1; t <= last; ++t) {
         if (VDBTableContext* context = GetTableContext(t, true))
             context->SetReadOnly(true);
@@ -148,7 +148,7 @@ VError VDBBaseContext::FillTableReadOnlyStates(std::vector<uint8_t>& outStates) 
     outStates.clear();
     if (fEngineFormulaDepth > 0)
         return VE_OK;
-    short last = fDatabase != nullptr ? fDatabase->GetLastTableNo() : 0;
+    short last = fDatabase != nullptr ? db_GetLastTableNo(fDatabase) : 0;
     try {
         outStates.assign(size_t(last > 0 ? last : 0), 1);
     } catch (const std::bad_alloc&) {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "database/DB8ZBagKeys.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/engine/DB8Z.h"
@@ -27,7 +27,7 @@ uint32_t dbctx_CurrentTicks()
 VDBBaseContext_db8z::VDBBaseContext_db8z(V8ZDatabase* inDatabase, CDB8ZContext* inContext)
     : VDBBaseContext(inDatabase)
 {
-    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    CDB8ZBase* base = inDatabase != nullptr ? db_GetEngineBase(inDatabase) : nullptr;
     if (inContext != nullptr && base != nullptr)
         fContext = inContext->RetainDataBaseContext(base, true);
 }
@@ -215,7 +215,7 @@ void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inCon
         host[0] = 0;
     bag.SetString(DB8ZBagKeys::host_name, VString(host));
     bag.SetString(DB8ZBagKeys::task_name, inTaskName);
-    bag.SetBool(DB8ZBagKeys::is_remote_context, inDatabase->IsRemote());
+    bag.SetBool(DB8ZBagKeys::is_remote_context, db_IsRemote(inDatabase));
 }
 
 // ---- per-process auto-load states of relations

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"

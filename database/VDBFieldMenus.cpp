@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
@@ -89,7 +89,7 @@ bool getpopupmenuall(V8ZDatabase* inDatabase, bool inUseTitles, bool inWithPictu
                      const VWindow& inWindow, short* outTable, short* outField, VString& outName)
 {
     if (inDatabase != nullptr)
-        inDatabase->ReloadParam();
+        db_ReloadParam(inDatabase);
     const bool design = db_IsRunningInDesignProcess();
     VRefPtr<VMenu> tables;
     for (VVirtualTableIterator it(fm_Structure(inUseTitles)); it.GetTable() != nullptr; ++it) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDBAttributePathCriterion.h"
 #include "database/VDB8ZLanguageExpression.h"
 #include "database/VDB8ZTableProxy.h"
@@ -122,7 +122,7 @@ VString dbconv_DatabaseID()
 {
     VString id;
     if (V8ZDatabase* db = db_GetHostDatabase())
-        db->GetID(id);
+        db_GetID(db, id);
     return id;
 }
 

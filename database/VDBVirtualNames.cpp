@@ -2,7 +2,7 @@
 // with the fall-back to the structure's own names when none is kept.
 #include "database/VDBVirtualNames.h"
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualStructure.h"
 #include "database/dbdefinition.h"
@@ -15,7 +15,7 @@ using namespace ovak;
 const VVirtualStructure* db_GetHostVirtualStructure(bool inSecond)
 {
     V8ZDatabase* host = db_GetHostDatabase();
-    return host != nullptr ? host->GetVirtualStructure(inSecond) : nullptr;
+    return host != nullptr ? db_GetVirtualStructure(host, inSecond) : nullptr;
 }
 
 void GetVirtualTableName(VDB8ZTableProxy* inTable, VString& outName, bool inSecond)

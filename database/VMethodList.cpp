@@ -2,8 +2,6 @@
 // keys and the iterator.
 #include "database/VMethodList.h"
 
-#include "database/V8ZDatabase.h"
-
 namespace ovak {
 
 VString MethodPropertyFlagToString(int32_t inFlag)

@@ -8,7 +8,7 @@
 #include "methods/VMethodList_json.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/detail/MethodNames.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VError.h"
 #include "platform/mac/MacHandles.h"
 
@@ -495,7 +495,7 @@ bool V8ZRepository_file::SynchronizeParamWithTables(char** ioParameters, bool& o
     outChanged = false;
     if (ioParameters == nullptr || GetHandleSize(ioParameters) < 4)
         return false;
-    const int16_t tables = fDatabase != nullptr ? fDatabase->GetLastTableNo() : 0;
+    const int16_t tables = fDatabase != nullptr ? db_GetLastTableNo(fDatabase) : 0;
     int16_t stored = 0;
     std::memcpy(&stored, *ioParameters + 2, 2);
     if (stored < tables) {

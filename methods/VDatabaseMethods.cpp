@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VLanguageNames.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/V8ZRepository.h"
@@ -62,11 +62,11 @@ bool dbm_WalkCatalogue(const V8ZDatabase& inDatabase, const VMethodNameVisitor& 
     std::vector<V8ZDatabase*> components;
     V8ZDatabase* host = db_GetHostDatabase();
     if (host != nullptr && host != &inDatabase) {
-        host->GetComponents(components);
+        db_GetComponents(host, components);
         if (std::find(components.begin(), components.end(), &inDatabase) != components.end())
             (void)walkShared(host);
     } else {
-        inDatabase.GetComponents(components);
+        db_GetComponents(&inDatabase, components);
         for (V8ZDatabase* component : components) {
             if (!walkShared(component))
                 break;

@@ -6,7 +6,7 @@
 
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "methods/V8ZRepository.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/detail/MethodNames.h"
@@ -141,7 +141,7 @@ int16_t VMethodInfo_json::GetRESTTable() const
     V8ZDatabase* database = GetMethodList() != nullptr ? GetMethodList()->GetDatabase() : nullptr;
     if (table.IsEmpty() || database == nullptr)
         return 0;
-    return database->FindTableNoByName(table);
+    return db_FindTableNoByName(database, table);
 }
 
 VJSONObject* VMethodInfo_json::RetainAttributes() const
@@ -578,7 +578,7 @@ bool VMethodList_json::_RESTTableIs(const Desc& inDesc, int16_t inTable) const
     VString name = VMethodInfoKeys::GetRESTTable(inDesc.fAttributes);
     if (name.IsEmpty() || fDatabase == nullptr)
         return false;
-    return fDatabase->FindTableNoByName(name) == inTable;
+    return db_FindTableNoByName(fDatabase, name) == inTable;
 }
 
 bool VMethodList_json::ClearRESTForTable(int16_t inTable)

@@ -684,6 +684,11 @@ int32_t V8ZDatabase_application::GetMaintenanceLastStatusAndDate(E8ZLogKind inKi
     return 0;
 }
 
+EStartupMethodStatus GetStartupStatus(const V8ZDatabase_application* inDatabase)
+{
+    return inDatabase->GetStartupStatus();
+}
+
 void SetHostDatabase(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase != nullptr)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase_engine.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
@@ -29,14 +30,6 @@ namespace ovak {
 class CPseudoResDB8Z;
 class GenericDataTools;
 class IDatabaseMethods;
-
-// Start-up status of the host database.
-enum EStartupMethodStatus : int32_t {
-    kStartupMethod_None = 0,
-    kStartupMethod_Running = 1,
-    kStartupMethod_Done = 2,
-    kStartupMethod_Skipped = 3,
-};
 
 // The host database is the database over the engine base its opening
 // opened: processes reach its tables through their database contexts.
@@ -265,10 +258,6 @@ private:
     VFilePath fUserPrefsFile;   // empty: kept in memory only
 };
 
-// The open host database (retained), or null while none is open.
-extern V8ZDatabase_application* gDatabase_application;
-// Replaces the host database (retains the new one, releases the previous).
-void SetHostDatabase(V8ZDatabase_application* inDatabase);
 // Gives the value library its answers about the application database and
 // the built-in dialogs' database (values/context/VApplicationDatabases.h);
 // every application or dialogs database that is made installs them.

@@ -3,7 +3,7 @@
 #include "security/VAppSecurity.h"
 
 #include "interpreter/V8ZTask.h"
-#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/VRefPtr.h"

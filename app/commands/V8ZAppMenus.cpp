@@ -7,7 +7,7 @@
 
 #include "app/V8ZAppFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 
@@ -158,8 +158,7 @@ void VAppOpenRecentSource::DoUpdateOpenRecentMenu()
     fFavorites._GetFavoriteNames(V8ZFavoritesManager::kRemote, remote);
     auto text = [](const char* inKey, const char* inDefault) {
         VString found;
-        V8ZLocalizationManager* localization =
-            gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+        V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
         if (localization == nullptr || !localization->LocalizeStringWithKey(VString(inKey), found) || found.IsEmpty())
             found = VString(inDefault);
         return found;

@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "database/services/VComponentBridgeSQL.h"
-#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
@@ -34,7 +34,7 @@ public:
         // 2 once the start-up phase is over, whether a start-up method ran or not.
         if (gDatabase_application == nullptr)
             return -1;
-        switch (gDatabase_application->GetStartupStatus()) {
+        switch (ovak::GetStartupStatus(gDatabase_application)) {
             case kStartupMethod_Done:
             case kStartupMethod_Skipped: return 2;
             case kStartupMethod_Running: return 1;

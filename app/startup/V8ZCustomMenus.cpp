@@ -8,7 +8,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "app/prefs/V8ZSettingsHelpers.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "interpreter/V8ZProcesses.h"
@@ -168,7 +168,7 @@ void usemenuselecticon(bool inForce)
     }
     inputs.fUserModeAllowed = OKUserMode();
     V8ZDatabase* host = db_GetHostDatabase();
-    inputs.fRemote = host != nullptr && host->IsRemote();
+    inputs.fRemote = host != nullptr && db_IsRemote(host);
     V8ZActionUIStateCollection states;
     GetApplicationModeActionStates(inForce, inputs, states);
     SetMenuActionEnableWithArray(states, [](OsType inCode, bool inEnabled, bool& ioChanged) {

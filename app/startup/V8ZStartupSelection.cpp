@@ -6,7 +6,7 @@
 #include "app/V8ZApplication.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
@@ -80,7 +80,7 @@ bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* out
                 *outVersion = uint64_t(engine);
             VRefPtr<const VValueBag> extra = AdoptRef<const VValueBag>(description.RetainUniqueElement(kExtra));
             if (outKind != nullptr)
-                *outKind = extra ? V8ZDatabase::GetDatabaseTypeFromBag(extra.Get(), nullptr)
+                *outKind = extra ? db_GetDatabaseTypeFromBag(extra.Get(), nullptr)
                          : inFile->GetPath().MatchExtension(k8ZCompiledStructureFileExtension) ? 1 : 3;
             if (outBag != nullptr)
                 *outBag = extra;

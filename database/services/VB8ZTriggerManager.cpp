@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBRecord_db8z.h"
@@ -55,7 +55,7 @@ bool VB8ZTriggerManager::AreAllTriggersEnabled()
 
 bool VB8ZTriggerManager::IsTriggerExisting(DB8Z_TriggerType inType, int16_t inTableNumber)
 {
-    VDB8ZTableProxy* proxy = fDatabase != nullptr ? fDatabase->GetCritHandle(inTableNumber) : nullptr;
+    VDB8ZTableProxy* proxy = fDatabase != nullptr ? db_GetTableProxy(fDatabase, inTableNumber) : nullptr;
     if (proxy == nullptr || !proxy->AreTriggersEnabled() || !AreAllTriggersEnabled())
         return false;
     switch (inType) {
@@ -102,9 +102,9 @@ VError VB8ZTriggerManager::CallTrigger(DB8Z_TriggerType inType, CDB8ZRecord* inR
     bool sameProcess = own != nullptr && own->GetParentOwner() == context->GetParentOwner();
     if (sameProcess) {
         VTask* task = current->GetTask();
-        VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(inRecord->GetTable()->GetNum());
+        VDB8ZTableProxy* proxy = db_GetTableProxy(fDatabase, inRecord->GetTable()->GetNum());
         if (task == nullptr || !task->IsPreemptive() ||
-            ShouldLaunchCodeInPreemptiveThread(fDatabase, fDatabase->GetTriggerMethodID(proxy), kTriggerThreadSafety))
+            ShouldLaunchCodeInPreemptiveThread(fDatabase, db_GetTriggerMethodID(fDatabase, proxy), kTriggerThreadSafety))
             return CallTriggerInCurrentTask(context, inType, inRecord, inContext);
     }
     // Otherwise the web process bound to the engine context runs it, and
@@ -190,7 +190,7 @@ int32_t VB8ZTriggerManager::ExecuteTrigger(VDBLanguageContext* inContext, VDB8ZT
 
 void InstallTriggerManager(V8ZDatabase* inDatabase)
 {
-    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    CDB8ZBase* base = inDatabase != nullptr ? db_GetEngineBase(inDatabase) : nullptr;
     if (base == nullptr)
         return;
     DB8ZTriggerManager* previous = DB8ZSetTriggerManager(base, new VB8ZTriggerManager(inDatabase));
@@ -199,7 +199,7 @@ void InstallTriggerManager(V8ZDatabase* inDatabase)
 
 void UninstallTriggerManager(V8ZDatabase* inDatabase)
 {
-    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    CDB8ZBase* base = inDatabase != nullptr ? db_GetEngineBase(inDatabase) : nullptr;
     if (base == nullptr)
         return;
     DB8ZTriggerManager* previous = DB8ZSetTriggerManager(base, nullptr);

@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext.h"
@@ -94,7 +94,7 @@ VMethodList* VComponentBridgeDB8Z::_GetMethods() const
 {
     if (fMethods != nullptr || fDatabase == nullptr)
         return fMethods;
-    return fDatabase->GetProjectMethodList();
+    return db_GetProjectMethodList(fDatabase);
 }
 
 VError VComponentBridgeDB8Z::ConvertImageToPreferredFormat(VValueSingle& ioPicture,
@@ -223,7 +223,7 @@ VError VComponentBridgeDB8Z::_Get8ZMethods(std::vector<Public8ZMethodInfo>* outM
             info->GetName(entry.fName);
             int16_t table = info->GetRESTTable();
             if (table > 0)
-                VDB8ZTableProxy::GetName(fDatabase->GetCritHandle(table), entry.fTable);
+                VDB8ZTableProxy::GetName(db_GetTableProxy(fDatabase, table), entry.fTable);
             entry.fRESTMode = info->GetRESTMode();
             outMethods->push_back(entry);
         }
@@ -387,8 +387,8 @@ VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inP
     return CallMethodInContext(context, inName, inParams, &self, outResult);
 }
 
-bool VComponentBridgeDB8Z::WithObjectSyntax() const { return fDatabase != nullptr && fDatabase->WithDotSyntax(); }
+bool VComponentBridgeDB8Z::WithObjectSyntax() const { return fDatabase != nullptr && db_WithDotSyntax(fDatabase); }
 
-CDB8ZBase* VComponentBridgeDB8Z::GetMainBase() const { return fDatabase != nullptr ? fDatabase->GetDB8ZBase() : nullptr; }
+CDB8ZBase* VComponentBridgeDB8Z::GetMainBase() const { return fDatabase != nullptr ? db_GetEngineBase(fDatabase) : nullptr; }
 
 }  // namespace ovak

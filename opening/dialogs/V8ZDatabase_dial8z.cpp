@@ -18,6 +18,11 @@ namespace ovak {
 
 V8ZDatabase_dial8z* gDatabase_dial8z = nullptr;
 
+V8ZLocalizationManager* GetDialogsLocalizationManager()
+{
+    return gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+}
+
 namespace dial_detail {
 namespace {
 

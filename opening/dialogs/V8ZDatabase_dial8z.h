@@ -13,6 +13,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -134,8 +135,5 @@ private:
     VRefPtr<V8ZLocalizationManager> fLocalizationForLanguage;
     std::vector<VRefPtr<VDialogFormsComponent>> fComponents;
 };
-
-// The application's built-in dialogs base; null until start-up opens it.
-extern V8ZDatabase_dial8z* gDatabase_dial8z;
 
 }  // namespace ovak

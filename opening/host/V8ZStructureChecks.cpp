@@ -18,7 +18,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VValueBag.h"
 
@@ -34,8 +34,7 @@ const char kReadOnlyStructureText[] =
 VString ReadOnlyStructureQuestion()
 {
     VString text;
-    V8ZLocalizationManager* localization =
-        gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+    V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
     if (localization == nullptr ||
         !localization->LocalizeStrSharpCode(kReadOnlyStructureList, kReadOnlyStructureItem, text) || text.IsEmpty())
         text = VString(kReadOnlyStructureText);
@@ -112,8 +111,7 @@ std::vector<std::string> FilesWithExtension(const std::filesystem::path& inFolde
 VString PackageMismatchText(const VString& inStructurePath)
 {
     VString text;
-    V8ZLocalizationManager* localization =
-        gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager() : nullptr;
+    V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
     if (localization == nullptr ||
         !localization->LocalizeStringWithKey(VString("Warning. Package name and file name don't match."), text) ||
         text.IsEmpty())

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "platform/core/VFile.h"
@@ -37,7 +37,7 @@ void LoadCommonLocalizationFile(const V8ZDatabase& inDatabase, V8ZLocalizationMa
     uint32_t language = inDialect;
     std::vector<std::string> folders = dbl10n_Folders(root, language);
     if (language == kDialect_None || folders.empty()) {
-        VRefPtr<VFolder> own = AdoptRef(inDatabase.RetainResourcesFolder());
+        VRefPtr<VFolder> own = AdoptRef(db_RetainResourcesFolder(&inDatabase));
         uint32_t detected = kDialect_None;
         if (!V8ZLocalizationManager::DetectDatabaseLanguage(own.Get(), kDialect_None, detected))
             detected = kDialect_None;

@@ -11,7 +11,7 @@
 #include "interpreter/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/VLocalizedStrings.h"
-#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 
@@ -370,8 +370,7 @@ void V8ZProgressIndicatorDelegate::DoDialogWillShow(V8ZDialog* inDialog)
         inDialog->SetLong(VString(level.fValue), 0);
     }
     VString title = fIndicator->GetTitle();
-    V8ZLocalizationManager* localization = gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetLocalizationManager()
-                                                                       : nullptr;
+    V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
     if (localization != nullptr) {
         VString localized;
         if (localization->LocalizeString(title, nullptr, nullptr, localized))

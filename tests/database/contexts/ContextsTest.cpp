@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -80,8 +79,7 @@ protected:
                                                  err),
                               false);
         ASSERT_TRUE(t) << err;
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fA = NewProcess();
         fB = NewProcess();
@@ -92,7 +90,7 @@ protected:
         fA = Process();
         fB = Process();
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -131,7 +129,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     Process fA, fB;
 };
 
@@ -812,10 +810,10 @@ TEST_F(ContextsTest, DatabaseContextRegistryAndExclusions)
         CDB8ZManager::Get()->CreateBase(VString((fDir + "/bare.8zb").c_str()), nullptr, e2), false);
     ASSERT_TRUE(bare);
     VRefPtr<CDB8ZTable> table(bare->CreateTable(VString("T"), {Def("F", DB8Z_Long)}, e2), false);
-    VRefPtr<V8ZDatabase_engine> db(new V8ZDatabase_engine(bare.Get(), true), false);
-    ASSERT_TRUE(db->_Init_CritHandles());
+    enginetest::EngineDatabase db;
+    ASSERT_TRUE(db.Open(bare.Get()));
     VRefPtr<VDBBaseContext_db8z> noData(new VDBBaseContext_db8z(db.Get(), engine.Get()), false);
-    VDBTableContext* voidContext = noData->GetTableContext(db->GetCritHandle(1), true);
+    VDBTableContext* voidContext = noData->GetTableContext(db_GetTableProxy(db.Get(), 1), true);
     ASSERT_NE(dynamic_cast<VDBTableContext_void*>(voidContext), nullptr);
     EXPECT_TRUE(voidContext->GotoRecord(-1, 0));
     EXPECT_FALSE(voidContext->GotoRecord(1, 0));
@@ -824,7 +822,7 @@ TEST_F(ContextsTest, DatabaseContextRegistryAndExclusions)
     EXPECT_FALSE(voidContext->IsReadOnly());
     EXPECT_EQ(voidContext->GetCurrentSelectedRecordNumber(), -1);
     noData = nullptr;
-    db = nullptr;
+    db.Reset();
     bare->Close();
 }
 

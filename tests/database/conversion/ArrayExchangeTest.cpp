@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBArrayDataSource.h"
 #include "values/context/VCalcBlock.h"
@@ -59,8 +58,7 @@ protected:
                                err),
             false);
         ASSERT_TRUE(fTable);
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fContext = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
         for (int i = 1; i <= 4; ++i) {
@@ -76,7 +74,7 @@ protected:
     {
         fContext = nullptr;
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         fTable = nullptr;
         enginetest::CloseEngineBase(fBase, fDir);
     }
@@ -97,7 +95,7 @@ protected:
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
     VRefPtr<CDB8ZTable> fTable;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     VRefPtr<CDB8ZBaseContext> fContext;
 };
 

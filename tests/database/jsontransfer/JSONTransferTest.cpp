@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBSelectionJSON.h"
 #include "database/VDBTableContext_db8z.h"
@@ -48,8 +47,7 @@ protected:
             false);
         ASSERT_TRUE(items) << err;
         fItems = items.Get();
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fA = NewProcess();
         fB = NewProcess();
@@ -67,7 +65,7 @@ protected:
         fA = Process();
         fB = Process();
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
     Process NewProcess() { return enginetest::NewEngineProcess(fDatabase.Get()); }
@@ -99,7 +97,7 @@ protected:
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
     CDB8ZTable* fItems = nullptr;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     Process fA, fB;
     VDBLanguageContext fLanguage;
     std::vector<int32_t> fIDs;

@@ -12,7 +12,6 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VDB8ZTableProxy.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBPackedRecord.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VBlob.h"
@@ -311,8 +310,8 @@ namespace {
 // context's current record as it was.
 TEST_F(PackedRecordTest, TheCurrentRecordOfATableContextPacksAndUnpacks)
 {
-    VRefPtr<V8ZDatabase_engine> database(new V8ZDatabase_engine(fBase.Get(), true), false);
-    ASSERT_TRUE(database->_Init_CritHandles());
+    enginetest::EngineDatabase database;
+    ASSERT_TRUE(database.Open(fBase.Get()));
     db_SetHostDatabase(database.Get());
     {
         enginetest::EngineProcess process = enginetest::NewEngineProcess(database.Get());

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -96,8 +95,7 @@ protected:
         ASSERT_TRUE(fItems) << err;
         VRefPtr<CDB8ZIndex> index(fBase->CreateIndex({fItems->GetField(2)}, false, VString("qty"), err), false);
         ASSERT_TRUE(index) << err;
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
         fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
@@ -131,7 +129,7 @@ protected:
         fProcess = nullptr;
         fEngine = nullptr;
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         fItems = nullptr;
         enginetest::CloseEngineBase(fBase, fDir);
     }
@@ -175,7 +173,7 @@ protected:
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
     VRefPtr<CDB8ZTable> fItems;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     VRefPtr<CDB8ZContext> fEngine;
     VRefPtr<VDBBaseContext_db8z> fProcess;
     VDBTableContext_db8z_Table* fTable = nullptr;

@@ -12,7 +12,6 @@
 #include "../support/CounterProbe.h"
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -50,8 +49,7 @@ protected:
         ASSERT_TRUE(invoices && lines);
         ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
             fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), VString(), VString(), err), false));
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
         fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
@@ -93,7 +91,7 @@ protected:
         fProcess = nullptr;
         fEngine = nullptr;
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -124,7 +122,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     VRefPtr<CDB8ZContext> fEngine;
     VRefPtr<VDBBaseContext_db8z> fProcess;
     interp_test::Harness fHarness;

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBAutomaticRelations.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBTableContextData.h"
@@ -56,8 +55,7 @@ protected:
         relate(fCities.Get(), 2, fCountries.Get(), 1, true);
         relate(fCountries.Get(), 3, fZones.Get(), 1, true);
         relate(fCities.Get(), 3, fPeople.Get(), 1, false);
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
         fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
@@ -75,7 +73,7 @@ protected:
         fProcess = nullptr;
         fEngine = nullptr;
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         fCities = fCountries = fZones = fPeople = nullptr;
         enginetest::CloseEngineBase(fBase, fDir);
     }
@@ -115,7 +113,7 @@ protected:
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
     VRefPtr<CDB8ZTable> fCities, fCountries, fZones, fPeople;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     VRefPtr<CDB8ZContext> fEngine;
     VRefPtr<VDBBaseContext_db8z> fProcess;
     int32_t fParis = 0, fKyoto = 0, fNowhere = 0;

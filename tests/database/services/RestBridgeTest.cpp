@@ -10,7 +10,6 @@
 
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/services/VComponentBridgeDB8Z.h"
@@ -276,8 +275,8 @@ TEST(RestMethods, ListGivesPublishedMethodsWithTableNames)
                               false);
     ASSERT_TRUE(table);
     {
-        VRefPtr<V8ZDatabase_engine> database(new V8ZDatabase_engine(base.Get(), true), false);
-        ASSERT_TRUE(database->_Init_CritHandles());
+        enginetest::EngineDatabase database;
+        ASSERT_TRUE(database.Open(base.Get()));
         TestMethodList methods;
         methods.Add("Hidden", eMethodREST_None);
         methods.Add("Ping", eMethodREST_Table);
@@ -414,8 +413,7 @@ protected:
                                       false);
             ASSERT_TRUE(table) << name;
         }
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fProcess = enginetest::NewEngineProcess(fDatabase.Get());
         db_AttachBaseContext(&fHarness.Context(), fProcess.fBase.Get());
@@ -427,7 +425,7 @@ protected:
         db_AttachBaseContext(&fHarness.Context(), nullptr);
         fProcess = {};
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
         VErrorContext::Current().Clear();
     }
@@ -442,7 +440,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     enginetest::EngineProcess fProcess;
     interp_test::Harness fHarness;
     TestMethodList fMethods;

@@ -11,7 +11,7 @@
 #include "../support/EngineTestBase.h"
 #include "InterpreterHarness.h"
 #include "database/DB8ZBagKeys.h"
-#include "database/V8ZDatabase_engine.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -45,8 +45,7 @@ protected:
         }
         SetTriggerFlags(kPeople, true, true, true);
         SetTriggerFlags(kLog, true, false, false);
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fProcess = enginetest::NewEngineProcess(fDatabase.Get());
         db_AttachBaseContext(&fHarness.Context(), fProcess.fBase.Get());
@@ -72,7 +71,7 @@ protected:
         db_AttachBaseContext(&fHarness.Context(), nullptr);
         fProcess = {};
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -90,8 +89,8 @@ protected:
     void AddTrigger(const char* inTable, const std::string& inText)
     {
         VString name;
-        VB8ZTriggerManager::GetTriggerMethodName(fDatabase->GetCritHandle(fDatabase->FindTableNoByName(VString(inTable))),
-                                                 name);
+        const short table = db_FindTableNoByName(fDatabase.Get(), VString(inTable));
+        VB8ZTriggerManager::GetTriggerMethodName(db_GetTableProxy(fDatabase.Get(), table), name);
         fHarness.AddMethod(name.ToStdString(), inText);
     }
     // The default table of the harness's process, set through its command.
@@ -153,7 +152,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     enginetest::EngineProcess fProcess;
     interp_test::Harness fHarness;
     VB8ZTriggerManager::AllTriggersEnabledQuery fPreviousQuery = nullptr;
@@ -285,9 +284,9 @@ TEST_F(TriggersTest, NothingRunsWhenTriggersAreOffOrMissing)
     gAllEnabled = false;
     ASSERT_TRUE(SaveNew(kPeople, "a"));
     gAllEnabled = true;
-    fDatabase->GetCritHandle(kPeople)->SetTriggersEnabled(false);
+    db_GetTableProxy(fDatabase.Get(), kPeople)->SetTriggersEnabled(false);
     ASSERT_TRUE(SaveNew(kPeople, "b"));
-    fDatabase->GetCritHandle(kPeople)->SetTriggersEnabled(true);
+    db_GetTableProxy(fDatabase.Get(), kPeople)->SetTriggersEnabled(true);
     ASSERT_TRUE(SaveNew(kPlain, "c"));
     EXPECT_EQ(Log(), "");
 
@@ -305,7 +304,7 @@ TEST_F(TriggersTest, NothingRunsWhenTriggersAreOffOrMissing)
 
     // Flags that name a trigger without code let the save go on.
     SetTriggerFlags(kPlain, true, true, true);
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(fDatabase.InitTableProxies());
     ASSERT_TRUE(SaveNew(kPlain, "d"));
 
     // Uninstalled: the engine asks nobody.

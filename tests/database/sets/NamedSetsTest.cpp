@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -50,8 +49,7 @@ protected:
         VRefPtr<CDB8ZTable> clients(fBase->CreateTable(VString("Clients"), {LongDef("Code")}, err), false);
         VRefPtr<CDB8ZTable> orders(fBase->CreateTable(VString("Orders"), {LongDef("Number")}, err), false);
         ASSERT_TRUE(clients && orders) << err;
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         Open(fA);
         Open(fB);
@@ -72,7 +70,7 @@ protected:
         }
         ens_ForgetInterprocessLists(&fA.fLanguage);
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -115,7 +113,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     Process fA, fB;
     std::vector<int32_t> fClients;
 };

@@ -1,8 +1,10 @@
 // Shared set-up for the database tests that run over a real engine base:
 // a temporary folder, a structure file with an optional data file, field
 // definitions, one process's engine and base contexts, and the teardown
-// that closes the base and removes the folder. Header-only; each test
-// fixture keeps its own members and calls these from SetUp/TearDown.
+// that closes the base and removes the folder. Each test
+// fixture keeps its own members and calls these from SetUp/TearDown. The
+// fixture's database is held behind a declaration (EngineTestBase.cpp makes
+// it); the tests that call its members include its header themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +15,16 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "database/V8ZDatabase_engine.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
+
+namespace ovak {
+class V8ZDatabase;
+class V8ZDatabase_engine;
+}  // namespace ovak
 
 namespace ovak::enginetest {
 
@@ -69,6 +76,31 @@ inline void CloseEngineBase(VRefPtr<CDB8ZBase>& ioBase, const std::string& inDir
     }
 }
 
+// The database of a test over an engine base. Get gives the base class
+// that the calls take; Engine the object itself, for the tests that include
+// its header. Released by Reset or with the holder.
+class EngineDatabase {
+public:
+    EngineDatabase() = default;
+    ~EngineDatabase();
+    EngineDatabase(const EngineDatabase&) = delete;
+    EngineDatabase& operator=(const EngineDatabase&) = delete;
+
+    // Makes the database over inBase and its table proxies; false when the
+    // proxies were not made (the database is kept all the same).
+    [[nodiscard]] bool Open(CDB8ZBase* inBase);
+    // Makes the table proxies again, after the test changed the structure.
+    [[nodiscard]] bool InitTableProxies();
+    void Reset();
+
+    V8ZDatabase* Get() const { return fDatabase; }
+    V8ZDatabase_engine* Engine() const { return fEngine; }
+
+private:
+    V8ZDatabase_engine* fEngine = nullptr;
+    V8ZDatabase* fDatabase = nullptr;
+};
+
 // One process of a test: its engine context and its database context.
 struct EngineProcess {
     VRefPtr<CDB8ZContext> fEngine;
@@ -81,7 +113,7 @@ struct EngineProcess {
 };
 
 // A new process over the database: a fresh engine context and its base context.
-inline EngineProcess NewEngineProcess(V8ZDatabase_engine* inDatabase)
+inline EngineProcess NewEngineProcess(V8ZDatabase* inDatabase)
 {
     EngineProcess p;
     p.fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);

@@ -56,8 +56,7 @@ protected:
             fBase->CreateTable(VString("People"), {Def("Name", DB8Z_String, 40), Def("Nick", DB8Z_String, 20)}, err),
             false);
         ASSERT_TRUE(fTable) << err;
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fProcess = enginetest::NewEngineProcess(fDatabase.Get());
         dbrc_detail::SetSelectRecordProc(&FakeDialog::Run);
@@ -71,7 +70,7 @@ protected:
         fProcess = {};
         fTable = nullptr;
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -98,7 +97,7 @@ protected:
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
     VRefPtr<CDB8ZTable> fTable;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     enginetest::EngineProcess fProcess;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../support/EngineTestBase.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualStructure.h"
 #include "platform/core/VError.h"
@@ -39,15 +38,14 @@ protected:
                 false);
             ASSERT_TRUE(t) << err;
         }
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
     }
 
     void TearDown() override
     {
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
 
@@ -86,7 +84,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
 };
 
 TEST_F(VirtualStructureTest, WithoutTitlesEverythingIsTheStructure)

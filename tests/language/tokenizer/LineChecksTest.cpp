@@ -16,7 +16,7 @@ class LineChecksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fParser = std::make_unique<CParser>(false, &fDatabase, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
+        fParser = std::make_unique<CParser>(false, fDatabase.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
     }
     void Parse(const char* inLine) { (void)fParser->Parse(nullptr, VString(inLine), false, nullptr); }
     FakeDatabase fDatabase;

@@ -32,8 +32,8 @@ class TokenizerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fDatabase.fMethods = {{"ComputeTotal", true}, {"HiddenOne", false}};
-        fParser = std::make_unique<CParser>(false, &fDatabase, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
+        fDatabase.SetMethods({{"ComputeTotal", true}, {"HiddenOne", false}});
+        fParser = std::make_unique<CParser>(false, fDatabase.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
     }
     FakeDatabase fDatabase;
     std::unique_ptr<CParser> fParser;
@@ -191,7 +191,7 @@ TEST_F(TokenizerTest, MalformedPiecesBecomeErrorsAndTheLineGoesOn)
 
 TEST_F(TokenizerTest, TableReferenceWithoutItsBracketIsRefused)
 {
-    fDatabase.fDotSyntax = false;
+    fDatabase.SetDotSyntax(false);
     int32_t result = -1;
     auto tokens = Tokenize(*fParser, "Ta[ble]Field:=1", &result);
     EXPECT_EQ(result, 2);
@@ -246,7 +246,7 @@ TEST_F(TokenizerTest, CommandFilterRefusesWhatAFormulaMayNotCall)
 {
     static FakeDatabase host;
     VTokenizerHost seam;
-    seam.fGetApplicationDatabase = [] { return static_cast<V8ZDatabase*>(&host); };
+    seam.fGetApplicationDatabase = [] { return host.Get(); };
     VTokenizer_SetHost(seam);
     ACommandEnabler* filter = ACommandEnabler::GetEnabler();
     EXPECT_TRUE(filter->IsCmdEnabled(11));
@@ -359,14 +359,14 @@ TEST(CommandFilterChecks, CheckMethodReportsTheFirstFailedLineAndEveryClashingNa
 
     // A project's methods come from the method source of its database.
     FakeDatabase project;
-    lang_test::FakeMethodSource methods(&project);
+    lang_test::FakeMethodSource methods(project.Get());
     tokens->Retain();
     methods.Add("Checked", tokens.Get());
     names.clear();
-    EXPECT_EQ(checkonemethod(&project, nullptr, 1, &failed, &names), kCheckLineBadOperator);
+    EXPECT_EQ(checkonemethod(project.Get(), nullptr, 1, &failed, &names), kCheckLineBadOperator);
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(names.size(), 2u);
-    EXPECT_EQ(checkonemethod(&project, nullptr, 2, &failed, nullptr), kCheckLineMissing);
+    EXPECT_EQ(checkonemethod(project.Get(), nullptr, 2, &failed, nullptr), kCheckLineMissing);
 }
 
 TEST(CommandFilterChecks, PluginReferencesAndFirstArgument)
@@ -383,7 +383,7 @@ TEST(CommandFilterChecks, PluginReferencesAndFirstArgument)
     EXPECT_EQ(name.ToStdString(), "\u201815000;2\u2018");
 
     FakeDatabase database;
-    CParser parser(false, &database, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
+    CParser parser(false, database.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
     (void)parser.Parse(nullptr, VString("f($a+($b;$c);$d)"), false, nullptr);
     calcrec** formula = parser.CreateFormula();
     calcrec** argument = ExtractFirstFunctionCallParameterFormula(formula, 0);

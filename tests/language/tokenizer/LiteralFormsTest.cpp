@@ -50,7 +50,7 @@ double RealOf(const champoper& inToken)
 TEST(LiteralForms, EnglishUSKeepsTheTokenizersOwnForms)
 {
     FakeDatabase database;
-    CParser parser(false, &database, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
+    CParser parser(false, database.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
     struct Case {
         const char* text;
         int kind;
@@ -86,7 +86,7 @@ TEST(LiteralForms, EnglishUSKeepsTheTokenizersOwnForms)
 TEST(LiteralForms, RealsReadAndWriteThroughTheNumberTexts)
 {
     FakeDatabase database;
-    CParser parser(false, &database, false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
+    CParser parser(false, database.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxFromDatabase);
     struct Case {
         const char* text;
         double value;
@@ -112,7 +112,7 @@ TEST(LiteralForms, RealsReadAndWriteThroughTheNumberTexts)
 TEST(LiteralForms, OtherDialectsUseTheInternationalForms)
 {
     FakeDatabase database;
-    CParser parser(false, &database, false, LocalLanguage(), CParser::kObjectSyntaxFromDatabase);
+    CParser parser(false, database.Get(), false, LocalLanguage(), CParser::kObjectSyntaxFromDatabase);
     ASSERT_FALSE(LocalLanguage()->IsEnglishUS());
     auto render = [](const champoper& inToken) {
         VString text;

@@ -27,7 +27,7 @@ class TextToFormulaTest : public ::testing::Test {
 protected:
     V8ZTokens* Method(const std::string& inText)
     {
-        return V8ZTokens::CreateTokens(&fDatabase, EnglishLanguage(), false, nullptr, VString(inText.c_str()));
+        return V8ZTokens::CreateTokens(fDatabase.Get(), EnglishLanguage(), false, nullptr, VString(inText.c_str()));
     }
     FakeDatabase fDatabase;
 };
@@ -134,7 +134,7 @@ TEST_F(TextToFormulaTest, AtMost32000CodeLines)
     for (int i = 0; i < 40000; ++i)
         text += "a\r";
     int count = 0;
-    calcrec**** lines = textToTabcalchandle(&fDatabase, EnglishLanguage(), false, nullptr, VString(text.c_str()), count);
+    calcrec**** lines = textToTabcalchandle(fDatabase.Get(), EnglishLanguage(), false, nullptr, VString(text.c_str()), count);
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(count, kTextToFormulaMaxLines);
     effcalc(&lines, &count);
@@ -143,7 +143,7 @@ TEST_F(TextToFormulaTest, AtMost32000CodeLines)
 TEST(FormulaCache, KeepsTheMostRecentlyUsed)
 {
     FakeDatabase database;
-    V8ZFormulaCache cache(&database, 2, false);
+    V8ZFormulaCache cache(database.Get(), 2, false);
     const VString a("a:=1"), b("b:=2"), c("c:=3");
     calcrec** formulaA = cache.GetFormula(nullptr, a, false);
     calcrec** formulaB = cache.GetFormula(nullptr, b, false);
@@ -164,7 +164,7 @@ TEST(FormulaCache, KeepsTheMostRecentlyUsed)
 TEST(FormulaCache, KeysOptionsAndCapacity)
 {
     FakeDatabase database;
-    V8ZFormulaCache cache(&database, 10, false);
+    V8ZFormulaCache cache(database.Get(), 10, false);
     const VString text("x:=1");
     calcrec** plain = cache.GetFormula(nullptr, text, false);
     calcrec** actions = cache.GetFormula(nullptr, text, true);

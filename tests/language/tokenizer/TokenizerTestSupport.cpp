@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/V8ZDatabase.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"
@@ -89,13 +90,37 @@ VLegacyLanguage* EnglishLanguage()
     return sLanguage;
 }
 
-VMethodInfo* FakeDatabase::RetainRunnableMethodInfo(const VString& inName) const
-{
-    for (const auto& [name, visible] : fMethods) {
-        if (VString(name.c_str()).EqualToString(inName, false))
-            return new FakeMethod(VString(name.c_str()), visible);
+class FakeDatabase::Object : public V8ZDatabase {
+public:
+    bool fDotSyntax = true;
+    std::map<std::string, bool> fMethods;   // name -> visible
+    bool WithDotSyntax() const override { return fDotSyntax; }
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        for (const auto& [name, visible] : fMethods) {
+            if (VString(name.c_str()).EqualToString(inName, false))
+                return new FakeMethod(VString(name.c_str()), visible);
+        }
+        return nullptr;
     }
-    return nullptr;
+};
+
+FakeDatabase::FakeDatabase() : fObject(std::make_unique<Object>()) {}
+FakeDatabase::~FakeDatabase() = default;
+
+V8ZDatabase* FakeDatabase::Get() const
+{
+    return fObject.get();
+}
+
+void FakeDatabase::SetDotSyntax(bool inDotSyntax)
+{
+    fObject->fDotSyntax = inDotSyntax;
+}
+
+void FakeDatabase::SetMethods(std::map<std::string, bool> inMethods)
+{
+    fObject->fMethods = std::move(inMethods);
 }
 
 std::vector<champoper> Tokenize(CParser& ioParser, const std::string& inLine, int32_t* outResult,

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "database/V8ZDatabase.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "values/tokens/TokenFormat.h"
+
+namespace ovak {
+class V8ZDatabase;
+}  // namespace ovak
 
 namespace tokz_test {
 
@@ -23,12 +27,23 @@ ovak::VLegacyLanguage* LocalLanguage();
 // "line error <index>".
 constexpr int kLineErrorList = 872;
 
-class FakeDatabase : public ovak::V8ZDatabase {
+// A database for the parser: the dot syntax on or off, and the project
+// methods it knows with their visibility. The database object itself is
+// defined in TokenizerTestSupport.cpp; Get gives it to the calls.
+class FakeDatabase {
 public:
-    bool fDotSyntax = true;
-    std::map<std::string, bool> fMethods;   // name -> visible
-    bool WithDotSyntax() const override { return fDotSyntax; }
-    ovak::VMethodInfo* RetainRunnableMethodInfo(const ovak::VString& inName) const override;
+    FakeDatabase();
+    ~FakeDatabase();
+    FakeDatabase(const FakeDatabase&) = delete;
+    FakeDatabase& operator=(const FakeDatabase&) = delete;
+
+    ovak::V8ZDatabase* Get() const;
+    void SetDotSyntax(bool inDotSyntax);
+    void SetMethods(std::map<std::string, bool> inMethods);   // name -> visible
+
+private:
+    class Object;
+    std::unique_ptr<Object> fObject;
 };
 
 // Tokens of one line, read back from the formula the parser built.

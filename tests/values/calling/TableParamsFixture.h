@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VFormList.h"

@@ -2,6 +2,8 @@
 // TableParamsFixture.h for its tables).
 #include <gtest/gtest.h>
 
+#include "LinkBuilder.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VSortLines.h"
 #include "tests/values/calling/TableParamsFixture.h"

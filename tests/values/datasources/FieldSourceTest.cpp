@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "../calling/LinkBuilder.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext_db8z.h"
@@ -31,8 +30,7 @@ protected:
             fBase->CreateTable(VString("Clients"), {Def("Name", DB8Z_String, 40), Def("Code", DB8Z_Long)}, err),
             false);
         ASSERT_TRUE(t);
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(fDatabase.Open(fBase.Get()));
         db_SetHostDatabase(fDatabase.Get());
         fProcess = enginetest::NewEngineProcess(fDatabase.Get());
         fTable = fProcess.Table(1);
@@ -45,7 +43,7 @@ protected:
         fTable = nullptr;
         fProcess = enginetest::EngineProcess();
         db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
+        fDatabase.Reset();
         enginetest::CloseEngineBase(fBase, fDir);
     }
     int32_t Add(const char* inName, int32_t inCode)
@@ -64,7 +62,7 @@ protected:
 
     std::string fDir;
     VRefPtr<CDB8ZBase> fBase;
-    VRefPtr<V8ZDatabase_engine> fDatabase;
+    enginetest::EngineDatabase fDatabase;
     enginetest::EngineProcess fProcess;
     VDBTableContext_db8z_Table* fTable = nullptr;
     int32_t fFirst = 0, fSecond = 0;

@@ -17,6 +17,7 @@
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/V8ZCoreApplication.h"
 #include "interpreter/V8ZProcesses.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VQueryLines.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"

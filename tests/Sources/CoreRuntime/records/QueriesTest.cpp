@@ -132,7 +132,7 @@ TEST_F(QueriesInMethods, ByAttributePath)
     ovak::VRefPtr<ovak::CDB8ZTable> notes(
         fBase->CreateTable(ovak::VString("Notes"), {datatest::FieldDef("Info", ovak::DB8Z_Object)}, err), false);
     ASSERT_TRUE(notes) << err;
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(InitTableProxies());
     const char* kInfos[] = {R"({"city":"Lyon","zip":{"code":69}})", R"({"city":"Oslo","zip":{"code":150}})",
                             R"({"city":"Lyon","zip":{"code":69}})"};
     for (const char* info : kInfos) {
@@ -198,7 +198,7 @@ TEST_F(QueriesInMethods, OrdersByAttributePaths)
                            err),
         false);
     ASSERT_TRUE(notes) << err;
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(InitTableProxies());
     // A record without the attribute, one with an object there: both sort
     // first, as equals.
     const char* kNotes[][2] = {{"b", R"({"rank":2,"city":"Oslo"})"}, {"c", R"({"rank":10,"city":"Lyon"})"},

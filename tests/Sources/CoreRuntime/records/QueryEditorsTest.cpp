@@ -11,6 +11,7 @@
 
 #include "../support/DataFixture.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"

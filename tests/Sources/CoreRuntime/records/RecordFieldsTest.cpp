@@ -168,7 +168,7 @@ public:
 
 TEST_F(RecordFieldsTest, InputAndOutputFormsStayWithTheTableContext)
 {
-    ovak::VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(kClients);
+    ovak::VDB8ZTableProxy* proxy = ovak::GetCritHandle(fDatabase.Get(), kClients);
     proxy->_SetFormList(new TwoForms);   // the proxy owns it
     EXPECT_EQ(Run("Input form([Clients];\"Entry\")\nOutput form([Clients];\"List\")\n"), 0);
     VDBTableContext* t = Table(kClients);

@@ -96,7 +96,7 @@ TEST_F(SelectionsInMethods, DistinctAttributePathsAndValues)
     ovak::VRefPtr<ovak::CDB8ZTable> notes(
         fBase->CreateTable(ovak::VString("Notes"), {datatest::FieldDef("Info", ovak::DB8Z_Object)}, err), false);
     ASSERT_TRUE(notes) << err;
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(InitTableProxies());
     for (const char* info : {R"({"city":"Lyon","zip":{"code":69}})", R"({"city":"Oslo","zip":{"code":150}})",
                              R"({"city":"Lyon"})"}) {
         ASSERT_TRUE(fHarness->SetJSON("vInfo", info));
@@ -222,7 +222,7 @@ TEST_F(SelectionsInMethods, RelationsAndIndexScans)
     ovak::VRefPtr<ovak::CDB8ZIndex> index(fBase->CreateIndex({clients->GetField(2)}, true, ovak::VString("byCode"), err),
                                           false);
     ASSERT_TRUE(index) << err;
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(InitTableProxies());
     for (int code : {1, 1, 3})
         ASSERT_EQ(Run("Create new record([Lines])\n[Lines]Client:=" + std::to_string(code) +
                       "\nSave current record([Lines])\n"),

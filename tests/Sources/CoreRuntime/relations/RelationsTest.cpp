@@ -57,7 +57,7 @@ protected:
                                   err),
             false);
         ASSERT_TRUE(relation) << err;
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
+        ASSERT_TRUE(InitTableProxies());
         AddClient("Ann", 1, 10);
         AddClient("Bob", 2, 20);
         for (int code : {1, 1, 2})
@@ -147,7 +147,7 @@ TEST_F(RelationFieldsTest, ChoosingAmongSeveralOneRecords)
         fBase->CreateRelation(tags->GetField(1), orders->GetField(1), ovak::VString("t1"), ovak::VString("1t"), err),
         false);
     ASSERT_TRUE(relation) << err;
-    ASSERT_TRUE(fDatabase->_Init_CritHandles());
+    ASSERT_TRUE(InitTableProxies());
     ASSERT_EQ(Run("Create new record([Orders])\n[Orders]Label:=\"x\"\nSave current record([Orders])\n"
                   "vFirst:=Record number([Orders])\n"
                   "Create new record([Orders])\n[Orders]Label:=\"x\"\nSave current record([Orders])\n"

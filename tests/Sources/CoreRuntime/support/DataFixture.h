@@ -1,4 +1,6 @@
-// Test support of the data command themes: a real engine base in a
+// Test support of the data command themes (the fixture's set-up and
+// teardown sit in DataFixture.cpp, so that only the tests calling the
+// database's members include its header): a real engine base in a
 // temporary folder (Clients: Name alpha 40, Code long unique, Amount real;
 // Orders: Label alpha 20), made the host database, with a database context
 // attached to an interpreter harness's language context. Commands are
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
@@ -29,6 +30,11 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
+
+namespace ovak {
+class V8ZDatabase;
+class V8ZDatabase_engine;
+}  // namespace ovak
 
 namespace datatest {
 
@@ -172,59 +178,33 @@ inline ovak::DB8ZFieldDef FieldDef(const char* inName, int16_t inType, int32_t i
     return d;
 }
 
+// The fixture's database: the base pointer that the calls taking a
+// V8ZDatabase want (Get), and the engine object itself for the tests that
+// include its header and call its members (->). Owned by the fixture.
+class FixtureDatabase {
+public:
+    ovak::V8ZDatabase* Get() const { return fDatabase; }
+    ovak::V8ZDatabase_engine* operator->() const { return fEngine; }
+    ovak::V8ZDatabase_engine* Engine() const { return fEngine; }
+    explicit operator bool() const { return fEngine != nullptr; }
+
+private:
+    friend class DataFixture;
+    ovak::V8ZDatabase_engine* fEngine = nullptr;
+    ovak::V8ZDatabase* fDatabase = nullptr;
+};
+
 class DataFixture : public ::testing::Test {
 protected:
     static constexpr int16_t kClients = 1;
     static constexpr int16_t kOrders = 2;
 
-    void SetUp() override
-    {
-        using namespace ovak;
-        VErrorContext::Current().Clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "dcmdXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
-        VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
-                                   false);
-        ASSERT_TRUE(fBase) << err;
-        ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
-        VRefPtr<CDB8ZTable> clients(
-            fBase->CreateTable(VString("Clients"),
-                               {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long, 0, true),
-                                FieldDef("Amount", DB8Z_Real)},
-                               err),
-            false);
-        ASSERT_TRUE(clients) << err;
-        VRefPtr<CDB8ZTable> orders(fBase->CreateTable(VString("Orders"), {FieldDef("Label", DB8Z_String, 20)}, err),
-                                   false);
-        ASSERT_TRUE(orders) << err;
-        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
-        ASSERT_TRUE(fDatabase->_Init_CritHandles());
-        db_SetHostDatabase(fDatabase.Get());
-        fHarness = std::make_unique<interp_test::Harness>();
-        fHarness->SetTables(fDatabase.Get());   // method text names the tables and fields
-        fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
-        fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
-        db_AttachBaseContext(&fHarness->Context(), fProcess.Get());
-    }
-
-    void TearDown() override
-    {
-        if (fHarness)
-            db_AttachBaseContext(&fHarness->Context(), nullptr);
-        fProcess = nullptr;
-        fEngine = nullptr;
-        fHarness.reset();
-        ovak::db_SetHostDatabase(nullptr);
-        fDatabase = nullptr;
-        if (fBase)
-            fBase->Close();
-        fBase = nullptr;
-        ovak::VErrorContext::Current().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
-    }
+    // The base with its two tables made the host database, one process over
+    // it attached to a fresh harness; TearDown undoes it all.
+    void SetUp() override;
+    void TearDown() override;
+    // Makes the table proxies again, after a test added a table to the base.
+    [[nodiscard]] bool InitTableProxies();
 
     VDBTableContext* Table(int16_t inTable) { return fProcess->GetTableContext(inTable, true); }
 
@@ -264,7 +244,7 @@ protected:
 
     std::string fDir;
     ovak::VRefPtr<ovak::CDB8ZBase> fBase;
-    ovak::VRefPtr<ovak::V8ZDatabase_engine> fDatabase;
+    FixtureDatabase fDatabase;
     std::unique_ptr<interp_test::Harness> fHarness;
     ovak::VRefPtr<ovak::CDB8ZContext> fEngine;
     ovak::VRefPtr<VDBBaseContext_db8z> fProcess;
