@@ -81,4 +81,50 @@ void db_ReloadParam(V8ZDatabase* ioDatabase)
     ioDatabase->ReloadParam();
 }
 
+void db_GetName(const V8ZDatabase* inDatabase, VString& outName, bool inWithoutExtension)
+{
+    inDatabase->GetName(outName, inWithoutExtension);
+}
+
+VFormList* db_GetFormList(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    return inTable != nullptr ? inDatabase->GetTableFormList(inTable) : inDatabase->GetProjectFormList();
+}
+
+VJSONObject* db_RetainStorageObject(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->RetainStorageObject();
+}
+
+bool db_IsComponent(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->IsComponent();
+}
+
+bool db_IsUnrestrictedAccessToHostFromCommands(const V8ZDatabase* inDatabase)
+{
+    return inDatabase->IsUnrestrictedAccessToHostFromCommands();
+}
+
+int32_t db_GetMethodIDFromName(const V8ZDatabase* inDatabase, const VString& inName)
+{
+    return inDatabase->GetMethodIDFromName(inName);
+}
+
+VMethodInfo* db_RetainMethodInfo(const V8ZDatabase* inDatabase, int32_t inMethodID)
+{
+    return inDatabase->RetainMethodInfo(inMethodID);
+}
+
+int32_t db_ExecuteDatabaseMethod(V8ZDatabase* inDatabase, VDBLanguageContext* inContext, short inIndex,
+                                 int32_t inCount, champvar_template<256>* ioCells)
+{
+    return inDatabase->ExecuteDatabaseMethod(inContext, inIndex, inCount, ioCells);
+}
+
+bool db_IsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
+{
+    return inDatabase->IsDatabaseMethodDefined(inIndex);
+}
+
 }  // namespace ovak

@@ -11,7 +11,10 @@
 
 #include "app/prefs/V8ZPrefsEnums.h"
 
+class VDBLanguageContext;
 class VVirtualStructure;
+template <int N>
+struct champvar_template;
 
 namespace ovak {
 
@@ -19,6 +22,9 @@ class CDB8ZBase;
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFolder;
+class VFormList;
+class VJSONObject;
+class VMethodInfo;
 class VMethodList;
 class VString;
 class VValueBag;
@@ -52,6 +58,25 @@ void db_ReloadParam(V8ZDatabase* ioDatabase);
 // work on (GetCritHandle(short), GetLastTableNo(), FindTableNoByName...);
 // null while none is open. The application database registers itself when
 // its structure is mirrored and unregisters before it closes. Not retained.
+// The database's name (without its file extension when asked).
+void db_GetName(const V8ZDatabase* inDatabase, VString& outName, bool inWithoutExtension);
+// The form list of a table, or of the project forms for a null table.
+[[nodiscard]] VFormList* db_GetFormList(const V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
+// The database's storage object, retained for the caller (or null).
+[[nodiscard]] VJSONObject* db_RetainStorageObject(const V8ZDatabase* inDatabase);
+[[nodiscard]] bool db_IsComponent(const V8ZDatabase* inDatabase);
+// A component whose commands may reach the host database's tables.
+[[nodiscard]] bool db_IsUnrestrictedAccessToHostFromCommands(const V8ZDatabase* inDatabase);
+// A project method's ID by name (0 when none), and its attributes by ID,
+// retained for the caller (null when none).
+[[nodiscard]] int32_t db_GetMethodIDFromName(const V8ZDatabase* inDatabase, const VString& inName);
+[[nodiscard]] VMethodInfo* db_RetainMethodInfo(const V8ZDatabase* inDatabase, int32_t inMethodID);
+// Runs the database method of that index (1 to 18) with the cells as its
+// parameters; 0, or 0 and nothing done when it is not defined.
+int32_t db_ExecuteDatabaseMethod(V8ZDatabase* inDatabase, VDBLanguageContext* inContext, short inIndex,
+                                 int32_t inCount, champvar_template<256>* ioCells);
+// Whether the database method of that index (1 to 18) has code.
+[[nodiscard]] bool db_IsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
 V8ZDatabase* db_GetHostDatabase();
 void db_SetHostDatabase(V8ZDatabase* inDatabase);
 

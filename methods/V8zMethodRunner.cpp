@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
 #include "values/calling/VLanguageParameterList.h"
@@ -20,8 +20,8 @@ VMethodInfo* mr_RetainMethod(V8ZDatabase* inDatabase, const VString& inName)
 {
     if (inDatabase == nullptr)
         return nullptr;
-    const int32_t id = inDatabase->GetMethodIDFromName(inName);
-    return id > 0 ? inDatabase->RetainMethodInfo(id) : nullptr;
+    const int32_t id = db_GetMethodIDFromName(inDatabase, inName);
+    return id > 0 ? db_RetainMethodInfo(inDatabase, id) : nullptr;
 }
 
 V8ZDatabase* mr_FindComponent(V8ZDatabase* inHost, const VString& inID)
@@ -29,10 +29,10 @@ V8ZDatabase* mr_FindComponent(V8ZDatabase* inHost, const VString& inID)
     if (inHost == nullptr)
         return nullptr;
     std::vector<V8ZDatabase*> components;
-    inHost->GetComponents(components);
+    db_GetComponents(inHost, components);
     for (V8ZDatabase* component : components) {
         VString id;
-        if (component != nullptr && (component->GetID(id), id == inID))
+        if (component != nullptr && (db_GetID(component, id), id == inID))
             return component;
     }
     return nullptr;
@@ -62,11 +62,11 @@ bool _8zMethodRunner::SetMethodName(const VString& inName)
         found = VRefPtr<VMethodInfo>(mr_RetainMethod(mr_FindComponent(host, fDatabaseID), inName), false);
     } else if (host != nullptr) {
         std::vector<V8ZDatabase*> components;
-        host->GetComponents(components);
+        db_GetComponents(host, components);
         for (V8ZDatabase* component : components) {
             found = VRefPtr<VMethodInfo>(mr_RetainMethod(component, inName), false);
             if (found) {
-                component->GetID(fDatabaseID);
+                db_GetID(component, fDatabaseID);
                 break;
             }
         }
@@ -79,7 +79,7 @@ bool _8zMethodRunner::SetDatabaseMethod(short inNumber)
 {
     fDatabaseMethod = inNumber;
     V8ZDatabase* host = db_GetHostDatabase();
-    return inNumber != 0 && host != nullptr && host->IsDatabaseMethodDefined(inNumber);
+    return inNumber != 0 && host != nullptr && db_IsDatabaseMethodDefined(host, inNumber);
 }
 
 bool _8zMethodRunner::ExecuteMethod(VLanguageParameterList& ioList)
@@ -97,7 +97,7 @@ bool _8zMethodRunner::ExecuteMethod(VLanguageParameterList& ioList)
     const int32_t count = ioList.GetCount() - 1;
     champvar_template<256>* cells = ioList.GetCells();
     if (fDatabaseMethod != 0)
-        return host->ExecuteDatabaseMethod(hostContext, fDatabaseMethod, count, cells) == 0;
+        return db_ExecuteDatabaseMethod(host, hostContext, fDatabaseMethod, count, cells) == 0;
     IDatabaseCodeRunner* runner = db_GetCodeRunner();
     if (!fMethod || runner == nullptr)
         return false;

@@ -8,7 +8,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -128,7 +128,7 @@ void do_GetCallStack(runtime8zLink* inLink)
     auto list = AdoptRef(new VJSONArray);
     VString host;
     if (V8ZDatabase* database = db_GetHostDatabase())
-        database->GetName(host, true);
+        db_GetName(database, host, true);
     for (const AStackDesc* frame : chain_RunningFrames(valuecmds::Interpreted(inLink))) {
         auto element = AdoptRef(new VJSONObject);
         VCodeDescriptor* descriptor = frame->fDescriptor;
@@ -137,7 +137,7 @@ void do_GetCallStack(runtime8zLink* inLink)
         if (descriptor != nullptr) {
             descriptor->GetLabelString(name, false);
             if (V8ZDatabase* own = descriptor->GetDatabase())
-                own->GetName(database, true);
+                db_GetName(own, database, true);
         }
         (void)element->SetPropertyAsString("type", chain_FrameType(descriptor != nullptr ? descriptor->GetKind() : 1));
         (void)element->SetPropertyAsString("name", name);

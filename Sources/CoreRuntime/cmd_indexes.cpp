@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
@@ -39,7 +39,7 @@ struct ix_QuietErrors {
 CDB8ZBase* ix_EngineBase()
 {
     V8ZDatabase* db = db_GetHostDatabase();
-    return db != nullptr ? db->GetDB8ZBase() : nullptr;
+    return db != nullptr ? db_GetEngineBase(db) : nullptr;
 }
 
 // The engine field of a table and field number of the host database
@@ -47,7 +47,7 @@ CDB8ZBase* ix_EngineBase()
 VRefPtr<CDB8ZField> ix_EngineField(int16_t inTable, int16_t inField)
 {
     V8ZDatabase* db = db_GetHostDatabase();
-    VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(inTable) : nullptr;
+    VDB8ZTableProxy* proxy = db != nullptr ? db_GetTableProxy(db, inTable) : nullptr;
     return proxy != nullptr ? VRefPtr<CDB8ZField>(proxy->RetainDB8ZField(inField), false) : VRefPtr<CDB8ZField>();
 }
 
@@ -120,7 +120,7 @@ void do_setindex(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, true);
         return;
     }
-    const bool unique = VDB8ZTableProxy::IsFieldUnique(db_GetHostDatabase()->GetCritHandle(table), field);
+    const bool unique = VDB8ZTableProxy::IsFieldUnique(db_GetTableProxy(db_GetHostDatabase(), table), field);
     valuecmds::SetOK(inLink, ix_CreateIndex(base, {engineField.Get()}, unique, VString()));
 }
 

@@ -4,7 +4,7 @@
 // reader options.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
@@ -138,7 +138,7 @@ VFilePath json_RootFolder(const VJSONObject* inOptions)
     if (inOptions != nullptr && inOptions->GetPropertyAsString(VString("rootFolder"), root) && !root.IsEmpty())
         folder = AdoptRef(CreateVFolderFromLanguagePath(nullptr, root, false));
     else if (V8ZDatabase* host = db_GetHostDatabase())
-        folder = AdoptRef(host->RetainResourcesFolder());
+        folder = AdoptRef(db_RetainResourcesFolder(host));
     return folder ? folder->GetPath() : VFilePath();
 }
 

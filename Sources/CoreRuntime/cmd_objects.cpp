@@ -9,7 +9,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -104,7 +104,7 @@ void do_GetStorage(runtime8zLink* inLink)
     }
     if (database == nullptr)
         database = db_GetHostDatabase();
-    VRefPtr<VJSONObject> storage(database != nullptr ? database->RetainStorageObject() : nullptr, false);
+    VRefPtr<VJSONObject> storage(database != nullptr ? db_RetainStorageObject(database) : nullptr, false);
     returnJSONObject(inLink, storage.Get());
 }
 void do_NewJSONArray(runtime8zLink* inLink) { obj_NewCollection(inLink, false); }

@@ -15,7 +15,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VInterpretedDatabaseRunner.h"
 #include "database/VInterpreterDatabaseCalls.h"
 #include "interpreter/V8ZTask.h"
@@ -692,7 +692,7 @@ void SetProcessServerRequests(IProcessServerRequests* inRequests) { sProcessServ
 IProcessServerRequests* GetProcessServerRequests()
 {
     V8ZDatabase* host = db_GetHostDatabase();
-    return host != nullptr && host->IsRemote() ? sProcessServerRequests.load() : nullptr;
+    return host != nullptr && db_IsRemote(host) ? sProcessServerRequests.load() : nullptr;
 }
 
 }  // namespace ovak

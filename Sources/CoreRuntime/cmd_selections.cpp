@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBSelectionArrays.h"
 #include "database/VDBSelectionJSON.h"
@@ -72,7 +72,7 @@ VDBTableContext_db8z_Table* sel_Table(runtime8zLink* inLink, int16_t inTable)
 VDB8ZTableProxy* sel_Proxy(runtime8zLink* inLink, int16_t inTable)
 {
     V8ZDatabase* database = tableparams::Database(inLink);
-    return database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    return database != nullptr ? db_GetTableProxy(database, inTable) : nullptr;
 }
 
 bool sel_IsStar(runtime8zLink* inLink, int inNumber)

@@ -2,7 +2,7 @@
 // the engine synchronisation, read from the database of the calling code.
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -46,7 +46,7 @@ void SyncThingsToForget(runtime8zLink* inLink)
 bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
 {
     V8ZDatabase* database = tableparams::Database(inLink);
-    if (database == nullptr || !database->IsComponent() || database->IsUnrestrictedAccessToHostFromCommands())
+    if (database == nullptr || !db_IsComponent(database) || db_IsUnrestrictedAccessToHostFromCommands(database))
         return true;
     cg_RaiseWithCommandName(inLink, kErrForbiddenInComponent);
     return false;

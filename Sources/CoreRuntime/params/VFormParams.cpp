@@ -6,7 +6,7 @@
 // the running form.
 #include "Sources/CoreRuntime/params/VFormParams.h"
 
-#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -63,7 +63,7 @@ int32_t fp_FindForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VSt
 {
     if (inDatabase == nullptr || inName.IsEmpty())
         return 0;
-    VFormList* list = inTable != nullptr ? inDatabase->GetTableFormList(inTable) : inDatabase->GetProjectFormList();
+    VFormList* list = db_GetFormList(inDatabase, inTable);
     return list != nullptr ? list->GetFormIDFromName(inName) : 0;
 }
 

@@ -12,7 +12,6 @@
 #include "app/V8ZAppFolders.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
-#include "database/V8ZDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"

@@ -11,7 +11,6 @@
 #include "platform/mac/MacHandles.h"
 #include "values/VariableBuffer.h"
 #include "values/calling/VLanguageParameterList.h"
-#include "database/V8ZDatabase.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace dstest;
