@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/VString.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

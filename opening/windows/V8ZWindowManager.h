@@ -19,7 +19,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VValueBag.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 #include "platform/gui/VWindowServer.h"
 #include "toolbox/VRefPtr.h"

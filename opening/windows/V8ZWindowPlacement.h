@@ -8,7 +8,8 @@
 
 #include <optional>
 
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/gui/VWindowAlignment.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

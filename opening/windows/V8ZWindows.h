@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "opening/windows/V8ZWindowManager.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "platform/core/VFile.h"
-#include "platform/gui/VColor.h"
+#include "platform/graphics/VColor.h"
 #include "platform/gui/VFont.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"

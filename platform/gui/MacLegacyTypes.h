@@ -10,7 +10,8 @@
 #include <map>
 
 #include "platform/core/VString.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/gui/VWindowAlignment.h"
 
 namespace ovak {
 class VColor;

@@ -10,7 +10,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

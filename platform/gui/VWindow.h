@@ -9,7 +9,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {

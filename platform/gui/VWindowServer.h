@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gui/VEvent.h"
-#include "platform/gui/VGeometry.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/core/VFile.h"
-#include "platform/gui/VColor.h"
+#include "platform/graphics/VColor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFont.h"
 #include "platform/gui/MacLegacyTypes.h"

@@ -1,7 +1,9 @@
-// Rectangles and regions of the headless graphical layer.
-#include "platform/gui/VGeometry.h"
+// Rectangles and regions of the drawing geometry: overlap and intersection
+// of rectangles, and the set operations of regions as lists of rectangles.
+#include "platform/graphics/VGeometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ovak {
 
@@ -33,6 +35,38 @@ void VRegion::Add(const VRegion& inRegion)
 {
     for (const VRect& r : inRegion.fRects)
         fRects.push_back(r);
+}
+
+void VRegion::Intersect(const VRect& inRect)
+{
+    std::vector<VRect> kept;
+    for (const VRect& r : fRects) {
+        VRect common = r.Intersection(inRect);
+        if (!common.IsEmpty())
+            kept.push_back(common);
+    }
+    fRects = std::move(kept);
+}
+
+void VRegion::Intersect(const VRegion& inRegion)
+{
+    // A point is in both when one rectangle of each holds it: the union of
+    // the pairwise intersections.
+    std::vector<VRect> kept;
+    for (const VRect& r : fRects) {
+        for (const VRect& other : inRegion.fRects) {
+            VRect common = r.Intersection(other);
+            if (!common.IsEmpty())
+                kept.push_back(common);
+        }
+    }
+    fRects = std::move(kept);
+}
+
+void VRegion::Offset(double inDx, double inDy)
+{
+    for (VRect& r : fRects)
+        r = r.Offset(inDx, inDy);
 }
 
 bool VRegion::Overlaps(const VRect& inRect) const

@@ -1,7 +1,7 @@
-// Geometry of the headless graphical layer: points, rectangles in global
-// screen points (y grows downwards, doubles), regions as unions of
-// rectangles, and the alignment styles of window placement.
-// Plain values: any task may use them.
+// Drawing geometry: points, rectangles in points (y grows downwards,
+// doubles) and regions as unions of rectangles, shared by the graphic
+// contexts and the windows drawn through them.
+// Thread rule: plain values; any task may use them.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +34,13 @@ struct VRect {
     bool Overlaps(const VRect& inOther) const;
     VRect Intersection(const VRect& inOther) const;   // empty (all zero) when they do not overlap
     VRect Inset(double inDx, double inDy) const { return {x + inDx, y + inDy, width - 2 * inDx, height - 2 * inDy}; }
+    VRect Offset(double inDx, double inDy) const { return {x + inDx, y + inDy, width, height}; }
     bool operator==(const VRect&) const = default;
 };
 
 // A set of points as a list of rectangles (they may overlap). Enough for
-// dirty regions: emptiness, overlap tests, union, bounds.
+// dirty regions and clipping: emptiness, overlap tests, union,
+// intersection, offset, bounds.
 class VRegion {
 public:
     VRegion() = default;
@@ -47,7 +49,11 @@ public:
     bool IsEmpty() const { return fRects.empty(); }
     void Clear() { fRects.clear(); }
     void Add(const VRect& inRect);   // empty rectangles add nothing
-    void Add(const VRegion& inRegion);
+    void Add(const VRegion& inRegion);   // the union
+    // Keeps only the points that are also in the rectangle (the region).
+    void Intersect(const VRect& inRect);
+    void Intersect(const VRegion& inRegion);
+    void Offset(double inDx, double inDy);
     bool Overlaps(const VRect& inRect) const;
     bool Contains(const VPoint& inPoint) const;
     VRect GetBounds() const;
@@ -55,17 +61,6 @@ public:
 
 private:
     std::vector<VRect> fRects;
-};
-
-// Alignment of a window on one axis (placement of windows and dialogs).
-using AlignStyle = int32_t;
-enum : int32_t {
-    AL_LEFT = 0,   // or top
-    AL_CENTER = 1,
-    AL_RIGHT = 2,   // or bottom
-    AL_JUST = 3,    // stretched
-    AL_DEFAULT = 7,
-    AL_NONE = 8,   // leave as is
 };
 
 }  // namespace ovak
