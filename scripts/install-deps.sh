@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
   libhunspell-dev libiodbc2-dev
   nlohmann-json3-dev lua5.4
+  libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
 )
 
 missing=()

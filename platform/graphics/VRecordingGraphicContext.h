@@ -1,0 +1,37 @@
+// A graphic context that draws nothing and logs every operation as one text
+// line: its kind, the rectangle, points or corner oval in device space, the
+// colour and line width (as set) it uses, the clip and the state depth.
+// Tests compare the log with a golden text.
+// Thread rule: as every graphic context, one task at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/VGraphicContext.h"
+
+namespace ovak {
+
+class VRecordingGraphicContext : public VGraphicContext {
+public:
+    const std::vector<std::string>& GetLines() const { return fLines; }
+    // The lines, each ended by a newline.
+    std::string GetLog() const;
+    void ClearLog() { fLines.clear(); }
+
+protected:
+    void DoSave() override;
+    void DoRestore() override;
+    void DoClip(const VRegion& inUserRegion) override;
+    void DoSetting(Setting inSetting) override;
+    void DoTransformChanged() override;
+    void DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight) override;
+    void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
+
+private:
+    void Log(const std::string& inText);
+
+    std::vector<std::string> fLines;
+};
+
+}  // namespace ovak

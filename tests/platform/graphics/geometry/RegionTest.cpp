@@ -1,0 +1,79 @@
+// Region algebra: union, intersection with a rectangle and with a region,
+// and offset, checked by which probe points the result holds and by its
+// bounds; and the rectangles a scaling transform gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VGeometry.h"
+
+namespace ovak {
+namespace {
+
+struct RegionCase {
+    std::string name;
+    std::vector<VRect> start;
+    std::function<void(VRegion&)> op;
+    std::vector<VPoint> inside;
+    std::vector<VPoint> outside;
+    VRect bounds;
+};
+
+TEST(RegionAlgebra, TableOfCases)
+{
+    const VRect a{0, 0, 10, 10};
+    const VRect b{20, 0, 10, 10};
+    const std::vector<RegionCase> cases = {
+        {"union of two apart", {a}, [&](VRegion& r) { r.Add(b); },
+         {{0, 0}, {9.5, 9.5}, {20, 5}}, {{10, 5}, {15, 5}, {30, 5}}, {0, 0, 30, 10}},
+        {"union with an empty rectangle adds nothing", {a}, [](VRegion& r) { r.Add(VRect{50, 50, 0, 10}); },
+         {{5, 5}}, {{50, 55}}, {0, 0, 10, 10}},
+        {"union with a region", {a}, [&](VRegion& r) { r.Add(VRegion(b)); },
+         {{25, 5}}, {{15, 5}}, {0, 0, 30, 10}},
+        {"intersection with a rectangle across both", {a, b}, [](VRegion& r) { r.Intersect(VRect{5, 5, 20, 20}); },
+         {{5, 5}, {9, 9}, {20, 5}, {24, 9}}, {{4, 5}, {12, 6}, {25, 5}, {5, 10}}, {5, 5, 20, 5}},
+        {"intersection with a rectangle apart is empty", {a}, [](VRegion& r) { r.Intersect(VRect{10, 0, 5, 5}); },
+         {}, {{5, 5}, {10, 0}}, {}},
+        {"intersection of two regions", {a, b},
+         [](VRegion& r) {
+             VRegion other(VRect{5, 0, 20, 5});
+             other.Add(VRect{0, 8, 30, 2});
+             r.Intersect(other);
+         },
+         {{5, 0}, {9, 4}, {20, 0}, {0, 8}, {29, 9}}, {{4, 0}, {25, 0}, {5, 6}, {15, 9}}, {0, 0, 30, 10}},
+        {"intersection with an empty region is empty", {a, b}, [](VRegion& r) { r.Intersect(VRegion()); },
+         {}, {{5, 5}, {25, 5}}, {}},
+        {"offset moves every rectangle", {a, b}, [](VRegion& r) { r.Offset(-5, 100); },
+         {{-5, 100}, {15, 105}}, {{0, 0}, {6, 105}}, {-5, 100, 30, 10}},
+    };
+    for (const RegionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VRegion region;
+        for (const VRect& r : c.start)
+            region.Add(r);
+        c.op(region);
+        for (const VPoint& p : c.inside)
+            EXPECT_TRUE(region.Contains(p)) << p.x << "," << p.y;
+        for (const VPoint& p : c.outside)
+            EXPECT_FALSE(region.Contains(p)) << p.x << "," << p.y;
+        EXPECT_EQ(region.GetBounds(), c.bounds);
+        EXPECT_EQ(region.IsEmpty(), c.inside.empty());
+    }
+}
+
+TEST(RegionAlgebra, TransformKeepsRectanglesPositive)
+{
+    VAffineTransform t;
+    t.scaleX = -2;
+    t.scaleY = 0.5;
+    t.translateX = 100;
+    t.translateY = 10;
+    EXPECT_EQ(t.Apply(VRect{10, 20, 5, 40}), (VRect{70, 20, 10, 20}));
+    EXPECT_EQ(t.Apply(VPoint{10, 20}), (VPoint{80, 20}));
+}
+
+}  // namespace
+}  // namespace ovak
