@@ -131,6 +131,9 @@ TEST(GraphicContext, ImageSavedAsPngHoldsTheScene)
     // along y = 10 from x = 10 to 40, two points wide under the scale.
     EXPECT_EQ(PixelOf(read, 25, 10), kBlack);
     EXPECT_EQ(PixelOf(read, 25, 9), kBlack);
+    // Its corner is round (an oval of 8 device points): the pixel where a
+    // square frame would cross is left alone.
+    EXPECT_EQ(PixelOf(read, 9, 9), kTransparent);
     cairo_surface_destroy(read);
     std::filesystem::remove(png);
 }
