@@ -34,12 +34,13 @@ function(ovak_include_root target scope)
 endfunction()
 
 # ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...]
-#              [DEPS <targets>...] [UP <targets>...])
+#              [DEPS <targets>...] [UP <headers>...])
 # DIRS: folders (from the repository root) whose sources, recursively, make
 # the library (default: this folder); FILES_OF: folders whose own files
 # only, without their subfolders, belong to it too. DEPS: the lower
-# libraries it uses. UP: higher folders whose headers it still includes (the
-# pairs that scripts/layers-allowed.txt lists, each through an interface).
+# libraries it uses. UP: the headers of higher folders it still includes
+# (the pairs that scripts/layers-allowed.txt lists, each through one
+# interface); the library sees those headers and nothing else above it.
 function(ovak_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;FILES_OF;DEPS;UP" ${ARGN})
   if(NOT ARG_DIRS AND NOT ARG_FILES_OF)
@@ -69,11 +70,18 @@ function(ovak_library target)
   ovak_include_root(${target} PUBLIC DIRS ${ARG_DIRS} FILES_OF ${ARG_FILES_OF})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_UP)
-    # Until its last upward include is gone the library sees the whole tree.
-    # What it includes of a higher folder is interface only (virtual calls
-    # and inline code): it links nothing of it, so the libraries form no
-    # cycle.
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    # Until its last upward include is gone the library sees the few higher
+    # headers it still includes, through a root of links to those files. They
+    # are interface only (virtual calls and inline code): it links nothing of
+    # them, so the libraries form no cycle.
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${target}-up)
+    file(REMOVE_RECURSE ${root})
+    foreach(header IN LISTS ARG_UP)
+      get_filename_component(parent ${root}/${header} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${header} ${root}/${header} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PRIVATE ${root})
   endif()
 endfunction()
 

@@ -154,11 +154,14 @@ def read_allowed(root):
     name = os.path.join(root, "scripts", "layers-allowed.txt")
     if os.path.exists(name):
         with open(name) as f:
-            for line in f:
+            for lineno, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
-                if line:
-                    path, header = [p.strip() for p in line.split("->")]
-                    listed.add((path, header))
+                if not line:
+                    continue
+                parts = [p.strip() for p in line.split("->")]
+                if len(parts) != 2 or not all(parts):
+                    raise SystemExit(f"scripts/layers-allowed.txt:{lineno}: expected \"file -> header\", got {line!r}")
+                listed.add((parts[0], parts[1]))
     return listed
 
 
@@ -167,6 +170,9 @@ def main(argv):
     args = list(argv[1:])
     if "--root" in args:
         i = args.index("--root")
+        if i + 1 >= len(args) or not os.path.isdir(args[i + 1]):
+            print("scripts/layers.py: --root needs an existing folder")
+            return 2
         root = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     verb = args[0] if args else "check"

@@ -17,7 +17,7 @@ SKIPPED = {"build", ".git", "tests", "fuzz", "bench", "samples", "app_resources"
 def run_check(root):
     done = subprocess.run([sys.executable, CHECK, "check", "--root", root],
                           capture_output=True, text=True)
-    return done.returncode, done.stdout
+    return done.returncode, done.stdout + done.stderr
 
 
 class LayerCheck(unittest.TestCase):
@@ -71,6 +71,13 @@ class LayerCheck(unittest.TestCase):
         code, out = run_check(self.root)
         self.assertEqual(code, 1)
         self.assertIn("values/ChampVar.h -> opening/dialogs/V8ZDialog.h is gone", out)
+
+    def test_a_malformed_list_line_is_named(self):
+        with open(os.path.join(self.root, "scripts", "layers-allowed.txt"), "a") as f:
+            f.write("values/ChampVar.h opening/dialogs/V8ZDialog.h\n")
+        code, out = run_check(self.root)
+        self.assertNotEqual(code, 0)
+        self.assertIn("expected", out)
 
 
 if __name__ == "__main__":
