@@ -3,6 +3,10 @@
 # objects that a touch of it rebuilds.
 #   scripts/header-reach.sh BUILD_DIR HEADER...
 set -euo pipefail
+if [ $# -lt 2 ] || [ ! -f "$1/build.ninja" ]; then
+  echo "usage: scripts/header-reach.sh BUILD_DIR HEADER... (BUILD_DIR: a built Ninja tree)" >&2
+  exit 2
+fi
 build=$1; shift
 deps=$(ninja -C "$build" -t deps)
 total=$(grep -c '^[^ ].*: #deps' <<<"$deps")
