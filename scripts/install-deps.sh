@@ -11,6 +11,8 @@ packages=(
   libhunspell-dev libiodbc2-dev
   nlohmann-json3-dev lua5.4
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
+  libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev
+  librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
 )
 
 missing=()

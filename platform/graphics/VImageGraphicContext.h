@@ -7,21 +7,16 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/graphics/VGraphicContext.h"
-
-struct _cairo;
-struct _cairo_surface;
+#include "platform/graphics/VCairoGraphicContext.h"
 
 namespace ovak {
 
-class VImageGraphicContext : public VGraphicContext {
+class VImageGraphicContext : public VCairoGraphicContext {
 public:
     // Sizes below 1 or beyond cairo's limits give an invalid context: it
     // draws nothing and saves nothing.
     VImageGraphicContext(int32_t inWidth, int32_t inHeight);
-    ~VImageGraphicContext() override;
 
-    [[nodiscard]] bool IsValid() const { return fCairo != nullptr; }
     int32_t GetWidth() const { return fWidth; }
     int32_t GetHeight() const { return fHeight; }
     static constexpr double kResolution = 72;   // dots per inch
@@ -31,25 +26,9 @@ public:
     // False when the context is invalid or the file cannot be written.
     [[nodiscard]] bool SaveAsPNG(const std::filesystem::path& inPath);
 
-    // The surface drawn into (for copying it elsewhere); null when invalid.
-    _cairo_surface* GetSurface() const { return fSurface; }
-
-protected:
-    void DoSave() override;
-    void DoRestore() override;
-    void DoClip(const VRegion& inUserRegion) override;
-    void DoTransformChanged() override;
-    void DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight) override;
-    void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
-
 private:
-    void SetSource(const VColor& inColor);
-    void Paint(bool inFill);
-
     int32_t fWidth = 0;
     int32_t fHeight = 0;
-    _cairo_surface* fSurface = nullptr;
-    _cairo* fCairo = nullptr;
 };
 
 }  // namespace ovak

@@ -1,0 +1,145 @@
+// The cairo graphic context: the state of the base context mirrored on a
+// cairo context (save and restore, clips, translate and scale), shapes
+// built as cairo paths and filled or stroked with the state's colours. The
+// surface decides where the drawing goes (an image, a PDF page...).
+#include "platform/graphics/VCairoGraphicContext.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace ovak {
+
+VCairoGraphicContext::VCairoGraphicContext(_cairo_surface* inSurface)
+{
+    if (inSurface == nullptr)
+        return;
+    if (cairo_surface_status(inSurface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(inSurface);
+        return;
+    }
+    cairo_t* cr = cairo_create(inSurface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(inSurface);
+        return;
+    }
+    fSurface = inSurface;
+    fCairo = cr;
+}
+
+VCairoGraphicContext::~VCairoGraphicContext()
+{
+    if (fCairo != nullptr)
+        cairo_destroy(fCairo);
+    if (fSurface != nullptr)
+        cairo_surface_destroy(fSurface);
+}
+
+void VCairoGraphicContext::DoSave()
+{
+    if (fCairo != nullptr)
+        cairo_save(fCairo);
+}
+
+void VCairoGraphicContext::DoRestore()
+{
+    if (fCairo != nullptr)
+        cairo_restore(fCairo);
+}
+
+void VCairoGraphicContext::DoClip(const VRegion& inUserRegion)
+{
+    if (fCairo == nullptr)
+        return;
+    // The rectangles all turn the same way: with the winding rule their
+    // path covers their union, and cairo intersects it with the clip.
+    cairo_new_path(fCairo);
+    for (const VRect& r : inUserRegion.GetRects())
+        cairo_rectangle(fCairo, r.x, r.y, r.width, r.height);
+    cairo_set_fill_rule(fCairo, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(fCairo);
+}
+
+void VCairoGraphicContext::DoTransformChanged()
+{
+    if (fCairo == nullptr)
+        return;
+    const VAffineTransform& t = GetTransform();
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.scaleX, 0, 0, t.scaleY, t.translateX, t.translateY);
+    cairo_set_matrix(fCairo, &m);
+}
+
+void VCairoGraphicContext::SetSource(const VColor& inColor)
+{
+    cairo_set_source_rgba(fCairo, inColor.GetRed() / 255.0, inColor.GetGreen() / 255.0, inColor.GetBlue() / 255.0,
+                          inColor.GetAlpha() / 255.0);
+}
+
+void VCairoGraphicContext::Paint(bool inFill)
+{
+    if (inFill) {
+        SetSource(GetFillColor());
+        cairo_fill(fCairo);
+    } else {
+        SetSource(GetLineColor());
+        cairo_set_line_width(fCairo, GetLineWidth());
+        if (GetLineWidth() > 0)
+            cairo_stroke(fCairo);
+        else
+            cairo_new_path(fCairo);
+    }
+}
+
+void VCairoGraphicContext::DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth,
+                                   double inOvalHeight)
+{
+    if (fCairo == nullptr)
+        return;
+    cairo_new_path(fCairo);
+    if (inShape == Shape::kOval) {
+        inOvalWidth = inRect.width;
+        inOvalHeight = inRect.height;
+    }
+    if (inShape == Shape::kRect || inOvalWidth <= 0 || inOvalHeight <= 0) {
+        cairo_rectangle(fCairo, inRect.x, inRect.y, inRect.width, inRect.height);
+    } else {
+        // Four quarter arcs of the corner oval, each drawn on a unit circle
+        // scaled to the oval's radii; the path keeps device coordinates, so
+        // the scale is undone before filling or stroking.
+        const double rx = inOvalWidth / 2;
+        const double ry = inOvalHeight / 2;
+        const double half = std::numbers::pi / 2;
+        struct Corner {
+            double cx, cy, from;
+        } corners[] = {
+            {inRect.GetRight() - rx, inRect.y + ry, -half},
+            {inRect.GetRight() - rx, inRect.GetBottom() - ry, 0},
+            {inRect.x + rx, inRect.GetBottom() - ry, half},
+            {inRect.x + rx, inRect.y + ry, 2 * half},
+        };
+        for (const Corner& c : corners) {
+            cairo_save(fCairo);
+            cairo_translate(fCairo, c.cx, c.cy);
+            cairo_scale(fCairo, rx, ry);
+            cairo_arc(fCairo, 0, 0, 1, c.from, c.from + half);
+            cairo_restore(fCairo);
+        }
+        cairo_close_path(fCairo);
+    }
+    Paint(inFill);
+}
+
+void VCairoGraphicContext::DoLine(const VPoint& inFrom, const VPoint& inTo)
+{
+    if (fCairo == nullptr)
+        return;
+    cairo_new_path(fCairo);
+    cairo_move_to(fCairo, inFrom.x, inFrom.y);
+    cairo_line_to(fCairo, inTo.x, inTo.y);
+    Paint(false);
+}
+
+}  // namespace ovak

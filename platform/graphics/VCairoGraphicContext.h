@@ -1,0 +1,45 @@
+// A graphic context that draws with cairo onto a surface it owns. The
+// subclasses choose the surface: an image in memory, a PDF document. The
+// drawing itself (state, clips, shapes) is the same for all of them.
+// Thread rule: as every graphic context, one task at a time.
+#pragma once
+
+#include "platform/graphics/VGraphicContext.h"
+
+struct _cairo;
+struct _cairo_surface;
+
+namespace ovak {
+
+class VCairoGraphicContext : public VGraphicContext {
+public:
+    ~VCairoGraphicContext() override;
+
+    [[nodiscard]] bool IsValid() const { return fCairo != nullptr; }
+    // The surface drawn into (for copying it elsewhere); null when invalid.
+    _cairo_surface* GetSurface() const { return fSurface; }
+    // The cairo context drawing onto it; null when invalid.
+    _cairo* GetCairo() const { return fCairo; }
+
+protected:
+    // Takes the surface over: it is destroyed with the context. A null
+    // surface, or one in error (destroyed at once), gives an invalid context
+    // that draws nothing.
+    explicit VCairoGraphicContext(_cairo_surface* inSurface);
+
+    void DoSave() override;
+    void DoRestore() override;
+    void DoClip(const VRegion& inUserRegion) override;
+    void DoTransformChanged() override;
+    void DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight) override;
+    void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
+
+private:
+    void SetSource(const VColor& inColor);
+    void Paint(bool inFill);
+
+    _cairo_surface* fSurface = nullptr;
+    _cairo* fCairo = nullptr;
+};
+
+}  // namespace ovak
