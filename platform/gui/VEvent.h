@@ -22,6 +22,7 @@ constexpr OsType kEventSub_KeyDown = FourCC("kDnE");
 constexpr OsType kEventSub_KeyUp = FourCC("kUpE");
 constexpr OsType kEventSub_MouseDown = FourCC("mDnE");
 constexpr OsType kEventSub_MouseUp = FourCC("mUpE");
+constexpr OsType kEventSub_MouseMoved = FourCC("mMvE");   // with or without the button down
 constexpr OsType kEventSub_Wheel = FourCC("whlE");
 
 // Toolbox modifier bits of key and mouse events.

@@ -1,12 +1,29 @@
 // Platform window objects of the headless graphical layer.
 #include "platform/gui/VWindow.h"
 
+#include "platform/gui/VContentView.h"
+
 namespace ovak {
 
 VWindowData::VWindowData(uint32_t inSerial, const VRect& inContent, const VString& inTitle, int32_t inType,
                          uint32_t inOptions)
     : fContent(inContent), fSerial(inSerial), fTitle(inTitle), fType(inType), fOptions(inOptions)
 {
+}
+
+VWindowData::~VWindowData()
+{
+    if (fContentView != nullptr)
+        fContentView->AttachToWindow(nullptr);
+}
+
+void VWindowData::SetContentView(std::unique_ptr<VContentView> inView)
+{
+    if (fContentView != nullptr)
+        fContentView->AttachToWindow(nullptr);
+    fContentView = std::move(inView);
+    if (fContentView != nullptr)
+        fContentView->AttachToWindow(this);
 }
 
 VRect VWindow::GetLocalContentRect() const

@@ -2,10 +2,13 @@
 // in memory (`VWindowData`: title, frame, content, visibility, options)
 // kept in the window server's front-to-back list (VWindowServer.h);
 // `VWindow` is the value that names one, compared by identity, the null
-// window when empty. Thread rule: main task and cooperative processes.
+// window when empty. A window of the view layer owns its content view, the
+// root of its view tree (VContentView.h).
+// Thread rule: main task and cooperative processes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -13,6 +16,8 @@
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+class VContentView;
 
 // Creation options of a platform window.
 enum : uint32_t {
@@ -26,6 +31,7 @@ public:
     static constexpr double kTitleBarHeight = 22;
 
     VWindowData(uint32_t inSerial, const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions);
+    ~VWindowData() override;
 
     uint32_t GetSerial() const { return fSerial; }
     int32_t GetType() const { return fType; }
@@ -33,6 +39,11 @@ public:
     const VString& GetTitle() const { return fTitle; }
     void SetTitle(const VString& inTitle) { fTitle = inTitle; }
     double GetTitleBarHeight() const { return (fOptions & kWindowOpt_NoFrame) ? 0 : kTitleBarHeight; }
+    // The root of the window's views; null for a window without views.
+    VContentView* GetContentView() const { return fContentView.get(); }
+    // Takes the view over (replacing and destroying the previous one) and
+    // attaches it to this window.
+    void SetContentView(std::unique_ptr<VContentView> inView);
 
     // Set by the window server only.
     VRect fContent;   // global coordinates
@@ -50,6 +61,7 @@ private:
     VString fTitle;
     int32_t fType;
     uint32_t fOptions;
+    std::unique_ptr<VContentView> fContentView;
 };
 
 class VWindow {
@@ -69,6 +81,7 @@ public:
     VRect GetLocalContentRect() const;
     VRect GetFrame() const;   // global, title bar included
     VString GetTitle() const { return fData ? fData->GetTitle() : VString(); }
+    VContentView* GetContentView() const { return fData ? fData->GetContentView() : nullptr; }
 
 private:
     VRefPtr<VWindowData> fData;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -21,9 +22,14 @@ void VWindowServer::Reset()
 {
     fListener = nullptr;
     fDispatcher = nullptr;
-    for (VWindow& w : fWindows)
+    for (VWindow& w : fWindows) {
         w.GetData()->fClosed = true;
+        if (fBackend != nullptr)
+            fBackend->DestroyPlatformWindow(w);
+    }
     fWindows.clear();
+    fBackend = MakeWindowBackend();
+    fMouseGrab = VWindow();
     fSheets.clear();
     fKey = VWindow();
     fMain = VWindow();
@@ -55,6 +61,7 @@ VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTit
 {
     VWindow w(AdoptRef(new VWindowData(fNextSerial++, inContent, inTitle, inType, inOptions)).Get());
     fWindows.insert(fWindows.begin(), w);
+    fBackend->CreatePlatformWindow(w);
     return w;
 }
 
@@ -77,6 +84,9 @@ void VWindowServer::Close(const VWindow& inWindow)
     VWindow keep = inWindow;   // the list may hold the last reference
     keep.GetData()->fClosed = true;
     keep.GetData()->fVisible = false;
+    if (fMouseGrab == keep)
+        fMouseGrab = VWindow();
+    fBackend->DestroyPlatformWindow(keep);
     _Remove(keep);
     _UpdateMain();
 }
@@ -85,7 +95,10 @@ void VWindowServer::Show(const VWindow& inWindow)
 {
     if (inWindow.IsNull() || inWindow.IsClosed())
         return;
+    bool wasVisible = inWindow.GetData()->fVisible;
     inWindow.GetData()->fVisible = true;
+    if (!wasVisible)
+        fBackend->ShowPlatformWindow(inWindow);
     _UpdateMain();
 }
 
@@ -104,6 +117,7 @@ void VWindowServer::Hide(const VWindow& inWindow)
     if (inWindow.IsNull() || !inWindow.IsVisible())
         return;
     inWindow.GetData()->fVisible = false;
+    fBackend->HidePlatformWindow(inWindow);
     if (fKey == inWindow)
         _SetKey(VWindow());
     _UpdateMain();
@@ -168,6 +182,7 @@ void VWindowServer::MoveTo(const VWindow& inWindow, double inX, double inY)
         return;
     inWindow.GetData()->fContent.x = inX;
     inWindow.GetData()->fContent.y = inY;
+    fBackend->MovePlatformWindow(inWindow);
 }
 
 void VWindowServer::ResizeTo(const VWindow& inWindow, double inWidth, double inHeight)
@@ -176,6 +191,11 @@ void VWindowServer::ResizeTo(const VWindow& inWindow, double inWidth, double inH
         return;
     inWindow.GetData()->fContent.width = std::max(0.0, inWidth);
     inWindow.GetData()->fContent.height = std::max(0.0, inHeight);
+    if (VContentView* content = inWindow.GetContentView()) {
+        VRect bounds = inWindow.GetLocalContentRect();
+        content->SetBounds(bounds, false);
+    }
+    fBackend->ResizePlatformWindow(inWindow);
 }
 
 void VWindowServer::CollapseAll(bool inCollapse)
@@ -192,14 +212,46 @@ void VWindowServer::DisableScreenUpdatesUntilFlush(const VWindow& inWindow)
 
 void VWindowServer::Flush(const VWindow& inWindow)
 {
-    if (!inWindow.IsNull())
-        inWindow.GetData()->fScreenUpdatesHeld = 0;
+    if (inWindow.IsNull())
+        return;
+    inWindow.GetData()->fScreenUpdatesHeld = 0;
+    Update(inWindow);
 }
 
 void VWindowServer::Invalidate(const VWindow& inWindow, const VRegion& inRegion)
 {
-    if (!inWindow.IsNull())
-        inWindow.GetData()->fPlatformInval.Add(inRegion);
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    inWindow.GetData()->fPlatformInval.Add(inRegion);
+    fBackend->InvalidateRegion(inWindow, inRegion);
+}
+
+VRegion VWindowServer::GetDirtyRegion(const VWindow& inWindow) const
+{
+    return fBackend->GetDirtyRegion(inWindow);
+}
+
+void VWindowServer::Update(const VWindow& inWindow)
+{
+    if (inWindow.IsVisible() && inWindow.GetData()->fScreenUpdatesHeld == 0)
+        fBackend->Update(inWindow);
+}
+
+void VWindowServer::UpdateAll()
+{
+    std::vector<VWindow> windows = fWindows;   // a redraw may close a window
+    for (const VWindow& w : windows)
+        Update(w);
+}
+
+VGraphicContext* VWindowServer::RetainDrawingContext(const VWindow& inWindow)
+{
+    return inWindow.IsClosed() ? nullptr : fBackend->RetainDrawingContext(inWindow);
+}
+
+bool VWindowServer::SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath)
+{
+    return !inWindow.IsClosed() && fBackend->SaveContentAsPNG(inWindow, inPath);
 }
 
 VWindow VWindowServer::GetSheet(const VWindow& inParent) const
@@ -238,11 +290,18 @@ bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t
 {
     fMouse = inGlobal;
     _RecordModifiers(inModifiers);
-    if (inSubKind == kEventSub_MouseDown)
-        fButtonDown = true;
-    else if (inSubKind == kEventSub_MouseUp)
-        fButtonDown = false;
     VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
+    // Outside every window, moves and the up after a mouse-down go to the
+    // window of the mouse-down (whose views may be tracking the mouse).
+    if (target.IsNull() && inSubKind != kEventSub_MouseDown && !fMouseGrab.IsClosed())
+        target = fMouseGrab;
+    if (inSubKind == kEventSub_MouseDown) {
+        fButtonDown = true;
+        fMouseGrab = target;
+    } else if (inSubKind == kEventSub_MouseUp) {
+        fButtonDown = false;
+        fMouseGrab = VWindow();
+    }
     if (fDispatcher == nullptr || target.IsNull())
         return false;
     auto event = AdoptRef(new VMouseEvent(inSubKind, target, VTickClock::GetTicks(), inGlobal, inModifiers,

@@ -4,15 +4,20 @@
 // toolbox event with the tick clock's time and hands it to the installed
 // dispatcher, as a real window system would). One listener (the
 // application's window manager) hears focus, activation and closing.
+// Under it a window backend (VWindowBackend.h) keeps each window's pixels
+// and dirty region and redraws that region through the window's views.
 // Thread rule: main task and cooperative processes (one at a time); no lock.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/VEvent.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
+#include "platform/gui/VWindowBackend.h"
 
 namespace ovak {
 
@@ -36,8 +41,10 @@ class VWindowServer {
 public:
     static VWindowServer& Get();
     // Closes every window and restores one 1440 × 900 screen with a
-    // 22-point menu bar, no listener and no dispatcher (tests start here).
+    // 22-point menu bar, no listener and no dispatcher, and a new backend
+    // from MakeWindowBackend (tests start here).
     void Reset();
+    IWindowBackend& GetBackend() const { return *fBackend; }
 
     // Screens; index 0 is the main screen.
     void SetScreens(const std::vector<VScreenInfo>& inScreens) { fScreens = inScreens; }
@@ -61,8 +68,19 @@ public:
     void ResizeTo(const VWindow& inWindow, double inWidth, double inHeight);   // content size
     void CollapseAll(bool inCollapse);
     void DisableScreenUpdatesUntilFlush(const VWindow& inWindow);
+    // Ends the hold on screen updates and redraws what is dirty.
     void Flush(const VWindow& inWindow);
+    // The region is in local content coordinates; it is recorded as asked
+    // of the platform and goes into the window's dirty region.
     void Invalidate(const VWindow& inWindow, const VRegion& inRegion);
+    // What is still to be redrawn (local content coordinates).
+    VRegion GetDirtyRegion(const VWindow& inWindow) const;
+    // Redraws the dirty region of a visible window whose updates are not held.
+    void Update(const VWindow& inWindow);
+    void UpdateAll();
+    // The context drawing into the window's content (retained), or null.
+    [[nodiscard]] VGraphicContext* RetainDrawingContext(const VWindow& inWindow);
+    [[nodiscard]] bool SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath);
 
     // Front first, hidden ones included.
     const std::vector<VWindow>& GetWindows() const { return fWindows; }
@@ -93,7 +111,9 @@ public:
     // Synthetic input through the normal road; false when nothing handled it.
     // The modifiers of each posted key or mouse event become the modifier
     // keys down now (XMacEvent), whether or not a window takes the event.
-    // Mouse input targets the window under the point (or inWindow when not null).
+    // Mouse input targets the window under the point (or inWindow when not
+    // null); moves and the up outside every window go to the window of the
+    // last mouse-down while the button is down.
     bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
     // Key input targets the key window (or inWindow when not null).
     bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
@@ -112,12 +132,14 @@ private:
     std::vector<std::pair<VWindow, VWindow>> fSheets;   // sheet, parent
     VWindow fKey;
     VWindow fMain;
+    VWindow fMouseGrab;   // the window of the last mouse-down while the button is down
     VPoint fMouse;
     bool fButtonDown = false;
     bool fActive = true;
     uint32_t fNextSerial = 1;
     IWindowServerListener* fListener = nullptr;
     IEventDispatcher* fDispatcher = nullptr;
+    std::unique_ptr<IWindowBackend> fBackend;
 };
 
 }  // namespace ovak

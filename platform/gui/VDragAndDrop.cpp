@@ -1,0 +1,122 @@
+// Drag and drop within the application: target search, enter, over, leave
+// and drop, step by step with the mouse.
+#include "platform/gui/VDragAndDrop.h"
+
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowServer.h"
+
+namespace ovak {
+
+VDragAndDrop& VDragAndDrop::Get()
+{
+    static VDragAndDrop* sDrag = new VDragAndDrop;   // outlives every view
+    return *sDrag;
+}
+
+bool VDragAndDrop::Start(VView* inSource, const VDragItems& inItems, const VPoint& inGlobal)
+{
+    if (fDragging || inSource == nullptr || inItems.IsEmpty())
+        return false;
+    fDragging = true;
+    fSource = inSource;
+    fTarget = nullptr;
+    fItems = inItems;
+    fStartTicks = VTickClock::GetTicks();
+    fEndTicks = 0;
+    Track(inGlobal);
+    return true;
+}
+
+VView* VDragAndDrop::FindTarget(const VPoint& inGlobal) const
+{
+    VWindow w = VWindowServer::Get().FindWindowAt(inGlobal);
+    VContentView* content = w.GetContentView();
+    if (content == nullptr)
+        return nullptr;
+    VRect c = w.GetContentRect();
+    VPoint inRoot{inGlobal.x - c.x - content->GetBounds().x, inGlobal.y - c.y - content->GetBounds().y};
+    for (VView* v = content->HitTest(inRoot); v != nullptr; v = v->GetParent())
+        if (v->DoAcceptsDrop(fItems))
+            return v;
+    return nullptr;
+}
+
+void VDragAndDrop::Track(const VPoint& inGlobal)
+{
+    if (!fDragging)
+        return;
+    VView* target = FindTarget(inGlobal);
+    if (target != fTarget) {
+        if (fTarget != nullptr)
+            fTarget->DoDragLeave();
+        fTarget = target;
+        if (target != nullptr)
+            target->DoDragEnter(target->GlobalToLocal(inGlobal), fItems);
+    }
+    if (fTarget != nullptr)
+        fTarget->DoDragOver(fTarget->GlobalToLocal(inGlobal), fItems);
+}
+
+bool VDragAndDrop::Drop(const VPoint& inGlobal)
+{
+    if (!fDragging)
+        return false;
+    Track(inGlobal);
+    bool taken = false;
+    if (VView* target = fTarget)
+        taken = target->DoDrop(target->GlobalToLocal(inGlobal), fItems);
+    End(taken);
+    return taken;
+}
+
+void VDragAndDrop::Cancel()
+{
+    if (!fDragging)
+        return;
+    if (fTarget != nullptr)
+        fTarget->DoDragLeave();
+    End(false);
+}
+
+void VDragAndDrop::End(bool inDropped)
+{
+    VView* source = fSource;
+    fDragging = false;
+    fTarget = nullptr;
+    fSource = nullptr;
+    fEndTicks = VTickClock::GetTicks();
+    if (source != nullptr)
+        source->DoDragFinished(inDropped);
+}
+
+bool VDragAndDrop::Run(VView* inSource, const VDragItems& inItems, const std::vector<VPoint>& inPath)
+{
+    if (inPath.size() < 2 || !Start(inSource, inItems, inPath.front()))
+        return false;
+    for (size_t i = 1; i + 1 < inPath.size(); ++i)
+        Track(inPath[i]);
+    return Drop(inPath.back());
+}
+
+void VDragAndDrop::ForgetView(const VView* inView)
+{
+    if (inView == nullptr)
+        return;
+    if (inView == fTarget)
+        fTarget = nullptr;
+    if (inView == fSource) {
+        fSource = nullptr;
+        Cancel();
+    }
+}
+
+void VDragAndDrop::Reset()
+{
+    fDragging = false;
+    fSource = fTarget = nullptr;
+    fItems.Clear();
+    fStartTicks = fEndTicks = 0;
+}
+
+}  // namespace ovak

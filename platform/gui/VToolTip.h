@@ -1,0 +1,50 @@
+// Tool tips of the headless graphical layer: the view under the resting
+// mouse shows its tip text after a delay in ticks (tick clock). The current
+// tip, its text and where it shows are state that tests read.
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
+
+namespace ovak {
+
+class VView;
+
+class VToolTipManager {
+public:
+    static VToolTipManager& Get();
+    static constexpr uint32_t kDefaultDelayTicks = 60;
+
+    void SetDelay(uint32_t inTicks) { fDelay = inTicks; }
+    uint32_t GetDelay() const { return fDelay; }
+
+    // The mouse rests over the view (null: over none) at the global point.
+    // A new view (or one without a tip) hides the shown tip and starts the
+    // delay again.
+    void MouseOver(VView* inView, const VPoint& inGlobal);
+    // Shows the pending tip once its delay has passed.
+    void Idle();
+    void Hide();
+
+    bool IsShown() const { return fShown; }
+    const VString& GetText() const { return fText; }
+    // Where the tip shows: the global mouse point it was asked at.
+    const VPoint& GetPosition() const { return fPosition; }
+    const VView* GetView() const { return fView; }
+
+    void ForgetView(const VView* inView);
+    void Reset();
+
+private:
+    VView* fView = nullptr;
+    VPoint fPosition;
+    VString fText;
+    uint32_t fSince = 0;
+    uint32_t fDelay = kDefaultDelayTicks;
+    bool fShown = false;
+};
+
+}  // namespace ovak

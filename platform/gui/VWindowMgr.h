@@ -1,0 +1,82 @@
+// The windows of the view layer: creates windows with a content view, finds
+// the window of a view and the front window, and receives the window
+// server's events to hand them to views: a mouse-down goes to the
+// front-most view under the mouse, which then tracks the mouse (moves and
+// the up go to it even outside it, and outside its window); moves with the
+// button up set the cursor and the tip; keys go to the focused view and up
+// its parents; the wheel to the view under the mouse and up its parents.
+// A drag starts when a tracked view that offers drag data sees the mouse
+// move beyond the drag threshold. Double clicks: a second mouse-down
+// within the interval (ticks) and the threshold of the first.
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindow.h"
+
+namespace ovak {
+
+class VContentView;
+class VView;
+
+class VWindowMgr : public IEventDispatcher {
+public:
+    static VWindowMgr& Get();
+    static constexpr uint32_t kDefaultDoubleClickTicks = 30;
+    static constexpr double kDefaultDragThreshold = 3;
+
+    // A hidden window in front of the others, with a content view covering
+    // its content.
+    VWindow CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType = 8,
+                         uint32_t inOptions = kWindowOpt_CanBecomeMain);
+    // Gives a window of the server a content view when it has none.
+    VContentView* InstallContentView(const VWindow& inWindow);
+    VContentView* FindContentView(const VWindow& inWindow) const { return inWindow.GetContentView(); }
+    VWindow FindWindow(const VView* inView) const;
+    // The front-most visible window that has views; null when none.
+    VWindow GetFrontWindow() const;
+
+    // Settings passed in by the application.
+    void SetDoubleClickTicks(uint32_t inTicks) { fDoubleClickTicks = inTicks; }
+    uint32_t GetDoubleClickTicks() const { return fDoubleClickTicks; }
+    void SetDragThreshold(double inPoints) { fDragThreshold = inPoints < 0 ? 0 : inPoints; }
+    double GetDragThreshold() const { return fDragThreshold; }
+
+    bool DispatchKeyEvent(const VWindow& inWindow, VKeyEvent* inEvent) override;
+    bool DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEvent) override;
+    bool DispatchWheelEvent(const VWindow& inWindow, VWheelEvent* inEvent) override;
+
+    // The view tracking the mouse (capture); null when none.
+    VView* GetTrackedView() const { return fTracked; }
+    void ReleaseCapture() { fTracked = nullptr; }
+    // The view under the resting mouse.
+    VView* GetHoverView() const { return fHover; }
+    // Shows the tips that are due.
+    void Idle();
+
+    // Views tell the managers when they go (every pointer kept to them goes).
+    static void ForgetView(const VView* inView);
+    static void ForgetSubtree(const VView* inRoot);
+    // Settings back to their defaults; no capture, no drag, no tip, the arrow.
+    void Reset();
+
+private:
+    VWindowMgr() = default;
+    VView* ViewAt(const VWindow& inWindow, const VPoint& inGlobal, VPoint& outLocal) const;
+    void Hover(const VWindow& inWindow, const VPoint& inGlobal);
+
+    VView* fTracked = nullptr;
+    VView* fHover = nullptr;
+    VPoint fDownGlobal;
+    uint32_t fDownTicks = 0;
+    VView* fLastClickView = nullptr;
+    VPoint fLastClickGlobal;
+    uint32_t fLastClickTicks = 0;
+    int32_t fLastClickCount = 0;
+    uint32_t fDoubleClickTicks = kDefaultDoubleClickTicks;
+    double fDragThreshold = kDefaultDragThreshold;
+};
+
+}  // namespace ovak
