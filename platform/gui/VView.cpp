@@ -133,6 +133,7 @@ void VView::CopyChildrenOf(const VView& inSource)
         return;
     for (const auto& child : inSource.fChildren)
         AddChild(child->Clone());
+    DoChildrenCopied(inSource);
 }
 
 VContentView* VView::GetContentView() const
@@ -171,6 +172,7 @@ std::unique_ptr<VView> VView::RemoveChild(VView* inChild)
     if (VContentView* root = GetContentView())
         root->ForgetSubtree(inChild);
     VWindowMgr::ForgetSubtree(inChild);
+    DoChildRemoved(inChild);
     std::unique_ptr<VView> out = std::move(*it);
     fChildren.erase(it);
     out->fParent = nullptr;

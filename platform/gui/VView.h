@@ -263,6 +263,11 @@ protected:
     virtual IFrameListener* DoGetParentListener() { return fParent; }
     // The bounds changed (already stored); for subclasses that lay out.
     virtual void DoBoundsChanged(const VRect&) {}
+    // CopyChildrenOf has appended the clones of the source's children (in
+    // the source's order); for subclasses that keep pointers to children.
+    virtual void DoChildrenCopied(const VView&) {}
+    // A child left (RemoveChild), just before it is handed back.
+    virtual void DoChildRemoved(VView*) {}
 
 private:
     friend class VContentView;

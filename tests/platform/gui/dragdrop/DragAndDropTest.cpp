@@ -1,0 +1,178 @@
+// Drag and drop between frames of two windows through the window server's
+// mouse road: the drag threshold, the target found under the mouse among
+// the views that accept a kind of the data, enter/over/leave/drop on it,
+// the data received, the source told of the end, and tick times.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VDragItems.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* const kText = "public.utf8-plain-text";
+
+class SourceFrame : public VFrame {
+public:
+    using VFrame::VFrame;
+    bool DoMouseDown(const VPoint&, const VMouseInfo&) override { return true; }
+    bool DoGetDragData(VDragItems& outItems) override
+    {
+        outItems.SetData(VString("private.color"), {1, 2, 3});
+        outItems.SetData(VString(kText), {'h', 'i'});
+        return true;
+    }
+    void DoDragFinished(bool inDropped) override { fFinished.push_back(inDropped ? "dropped" : "not dropped"); }
+    std::vector<std::string> fFinished;
+};
+
+class TargetFrame : public VFrame {
+public:
+    TargetFrame(const VRect& inBounds, const char* inKind, bool inTakes = true) : VFrame(inBounds), fTakes(inTakes)
+    {
+        SetDropKinds({VString(inKind)});
+    }
+    void DoDragEnter(const VPoint& p, const VDragItems&) override { fCalls.push_back("enter " + Pt(p)); }
+    void DoDragOver(const VPoint& p, const VDragItems&) override { fCalls.push_back("over " + Pt(p)); }
+    void DoDragLeave() override { fCalls.push_back("leave"); }
+    bool DoDrop(const VPoint& p, const VDragItems& inItems) override
+    {
+        fCalls.push_back("drop " + Pt(p));
+        fKinds = inItems.GetKinds().size();
+        (void)inItems.GetData(VString(kText), fData);
+        return fTakes;
+    }
+    static std::string Pt(const VPoint& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+
+    bool fTakes;
+    std::vector<std::string> fCalls;
+    std::vector<uint8_t> fData;
+    size_t fKinds = 0;
+};
+
+class DragAndDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.Reset();
+        mgr.Reset();
+        server.SetEventDispatcher(&mgr);
+        left = mgr.CreateWindow({0, 50, 200, 200}, VString("Left"));
+        right = mgr.CreateWindow({300, 50, 200, 200}, VString("Right"));
+        source = left.GetContentView()->Add<SourceFrame>(VRect{10, 10, 50, 50});
+        wrongKind = left.GetContentView()->Add<TargetFrame>(VRect{100, 10, 50, 50}, "public.png");
+        target = right.GetContentView()->Add<TargetFrame>(VRect{20, 20, 100, 100}, kText);
+        // A frame inside the target that accepts nothing: the drop goes to its parent.
+        inside = target->Add<VFrame>(VRect{50, 50, 20, 20});
+        server.Show(left);
+        server.Show(right);
+    }
+    void TearDown() override
+    {
+        server.Reset();
+        mgr.Reset();
+    }
+
+    VWindowServer& server = VWindowServer::Get();
+    VWindowMgr& mgr = VWindowMgr::Get();
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    VWindow left, right;
+    SourceFrame* source = nullptr;
+    TargetFrame* wrongKind = nullptr;
+    TargetFrame* target = nullptr;
+    VView* inside = nullptr;
+};
+
+TEST_F(DragAndDropTest, DragBetweenWindowsDeliversTheData)
+{
+    VManualTickClock clock(200);
+    mgr.SetDragThreshold(4);
+    ASSERT_TRUE(server.PostMouse(kEventSub_MouseDown, {20, 70}));
+    (void)server.PostMouse(kEventSub_MouseMoved, {24, 74});   // at the threshold: no drag yet
+    EXPECT_FALSE(drag.IsDragging());
+    clock.Advance(3);
+    (void)server.PostMouse(kEventSub_MouseMoved, {25, 70});   // beyond it
+    ASSERT_TRUE(drag.IsDragging());
+    EXPECT_EQ(drag.GetSource(), source);
+    EXPECT_EQ(drag.GetStartTicks(), 203u);
+    EXPECT_EQ(mgr.GetTrackedView(), nullptr);   // the drag has the mouse now
+
+    (void)server.PostMouse(kEventSub_MouseMoved, {120, 70});   // over the frame of the wrong kind
+    EXPECT_TRUE(wrongKind->fCalls.empty());
+    (void)server.PostMouse(kEventSub_MouseMoved, {330, 80});   // into the target
+    (void)server.PostMouse(kEventSub_MouseMoved, {372, 122});  // over the frame inside it
+    (void)server.PostMouse(kEventSub_MouseMoved, {250, 80});   // between the windows
+    (void)server.PostMouse(kEventSub_MouseMoved, {340, 90});   // back
+    EXPECT_EQ(drag.GetTarget(), target);
+    clock.Advance(10);
+    (void)server.PostMouse(kEventSub_MouseUp, {341, 91});
+
+    EXPECT_FALSE(drag.IsDragging());
+    EXPECT_EQ(drag.GetEndTicks(), 213u);
+    EXPECT_EQ(target->fCalls, (std::vector<std::string>{"enter 10,10", "over 10,10", "over 52,52", "leave",
+                                                         "enter 20,20", "over 20,20", "over 21,21", "drop 21,21"}));
+    EXPECT_EQ(target->fData, (std::vector<uint8_t>{'h', 'i'}));
+    EXPECT_EQ(target->fKinds, 2u);
+    EXPECT_EQ(source->fFinished, (std::vector<std::string>{"dropped"}));
+}
+
+TEST_F(DragAndDropTest, RefusedOrMissedDropsEndTheDragUndropped)
+{
+    VDragItems items;
+    items.SetData(VString(kText), {'x'});
+    // Dropped outside every accepting frame.
+    EXPECT_FALSE(drag.Run(source, items, {{20, 70}, {330, 80}, {120, 70}}));
+    EXPECT_EQ(target->fCalls, (std::vector<std::string>{"enter 10,10", "over 10,10", "leave"}));
+    // A target that refuses the data it accepted a kind of.
+    target->fTakes = false;
+    target->fCalls.clear();
+    EXPECT_FALSE(drag.Run(source, items, {{20, 70}, {330, 80}}));
+    EXPECT_EQ(target->fCalls, (std::vector<std::string>{"enter 10,10", "over 10,10", "drop 10,10"}));
+    EXPECT_EQ(source->fFinished, (std::vector<std::string>{"not dropped", "not dropped"}));
+    // No items, no source, a path too short: nothing starts.
+    EXPECT_FALSE(drag.Run(source, VDragItems(), {{20, 70}, {330, 80}}));
+    EXPECT_FALSE(drag.Run(nullptr, items, {{20, 70}, {330, 80}}));
+    EXPECT_FALSE(drag.Run(source, items, {{20, 70}}));
+    EXPECT_FALSE(drag.IsDragging());
+    // A disabled frame accepts nothing.
+    target->SetEnabled(false);
+    EXPECT_EQ(drag.FindTarget({330, 80}), nullptr);
+}
+
+TEST_F(DragAndDropTest, TargetRemovedDuringTheDragIsForgotten)
+{
+    ASSERT_TRUE(server.PostMouse(kEventSub_MouseDown, {20, 70}));
+    (void)server.PostMouse(kEventSub_MouseMoved, {330, 80});
+    ASSERT_EQ(drag.GetTarget(), target);
+    std::unique_ptr<VView> gone = right.GetContentView()->RemoveChild(target);
+    gone.reset();
+    EXPECT_EQ(drag.GetTarget(), nullptr);
+    (void)server.PostMouse(kEventSub_MouseUp, {330, 80});
+    EXPECT_FALSE(drag.IsDragging());
+    EXPECT_EQ(source->fFinished, (std::vector<std::string>{"not dropped"}));
+}
+
+TEST(DragItemsTest, KindsKeepTheirOrderAndTakeNewBytes)
+{
+    VDragItems items;
+    items.SetData(VString("b"), {1});
+    items.SetData(VString("a"), {2});
+    items.SetData(VString("b"), {3});
+    ASSERT_EQ(items.GetKinds().size(), 2u);
+    EXPECT_EQ(items.GetKinds()[0].ToStdString(), "b");
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(items.GetData(VString("b"), data));
+    EXPECT_EQ(data, (std::vector<uint8_t>{3}));
+    EXPECT_FALSE(items.GetData(VString("B"), data));   // kinds are exact
+    EXPECT_TRUE(data.empty());
+}
+
+}  // namespace
