@@ -58,9 +58,8 @@ void VPaneSplitter::Layout()
     VListIteratorOf<VSplittedPane*> it(&fPanes);
     for (VSplittedPane* p = it.First(); p != nullptr; p = it.Next()) {
         ++i;
+        // The last pane takes what is left; its own size stays as asked.
         double size = (i == count) ? std::max(0.0, length - pos) : std::min(p->fSize, std::max(0.0, length - pos));
-        if (i == count)
-            p->fSize = size;
         VRect b = fHorizontal ? VRect{pos, 0, size, GetBounds().height} : VRect{0, pos, GetBounds().width, size};
         if (auto* frame = dynamic_cast<VFrame*>(p->fView))
             frame->SetBounds(b);
@@ -97,12 +96,13 @@ void VPaneSplitter::MoveDivider(VIndex inIndex, double inPosition)
     double highest = std::max(lowest, afterEnd - kDividerThickness - after->fMinSize);
     double pos = std::clamp(inPosition, lowest, highest);
     double newSize = pos - start;
-    if (newSize == before->fSize)
+    double current = fHorizontal ? b.width : b.height;
+    if (newSize == current)
         return;
-    double delta = newSize - before->fSize;
+    double delta = newSize - current;
     before->fSize = newSize;
     if (after != PaneAt(fPanes.GetCount()))
-        after->fSize = std::max(0.0, after->fSize - delta);
+        after->fSize = std::max(0.0, (fHorizontal ? a.width : a.height) - delta);
     Layout();
     SendFrameMessage(kFrameMsg_PaneResized);
 }

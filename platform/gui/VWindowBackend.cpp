@@ -25,22 +25,31 @@ const VHeadlessWindowBackend::Surface* VHeadlessWindowBackend::Find(const VWindo
     return it == fSurfaces.end() ? nullptr : &it->second;
 }
 
-// A new image of the content's size (an invalid one, drawing nothing, when
-// the window is empty or too large); the whole content becomes dirty.
-void VHeadlessWindowBackend::MakeImage(const VWindow& inWindow, Surface& ioSurface)
+// The image is made when first needed (windows that never draw cost
+// nothing), of the content's size, at most kMaxSide a side; an empty
+// window gets an invalid image that draws nothing.
+VImageGraphicContext* VHeadlessWindowBackend::EnsureImage(const VWindow& inWindow, Surface& ioSurface)
 {
-    VRect content = inWindow.GetLocalContentRect();
-    auto width = int32_t(std::min(std::ceil(content.width), 32767.0));
-    auto height = int32_t(std::min(std::ceil(content.height), 32767.0));
-    ioSurface.fImage = AdoptRef(new VImageGraphicContext(width, height));
-    ioSurface.fDirty = VRegion(content);
+    if (ioSurface.fImage == nullptr) {
+        VRect content = inWindow.GetLocalContentRect();
+        auto width = int32_t(std::min(std::ceil(content.width), kMaxSide));
+        auto height = int32_t(std::min(std::ceil(content.height), kMaxSide));
+        ioSurface.fImage = AdoptRef(new VImageGraphicContext(width, height));
+    }
+    return ioSurface.fImage.Get();
+}
+
+void VHeadlessWindowBackend::ResetImage(const VWindow& inWindow, Surface& ioSurface)
+{
+    ioSurface.fImage = nullptr;
+    ioSurface.fDirty = VRegion(inWindow.GetLocalContentRect());
 }
 
 void VHeadlessWindowBackend::CreatePlatformWindow(const VWindow& inWindow)
 {
     if (inWindow.IsNull())
         return;
-    MakeImage(inWindow, fSurfaces[inWindow.GetData()]);
+    ResetImage(inWindow, fSurfaces[inWindow.GetData()]);
 }
 
 void VHeadlessWindowBackend::DestroyPlatformWindow(const VWindow& inWindow)
@@ -57,7 +66,7 @@ void VHeadlessWindowBackend::ShowPlatformWindow(const VWindow& inWindow)
 void VHeadlessWindowBackend::ResizePlatformWindow(const VWindow& inWindow)
 {
     if (Surface* s = Find(inWindow))
-        MakeImage(inWindow, *s);
+        ResetImage(inWindow, *s);
 }
 
 void VHeadlessWindowBackend::InvalidateRegion(const VWindow& inWindow, const VRegion& inLocal)
@@ -84,7 +93,7 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     VRegion dirty = s->fDirty;
     s->fDirty.Clear();
     VContentView* content = inWindow.GetContentView();
-    if (content == nullptr || !s->fImage->IsValid())
+    if (content == nullptr || !EnsureImage(inWindow, *s)->IsValid())
         return;
     VGraphicContext& gc = *s->fImage;
     gc.SaveContext();
@@ -102,20 +111,21 @@ VGraphicContext* VHeadlessWindowBackend::RetainDrawingContext(const VWindow& inW
     Surface* s = Find(inWindow);
     if (s == nullptr)
         return nullptr;
-    s->fImage->Retain();
-    return s->fImage.Get();
+    VImageGraphicContext* image = EnsureImage(inWindow, *s);
+    image->Retain();
+    return image;
 }
 
 bool VHeadlessWindowBackend::SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath)
 {
     Surface* s = Find(inWindow);
-    return s != nullptr && s->fImage->SaveAsPNG(inPath);
+    return s != nullptr && EnsureImage(inWindow, *s)->SaveAsPNG(inPath);
 }
 
 VImageGraphicContext* VHeadlessWindowBackend::GetSurface(const VWindow& inWindow) const
 {
-    const Surface* s = Find(inWindow);
-    return s == nullptr ? nullptr : s->fImage.Get();
+    Surface* s = const_cast<VHeadlessWindowBackend*>(this)->Find(inWindow);
+    return s == nullptr ? nullptr : const_cast<VHeadlessWindowBackend*>(this)->EnsureImage(inWindow, *s);
 }
 
 std::unique_ptr<IWindowBackend> MakeWindowBackend()

@@ -48,6 +48,8 @@ public:
 // Windows as images in memory, one pixel a point.
 class VHeadlessWindowBackend : public IWindowBackend {
 public:
+    static constexpr double kMaxSide = 8192;   // larger windows keep this much
+
     VHeadlessWindowBackend();
     ~VHeadlessWindowBackend() override;
 
@@ -63,7 +65,8 @@ public:
     [[nodiscard]] VGraphicContext* RetainDrawingContext(const VWindow& inWindow) override;
     [[nodiscard]] bool SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath) override;
 
-    // The image of the window's content; null for an unknown window.
+    // The image of the window's content (made when first asked for); null
+    // for an unknown window.
     VImageGraphicContext* GetSurface(const VWindow& inWindow) const;
 
 private:
@@ -73,7 +76,8 @@ private:
     };
     Surface* Find(const VWindow& inWindow);
     const Surface* Find(const VWindow& inWindow) const;
-    void MakeImage(const VWindow& inWindow, Surface& ioSurface);
+    void ResetImage(const VWindow& inWindow, Surface& ioSurface);
+    VImageGraphicContext* EnsureImage(const VWindow& inWindow, Surface& ioSurface);
 
     std::map<const VWindowData*, Surface> fSurfaces;
 };

@@ -412,3 +412,44 @@ TEST_F(ViewTreeTest, ClosingOrRemovingDropsEveryPointerToTheViews)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTreeTest, LayersAreNamesInDrawingOrder)
+{
+    inner->SetLayerName(VString("inner layer"));
+    front->SetLayerName(VString("front layer"));
+    outer->SetLayerName(VString("outer layer"));
+    auto names = content->GetLayerNames();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].ToStdString(), "outer layer");
+    EXPECT_EQ(names[1].ToStdString(), "inner layer");
+    EXPECT_EQ(names[2].ToStdString(), "front layer");
+    content->BringChildToFront(outer);
+    EXPECT_EQ(content->GetLayerNames()[0].ToStdString(), "front layer");
+    inner->SetLayerName(VString());
+    EXPECT_EQ(content->GetLayerNames().size(), 2u);
+}
+
+TEST_F(ViewTreeTest, WindowImagesAreBoundedAndMadeWhenNeeded)
+{
+    VWindow wide = mgr.CreateWindow({0, 0, 100000, 10}, VString("Wide"));
+    server.Show(wide);
+    auto& backend = static_cast<VHeadlessWindowBackend&>(server.GetBackend());
+    VImageGraphicContext* image = backend.GetSurface(wide);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 8192);
+    EXPECT_EQ(image->GetHeight(), 10);
+    server.Flush(wide);   // draws the part it keeps
+    EXPECT_EQ(image->GetPixel(8000, 5), kWhite);
+    // An empty window draws nothing and saves nothing; a closed one has no image.
+    VWindow empty = mgr.CreateWindow({0, 0, 0, 0}, VString("Empty"));
+    server.Show(empty);
+    server.Flush(empty);
+    EXPECT_FALSE(server.SaveContentAsPNG(empty, std::filesystem::temp_directory_path() / "ovak_never.png"));
+    server.Close(empty);
+    EXPECT_EQ(backend.GetSurface(empty), nullptr);
+    EXPECT_EQ(server.RetainDrawingContext(empty), nullptr);
+}
+
+}  // namespace
