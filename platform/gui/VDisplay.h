@@ -32,7 +32,8 @@ public:
     int32_t GetIndex() const { return fIndex; }
     VRect GetFrame() const;
     VRect GetVisibleFrame() const;
-    double GetScaleFactor() const { return IsValid() ? 1.0 : 0.0; }
+    // Points to pixels: 1 for every screen here, and 1 without a screen.
+    double GetScaleFactor() const { return 1.0; }
 
 private:
     explicit VDisplay(int32_t inIndex) : fIndex(inIndex) {}

@@ -105,11 +105,11 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
         fLastClickCount = info.fClickCount;
         fDownGlobal = global;
         fDownTicks = info.fTicks;
-        if (hit->DoAcceptsFocus())
-            (void)hit->TakeFocus();
+        bool focused = hit->DoAcceptsFocus() && hit->TakeFocus();
+        // The view tracks the mouse until the up, whether or not it took the down.
         fTracked = hit;
         bool handled = hit->DoMouseDown(local, info);
-        return handled || hit->DoAcceptsFocus() || fTracked != nullptr;
+        return handled || focused;
     }
 
     if (sub == kEventSub_MouseMoved) {

@@ -31,7 +31,7 @@ TEST_F(DisplayTest, MainScreenSizeIsSettable)
     EXPECT_EQ(VDisplay::GetMain().GetFrame(), (VRect{0, 0, 1024, 768}));
     EXPECT_FALSE(VDisplay::Get(1).IsValid());
     EXPECT_EQ(VDisplay::Get(1).GetFrame(), VRect());
-    EXPECT_EQ(VDisplay::Get(-1).GetScaleFactor(), 0.0);
+    EXPECT_EQ(VDisplay::Get(-1).GetScaleFactor(), 1.0);   // no screen: 1
 }
 
 TEST_F(DisplayTest, TwoScreensOfDifferentHeights)
