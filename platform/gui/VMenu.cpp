@@ -25,6 +25,8 @@ MenuServices& Services()
 // The deepest chain of submenus a shown menu follows: a menu that holds
 // itself (directly or not) must not run a script forever.
 constexpr int kMaxSubmenuDepth = 32;
+// The most menus one contextual menu shows, submenus included.
+constexpr int kMaxShownMenus = 512;
 
 // A four-character command code from its text ("open").
 OsType CommandCode(const std::string& inText)
@@ -247,18 +249,21 @@ void VContextualMenu::_Adjust(VMenu& ioMenu) const
     }
 }
 
-VMenu* VContextualMenu::_CopyAdjusted(const VMenu& inMenu, int inDepth) const
+VMenu* VContextualMenu::_CopyAdjusted(const VMenu& inMenu, int inDepth, int& ioBudget) const
 {
+    --ioBudget;
     auto* copy = new VMenu(inMenu.GetTitle());
     copy->SetDelegate(inMenu.GetDelegate());
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
         VMenuItem& item = copy->Append(*const_cast<VMenu&>(inMenu).GetItem(i));
         if (VMenu* sub = item.GetSubMenu()) {
             // Submenus are copied too, so that the sets apply to them without
-            // changing a menu others share; a chain too deep is cut.
+            // changing a menu others share; a chain too deep, or more menus
+            // than a menu tree can sensibly hold (menus that hold themselves),
+            // are cut.
             VRefPtr<VMenu> subCopy;
-            if (inDepth < kMaxSubmenuDepth)
-                subCopy = AdoptRef(_CopyAdjusted(*sub, inDepth + 1));
+            if (inDepth < kMaxSubmenuDepth && ioBudget > 0)
+                subCopy = AdoptRef(_CopyAdjusted(*sub, inDepth + 1, ioBudget));
             item.SetSubMenu(subCopy.Get());
         }
     }
@@ -284,7 +289,8 @@ VMenu* VContextualMenu::CreateShownMenu() const
             }
         }
     }
-    return _CopyAdjusted(base, 0);
+    int budget = kMaxShownMenus;
+    return _CopyAdjusted(base, 0, budget);
 }
 
 bool VContextualMenu::DoMenuItemSelected(int32_t /*inIndex*/, VMenuItem* /*inItem*/) { return true; }
@@ -299,9 +305,16 @@ bool VContextualMenu::ShowAt(const VPoint& inGlobal, const VWindow& inWindow, in
     fSelectedID.Clear();
     fSelectedCommand = 0;
     VRefPtr<VMenu> shown = AdoptRef(CreateShownMenu());
-    // The contextual menu takes the choices its own items make; items and
-    // submenus with a delegate of their own report there first.
-    shown->SetDelegate(this);
+    // The contextual menu takes the choices its own items and submenus make;
+    // items and submenus with a delegate of their own report there first.
+    std::vector<VMenu*> menus{shown.Get()};
+    for (size_t m = 0; m < menus.size(); ++m) {
+        if (menus[m]->GetDelegate() == nullptr)
+            menus[m]->SetDelegate(this);
+        for (size_t i = 0; i < menus[m]->GetCount(); ++i)
+            if (VMenu* sub = menus[m]->GetItem(i)->GetSubMenu())
+                menus.push_back(sub);   // copies made for this show: a tree, no cycle
+    }
     VMenuItem* chosen = shown->TrackPopUp(inGlobal, inWindow, inCurrentIndex);
     if (chosen == nullptr)
         return false;

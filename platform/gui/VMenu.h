@@ -220,7 +220,7 @@ public:
 private:
     bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override;
     void _Adjust(VMenu& ioMenu) const;
-    VMenu* _CopyAdjusted(const VMenu& inMenu, int inDepth) const;
+    VMenu* _CopyAdjusted(const VMenu& inMenu, int inDepth, int& ioBudget) const;
 
     VString fName;
     std::set<std::string> fTags;
