@@ -231,7 +231,7 @@ void VContextualMenu::_Adjust(VMenu& ioMenu) const
     for (size_t i = ioMenu.GetCount(); i-- > 0;) {
         VMenuItem* item = ioMenu.GetItem(i);
         std::string id = item->GetCommandID().ToStdString();
-        if (!item->GetTag().IsEmpty() && !HasTag(item->GetTag())) {
+        if (!item->GetTag().IsEmpty() && !HasTag(item->GetTag()) && !VMenuManager::HasTag(item->GetTag())) {
             ioMenu.Remove(i);
             continue;
         }

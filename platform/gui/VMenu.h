@@ -183,7 +183,8 @@ private:
 // A menu shown at a click, built from a named definition (a menu registered
 // under that name with VMenuManager::RegisterDefinition; none: empty),
 // adjusted by tags and by sets of item command identifiers before it shows:
-// items whose tag the menu does not hold and hidden items are left out,
+// items whose tag neither the menu nor the menu manager holds are left out,
+// hidden items are not shown,
 // disabled ones cannot be chosen, checked ones are checked. Menus added
 // under a placeholder identifier become the submenu of the item with that
 // identifier, or are appended item by item when there is none.

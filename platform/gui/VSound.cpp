@@ -24,6 +24,18 @@ SoundState& State()
     return sState;
 }
 
+// The records keep the latest entries only (a long run must not grow them
+// without end); the registry holds what plays, which the system bounds.
+constexpr size_t kMaxRecords = 1024;
+
+template <class T>
+void Keep(std::vector<T>& ioList, const T& inEntry)
+{
+    if (ioList.size() >= kMaxRecords)
+        ioList.erase(ioList.begin());
+    ioList.push_back(inEntry);
+}
+
 const char* const kNamedSounds[] = {"bell", "message", "complete", "dialog-information", "dialog-warning",
                                     "dialog-error"};
 
@@ -49,7 +61,7 @@ void Register(VSoundRecord::EKind inKind, const VString& inName)
     VSoundRecord record{inKind, inName};
     if (inKind != VSoundRecord::EKind::kBeep)
         state.fPlaying.push_back(record);
-    state.fPlayed.push_back(record);
+    Keep(state.fPlayed, record);
 }
 
 }  // namespace
@@ -124,7 +136,7 @@ bool DeliverUserNotification(const VString& inTitle, const VString& inText)
 {
     SoundState& state = State();
     std::lock_guard<std::mutex> lock(state.fLock);
-    state.fNotifications.push_back({inTitle, inText});
+    Keep(state.fNotifications, VNotificationRecord{inTitle, inText});
     return true;
 }
 

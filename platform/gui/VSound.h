@@ -44,7 +44,8 @@ public:
     static std::vector<VSoundRecord> GetPlaying();
     // The system's report that a sound ended: its first registration goes.
     static void ReportFinished(const VString& inName);
-    // Everything started since the last reset, beeps included.
+    // Everything started since the last reset, beeps included (the latest
+    // 1024 entries).
     static std::vector<VSoundRecord> GetPlayed();
     static void ResetRecords();   // also empties the registry
 };

@@ -242,6 +242,10 @@ TEST_F(ContextualMenus, TagsSetsAndPlaceholdersShapeTheShownMenu)
     VContextualMenu menu(VString("ContextualMenuWatch"));
     VRefPtr<VMenu> shown = AdoptRef(menu.CreateShownMenu());
     ASSERT_EQ(shown->GetCount(), 3u);   // "Delete" needs the tag
+    VMenuManager::AddTag(VString("writable"));   // an application-wide tag counts too
+    shown = AdoptRef(menu.CreateShownMenu());
+    EXPECT_EQ(shown->GetCount(), 4u);
+    VMenuManager::RemoveTag(VString("writable"));
     menu.AddTag(VString("writable"));
     menu.AddDisabledItem(VString("copy"));
     menu.AddCheckedItem(VString("show"));
