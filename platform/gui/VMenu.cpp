@@ -63,10 +63,18 @@ int32_t ResolveMenuAnswer(VMenu& inMenu, const VScriptedAnswer& inAnswer)
     return -1;
 }
 
-VMenuItem* TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, VMenu** outMenu)
+// What a shown menu gave: the menu and index of the chosen item (null and
+// -1 when cancelled), and its command, copied before the choice went its
+// road (a delegate may change or empty the menu).
+struct Chosen {
+    VRefPtr<VMenu> fMenu;
+    int32_t fIndex = -1;
+    VString fCommandID;
+    OsType fCommand = 0;
+};
+
+Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
 {
-    if (outMenu != nullptr)
-        *outMenu = nullptr;
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;
     question.fTitle = inTitle;
@@ -76,21 +84,24 @@ VMenuItem* TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, VMenu**
     }
     VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
     if (answer.fCancel)
-        return nullptr;
+        return {};
     int32_t index = ResolveMenuAnswer(inMenu, answer);
     VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
     if (item == nullptr || !item->IsChoosable())
-        return nullptr;   // a user cannot choose it either: the menu closes
+        return {};   // a user cannot choose it either: the menu closes
     if (VMenu* sub = item->GetSubMenu()) {
         if (inDepth >= kMaxSubmenuDepth)
-            return nullptr;
+            return {};
         VRefPtr<VMenu> hold(sub);
-        return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1, outMenu);
+        return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1);
     }
-    if (outMenu != nullptr)
-        *outMenu = &inMenu;
+    Chosen chosen;
+    chosen.fMenu = VRefPtr<VMenu>(&inMenu);
+    chosen.fIndex = index;
+    chosen.fCommandID = item->GetCommandID();
+    chosen.fCommand = item->GetCommand();
     VMenuManager::PerformChoice(inMenu, index);
-    return item;
+    return chosen;
 }
 
 }  // namespace
@@ -155,7 +166,11 @@ VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWind
                              VMenu** outMenu)
 {
     VRefPtr<VMenu> hold(this);   // a delegate may drop the last other reference
-    return TrackMenu(*this, fTitle, 0, outMenu);
+    Chosen chosen = TrackMenu(*this, fTitle, 0);
+    if (outMenu != nullptr)
+        *outMenu = chosen.fMenu.Get();
+    // Read again after the choice: the delegate may have changed the menu.
+    return chosen.fMenu ? chosen.fMenu->GetItem(size_t(chosen.fIndex)) : nullptr;
 }
 
 void VMenuBar::Append(VMenu* inMenu)
@@ -300,7 +315,7 @@ bool VContextualMenu::Show(const VMouseEvent& inEvent, int32_t inCurrentIndex)
     return ShowAt(inEvent.GetPosition(), inEvent.GetWindow(), inCurrentIndex);
 }
 
-bool VContextualMenu::ShowAt(const VPoint& inGlobal, const VWindow& inWindow, int32_t inCurrentIndex)
+bool VContextualMenu::ShowAt(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/)
 {
     fSelectedID.Clear();
     fSelectedCommand = 0;
@@ -315,11 +330,11 @@ bool VContextualMenu::ShowAt(const VPoint& inGlobal, const VWindow& inWindow, in
             if (VMenu* sub = menus[m]->GetItem(i)->GetSubMenu())
                 menus.push_back(sub);   // copies made for this show: a tree, no cycle
     }
-    VMenuItem* chosen = shown->TrackPopUp(inGlobal, inWindow, inCurrentIndex);
-    if (chosen == nullptr)
+    Chosen chosen = TrackMenu(*shown, fName, 0);
+    if (!chosen.fMenu)
         return false;
-    fSelectedID = chosen->GetCommandID();
-    fSelectedCommand = chosen->GetCommand();
+    fSelectedID = chosen.fCommandID;
+    fSelectedCommand = chosen.fCommand;
     return true;
 }
 

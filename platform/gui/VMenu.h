@@ -140,6 +140,8 @@ public:
     // choice is the next scripted menu answer (none: cancelled). A choice of
     // an item with a submenu shows the submenu in turn. The chosen item, or
     // null when cancelled; outMenu (optional) receives the menu that holds it.
+    // The item is read again after the choice went its road: when the
+    // delegate rebuilt the menu it is the item now at that place, or null.
     VMenuItem* TrackPopUp(const VPoint& inGlobal, const VWindow& inWindow = {}, int32_t inCurrentIndex = -1,
                           VMenu** outMenu = nullptr);
 

@@ -236,7 +236,8 @@ TEST(FileDialogFilter, KindsFromTheRegistryAndChosenIndex)
 {
     VFileDialogFilter filter;
     EXPECT_FALSE(filter.AddFileKind(VString("no.such.kind.registered")));
-    VFileKind::RegisterKind(new VFileKind(VString("test.dialog.xml"), VString("XML"), {VString("xml")}));
+    VRefPtr<VFileKind> xml = AdoptRef(new VFileKind(VString("test.dialog.xml"), VString("XML"), {VString("xml")}));
+    VFileKind::RegisterKind(xml.Get());
     EXPECT_TRUE(filter.AddFileKind(VString("test.dialog.xml")));
     EXPECT_TRUE(filter.Accepts(VFilePath(VString("/a/b.XML"))));
     EXPECT_FALSE(filter.Accepts(VFilePath(VString("/a/b"))));

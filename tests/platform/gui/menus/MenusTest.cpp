@@ -301,4 +301,40 @@ TEST_F(Menus, ManagerTagsAndMenuNumbers)
     EXPECT_FALSE(VMenuManager::PerformChoice(*file, 99));
 }
 
+TEST_F(Menus, ADelegateThatEmptiesTheMenuLeavesNoDanglingItem)
+{
+    struct Emptier : IMenuDelegate {
+        VMenu* fMenu = nullptr;
+        bool DoMenuItemSelected(int32_t, VMenuItem*) override
+        {
+            fMenu->Clear();
+            return true;
+        }
+    } emptier;
+    VRefPtr<VMenu> file = MakeFileMenu();
+    emptier.fMenu = file.Get();
+    file->SetDelegate(&emptier);
+    Push(VScriptedAnswer::MenuItemAt(1));
+    VMenu* holder = nullptr;
+    EXPECT_EQ(file->TrackPopUp(VPoint{}, VWindow(), -1, &holder), nullptr);
+    EXPECT_EQ(holder, file.Get());
+
+    // The same in a contextual menu: the chosen command is kept.
+    VRefPtr<VMenu> definition = AdoptRef(new VMenu(VString("ctx")));
+    definition->Append(VMenuItem(VString("Copy"))).SetCommandID(VString("copy"));
+    VMenuManager::RegisterDefinition(VString("ctx"), definition.Get());
+    struct ItemEmptier : IMenuDelegate {
+        bool DoMenuItemSelected(int32_t, VMenuItem* inItem) override
+        {
+            inItem->SetCommandID(VString("changed"));
+            return false;
+        }
+    } itemDelegate;
+    definition->GetItem(0)->SetDelegate(&itemDelegate);
+    VContextualMenu menu(VString("ctx"));
+    Push(VScriptedAnswer::MenuItemAt(0));
+    ASSERT_TRUE(menu.ShowAt(VPoint{}));
+    EXPECT_EQ(menu.GetSelectedCommandID().ToStdString(), "copy");
+}
+
 }  // namespace
