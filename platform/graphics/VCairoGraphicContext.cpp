@@ -142,4 +142,35 @@ void VCairoGraphicContext::DoLine(const VPoint& inFrom, const VPoint& inTo)
     Paint(false);
 }
 
+void VCairoGraphicContext::DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest,
+                                         double inAlpha)
+{
+    if (fCairo == nullptr)
+        return;
+    // The source part becomes a surface of its own, padded at its edges, so
+    // that scaling never blends in pixels from beside it or transparency
+    // from beyond it; the destination clips the drawing.
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(inSurface, inSource.x, inSource.y, inSource.width, inSource.height);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return;
+    }
+    cairo_save(fCairo);
+    cairo_new_path(fCairo);
+    cairo_rectangle(fCairo, inDest.x, inDest.y, inDest.width, inDest.height);
+    cairo_clip(fCairo);
+    cairo_translate(fCairo, inDest.x, inDest.y);
+    cairo_scale(fCairo, inDest.width / inSource.width, inDest.height / inSource.height);
+    cairo_set_source_surface(fCairo, part, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(fCairo), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(fCairo), CAIRO_FILTER_GOOD);
+    if (inAlpha >= 1)
+        cairo_paint(fCairo);
+    else
+        cairo_paint_with_alpha(fCairo, inAlpha);
+    cairo_restore(fCairo);
+    cairo_surface_destroy(part);
+}
+
 }  // namespace ovak

@@ -111,4 +111,11 @@ void VGraphicContext::DrawLine(const VPoint& inFrom, const VPoint& inTo)
     DoLine(inFrom, inTo);
 }
 
+void VGraphicContext::DrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha)
+{
+    if (inSurface == nullptr || inSource.IsEmpty() || inDest.IsEmpty())
+        return;
+    DoDrawSurface(inSurface, inSource, inDest, std::clamp(inAlpha, 0.0, 1.0));
+}
+
 }  // namespace ovak

@@ -14,6 +14,8 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
 
+struct _cairo_surface;
+
 namespace ovak {
 
 // Translate and scale, from the coordinates the caller draws in (user
@@ -81,6 +83,13 @@ public:
     void FrameRoundRect(const VRect& inRect, double inOvalWidth, double inOvalHeight);
     void DrawLine(const VPoint& inFrom, const VPoint& inTo);
 
+    // Draws the part inSource (in the image's own pixels) of an image held
+    // by a cairo surface (pixels, or vectors recorded on a recording
+    // surface), scaled into inDest, with an overall opacity of inAlpha (0 to
+    // 1). Pictures and offscreen contexts reach the page through this one
+    // call. A null surface or an empty rectangle draws nothing.
+    void DrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha = 1);
+
 protected:
     enum class Shape { kRect, kOval, kRoundRect };
     enum class Setting { kFillColor, kLineColor, kLineWidth };
@@ -103,6 +112,8 @@ protected:
     virtual void DoTransformChanged() {}
     virtual void DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight) = 0;
     virtual void DoLine(const VPoint& inFrom, const VPoint& inTo) = 0;
+    virtual void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest,
+                               double inAlpha) = 0;
 
 private:
     void DrawShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight);

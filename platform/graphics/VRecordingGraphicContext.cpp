@@ -121,4 +121,11 @@ void VRecordingGraphicContext::DoLine(const VPoint& inFrom, const VPoint& inTo)
         ColorText(GetLineColor()) + " width=" + Number(GetLineWidth()));
 }
 
+void VRecordingGraphicContext::DoDrawSurface(_cairo_surface*, const VRect& inSource, const VRect& inDest,
+                                             double inAlpha)
+{
+    Log("image src=" + RectText(inSource) + " dst=" + RectText(GetTransform().Apply(inDest)) +
+        " alpha=" + Number(inAlpha));
+}
+
 }  // namespace ovak

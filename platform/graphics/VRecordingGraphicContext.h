@@ -27,6 +27,7 @@ protected:
     void DoTransformChanged() override;
     void DoShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight) override;
     void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
+    void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha) override;
 
 private:
     void Log(const std::string& inText);

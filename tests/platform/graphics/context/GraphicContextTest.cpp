@@ -165,5 +165,35 @@ TEST(GraphicContext, RestoreGivesBackTheStateAndRefusesWhenNothingIsSaved)
     EXPECT_FALSE(invalid.SaveAsPNG(std::filesystem::path(testing::TempDir()) / "never.png"));
 }
 
+// An image drawn onto another context: the source part lands scaled in
+// the destination, nothing outside it is touched; the log names both
+// rectangles in device space.
+TEST(GraphicContext, DrawsASurfaceScaledIntoItsDestination)
+{
+    VImageGraphicContext source(2, 2);
+    ASSERT_TRUE(source.IsValid());
+    source.SetFillColor(kRed);
+    source.FillRect({0, 0, 1, 2});
+    source.SetFillColor(kBlue);
+    source.FillRect({1, 0, 1, 2});
+
+    VImageGraphicContext target(40, 20);
+    target.Translate(10, 0);
+    target.DrawSurface(source.GetSurface(), {1, 0, 1, 2}, {0, 0, 20, 20});
+    EXPECT_EQ(target.GetPixel(15, 10), kBlue);
+    EXPECT_EQ(target.GetPixel(5, 10), kTransparent);
+    EXPECT_EQ(target.GetPixel(35, 10), kTransparent);
+    target.DrawSurface(nullptr, {0, 0, 1, 1}, {0, 0, 5, 5});
+    target.DrawSurface(source.GetSurface(), {0, 0, 0, 1}, {0, 0, 5, 5});
+    EXPECT_EQ(target.GetPixel(12, 2), kBlue);
+
+    VRecordingGraphicContext log;
+    log.Translate(10, 0);
+    log.DrawSurface(source.GetSurface(), {1, 0, 1, 2}, {0, 0, 20, 20}, 3);
+    log.DrawSurface(nullptr, {0, 0, 1, 1}, {0, 0, 5, 5});
+    ASSERT_EQ(log.GetLines().size(), 2u);
+    EXPECT_EQ(log.GetLines()[1], "image src=1,0,1,2 dst=10,0,20,20 alpha=1 clip=none depth=0");
+}
+
 }  // namespace
 }  // namespace ovak
