@@ -14,14 +14,14 @@ VDragAndDrop& VDragAndDrop::Get()
     return *sDrag;
 }
 
-bool VDragAndDrop::Start(VView* inSource, const VDragItems& inItems, const VPoint& inGlobal)
+bool VDragAndDrop::Start(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal)
 {
-    if (fDragging || inSource == nullptr || inItems.IsEmpty())
+    if (fDragging || inSource == nullptr || inScrap.GetKinds().empty())
         return false;
     fDragging = true;
     fSource = inSource;
     fTarget = nullptr;
-    fItems = inItems;
+    fScrap = inScrap;
     fStartTicks = VTickClock::GetTicks();
     fEndTicks = 0;
     Track(inGlobal);
@@ -37,7 +37,7 @@ VView* VDragAndDrop::FindTarget(const VPoint& inGlobal) const
     VRect c = w.GetContentRect();
     VPoint inRoot{inGlobal.x - c.x - content->GetBounds().x, inGlobal.y - c.y - content->GetBounds().y};
     for (VView* v = content->HitTest(inRoot); v != nullptr; v = v->GetParent())
-        if (v->DoAcceptsDrop(fItems))
+        if (v->DoAcceptsDrop(fScrap))
             return v;
     return nullptr;
 }
@@ -52,10 +52,10 @@ void VDragAndDrop::Track(const VPoint& inGlobal)
             fTarget->DoDragLeave();
         fTarget = target;
         if (target != nullptr)
-            target->DoDragEnter(target->GlobalToLocal(inGlobal), fItems);
+            target->DoDragEnter(target->GlobalToLocal(inGlobal), fScrap);
     }
     if (fTarget != nullptr)
-        fTarget->DoDragOver(fTarget->GlobalToLocal(inGlobal), fItems);
+        fTarget->DoDragOver(fTarget->GlobalToLocal(inGlobal), fScrap);
 }
 
 bool VDragAndDrop::Drop(const VPoint& inGlobal)
@@ -65,7 +65,7 @@ bool VDragAndDrop::Drop(const VPoint& inGlobal)
     Track(inGlobal);
     bool taken = false;
     if (VView* target = fTarget)
-        taken = target->DoDrop(target->GlobalToLocal(inGlobal), fItems);
+        taken = target->DoDrop(target->GlobalToLocal(inGlobal), fScrap);
     End(taken);
     return taken;
 }
@@ -90,9 +90,9 @@ void VDragAndDrop::End(bool inDropped)
         source->DoDragFinished(inDropped);
 }
 
-bool VDragAndDrop::Run(VView* inSource, const VDragItems& inItems, const std::vector<VPoint>& inPath)
+bool VDragAndDrop::Run(VView* inSource, const VScrap& inScrap, const std::vector<VPoint>& inPath)
 {
-    if (inPath.size() < 2 || !Start(inSource, inItems, inPath.front()))
+    if (inPath.size() < 2 || !Start(inSource, inScrap, inPath.front()))
         return false;
     for (size_t i = 1; i + 1 < inPath.size(); ++i)
         Track(inPath[i]);
@@ -115,7 +115,7 @@ void VDragAndDrop::Reset()
 {
     fDragging = false;
     fSource = fTarget = nullptr;
-    fItems.Clear();
+    fScrap.ClearAllData();
     fStartTicks = fEndTicks = 0;
 }
 

@@ -1,7 +1,7 @@
 // Drag and drop inside the application, run in step with the mouse: a drag
-// starts on a source view with its items, the target is the front-most view
-// under the mouse (in the front-most window there) that accepts one of the
-// items' kinds, or an ancestor of it that does; the target hears enter,
+// starts on a source view with its data (a scrap), the target is the
+// front-most view under the mouse (in the front-most window there) that
+// accepts one of the scrap's kinds, or an ancestor of it that does; the target hears enter,
 // over and leave as the mouse moves, and the drop. Everything happens in
 // the calls below, nothing later. Times come from the tick clock.
 // Thread rule: main task only.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/VGeometry.h"
-#include "platform/gui/VDragItems.h"
+#include "platform/gui/VScrap.h"
 
 namespace ovak {
 
@@ -23,8 +23,8 @@ public:
 
     bool IsDragging() const { return fDragging; }
     // False (nothing started) while a drag is under way, without a source
-    // or without items.
-    [[nodiscard]] bool Start(VView* inSource, const VDragItems& inItems, const VPoint& inGlobal);
+    // or with an empty scrap.
+    [[nodiscard]] bool Start(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal);
     // The mouse moved (global): leave the old target, enter the new one, or
     // pass over the same one.
     void Track(const VPoint& inGlobal);
@@ -35,14 +35,14 @@ public:
     void Cancel();
     // A whole drag at once along the path (at least the start and the drop
     // point); true when dropped on a target that took it.
-    [[nodiscard]] bool Run(VView* inSource, const VDragItems& inItems, const std::vector<VPoint>& inPath);
+    [[nodiscard]] bool Run(VView* inSource, const VScrap& inScrap, const std::vector<VPoint>& inPath);
 
     // The accepting view under the global point; null when none.
     VView* FindTarget(const VPoint& inGlobal) const;
 
     VView* GetSource() const { return fSource; }
     VView* GetTarget() const { return fTarget; }
-    const VDragItems& GetItems() const { return fItems; }
+    const VScrap& GetScrap() const { return fScrap; }
     uint32_t GetStartTicks() const { return fStartTicks; }
     uint32_t GetEndTicks() const { return fEndTicks; }
 
@@ -54,7 +54,7 @@ private:
 
     VView* fSource = nullptr;
     VView* fTarget = nullptr;
-    VDragItems fItems;
+    VScrap fScrap;
     uint32_t fStartTicks = 0;
     uint32_t fEndTicks = 0;
     bool fDragging = false;

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VContentView.h"
-#include "platform/gui/VDragItems.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 
@@ -426,11 +426,12 @@ bool VView::TakeFocus()
     return root != nullptr && root->SetFocus(this);
 }
 
-bool VView::DoAcceptsDrop(const VDragItems& inItems) const
+bool VView::DoAcceptsDrop(const VScrap& inScrap) const
 {
     if (!fEnabled)
         return false;
-    return std::any_of(fDropKinds.begin(), fDropKinds.end(), [&](const VString& k) { return inItems.HasKind(k); });
+    return std::any_of(fDropKinds.begin(), fDropKinds.end(),
+                       [&](const VString& k) { return inScrap.IsDataAvailable(k); });
 }
 
 VGraphicContext* VView::RetainDrawingPort() const

@@ -21,7 +21,7 @@
 namespace ovak {
 
 class VContentView;
-class VDragItems;
+class VScrap;
 class VFrame;
 class VGraphicContext;
 class VImageGraphicContext;
@@ -221,16 +221,16 @@ public:
 
     // Drag and drop. As a source: the data a drag that starts on the view
     // carries (false: the view starts no drag), and the end of its drag.
-    virtual bool DoGetDragData(VDragItems&) { return false; }
+    virtual bool DoGetDragData(VScrap&) { return false; }
     virtual void DoDragFinished(bool) {}
     // As a target: the kinds it accepts (any one of them is enough), the
     // drag passing over it, and the drop (true when taken).
     void SetDropKinds(const std::vector<VString>& inKinds) { fDropKinds = inKinds; }
-    virtual bool DoAcceptsDrop(const VDragItems& inItems) const;
-    virtual void DoDragEnter(const VPoint&, const VDragItems&) {}
-    virtual void DoDragOver(const VPoint&, const VDragItems&) {}
+    virtual bool DoAcceptsDrop(const VScrap& inScrap) const;
+    virtual void DoDragEnter(const VPoint&, const VScrap&) {}
+    virtual void DoDragOver(const VPoint&, const VScrap&) {}
     virtual void DoDragLeave() {}
-    virtual bool DoDrop(const VPoint&, const VDragItems&) { return false; }
+    virtual bool DoDrop(const VPoint&, const VScrap&) { return false; }
 
     // Back buffer.
     bool HasBackBuffer() const { return fBackBuffer != nullptr; }

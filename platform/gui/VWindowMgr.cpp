@@ -7,9 +7,11 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
-#include "platform/gui/VDragItems.h"
+#include "platform/gui/VScrap.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
 
 namespace ovak {
 
@@ -80,6 +82,8 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
         return false;
     const VPoint& global = inEvent->GetPosition();
     VMouseInfo info{global, inEvent->GetModifiers(), inEvent->GetTicks(), 1};
+    VIdleManager::AddIdleable(this);
+    fLastGlobal = global;
     VDragAndDrop& drag = VDragAndDrop::Get();
     OsType sub = inEvent->GetSubKind();
 
@@ -113,25 +117,11 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
     }
 
     if (sub == kEventSub_MouseMoved) {
-        if (drag.IsDragging()) {
-            drag.Track(global);
-            return true;
-        }
-        if (fTracked == nullptr) {
+        if (!drag.IsDragging() && fTracked == nullptr) {
             Hover(inWindow, global);
             return fHover != nullptr;
         }
-        VView* tracked = fTracked;
-        bool beyond = std::abs(global.x - fDownGlobal.x) > fDragThreshold ||
-                      std::abs(global.y - fDownGlobal.y) > fDragThreshold;
-        if (beyond) {
-            VDragItems items;
-            if (tracked->DoGetDragData(items) && drag.Start(tracked, items, global)) {
-                fTracked = nullptr;
-                return true;
-            }
-        }
-        tracked->DoMouseMove(tracked->GlobalToLocal(global), info);
+        TrackTo(global, info);
         return true;
     }
 
@@ -148,6 +138,28 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
         return true;
     }
     return false;
+}
+
+void VWindowMgr::TrackTo(const VPoint& inGlobal, const VMouseInfo& inInfo)
+{
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    if (drag.IsDragging()) {
+        drag.Track(inGlobal);
+        return;
+    }
+    VView* tracked = fTracked;
+    if (tracked == nullptr)
+        return;
+    bool beyond = std::abs(inGlobal.x - fDownGlobal.x) > fDragThreshold ||
+                  std::abs(inGlobal.y - fDownGlobal.y) > fDragThreshold;
+    if (beyond) {
+        VScrap scrap;
+        if (tracked->DoGetDragData(scrap) && drag.Start(tracked, scrap, inGlobal)) {
+            fTracked = nullptr;
+            return;
+        }
+    }
+    tracked->DoMouseMove(tracked->GlobalToLocal(inGlobal), inInfo);
 }
 
 bool VWindowMgr::DispatchKeyEvent(const VWindow& inWindow, VKeyEvent* inEvent)
@@ -175,6 +187,14 @@ bool VWindowMgr::DispatchWheelEvent(const VWindow& inWindow, VWheelEvent* inEven
 void VWindowMgr::Idle()
 {
     VToolTipManager::Get().Idle();
+    VWindowServer& server = VWindowServer::Get();
+    VPoint mouse = server.GetMousePosition();
+    if (!server.IsMouseButtonDown() || mouse == fLastGlobal)
+        return;
+    if (fTracked == nullptr && !VDragAndDrop::Get().IsDragging())
+        return;
+    fLastGlobal = mouse;
+    TrackTo(mouse, VMouseInfo{mouse, XMacEvent::GetCurrentModifiers(), VTickClock::GetTicks(), 1});
 }
 
 void VWindowMgr::ForgetView(const VView* inView)

@@ -6,7 +6,9 @@
 // button up set the cursor and the tip; keys go to the focused view and up
 // its parents; the wheel to the view under the mouse and up its parents.
 // A drag starts when a tracked view that offers drag data sees the mouse
-// move beyond the drag threshold. Double clicks: a second mouse-down
+// move beyond the drag threshold. Besides posted moves, the manager reads
+// the mouse at idle time while a view tracks it or a drag is under way, as
+// trackers that poll the mouse do. Double clicks: a second mouse-down
 // within the interval (ticks) and the threshold of the first.
 // Thread rule: main task only.
 #pragma once
@@ -14,14 +16,16 @@
 #include <cstdint>
 
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VIdleable.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {
 
 class VContentView;
 class VView;
+struct VMouseInfo;
 
-class VWindowMgr : public IEventDispatcher {
+class VWindowMgr : public IEventDispatcher, public IIdleable {
 public:
     static VWindowMgr& Get();
     static constexpr uint32_t kDefaultDoubleClickTicks = 30;
@@ -53,8 +57,10 @@ public:
     void ReleaseCapture() { fTracked = nullptr; }
     // The view under the resting mouse.
     VView* GetHoverView() const { return fHover; }
-    // Shows the tips that are due.
-    void Idle();
+    // Shows the tips that are due and follows a mouse that moved without
+    // an event while a view tracks it or a drag runs. The manager adds
+    // itself to the idle manager whenever a mouse event reaches it.
+    void Idle() override;
 
     // Views tell the managers when they go (every pointer kept to them goes).
     static void ForgetView(const VView* inView);
@@ -66,10 +72,14 @@ private:
     VWindowMgr() = default;
     VView* ViewAt(const VWindow& inWindow, const VPoint& inGlobal, VPoint& outLocal) const;
     void Hover(const VWindow& inWindow, const VPoint& inGlobal);
+    // The button is down and the mouse is at the point: the tracked view or
+    // the drag follows it.
+    void TrackTo(const VPoint& inGlobal, const VMouseInfo& inInfo);
 
     VView* fTracked = nullptr;
     VView* fHover = nullptr;
     VPoint fDownGlobal;
+    VPoint fLastGlobal;   // where the last mouse event or idle turn saw the mouse
     uint32_t fDownTicks = 0;
     VView* fLastClickView = nullptr;
     VPoint fLastClickGlobal;

@@ -9,10 +9,11 @@
 
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
-#include "platform/gui/VDragItems.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 
@@ -24,11 +25,10 @@ class SourceFrame : public VFrame {
 public:
     using VFrame::VFrame;
     bool DoMouseDown(const VPoint&, const VMouseInfo&) override { return true; }
-    bool DoGetDragData(VDragItems& outItems) override
+    bool DoGetDragData(VScrap& outScrap) override
     {
-        outItems.SetData(VString("private.color"), {1, 2, 3});
-        outItems.SetData(VString(kText), {'h', 'i'});
-        return true;
+        return outScrap.PutData(VString("private.color"), std::vector<uint8_t>{1, 2, 3}) &&
+               outScrap.PutData(VString(kText), std::vector<uint8_t>{'h', 'i'});
     }
     void DoDragFinished(bool inDropped) override { fFinished.push_back(inDropped ? "dropped" : "not dropped"); }
     std::vector<std::string> fFinished;
@@ -40,10 +40,10 @@ public:
     {
         SetDropKinds({VString(inKind)});
     }
-    void DoDragEnter(const VPoint& p, const VDragItems&) override { fCalls.push_back("enter " + Pt(p)); }
-    void DoDragOver(const VPoint& p, const VDragItems&) override { fCalls.push_back("over " + Pt(p)); }
+    void DoDragEnter(const VPoint& p, const VScrap&) override { fCalls.push_back("enter " + Pt(p)); }
+    void DoDragOver(const VPoint& p, const VScrap&) override { fCalls.push_back("over " + Pt(p)); }
     void DoDragLeave() override { fCalls.push_back("leave"); }
-    bool DoDrop(const VPoint& p, const VDragItems& inItems) override
+    bool DoDrop(const VPoint& p, const VScrap& inItems) override
     {
         fCalls.push_back("drop " + Pt(p));
         fKinds = inItems.GetKinds().size();
@@ -126,8 +126,8 @@ TEST_F(DragAndDropTest, DragBetweenWindowsDeliversTheData)
 
 TEST_F(DragAndDropTest, RefusedOrMissedDropsEndTheDragUndropped)
 {
-    VDragItems items;
-    items.SetData(VString(kText), {'x'});
+    VScrap items;
+    ASSERT_TRUE(items.PutData(VString(kText), std::vector<uint8_t>{'x'}));
     // Dropped outside every accepting frame.
     EXPECT_FALSE(drag.Run(source, items, {{20, 70}, {330, 80}, {120, 70}}));
     EXPECT_EQ(target->fCalls, (std::vector<std::string>{"enter 10,10", "over 10,10", "leave"}));
@@ -138,7 +138,7 @@ TEST_F(DragAndDropTest, RefusedOrMissedDropsEndTheDragUndropped)
     EXPECT_EQ(target->fCalls, (std::vector<std::string>{"enter 10,10", "over 10,10", "drop 10,10"}));
     EXPECT_EQ(source->fFinished, (std::vector<std::string>{"not dropped", "not dropped"}));
     // No items, no source, a path too short: nothing starts.
-    EXPECT_FALSE(drag.Run(source, VDragItems(), {{20, 70}, {330, 80}}));
+    EXPECT_FALSE(drag.Run(source, VScrap(), {{20, 70}, {330, 80}}));
     EXPECT_FALSE(drag.Run(nullptr, items, {{20, 70}, {330, 80}}));
     EXPECT_FALSE(drag.Run(source, items, {{20, 70}}));
     EXPECT_FALSE(drag.IsDragging());
@@ -160,19 +160,16 @@ TEST_F(DragAndDropTest, TargetRemovedDuringTheDragIsForgotten)
     EXPECT_EQ(source->fFinished, (std::vector<std::string>{"not dropped"}));
 }
 
-TEST(DragItemsTest, KindsKeepTheirOrderAndTakeNewBytes)
+TEST_F(DragAndDropTest, DriverDragThatMovesTheMouseWithoutEventsStillDrops)
 {
-    VDragItems items;
-    items.SetData(VString("b"), {1});
-    items.SetData(VString("a"), {2});
-    items.SetData(VString("b"), {3});
-    ASSERT_EQ(items.GetKinds().size(), 2u);
-    EXPECT_EQ(items.GetKinds()[0].ToStdString(), "b");
-    std::vector<uint8_t> data;
-    ASSERT_TRUE(items.GetData(VString("b"), data));
-    EXPECT_EQ(data, (std::vector<uint8_t>{3}));
-    EXPECT_FALSE(items.GetData(VString("B"), data));   // kinds are exact
-    EXPECT_TRUE(data.empty());
+    // The driver moves the held mouse and gives idle time: the manager reads it.
+    VGuiDriver driver;
+    EXPECT_TRUE(driver.Drag(left, {20, 20}, {330, 30}, 5));
+    EXPECT_EQ(target->fData, (std::vector<uint8_t>{'h', 'i'}));
+    EXPECT_EQ(source->fFinished, (std::vector<std::string>{"dropped"}));
+    ASSERT_FALSE(target->fCalls.empty());
+    EXPECT_EQ(target->fCalls.front(), "enter 10,10");
+    EXPECT_EQ(target->fCalls.back(), "drop 10,10");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/gui/VScrollView.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 
@@ -363,9 +364,17 @@ TEST_F(FramesTest, SplitterDividerFollowsTheMouseWithinTheMinimumSizes)
     EXPECT_EQ(right->GetBounds(), (VRect{176, 0, 30, 100}));
     EXPECT_EQ(log.fMessages.size(), 3u);
     EXPECT_EQ(log.fMessages[0], "splitter:3");
+    // The driver's drag moves the held mouse without events: idle time
+    // brings the moves to the splitter that tracks it.
+    {
+        VGuiDriver driver;
+        EXPECT_TRUE(driver.Drag(window, {172, 50}, {100, 50}, 3));   // grabbed 2 into the divider
+    }
+    EXPECT_EQ(right->GetBounds().x, 104);
+    EXPECT_EQ(log.fMessages.size(), 6u);   // one a step
     // Resizing the splitter gives the last pane what is left.
     split->SetBounds({0, 0, 306, 100});
-    EXPECT_EQ(right->GetBounds().width, 130);
+    EXPECT_EQ(right->GetBounds().width, 202);
     // A removed pane leaves the list.
     std::unique_ptr<VView> gone = split->RemoveChild(right);
     EXPECT_EQ(split->GetPaneCount(), 1);
