@@ -436,16 +436,12 @@ bool VView::DoAcceptsDrop(const VScrap& inScrap) const
 
 VGraphicContext* VView::RetainDrawingPort() const
 {
-    VWindow w = GetWindow();
-    if (!w.IsVisible())
-        return nullptr;
-    return VWindowServer::Get().RetainDrawingContext(w);
+    return GetWindow().RetainDrawingPort();
 }
 
 void VView::ReleaseDrawingPort(VGraphicContext* inPort) const
 {
-    if (inPort != nullptr)
-        inPort->Release();
+    GetWindow().ReleaseDrawingPort(inPort);
 }
 
 void VView::ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage)

@@ -1,7 +1,9 @@
 // Platform window objects of the headless graphical layer.
 #include "platform/gui/VWindow.h"
 
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VWindowServer.h"
 
 namespace ovak {
 
@@ -40,6 +42,17 @@ VRect VWindow::GetFrame() const
     double bar = fData->GetTitleBarHeight();
     const VRect& c = fData->fContent;
     return {c.x, c.y - bar, c.width, c.height + bar};
+}
+
+VGraphicContext* VWindow::RetainDrawingPort() const
+{
+    return IsVisible() ? VWindowServer::Get().RetainDrawingContext(*this) : nullptr;
+}
+
+void VWindow::ReleaseDrawingPort(VGraphicContext* inPort) const
+{
+    if (inPort != nullptr)
+        inPort->Release();
 }
 
 }  // namespace ovak

@@ -18,6 +18,7 @@
 namespace ovak {
 
 class VContentView;
+class VGraphicContext;
 
 // Creation options of a platform window.
 enum : uint32_t {
@@ -82,6 +83,10 @@ public:
     VRect GetFrame() const;   // global, title bar included
     VString GetTitle() const { return fData ? fData->GetTitle() : VString(); }
     VContentView* GetContentView() const { return fData ? fData->GetContentView() : nullptr; }
+    // The context that draws into the content of a shown window (retained;
+    // null otherwise), and its release.
+    [[nodiscard]] VGraphicContext* RetainDrawingPort() const;
+    void ReleaseDrawingPort(VGraphicContext* inPort) const;
 
 private:
     VRefPtr<VWindowData> fData;
