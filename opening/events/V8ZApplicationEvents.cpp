@@ -309,6 +309,9 @@ bool V8ZEventDispatcher::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent
 {
     if (inEvent == nullptr)
         return true;
+    // Moves make no event of a process (they are not clicks).
+    if (inEvent->GetSubKind() == kEventSub_MouseMoved)
+        return false;
     if (inEvent->GetSubKind() == kEventSub_MouseDown)
         CloseCapture8ZMouseIfDifferent(inWindow);
     else if (inEvent->GetSubKind() == kEventSub_MouseUp)

@@ -242,6 +242,7 @@ TEST_F(EventsTest, WindowEventsGoToTheProcessThatOwnsTheWindowOrThePriorityProce
     int32_t priority = StartCommandListener("priority");
     VWindow w = Open(kWindowLevel_Document, true, owner, {0, 30, 300, 200});
     (void)Drain(owner);   // the activation news of the showing
+    EXPECT_FALSE(server.PostMouse(kEventSub_MouseMoved, {40, 50}));   // a move is no event of the owner
     EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, {50.6, 60.2}));
     std::vector<Event8ZRecord> got = Drain(owner);
     ASSERT_EQ(got.size(), 1u);
