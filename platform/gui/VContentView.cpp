@@ -59,13 +59,13 @@ namespace {
 void CollectLayers(const VView& inView, std::vector<VString>& ioNames)
 {
     if (const auto* frame = dynamic_cast<const VFrame*>(&inView); frame != nullptr && frame->HasLayer())
-        ioNames.push_back(frame->GetLayerName());
+        ioNames.push_back(frame->GetFrameLayer());
     for (size_t i = 0; i < inView.GetChildCount(); ++i)
         CollectLayers(*inView.GetChild(i), ioNames);
 }
 }  // namespace
 
-std::vector<VString> VContentView::GetLayerNames() const
+std::vector<VString> VContentView::GetFrameLayers() const
 {
     std::vector<VString> names;
     CollectLayers(*this, names);

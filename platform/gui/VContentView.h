@@ -48,7 +48,7 @@ public:
     void ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage) override;
 
     // The names of the frames that have a layer, in drawing order.
-    std::vector<VString> GetLayerNames() const;
+    std::vector<VString> GetFrameLayers() const;
 
     // Called before a subtree leaves the tree or is destroyed.
     void ForgetSubtree(VView* inRoot);

@@ -15,7 +15,7 @@ bool VDisplay::IsValid() const
     return fIndex >= 0 && fIndex < GetCount();
 }
 
-VRect VDisplay::GetFrame() const
+VRect VDisplay::GetScreenRect() const
 {
     VRect r;
     return VWindowServer::Get().GetScreenFrame(fIndex, r) ? r : VRect();
@@ -34,7 +34,7 @@ bool VDisplay::SetMainSize(double inWidth, double inHeight)
     VWindowServer& server = VWindowServer::Get();
     std::vector<VScreenInfo> screens;
     for (int32_t i = 0; i < GetCount(); ++i)
-        screens.push_back({Get(i).GetFrame(), Get(i).GetVisibleFrame()});
+        screens.push_back({Get(i).GetScreenRect(), Get(i).GetVisibleFrame()});
     VScreenInfo main{{0, 0, inWidth, inHeight}, {0, kMenuBarHeight, inWidth, inHeight - kMenuBarHeight}};
     if (screens.empty())
         screens.push_back(main);
@@ -57,7 +57,7 @@ VDisplay VDisplay::FindForRect(const VRect& inGlobal)
     int32_t best = -1;
     double bestArea = 0;
     for (int32_t i = 0; i < GetCount(); ++i) {
-        VRect overlap = Get(i).GetFrame().Intersection(inGlobal);
+        VRect overlap = Get(i).GetScreenRect().Intersection(inGlobal);
         double area = overlap.width * overlap.height;
         if (!overlap.IsEmpty() && area > bestArea) {
             best = i;

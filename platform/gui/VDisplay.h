@@ -30,7 +30,7 @@ public:
 
     bool IsValid() const;
     int32_t GetIndex() const { return fIndex; }
-    VRect GetFrame() const;
+    VRect GetScreenRect() const;
     VRect GetVisibleFrame() const;
     // Points to pixels: 1 for every screen here, and 1 without a screen.
     double GetScaleFactor() const { return 1.0; }

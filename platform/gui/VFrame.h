@@ -48,8 +48,8 @@ public:
     void SendFrameMessage(VFrameMessage inMessage);
 
     // The frame's own layer: a name (empty: none); order is the tree's.
-    const VString& GetLayerName() const { return fLayerName; }
-    void SetLayerName(const VString& inName) { fLayerName = inName; }
+    const VString& GetFrameLayer() const { return fLayerName; }
+    void SetFrameLayer(const VString& inName) { fLayerName = inName; }
     bool HasLayer() const { return !fLayerName.IsEmpty(); }
 
 private:

@@ -263,15 +263,12 @@ VRect VView::LocalToWindow(const VRect& inLocal) const
 
 VPoint VView::LocalToGlobal(const VPoint& inLocal) const
 {
-    VPoint p = LocalToWindow(inLocal);
-    VRect content = GetWindow().GetContentRect();
-    return {p.x + content.x, p.y + content.y};
+    return GetWindow().LocalToGlobal(LocalToWindow(inLocal));
 }
 
 VPoint VView::GlobalToLocal(const VPoint& inGlobal) const
 {
-    VRect content = GetWindow().GetContentRect();
-    return WindowToLocal({inGlobal.x - content.x, inGlobal.y - content.y});
+    return WindowToLocal(GetWindow().GlobalToLocal(inGlobal));
 }
 
 void VView::SetVisible(bool inVisible)

@@ -83,6 +83,19 @@ public:
     VRect GetFrame() const;   // global, title bar included
     VString GetTitle() const { return fData ? fData->GetTitle() : VString(); }
     VContentView* GetContentView() const { return fData ? fData->GetContentView() : nullptr; }
+    // Between global and local content coordinates (unchanged for the null window).
+    VPoint GlobalToLocal(const VPoint& inGlobal) const
+    {
+        VRect c = GetContentRect();
+        return {inGlobal.x - c.x, inGlobal.y - c.y};
+    }
+    VPoint LocalToGlobal(const VPoint& inLocal) const
+    {
+        VRect c = GetContentRect();
+        return {inLocal.x + c.x, inLocal.y + c.y};
+    }
+    // Pixels per point of the window's screen: 1 in this layer.
+    double GetHIDpiFactor() const { return 1.0; }
     // The context that draws into the content of a shown window (retained;
     // null otherwise), and its release.
     [[nodiscard]] VGraphicContext* RetainDrawingPort() const;

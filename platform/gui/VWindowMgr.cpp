@@ -52,6 +52,11 @@ VWindow VWindowMgr::GetFrontWindow() const
     return {};
 }
 
+VWindow VWindowMgr::FindWindowByHit(const VPoint& inGlobal) const
+{
+    return VWindowServer::Get().FindWindowAt(inGlobal);
+}
+
 VView* VWindowMgr::ViewAt(const VWindow& inWindow, const VPoint& inGlobal, VPoint& outLocal) const
 {
     VContentView* content = inWindow.GetContentView();

@@ -41,6 +41,9 @@ public:
     VWindow FindWindow(const VView* inView) const;
     // The front-most visible window that has views; null when none.
     VWindow GetFrontWindow() const;
+    // The front-most visible window under the global point (title bar
+    // included); null when none.
+    VWindow FindWindowByHit(const VPoint& inGlobal) const;
 
     // Settings passed in by the application.
     void SetDoubleClickTicks(uint32_t inTicks) { fDoubleClickTicks = inTicks; }

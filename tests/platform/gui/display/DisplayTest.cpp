@@ -19,7 +19,7 @@ protected:
 TEST_F(DisplayTest, MainScreenSizeIsSettable)
 {
     EXPECT_EQ(VDisplay::GetCount(), 1);
-    EXPECT_EQ(VDisplay::GetMain().GetFrame(), (VRect{0, 0, 1440, 900}));
+    EXPECT_EQ(VDisplay::GetMain().GetScreenRect(), (VRect{0, 0, 1440, 900}));
     EXPECT_EQ(VDisplay::GetMain().GetVisibleFrame(), (VRect{0, 22, 1440, 878}));
     EXPECT_EQ(VDisplay::GetMain().GetScaleFactor(), 1.0);
     ASSERT_TRUE(VDisplay::SetMainSize(1024, 768));
@@ -28,9 +28,9 @@ TEST_F(DisplayTest, MainScreenSizeIsSettable)
     EXPECT_EQ(area, (VRect{0, 22, 1024, 746}));
     EXPECT_FALSE(VDisplay::SetMainSize(0, 768));
     EXPECT_FALSE(VDisplay::SetMainSize(800, 10));   // no room under the menu bar
-    EXPECT_EQ(VDisplay::GetMain().GetFrame(), (VRect{0, 0, 1024, 768}));
+    EXPECT_EQ(VDisplay::GetMain().GetScreenRect(), (VRect{0, 0, 1024, 768}));
     EXPECT_FALSE(VDisplay::Get(1).IsValid());
-    EXPECT_EQ(VDisplay::Get(1).GetFrame(), VRect());
+    EXPECT_EQ(VDisplay::Get(1).GetScreenRect(), VRect());
     EXPECT_EQ(VDisplay::Get(-1).GetScaleFactor(), 1.0);   // no screen: 1
 }
 

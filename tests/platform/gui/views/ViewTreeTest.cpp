@@ -250,6 +250,9 @@ TEST_F(ViewTreeTest, CoordinatesAndHitTesting)
     EXPECT_EQ(inner->GetWindow(), window);
     EXPECT_EQ(mgr.FindWindow(inner), window);
     EXPECT_EQ(mgr.GetFrontWindow(), window);
+    EXPECT_EQ(mgr.FindWindowByHit({150, 90}), window);   // in the title bar
+    EXPECT_TRUE(mgr.FindWindowByHit({50, 50}).IsNull());
+    EXPECT_EQ(window.GlobalToLocal({131, 122}), (VPoint{31, 22}));
 
     struct Case {
         VPoint at;
@@ -417,18 +420,18 @@ namespace {
 
 TEST_F(ViewTreeTest, LayersAreNamesInDrawingOrder)
 {
-    inner->SetLayerName(VString("inner layer"));
-    front->SetLayerName(VString("front layer"));
-    outer->SetLayerName(VString("outer layer"));
-    auto names = content->GetLayerNames();
+    inner->SetFrameLayer(VString("inner layer"));
+    front->SetFrameLayer(VString("front layer"));
+    outer->SetFrameLayer(VString("outer layer"));
+    auto names = content->GetFrameLayers();
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0].ToStdString(), "outer layer");
     EXPECT_EQ(names[1].ToStdString(), "inner layer");
     EXPECT_EQ(names[2].ToStdString(), "front layer");
     content->BringChildToFront(outer);
-    EXPECT_EQ(content->GetLayerNames()[0].ToStdString(), "front layer");
-    inner->SetLayerName(VString());
-    EXPECT_EQ(content->GetLayerNames().size(), 2u);
+    EXPECT_EQ(content->GetFrameLayers()[0].ToStdString(), "front layer");
+    inner->SetFrameLayer(VString());
+    EXPECT_EQ(content->GetFrameLayers().size(), 2u);
 }
 
 TEST_F(ViewTreeTest, WindowImagesAreBoundedAndMadeWhenNeeded)
