@@ -31,10 +31,17 @@ VCairoGraphicContext::VCairoGraphicContext(_cairo_surface* inSurface)
 
 VCairoGraphicContext::~VCairoGraphicContext()
 {
+    ReleaseSurface();
+}
+
+void VCairoGraphicContext::ReleaseSurface()
+{
     if (fCairo != nullptr)
         cairo_destroy(fCairo);
     if (fSurface != nullptr)
         cairo_surface_destroy(fSurface);
+    fCairo = nullptr;
+    fSurface = nullptr;
 }
 
 void VCairoGraphicContext::DoSave()
@@ -68,7 +75,7 @@ void VCairoGraphicContext::DoTransformChanged()
         return;
     const VAffineTransform& t = GetTransform();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.scaleX, 0, 0, t.scaleY, t.translateX, t.translateY);
+    cairo_matrix_init(&m, t.scaleX, t.shearY, t.shearX, t.scaleY, t.translateX, t.translateY);
     cairo_set_matrix(fCairo, &m);
 }
 
@@ -80,11 +87,18 @@ void VCairoGraphicContext::SetSource(const VColor& inColor)
 
 void VCairoGraphicContext::Paint(bool inFill)
 {
+    const State& state = GetState();
     if (inFill) {
-        SetSource(GetFillColor());
+        if (state.fillPattern && state.fillPattern->GetCairoPattern() != nullptr)
+            cairo_set_source(fCairo, state.fillPattern->GetCairoPattern());
+        else
+            SetSource(state.fill);
         cairo_fill(fCairo);
     } else {
-        SetSource(GetLineColor());
+        if (state.linePattern && state.linePattern->GetCairoPattern() != nullptr)
+            cairo_set_source(fCairo, state.linePattern->GetCairoPattern());
+        else
+            SetSource(state.line);
         cairo_set_line_width(fCairo, GetLineWidth());
         if (GetLineWidth() > 0)
             cairo_stroke(fCairo);

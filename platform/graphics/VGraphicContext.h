@@ -1,7 +1,8 @@
 // The abstract drawing context: a stack of drawing states (fill and line
-// colours, line width, clip, translate and scale), and rectangles, ovals,
-// round rectangles and lines drawn with them. Subclasses put the drawing
-// somewhere: an image surface, or a text log for tests.
+// colours or patterns, line width, dashes, caps and joins, anti-aliasing,
+// clip, affine transform), and rectangles, ovals, round rectangles, lines
+// and paths drawn with them. Subclasses put the drawing somewhere: an image
+// surface, a PDF page, a text log for tests, or only its bounds.
 // Thread rule: one context is used by one task at a time; the caller that
 // holds it (or its retain) draws, nobody else.
 #pragma once
@@ -11,31 +12,20 @@
 #include <vector>
 
 #include "platform/core/VObject.h"
+#include "platform/graphics/VAffineTransform.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VGraphicPath.h"
+#include "platform/graphics/VGraphicPattern.h"
+#include "toolbox/VRefPtr.h"
 
 struct _cairo_surface;
 
 namespace ovak {
 
-// Translate and scale, from the coordinates the caller draws in (user
-// space) to those of the surface (device space): device = user * scale +
-// translation, on each axis. Rectangles stay rectangles.
-struct VAffineTransform {
-    double scaleX = 1;
-    double scaleY = 1;
-    double translateX = 0;
-    double translateY = 0;
-
-    VPoint Apply(const VPoint& inPoint) const
-    {
-        return {inPoint.x * scaleX + translateX, inPoint.y * scaleY + translateY};
-    }
-    // The rectangle in device space, with a positive width and height even
-    // under a mirroring scale.
-    VRect Apply(const VRect& inRect) const;
-    bool operator==(const VAffineTransform&) const = default;
-};
+// Line ends and corners of framed shapes, lines and paths.
+enum class ELineCap : uint8_t { kButt, kRound, kSquare };
+enum class ELineJoin : uint8_t { kMiter, kRound, kBevel };
 
 class VGraphicContext : public VObject, public IRefCountable {
 public:
@@ -53,7 +43,10 @@ public:
 
     // Clipping only shrinks: each call intersects the current clip with the
     // rectangle or region (in user space). RestoreContext gives the wider
-    // clip back.
+    // clip back. While the transform keeps rectangles along the axes the
+    // device clip is exact; under a rotation or shear it holds the bounds of
+    // the turned rectangles, while the drawing is clipped to the turned
+    // shapes themselves.
     void ClipRect(const VRect& inRect);
     void ClipRegion(const VRegion& inRegion);
     // The clip in device space; none when nothing was clipped yet.
@@ -66,8 +59,8 @@ public:
     const VColor& GetLineColor() const { return fState.line; }
     double GetLineWidth() const { return fState.lineWidth; }
 
-    // Composed with the current transform: later drawing is moved (scaled)
-    // in the coordinates of the drawing made so far.
+    // Composed with the current transform: later drawing is moved (scaled,
+    // turned) in the coordinates of the drawing made so far.
     void Translate(double inDx, double inDy);
     void Scale(double inSx, double inSy);
     const VAffineTransform& GetTransform() const { return fState.transform; }
@@ -90,9 +83,86 @@ public:
     // call. A null surface or an empty rectangle draws nothing.
     void DrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha = 1);
 
+    // ---- Paths, patterns, line style, anti-aliasing, transforms, use, printing
+
+    // Fills with the fill colour or pattern, frames with the line colour or
+    // pattern and the line style. Empty paths draw nothing.
+    void FillPath(const VGraphicPath& inPath, EFillRule inRule = EFillRule::kWinding);
+    void FramePath(const VGraphicPath& inPath);
+    // Clips to the inside of the path; the device clip keeps the bounds of
+    // the path in device space (see ClipRect). An empty path clips all away.
+    void ClipPath(const VGraphicPath& inPath, EFillRule inRule = EFillRule::kWinding);
+
+    // A pattern replaces the colour as the fill or line source until it is
+    // set to null or a colour is set.
+    void SetFillPattern(const VGraphicPattern* inPattern);
+    void SetLinePattern(const VGraphicPattern* inPattern);
+    const VGraphicPattern* GetFillPattern() const { return fState.fillPattern.Get(); }
+    const VGraphicPattern* GetLinePattern() const { return fState.linePattern.Get(); }
+
+    // Dashes: lengths of alternate dashes and gaps in user space, started
+    // inOffset into the pattern. Negative or non-finite lengths, or lengths
+    // that add up to 0, give solid lines.
+    void SetLineDashPattern(double inOffset, const std::vector<double>& inLengths);
+    // Solid lines again (the flags are kept for callers that pass them and
+    // change nothing).
+    void ClearLineDashPattern(uint32_t inFlags = 0);
+    const std::vector<double>& GetLineDashPattern() const { return fState.dashes; }
+    double GetLineDashOffset() const { return fState.dashOffset; }
+    void SetLineCap(ELineCap inCap);
+    void SetLineJoin(ELineJoin inJoin);
+    ELineCap GetLineCap() const { return fState.lineCap; }
+    ELineJoin GetLineJoin() const { return fState.lineJoin; }
+
+    // Anti-aliasing of shapes, lines and paths (on at the start).
+    void EnableAntialiasing() { SetAntialiasing(true); }
+    void DisableAntialiasing() { SetAntialiasing(false); }
+    void SetAntialiasing(bool inOn);
+    bool IsAntialiasingEnabled() const { return fState.antialiasing; }
+
+    // Saves the clip alone: RestoreClipping gives back the clip saved by the
+    // matching SaveClipping and keeps every other setting made since
+    // (colours, patterns, line style, transform). It is false, doing
+    // nothing, when there is no saved clip at this depth.
+    void SaveClipping();
+    [[nodiscard]] bool RestoreClipping();
+
+    // Turns later drawing clockwise on the page about the user origin.
+    void Rotate(double inDegrees);
+    // Later drawing goes through inTransform first, then the current one.
+    void ConcatTransform(const VAffineTransform& inTransform);
+    // Replaces the transform (to put a saved one back).
+    void SetTransform(const VAffineTransform& inTransform);
+
+    // A caller that draws outside the window's or page's own drawing pass
+    // brackets its drawing with these (see StUseContext); uses nest.
+    void BeginContextUse();
+    void EndContextUse();   // an end without a begin does nothing
+    int32_t GetContextUseCount() const { return fUseCount; }
+
+    // A context that draws for a printer says so, with its scales: device
+    // dots per point horizontally and vertically (1 and 1 on screen).
+    bool IsPrinting() const { return fPrinting; }
+    void GetPrinterScale(double& outHorizontal, double& outVertical) const
+    {
+        outHorizontal = fPrinterScaleH;
+        outVertical = fPrinterScaleV;
+    }
+
 protected:
     enum class Shape { kRect, kOval, kRoundRect };
-    enum class Setting { kFillColor, kLineColor, kLineWidth };
+    enum class Setting {
+        kFillColor,
+        kLineColor,
+        kLineWidth,
+        // Patterns, line style and anti-aliasing.
+        kFillPattern,
+        kLinePattern,
+        kLineDash,
+        kLineCap,
+        kLineJoin,
+        kAntialiasing,
+    };
 
     struct State {
         VColor fill;
@@ -100,6 +170,15 @@ protected:
         double lineWidth = 1;
         VAffineTransform transform;
         std::optional<VRegion> clip;   // device space
+
+        // Patterns, line style and anti-aliasing.
+        VRefPtr<const VGraphicPattern> fillPattern;
+        VRefPtr<const VGraphicPattern> linePattern;
+        std::vector<double> dashes;   // empty: solid
+        double dashOffset = 0;
+        ELineCap lineCap = ELineCap::kButt;
+        ELineJoin lineJoin = ELineJoin::kMiter;
+        bool antialiasing = true;
     };
     const State& GetState() const { return fState; }
 
@@ -115,11 +194,27 @@ protected:
     virtual void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest,
                                double inAlpha) = 0;
 
+    // Paths (in user space), clips to paths, and the bracket of a use.
+    // They do nothing unless a subclass draws them.
+    virtual void DoPath(const VGraphicPath&, bool /*inFill*/, EFillRule) {}
+    virtual void DoClipPath(const VGraphicPath&, EFillRule) {}
+    virtual void DoBeginUse() {}
+    virtual void DoEndUse() {}
+
+    // For the contexts of printed pages.
+    void SetPrinting(bool inPrinting, double inScaleH = 1, double inScaleV = 1);
+
 private:
     void DrawShape(Shape inShape, bool inFill, const VRect& inRect, double inOvalWidth, double inOvalHeight);
 
     State fState;
     std::vector<State> fSaved;
+
+    // Use and printing.
+    int32_t fUseCount = 0;
+    bool fPrinting = false;
+    double fPrinterScaleH = 1;
+    double fPrinterScaleV = 1;
 };
 
 }  // namespace ovak
