@@ -31,7 +31,6 @@ constexpr VError VE_PRINT_NO_PAPER = MakeError(kCOMPONENT_PRINTING, 4);         
 constexpr VError VE_PRINT_ABORTED = MakeError(kCOMPONENT_PRINTING, 5);
 constexpr VError VE_PRINT_WRITE_FAILED = MakeError(kCOMPONENT_PRINTING, 6);
 
-class VGraphicContext;
 
 class VPrintJob : public VObject, public IRefCountable {
 public:
