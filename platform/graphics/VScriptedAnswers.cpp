@@ -160,6 +160,8 @@ VScriptedAnswer VScriptedAnswers::Ask(const VScriptedQuestion& inQuestion)
         asked.fAnswer.fKind = inQuestion.fKind;
     }
     std::lock_guard<std::mutex> lock(fLock);
+    if (fAsked.size() >= kMaxRecordedQuestions)
+        fAsked.erase(fAsked.begin(), fAsked.begin() + long(fAsked.size() - kMaxRecordedQuestions + 1));
     fAsked.push_back(asked);
     return asked.fAnswer;
 }

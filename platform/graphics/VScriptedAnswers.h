@@ -97,6 +97,10 @@ public:
     // kind, else a cancel.
     VScriptedAnswer Ask(const VScriptedQuestion& inQuestion);
 
+    // The record keeps the latest questions only, so that a long run with a
+    // real user does not grow without end.
+    static constexpr size_t kMaxRecordedQuestions = 4096;
+
     // Every question asked since the last Reset, in order, with its answer.
     std::vector<VScriptedQuestion> GetQuestions() const;
     size_t GetQuestionCount() const;

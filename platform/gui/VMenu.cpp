@@ -25,6 +25,8 @@ MenuServices& Services()
 // The deepest chain of submenus a shown menu follows: a menu that holds
 // itself (directly or not) must not run a script forever.
 constexpr int kMaxSubmenuDepth = 32;
+// The most menus one contextual menu shows, submenus included.
+constexpr int kMaxShownMenus = 512;
 
 // A four-character command code from its text ("open").
 OsType CommandCode(const std::string& inText)
@@ -61,10 +63,18 @@ int32_t ResolveMenuAnswer(VMenu& inMenu, const VScriptedAnswer& inAnswer)
     return -1;
 }
 
-VMenuItem* TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, VMenu** outMenu)
+// What a shown menu gave: the menu and index of the chosen item (null and
+// -1 when cancelled), and its command, copied before the choice went its
+// road (a delegate may change or empty the menu).
+struct Chosen {
+    VRefPtr<VMenu> fMenu;
+    int32_t fIndex = -1;
+    VString fCommandID;
+    OsType fCommand = 0;
+};
+
+Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
 {
-    if (outMenu != nullptr)
-        *outMenu = nullptr;
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;
     question.fTitle = inTitle;
@@ -74,21 +84,24 @@ VMenuItem* TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, VMenu**
     }
     VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
     if (answer.fCancel)
-        return nullptr;
+        return {};
     int32_t index = ResolveMenuAnswer(inMenu, answer);
     VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
     if (item == nullptr || !item->IsChoosable())
-        return nullptr;   // a user cannot choose it either: the menu closes
+        return {};   // a user cannot choose it either: the menu closes
     if (VMenu* sub = item->GetSubMenu()) {
         if (inDepth >= kMaxSubmenuDepth)
-            return nullptr;
+            return {};
         VRefPtr<VMenu> hold(sub);
-        return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1, outMenu);
+        return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1);
     }
-    if (outMenu != nullptr)
-        *outMenu = &inMenu;
+    Chosen chosen;
+    chosen.fMenu = VRefPtr<VMenu>(&inMenu);
+    chosen.fIndex = index;
+    chosen.fCommandID = item->GetCommandID();
+    chosen.fCommand = item->GetCommand();
     VMenuManager::PerformChoice(inMenu, index);
-    return item;
+    return chosen;
 }
 
 }  // namespace
@@ -153,7 +166,11 @@ VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWind
                              VMenu** outMenu)
 {
     VRefPtr<VMenu> hold(this);   // a delegate may drop the last other reference
-    return TrackMenu(*this, fTitle, 0, outMenu);
+    Chosen chosen = TrackMenu(*this, fTitle, 0);
+    if (outMenu != nullptr)
+        *outMenu = chosen.fMenu.Get();
+    // Read again after the choice: the delegate may have changed the menu.
+    return chosen.fMenu ? chosen.fMenu->GetItem(size_t(chosen.fIndex)) : nullptr;
 }
 
 void VMenuBar::Append(VMenu* inMenu)
@@ -229,7 +246,7 @@ void VContextualMenu::_Adjust(VMenu& ioMenu) const
     for (size_t i = ioMenu.GetCount(); i-- > 0;) {
         VMenuItem* item = ioMenu.GetItem(i);
         std::string id = item->GetCommandID().ToStdString();
-        if (!item->GetTag().IsEmpty() && !HasTag(item->GetTag())) {
+        if (!item->GetTag().IsEmpty() && !HasTag(item->GetTag()) && !VMenuManager::HasTag(item->GetTag())) {
             ioMenu.Remove(i);
             continue;
         }
@@ -247,18 +264,21 @@ void VContextualMenu::_Adjust(VMenu& ioMenu) const
     }
 }
 
-VMenu* VContextualMenu::_CopyAdjusted(const VMenu& inMenu, int inDepth) const
+VMenu* VContextualMenu::_CopyAdjusted(const VMenu& inMenu, int inDepth, int& ioBudget) const
 {
+    --ioBudget;
     auto* copy = new VMenu(inMenu.GetTitle());
     copy->SetDelegate(inMenu.GetDelegate());
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
         VMenuItem& item = copy->Append(*const_cast<VMenu&>(inMenu).GetItem(i));
         if (VMenu* sub = item.GetSubMenu()) {
             // Submenus are copied too, so that the sets apply to them without
-            // changing a menu others share; a chain too deep is cut.
+            // changing a menu others share; a chain too deep, or more menus
+            // than a menu tree can sensibly hold (menus that hold themselves),
+            // are cut.
             VRefPtr<VMenu> subCopy;
-            if (inDepth < kMaxSubmenuDepth)
-                subCopy = AdoptRef(_CopyAdjusted(*sub, inDepth + 1));
+            if (inDepth < kMaxSubmenuDepth && ioBudget > 0)
+                subCopy = AdoptRef(_CopyAdjusted(*sub, inDepth + 1, ioBudget));
             item.SetSubMenu(subCopy.Get());
         }
     }
@@ -284,7 +304,8 @@ VMenu* VContextualMenu::CreateShownMenu() const
             }
         }
     }
-    return _CopyAdjusted(base, 0);
+    int budget = kMaxShownMenus;
+    return _CopyAdjusted(base, 0, budget);
 }
 
 bool VContextualMenu::DoMenuItemSelected(int32_t /*inIndex*/, VMenuItem* /*inItem*/) { return true; }
@@ -294,19 +315,26 @@ bool VContextualMenu::Show(const VMouseEvent& inEvent, int32_t inCurrentIndex)
     return ShowAt(inEvent.GetPosition(), inEvent.GetWindow(), inCurrentIndex);
 }
 
-bool VContextualMenu::ShowAt(const VPoint& inGlobal, const VWindow& inWindow, int32_t inCurrentIndex)
+bool VContextualMenu::ShowAt(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/)
 {
     fSelectedID.Clear();
     fSelectedCommand = 0;
     VRefPtr<VMenu> shown = AdoptRef(CreateShownMenu());
-    // The contextual menu takes the choices its own items make; items and
-    // submenus with a delegate of their own report there first.
-    shown->SetDelegate(this);
-    VMenuItem* chosen = shown->TrackPopUp(inGlobal, inWindow, inCurrentIndex);
-    if (chosen == nullptr)
+    // The contextual menu takes the choices its own items and submenus make;
+    // items and submenus with a delegate of their own report there first.
+    std::vector<VMenu*> menus{shown.Get()};
+    for (size_t m = 0; m < menus.size(); ++m) {
+        if (menus[m]->GetDelegate() == nullptr)
+            menus[m]->SetDelegate(this);
+        for (size_t i = 0; i < menus[m]->GetCount(); ++i)
+            if (VMenu* sub = menus[m]->GetItem(i)->GetSubMenu())
+                menus.push_back(sub);   // copies made for this show: a tree, no cycle
+    }
+    Chosen chosen = TrackMenu(*shown, fName, 0);
+    if (!chosen.fMenu)
         return false;
-    fSelectedID = chosen->GetCommandID();
-    fSelectedCommand = chosen->GetCommand();
+    fSelectedID = chosen.fCommandID;
+    fSelectedCommand = chosen.fCommand;
     return true;
 }
 

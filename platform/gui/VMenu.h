@@ -140,6 +140,8 @@ public:
     // choice is the next scripted menu answer (none: cancelled). A choice of
     // an item with a submenu shows the submenu in turn. The chosen item, or
     // null when cancelled; outMenu (optional) receives the menu that holds it.
+    // The item is read again after the choice went its road: when the
+    // delegate rebuilt the menu it is the item now at that place, or null.
     VMenuItem* TrackPopUp(const VPoint& inGlobal, const VWindow& inWindow = {}, int32_t inCurrentIndex = -1,
                           VMenu** outMenu = nullptr);
 
@@ -183,7 +185,8 @@ private:
 // A menu shown at a click, built from a named definition (a menu registered
 // under that name with VMenuManager::RegisterDefinition; none: empty),
 // adjusted by tags and by sets of item command identifiers before it shows:
-// items whose tag the menu does not hold and hidden items are left out,
+// items whose tag neither the menu nor the menu manager holds are left out,
+// hidden items are not shown,
 // disabled ones cannot be chosen, checked ones are checked. Menus added
 // under a placeholder identifier become the submenu of the item with that
 // identifier, or are appended item by item when there is none.
@@ -220,7 +223,7 @@ public:
 private:
     bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override;
     void _Adjust(VMenu& ioMenu) const;
-    VMenu* _CopyAdjusted(const VMenu& inMenu, int inDepth) const;
+    VMenu* _CopyAdjusted(const VMenu& inMenu, int inDepth, int& ioBudget) const;
 
     VString fName;
     std::set<std::string> fTags;

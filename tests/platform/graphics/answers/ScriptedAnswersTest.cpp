@@ -94,4 +94,29 @@ TEST_F(ScriptedAnswers, ProviderAnswersInsteadOfTheScript)
     EXPECT_EQ(answers.GetQuestionCount(), 1u);
 }
 
+TEST_F(ScriptedAnswers, RecordKeepsTheLatestQuestionsOnly)
+{
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    const size_t total = VScriptedAnswers::kMaxRecordedQuestions + 10;
+    for (size_t i = 0; i < total; ++i) {
+        VScriptedQuestion q = Question(EQuestionKind::kAlert, "q");
+        q.fDetail = VString(std::to_string(i));
+        (void)answers.Ask(q);
+    }
+    std::vector<VScriptedQuestion> asked = answers.GetQuestions();
+    ASSERT_EQ(asked.size(), VScriptedAnswers::kMaxRecordedQuestions);
+    EXPECT_EQ(asked.front().fDetail.ToStdString(), "10");
+    EXPECT_EQ(asked.back().fDetail.ToStdString(), std::to_string(total - 1));
+}
+
+TEST_F(ScriptedAnswers, StepsOfOneActionGoBeforeEarlierAnswers)
+{
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::Button(0));
+    answers.PushFront({VScriptedAnswer::MenuItemAt(1), VScriptedAnswer::MenuItemAt(2)});
+    EXPECT_EQ(answers.Ask(Question(EQuestionKind::kMenu, "m")).fIndex, 1);
+    EXPECT_EQ(answers.DropFront(EQuestionKind::kMenu, 5), 1u);   // stops at the alert's answer
+    EXPECT_EQ(answers.Ask(Question(EQuestionKind::kAlert, "a")).fIndex, 0);
+}
+
 }  // namespace
