@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/VGCOffScreen.h"
 #include "platform/graphics/VPrintDialogs.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -158,6 +159,60 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     EXPECT_EQ(PagePixel(pdf, 1, 5, 5), (VColor(255, 255, 255, 255)));   // in the margin
     EXPECT_EQ(PagePixel(pdf, 2, 120, 120), (VColor(0, 0, 255, 255)));
     EXPECT_EQ(PagePixel(pdf, 2, 300, 300), (VColor(255, 255, 255, 255)));
+}
+
+// What the page context draws besides rectangles reaches the PDF too: a
+// path filled with a gradient, a dashed frame, and an offscreen bitmap
+// copied scaled.
+TEST_F(PrintJobTest, PathsPatternsDashesAndBitmapsReachThePage)
+{
+    if (!HavePopplerTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    VGCOffScreen offscreen;
+    VGraphicContext* bitmap = offscreen.BeginDrawing(20, 10);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SetFillColor(kRed);
+    bitmap->FillRect({0, 0, 10, 10});
+    bitmap->SetFillColor(kBlue);
+    bitmap->FillRect({10, 0, 10, 10});
+    offscreen.EndDrawing();
+
+    VPrintSettings settings;
+    settings.SetOutputPath(fDir / "mixed.pdf");
+    VPrintJob job(settings);
+    ASSERT_TRUE(job.BeginDocument());
+    ASSERT_TRUE(job.BeginPage());
+    VGraphicContext& gc = *job.GetGraphicContext();
+    VRefPtr<VGraphicPattern> gradient = VGraphicPattern::CreateLinearGradient({100, 0}, {300, 0});
+    gradient->AddColorStop(0, kRed);
+    gradient->AddColorStop(1, kBlue);
+    VGraphicPath triangle;
+    triangle.MoveTo({100, 100});
+    triangle.LineTo({300, 100});
+    triangle.LineTo({200, 300});
+    triangle.Close();
+    gc.SetFillPattern(gradient.Get());
+    gc.FillPath(triangle);
+    gc.SetLineColor(VColor(0, 0, 0));
+    gc.SetLineWidth(4);
+    gc.SetLineDashPattern(0, {20, 20});
+    gc.DrawLine({100, 400}, {300, 400});
+    ASSERT_TRUE(offscreen.CopyTo(gc, {100, 500, 200, 100}));
+    ASSERT_TRUE(job.EndDocument());
+
+    const fs::path pdf = fDir / "mixed.pdf";
+    const VColor nearRed = PagePixel(pdf, 1, 110, 110), nearBlue = PagePixel(pdf, 1, 280, 110);
+    EXPECT_GT(nearRed.GetRed(), 200);
+    EXPECT_LT(nearRed.GetBlue(), 50);
+    EXPECT_GT(nearBlue.GetBlue(), 200);
+    EXPECT_LT(nearBlue.GetRed(), 50);
+    EXPECT_EQ(PagePixel(pdf, 1, 120, 250), (VColor(255, 255, 255, 255)));   // outside the triangle
+    EXPECT_EQ(PagePixel(pdf, 1, 110, 400), (VColor(0, 0, 0, 255)));         // a dash
+    EXPECT_EQ(PagePixel(pdf, 1, 130, 400), (VColor(255, 255, 255, 255)));   // a gap
+    // The bitmap ten times larger (smoothed only where its halves meet).
+    EXPECT_EQ(PagePixel(pdf, 1, 120, 520), (VColor(255, 0, 0, 255)));
+    EXPECT_EQ(PagePixel(pdf, 1, 280, 580), (VColor(0, 0, 255, 255)));
+    EXPECT_EQ(PagePixel(pdf, 1, 200, 620), (VColor(255, 255, 255, 255)));   // below it
 }
 
 TEST_F(PrintJobTest, PageScaleAndPageRangeShapeWhatIsPrinted)
