@@ -13,16 +13,16 @@
 #include <string>
 #include <system_error>
 
-#include "platform/graphics/VComputingGraphicContext.h"
 
 namespace ovak {
 
 namespace {
 
-// The context of a page left out of the file: it prints, and keeps nothing.
-class VSkippedPageContext : public VComputingGraphicContext {
+// A context that prints and keeps only bounds: pages left out of the file,
+// and the measuring of pages.
+class VPrintingComputingContext : public VComputingGraphicContext {
 public:
-    VSkippedPageContext() { SetPrinting(true, 1, 1); }
+    VPrintingComputingContext() { SetPrinting(true, 1, 1); }
 };
 
 
@@ -106,7 +106,7 @@ bool VPrintJob::BeginPage()
     ++fCurrentPage;
     fCurrentLine = 0;
     if (fSupportPageRange && !fSettings->IsPageInRange(fCurrentPage)) {
-        fPage = VRefPtr<VGraphicContext>(new VSkippedPageContext(), false);
+        fPage = VRefPtr<VGraphicContext>(new VPrintingComputingContext(), false);
         fPageInFile = false;
         return true;
     }
@@ -188,6 +188,11 @@ bool VPrintJob::CloseDocument(bool inKeep)
     }
     fPartialPath.clear();
     return ok;
+}
+
+VRefPtr<VComputingGraphicContext> VPrintJob::CreateComputingContextForMetrics() const
+{
+    return VRefPtr<VComputingGraphicContext>(new VPrintingComputingContext(), false);
 }
 
 VGraphicContext* VPrintJob::GetGraphicContext() const

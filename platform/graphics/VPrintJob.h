@@ -15,6 +15,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
+#include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/VPDFGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "toolbox/VRefPtr.h"
@@ -60,6 +61,10 @@ public:
     // The graphic context of the open page; null when no page is open.
     VGraphicContext* GetGraphicContext() const;
     VRefPtr<VGraphicContext> RetainGraphicContext() const;
+
+    // A context that prints and draws nothing, for measuring pages before
+    // they are printed (the caller holds the reference given).
+    VRefPtr<VComputingGraphicContext> CreateComputingContextForMetrics() const;
 
     // With page ranges supported, pages outside the settings' range are
     // drawn into a context that keeps nothing, and left out of the file.

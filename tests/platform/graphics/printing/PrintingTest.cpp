@@ -225,6 +225,11 @@ TEST_F(PrintJobTest, PageScaleAndPageRangeShapeWhatIsPrinted)
     settings.SetPageRange(2, 3);
     VPrintJob job(settings);
     job.SetSupportPageRange(true);
+    // Pages are measured on a printing context that keeps only bounds.
+    VRefPtr<VComputingGraphicContext> metrics = job.CreateComputingContextForMetrics();
+    EXPECT_TRUE(metrics->IsPrinting());
+    metrics->FillRect({0, 0, 200, 200});
+    EXPECT_EQ(metrics->GetBounds(), (VRect{0, 0, 200, 200}));
     ASSERT_TRUE(job.BeginDocument());
     for (int page = 1; page <= 4; ++page) {
         ASSERT_TRUE(job.BeginPage());
