@@ -4,7 +4,8 @@
 // that "is printing", and ends or aborts the document. The file is written
 // beside its destination and takes its place only when the document ends
 // well: an aborted or failed job leaves the destination as it was.
-// It also carries what print loops keep on a job: the current line and
+// The PDF holds each page once: copies are for whoever prints the file.
+// The job also carries what print loops keep on it: the current line and
 // page, the abort flag and the last error.
 // Thread rule: counted; one task drives a job at a time.
 #pragma once
