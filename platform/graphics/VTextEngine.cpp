@@ -107,6 +107,11 @@ Engine* CreateEngine()
     }
     engine->configured = read;
     engine->config = config;
+    // The private configuration is also the process's current one: pango
+    // initializes fontconfig on a thread of its own, and other users of
+    // fontconfig (vector pictures, PDF pages) find the same fonts, and the
+    // machine's configuration is never read.
+    FcConfigSetCurrent(config);
 
     engine->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (engine->map == nullptr) {

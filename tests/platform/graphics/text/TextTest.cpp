@@ -455,5 +455,43 @@ TEST(Context, UnderlineAndStrikeoutInk)
     EXPECT_EQ(rowInk(kFontFaceStrikeout, 18), 0);
 }
 
+TEST(Context, RenderingModeAndTransformOfDrawnText)
+{
+    VRefPtr<const VFont> font = Font("DejaVu Sans");
+    const VString text("Wide");
+    const double width = VFontMetrics(font.Get()).GetTextWidth(text);
+    // Without antialiasing every pixel is either the text's or the page's.
+    VImageGraphicContext hard(60, 20);
+    hard.SetFillColor(kWhite);
+    hard.FillRect({0, 0, 60, 20});
+    hard.SetFont(font.Get());
+    hard.SetTextRenderingMode(kTextRenderingNoAntialias);
+    hard.DrawText(text, {2, 15});
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const VColor p = hard.GetPixel(x, y);
+            EXPECT_TRUE(p == kWhite || p == kBlack) << x << "," << y;
+            inked += p == kBlack ? 1 : 0;
+        }
+    EXPECT_GT(inked, 20);
+
+    // Under a scale the text grows with the drawing: its ink reaches twice
+    // as far, and the log gives the origin in device space.
+    VImageGraphicContext scaled(120, 40);
+    VRecordingGraphicContext log;
+    for (VGraphicContext* gc : std::initializer_list<VGraphicContext*>{&scaled, &log}) {
+        gc->SetFillColor(kWhite);
+        gc->FillRect({0, 0, 120, 40});
+        gc->Scale(2, 2);
+        gc->SetFont(font.Get());
+        gc->DrawText(text, {2, 15});
+    }
+    const int right = int(std::floor(2 * (2 + width)));
+    EXPECT_TRUE(HasInk(scaled, right - 6, 0, 6, 40));
+    EXPECT_FALSE(HasInk(scaled, right + 2, 0, 120 - right - 2, 40));
+    EXPECT_EQ(log.GetLines().back(), "text 4,30 font=\"DejaVu Sans\"/12/0 color=#000000FF \"Wide\" clip=none depth=0");
+}
+
 }  // namespace
 }  // namespace ovak
