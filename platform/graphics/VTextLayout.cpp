@@ -23,6 +23,8 @@ double FromPango(int inValue)
 
 int ToPango(double inValue)
 {
+    if (std::isnan(inValue))
+        return 0;
     return int(std::lround(std::clamp(inValue, -1e6, 1e6) * PANGO_SCALE));
 }
 
@@ -280,7 +282,7 @@ double VTextLayout::GetFirstBaseline() const
     return layout != nullptr ? FromPango(pango_layout_get_baseline(layout)) : 0;
 }
 
-VIndex VTextLayout::GetCharIndexAt(const VPoint& inPoint, bool* outTrailing) const
+VIndex VTextLayout::HitTest(const VPoint& inPoint, bool inCaret, bool* outTrailing) const
 {
     if (outTrailing != nullptr)
         *outTrailing = false;
@@ -290,26 +292,28 @@ VIndex VTextLayout::GetCharIndexAt(const VPoint& inPoint, bool* outTrailing) con
     if (layout == nullptr || fText.IsEmpty())
         return 0;
     int index = 0;
-    int trailing = 0;
+    int trailing = 0;   // 0, or the number of characters of the cluster hit
     pango_layout_xy_to_index(layout, ToPango(inPoint.x - shift), ToPango(inPoint.y), &index, &trailing);
-    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
-    VIndex unit = std::min<VIndex>(utf8.UnitOfByte(index), fText.GetLength() - 1);
     if (outTrailing != nullptr)
         *outTrailing = trailing > 0;
-    return unit;
+    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
+    if (inCaret && trailing > 0) {
+        // After the whole cluster: its characters may span several units.
+        const char* start = utf8.bytes.data();
+        index = int(g_utf8_offset_to_pointer(start + index, trailing) - start);
+        return std::min<VIndex>(utf8.UnitOfByte(index), fText.GetLength());
+    }
+    return std::min<VIndex>(utf8.UnitOfByte(index), fText.GetLength() - 1);
+}
+
+VIndex VTextLayout::GetCharIndexAt(const VPoint& inPoint, bool* outTrailing) const
+{
+    return HitTest(inPoint, false, outTrailing);
 }
 
 VIndex VTextLayout::GetCaretIndexAt(const VPoint& inPoint) const
 {
-    bool trailing = false;
-    VIndex unit = GetCharIndexAt(inPoint, &trailing);
-    if (!trailing || fText.IsEmpty())
-        return unit;
-    // After the character: past both halves of a surrogate pair.
-    const UniChar c = fText[unit];
-    const bool pair = c >= 0xD800 && c < 0xDC00 && unit + 1 < fText.GetLength() && fText[unit + 1] >= 0xDC00 &&
-                      fText[unit + 1] < 0xE000;
-    return std::min<VIndex>(unit + (pair ? 2 : 1), fText.GetLength());
+    return HitTest(inPoint, true, nullptr);
 }
 
 VRect VTextLayout::GetCaretRect(VIndex inIndex) const

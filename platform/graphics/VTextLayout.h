@@ -102,6 +102,8 @@ private:
     // engine), and its shift; the engine is locked by the caller.
     _PangoLayout* GetMeasured(double* outShiftX = nullptr) const;
     void Invalidate();
+    // The character under the point, or with inCaret the caret nearest it.
+    VIndex HitTest(const VPoint& inPoint, bool inCaret, bool* outTrailing) const;
 
     VString fText;
     VRefPtr<const VFont> fFont;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
@@ -176,6 +177,28 @@ TEST(Metrics, SameMeasuresOnEveryRunAndInEveryContext)
     }
 }
 
+TEST(Metrics, TasksMeasureAtTheSameTime)
+{
+    // The text engine is shared: measures made on several tasks at once are
+    // those made on one.
+    const VString text("Measured on several tasks");
+    const double expected = VFontMetrics(Font("DejaVu Sans").Get()).GetTextWidth(text);
+    std::vector<std::thread> tasks;
+    std::vector<int> mismatches(4, 0);
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        tasks.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                VTextLayout layout(text, Font("DejaVu Sans").Get());
+                layout.SetMaxWidth(60 + i);
+                if (VFontMetrics(Font("DejaVu Sans").Get()).GetTextWidth(text) != expected || layout.GetLineCount() < 1)
+                    ++mismatches[t];
+            }
+        });
+    for (std::thread& task : tasks)
+        task.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
 TEST(Metrics, FacesAndScale)
 {
     const VString text("Measured faces");
@@ -229,6 +252,16 @@ TEST(Metrics, CaretsAndHitTestsRoundTrip)
     EXPECT_EQ(metrics.GetCaretIndexAt(text, 5000), length);
     EXPECT_EQ(metrics.GetCaretPosition(text, 99), metrics.GetCaretPosition(text, length));
     EXPECT_EQ(metrics.GetCharIndexAt(VString(), 10), 0);
+    EXPECT_EQ(metrics.GetCaretIndexAt(VString(), 10), 0);
+
+    // A letter and its combining accent are one cluster: the caret goes
+    // before or after both.
+    const VString accented(u"ae\u0301b");
+    const double clusterStart = metrics.GetCaretPosition(accented, 1);
+    const double clusterEnd = metrics.GetCaretPosition(accented, 3);
+    ASSERT_GT(clusterEnd, clusterStart);
+    EXPECT_EQ(metrics.GetCaretIndexAt(accented, clusterEnd - 0.2), 3);
+    EXPECT_EQ(metrics.GetCaretIndexAt(accented, clusterStart + 0.2), 1);
 }
 
 TEST(Layout, WrappingGivesTheExpectedLines)
