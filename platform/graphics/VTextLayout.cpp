@@ -220,6 +220,9 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 
+    // Paragraphs run left to right (right-to-left runs inside them are
+    // still ordered right to left): an alignment means the side it names.
+    pango_layout_set_auto_dir(layout, FALSE);
     const bool wraps = fMaxWidth > 0 && fWrap;
     pango_layout_set_width(layout, wraps ? ToPango(fMaxWidth) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

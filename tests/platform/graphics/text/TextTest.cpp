@@ -316,6 +316,12 @@ TEST(Layout, AlignmentPlacesLinesInTheWidth)
         layout.SetAlignment(AL_LEFT);
         EXPECT_NEAR(layout.GetBounds().x, 0, 0.01) << wrap;
     }
+    // A right-to-left text is aligned on the side named too.
+    VTextLayout hebrew(VString(u"\u05E9\u05DC\u05D5\u05DD"), font.Get());
+    hebrew.SetMaxWidth(200);
+    EXPECT_NEAR(hebrew.GetBounds().x, 0, 0.01);
+    hebrew.SetAlignment(AL_RIGHT);
+    EXPECT_NEAR(hebrew.GetBounds().GetRight(), 200, 0.01);
 }
 
 TEST(Layout, CaretRectanglesAndHitTestsAcrossLines)
