@@ -27,18 +27,19 @@ std::recursive_mutex& GetLock();
 // How glyph edges are drawn; measuring is the same for all three.
 enum class Antialias { kGray, kNone, kSubpixel };
 // The engine's context for that antialiasing (kGray is the measuring one);
-// owned by the engine, null when pango could not be set up. Lock held.
+// owned by the engine, null when pango could not be set up. The caller
+// holds the lock as long as it uses the context.
 _PangoContext* GetContext(Antialias inAntialias = Antialias::kGray);
 
 // The family, size, weight and style of the font (the caller frees it).
 _PangoFontDescription* NewFontDescription(const VString& inName, VFontFace inFace, double inPixelSize);
 // Underline and strike-through of the face over the bytes [inStart, inEnd).
 void AddFaceAttributes(_PangoAttrList* ioList, VFontFace inFace, uint32_t inStart, uint32_t inEnd);
-// The family the configuration draws a name with. Lock held or not.
+// The family the configuration draws a name with (takes the lock).
 VString GetMatchedFamily(const VString& inName);
 
 // A text in UTF-8 with the byte offset of each UTF-16 unit (and of the
-// end); a lone surrogate becomes U+FFFD.
+// end); a lone surrogate, and a NUL, becomes U+FFFD.
 struct Utf8Text {
     std::string bytes;
     std::vector<int32_t> byteOfUnit;   // length + 1 entries
@@ -48,7 +49,7 @@ struct Utf8Text {
 Utf8Text ToUtf8(const VString& inText);
 
 // Family names of the configuration, sorted; whether the project file was
-// read, and why not.
+// read, and why not (each takes the lock).
 std::vector<VString> GetFamilyNames();
 bool IsConfigured();
 std::string GetConfigurationError();
