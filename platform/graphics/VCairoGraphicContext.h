@@ -45,6 +45,9 @@ protected:
     // becomes invalid and draws nothing more.
     void ReleaseSurface();
 
+    // Text (pango over cairo, in VCairoGraphicContextText.cpp)
+    void DoDrawText(const TextDrawing& inDrawing) override;
+
 private:
     void SetSource(const VColor& inColor);
     void Paint(bool inFill);

@@ -126,6 +126,12 @@ bool VGraphicContext::RestoreClipping()
         SetAntialiasing(kept.antialiasing);
     if (!(kept.transform == fState.transform))
         SetTransform(kept.transform);
+    if (kept.font.Get() != fState.font.Get())
+        SetFont(kept.font.Get());
+    if (kept.textColor != fState.textColor)
+        SetTextColor(kept.textColor);
+    if (kept.textRenderingMode != fState.textRenderingMode)
+        SetTextRenderingMode(kept.textRenderingMode);
     return true;
 }
 

@@ -34,6 +34,10 @@ protected:
     void DoPath(const VGraphicPath& inPath, bool inFill, EFillRule inRule) override;
     void DoClipPath(const VGraphicPath& inPath, EFillRule inRule) override;
 
+    // Text
+    void DoTextSetting(TextSetting inSetting) override;
+    void DoDrawText(const TextDrawing& inDrawing) override;
+
 private:
     void Log(const std::string& inText);
     // The source of a fill or a frame, with the line style of a frame.

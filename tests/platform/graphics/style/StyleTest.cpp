@@ -199,8 +199,10 @@ TEST(Scopes, PutClipAntialiasingAndUseBack)
         // Settings made inside the scope stay after it; only the clip goes.
         gc->SetFillColor(kBlue);
         gc->Translate(1, 1);
+        gc->SetTextColor(kRed);
         gc->FillRect({0, 0, 40, 40});
     }
+    EXPECT_EQ(gc->GetTextColor(), kRed);
     EXPECT_EQ(gc->GetRefCount(), 1);
     EXPECT_FALSE(gc->GetClip().has_value());
     EXPECT_EQ(gc->GetFillColor(), kBlue);
