@@ -1,7 +1,7 @@
 // Picture helpers over the toolbox picture value, which keeps one encoded
-// data and its format. Decoding is recognising a format by its signature;
-// the platform has no encoders, so converting to another format than the
-// one held is refused with an error.
+// data and its format. Formats are recognised by their signature; a
+// picture is converted to another format through the graphics layer's
+// codecs.
 #include "values/PictureFiles8Z.h"
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "platform/core/VFileKind.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VLanguageFileDialog.h"
@@ -86,9 +87,22 @@ ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue, const st
         if (!held.IsEmpty() && GetPictureKindOfExtension(*extension).EqualToString(picture.GetKindText(), false))
             return ovak::VE_OK;
     }
-    if (inExtensions.front() != nullptr && inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
+    if (inExtensions.front() == nullptr)
+        return ovak::VE_UNIMPLEMENTED;
+    if (inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
         return ovak::VE_OK;
-    return ovak::VE_UNIMPLEMENTED;
+    // Encoded into the first preferred format, in place; the picture stays
+    // as it was when its bytes do not decode or the format has no encoder.
+    ovak::VRefPtr<ovak::VPictureData> data, converted;
+    ovak::VError err = ovak::VPictureData::CreateFromPicture(picture, data);
+    if (err == ovak::VE_OK)
+        err = data->Encode(*inExtensions.front(), nullptr, converted);
+    ovak::VPicture result;
+    if (err == ovak::VE_OK)
+        err = converted->ToPicture(result);
+    if (err == ovak::VE_OK)
+        picture = result;
+    return err;
 }
 
 namespace {

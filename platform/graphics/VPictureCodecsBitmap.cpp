@@ -55,23 +55,36 @@ public:
             png_image_free(&image);
             return vThrowError(VE_PICTURE_TOO_LARGE);
         }
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> rgba;
-        try {
-            rgba.resize(PNG_IMAGE_SIZE(image));
-        } catch (...) {
+        // Straight into the surface's memory, in cairo's byte order, then
+        // premultiplied in place: one buffer of pixels, not two.
+        cairo_surface_t* s = CreatePictureImage(int32_t(image.width), int32_t(image.height));
+        if (s == nullptr) {
             png_image_free(&image);
             return vThrowError(VE_MEMORY_FULL);
         }
-        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        const uint16_t probe = 1;
+        const bool little = *reinterpret_cast<const uint8_t*>(&probe) == 1;
+        image.format = little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        if (!png_image_finish_read(&image, nullptr, data, stride, nullptr)) {
             png_image_free(&image);
+            cairo_surface_destroy(s);
             return vThrowError(VE_PICTURE_BAD_DATA);
         }
-        cairo_surface_t* s = CreatePictureImage(int32_t(image.width), int32_t(image.height));
+        for (uint32_t y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+            for (uint32_t x = 0; x < image.width; ++x) {
+                const uint32_t p = row[x], a = p >> 24;
+                if (a == 255)
+                    continue;
+                auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+                row[x] = (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
+            }
+        }
         png_image_free(&image);
-        if (s == nullptr)
-            return vThrowError(VE_MEMORY_FULL);
-        StoreRGBA(s, rgba.data());
+        cairo_surface_mark_dirty(s);
         *outSurface = s;
         return VE_OK;
     }
@@ -336,7 +349,14 @@ public:
             if (map == nullptr || d.Width < 1 || d.Height < 1 || !IsPictureSizeAllowed(d.Width, d.Height))
                 return vThrowError(VE_PICTURE_BAD_DATA);
             std::vector<GifPixelType> line(size_t(d.Width));
-            std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
+            // GIF pixels are opaque or transparent: they go into the (cleared)
+            // surface as they are, premultiplied already.
+            cairo_surface_t* s = CreatePictureImage(w, h);
+            if (s == nullptr)
+                return vThrowError(VE_MEMORY_FULL);
+            cairo_surface_flush(s);
+            unsigned char* pixels = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
             // Interlaced frames come in four passes of rows.
             static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
             std::vector<int> rows;
@@ -349,8 +369,10 @@ public:
                     rows.push_back(y);
             }
             for (int y : rows) {
-                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
+                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
+                    cairo_surface_destroy(s);
                     return vThrowError(VE_PICTURE_BAD_DATA);
+                }
                 const int64_t py = int64_t(d.Top) + y;
                 if (py < 0 || py >= h)
                     continue;
@@ -359,17 +381,12 @@ public:
                     const int index = line[size_t(x)];
                     if (px < 0 || px >= w || index == transparent || index >= map->ColorCount)
                         continue;
-                    uint8_t* p = rgba.data() + (size_t(py) * size_t(w) + size_t(px)) * 4;
-                    p[0] = map->Colors[index].Red;
-                    p[1] = map->Colors[index].Green;
-                    p[2] = map->Colors[index].Blue;
-                    p[3] = 255;
+                    const GifColorType& c = map->Colors[index];
+                    reinterpret_cast<uint32_t*>(pixels + size_t(py) * size_t(stride))[px] =
+                        0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
                 }
             }
-            cairo_surface_t* s = CreatePictureImage(w, h);
-            if (s == nullptr)
-                return vThrowError(VE_MEMORY_FULL);
-            StoreRGBA(s, rgba.data());
+            cairo_surface_mark_dirty(s);
             *outSurface = s;
             return VE_OK;
         }

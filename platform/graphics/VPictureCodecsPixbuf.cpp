@@ -158,18 +158,21 @@ private:
         cairo_surface_t* s = CreatePictureImage(w, h);
         if (s == nullptr)
             return nullptr;
-        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+        // Straight into the surface, premultiplied on the way.
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        const int surfaceStride = cairo_image_surface_get_stride(s);
         const guchar* pixels = gdk_pixbuf_read_pixels(inPixbuf);
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(surfaceStride));
             for (int x = 0; x < w; ++x) {
                 const guchar* p = pixels + size_t(y) * size_t(stride) + size_t(x) * size_t(channels);
-                uint8_t* d = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
-                d[0] = p[0];
-                d[1] = p[1];
-                d[2] = p[2];
-                d[3] = channels == 4 ? p[3] : 255;
+                const uint32_t a = channels == 4 ? p[3] : 255;
+                auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+                row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
             }
-        StoreRGBA(s, rgba.data());
+        }
+        cairo_surface_mark_dirty(s);
         return s;
     }
 
