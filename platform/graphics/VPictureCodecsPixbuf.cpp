@@ -23,11 +23,19 @@ uint16_t Read16(const uint8_t* p, bool inBig) { return inBig ? uint16_t((p[0] <<
 
 // The size a BMP header gives: the core header (12 bytes, 16-bit sides) or
 // an info header (32-bit sides; the height is negative for top-down rows).
+// Only the header sizes of the format's versions are taken, and the header
+// must lie within the bytes: the loader allocates the announced header
+// before it reads it.
 bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& outHeight)
 {
     if (inSize < 26 || inBytes[0] != 'B' || inBytes[1] != 'M')
         return false;
     const uint32_t header = Read32(inBytes + 14, false);
+    if (header != 12 && header != 16 && header != 40 && header != 52 && header != 56 && header != 64 &&
+        header != 108 && header != 124)
+        return false;
+    if (uint64_t(14) + header > inSize)
+        return false;
     if (header == 12) {
         outWidth = Read16(inBytes + 18, false);
         outHeight = Read16(inBytes + 20, false);
@@ -37,7 +45,7 @@ bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& 
     outHeight = int32_t(Read32(inBytes + 22, false));
     if (outHeight < 0)
         outHeight = -outHeight;
-    return header >= 40;
+    return true;
 }
 
 // The size of the first image of a TIFF file (tags 256 and 257 of its first

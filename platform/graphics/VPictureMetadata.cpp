@@ -118,13 +118,16 @@ const Group kGroups[] = {
     {&ImageMetaIPTC::IPTC, "Iptc.Application2."},
 };
 
-void MuteExiv2()
+// Once per process: exiv2's log muted, and its XMP parser initialised
+// before any task reads a picture (its lazy set-up is not thread-safe).
+void PrepareExiv2()
 {
-    static const bool sMuted = [] {
+    static const bool sPrepared = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
         return true;
     }();
-    (void)sMuted;
+    (void)sPrepared;
 }
 
 bool IsMetadataFormat(const uint8_t* inBytes, size_t inSize)
@@ -168,7 +171,7 @@ VValueBag* ReadPictureMetadata(const uint8_t* inBytes, size_t inSize)
 {
     if (inBytes == nullptr || inSize == 0 || !IsMetadataFormat(inBytes, inSize))
         return nullptr;
-    MuteExiv2();
+    PrepareExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(inBytes, long(inSize));
         if (image.get() == nullptr)
@@ -198,7 +201,7 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
     outBytes.clear();
     if (inBytes == nullptr || inSize == 0 || !IsMetadataFormat(inBytes, inSize))
         return vThrowError(VE_PICTURE_CANNOT_ENCODE);
-    MuteExiv2();
+    PrepareExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(inBytes, long(inSize));
         if (image.get() == nullptr)

@@ -212,6 +212,11 @@ TEST(PictureCodecs, DamagedAndHostileBytesAreRefused)
     Put32(bmp, 18, 100000, false);
     Put32(bmp, 22, 100000, false);
     EXPECT_EQ(DecodeError(bmp), VE_PICTURE_TOO_LARGE);
+    // A header announcing itself as nearly 2 GB long (the loader would
+    // allocate that much before reading it).
+    std::vector<uint8_t> bmpHeader = EncodeQuarters("image/bmp", 16, 12);
+    Put32(bmpHeader, 14, 0x74000028, false);
+    EXPECT_EQ(DecodeError(bmpHeader), VE_PICTURE_BAD_DATA);
     std::vector<uint8_t> bmpCut = EncodeQuarters("image/bmp", 16, 12);
     bmpCut.resize(60);
     // The BMP loader gives the rows it has: a picture or an error, never more.

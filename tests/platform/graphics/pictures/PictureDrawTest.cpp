@@ -4,6 +4,8 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "PictureTestSupport.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
@@ -102,6 +104,18 @@ TEST(PictureDrawing, ModesDrawTheirPixels)
     EXPECT_EQ(tiled.GetPixel(9, 1), kRed);   // the second tile
     EXPECT_EQ(tiled.GetPixel(17, 4), kBlue);   // the third, cut at the edge
 
+    // Vector pictures draw from their recording at the scale asked.
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>(kSVG, kSVG + std::strlen(kSVG)), MakePDF(30, 10)}) {
+        VRefPtr<VPictureData> vector = MakeData(bytes, "image/svg+xml");
+        ASSERT_TRUE(vector);
+        VImageGraphicContext page(60, 20);
+        settings.fDisplayMode = kPictureScaledToFit;
+        vector->Draw(page, {0, 0, 60, 20}, &settings);
+        EXPECT_TRUE(Near(page.GetPixel(10, 10), kRed, 2)) << vector->GetKind().ToStdString();
+        EXPECT_TRUE(Near(page.GetPixel(50, 10), kBlue, 2)) << vector->GetKind().ToStdString();
+    }
+
     // The transparent colour option leaves red out.
     VImageGraphicContext keyed(8, 6);
     settings.fDisplayMode = kPictureTruncatedTopLeft;
@@ -187,10 +201,12 @@ TEST(PictureServices, DragImageThumbnailsLargePictures)
             EXPECT_EQ(info.GetOffset(), (VPoint{128, 128}));
             EXPECT_LE(shown->GetWidth(), 256);
             EXPECT_LE(shown->GetHeight(), 256);
-            // On opaque white: the bands beside the shrunk picture.
+            // On opaque white: the band beside the shrunk picture (above a
+            // wide one, left of a high one).
             cairo_surface_t* s = shown->RetainSurface();
-            const VColor corner = c.fWidth > c.fHeight ? PixelOf(s, 0, 0) : PixelOf(s, 0, 0);
-            EXPECT_TRUE(corner == VColor(255, 255, 255) || corner.GetAlpha() == 255);
+            const VColor band = c.fWidth > c.fHeight ? PixelOf(s, shown->GetWidth() / 2, 0)
+                                                     : PixelOf(s, 0, shown->GetHeight() / 2);
+            EXPECT_EQ(band, VColor(255, 255, 255));
             cairo_surface_destroy(s);
         } else {
             EXPECT_EQ(info.GetOffset(), (VPoint{3, 4}));
@@ -310,4 +326,35 @@ TEST(PictureMetadata, RoundTripThroughAJPEG)
     // A picture without metadata has none.
     EXPECT_EQ(png->RetainMetadatas(), nullptr);
     EXPECT_EQ(ReadPictureMetadata(reinterpret_cast<const uint8_t*>("junk"), 4), nullptr);
+}
+
+TEST(PictureMetadata, PNGAndTIFFTakeMetadataToo)
+{
+    VRefPtr<VValueBag> meta = AdoptRef(new VValueBag());
+    {
+        ImageMeta::stWriter writer(meta.Get());
+        ASSERT_TRUE(writer.GetTIFF()->SetString(ImageMetaTIFF::Artist, VString("Someone")));
+    }
+    for (const char* mime : {"image/png", "image/tiff"}) {
+        const std::vector<uint8_t> bytes = EncodeQuarters(mime, 8, 6);
+        std::vector<uint8_t> written;
+        ASSERT_EQ(WritePictureMetadata(bytes.data(), bytes.size(), *meta, written), VE_OK) << mime;
+        VRefPtr<VValueBag> back = AdoptRef(ReadPictureMetadata(written.data(), written.size()));
+        ImageMeta::stReader reader(back.Get());
+        VString artist;
+        ASSERT_NE(reader.GetTIFF(), nullptr) << mime;
+        EXPECT_TRUE(reader.GetTIFF()->GetString(ImageMetaTIFF::Artist, artist));
+        EXPECT_EQ(artist.ToStdString(), "Someone") << mime;
+        // The pixels are untouched.
+        VRefPtr<VPictureData> data = MakeData(written);
+        ASSERT_TRUE(data) << mime;
+        cairo_surface_t* s = data->RetainSurface();
+        EXPECT_EQ(PixelOf(s, 1, 1), kRed) << mime;
+        cairo_surface_destroy(s);
+    }
+    // Formats without metadata refuse it.
+    const std::vector<uint8_t> gif = EncodeQuarters("image/gif");
+    std::vector<uint8_t> written;
+    EXPECT_NE(WritePictureMetadata(gif.data(), gif.size(), *meta, written), VE_OK);
+    VErrorContext::Current().Clear();
 }
