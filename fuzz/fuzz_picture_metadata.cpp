@@ -1,6 +1,8 @@
 // fuzz-libs: platform_graphics platform_core toolbox
 // Reads the metadata of hostile JPEG, PNG or TIFF bytes, then writes a
-// small metadata bag into them: bytes that take it must give it back.
+// small metadata bag into them: bytes that take it must give it back, and
+// the input bytes never change (they are a picture's shared bytes).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +15,7 @@ using namespace ovak;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::vector<uint8_t> original(data, data + size);
     if (VValueBag* read = ReadPictureMetadata(data, size))
         read->Release();
     VRefPtr<VValueBag> meta = AdoptRef(new VValueBag());
@@ -29,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             artist.ToStdString() != "fuzz")
             std::abort();
     }
+    if (!std::equal(original.begin(), original.end(), data))
+        std::abort();
     VErrorContext::Current().Clear();
     return 0;
 }

@@ -165,6 +165,15 @@ void AddValue(VValueBag& ioBag, VRefPtr<VValueBag>* ioGroups, const std::string&
     }
 }
 
+// exiv2 reads from a buffer it may write into (its memory access works on
+// the caller's bytes in place): it is always given a private copy, so that
+// the shared bytes of a picture never change.
+Exiv2::Image::AutoPtr OpenCopy(const uint8_t* inBytes, size_t inSize, std::vector<uint8_t>& outCopy)
+{
+    outCopy.assign(inBytes, inBytes + inSize);
+    return Exiv2::ImageFactory::open(outCopy.data(), long(outCopy.size()));
+}
+
 }  // namespace
 
 VValueBag* ReadPictureMetadata(const uint8_t* inBytes, size_t inSize)
@@ -173,7 +182,8 @@ VValueBag* ReadPictureMetadata(const uint8_t* inBytes, size_t inSize)
         return nullptr;
     PrepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(inBytes, long(inSize));
+        std::vector<uint8_t> copy;
+        Exiv2::Image::AutoPtr image = OpenCopy(inBytes, inSize, copy);
         if (image.get() == nullptr)
             return nullptr;
         image->readMetadata();
@@ -203,7 +213,8 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
         return vThrowError(VE_PICTURE_CANNOT_ENCODE);
     PrepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(inBytes, long(inSize));
+        std::vector<uint8_t> copy;
+        Exiv2::Image::AutoPtr image = OpenCopy(inBytes, inSize, copy);
         if (image.get() == nullptr)
             return vThrowError(VE_PICTURE_BAD_DATA);
         image->readMetadata();
