@@ -24,8 +24,8 @@ uint16_t Read16(const uint8_t* p, bool inBig) { return inBig ? uint16_t((p[0] <<
 // The size a BMP header gives: the core header (12 bytes, 16-bit sides) or
 // an info header (32-bit sides; the height is negative for top-down rows).
 // Only the header sizes of the format's versions are taken, and the header
-// must lie within the bytes: the loader allocates the announced header
-// before it reads it.
+// and the start of the pixels must lie within the bytes: the loader
+// allocates what they announce before it reads it.
 bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& outHeight)
 {
     if (inSize < 26 || inBytes[0] != 'B' || inBytes[1] != 'M')
@@ -35,6 +35,10 @@ bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& 
         header != 108 && header != 124)
         return false;
     if (uint64_t(14) + header > inSize)
+        return false;
+    // Nor may the pixels start beyond the bytes (the loader allocates up to
+    // their announced start as well).
+    if (Read32(inBytes + 10, false) > inSize)
         return false;
     if (header == 12) {
         outWidth = Read16(inBytes + 18, false);

@@ -23,9 +23,9 @@ namespace ovak {
 
 namespace {
 
-// Tiles beyond this count are not drawn (a tiny picture tiled over a huge
-// rectangle would otherwise cost without bound).
-constexpr int64_t kMaxTiles = 65536;
+// A tiled drawing makes at most this many tiles on each axis: a small
+// picture over a large rectangle is first repeated into a larger block.
+constexpr int64_t kMaxTilesPerAxis = 64;
 
 const VString& EmptyText()
 {
@@ -216,11 +216,37 @@ void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest, const V
     }
     const VRect source = GetBounds();
     if (s.fDisplayMode == kPictureTiled) {
-        const int64_t columns = int64_t(std::ceil(inDest.width / pw)), rows = int64_t(std::ceil(inDest.height / ph));
-        if (columns * rows <= kMaxTiles)
+        int64_t columns = int64_t(std::ceil(inDest.width / pw)), rows = int64_t(std::ceil(inDest.height / ph));
+        cairo_surface_t* tile = surface;
+        VRect tileRect = source;
+        if (columns * rows > kMaxTilesPerAxis * kMaxTilesPerAxis) {
+            // A small picture over a large rectangle: the tile becomes a
+            // block of the picture repeated, so that few blocks cover it.
+            const int64_t kx = (columns + kMaxTilesPerAxis - 1) / kMaxTilesPerAxis;
+            const int64_t ky = (rows + kMaxTilesPerAxis - 1) / kMaxTilesPerAxis;
+            if (cairo_surface_t* block = IsPictureSizeAllowed(fWidth * kx, fHeight * ky)
+                                             ? detail::CreatePictureImage(int32_t(fWidth * kx), int32_t(fHeight * ky))
+                                             : nullptr) {
+                cairo_t* cr = cairo_create(block);
+                cairo_set_source_surface(cr, surface, 0, 0);
+                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+                cairo_paint(cr);
+                cairo_destroy(cr);
+                tile = block;
+                tileRect = {0, 0, double(fWidth * kx), double(fHeight * ky)};
+                columns = (columns + kx - 1) / kx;
+                rows = (rows + ky - 1) / ky;
+            }
+        }
+        if (columns * rows <= kMaxTilesPerAxis * kMaxTilesPerAxis)
             for (int64_t r = 0; r < rows; ++r)
                 for (int64_t c = 0; c < columns; ++c)
-                    ioContext.DrawSurface(surface, source, {x + double(c) * pw, y + double(r) * ph, pw, ph}, alpha);
+                    ioContext.DrawSurface(tile, tileRect,
+                                          {x + double(c) * tileRect.width, y + double(r) * tileRect.height,
+                                           tileRect.width, tileRect.height},
+                                          alpha);
+        if (tile != surface)
+            cairo_surface_destroy(tile);
     } else {
         ioContext.DrawSurface(surface, source, {x, y, w, h}, alpha);
     }

@@ -261,11 +261,21 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
         io.seek(0, Exiv2::BasicIo::beg);
         Exiv2::DataBuf buffer = io.read(size);
         outBytes.assign(buffer.pData_, buffer.pData_ + buffer.size_);
-        return VE_OK;
     } catch (...) {
         outBytes.clear();
         return vThrowError(VE_PICTURE_CANNOT_ENCODE);
     }
+    // Damaged bytes may take the metadata and still not give it back: such a
+    // write has failed.
+    if (!inMetadata.IsEmpty()) {
+        VValueBag* back = ReadPictureMetadata(outBytes.data(), outBytes.size());
+        if (back == nullptr) {
+            outBytes.clear();
+            return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+        }
+        back->Release();
+    }
+    return VE_OK;
 }
 
 }  // namespace ovak

@@ -104,6 +104,22 @@ TEST(PictureDrawing, ModesDrawTheirPixels)
     EXPECT_EQ(tiled.GetPixel(9, 1), kRed);   // the second tile
     EXPECT_EQ(tiled.GetPixel(17, 4), kBlue);   // the third, cut at the edge
 
+    // A 2 x 2 picture over 300 x 300 points: drawn in a few large blocks,
+    // every point covered.
+    const std::vector<uint8_t> small = EncodeQuarters("image/png", 2, 2);
+    VRefPtr<VPictureData> dots = MakeData(small);
+    VRecordingGraphicContext recorded;
+    dots->Draw(recorded, {0, 0, 300, 300}, &settings);
+    size_t draws = 0;
+    for (const std::string& line : recorded.GetLines())
+        draws += line.rfind("image", 0) == 0 ? 1 : 0;
+    EXPECT_GE(draws, 1u);
+    EXPECT_LE(draws, 64u * 64u);
+    VImageGraphicContext wide(300, 300);
+    dots->Draw(wide, {0, 0, 300, 300}, &settings);
+    EXPECT_EQ(wide.GetPixel(298, 298), kRed);
+    EXPECT_EQ(wide.GetPixel(299, 299), kYellow);
+
     // Vector pictures draw from their recording at the scale asked.
     for (const std::vector<uint8_t>& bytes :
          {std::vector<uint8_t>(kSVG, kSVG + std::strlen(kSVG)), MakePDF(30, 10)}) {
