@@ -129,6 +129,19 @@ void JPEGErrorExit(j_common_ptr inInfo)
 
 void JPEGSilent(j_common_ptr) {}
 
+// A progressive JPEG may hold any number of scans, each a pass over the
+// whole picture: beyond this many the bytes count as hostile.
+constexpr int kMaxJPEGScans = 256;
+// The decoder's own working memory (a progressive picture keeps all its
+// coefficients) beyond the picture itself.
+constexpr long kMaxJPEGWorkingMemory = 512L * 1024 * 1024;
+
+void JPEGProgress(j_common_ptr inInfo)
+{
+    if (inInfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(inInfo)->input_scan_number > kMaxJPEGScans)
+        JPEGErrorExit(inInfo);
+}
+
 class VJPEGCodec final : public VPictureCodec {
 public:
     VJPEGCodec() : VPictureCodec({VString("image/jpeg"), VString("image/jpg")}, {VString("jpg"), VString("jpeg"), VString("jpe")}) {}
@@ -212,6 +225,10 @@ private:
             return vThrowError(VE_PICTURE_BAD_DATA);
         }
         jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = kMaxJPEGWorkingMemory;
+        jpeg_progress_mgr progress;
+        progress.progress_monitor = JPEGProgress;
+        info.progress = &progress;
         jpeg_mem_src(&info, inBytes, (unsigned long)inSize);
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
             jpeg_destroy_decompress(&info);

@@ -265,15 +265,26 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
         outBytes.clear();
         return vThrowError(VE_PICTURE_CANNOT_ENCODE);
     }
-    // Damaged bytes may take the metadata and still not give it back: such a
-    // write has failed.
+    // Damaged bytes (two metadata segments, a cut file) may take the
+    // metadata and still not give it back: such a write has failed. Every
+    // tag written must be read again (its value in the format's own
+    // notation, which may differ from the text given).
     if (!inMetadata.IsEmpty()) {
-        VValueBag* back = ReadPictureMetadata(outBytes.data(), outBytes.size());
-        if (back == nullptr) {
+        VRefPtr<VValueBag> back = AdoptRef(ReadPictureMetadata(outBytes.data(), outBytes.size()));
+        bool found = bool(back);
+        for (size_t g = 0; found && g < 4; ++g) {
+            const VValueBag* written = inMetadata.GetUniqueElement(*kGroups[g].fKey);
+            const VValueBag* read = back->GetUniqueElement(*kGroups[g].fKey);
+            for (VIndex i = 1; found && written != nullptr && i <= written->GetAttributesCount(); ++i) {
+                VString name;
+                (void)written->GetNthAttribute(i, &name);
+                found = read != nullptr && read->GetAttribute(VValueBag::StKey(name.ToStdString().c_str())) != nullptr;
+            }
+        }
+        if (!found) {
             outBytes.clear();
             return vThrowError(VE_PICTURE_CANNOT_ENCODE);
         }
-        back->Release();
     }
     return VE_OK;
 }

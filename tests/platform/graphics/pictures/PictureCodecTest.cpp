@@ -3,6 +3,7 @@
 // written here, and damaged or hostile bytes refused without a crash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,9 @@
 #include "PictureTestSupport.h"
 #include "platform/core/VError.h"
 #include "platform/graphics/VPictureKinds.h"
+
+// After stdio: libjpeg's header needs FILE.
+#include <jpeglib.h>
 
 using namespace ovak;
 using namespace pict_test;
@@ -264,4 +268,52 @@ TEST(PictureCodecs, SVGLoadsNoExternalFileOrURL)
     cairo_surface_destroy(image);
     std::filesystem::remove_all(dir);
     VErrorContext::Current().Clear();
+}
+
+namespace {
+
+// A grey 8 x 8 progressive JPEG of 694 scans: the DC, then each AC
+// coefficient alone, first at a tenth of its precision and then refined
+// bit by bit. Valid, and a pass over the whole picture per scan.
+std::vector<uint8_t> ManyScanJPEG()
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k)
+        scans.push_back({1, {0}, k, k, 0, 10});
+    for (int ah = 10; ah >= 1; --ah)
+        for (int k = 1; k < 64; ++k)
+            scans.push_back({1, {0}, k, k, ah, ah - 1});
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(8, 128);
+    while (info.next_scanline < 8) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PictureCodecs, AJPEGOfTooManyScansIsRefused)
+{
+    EXPECT_EQ(DecodeError(ManyScanJPEG()), VE_PICTURE_BAD_DATA);
 }
