@@ -35,6 +35,9 @@ protected:
     void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
     void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha) override;
 
+    // Text (pango over cairo, in VCairoGraphicContextText.cpp)
+    void DoDrawText(const TextDrawing& inDrawing) override;
+
 private:
     void SetSource(const VColor& inColor);
     void Paint(bool inFill);

@@ -1,7 +1,8 @@
 // The abstract drawing context: a stack of drawing states (fill and line
 // colours, line width, clip, translate and scale), and rectangles, ovals,
-// round rectangles and lines drawn with them. Subclasses put the drawing
-// somewhere: an image surface, or a text log for tests.
+// round rectangles and lines drawn with them; the font, text colour and
+// text rendering mode, and texts drawn and measured with them. Subclasses
+// put the drawing somewhere: an image surface, or a text log for tests.
 // Thread rule: one context is used by one task at a time; the caller that
 // holds it (or its retain) draws, nobody else.
 #pragma once
@@ -12,11 +13,17 @@
 
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VWindowAlignment.h"
+#include "toolbox/VRefPtr.h"
 
 struct _cairo_surface;
 
 namespace ovak {
+
+class VTextLayout;
 
 // Translate and scale, from the coordinates the caller draws in (user
 // space) to those of the surface (device space): device = user * scale +
@@ -35,6 +42,13 @@ struct VAffineTransform {
     // under a mirroring scale.
     VRect Apply(const VRect& inRect) const;
     bool operator==(const VAffineTransform&) const = default;
+};
+
+// Text rendering mode bits: how glyph edges are drawn.
+enum : uint32_t {
+    kTextRenderingSubpixel = 1,      // coloured (subpixel) edges, unless grayscale is set
+    kTextRenderingNoAntialias = 2,   // hard edges
+    kTextRenderingGrayscale = 8,     // grey edges
 };
 
 class VGraphicContext : public VObject, public IRefCountable {
@@ -90,6 +104,39 @@ public:
     // call. A null surface or an empty rectangle draws nothing.
     void DrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha = 1);
 
+    // Text
+    // The font and the text colour are part of the drawing state. A null
+    // font stands for the standard font 2; a scale other than 1 (and above
+    // 0) sets a copy of the font at that many times its size.
+    void SetFont(const VFont* inFont, double inScale = 1);
+    const VFont* GetFont() const;   // never null
+    void SetTextColor(const VColor& inColor);
+    const VColor& GetTextColor() const { return fState.textColor; }
+    // The text rendering mode: bits of kTextRendering*, other bits kept as
+    // given. Measuring never depends on it.
+    void SetTextRenderingMode(uint32_t inMode);
+    uint32_t GetTextRenderingMode() const { return fState.textRenderingMode; }
+
+    // One line from inBaseline (the left end of its baseline): line breaks
+    // are drawn as characters, not obeyed.
+    void DrawText(const VString& inText, const VPoint& inBaseline);
+    // The text in the rectangle, clipped to it: aligned on each axis (AL_LEFT
+    // top, AL_CENTER, AL_RIGHT bottom; AL_JUST justifies the lines), broken
+    // between words to the rectangle's width with inWrap, at line breaks
+    // only without it.
+    void DrawTextBox(const VString& inText, const VRect& inBox, AlignStyle inAlignment = AL_LEFT, bool inWrap = true,
+                     AlignStyle inVerticalAlignment = AL_LEFT);
+    // The layout with its own font and colour, its top left at inTopLeft.
+    void DrawTextLayout(const VTextLayout& inLayout, const VPoint& inTopLeft);
+
+    // Measures in user space with the current font, the same in every kind
+    // of context.
+    VFontMetrics GetFontMetrics() const { return VFontMetrics(GetFont()); }
+    double GetTextWidth(const VString& inText) const;   // of one line, as DrawText
+    // The size of the text laid out as DrawTextBox would in a box ioWidth
+    // wide (0: no limit): ioWidth becomes the width of its widest line.
+    void GetTextBoxSize(const VString& inText, double& ioWidth, double& outHeight, bool inWrap = true) const;
+
 protected:
     enum class Shape { kRect, kOval, kRoundRect };
     enum class Setting { kFillColor, kLineColor, kLineWidth };
@@ -100,8 +147,28 @@ protected:
         double lineWidth = 1;
         VAffineTransform transform;
         std::optional<VRegion> clip;   // device space
+        // Text
+        VRefPtr<const VFont> font;   // null: the standard font 2
+        VColor textColor;
+        uint32_t textRenderingMode = kTextRenderingGrayscale;
     };
     const State& GetState() const { return fState; }
+
+    // Text hooks. A text drawing: the layout, where its top left goes, and
+    // the origin as the caller gave it (the baseline's left end of a line,
+    // the box of a text box, the top left of a layout); all in user space.
+    enum class TextSetting { kFont, kTextColor, kTextRenderingMode };
+    enum class TextKind { kLine, kBox, kLayout };
+    struct TextDrawing {
+        TextKind kind;
+        const VTextLayout& layout;
+        VPoint topLeft;
+        VPoint origin;
+        std::optional<VRect> box;   // the clip of a text box
+        AlignStyle verticalAlignment = AL_LEFT;
+    };
+    virtual void DoTextSetting(TextSetting) {}
+    virtual void DoDrawText(const TextDrawing&) {}
 
     // What a subclass does with each call, after the state has changed (the
     // state already holds the new value). Arguments are in user space.
@@ -120,6 +187,22 @@ private:
 
     State fState;
     std::vector<State> fSaved;
+};
+
+// Text: sets grayscale text antialiasing on the context (mode bit 3 set and
+// bit 0 cleared), or takes it off (bit 3 cleared), and gives the mode back
+// when it goes. The context is not retained: it must outlive this object.
+// A null context does nothing.
+class StTextGrayscaleAntialias_NoRetain {
+public:
+    StTextGrayscaleAntialias_NoRetain(VGraphicContext* inContext, bool inGrayscale);
+    ~StTextGrayscaleAntialias_NoRetain();
+    StTextGrayscaleAntialias_NoRetain(const StTextGrayscaleAntialias_NoRetain&) = delete;
+    StTextGrayscaleAntialias_NoRetain& operator=(const StTextGrayscaleAntialias_NoRetain&) = delete;
+
+private:
+    VGraphicContext* fContext;
+    uint32_t fSavedMode = 0;
 };
 
 }  // namespace ovak

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/graphics/VTextLayout.h"
+
 namespace ovak {
 
 namespace {
@@ -126,6 +128,80 @@ void VRecordingGraphicContext::DoDrawSurface(_cairo_surface*, const VRect& inSou
 {
     Log("image src=" + RectText(inSource) + " dst=" + RectText(GetTransform().Apply(inDest)) +
         " alpha=" + Number(inAlpha));
+}
+
+}  // namespace ovak
+
+// Text
+// A text line: its kind, where it goes in device space (the baseline's left
+// end of a line, the box of a text box, the top left of a layout), the
+// font as name/size/face, the colour, and the text quoted with its
+// backslashes, quotes and control characters escaped.
+namespace ovak {
+
+namespace {
+
+std::string QuotedText(const VString& inText)
+{
+    std::string out = "\"";
+    for (char c : inText.ToStdString()) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(c));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string FontText(const VFont* inFont)
+{
+    if (inFont == nullptr)
+        return "-";
+    return QuotedText(inFont->GetName()) + "/" + Number(inFont->GetPixelSize()) + "/" +
+           std::to_string(inFont->GetFace());
+}
+
+}  // namespace
+
+void VRecordingGraphicContext::DoTextSetting(TextSetting inSetting)
+{
+    switch (inSetting) {
+        case TextSetting::kFont: Log("font " + FontText(GetFont())); break;
+        case TextSetting::kTextColor: Log("text-color " + ColorText(GetTextColor())); break;
+        case TextSetting::kTextRenderingMode: Log("text-rendering-mode " + std::to_string(GetTextRenderingMode())); break;
+    }
+}
+
+void VRecordingGraphicContext::DoDrawText(const TextDrawing& inDrawing)
+{
+    const VAffineTransform& t = GetTransform();
+    const VTextLayout& layout = inDrawing.layout;
+    std::string text;
+    switch (inDrawing.kind) {
+        case TextKind::kLine: text = "text " + PointText(t.Apply(inDrawing.origin)); break;
+        case TextKind::kBox:
+            text = "text-box " + RectText(t.Apply(*inDrawing.box)) + " align=" + std::to_string(layout.GetAlignment()) +
+                   "," + std::to_string(inDrawing.verticalAlignment) + " wrap=" + (layout.IsWrapping() ? "1" : "0");
+            break;
+        case TextKind::kLayout:
+            text = "text-layout " + PointText(t.Apply(inDrawing.origin)) +
+                   " width=" + Number(layout.GetMaxWidth()) + " align=" + std::to_string(layout.GetAlignment()) +
+                   " wrap=" + (layout.IsWrapping() ? "1" : "0") + " runs=" + std::to_string(layout.GetStyleRuns().size());
+            break;
+    }
+    Log(text + " font=" + FontText(layout.GetFont()) + " color=" + ColorText(layout.GetColor()) + " " +
+        QuotedText(layout.GetText()));
 }
 
 }  // namespace ovak

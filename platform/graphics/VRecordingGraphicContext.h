@@ -29,6 +29,10 @@ protected:
     void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
     void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha) override;
 
+    // Text
+    void DoTextSetting(TextSetting inSetting) override;
+    void DoDrawText(const TextDrawing& inDrawing) override;
+
 private:
     void Log(const std::string& inText);
 

@@ -1,7 +1,110 @@
-// In-memory menus and menu bars.
+// In-memory menus, menu bars and contextual menus; showing a menu asks
+// the scripted answers, and every choice takes VMenuManager::PerformChoice.
 #include "platform/gui/VMenu.h"
 
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+
 namespace ovak {
+
+namespace {
+
+struct MenuServices {
+    IMenuCommandDispatcher* fDispatcher = nullptr;
+    std::set<std::string> fTags;
+    std::map<std::string, VRefPtr<VMenu>> fDefinitions;
+    int32_t fLastMenuID = 0;
+};
+
+MenuServices& Services()
+{
+    static MenuServices sServices;
+    return sServices;
+}
+
+// The deepest chain of submenus a shown menu follows: a menu that holds
+// itself (directly or not) must not run a script forever.
+constexpr int kMaxSubmenuDepth = 32;
+// The most menus one contextual menu shows, submenus included.
+constexpr int kMaxShownMenus = 512;
+
+// A four-character command code from its text ("open").
+OsType CommandCode(const std::string& inText)
+{
+    OsType code = 0;
+    for (unsigned char c : inText)
+        code = (code << 8) | OsType(c);
+    return code;
+}
+
+bool SameText(const VString& inA, const VString& inB) { return inA.ToStdString() == inB.ToStdString(); }
+
+// The index an answer names in a menu, or -1.
+int32_t ResolveMenuAnswer(VMenu& inMenu, const VScriptedAnswer& inAnswer)
+{
+    const int32_t count = int32_t(inMenu.GetCount());
+    switch (inAnswer.fMenuChoice) {
+        case VScriptedAnswer::EMenuChoice::kIndex:
+            return inAnswer.fIndex >= 0 && inAnswer.fIndex < count ? inAnswer.fIndex : -1;
+        case VScriptedAnswer::EMenuChoice::kTitle:
+            return inMenu.FindItemByTitle(inAnswer.fText);
+        case VScriptedAnswer::EMenuChoice::kCommand: {
+            std::string wanted = inAnswer.fText.ToStdString();
+            for (int32_t i = 0; i < count; ++i) {
+                VMenuItem* item = inMenu.GetItem(size_t(i));
+                if (SameText(item->GetCommandID(), inAnswer.fText))
+                    return i;
+                if (wanted.size() == 4 && item->GetCommand() != 0 && item->GetCommand() == CommandCode(wanted))
+                    return i;
+            }
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// What a shown menu gave: the menu and index of the chosen item (null and
+// -1 when cancelled), and its command, copied before the choice went its
+// road (a delegate may change or empty the menu).
+struct Chosen {
+    VRefPtr<VMenu> fMenu;
+    int32_t fIndex = -1;
+    VString fCommandID;
+    OsType fCommand = 0;
+};
+
+Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
+{
+    VScriptedQuestion question;
+    question.fKind = EQuestionKind::kMenu;
+    question.fTitle = inTitle;
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        const VMenuItem* item = inMenu.GetItem(i);
+        question.fChoices.push_back(item->IsVisible() ? item->GetTitle() : VString());
+    }
+    VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
+    if (answer.fCancel)
+        return {};
+    int32_t index = ResolveMenuAnswer(inMenu, answer);
+    VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
+    if (item == nullptr || !item->IsChoosable())
+        return {};   // a user cannot choose it either: the menu closes
+    if (VMenu* sub = item->GetSubMenu()) {
+        if (inDepth >= kMaxSubmenuDepth)
+            return {};
+        VRefPtr<VMenu> hold(sub);
+        return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1);
+    }
+    Chosen chosen;
+    chosen.fMenu = VRefPtr<VMenu>(&inMenu);
+    chosen.fIndex = index;
+    chosen.fCommandID = item->GetCommandID();
+    chosen.fCommand = item->GetCommand();
+    VMenuManager::PerformChoice(inMenu, index);
+    return chosen;
+}
+
+}  // namespace
 
 void VMenuItem::SetSubMenu(VMenu* inMenu) { fSubMenu = inMenu; }
 
@@ -37,6 +140,39 @@ VMenuItem* VMenu::FindItemByCommand(OsType inCommand)
     return nullptr;
 }
 
+VMenuItem* VMenu::FindItemByCommandID(const VString& inID)
+{
+    if (inID.IsEmpty())
+        return nullptr;
+    for (VMenuItem& item : fItems) {
+        if (SameText(item.GetCommandID(), inID))
+            return &item;
+        if (item.GetSubMenu() != nullptr)
+            if (VMenuItem* found = item.GetSubMenu()->FindItemByCommandID(inID))
+                return found;
+    }
+    return nullptr;
+}
+
+int32_t VMenu::FindItemByTitle(const VString& inTitle) const
+{
+    for (size_t i = 0; i < fItems.size(); ++i)
+        if (SameText(fItems[i].GetTitle(), inTitle))
+            return int32_t(i);
+    return -1;
+}
+
+VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/,
+                             VMenu** outMenu)
+{
+    VRefPtr<VMenu> hold(this);   // a delegate may drop the last other reference
+    Chosen chosen = TrackMenu(*this, fTitle, 0);
+    if (outMenu != nullptr)
+        *outMenu = chosen.fMenu.Get();
+    // Read again after the choice: the delegate may have changed the menu.
+    return chosen.fMenu ? chosen.fMenu->GetItem(size_t(chosen.fIndex)) : nullptr;
+}
+
 void VMenuBar::Append(VMenu* inMenu)
 {
     if (inMenu != nullptr)
@@ -57,6 +193,30 @@ VMenuItem* VMenuBar::FindItemByCommand(OsType inCommand)
     return nullptr;
 }
 
+VMenuItem* VMenuBar::GetMenuItemByCommandID(const VString& inID)
+{
+    for (auto& menu : fMenus)
+        if (VMenuItem* found = menu->FindItemByCommandID(inID))
+            return found;
+    return nullptr;
+}
+
+VMenu* VMenuBar::GetMenuByTitle(const VString& inTitle) const
+{
+    for (const auto& menu : fMenus)
+        if (SameText(menu->GetTitle(), inTitle))
+            return menu.Get();
+    return nullptr;
+}
+
+VMenuItem* VMenuBar::TrackMenu(size_t inIndex)
+{
+    VMenu* menu = GetMenu(inIndex);
+    if (menu == nullptr)
+        return nullptr;
+    return menu->TrackPopUp(VPoint());
+}
+
 namespace {
 VRefPtr<VMenuBar>& InstalledBar()
 {
@@ -68,5 +228,174 @@ VRefPtr<VMenuBar>& InstalledBar()
 VMenuBar* VMenuBar::GetInstalled() { return RetainRefCountable(InstalledBar().Get()); }
 
 void VMenuBar::Install(VMenuBar* inBar) { InstalledBar() = inBar; }
+
+// Contextual menus
+
+VContextualMenu::VContextualMenu(const VString& inDefinitionName) : fName(inDefinitionName) {}
+
+VContextualMenu::~VContextualMenu() = default;
+
+void VContextualMenu::AddMenu(const VString& inPlaceholderID, VMenu* inMenu)
+{
+    if (inMenu != nullptr)
+        fAdded.emplace_back(inPlaceholderID, VRefPtr<VMenu>(inMenu));
+}
+
+void VContextualMenu::_Adjust(VMenu& ioMenu) const
+{
+    for (size_t i = ioMenu.GetCount(); i-- > 0;) {
+        VMenuItem* item = ioMenu.GetItem(i);
+        std::string id = item->GetCommandID().ToStdString();
+        if (!item->GetTag().IsEmpty() && !HasTag(item->GetTag()) && !VMenuManager::HasTag(item->GetTag())) {
+            ioMenu.Remove(i);
+            continue;
+        }
+        if (!id.empty()) {
+            if (fHidden.count(id) != 0)
+                item->SetVisible(false);
+            if (fDisabled.count(id) != 0)
+                item->SetEnabled(false);
+            if (fChecked.count(id) != 0)
+                item->SetChecked(true);
+            auto title = fTitles.find(id);
+            if (title != fTitles.end())
+                item->SetTitle(title->second);
+        }
+    }
+}
+
+VMenu* VContextualMenu::_CopyAdjusted(const VMenu& inMenu, int inDepth, int& ioBudget) const
+{
+    --ioBudget;
+    auto* copy = new VMenu(inMenu.GetTitle());
+    copy->SetDelegate(inMenu.GetDelegate());
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem& item = copy->Append(*const_cast<VMenu&>(inMenu).GetItem(i));
+        if (VMenu* sub = item.GetSubMenu()) {
+            // Submenus are copied too, so that the sets apply to them without
+            // changing a menu others share; a chain too deep, or more menus
+            // than a menu tree can sensibly hold (menus that hold themselves),
+            // are cut.
+            VRefPtr<VMenu> subCopy;
+            if (inDepth < kMaxSubmenuDepth && ioBudget > 0)
+                subCopy = AdoptRef(_CopyAdjusted(*sub, inDepth + 1, ioBudget));
+            item.SetSubMenu(subCopy.Get());
+        }
+    }
+    _Adjust(*copy);
+    return copy;
+}
+
+VMenu* VContextualMenu::CreateShownMenu() const
+{
+    VMenu base(fName);
+    if (VRefPtr<VMenu> definition = AdoptRef(VMenuManager::RetainDefinition(fName)))
+        for (size_t i = 0; i < definition->GetCount(); ++i)
+            base.Append(*definition->GetItem(i));
+    for (const auto& [placeholder, menu] : fAdded) {
+        VMenuItem* holder = base.FindItemByCommandID(placeholder);
+        if (holder != nullptr) {
+            holder->SetSubMenu(menu.Get());
+        } else {
+            for (size_t i = 0; i < menu->GetCount(); ++i) {
+                VMenuItem& added = base.Append(*menu->GetItem(i));
+                if (added.GetDelegate() == nullptr)
+                    added.SetDelegate(menu->GetDelegate());
+            }
+        }
+    }
+    int budget = kMaxShownMenus;
+    return _CopyAdjusted(base, 0, budget);
+}
+
+bool VContextualMenu::DoMenuItemSelected(int32_t /*inIndex*/, VMenuItem* /*inItem*/) { return true; }
+
+bool VContextualMenu::Show(const VMouseEvent& inEvent, int32_t inCurrentIndex)
+{
+    return ShowAt(inEvent.GetPosition(), inEvent.GetWindow(), inCurrentIndex);
+}
+
+bool VContextualMenu::ShowAt(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/)
+{
+    fSelectedID.Clear();
+    fSelectedCommand = 0;
+    VRefPtr<VMenu> shown = AdoptRef(CreateShownMenu());
+    // The contextual menu takes the choices its own items and submenus make;
+    // items and submenus with a delegate of their own report there first.
+    std::vector<VMenu*> menus{shown.Get()};
+    for (size_t m = 0; m < menus.size(); ++m) {
+        if (menus[m]->GetDelegate() == nullptr)
+            menus[m]->SetDelegate(this);
+        for (size_t i = 0; i < menus[m]->GetCount(); ++i)
+            if (VMenu* sub = menus[m]->GetItem(i)->GetSubMenu())
+                menus.push_back(sub);   // copies made for this show: a tree, no cycle
+    }
+    Chosen chosen = TrackMenu(*shown, fName, 0);
+    if (!chosen.fMenu)
+        return false;
+    fSelectedID = chosen.fCommandID;
+    fSelectedCommand = chosen.fCommand;
+    return true;
+}
+
+// Menu services
+
+void VMenuManager::SetCommandDispatcher(IMenuCommandDispatcher* inDispatcher) { Services().fDispatcher = inDispatcher; }
+
+IMenuCommandDispatcher* VMenuManager::GetCommandDispatcher() { return Services().fDispatcher; }
+
+bool VMenuManager::PerformChoice(VMenu& inMenu, int32_t inIndex)
+{
+    VMenuItem* item = inIndex >= 0 ? inMenu.GetItem(size_t(inIndex)) : nullptr;
+    if (item == nullptr || !item->IsChoosable())
+        return false;
+    if (IMenuDelegate* delegate = item->GetDelegate())
+        if (delegate->DoMenuItemSelected(inIndex, item))
+            return true;
+    if (IMenuDelegate* delegate = inMenu.GetDelegate())
+        if (delegate->DoMenuItemSelected(inIndex, item))
+            return true;
+    IMenuCommandDispatcher* dispatcher = Services().fDispatcher;
+    if (dispatcher == nullptr)
+        return false;
+    VMenuCommand command;
+    command.fCommand = item->GetCommand();
+    command.fCommandID = item->GetCommandID();
+    command.fTitle = item->GetTitle();
+    command.fValue = item->GetValue();
+    command.fIndex = inIndex;
+    command.fMenu = &inMenu;
+    return dispatcher->DispatchMenuCommand(command);
+}
+
+void VMenuManager::AddTag(const VString& inTag) { Services().fTags.insert(inTag.ToStdString()); }
+
+void VMenuManager::RemoveTag(const VString& inTag) { Services().fTags.erase(inTag.ToStdString()); }
+
+bool VMenuManager::HasTag(const VString& inTag) { return Services().fTags.count(inTag.ToStdString()) != 0; }
+
+void VMenuManager::RegisterDefinition(const VString& inName, VMenu* inMenu)
+{
+    if (inMenu == nullptr)
+        Services().fDefinitions.erase(inName.ToStdString());
+    else
+        Services().fDefinitions[inName.ToStdString()] = inMenu;
+}
+
+VMenu* VMenuManager::RetainDefinition(const VString& inName)
+{
+    auto it = Services().fDefinitions.find(inName.ToStdString());
+    return it == Services().fDefinitions.end() ? nullptr : RetainRefCountable(it->second.Get());
+}
+
+int32_t VMenuManager::FetchUniqueMenuID() { return ++Services().fLastMenuID; }
+
+void VMenuManager::Reset()
+{
+    MenuServices& services = Services();
+    services.fDispatcher = nullptr;
+    services.fTags.clear();
+    services.fDefinitions.clear();
+}
 
 }  // namespace ovak

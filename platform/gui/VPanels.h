@@ -1,0 +1,68 @@
+// The application-wide colour and font panels. A panel shows modelessly
+// (Show, Hide) and keeps its current colour; RunModal asks for a colour
+// and waits. Headless, RunModal is a colour question of the scripted
+// answers, and the font panel has no implementation: its foreground
+// colour is opaque black. A window-system backend installs an
+// implementation (IFontPanelImpl) behind the font panel.
+// Thread rule: main task only.
+#pragma once
+
+#include "platform/core/VString.h"
+#include "platform/graphics/VColor.h"
+
+namespace ovak {
+
+class VColorPanel {
+public:
+    static VColorPanel* Get();
+
+    void Show() { fVisible = true; }
+    void Hide() { fVisible = false; }
+    bool IsVisible() const { return fVisible; }
+    void SetColor(const VColor& inColor) { fColor = inColor; }
+    const VColor& GetColor() const { return fColor; }
+
+    // Runs the panel modally on ioColor (with its own window, no parent).
+    // True when the user confirmed: ioColor then holds the choice; false
+    // when cancelled, ioColor unchanged.
+    [[nodiscard]] static bool RunModal(VColor& ioColor, const VString& inTitle = VString());
+
+private:
+    VColorPanel() = default;
+    bool fVisible = false;
+    VColor fColor;
+};
+
+// What a real font panel gives.
+class IFontPanelImpl {
+public:
+    virtual ~IFontPanelImpl() = default;
+    virtual VColor GetForeColor() const = 0;
+    virtual void SetForeColor(const VColor& inColor) = 0;
+};
+
+class VFontPanel {
+public:
+    static VFontPanel* Get();
+
+    void Show() { fVisible = true; }
+    void Hide() { fVisible = false; }
+    bool IsVisible() const { return fVisible; }
+    // Whether the panel runs as a modal dialog (never headless).
+    bool RunsAsDialog() const { return false; }
+
+    // The panel's foreground colour; opaque black without an implementation.
+    void GetForeColor(VColor& outColor) const;
+    void SetForeColor(const VColor& inColor);
+
+    // Installs the real panel (not owned); null removes it.
+    void SetImplementation(IFontPanelImpl* inImpl) { fImpl = inImpl; }
+    IFontPanelImpl* GetImplementation() const { return fImpl; }
+
+private:
+    VFontPanel() = default;
+    bool fVisible = false;
+    IFontPanelImpl* fImpl = nullptr;
+};
+
+}  // namespace ovak
