@@ -249,6 +249,11 @@ VError WritePictureMetadata(const uint8_t* inBytes, size_t inSize, const VValueB
                         from = to == std::string::npos ? to : to + 1;
                     } while (from != std::string::npos);
                 } else {
+                    // A tag of that name is replaced, whatever type the
+                    // bytes gave it: the new value takes the tag's own type.
+                    const Exiv2::ExifKey exifKey(key);
+                    for (auto it = exif.findKey(exifKey); it != exif.end(); it = exif.findKey(exifKey))
+                        exif.erase(it);
                     exif[key] = content;
                 }
             }
