@@ -13,6 +13,8 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/commands/V8ZAppCommandHost.h"
+#include "app/commands/VAppMenuCommands.h"
+#include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
 #include "database/VDBVirtualNames.h"
@@ -88,6 +90,8 @@ V8ZApplication::~V8ZApplication()
 {
     if (fEventDispatcher)
         VWindowServer::Get().SetEventDispatcher(nullptr);
+    if (fMenuDispatcher && VMenuManager::GetCommandDispatcher() == fMenuDispatcher.get())
+        VMenuManager::SetCommandDispatcher(nullptr);
     if (fWindowManager && V8ZWindowManager::GetApplicationManager() == fWindowManager.get())
         V8ZWindowManager::SetApplicationManager(nullptr);
     if (I8ZDialogPresenter::Current() == &app_detail::sDialogPresenter)
@@ -227,6 +231,15 @@ bool V8ZApplication::Init(unsigned int inMask)
     V8ZWindowManager::SetApplicationManager(fWindowManager.get());
     fEventDispatcher = std::make_unique<V8ZEventDispatcher>();
     VWindowServer::Get().SetEventDispatcher(fEventDispatcher.get());
+    // The bundled fonts are set up before anything draws or reads a picture
+    // with text, so that nothing ever measures with the machine's own fonts.
+    if (!VFontMgr::IsConfigured()) {
+        VLogEntry entry(kLOG_WARNING, FourCC("FONT"), VFontMgr::GetConfigurationError());
+        GetLogger()->Log(entry);
+    }
+    fMenuDispatcher =
+        std::make_unique<VAppMenuCommands>([this](const V8ZCommand& inCommand) { return Process8ZCommand(inCommand); });
+    VMenuManager::SetCommandDispatcher(fMenuDispatcher.get());
 
     SetErrorDialogPresenter([this](const VString& inText, bool inIsError) {
         if (IsHeadLess())

@@ -19,6 +19,8 @@
 
 namespace ovak {
 
+class IMenuCommandDispatcher;
+
 // The signature of a built client.
 struct EnginedServerSignature {
     int32_t fCurrentVersion = 0;
@@ -95,6 +97,7 @@ private:
     // events, installed by Init and removed with the application.
     std::unique_ptr<V8ZWindowManager> fWindowManager;
     std::unique_ptr<V8ZEventDispatcher> fEventDispatcher;
+    std::unique_ptr<IMenuCommandDispatcher> fMenuDispatcher;
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;
     bool fServerSelectionAllowed = false;

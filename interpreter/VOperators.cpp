@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <new>
 #include <string>
 
 #include "values/context/V8ZPointer.h"
@@ -15,6 +16,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureOperations.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 using Cell = champvar_template<256>;
 
-enum : int { kOpErrBool = 11, kOpErrNum = 12, kOpErrText = 13, kOpErrDate = 14, kOpErrKinds = 15 };
+enum : int { kOpErrBool = 11, kOpErrNum = 12, kOpErrText = 13, kOpErrDate = 14, kOpErrKinds = 15, kOpErrPicture = 70 };
 
 bool op_IsText(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 bool op_IsNumber(uint8_t k) { return k == CV_Real || k == CV_Long || k == CV_Long8; }
@@ -270,6 +272,82 @@ bool op_NoPicture(const Cell& c)
     return picture == nullptr || picture->IsPictEmpty();
 }
 
+const ovak::VPicture* op_Picture(const Cell& c) { return cv_Get<const ovak::VPicture*>(c, kCVOffPayload); }
+
+// A new picture into the result cell; an absent picture stays absent.
+int op_SetPicture(Cell* outResult, const ovak::VPicture* inPicture)
+{
+    outResult->fKind = CV_Picture;
+    cv_Set<void*>(*outResult, kCVOffPayload, nullptr);
+    if (inPicture == nullptr)
+        return 0;
+    auto* copy = new (std::nothrow) ovak::VPicture(*inPicture);
+    if (copy == nullptr)
+        return -108;
+    cv_Set<void*>(*outResult, kCVOffPayload, copy);
+    return 0;
+}
+
+// The result of a picture operation: the new picture, or, when the
+// operands do not decode or the result would be too large, an empty
+// picture (the toolbox error stays on the task's error stack).
+int op_PictureResult(ovak::VError inError, const ovak::VPicture& inPicture, Cell* outResult)
+{
+    if (inError == ovak::VE_MEMORY_FULL)
+        return -108;
+    if (inError != ovak::VE_OK) {
+        ovak::VPicture empty;
+        return op_SetPicture(outResult, &empty);
+    }
+    return op_SetPicture(outResult, &inPicture);
+}
+
+// Picture with picture: "+" side by side, "/" one under the other, "&"
+// superimposed, "|" their difference. A null side gives a copy of the other.
+int op_Pictures(const Cell& l, const Cell& r, unsigned char inOp, Cell* outResult)
+{
+    const ovak::VPicture* a = op_Picture(l);
+    const ovak::VPicture* b = op_Picture(r);
+    if (inOp != stplus && inOp != stdivise && inOp != stet && inOp != stou)
+        return kOpErrPicture;
+    if (a == nullptr || b == nullptr)
+        return op_SetPicture(outResult, a == nullptr ? b : a);
+    ovak::VPicture result;
+    ovak::VError err;
+    if (inOp == stou) {
+        err = ovak::PictureDifference(*a, *b, result);
+    } else {
+        const ovak::PictureCombination how = inOp == stplus    ? ovak::PictureCombination::kHorizontal
+                                             : inOp == stdivise ? ovak::PictureCombination::kVertical
+                                                                : ovak::PictureCombination::kSuperimposed;
+        err = ovak::CombinePictures(*a, *b, how, result);
+    }
+    return op_PictureResult(err, result, outResult);
+}
+
+// Picture with number: "+" and "-" move it right and left, "/" down; "*"
+// scales it ("*+" horizontally, "*|" vertically only).
+int op_PictureNumber(const Cell& inPicture, double inNumber, unsigned char inOp, Cell* outResult)
+{
+    const ovak::VPicture* p = op_Picture(inPicture);
+    switch (inOp) {
+        case stplus: case stmoins: case stdivise: case stmultiplie: case sthomothoriz: case sthomotverti: break;
+        default: return kOpErrKinds;
+    }
+    if (p == nullptr)
+        return op_SetPicture(outResult, nullptr);
+    ovak::VPicture result;
+    ovak::VError err = ovak::VE_OK;
+    switch (inOp) {
+        case stplus: err = ovak::MovePicture(*p, inNumber, 0, result); break;
+        case stmoins: err = ovak::MovePicture(*p, -inNumber, 0, result); break;
+        case stdivise: err = ovak::MovePicture(*p, 0, inNumber, result); break;
+        case stmultiplie: err = ovak::ScalePicture(*p, inNumber, inNumber, result); break;
+        case sthomothoriz: err = ovak::ScalePicture(*p, inNumber, 1, result); break;
+        default: err = ovak::ScalePicture(*p, 1, inNumber, result); break;
+    }
+    return op_PictureResult(err, result, outResult);
+}
 
 int op_EqualityOnly(bool inEqual, unsigned char inOp, Cell* outResult)
 {
@@ -389,6 +467,8 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
         }
         if (rk == CV_Time)
             return op_TimeReal(op_Real(*l), op_Real(*r), inOp, outResult, eps);
+        if (rk == CV_Picture)   // the picture is taken as the left side
+            return op_PictureNumber(*r, op_Real(*l), inOp, outResult);
         if (!op_IsNumber(rk))
             return kOpErrKinds;
         if (lk == CV_Real || rk == CV_Real)
@@ -457,7 +537,22 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
             return rk == CV_Null ? op_EqualityOnly(op_Ref(*l) == nullptr, inOp, outResult) : kOpErrKinds;
         case CV_Picture:
             // A picture equals null when it is absent or empty.
-            return rk == CV_Null ? op_EqualityOnly(op_NoPicture(*l), inOp, outResult) : kOpErrKinds;
+            if (rk == CV_Null)
+                return op_EqualityOnly(op_NoPicture(*l), inOp, outResult);
+            if (rk == CV_Picture)
+                return op_Pictures(*l, *r, inOp, outResult);
+            if (op_IsNumber(rk))
+                return op_PictureNumber(*l, op_Real(*r), inOp, outResult);
+            if (op_IsText(rk)) {
+                if (inOp != stmodulo)
+                    return kOpErrNum;
+                ovak::VString word;
+                (void)CVToString(*r, word);
+                const ovak::VPicture* p = op_Picture(*l);
+                op_SetBool(outResult, p != nullptr && ovak::PictureHasKeyword(*p, word));
+                return 0;
+            }
+            return kOpErrKinds;
         case CV_Null:
             if (rk == CV_Picture)
                 return op_EqualityOnly(op_NoPicture(*r), inOp, outResult);

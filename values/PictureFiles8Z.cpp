@@ -1,7 +1,7 @@
 // Picture helpers over the toolbox picture value, which keeps one encoded
-// data and its format. Decoding is recognising a format by its signature;
-// the platform has no encoders, so converting to another format than the
-// one held is refused with an error.
+// data and its format. Formats are recognised by their signature; a
+// picture is converted to another format through the graphics layer's
+// codecs.
 #include "values/PictureFiles8Z.h"
 
 #include <cstring>
@@ -12,30 +12,10 @@
 #include "platform/core/VFileKind.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VLanguageFileDialog.h"
-
-namespace {
-
-struct PictureFormat {
-    const char* fKind;
-    const char* fExtension;
-};
-// Known formats; the first extension of a kind is its own.
-constexpr PictureFormat kFormats[] = {
-    {"image/png", ".png"},  {"image/jpeg", ".jpg"}, {"image/jpeg", ".jpeg"}, {"image/gif", ".gif"},
-    {"image/bmp", ".bmp"},  {"image/tiff", ".tif"}, {"image/tiff", ".tiff"}, {"image/webp", ".webp"},
-    {"image/svg+xml", ".svg"}, {"image/x-pict", ".pict"}, {"image/x-pict", ".pct"},
-};
-
-bool StartsWith(const uint8_t* inBytes, size_t inSize, const char* inSignature, size_t inLength,
-                size_t inOffset = 0)
-{
-    return inSize >= inOffset + inLength && std::memcmp(inBytes + inOffset, inSignature, inLength) == 0;
-}
-
-}  // namespace
 
 int32_t MakePictureMosaic(int32_t inLegacyMode)
 {
@@ -47,46 +27,6 @@ int32_t MakePictureDrawingMode8Z(int32_t inMosaic)
 {
     static const int32_t kLegacy[8] = {4, 1, 7, 8, 2, 9, 5, 6};
     return inMosaic >= 1 && inMosaic <= 8 ? kLegacy[inMosaic - 1] : 4;
-}
-
-ovak::VString GetPictureKindOfData(const void* inBytes, size_t inSize)
-{
-    const uint8_t* b = static_cast<const uint8_t*>(inBytes);
-    if (b == nullptr)
-        return ovak::VString();
-    if (StartsWith(b, inSize, "\x89PNG\r\n\x1A\n", 8) && inSize >= 8 + 25)   // signature and the header chunk
-        return ovak::VString("image/png");
-    if (StartsWith(b, inSize, "\xFF\xD8\xFF", 3))
-        return ovak::VString("image/jpeg");
-    if ((StartsWith(b, inSize, "GIF87a", 6) || StartsWith(b, inSize, "GIF89a", 6)) && inSize >= 13)
-        return ovak::VString("image/gif");
-    if (StartsWith(b, inSize, "BM", 2) && inSize >= 26)
-        return ovak::VString("image/bmp");
-    if ((StartsWith(b, inSize, "II*\0", 4) || StartsWith(b, inSize, "MM\0*", 4)) && inSize >= 8)
-        return ovak::VString("image/tiff");
-    if (StartsWith(b, inSize, "RIFF", 4) && StartsWith(b, inSize, "WEBP", 4, 8))
-        return ovak::VString("image/webp");
-    // A PICT file: a 512-byte header, then the size word, the frame and the
-    // version opcode (0x0011 0x02FF for version 2, 0x1101 for version 1).
-    if (StartsWith(b, inSize, "\x00\x11\x02\xFF", 4, 512 + 10) || StartsWith(b, inSize, "\x11\x01", 2, 512 + 10))
-        return ovak::VString("image/x-pict");
-    return ovak::VString();
-}
-
-ovak::VString GetPictureExtensionOfKind(const ovak::VString& inKind)
-{
-    for (const PictureFormat& f : kFormats)
-        if (inKind.EqualToString(ovak::VString(f.fKind), false))
-            return ovak::VString(f.fExtension);
-    return ovak::VString();
-}
-
-ovak::VString GetPictureKindOfExtension(const ovak::VString& inExtension)
-{
-    for (const PictureFormat& f : kFormats)
-        if (inExtension.EqualToString(ovak::VString(f.fExtension), false))
-            return ovak::VString(f.fKind);
-    return ovak::VString();
 }
 
 bool IsDeprecatedPicture(const ovak::VPicture& inPicture)
@@ -147,9 +87,22 @@ ovak::VError ConvertImageToPreferredFormat(ovak::VValueSingle& ioValue, const st
         if (!held.IsEmpty() && GetPictureKindOfExtension(*extension).EqualToString(picture.GetKindText(), false))
             return ovak::VE_OK;
     }
-    if (inExtensions.front() != nullptr && inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
+    if (inExtensions.front() == nullptr)
+        return ovak::VE_UNIMPLEMENTED;
+    if (inExtensions.front()->EqualToString(ovak::VString(".pic"), false))
         return ovak::VE_OK;
-    return ovak::VE_UNIMPLEMENTED;
+    // Encoded into the first preferred format, in place; the picture stays
+    // as it was when its bytes do not decode or the format has no encoder.
+    ovak::VRefPtr<ovak::VPictureData> data, converted;
+    ovak::VError err = ovak::VPictureData::CreateFromPicture(picture, data);
+    if (err == ovak::VE_OK)
+        err = data->Encode(*inExtensions.front(), nullptr, converted);
+    ovak::VPicture result;
+    if (err == ovak::VE_OK)
+        err = converted->ToPicture(result);
+    if (err == ovak::VE_OK)
+        picture = result;
+    return err;
 }
 
 namespace {
@@ -158,12 +111,14 @@ namespace {
 ovak::VString pf_KindList(const ovak::VString& inOnlyKind)
 {
     ovak::VString list;
-    for (const PictureFormat& f : kFormats) {
-        if (!inOnlyKind.IsEmpty() && !inOnlyKind.EqualToString(ovak::VString(f.fKind), false))
+    size_t count = 0;
+    const ovak::VPictureKindExtension* kinds = ovak::GetPictureKindTable(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!inOnlyKind.IsEmpty() && !inOnlyKind.EqualToString(ovak::VString(kinds[i].fKind), false))
             continue;
         if (!list.IsEmpty())
             list += ";";
-        list += ovak::VString(f.fExtension + 1);
+        list += ovak::VString(kinds[i].fExtension + 1);
     }
     return list;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VPictureKinds.h"
 
 namespace ovak {
 class VBlob;
@@ -24,12 +25,10 @@ class VValueSingle;
 int32_t MakePictureMosaic(int32_t inLegacyMode);
 int32_t MakePictureDrawingMode8Z(int32_t inMosaic);
 
-// The picture format of encoded bytes by their signature (a MIME type), or
-// empty when no codec of the platform knows them.
-ovak::VString GetPictureKindOfData(const void* inBytes, size_t inSize);
-// The file extension (".png"...) of a picture kind, and the reverse; empty when unknown.
-ovak::VString GetPictureExtensionOfKind(const ovak::VString& inKind);
-ovak::VString GetPictureKindOfExtension(const ovak::VString& inExtension);
+// The picture kinds and extensions are the graphics layer's one table.
+using ovak::GetPictureExtensionOfKind;
+using ovak::GetPictureKindOfData;
+using ovak::GetPictureKindOfExtension;
 
 // True when the picture holds data of the legacy PICT format.
 bool IsDeprecatedPicture(const ovak::VPicture& inPicture);

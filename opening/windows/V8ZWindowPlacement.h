@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/graphics/VGeometry.h"
-#include "platform/gui/VWindowAlignment.h"
+#include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/VWindow.h"
 
 namespace ovak {

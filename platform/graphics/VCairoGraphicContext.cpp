@@ -31,10 +31,17 @@ VCairoGraphicContext::VCairoGraphicContext(_cairo_surface* inSurface)
 
 VCairoGraphicContext::~VCairoGraphicContext()
 {
+    ReleaseSurface();
+}
+
+void VCairoGraphicContext::ReleaseSurface()
+{
     if (fCairo != nullptr)
         cairo_destroy(fCairo);
     if (fSurface != nullptr)
         cairo_surface_destroy(fSurface);
+    fCairo = nullptr;
+    fSurface = nullptr;
 }
 
 void VCairoGraphicContext::DoSave()
@@ -68,7 +75,7 @@ void VCairoGraphicContext::DoTransformChanged()
         return;
     const VAffineTransform& t = GetTransform();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.scaleX, 0, 0, t.scaleY, t.translateX, t.translateY);
+    cairo_matrix_init(&m, t.scaleX, t.shearY, t.shearX, t.scaleY, t.translateX, t.translateY);
     cairo_set_matrix(fCairo, &m);
 }
 
@@ -80,11 +87,18 @@ void VCairoGraphicContext::SetSource(const VColor& inColor)
 
 void VCairoGraphicContext::Paint(bool inFill)
 {
+    const State& state = GetState();
     if (inFill) {
-        SetSource(GetFillColor());
+        if (state.fillPattern && state.fillPattern->GetCairoPattern() != nullptr)
+            cairo_set_source(fCairo, state.fillPattern->GetCairoPattern());
+        else
+            SetSource(state.fill);
         cairo_fill(fCairo);
     } else {
-        SetSource(GetLineColor());
+        if (state.linePattern && state.linePattern->GetCairoPattern() != nullptr)
+            cairo_set_source(fCairo, state.linePattern->GetCairoPattern());
+        else
+            SetSource(state.line);
         cairo_set_line_width(fCairo, GetLineWidth());
         if (GetLineWidth() > 0)
             cairo_stroke(fCairo);
@@ -100,15 +114,19 @@ void VCairoGraphicContext::DoShape(Shape inShape, bool inFill, const VRect& inRe
         return;
     cairo_new_path(fCairo);
     if (inShape == Shape::kOval) {
-        inOvalWidth = inRect.width;
-        inOvalHeight = inRect.height;
-    }
-    if (inShape == Shape::kRect || inOvalWidth <= 0 || inOvalHeight <= 0) {
+        // One arc of the unit circle scaled to the oval; the path keeps
+        // device coordinates, so the scale is undone before painting.
+        cairo_save(fCairo);
+        cairo_translate(fCairo, inRect.x + inRect.width / 2, inRect.y + inRect.height / 2);
+        cairo_scale(fCairo, inRect.width / 2, inRect.height / 2);
+        cairo_arc(fCairo, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(fCairo);
+        cairo_close_path(fCairo);
+    } else if (inShape == Shape::kRect || inOvalWidth <= 0 || inOvalHeight <= 0) {
         cairo_rectangle(fCairo, inRect.x, inRect.y, inRect.width, inRect.height);
     } else {
         // Four quarter arcs of the corner oval, each drawn on a unit circle
-        // scaled to the oval's radii; the path keeps device coordinates, so
-        // the scale is undone before filling or stroking.
+        // scaled to the oval's radii.
         const double rx = inOvalWidth / 2;
         const double ry = inOvalHeight / 2;
         const double half = std::numbers::pi / 2;
@@ -149,9 +167,14 @@ void VCairoGraphicContext::DoDrawSurface(_cairo_surface* inSurface, const VRect&
         return;
     // The source part becomes a surface of its own, padded at its edges, so
     // that scaling never blends in pixels from beside it or transparency
-    // from beyond it; the destination clips the drawing.
+    // from beyond it; the destination clips the drawing. The whole of an
+    // image surface is drawn from the surface itself.
+    const bool whole = cairo_surface_get_type(inSurface) == CAIRO_SURFACE_TYPE_IMAGE && inSource.x == 0 &&
+                       inSource.y == 0 && inSource.width == cairo_image_surface_get_width(inSurface) &&
+                       inSource.height == cairo_image_surface_get_height(inSurface);
     cairo_surface_t* part =
-        cairo_surface_create_for_rectangle(inSurface, inSource.x, inSource.y, inSource.width, inSource.height);
+        whole ? cairo_surface_reference(inSurface)
+              : cairo_surface_create_for_rectangle(inSurface, inSource.x, inSource.y, inSource.width, inSource.height);
     if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(part);
         return;

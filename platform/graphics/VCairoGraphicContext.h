@@ -35,6 +35,19 @@ protected:
     void DoLine(const VPoint& inFrom, const VPoint& inTo) override;
     void DoDrawSurface(_cairo_surface* inSurface, const VRect& inSource, const VRect& inDest, double inAlpha) override;
 
+    // Paths, patterns, line style and anti-aliasing.
+    void DoSetting(Setting inSetting) override;
+    void DoPath(const VGraphicPath& inPath, bool inFill, EFillRule inRule) override;
+    void DoClipPath(const VGraphicPath& inPath, EFillRule inRule) override;
+    void DoEndUse() override;
+
+    // Lets the surface go (a printed page that has ended): the context
+    // becomes invalid and draws nothing more.
+    void ReleaseSurface();
+
+    // Text (pango over cairo, in VCairoGraphicContextText.cpp)
+    void DoDrawText(const TextDrawing& inDrawing) override;
+
 private:
     void SetSource(const VColor& inColor);
     void Paint(bool inFill);

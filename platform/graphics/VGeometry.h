@@ -9,11 +9,26 @@
 
 namespace ovak {
 
-struct VPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const VPoint&) const = default;
+// A point of coordinates of type T; VPoint is the point in (double) points.
+template <class T>
+struct VPointOf {
+    T x = 0;
+    T y = 0;
+
+    void SetPosTo(T inX, T inY)
+    {
+        x = inX;
+        y = inY;
+    }
+    void SetPosBy(T inDx, T inDy)
+    {
+        x += inDx;
+        y += inDy;
+    }
+    bool operator==(const VPointOf&) const = default;
 };
+
+using VPoint = VPointOf<double>;
 
 struct VRect {
     double x = 0;

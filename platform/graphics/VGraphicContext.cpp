@@ -7,15 +7,6 @@
 
 namespace ovak {
 
-VRect VAffineTransform::Apply(const VRect& inRect) const
-{
-    VPoint a = Apply(VPoint{inRect.x, inRect.y});
-    VPoint b = Apply(VPoint{inRect.GetRight(), inRect.GetBottom()});
-    double l = std::min(a.x, b.x);
-    double t = std::min(a.y, b.y);
-    return {l, t, std::max(a.x, b.x) - l, std::max(a.y, b.y) - t};
-}
-
 void VGraphicContext::SaveContext()
 {
     fSaved.push_back(fState);
@@ -52,12 +43,14 @@ void VGraphicContext::ClipRegion(const VRegion& inRegion)
 void VGraphicContext::SetFillColor(const VColor& inColor)
 {
     fState.fill = inColor;
+    fState.fillPattern = nullptr;
     DoSetting(Setting::kFillColor);
 }
 
 void VGraphicContext::SetLineColor(const VColor& inColor)
 {
     fState.line = inColor;
+    fState.linePattern = nullptr;
     DoSetting(Setting::kLineColor);
 }
 
@@ -69,16 +62,13 @@ void VGraphicContext::SetLineWidth(double inWidth)
 
 void VGraphicContext::Translate(double inDx, double inDy)
 {
-    VAffineTransform& t = fState.transform;
-    t.translateX += inDx * t.scaleX;
-    t.translateY += inDy * t.scaleY;
+    fState.transform.Translate(inDx, inDy);
     DoTransformChanged();
 }
 
 void VGraphicContext::Scale(double inSx, double inSy)
 {
-    fState.transform.scaleX *= inSx;
-    fState.transform.scaleY *= inSy;
+    fState.transform.Scale(inSx, inSy);
     DoTransformChanged();
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/graphics/VColor.h"
-#include "platform/gui/VFont.h"
+#include "platform/graphics/VFont.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
-#include "platform/gui/VWindowAlignment.h"
+#include "platform/graphics/VWindowAlignment.h"
 
 namespace ovak {
 class VColor;

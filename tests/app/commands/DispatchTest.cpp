@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/commands/VAppCommandDispatch.h"
+#include "app/commands/VAppMenuCommands.h"
+#include "platform/gui/VMenu.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 
@@ -236,4 +239,37 @@ TEST(AppCommandDispatch, ApplicationShortcuts)
     EXPECT_FALSE(HandleApplicationShortcut(host, shifted.Get()));
     EXPECT_EQ(host.fLog, "drag;drag;");
     EXPECT_FALSE(HandleApplicationShortcut(host, nullptr));
+}
+
+// A menu item chosen through the driver (a press on the menu bar's title
+// and a scripted choice) reaches the application's dispatch as its command;
+// an item without a command goes nowhere.
+TEST(MenuCommands, AChosenItemBecomesTheApplicationCommandOfItsCode)
+{
+    VGuiDriver driver;
+    RecordingHost host;
+    VAppMenuCommands route([&host](const V8ZCommand& inCommand) { return AppProcess8ZCommand(host, inCommand); });
+    VMenuManager::SetCommandDispatcher(&route);
+
+    VRefPtr<VMenu> file = AdoptRef(new VMenu("File"));
+    file->Append(VMenuItem("Open Recent"));
+    file->Append(VMenuItem("Quit", FourCC("QUIT")));
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar);
+    bar->Append(file.Get());
+    VMenuBar::Install(bar.Get());
+
+    RecordingHost direct;
+    V8ZCommand quit;
+    quit.fCode = FourCC("QUIT");
+    ASSERT_TRUE(AppProcess8ZCommand(direct, quit));
+    ASSERT_FALSE(direct.fLog.empty());
+
+    EXPECT_TRUE(driver.ChooseMenuItem({"File", "Quit"}));
+    EXPECT_EQ(host.fLog, direct.fLog);
+    host.fLog.clear();
+    (void)driver.ChooseMenuItem({"File", "Open Recent"});
+    EXPECT_EQ(host.fLog, "");
+
+    VMenuBar::Install(nullptr);
+    VMenuManager::SetCommandDispatcher(nullptr);
 }

@@ -285,11 +285,15 @@ TEST_F(SqlBridgeHost, PicturesAreReadFromFilesAndConverted)
     EXPECT_FALSE(fBridge.LoadPictureFromFile(missing));
     VErrorContext::Current().Clear();
 
-    // A PNG is kept for a client that takes PNG; one that cannot be
-    // converted, or a value that is no picture, gives 1107.
+    // A PNG is kept for a client that takes PNG; one whose pixels do not
+    // decode gives the decoder's error; a value that is no picture 1107.
     VString pngExt(".png"), gifExt(".gif");
     EXPECT_EQ(fBridge.ConvertImageToPreferredFormat(*picture, {&pngExt}), VE_OK);
-    EXPECT_EQ(fBridge.ConvertImageToPreferredFormat(*picture, {&gifExt}), kBridgeErr_NoLanguageProcess);
+    const VError failed = fBridge.ConvertImageToPreferredFormat(*picture, {&gifExt});
+    EXPECT_NE(failed, VE_OK);
+    EXPECT_NE(failed, kBridgeErr_NoLanguageProcess);
+    EXPECT_EQ(picture->GetKindText().ToStdString(), "image/png");
+    VErrorContext::Current().Clear();
     VLong number(3);
     EXPECT_EQ(fBridge.ConvertImageToPreferredFormat(number, {&pngExt}), kBridgeErr_NoLanguageProcess);
 

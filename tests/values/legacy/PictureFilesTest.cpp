@@ -1,6 +1,7 @@
 // Picture helpers: drawing modes both ways, pictures decoded from BLOB
 // bytes (and refused for bytes of no known format), the storage form in a
 // memory handle, deprecated formats and the preferred-format conversion.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,10 +12,12 @@
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileKind.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "platform/mac/MacHandles.h"
 #include "values/PictureFiles8Z.h"
 #include "values/calling/VLanguageFileDialog.h"
@@ -89,9 +92,24 @@ TEST_F(PictureFiles, PreferredFormats)
     EXPECT_EQ(ConvertImageToPreferredFormat(png, {&gif, &pngExt}), ovak::VE_OK);
     EXPECT_EQ(png.GetKindText().ToStdString(), "image/png");
     EXPECT_EQ(ConvertImageToPreferredFormat(png, {&pic}), ovak::VE_OK);
-    // No encoder for another format: refused, the picture unchanged.
+    // Bytes that do not decode (a header without pixels): refused, the
+    // picture unchanged.
     EXPECT_NE(ConvertImageToPreferredFormat(png, {&gif}), ovak::VE_OK);
     EXPECT_EQ(png.GetDataSize(), sizeof kPNG);
+    ovak::VErrorContext::Current().Clear();
+    // A picture that decodes is encoded into the first preferred format.
+    ovak::VPicture real;
+    {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ovak::VPictureCodecFactory::Get().FindByMimeType(VString("image/png"))->Encode(s, nullptr, bytes),
+                  ovak::VE_OK);
+        cairo_surface_destroy(s);
+        ASSERT_EQ(real.FromPtr(bytes.data(), bytes.size(), VString("image/png")), ovak::VE_OK);
+    }
+    EXPECT_EQ(ConvertImageToPreferredFormat(real, {&gif}), ovak::VE_OK);
+    EXPECT_EQ(real.GetKindText().ToStdString(), "image/gif");
+    EXPECT_EQ(GetPictureKindOfData(real.GetDataPtr(), real.GetDataSize()).ToStdString(), "image/gif");
     EXPECT_EQ(ConvertImageToPreferredFormat(png, {}), ovak::VE_UNIMPLEMENTED);
     VString text("not a picture");
     EXPECT_EQ(ConvertImageToPreferredFormat(text, {&pngExt}), ovak::VE_UNIMPLEMENTED);

@@ -10,7 +10,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VEvent.h"
-#include "platform/gui/VFont.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/MacLegacyTypes.h"
 
 using ovak::VString;

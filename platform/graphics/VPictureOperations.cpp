@@ -1,0 +1,207 @@
+// Picture operations: each decodes its operands, paints them into a new
+// image at their places and encodes the image as PNG.
+#include "platform/graphics/VPictureOperations.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureCodec.h"
+#include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/graphics/VPictureMetadata.h"
+#include "platform/graphics/detail/VPictureCodecsImpl.h"
+
+namespace ovak {
+
+namespace {
+
+// One operand placed in the result: its data and its rectangle there (a
+// negative width or height mirrors it).
+struct Placed {
+    const VPictureData* fData;
+    double fX, fY, fWidth, fHeight;
+};
+
+VError Render(int64_t inWidth, int64_t inHeight, const std::vector<Placed>& inParts, VPicture& outPicture)
+{
+    if (!IsPictureSizeAllowed(inWidth, inHeight))
+        return vThrowError(VE_PICTURE_TOO_LARGE);
+    cairo_surface_t* image = detail::CreatePictureImage(int32_t(inWidth), int32_t(inHeight));
+    if (image == nullptr)
+        return vThrowError(VE_MEMORY_FULL);
+    cairo_t* cr = cairo_create(image);
+    VError err = VE_OK;
+    for (const Placed& p : inParts) {
+        cairo_surface_t* source = p.fData->RetainSurface();
+        if (source == nullptr) {
+            err = vGetLastError() != VE_OK ? vGetLastError() : vThrowError(VE_PICTURE_BAD_DATA);
+            break;
+        }
+        cairo_save(cr);
+        // Clipped to its place and padded at its edges: a scaled picture
+        // keeps solid borders instead of blending into transparency.
+        cairo_rectangle(cr, std::min(p.fX, p.fX + p.fWidth), std::min(p.fY, p.fY + p.fHeight), std::fabs(p.fWidth),
+                        std::fabs(p.fHeight));
+        cairo_clip(cr);
+        cairo_translate(cr, p.fX + (p.fWidth < 0 ? -p.fWidth : 0), p.fY + (p.fHeight < 0 ? -p.fHeight : 0));
+        cairo_scale(cr, p.fWidth / p.fData->GetWidth(), p.fHeight / p.fData->GetHeight());
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(source);
+    }
+    cairo_destroy(cr);
+    VRefPtr<VPictureData> result;
+    if (err == VE_OK)
+        err = VPictureData::CreateFromImage(image, result);
+    cairo_surface_destroy(image);
+    if (err == VE_OK)
+        err = result->ToPicture(outPicture);
+    return err;
+}
+
+VError Load(const VPicture& inPicture, VRefPtr<VPictureData>& outData)
+{
+    return VPictureData::CreateFromPicture(inPicture, outData);
+}
+
+}  // namespace
+
+VError CombinePictures(const VPicture& inFirst, const VPicture& inSecond, PictureCombination inCombination,
+                       VPicture& outPicture)
+{
+    if (inFirst.IsPictEmpty() || inSecond.IsPictEmpty()) {
+        outPicture = inFirst.IsPictEmpty() ? inSecond : inFirst;
+        return VE_OK;
+    }
+    VRefPtr<VPictureData> a, b;
+    if (VError err = Load(inFirst, a); err != VE_OK)
+        return err;
+    if (VError err = Load(inSecond, b); err != VE_OK)
+        return err;
+    const int64_t aw = a->GetWidth(), ah = a->GetHeight(), bw = b->GetWidth(), bh = b->GetHeight();
+    Placed first{a.Get(), 0, 0, double(aw), double(ah)}, second{b.Get(), 0, 0, double(bw), double(bh)};
+    int64_t w = std::max(aw, bw), h = std::max(ah, bh);
+    if (inCombination == PictureCombination::kHorizontal) {
+        second.fX = double(aw);
+        w = aw + bw;
+    } else if (inCombination == PictureCombination::kVertical) {
+        second.fY = double(ah);
+        h = ah + bh;
+    }
+    return Render(w, h, {first, second}, outPicture);
+}
+
+VError MovePicture(const VPicture& inPicture, double inDx, double inDy, VPicture& outPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        outPicture = inPicture;
+        return VE_OK;
+    }
+    if (!std::isfinite(inDx) || !std::isfinite(inDy) || std::fabs(inDx) > kMaxPictureSide ||
+        std::fabs(inDy) > kMaxPictureSide)
+        return vThrowError(VE_PICTURE_TOO_LARGE);
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    const int64_t dx = std::lround(inDx), dy = std::lround(inDy), w = data->GetWidth(), h = data->GetHeight();
+    const int64_t left = std::min<int64_t>(0, dx), top = std::min<int64_t>(0, dy);
+    const int64_t right = std::max<int64_t>(0, dx + w), bottom = std::max<int64_t>(0, dy + h);
+    return Render(right - left, bottom - top, {{data.Get(), double(dx - left), double(dy - top), double(w), double(h)}},
+                  outPicture);
+}
+
+VError ScalePicture(const VPicture& inPicture, double inScaleX, double inScaleY, VPicture& outPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        outPicture = inPicture;
+        return VE_OK;
+    }
+    if (!std::isfinite(inScaleX) || !std::isfinite(inScaleY))
+        return vThrowError(VE_INVALID_PARAMETER);
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    const double w = std::round(data->GetWidth() * std::fabs(inScaleX)), h = std::round(data->GetHeight() * std::fabs(inScaleY));
+    if (inScaleX == 0 || inScaleY == 0 || w < 1 || h < 1) {
+        outPicture.Clear();
+        return VE_OK;
+    }
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return vThrowError(VE_PICTURE_TOO_LARGE);
+    return Render(int64_t(w), int64_t(h), {{data.Get(), 0, 0, inScaleX < 0 ? -w : w, inScaleY < 0 ? -h : h}},
+                  outPicture);
+}
+
+VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPicture& outPicture)
+{
+    if (inFirst.IsPictEmpty() || inSecond.IsPictEmpty()) {
+        outPicture = inFirst.IsPictEmpty() ? inSecond : inFirst;
+        return VE_OK;
+    }
+    VRefPtr<VPictureData> a, b, mask;
+    if (VError err = Load(inFirst, a); err != VE_OK)
+        return err;
+    if (VError err = Load(inSecond, b); err != VE_OK)
+        return err;
+    bool equal = false;
+    if (VError err = a->Compare(*b, equal, &mask); err != VE_OK)
+        return err;
+    return mask->ToPicture(outPicture);
+}
+
+bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord)
+{
+    if (inPicture.IsPictEmpty() || inWord.IsEmpty())
+        return false;
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    VRefPtr<VPictureData> data;
+    const bool loaded = Load(inPicture, data) == VE_OK;
+    errors.TruncateTo(depth);
+    if (!loaded)
+        return false;
+    VRefPtr<VValueBag> meta = AdoptRef(data->RetainMetadatas());
+    ImageMeta::stReader reader(meta.Get());
+    VString keywords;
+    if (reader.GetIPTC() == nullptr || !reader.GetIPTC()->GetString(ImageMetaIPTC::Keywords, keywords))
+        return false;
+    const UniChar* p = keywords.GetCPointer();
+    const VIndex n = keywords.GetLength();
+    for (VIndex start = 0; start <= n;) {
+        VIndex end = start;
+        while (end < n && p[end] != ';')
+            ++end;
+        if (VString(p + start, end - start).EqualToString(inWord, false))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+VError BuildThumbnail(const VPictureData& inData, int32_t inWidth, int32_t inHeight, int32_t inMode,
+                      const VColor& inBackground, VRefPtr<VPictureData>& outThumbnail)
+{
+    outThumbnail = nullptr;
+    if (!IsPictureSizeAllowed(inWidth, inHeight))
+        return vThrowError(VE_INVALID_PARAMETER);
+    VImageGraphicContext context(inWidth, inHeight);
+    if (!context.IsValid())
+        return vThrowError(VE_MEMORY_FULL);
+    const VRect all{0, 0, double(inWidth), double(inHeight)};
+    context.SetFillColor(inBackground);
+    context.FillRect(all);
+    VPictureDrawSettings settings;
+    settings.fDisplayMode = inMode;
+    inData.Draw(context, all, &settings);
+    return VPictureData::CreateFromImage(context.GetSurface(), outThumbnail);
+}
+
+}  // namespace ovak

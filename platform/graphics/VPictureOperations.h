@@ -1,0 +1,49 @@
+// Operations on picture values that make new pictures: side by side, one
+// under the other, superimposed, moved, scaled, the difference of two, and
+// thumbnails; and the keyword search in a picture's metadata. A result is
+// rendered once and kept as PNG (lossless, with transparency), so that it
+// is an ordinary picture value that any codec, field or file can take.
+// Thread rule: no shared state; any task.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VString.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VPictureData.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VPicture;
+
+enum class PictureCombination {
+    kHorizontal,     // the second picture to the right of the first, tops aligned
+    kVertical,       // the second under the first, left sides aligned
+    kSuperimposed,   // the second over the first, top left corners together
+};
+
+// An empty side gives a copy of the other (both empty: an empty picture).
+[[nodiscard]] VError CombinePictures(const VPicture& inFirst, const VPicture& inSecond,
+                                     PictureCombination inCombination, VPicture& outPicture);
+// The picture moved by whole pixels on a transparent canvas that reaches
+// from the origin to the moved picture (a picture keeps no origin of its
+// own, so the margin is the move).
+[[nodiscard]] VError MovePicture(const VPicture& inPicture, double inDx, double inDy, VPicture& outPicture);
+// The picture scaled by the factors (negative ones mirror it); a factor of
+// 0 gives an empty picture.
+[[nodiscard]] VError ScalePicture(const VPicture& inPicture, double inScaleX, double inScaleY, VPicture& outPicture);
+// The difference mask of two pictures (VPictureData::Compare): white where
+// their pixels are equal, black elsewhere. An empty side gives a copy of
+// the other.
+[[nodiscard]] VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPicture& outPicture);
+// True when the word is one of the picture's IPTC keywords (case and
+// accents ignored).
+bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord);
+
+// A thumbnail of inWidth x inHeight on the background colour, the picture
+// drawn into it in the display mode (a PictureMosaic).
+[[nodiscard]] VError BuildThumbnail(const VPictureData& inData, int32_t inWidth, int32_t inHeight, int32_t inMode,
+                                    const VColor& inBackground, VRefPtr<VPictureData>& outThumbnail);
+
+}  // namespace ovak

@@ -1,0 +1,336 @@
+// Text layouts over pango: the text turned into UTF-8 with a map back to its
+// UTF-16 units, the font and face as the layout's description and
+// attributes, style runs flattened into disjoint segments (a later run over
+// an earlier one), the width and alignment; measured on the text engine's
+// shared context and cached until the layout changes.
+#include "platform/graphics/VTextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/VTextEngine.h"
+
+namespace ovak {
+
+namespace {
+
+double FromPango(int inValue)
+{
+    return double(inValue) / PANGO_SCALE;
+}
+
+int ToPango(double inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    return int(std::lround(std::clamp(inValue, -1e6, 1e6) * PANGO_SCALE));
+}
+
+VRefPtr<const VFont> StdFont()
+{
+    return VRefPtr<const VFont>(VFontMgr::RetainStdFont(2), false);
+}
+
+// One piece of the text with the font, face and colour the runs give it.
+struct Segment {
+    VIndex start;
+    VIndex end;
+    const VFont* font;
+    VFontFace face;
+    std::optional<VColor> color;
+};
+
+}  // namespace
+
+VTextLayout::VTextLayout(const VString& inText, const VFont* inFont, const VColor& inColor)
+    : fText(inText), fColor(inColor)
+{
+    SetFont(inFont);
+}
+
+VTextLayout::~VTextLayout()
+{
+    Invalidate();
+}
+
+VTextLayout::VTextLayout(const VTextLayout& inOther)
+    : VObject(inOther),
+      fText(inOther.fText),
+      fFont(inOther.fFont),
+      fColor(inOther.fColor),
+      fAlignment(inOther.fAlignment),
+      fMaxWidth(inOther.fMaxWidth),
+      fWrap(inOther.fWrap),
+      fRuns(inOther.fRuns),
+      fSingleLine(inOther.fSingleLine)
+{
+}
+
+VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
+{
+    if (this != &inOther) {
+        Invalidate();
+        fText = inOther.fText;
+        fFont = inOther.fFont;
+        fColor = inOther.fColor;
+        fAlignment = inOther.fAlignment;
+        fMaxWidth = inOther.fMaxWidth;
+        fWrap = inOther.fWrap;
+        fRuns = inOther.fRuns;
+        fSingleLine = inOther.fSingleLine;
+    }
+    return *this;
+}
+
+void VTextLayout::Invalidate()
+{
+    if (fMeasured != nullptr) {
+        std::lock_guard lock(textengine::GetLock());
+        g_object_unref(fMeasured);
+        fMeasured = nullptr;
+    }
+}
+
+void VTextLayout::SetText(const VString& inText)
+{
+    fText = inText;
+    Invalidate();
+}
+
+void VTextLayout::SetFont(const VFont* inFont)
+{
+    fFont = inFont != nullptr ? VRefPtr<const VFont>(inFont) : StdFont();
+    Invalidate();
+}
+
+void VTextLayout::SetAlignment(AlignStyle inAlignment)
+{
+    fAlignment = inAlignment;
+    Invalidate();
+}
+
+void VTextLayout::SetMaxWidth(double inWidth, bool inWrap)
+{
+    fMaxWidth = std::isfinite(inWidth) && inWidth > 0 ? std::min(inWidth, 1e6) : 0;
+    fWrap = inWrap;
+    Invalidate();
+}
+
+void VTextLayout::SetSingleLine(bool inSingleLine)
+{
+    fSingleLine = inSingleLine;
+    Invalidate();
+}
+
+void VTextLayout::AddStyleRun(const VTextStyleRun& inRun)
+{
+    fRuns.push_back(inRun);
+    Invalidate();
+}
+
+void VTextLayout::ClearStyleRuns()
+{
+    fRuns.clear();
+    Invalidate();
+}
+
+_PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* outShiftX) const
+{
+    if (outShiftX != nullptr)
+        *outShiftX = 0;
+    if (inContext == nullptr)
+        return nullptr;
+    const VFont* font = fFont.Get();
+    VRefPtr<const VFont> fallback;
+    if (font == nullptr) {
+        fallback = StdFont();
+        font = fallback.Get();
+        if (font == nullptr)
+            return nullptr;
+    }
+    PangoLayout* layout = pango_layout_new(inContext);
+    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
+    pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));
+    pango_layout_set_single_paragraph_mode(layout, fSingleLine ? TRUE : FALSE);
+    PangoFontDescription* desc =
+        textengine::NewFontDescription(font->GetName(), font->GetFace(), font->GetPixelSize());
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    // A word broken at the width is not given a hyphen the text lacks.
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    textengine::AddFaceAttributes(attrs, font->GetFace(), 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    if (!fRuns.empty()) {
+        const VIndex length = fText.GetLength();
+        std::vector<VIndex> cuts{0, length};
+        auto runEnd = [](const VTextStyleRun& inRun) { return int64_t(inRun.start) + inRun.length; };
+        for (const VTextStyleRun& run : fRuns) {
+            if (run.length <= 0 || run.start >= length || runEnd(run) <= 0)
+                continue;
+            cuts.push_back(std::max<VIndex>(run.start, 0));
+            cuts.push_back(VIndex(std::min<int64_t>(runEnd(run), length)));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+            Segment seg{cuts[i], cuts[i + 1], font, font->GetFace(), std::nullopt};
+            bool styled = false;
+            for (const VTextStyleRun& run : fRuns) {
+                if (run.length <= 0 || run.start > seg.start || runEnd(run) < seg.end)
+                    continue;
+                styled = true;
+                if (run.font) {
+                    seg.font = run.font.Get();
+                    seg.face = run.font->GetFace();
+                }
+                if (run.face)
+                    seg.face = *run.face;
+                if (run.color)
+                    seg.color = run.color;
+            }
+            const auto startByte = uint32_t(utf8.byteOfUnit[size_t(seg.start)]);
+            const auto endByte = uint32_t(utf8.byteOfUnit[size_t(seg.end)]);
+            if (!styled || startByte >= endByte)
+                continue;
+            PangoFontDescription* segDesc =
+                textengine::NewFontDescription(seg.font->GetName(), seg.face, seg.font->GetPixelSize());
+            PangoAttribute* attr = pango_attr_font_desc_new(segDesc);
+            pango_font_description_free(segDesc);
+            attr->start_index = startByte;
+            attr->end_index = endByte;
+            pango_attr_list_insert(attrs, attr);
+            textengine::AddFaceAttributes(attrs, seg.face, startByte, endByte);
+            if (seg.color) {
+                attr = pango_attr_foreground_new(uint16_t(seg.color->GetRed() * 257),
+                                                 uint16_t(seg.color->GetGreen() * 257),
+                                                 uint16_t(seg.color->GetBlue() * 257));
+                attr->start_index = startByte;
+                attr->end_index = endByte;
+                pango_attr_list_insert(attrs, attr);
+                attr = pango_attr_foreground_alpha_new(uint16_t(seg.color->GetAlpha() * 257));
+                attr->start_index = startByte;
+                attr->end_index = endByte;
+                pango_attr_list_insert(attrs, attr);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    // Paragraphs run left to right (right-to-left runs inside them are
+    // still ordered right to left): an alignment means the side it names.
+    pango_layout_set_auto_dir(layout, FALSE);
+    const bool wraps = fMaxWidth > 0 && fWrap;
+    pango_layout_set_width(layout, wraps ? ToPango(fMaxWidth) : -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    double placement = 0;   // where the lines sit in a width they do not fill
+    switch (fAlignment) {
+        case AL_CENTER:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+            placement = 0.5;
+            break;
+        case AL_RIGHT:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+            placement = 1;
+            break;
+        case AL_JUST:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            pango_layout_set_justify(layout, TRUE);
+            break;
+        default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    }
+    if (outShiftX != nullptr && fMaxWidth > 0 && !wraps && placement > 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        *outShiftX = (fMaxWidth - FromPango(logical.width)) * placement;
+    }
+    return layout;
+}
+
+_PangoLayout* VTextLayout::GetMeasured(double* outShiftX) const
+{
+    if (fMeasured == nullptr)
+        fMeasured = CreatePangoLayout(textengine::GetContext(), &fMeasuredShift);
+    if (outShiftX != nullptr)
+        *outShiftX = fMeasuredShift;
+    return fMeasured;
+}
+
+int32_t VTextLayout::GetLineCount() const
+{
+    std::lock_guard lock(textengine::GetLock());
+    PangoLayout* layout = GetMeasured();
+    return layout != nullptr ? std::max(1, pango_layout_get_line_count(layout)) : 1;
+}
+
+VRect VTextLayout::GetBounds() const
+{
+    std::lock_guard lock(textengine::GetLock());
+    double shift = 0;
+    PangoLayout* layout = GetMeasured(&shift);
+    if (layout == nullptr)
+        return {};
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return {FromPango(logical.x) + shift, FromPango(logical.y), FromPango(logical.width), FromPango(logical.height)};
+}
+
+double VTextLayout::GetFirstBaseline() const
+{
+    std::lock_guard lock(textengine::GetLock());
+    PangoLayout* layout = GetMeasured();
+    return layout != nullptr ? FromPango(pango_layout_get_baseline(layout)) : 0;
+}
+
+VIndex VTextLayout::HitTest(const VPoint& inPoint, bool inCaret, bool* outTrailing) const
+{
+    if (outTrailing != nullptr)
+        *outTrailing = false;
+    std::lock_guard lock(textengine::GetLock());
+    double shift = 0;
+    PangoLayout* layout = GetMeasured(&shift);
+    if (layout == nullptr || fText.IsEmpty())
+        return 0;
+    int index = 0;
+    int trailing = 0;   // 0, or the number of characters of the cluster hit
+    pango_layout_xy_to_index(layout, ToPango(inPoint.x - shift), ToPango(inPoint.y), &index, &trailing);
+    if (outTrailing != nullptr)
+        *outTrailing = trailing > 0;
+    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
+    if (inCaret && trailing > 0) {
+        // After the whole cluster: its characters may span several units.
+        const char* start = utf8.bytes.data();
+        index = int(g_utf8_offset_to_pointer(start + index, trailing) - start);
+        return std::min<VIndex>(utf8.UnitOfByte(index), fText.GetLength());
+    }
+    return std::min<VIndex>(utf8.UnitOfByte(index), fText.GetLength() - 1);
+}
+
+VIndex VTextLayout::GetCharIndexAt(const VPoint& inPoint, bool* outTrailing) const
+{
+    return HitTest(inPoint, false, outTrailing);
+}
+
+VIndex VTextLayout::GetCaretIndexAt(const VPoint& inPoint) const
+{
+    return HitTest(inPoint, true, nullptr);
+}
+
+VRect VTextLayout::GetCaretRect(VIndex inIndex) const
+{
+    std::lock_guard lock(textengine::GetLock());
+    double shift = 0;
+    PangoLayout* layout = GetMeasured(&shift);
+    if (layout == nullptr)
+        return {};
+    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
+    const VIndex index = std::clamp<VIndex>(inIndex, 0, fText.GetLength());
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, utf8.byteOfUnit[size_t(index)], &strong, nullptr);
+    return {FromPango(strong.x) + shift, FromPango(strong.y), 0, FromPango(strong.height)};
+}
+
+}  // namespace ovak

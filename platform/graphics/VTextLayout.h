@@ -1,0 +1,120 @@
+// A laid out text: a UTF-16 text with a font, a colour, an alignment, and a
+// maximum width with or without word wrap, cut into lines; its line count,
+// its bounds, the character under a point and the caret rectangle before a
+// character. Runs of styles (ranges with their own font, face or colour)
+// make styled text. Graphic contexts draw it with DrawTextLayout.
+// Thread rule: a layout belongs to one task at a time; the text engine it
+// is laid out by is shared and locked.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VWindowAlignment.h"
+#include "toolbox/VRefPtr.h"
+
+struct _PangoContext;
+struct _PangoLayout;
+
+namespace ovak {
+
+// A range of the text (UTF-16 units) drawn otherwise: with its own font
+// (null keeps the layout's), its own face bits (replacing the font's), its
+// own colour.
+struct VTextStyleRun {
+    VIndex start = 0;
+    VIndex length = 0;
+    VRefPtr<const VFont> font;
+    std::optional<VFontFace> face;
+    std::optional<VColor> color;
+};
+
+class VTextLayout : public VObject {
+public:
+    // A null font stands for the standard font 2.
+    explicit VTextLayout(const VString& inText = VString(), const VFont* inFont = nullptr,
+                         const VColor& inColor = VColor());
+    ~VTextLayout() override;
+    VTextLayout(const VTextLayout& inOther);
+    VTextLayout& operator=(const VTextLayout& inOther);
+
+    void SetText(const VString& inText);
+    const VString& GetText() const { return fText; }
+    void SetFont(const VFont* inFont);
+    const VFont* GetFont() const { return fFont.Get(); }
+    void SetColor(const VColor& inColor) { fColor = inColor; }
+    const VColor& GetColor() const { return fColor; }
+    // AL_LEFT (and AL_DEFAULT, AL_NONE), AL_CENTER, AL_RIGHT, AL_JUST
+    // (justified: every wrapped line but the last fills the width). The
+    // lines are aligned within the maximum width, or within the widest line
+    // when there is none.
+    void SetAlignment(AlignStyle inAlignment);
+    AlignStyle GetAlignment() const { return fAlignment; }
+    // A width of 0 or less means none. With inWrap the lines are broken
+    // between words (inside a word too long for the width); without it only
+    // at line breaks, and the width only places the lines.
+    void SetMaxWidth(double inWidth, bool inWrap = true);
+    double GetMaxWidth() const { return fMaxWidth; }
+    bool IsWrapping() const { return fWrap; }
+    // One line whatever the text: line breaks are characters like the
+    // others (drawn as the font draws them), not obeyed.
+    void SetSingleLine(bool inSingleLine);
+    bool IsSingleLine() const { return fSingleLine; }
+
+    // Runs are applied in order, a later one over an earlier one; the parts
+    // outside the text are ignored.
+    void AddStyleRun(const VTextStyleRun& inRun);
+    void ClearStyleRuns();
+    const std::vector<VTextStyleRun>& GetStyleRuns() const { return fRuns; }
+
+    // At least one line, even for an empty text.
+    int32_t GetLineCount() const;
+    // The rectangle covered by the lines from the layout's top left: x is
+    // where the leftmost line starts (beyond 0 when the lines are centred
+    // or right aligned in the maximum width), the height that of all lines.
+    VRect GetBounds() const;
+    // The baseline of the first line, from the top.
+    double GetFirstBaseline() const;
+    // The unit (0-based) of the character under the point (from the top
+    // left), clamped to the nearest line and character; outTrailing tells
+    // whether the point is in the character's trailing half.
+    VIndex GetCharIndexAt(const VPoint& inPoint, bool* outTrailing = nullptr) const;
+    // The caret index (0 to the length) nearest to the point.
+    VIndex GetCaretIndexAt(const VPoint& inPoint) const;
+    // The caret before unit inIndex (clamped to 0 to the length), as a
+    // rectangle of width 0 and the height of its line.
+    VRect GetCaretRect(VIndex inIndex) const;
+
+    // For the contexts that draw: a new pango layout of this text on
+    // inContext (the caller unrefs it), and in outShiftX how far right of
+    // the layout's own origin it goes (lines aligned in a maximum width
+    // without wrapping). Call with the text engine locked.
+    _PangoLayout* CreatePangoLayout(_PangoContext* inContext, double* outShiftX = nullptr) const;
+
+private:
+    friend class VFontMetrics;   // measures on the cached layout
+
+    // The cached layout on the measuring context (null without a text
+    // engine), and its shift; the engine is locked by the caller.
+    _PangoLayout* GetMeasured(double* outShiftX = nullptr) const;
+    void Invalidate();
+    // The character under the point, or with inCaret the caret nearest it.
+    VIndex HitTest(const VPoint& inPoint, bool inCaret, bool* outTrailing) const;
+
+    VString fText;
+    VRefPtr<const VFont> fFont;
+    VColor fColor;
+    AlignStyle fAlignment = AL_LEFT;
+    double fMaxWidth = 0;
+    bool fWrap = true;
+    std::vector<VTextStyleRun> fRuns;
+    bool fSingleLine = false;
+    mutable _PangoLayout* fMeasured = nullptr;
+    mutable double fMeasuredShift = 0;
+};
+
+}  // namespace ovak
