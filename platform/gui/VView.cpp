@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cairo.h>
-
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VScrap.h"
@@ -23,13 +21,9 @@ namespace {
 constexpr double kMaxBackBufferSide = 8192;
 }
 
-VView::VBackBuffer::VBackBuffer(const VView& inSource) : fSource(inSource) {}
+VView::VBackBuffer::VBackBuffer(VView& inSource) : fSource(inSource), fOffScreen(AdoptRef(new VGCOffScreen)) {}
 
-VView::VBackBuffer::~VBackBuffer()
-{
-    if (fContext != nullptr)
-        fContext->Release();
-}
+VView::VBackBuffer::~VBackBuffer() = default;
 
 bool VView::VBackBuffer::ShouldUse(const VView& inView)
 {
@@ -47,67 +41,46 @@ void VView::VBackBuffer::SetDirty(bool inDirty)
 
 void VView::VBackBuffer::SetDrawDelegate(DrawDelegate inDelegate, void* inData)
 {
-    if (inDelegate == fDelegate && inData == fData)
-        return;
+    fOffScreen->SetDrawingGCDelegate(inDelegate, inData);
     fDelegate = inDelegate;
-    fData = inData;
-    if (fContext != nullptr) {
-        fContext->Release();
-        fContext = nullptr;
-    }
-    fDirty = true;
+    fDelegateData = inData;
+    if (fOffScreen->GetDrawingContext() == nullptr)
+        SetDirty(true);
 }
 
-bool VView::VBackBuffer::Update(const VRegion& inRegion)
+VImageGraphicContext* VView::VBackBuffer::GetCachedContext() const
+{
+    return fOffScreen->GetDrawingContext();
+}
+
+bool VView::VBackBuffer::Update()
 {
     VRect local = fSource.GetLocalBounds();
     auto width = int32_t(std::ceil(local.width));
     auto height = int32_t(std::ceil(local.height));
-    if (fContext != nullptr && (fContext->GetWidth() != width || fContext->GetHeight() != height)) {
-        fContext->Release();
-        fContext = nullptr;
-    }
-    if (fContext == nullptr) {
-        fContext = new VImageGraphicContext(width, height);
-        if (!fContext->IsValid()) {
-            fContext->Release();
-            fContext = nullptr;
-            return false;
-        }
-        fDirty = true;
-    }
-    if (!fDirty)
+    VImageGraphicContext* cached = fOffScreen->GetDrawingContext();
+    bool sameSize = cached != nullptr && cached->GetWidth() == width && cached->GetHeight() == height;
+    if (!fDirty && sameSize)
         return true;
-    // A dirty buffer is redrawn whole: it keeps no record of what it lacks.
+    // A dirty buffer is drawn again whole: it keeps no record of what it lacks.
+    VGraphicContext* gc = fOffScreen->BeginDrawing(width, height, true);
+    if (gc == nullptr)
+        return false;
     VRegion all(local);
-    fContext->SaveContext();
-    fContext->ClipRegion(all);
-    fContext->SetFillColor(fBackColor);
-    fContext->FillRect(local);
-    if (fDelegate != nullptr)
-        fDelegate(fData, *fContext, all);
-    (void)fContext->RestoreContext();
+    gc->ClipRegion(all);
+    gc->SetFillColor(fBackColor);
+    gc->FillRect(local);
+    fSource.DrawSelf(*gc, all);
+    fOffScreen->EndDrawing();
     fDirty = false;
     if (fTracksRegion)
         fRegion = all;
-    (void)inRegion;
     return true;
 }
 
-void VView::VBackBuffer::PaintInto(VGraphicContext& ioContext, const VRegion& inRegion) const
+void VView::VBackBuffer::PaintInto(VGraphicContext& ioContext) const
 {
-    auto* target = dynamic_cast<VCairoGraphicContext*>(&ioContext);
-    if (fContext == nullptr || target == nullptr || target->GetCairo() == nullptr)
-        return;
-    cairo_t* cr = target->GetCairo();
-    cairo_save(cr);
-    for (const VRect& r : inRegion.GetRects())
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo_clip(cr);
-    cairo_surface_flush(fContext->GetSurface());
-    cairo_set_source_surface(cr, fContext->GetSurface(), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    (void)fOffScreen->CopyTo(ioContext, fSource.GetLocalBounds());
 }
 
 // ---------------------------------------------------------------------------
@@ -337,11 +310,6 @@ void VView::Invalidate(const VRegion& inLocal)
 
 void VView::DrawSelf(VGraphicContext&, const VRegion&) {}
 
-void VView::DrawSelfDelegate(void* inData, VGraphicContext& ioContext, const VRegion& inRegion)
-{
-    static_cast<VView*>(inData)->DrawSelf(ioContext, inRegion);
-}
-
 void VView::Draw(VGraphicContext& ioContext, const VRegion& inRegion)
 {
     VRect local = GetLocalBounds();
@@ -351,10 +319,14 @@ void VView::Draw(VGraphicContext& ioContext, const VRegion& inRegion)
     region.Intersect(local);
     ioContext.SaveContext();
     ioContext.ClipRect(local);
-    if (BackBufferBeginDraw(region, 0, VColor(255, 255, 255, 0), &DrawSelfDelegate, this))
+    // Into the back buffer when the view keeps one (its delegate as set
+    // before), else directly.
+    VBackBuffer::DrawDelegate delegate = fBackBuffer ? fBackBuffer->GetDrawDelegate() : nullptr;
+    void* data = fBackBuffer ? fBackBuffer->GetDrawDelegateData() : nullptr;
+    if (BackBufferBeginDraw(region, 0, VColor(255, 255, 255, 0), delegate, data))
         DrawSelf(ioContext, region);
     else
-        fBackBuffer->PaintInto(ioContext, region);
+        fBackBuffer->PaintInto(ioContext);
     for (const auto& child : fChildren) {
         if (!child->fVisible || !region.Overlaps(child->fBounds))
             continue;
@@ -383,7 +355,8 @@ bool VView::BackBufferBeginDraw(const VRegion& inRegion, uint32_t inOptions, con
         fBackBuffer->SetDirty(true);
     }
     fBackBuffer->SetDrawDelegate(inDelegate, inData);
-    if (!fBackBuffer->Update(inRegion)) {
+    (void)inRegion;   // a dirty buffer is drawn whole
+    if (!fBackBuffer->Update()) {
         fBackBuffer.reset();
         return true;
     }

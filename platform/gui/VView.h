@@ -14,17 +14,17 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
+#include "platform/graphics/VGCOffScreen.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VWindow.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class VContentView;
 class VScrap;
 class VFrame;
-class VGraphicContext;
-class VImageGraphicContext;
 class VKeyEvent;
 class VView;
 
@@ -68,13 +68,15 @@ struct VFrameCloner {
 
 class VView : public VObject, public IFrameListener {
 public:
-    // A view's back buffer: an image of the view's content kept between
-    // drawings, redrawn by its drawing delegate only while it is dirty.
+    // A view's back buffer: an offscreen bitmap of the view's own drawing
+    // (DrawSelf, on the back colour) kept between drawings and drawn again
+    // only while it is dirty; the bitmap and its drawing delegate (which
+    // prepares each new drawing context) are a VGCOffScreen's.
     class VBackBuffer {
     public:
-        using DrawDelegate = void (*)(void* inData, VGraphicContext& ioContext, const VRegion& inRegion);
+        using DrawDelegate = VGCOffScreen::DrawingGCDelegate;
 
-        explicit VBackBuffer(const VView& inSource);
+        explicit VBackBuffer(VView& inSource);
         ~VBackBuffer();
         VBackBuffer(const VBackBuffer&) = delete;
         VBackBuffer& operator=(const VBackBuffer&) = delete;
@@ -93,25 +95,25 @@ public:
         const VColor& GetBackColor() const { return fBackColor; }
         void SetBackColor(const VColor& inColor) { fBackColor = inColor; }
 
-        // Ignored when unchanged; otherwise stores both and drops the cached
-        // drawing context (made again, empty, for the next drawing).
+        // As the bitmap's: ignored when unchanged; otherwise the cached
+        // drawing context goes (the buffer is then dirty).
         void SetDrawDelegate(DrawDelegate inDelegate, void* inData);
         DrawDelegate GetDrawDelegate() const { return fDelegate; }
+        void* GetDrawDelegateData() const { return fDelegateData; }
         // The cached drawing context; null until a drawing made it.
-        VImageGraphicContext* GetCachedContext() const { return fContext; }
+        VImageGraphicContext* GetCachedContext() const;
 
-        // Redraws the buffer through the delegate when it is dirty (the
-        // region filled with the back colour first); false when no drawing
+        // Draws the buffer again when it is dirty; false when no drawing
         // context could be made.
-        [[nodiscard]] bool Update(const VRegion& inRegion);
-        // Paints the buffer into a cairo context (other contexts get nothing).
-        void PaintInto(VGraphicContext& ioContext, const VRegion& inRegion) const;
+        [[nodiscard]] bool Update();
+        // Copies the buffer onto the context, at the view's local origin.
+        void PaintInto(VGraphicContext& ioContext) const;
 
     private:
-        const VView& fSource;
-        VImageGraphicContext* fContext = nullptr;   // retained
+        VView& fSource;
+        VRefPtr<VGCOffScreen> fOffScreen;
         DrawDelegate fDelegate = nullptr;
-        void* fData = nullptr;
+        void* fDelegateData = nullptr;
         VRegion fRegion;
         VColor fBackColor{255, 255, 255};
         bool fDirty = true;
@@ -271,7 +273,6 @@ protected:
 
 private:
     friend class VContentView;
-    static void DrawSelfDelegate(void* inData, VGraphicContext& ioContext, const VRegion& inRegion);
     void InvalidateInParent(const VRect& inParentRect);
 
     VView* fParent = nullptr;

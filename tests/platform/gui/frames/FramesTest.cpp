@@ -93,8 +93,9 @@ protected:
 // Back buffer
 
 int gDelegateCalls = 0;
-void CountingDelegate(void*, VGraphicContext&, const VRegion&) { ++gDelegateCalls; }
-void OtherDelegate(void*, VGraphicContext&, const VRegion&) {}
+// Prepares each new drawing context of a back buffer.
+void CountingDelegate(VGraphicContext&, void*) { ++gDelegateCalls; }
+void OtherDelegate(VGraphicContext&, void*) {}
 
 TEST_F(FramesTest, BackBufferEdgeCases)
 {
@@ -116,20 +117,24 @@ TEST_F(FramesTest, BackBufferEdgeCases)
     VRegion all(view.GetLocalBounds());
     EXPECT_FALSE(view.BackBufferBeginDraw(all, VView::kBackBuffer_TrackRegion, kWhite, &CountingDelegate, nullptr));
     ASSERT_TRUE(view.HasBackBuffer());
-    EXPECT_EQ(gDelegateCalls, 1);
+    EXPECT_EQ(gDelegateCalls, 1);   // the new drawing context was prepared
+    EXPECT_EQ(view.fDraws, 1);      // and the view drawn into it
     EXPECT_FALSE(view.BackBufferIsDirty());
     VImageGraphicContext* cached = view.GetBackBuffer()->GetCachedContext();
     ASSERT_NE(cached, nullptr);
     // Clean: not drawn again; the same delegate keeps the cached context.
     EXPECT_FALSE(view.BackBufferBeginDraw(all, VView::kBackBuffer_TrackRegion, kWhite, &CountingDelegate, nullptr));
     EXPECT_EQ(gDelegateCalls, 1);
+    EXPECT_EQ(view.fDraws, 1);
     EXPECT_EQ(view.GetBackBuffer()->GetCachedContext(), cached);
+    EXPECT_EQ(cached->GetPixel(5, 5), kRed);
     // Dirty again: drawn again; a tracked region is taken again from the view.
     view.ResizeBy(10, 0);
     EXPECT_TRUE(view.BackBufferIsDirty());
     EXPECT_EQ(view.GetBackBuffer()->GetRegion().GetBounds(), (VRect{0, 0, 50, 30}));
     EXPECT_FALSE(view.BackBufferBeginDraw(all, VView::kBackBuffer_TrackRegion, kWhite, &CountingDelegate, nullptr));
-    EXPECT_EQ(gDelegateCalls, 2);
+    EXPECT_EQ(gDelegateCalls, 2);   // a new size: a new context
+    EXPECT_EQ(view.fDraws, 2);
     EXPECT_EQ(view.GetBackBuffer()->GetCachedContext()->GetWidth(), 50);
     // Another delegate drops the cached context.
     view.GetBackBuffer()->SetDrawDelegate(&OtherDelegate, nullptr);
