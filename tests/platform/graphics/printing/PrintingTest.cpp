@@ -1,6 +1,6 @@
 // Printing into PDF: a two-page job read back with pdfinfo (page count and
-// sizes) and rasterised with pdftoppm to probe what was drawn; adjusted
-// paper and page rectangles; papers by name, size and unit; page ranges,
+// sizes) and pdftotext (the texts of each page), and rasterised with
+// pdftoppm to probe what was drawn; adjusted paper and page rectangles; papers by name, size and unit; page ranges,
 // aborts and errors that leave the destination alone; the print and page
 // set-up dialogs answered, cancelled and given bad answers from a script.
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ std::string InfoField(const std::string& inInfo, const std::string& inKey)
 
 bool HavePopplerTools()
 {
-    return fs::exists("/usr/bin/pdfinfo") && fs::exists("/usr/bin/pdftoppm");
+    return fs::exists("/usr/bin/pdfinfo") && fs::exists("/usr/bin/pdftoppm") && fs::exists("/usr/bin/pdftotext");
 }
 
 class PrintJobTest : public testing::Test {
@@ -131,6 +131,8 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     EXPECT_EQ(v, 1);
     gc->SetFillColor(kRed);
     gc->FillRect(settings.GetAdjustedPageRect(72));
+    gc->SetTextColor(VColor(0, 0, 0));
+    gc->DrawText(VString("First page of two"), {100, 200});
     VRefPtr<VGraphicContext> held = job.RetainGraphicContext();
 
     // The second page turns to landscape; the first page's context, still
@@ -142,6 +144,7 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     held->FillRect({0, 0, 1000, 1000});
     job.GetGraphicContext()->SetFillColor(kBlue);
     job.GetGraphicContext()->FillRect({100, 100, 50, 50});
+    job.GetGraphicContext()->DrawText(VString("Second page, landscape"), {300, 400});
     EXPECT_EQ(job.GetCurrentPage(), 2);
     ASSERT_TRUE(job.EndDocument()) << job.GetLastError();
     EXPECT_FALSE(job.IsPageOpen());
@@ -154,6 +157,13 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     EXPECT_EQ(InfoField(info, "Page    1 size"), "595.276 x 841.89 pts (A4)") << info;
     EXPECT_EQ(InfoField(info, "Page    2 size"), "841.89 x 595.276 pts (A4)") << info;
     EXPECT_EQ(InfoField(info, "Title"), "Two pages") << info;
+
+    // The texts are real text of the pages, in the bundled family.
+    EXPECT_NE(RunCommand("pdftotext -f 1 -l 1 '" + pdf.string() + "' -").find("First page of two"), std::string::npos);
+    const std::string second = RunCommand("pdftotext -f 2 -l 2 '" + pdf.string() + "' -");
+    EXPECT_NE(second.find("Second page, landscape"), std::string::npos) << second;
+    EXPECT_EQ(second.find("First page"), std::string::npos) << second;
+    EXPECT_NE(RunCommand("pdffonts '" + pdf.string() + "'").find("DejaVuSans"), std::string::npos);
 
     EXPECT_EQ(PagePixel(pdf, 1, 300, 400), (VColor(255, 0, 0, 255)));   // inside the page rectangle
     EXPECT_EQ(PagePixel(pdf, 1, 5, 5), (VColor(255, 255, 255, 255)));   // in the margin
