@@ -1,8 +1,9 @@
 // Printing into PDF: a two-page job read back with pdfinfo (page count and
 // sizes) and pdftotext (the texts of each page), and rasterised with
-// pdftoppm to probe what was drawn; adjusted paper and page rectangles; papers by name, size and unit; page ranges,
-// aborts and errors that leave the destination alone; the print and page
-// set-up dialogs answered, cancelled and given bad answers from a script.
+// pdftoppm to probe what was drawn; adjusted paper and page rectangles;
+// papers by name, size and unit; page ranges, aborts and errors that leave
+// the destination alone; the print and page set-up dialogs answered,
+// cancelled and given bad answers from a script.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
