@@ -27,12 +27,15 @@ function(ovak_pack_bundle target)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT}/bin ${ARG_OUTPUT}/Database
             ${ARG_OUTPUT}/Resources ${ARG_OUTPUT}/Components ${ARG_OUTPUT}/Extensions
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:8z> ${ARG_OUTPUT}/bin/${ARG_EXE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
+            ${ARG_OUTPUT}/bin/fonts/fonts.conf
     COMMAND ${CMAKE_COMMAND} -E copy ${plist} ${ARG_OUTPUT}/Info.plist
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
     COMMAND $<TARGET_FILE:8zpack> ${ARG_PROJECT}/Project ${ARG_OUTPUT}/Database/${ARG_EXE}.8ZZ
     ${settings_copy}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS 8z 8zpack ${project_files} ${resource_files} ${plist}
+            ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
     COMMENT "Packing the bundle ${ARG_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
