@@ -5,6 +5,8 @@
 // tenth object) drawn into a 1440 x 900 image, through the graphic context
 // and with plain cairo and pangocairo calls in the same run; each reports
 // frames per second. The context's goal: at most 1.3 times the plain time.
+// With the argument 1 only the scene's labels are drawn (over the white
+// ground), to see the text path on its own.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -54,7 +56,8 @@ struct Object {
 };
 
 // The scene, the same at every run: a fixed pseudo-random sequence.
-std::vector<Object> MakeScene()
+// The whole scene, or with inTextsOnly its labels alone.
+std::vector<Object> MakeScene(bool inTextsOnly = false)
 {
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t inRange) {
@@ -76,7 +79,8 @@ std::vector<Object> MakeScene()
             o.utf8 += " " + std::to_string(i);
             o.label = VString(o.utf8.c_str());
         }
-        scene.push_back(o);
+        if (!inTextsOnly || o.kind == Kind::kText)
+            scene.push_back(o);
     }
     return scene;
 }
@@ -140,7 +144,8 @@ struct Resources {
     static VRefPtr<VGraphicPattern> MakeGradientPattern();
 };
 
-void DrawWithContext(VGraphicContext& gc, const std::vector<Object>& inScene, const Resources& inResources)
+// Not inlined, so that a profiler shows one frame of each side.
+[[gnu::noinline]] void DrawWithContext(VGraphicContext& gc, const std::vector<Object>& inScene, const Resources& inResources)
 {
     const VGraphicPattern& gradient = *inResources.gradient;
     cairo_surface_t* image = inResources.image;
@@ -287,7 +292,7 @@ void PaintScaled(cairo_t* cr, cairo_surface_t* inImage, double inWidth, double i
     cairo_restore(cr);
 }
 
-void DrawWithCairo(cairo_t* cr, const std::vector<Object>& inScene, const PlainResources& inResources)
+[[gnu::noinline]] void DrawWithCairo(cairo_t* cr, const std::vector<Object>& inScene, const PlainResources& inResources)
 {
     cairo_pattern_t* gradient = inResources.gradient;
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -371,7 +376,7 @@ void BM_SceneThroughGraphicContext(benchmark::State& state)
         state.SkipWithError("the bundled font configuration was not read");
         return;
     }
-    const std::vector<Object> scene = MakeScene();
+    const std::vector<Object> scene = MakeScene(state.range(0) != 0);
     Resources resources;
     VImageGraphicContext gc(kWidth, kHeight);
     for (auto _ : state) {
@@ -380,7 +385,7 @@ void BM_SceneThroughGraphicContext(benchmark::State& state)
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SceneThroughGraphicContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneThroughGraphicContext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SceneWithPlainCairo(benchmark::State& state)
 {
@@ -390,7 +395,7 @@ void BM_SceneWithPlainCairo(benchmark::State& state)
         state.SkipWithError("the bundled font configuration was not read");
         return;
     }
-    const std::vector<Object> scene = MakeScene();
+    const std::vector<Object> scene = MakeScene(state.range(0) != 0);
     Resources resources;   // the same gradient, image and picture
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
@@ -405,6 +410,6 @@ void BM_SceneWithPlainCairo(benchmark::State& state)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_SceneWithPlainCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneWithPlainCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
