@@ -116,8 +116,9 @@ VRefPtr<VPictureData> MakePicture()
     cairo_surface_destroy(image);
     if (picture) {
         cairo_surface_t* decoded = picture->RetainSurface();
-        if (decoded != nullptr)
-            cairo_surface_destroy(decoded);
+        if (decoded == nullptr)
+            return nullptr;
+        cairo_surface_destroy(decoded);
     }
     return picture;
 }
@@ -378,7 +379,12 @@ void BM_SceneThroughGraphicContext(benchmark::State& state)
     }
     const std::vector<Object> scene = MakeScene(state.range(0) != 0);
     Resources resources;
+    if (!resources.picture || !resources.font) {
+        state.SkipWithError("the picture or the font could not be made");
+        return;
+    }
     VImageGraphicContext gc(kWidth, kHeight);
+    DrawWithContext(gc, scene, resources);   // once untimed: fonts and glyph caches filled
     for (auto _ : state) {
         DrawWithContext(gc, scene, resources);
         cairo_surface_flush(gc.GetSurface());
@@ -397,10 +403,15 @@ void BM_SceneWithPlainCairo(benchmark::State& state)
     }
     const std::vector<Object> scene = MakeScene(state.range(0) != 0);
     Resources resources;   // the same gradient, image and picture
+    if (!resources.picture) {
+        state.SkipWithError("the picture could not be made");
+        return;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     {
         PlainResources plain(cr, resources);
+        DrawWithCairo(cr, scene, plain);   // once untimed, as the other side
         for (auto _ : state) {
             DrawWithCairo(cr, scene, plain);
             cairo_surface_flush(surface);
