@@ -1,7 +1,8 @@
-// Text drawn by the cairo context: the layout made again on the text
-// engine's context for the state's rendering mode (the same measures, other
-// glyph edges), shown with pangocairo from its top left in the state's
-// transform, clipped to its box, in the layout's colour.
+// Text drawn by the cairo context: the layout on the text engine's context
+// for the state's rendering mode (the measured one for grey edges, made
+// again for the other modes: the same measures, other glyph edges), shown
+// with pangocairo from its top left in the state's transform, clipped to
+// its box, in the layout's colour.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -26,7 +27,9 @@ void VCairoGraphicContext::DoDrawText(const TextDrawing& inDrawing)
 
     std::lock_guard lock(textengine::GetLock());
     double shift = 0;
-    PangoLayout* layout = inDrawing.layout.CreatePangoLayout(textengine::GetContext(antialias), &shift);
+    // Grey edges draw on the measuring context: the layout measured to place
+    // the text is the one shown.
+    PangoLayout* layout = inDrawing.layout.RetainPangoLayout(textengine::GetContext(antialias), &shift);
     if (layout == nullptr)
         return;
     cairo_save(fCairo);

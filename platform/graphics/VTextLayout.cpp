@@ -250,6 +250,16 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     return layout;
 }
 
+_PangoLayout* VTextLayout::RetainPangoLayout(_PangoContext* inContext, double* outShiftX) const
+{
+    if (inContext == nullptr || inContext != textengine::GetContext())
+        return CreatePangoLayout(inContext, outShiftX);
+    PangoLayout* layout = GetMeasured(outShiftX);
+    if (layout != nullptr)
+        g_object_ref(layout);
+    return layout;
+}
+
 _PangoLayout* VTextLayout::GetMeasured(double* outShiftX) const
 {
     if (fMeasured == nullptr)

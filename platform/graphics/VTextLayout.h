@@ -94,6 +94,11 @@ public:
     // the layout's own origin it goes (lines aligned in a maximum width
     // without wrapping). Call with the text engine locked.
     _PangoLayout* CreatePangoLayout(_PangoContext* inContext, double* outShiftX = nullptr) const;
+    // The same layout, retained for the caller (who unrefs it and does not
+    // change it): on the measuring context this is the layout measured
+    // already, so that a text drawn after it was measured is laid out once;
+    // on another context a new one. Call with the text engine locked.
+    _PangoLayout* RetainPangoLayout(_PangoContext* inContext, double* outShiftX = nullptr) const;
 
 private:
     friend class VFontMetrics;   // measures on the cached layout

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -530,6 +532,46 @@ TEST(Context, RenderingModeAndTransformOfDrawnText)
     EXPECT_TRUE(HasInk(scaled, right - 6, 0, 6, 40));
     EXPECT_FALSE(HasInk(scaled, right + 2, 0, 120 - right - 2, 40));
     EXPECT_EQ(log.GetLines().back(), "text 4,30 font=\"DejaVu Sans\"/12/0 color=#000000FF \"Wide\" clip=none depth=0");
+}
+
+// Grey text shows the layout it was measured with: drawing it (also under a
+// scale) changes neither its measures nor what a later drawing shows, and a
+// change of its text is drawn anew.
+TEST(Context, DrawnLayoutStaysAsMeasured)
+{
+    VRefPtr<const VFont> font = Font("DejaVu Sans");
+    VTextLayout layout(VString("Several words wrapped in a narrow width"), font.Get(), kBlack);
+    layout.SetMaxWidth(70, true);
+    auto draw = [&layout](double inScale) {
+        auto gc = std::make_unique<VImageGraphicContext>(160, 140);
+        gc->SetFillColor(kWhite);
+        gc->FillRect({0, 0, 160, 140});
+        gc->Scale(inScale, inScale);
+        gc->DrawTextLayout(layout, {4, 4});
+        cairo_surface_flush(gc->GetSurface());
+        return gc;
+    };
+    auto samePixels = [](VImageGraphicContext& a, VImageGraphicContext& b) {
+        const size_t bytes = size_t(cairo_image_surface_get_stride(a.GetSurface())) * size_t(a.GetHeight());
+        return std::memcmp(cairo_image_surface_get_data(a.GetSurface()), cairo_image_surface_get_data(b.GetSurface()),
+                           bytes) == 0;
+    };
+    auto first = draw(1);   // drawn before anything measured it
+    const VRect bounds = layout.GetBounds();
+    const int32_t lines = layout.GetLineCount();
+    EXPECT_GT(lines, 2);
+    auto scaled = draw(2);
+    EXPECT_TRUE(HasInk(*scaled, 2 * 70 - 60, 8, 40, 2 * int(bounds.height)));
+    auto again = draw(1);
+    EXPECT_EQ(layout.GetBounds(), bounds);
+    EXPECT_EQ(layout.GetLineCount(), lines);
+    EXPECT_TRUE(samePixels(*first, *again));
+
+    layout.SetText(VString("Short"));
+    auto changed = draw(1);
+    EXPECT_EQ(layout.GetLineCount(), 1);
+    EXPECT_FALSE(samePixels(*first, *changed));
+    EXPECT_FALSE(HasInk(*changed, 0, int(std::ceil(4 + layout.GetBounds().height)) + 1, 160, 20));
 }
 
 }  // namespace
