@@ -14,6 +14,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VMethodForm.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
@@ -470,6 +471,13 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     block.fParameters = ioCells;
     block.fParameterCount = inCount;
     block.fCode = nullptr;
+    // The run keeps the form it starts with: a method replaced meanwhile
+    // runs anew only from its next call.
+    ovak::VRefPtr<VMethodForm> form(VMethodForm::RetainFor(*inTokens), false);
+    if (!form && inTokens->GetCount() > 0) {
+        ovak::RaiseLanguageError(-108);
+        return CheckErrorStack();
+    }
     cctLink link;
     link.fContext = this;
     link.fBlock = &block;
@@ -477,6 +485,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     link.fLineCount = inTokens->GetCount();
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
+    link.fForm = form.Get();
     PushFrame(&link, inName, inDescriptor);
     int32_t err = cct_interpreted(link);
     PopFrame();

@@ -1,5 +1,5 @@
-// The statement loop. Structures find their matching end by scanning the
-// first tokens of the following lines when they need it (no jump table);
+// The statement loop. Structures find their matching end through the
+// method's executable form, which scans for it once and remembers it;
 // loops keep one control record each on the run's control stack.
 #include "interpreter/VInterpreterLoop.h"
 
@@ -13,6 +13,7 @@
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
+#include "interpreter/VMethodForm.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
@@ -120,17 +121,6 @@ calcrec** lp_Line(const cctLink& inLink, int32_t inLine)
     return (*inLink.fLines)[inLine - 1];
 }
 
-uint8_t lp_FirstKind(const cctLink& inLink, int32_t inLine)
-{
-    calcrec** line = lp_Line(inLink, inLine);
-    if (line == nullptr)
-        return plusrien;
-    const champoper* t = nullptr;
-    short p = 0;
-    get2champWithComment(line, &t, &p);
-    return t->kind;
-}
-
 bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0; }
 
 // Empties the line's value cell; cells of numbers, dates and booleans own
@@ -177,75 +167,23 @@ void testeditproc(cctLink& ioLink)
         ioLink.fContext->SetError(ovak::kLangErr_Aborted);
 }
 
-// Scan forward from the line after inFrom; returns the target line or 0.
-int32_t lp_ScanIf(cctLink& ioLink, int32_t inFrom)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case sinon: if (depth == 0) return l + 1; break;
-            case finsi: if (depth == 0) return l + 1; --depth; break;
-            case endcase: if (depth > 0) --depth; break;
-            default: break;
-        }
-    }
-    return 0;
-}
-
-int32_t lp_ScanElse(cctLink& ioLink, int32_t inFrom)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case finsi: case endcase: if (depth == 0) return l + 1; --depth; break;
-            default: break;
-        }
-    }
-    return 0;
-}
-
-int32_t lp_ScanEnd(cctLink& ioLink, int32_t inFrom, uint8_t inOpen, uint8_t inClose, bool inOnEnd)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        uint8_t k = lp_FirstKind(ioLink, l);
-        if (k == inOpen)
-            ++depth;
-        else if (k == inClose) {
-            if (depth == 0)
-                return inOnEnd ? l : l + 1;
-            --depth;
-        }
-    }
-    return 0;
-}
-
+// The scan of a Case of: each case of its level is evaluated in turn until
+// one is true (its branch runs); else the line after its Else or End case.
 int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
 {
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case sinon: if (depth == 0) return l + 1; break;
-            case finsi: if (depth > 0) --depth; break;
-            case deuxpoint:
-                if (depth == 0) {
-                    int c = lp_Condition(ioLink, l);
-                    if (c == 1)
-                        return l + 1;
-                    if (c == -1 && !lp_Failed(ioLink))
-                        l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
-                    if (lp_Failed(ioLink))
-                        return 0;
-                }
-                break;
-            case endcase: if (depth == 0) return l + 1; --depth; break;
-            default: break;
-        }
+    int32_t step = ioLink.fForm->NextCaseStep(inFrom);
+    while (step < 0) {
+        const int32_t l = -step;
+        int c = lp_Condition(ioLink, l);
+        if (c == 1)
+            return l + 1;
+        if (c == -1 && !lp_Failed(ioLink))
+            l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
+        if (lp_Failed(ioLink))
+            return 0;
+        step = ioLink.fForm->NextCaseStep(l);
     }
-    return 0;
+    return step;
 }
 
 double lp_BoundAsReal(const Cell& inValue, double inDefault)
@@ -308,7 +246,7 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
             }
         }
     }
-    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, pour, finpour, true);
+    ioLink.fCurrentLine = ioLink.fForm->ForEndLine(inLine);
     if (ioLink.fCurrentLine == 0)
         l_syntax(ovak::kLangErr_ForWithoutEnd, inLine, ioLink);
 }
@@ -444,7 +382,7 @@ void lp_ForEach(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioS
             rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
         }
     }
-    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, tokenForEach, tokenEndForEach, true);
+    ioLink.fCurrentLine = ioLink.fForm->ForEachEndLine(inLine);
     if (ioLink.fCurrentLine == 0)
         l_syntax(ovak::kLangErr_ForEachWithoutEnd, inLine, ioLink);
 }
@@ -668,17 +606,17 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             }
             if (c == -1)
                 l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = lp_ScanIf(ioLink, line);
+            ioLink.fCurrentLine = ioLink.fForm->IfFalseTarget(line);
             return;
         }
         case sinon:
-            ioLink.fCurrentLine = lp_ScanElse(ioLink, line);
+            ioLink.fCurrentLine = ioLink.fForm->ElseTarget(line);
             return;
         case caseof:
             ioLink.fCurrentLine = lp_ScanCase(ioLink, line);
             return;
         case deuxpoint:
-            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, caseof, endcase, false);
+            ioLink.fCurrentLine = ioLink.fForm->CaseBranchEndTarget(line);
             return;
         case tantque: {
             int c = lp_Condition(ioLink, line);
@@ -692,7 +630,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             }
             if (c != 0)
                 l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, tantque, fintant, false);
+            ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(line);
             return;
         }
         case fintant:
@@ -845,6 +783,25 @@ int32_t cct_interpreted(cctLink& ioLink)
     ctx->SetError(0);
     if (ioLink.fLineCount <= 0)
         return ctx->GetError();
+    // A link made without the form of its tokens runs with a form of its own.
+    ovak::VRefPtr<VMethodForm> ownForm;
+    if (ioLink.fForm == nullptr) {
+        ownForm = ovak::VRefPtr<VMethodForm>(VMethodForm::Create(ioLink.fLines, ioLink.fLineCount), false);
+        if (!ownForm) {
+            ctx->SetError(-108);
+            return ctx->GetError();
+        }
+        ioLink.fForm = ownForm.Get();
+    }
+    struct FormGuard {
+        cctLink& fLink;
+        VMethodForm* fOwn;
+        ~FormGuard()
+        {
+            if (fOwn != nullptr)
+                fLink.fForm = nullptr;
+        }
+    } formGuard{ioLink, ownForm.Get()};
     std::vector<ControlRecord> stack;
     SQLState sql;
     ioLink.fCurrentLine = 1;
