@@ -154,7 +154,13 @@ int lp_Condition(cctLink& ioLink, int32_t inLine)
     ioLink.fLine = lp_Line(ioLink, inLine);
     ioLink.fPosition = 0;
     get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
-    lp_Evaluate(ioLink);
+    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+        lp_ResetValue(ioLink.fValue);
+        code->EvaluateCondition(ioLink, &ioLink.fValue);
+        (void)ioLink.fContext->CheckErrorStack();
+    } else {
+        lp_Evaluate(ioLink);
+    }
     const Cell& v = ioLink.fValue;
     if (v.fKind == CV_Bool)
         return v.fPayload[0] != 0 ? 1 : 0;
@@ -702,8 +708,12 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             return;
         default: {
             lp_ResetValue(ioLink.fValue);
-            calculLink eval(&ioLink, ioLink.fLine);
-            eval.Execute(nullptr);
+            if (const VLineCode* code = ioLink.fForm->Code(line, ioLink.fLine)) {
+                code->RunStatement(ioLink);
+            } else {
+                calculLink eval(&ioLink, ioLink.fLine);
+                eval.Execute(nullptr);
+            }
             (void)ioLink.fContext->CheckErrorStack();
             testeditproc(ioLink);
             ++ioLink.fCurrentLine;

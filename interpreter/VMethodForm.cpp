@@ -23,6 +23,39 @@ VMethodForm* VMethodForm::Create(calcrec**** inLines, int32_t inCount)
     return new (std::nothrow) VMethodForm(count, std::move(lines));
 }
 
+const char VMethodForm::sNoCode = 0;
+
+VMethodForm::~VMethodForm()
+{
+    for (int32_t i = 0; i < fCount; ++i) {
+        const VLineCode* code = fLines[i].fCode.load(std::memory_order_acquire);
+        if (code != nullptr && code != NoCode())
+            delete code;
+    }
+}
+
+const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const
+{
+    std::unique_ptr<VLineCode> code;
+    switch (Kind(inLine)) {
+        case variab: case localvar: case globglobvar: case parametre:
+            code = VLineCode::DecodeStatement(inTokens);
+            break;
+        case si: case tantque: case jusqua: case deuxpoint:
+            code = VLineCode::DecodeCondition(inTokens);
+            break;
+        default:
+            break;
+    }
+    const VLineCode* mine = code ? code.get() : NoCode();
+    const VLineCode* expected = nullptr;
+    if (fLines[inLine - 1].fCode.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+        (void)code.release();
+        return mine;
+    }
+    return expected;   // another process published its code first
+}
+
 VMethodForm* VMethodForm::RetainFor(const V8ZTokens& inTokens)
 {
     if (V8ZTokensForm* attached = inTokens.RetainForm())

@@ -1,17 +1,21 @@
 // The executable form of a tokenized method: what the statement loop
 // derives from the method's lines once and keeps with its tokens — the kind
-// of each line's first token and the jump targets of If, Else, Case of and
-// its cases, While, For and For each, found on first need by the same
-// forward scans the loop made at every pass before, then remembered.
+// of each line's first token, the jump targets of If, Else, Case of and its
+// cases, While, For and For each, found on first need by the same forward
+// scans the loop made at every pass before, then remembered, and the
+// decoded code of the lines of common shapes (VLineCode).
 // Thread rule: one form is shared by every process that runs the method;
-// the kinds are fixed at creation and each target is written once with
-// relaxed atomics (two processes that both compute it write the same value).
+// the kinds are fixed at creation, each target is written once with
+// relaxed atomics (two processes that both compute it write the same value)
+// and each line's code is published once (a process that decoded it too
+// late drops its own).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "interpreter/VLineCode.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -23,6 +27,7 @@ public:
     // The form kept with the tokens, made and attached on first need;
     // retained for the caller, or null when memory runs out.
     static VMethodForm* RetainFor(const V8ZTokens& inTokens);
+    ~VMethodForm() override;
 
     int32_t GetLineCount() const { return fCount; }
     // The kind of the first token of line n (comments included), the end of
@@ -52,12 +57,31 @@ public:
     // case; 0 when there is none).
     int32_t NextCaseStep(int32_t inLine) const;
 
+    // The decoded code of line n (inLine: that line's tokens), decoded on
+    // first need: the statement of a line that starts with its target, the
+    // condition of an If, While, Until or case; null when the line runs
+    // through the evaluator.
+    const VLineCode* Code(int32_t inLine, calcrec** inTokens) const
+    {
+        if (inLine < 1 || inLine > fCount)
+            return nullptr;
+        const VLineCode* code = fLines[inLine - 1].fCode.load(std::memory_order_acquire);
+        if (code == nullptr)
+            code = Decode(inLine, inTokens);
+        return code == NoCode() ? nullptr : code;
+    }
+
 private:
     struct Line {
         uint8_t fKind = plusrien;
         mutable std::atomic<int32_t> fTarget{kUnknown};
         mutable std::atomic<int32_t> fCaseStep{kUnknown};
+        mutable std::atomic<const VLineCode*> fCode{nullptr};
     };
+    // The mark of a line that has no decoded code (never dereferenced).
+    static const VLineCode* NoCode() { return reinterpret_cast<const VLineCode*>(&sNoCode); }
+    static const char sNoCode;
+    const VLineCode* Decode(int32_t inLine, calcrec** inTokens) const;
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 

@@ -1,0 +1,72 @@
+// The decoded code of one method line, made once from its tokens: the
+// assignment "target := expression" to a plain variable or parameter, or
+// the condition of If, While, Until and a case. Expressions of plain
+// variables, parameters, number constants, parentheses and project method
+// calls are kept as lists of (operator, operand) steps, combined strictly
+// from left to right through do_oper, as the evaluator does token by token.
+// Any other line is not decoded and runs through the evaluator.
+// Thread rule: made once, then only read by every process running the line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "values/ChampVar.h"
+#include "values/tokens/TokenFormat.h"
+
+struct cctLink;
+
+class VLineCode {
+public:
+    // The code of a statement line, or null when the line is not of a shape
+    // that is decoded.
+    static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine);
+    // The code of a condition line (its keyword first), or null.
+    static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine);
+
+    // Runs the assignment for the link's method (errors raised as the
+    // evaluator raises them).
+    void RunStatement(cctLink& ioLink) const;
+    // Evaluates the condition into outValue (undefined first).
+    void EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+
+private:
+    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kGroup, kMethodCall };
+    struct Step {
+        uint8_t fOperator = 0;
+        bool fNegate = false;
+        OperandKind fKind = OperandKind::kConstant;
+        uint8_t fScope = 0;
+        int16_t fParameter = 0;
+        // Variables and methods: the offset of the name in fNames.
+        uint32_t fName = 0;
+        // Groups: their expression; calls: the first of their arguments in
+        // fArguments, fCount arguments.
+        uint32_t fIndex = 0;
+        uint32_t fCount = 0;
+        // Constants: the first bytes of their value cell (kinds that own
+        // nothing and fit there).
+        uint8_t fConstant[16] = {};
+    };
+    struct Expression {
+        uint32_t fFirst = 0;
+        uint32_t fCount = 0;
+    };
+    class Decoder;
+
+    void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
+
+    // The assignment's target.
+    bool fTargetIsParameter = false;
+    uint8_t fTargetScope = 0;
+    int16_t fTargetParameter = 0;
+    uint32_t fTargetName = 0;
+    // Expression 0 is the whole right side (or condition).
+    std::vector<Expression> fExpressions;
+    std::vector<Step> fSteps;
+    std::vector<uint32_t> fArguments;
+    std::vector<unsigned char> fNames;
+};
