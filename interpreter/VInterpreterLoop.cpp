@@ -152,13 +152,13 @@ void lp_Evaluate(cctLink& ioLink)
 int lp_Condition(cctLink& ioLink, int32_t inLine)
 {
     ioLink.fLine = lp_Line(ioLink, inLine);
-    ioLink.fPosition = 0;
-    get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
         lp_ResetValue(ioLink.fValue);
         code->EvaluateCondition(ioLink, &ioLink.fValue);
         (void)ioLink.fContext->CheckErrorStack();
     } else {
+        ioLink.fPosition = 0;
+        get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
         lp_Evaluate(ioLink);
     }
     const Cell& v = ioLink.fValue;
@@ -596,10 +596,10 @@ void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
 }
 
 // Performs the action of the current line (its first token read).
-void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& ioSQL)
+void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack, SQLState& ioSQL)
 {
     const int32_t line = ioLink.fCurrentLine;
-    switch (ioLink.fToken->kind) {
+    switch (inKind) {
         case plusrien: case comment: case finsi: case endcase:
             ++ioLink.fCurrentLine;
             return;
@@ -817,12 +817,17 @@ int32_t cct_interpreted(cctLink& ioLink)
     ioLink.fCurrentLine = 1;
     do {
         ctx->CheckTaskThingsToDo();
-        ioLink.fLine = lp_Line(ioLink, ioLink.fCurrentLine);
-        ioLink.fPosition = 0;
-        get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         const int32_t line = ioLink.fCurrentLine;
+        ioLink.fLine = lp_Line(ioLink, line);
+        // The form knows the first token's kind; the token itself is read
+        // only for the keywords whose parameters follow it on the line.
+        const uint8_t kind = ioLink.fForm->Kind(line);
+        ioLink.fPosition = 0;
+        ioLink.fToken = &sNullToken;
+        if (kind == pour || kind == tokenForEach || kind == tokenUse)
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         if (ctx->GetError() == 0)
-            lp_Action(ioLink, stack, sql);
+            lp_Action(ioLink, kind, stack, sql);
         if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
             const int32_t chosen = ioLink.fCurrentLine;
             ioLink.fCurrentLine = line;
