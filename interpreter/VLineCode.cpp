@@ -14,6 +14,8 @@
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
 #include "values/LegacyForms.h"
 
 namespace {
@@ -109,7 +111,7 @@ bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
 // builds the steps; every refusal makes the whole line undecoded.
 class VLineCode::Decoder {
 public:
-    enum class End { kLine, kGroup, kArgument };
+    enum class End { kLine, kGroup, kArgument, kIndex };
 
     Decoder(VLineCode& ioCode, calcrec** inLine) : fCode(ioCode), fLine(inLine) {}
 
@@ -154,9 +156,10 @@ public:
         for (;;) {
             const champoper* t = Next();
             const uint8_t k = t->kind;
-            if (k == plusrien || k == comment || k == parend || k == virgule) {
-                const bool fits = inEnd == End::kLine ? (k == plusrien || k == comment)
+            if (k == plusrien || k == comment || k == parend || k == virgule || k == rightbracket) {
+                const bool fits = inEnd == End::kLine    ? (k == plusrien || k == comment)
                                   : inEnd == End::kGroup ? k == parend
+                                  : inEnd == End::kIndex ? k == rightbracket
                                                          : (k == parend || k == virgule);
                 if (!fits)
                     return -1;
@@ -184,6 +187,8 @@ public:
                 s.fKind = OperandKind::kVariable;
                 s.fScope = lc_Scope(k);
                 s.fName = AddName(t->payload);
+                if (!Indexes(&s.fIndexCount, s.fIndexes))
+                    return -1;
             } else if (k == parametre) {
                 int16_t n;
                 std::memcpy(&n, t->payload, 2);
@@ -229,7 +234,7 @@ public:
             // member, pointer, call or character reference).
             const uint8_t following = PeekKind();
             if (following != operation && following != plusrien && following != comment && following != parend &&
-                following != virgule)
+                following != virgule && following != rightbracket)
                 return -1;
             steps.push_back(s);
             pending = stmultiplie;
@@ -250,10 +255,27 @@ public:
         return int32_t(fCode.fExpressions.size() - 1);
     }
 
-    // The whole line from the current position as expression 0.
+    // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
+    bool Indexes(uint8_t* outCount, uint32_t* outExpressions)
+    {
+        *outCount = 0;
+        while (*outCount < 2 && PeekKind() == leftbracket) {
+            (void)Next();
+            uint8_t stop = 0;
+            const int32_t e = DecodeExpression(End::kIndex, &stop);
+            if (e < 0)
+                return false;
+            outExpressions[(*outCount)++] = uint32_t(e);
+        }
+        return true;
+    }
+
+    // The whole line from the current position as expression 0 (reserved
+    // first when not yet).
     bool Line()
     {
-        fCode.fExpressions.emplace_back();
+        if (fCode.fExpressions.empty())
+            fCode.fExpressions.emplace_back();
         uint8_t stop = 0;
         return DecodeExpression(End::kLine, &stop, 0) == 0;
     }
@@ -274,9 +296,13 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
     try {
         Decoder d(*code, inLine);
         const champoper* target = d.Next();
+        // Expression 0 is the right side: reserved before the indexes.
+        code->fExpressions.emplace_back();
         if (lc_IsVariable(target->kind)) {
             code->fTargetScope = lc_Scope(target->kind);
             code->fTargetName = d.AddName(target->payload);
+            if (!d.Indexes(&code->fTargetIndexCount, code->fTargetIndexes))
+                return nullptr;
         } else if (target->kind == parametre) {
             int16_t n;
             std::memcpy(&n, target->payload, 2);
@@ -327,6 +353,10 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         Cell* right = &operand;
         switch (s.fKind) {
             case OperandKind::kVariable: {
+                if (s.fIndexCount != 0) {
+                    ReadVariable(ioLink, s, &operand);
+                    break;
+                }
                 V8ZVariables::Entry* entry = ctx->FindVariable(s.fScope, Name(s.fName), false);
                 if (!s.fNegate) {
                     if (entry != nullptr)
@@ -369,6 +399,60 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             return;
         }
     }
+}
+
+bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                            int32_t* outIndex2) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    int32_t* out[2] = {outIndex1, outIndex2};
+    for (uint8_t i = 0; i < inCount; ++i) {
+        Cell idx;
+        Evaluate(ioLink, inExpressions[i], &idx);
+        bool ok = ctx->GetError() == 0;
+        if (ok && idx.fKind != CV_Real && idx.fKind != CV_Long && idx.fKind != CV_Long8) {
+            lc_Raise(ctx, 7);
+            ok = false;
+        }
+        if (ok)
+            (void)CVToLong(idx, out[i], false, nullptr);
+        DisposeCV(&idx);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// An element of an array variable (an index of -1 reads the whole
+// variable, as the evaluator does).
+void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    V8ZVariables::Entry* entry = ctx->FindVariable(inStep.fScope, Name(inStep.fName), false);
+    int32_t index1 = -1, index2 = -1;
+    if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
+        return;
+    if (index1 == -1) {
+        if (entry != nullptr && !copycv(&entry->fValue, outValue))
+            lc_Raise(ctx, -108);
+        return;
+    }
+    if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+        lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+        return;
+    }
+    Cell element;
+    lc_Undefined(&element);
+    bool owns = false;
+    const int err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
+    if (err != kCV_OK) {
+        lc_Raise(ctx, err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
+        return;
+    }
+    if (!copycv(&element, outValue))
+        lc_Raise(ctx, -108);
+    if (owns)
+        DisposeCV(&element);
 }
 
 void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
@@ -414,6 +498,9 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
 void VLineCode::RunStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    int32_t index1 = -1, index2 = -1;
+    if (!ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
+        return;
     Cell value;
     Evaluate(ioLink, 0, &value);
     if (ctx->GetError() != 0) {
@@ -438,6 +525,23 @@ void VLineCode::RunStatement(cctLink& ioLink) const
             return;
         }
         slot = &entry->fValue;
+    }
+    if (index1 != -1) {
+        // An element: the value is converted to the array's kind.
+        if (!IsArrayKind(slot->fKind)) {
+            DisposeCV(&value);
+            lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+            return;
+        }
+        const int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
+        if (err == kCV_OutOfRange)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        else if (err == kCV_BadKind)
+            lc_Raise(ctx, 54);
+        else if (err != kCV_OK)
+            lc_Raise(ctx, -108);
+        ++entry->fStamp;
+        return;
     }
     if (const int err = AssignCell(entry, slot, &value); err != 0)
         lc_Raise(ctx, err);

@@ -1,9 +1,10 @@
 // The decoded code of one method line, made once from its tokens: the
-// assignment "target := expression" to a plain variable or parameter, or
-// the condition of If, While, Until and a case. Expressions of plain
-// variables, parameters, number constants, parentheses and project method
-// calls are kept as lists of (operator, operand) steps, combined strictly
-// from left to right through do_oper, as the evaluator does token by token.
+// assignment "target := expression" to a variable, an array element or a
+// parameter, or the condition of If, While, Until and a case. Expressions
+// of variables, array elements, parameters, number constants, parentheses
+// and project method calls are kept as lists of (operator, operand) steps,
+// combined strictly from left to right through do_oper, as the evaluator
+// does token by token.
 // Any other line is not decoded and runs through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
@@ -45,6 +46,9 @@ private:
         // fArguments, fCount arguments.
         uint32_t fIndex = 0;
         uint32_t fCount = 0;
+        // Array elements: the expressions of their indexes ("{i}{j}").
+        uint8_t fIndexCount = 0;
+        uint32_t fIndexes[2] = {};
         // Constants: the first bytes of their value cell (kinds that own
         // nothing and fit there).
         uint8_t fConstant[16] = {};
@@ -57,6 +61,10 @@ private:
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // The indexes in braces, evaluated in order; false with the error raised.
+    bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                     int32_t* outIndex2) const;
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
 
     // The assignment's target.
@@ -64,6 +72,8 @@ private:
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;
     uint32_t fTargetName = 0;
+    uint8_t fTargetIndexCount = 0;
+    uint32_t fTargetIndexes[2] = {};
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;

@@ -33,53 +33,71 @@ Outcome dl_Read(Harness& ioHarness, int inError)
 
 TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
 {
-    const char* expressions[] = {
-        "2+3*4",             // left to right: 20
-        "-vA*2",             // the sign belongs to the operand
-        "1--vA",             // a second "-" negates
-        "1+*2",              // "*" where an operand belongs is ignored
-        "(vA+1)*(vB-0.5)/4",
-        "vA\\2+(vA%3)",
-        "vUnset+1",          // an undefined variable
-        "vUnset",
-        "vT+1",              // a text and a number: error 15
-        "vA/0",
-        "(1<2)&(vA>=2)",
-        "inc(vA)+inc(-vA)",  // project method calls
-        "inc(inc(vA))*2",
-        "inc",               // a call without its parameter
-        "inc(vA;vT)",
-        "inc(vT+1)",         // a failed argument skips the call
-        "$1+1",              // a parameter the code did not receive
-        "vA 2",              // two operands side by side: error 50
-        "vA+",
+    // Statements of one or more lines; the last one assigns vR.
+    const char* snippets[] = {
+        "vR:=2+3*4",             // left to right: 20
+        "vR:=-vA*2",             // the sign belongs to the operand
+        "vR:=1--vA",             // a second "-" negates
+        "vR:=1+*2",              // "*" where an operand belongs is ignored
+        "vR:=(vA+1)*(vB-0.5)/4",
+        "vR:=vA\\2+(vA%3)",
+        "vR:=vUnset+1",          // an undefined variable
+        "vR:=vUnset",
+        "vR:=vT+1",              // a text and a number: error 15
+        "vR:=vA/0",
+        "vR:=(1<2)&(vA>=2)",
+        "vR:=inc(vA)+inc(-vA)",  // project method calls
+        "vR:=inc(inc(vA))*2",
+        "vR:=inc",               // a call without its parameter
+        "vR:=inc(vA;vT)",
+        "vR:=inc(vT+1)",         // a failed argument skips the call
+        "vR:=$1+1",              // a parameter the code did not receive
+        "vR:=vA 2",              // two operands side by side: error 50
+        "vR:=vA+",
+        // Array elements read and written.
+        "vR:=aL{2}+aL{vA-5}*-aL{1}",
+        "vR:=aL{9}",             // out of range: 53
+        "vR:=vA{1}",             // not an array: 52
+        "vR:=aL{vT}",            // an index that is no number: 7
+        "vR:=aL{1-2}",           // index -1: the whole array
+        "aL{2}:=vA*3\nvR:=aL{2}",
+        "aL{vB}:=2.6\nvR:=aL{2}+aL{3}",
+        "aL{9}:=1\nvR:=1",
+        "vA{1}:=2\nvR:=1",
+        "aL{2}:=\"x\"\nvR:=aL{2}",
+        "aL{vT}:=1\nvR:=1",
+        "aN{1}:=4\naN{2}:=aN{1}*aN{1}\nvR:=aN{2}",   // an array the line makes
     };
-    for (const char* expression : expressions) {
+    for (const char* snippet : snippets) {
         Harness h;
         h.DeclareMethods({"inc", "m"});
         h.AddMethod("inc", "$0:=$1+1");
-        ASSERT_EQ(h.Run("vA:=7\nvB:=2\nvT:=\"text\""), 0);
-        const std::string line = std::string("vR:=") + expression;
-        h.AddMethod("m", line);
-        // The line as a method line, run twice so that the second run uses
-        // what the first one decoded.
-        (void)h.Run("vR:=-1\nm");
-        const int decodedError = h.Run("vR:=-1\nm");
-        const Outcome decoded = dl_Read(h, decodedError);
-        // The same tokens through the evaluator.
-        ASSERT_EQ(h.Run("vR:=-1"), 0);
+        const char* setUp = "vA:=7\nvB:=2\nvT:=\"text\"\nDeclare longint array(aL;3)\naL{1}:=5\naL{2}:=6\naL{3}:=8\n"
+                            "Declare real array(aN;2)\nvR:=-1";
+        h.AddMethod("m", snippet);
+        // The lines as a method, run twice so that the second run uses what
+        // the first one decoded.
+        ASSERT_EQ(h.Run(setUp), 0);
+        (void)h.Run("m");
+        ASSERT_EQ(h.Run(setUp), 0);
+        const Outcome decoded = dl_Read(h, h.Run("m"));
+        // The same tokens through the evaluator, line by line.
+        ASSERT_EQ(h.Run(setUp), 0);
         ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
         ASSERT_TRUE(tokens);
-        h.Context().SetError(0);
-        champvar_template<256> value;
-        value.fKind = CV_Undefined;
-        const int evaluatedError = h.Context().ExecuteFormula(tokens->GetLine(1), &value);
-        DisposeCV(&value);
+        int evaluatedError = 0;
+        for (int line = 1; line <= tokens->GetCount() && evaluatedError == 0; ++line) {
+            h.Context().SetError(0);
+            champvar_template<256> value;
+            value.fKind = CV_Undefined;
+            evaluatedError = h.Context().ExecuteFormula(tokens->GetLine(line), &value);
+            DisposeCV(&value);
+        }
         const Outcome evaluated = dl_Read(h, evaluatedError);
-        EXPECT_EQ(decoded.fError, evaluated.fError) << line;
-        EXPECT_EQ(decoded.fKind, evaluated.fKind) << line;
-        EXPECT_EQ(decoded.fNumber, evaluated.fNumber) << line;
-        EXPECT_EQ(decoded.fText, evaluated.fText) << line;
+        EXPECT_EQ(decoded.fError, evaluated.fError) << snippet;
+        EXPECT_EQ(decoded.fKind, evaluated.fKind) << snippet;
+        EXPECT_EQ(decoded.fNumber, evaluated.fNumber) << snippet;
+        EXPECT_EQ(decoded.fText, evaluated.fText) << snippet;
     }
 }
 
