@@ -237,7 +237,8 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
 void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName,
                                               ovak::VCodeDescriptor* inDescriptor)
 {
-    AStackDesc d;
+    // The frame is made in place: its name is copied once.
+    AStackDesc& d = fStack.emplace_back();
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
@@ -250,7 +251,6 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
         d.fLocals = std::make_unique<V8ZVariables>();
     }
     d.fMethodName = inName;
-    fStack.push_back(std::move(d));
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
@@ -427,17 +427,10 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
     return err;
 }
 
-int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
-                                                                        int32_t inCount,
-                                                                        champvar_template<256>* ioCells)
+ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned char* inName)
 {
-    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethodByTokenName(inName) : nullptr;
-    if (tokens == nullptr) {
-        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
-        return CheckErrorStack();
-    }
-    // The frame's name: ASCII names (nearly all) are widened directly, the
-    // others go through the UTF-8 decoder.
+    // ASCII names (nearly all) are widened directly, the others go through
+    // the UTF-8 decoder.
     ovak::VString name;
     ovak::UniChar wide[256];
     const int length = inName[0];
@@ -450,7 +443,27 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
         name = ovak::VString(wide, ovak::VIndex(length));
     else
         TokenStringToVString(inName, name);
-    int32_t err = ExecuteTokens(tokens, name, inCount, ioCells);
+    return name;
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
+                                                                        int32_t inCount,
+                                                                        champvar_template<256>* ioCells)
+{
+    return ExecuteProjectMethodByTokenName(inName, FrameNameOfToken(inName), inCount, ioCells);
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
+                                                                        const ovak::VString& inFrameName,
+                                                                        int32_t inCount,
+                                                                        champvar_template<256>* ioCells)
+{
+    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethodByTokenName(inName) : nullptr;
+    if (tokens == nullptr) {
+        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
+        return CheckErrorStack();
+    }
+    int32_t err = ExecuteTokens(tokens, inFrameName, inCount, ioCells);
     tokens->Release();
     return err;
 }

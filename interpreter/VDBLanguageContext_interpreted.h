@@ -110,6 +110,11 @@ public:
     // ExecuteProjectMethod).
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
                                                           champvar_template<256>* ioCells);
+    // The same with the frame's name already made (FrameNameOfToken).
+    [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
+                                                          int32_t inCount, champvar_template<256>* ioCells);
+    // The name of the frame of a method token's name.
+    static ovak::VString FrameNameOfToken(const unsigned char* inName);
     // Calls the command of the link through the language's command table;
     // syntax error 33 for a number outside it. Gives the context's error.
     int32_t ExecuteCommand(ovak::runtime8zLink& ioLink);

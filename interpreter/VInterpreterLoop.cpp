@@ -595,8 +595,22 @@ void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
     ioSQL.fHasLine = true;
 }
 
-// Performs the action of the current line (its first token read).
-void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack, SQLState& ioSQL)
+// The SQL statement of the run, made by its first SQL line; null (error
+// -108 raised) when memory runs out.
+SQLState* lp_SQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioState)
+{
+    if (!ioState) {
+        ioState.reset(new (std::nothrow) SQLState);
+        if (!ioState)
+            l_syntax(-108, inLine, ioLink);
+    }
+    return ioState.get();
+}
+
+// Performs the action of the current line, whose first token is of kind
+// inKind.
+void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
+               std::unique_ptr<SQLState>& ioSQLState)
 {
     const int32_t line = ioLink.fCurrentLine;
     switch (inKind) {
@@ -689,23 +703,35 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
         case tokenEndUse:
             lp_EndUse(ioLink, line, ioStack);
             return;
-        case beginSQL:
+        case beginSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
             LaunchBeginOrEndSQL(true, ioLink);
-            StartSQLCommand(ioSQL.fBuilder);
-            ioSQL.fHasLine = false;
+            StartSQLCommand(sql->fBuilder);
+            sql->fHasLine = false;
             ++ioLink.fCurrentLine;
             return;
-        case codeSQL:
-            lp_SQLText(ioLink, ioSQL);
+        }
+        case codeSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
+            lp_SQLText(ioLink, *sql);
             ++ioLink.fCurrentLine;
             return;
-        case endSQL:
-            (void)LaunchSQLCommand(ioSQL.fBuilder, ioLink);
-            ioSQL.fHasLine = false;
+        }
+        case endSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
+            (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+            sql->fHasLine = false;
             if (!lp_Failed(ioLink))
                 LaunchBeginOrEndSQL(false, ioLink);
             ++ioLink.fCurrentLine;
             return;
+        }
         default: {
             lp_ResetValue(ioLink.fValue);
             if (const VLineCode* code = ioLink.fForm->Code(line, ioLink.fLine)) {
@@ -813,7 +839,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         }
     } formGuard{ioLink, ownForm.Get()};
     std::vector<ControlRecord> stack;
-    SQLState sql;
+    std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
     do {
         ctx->CheckTaskThingsToDo();

@@ -210,6 +210,8 @@ public:
             } else if (k == xproc) {
                 s.fKind = OperandKind::kMethodCall;
                 s.fName = AddName(t->payload);
+                s.fFrameName = uint32_t(fCode.fFrameNames.size());
+                fCode.fFrameNames.push_back(VDBLanguageContext_interpreted::FrameNameOfToken(t->payload));
                 std::vector<uint32_t> arguments;
                 if (PeekKind() == pareng) {
                     (void)Next();
@@ -488,7 +490,8 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), cells.fCount - 1, cells.fData);
+    const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), fFrameNames[inStep.fFrameName],
+                                                             cells.fCount - 1, cells.fData);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     lc_Move(outValue, &cells.fData[0]);   // $0 moves into the result

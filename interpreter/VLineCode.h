@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/VString.h"
 #include "values/ChampVar.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -42,6 +43,8 @@ private:
         int16_t fParameter = 0;
         // Variables and methods: the offset of the name in fNames.
         uint32_t fName = 0;
+        // Calls: the name of the callee's frame in fFrameNames.
+        uint32_t fFrameName = 0;
         // Groups: their expression; calls: the first of their arguments in
         // fArguments, fCount arguments.
         uint32_t fIndex = 0;
@@ -79,4 +82,5 @@ private:
     std::vector<Step> fSteps;
     std::vector<uint32_t> fArguments;
     std::vector<unsigned char> fNames;
+    std::vector<ovak::VString> fFrameNames;
 };
