@@ -446,6 +446,31 @@ ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned ch
     return name;
 }
 
+V8ZTokens* VDBLanguageContext_interpreted::RetainCalledMethod(const unsigned char* inName)
+{
+    if (fRoot == nullptr || inName == nullptr)
+        return nullptr;
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    // The slot of a name: from its bytes, so that every copy of the name
+    // finds the same one.
+    const size_t size = size_t(inName[0]) + 1;
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ inName[i]) * 16777619u;
+    CalledMethod& slot = fCalledMethods[h % fCalledMethods.size()];
+    if (slot.fTokens && slot.fGeneration == generation && std::memcmp(slot.fName, inName, size) == 0) {
+        slot.fTokens->Retain();
+        return slot.fTokens.Get();
+    }
+    V8ZTokens* tokens = fRoot->RetainMethodByTokenName(inName);
+    if (tokens != nullptr) {
+        slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens);
+        slot.fGeneration = generation;
+        std::memcpy(slot.fName, inName, size);
+    }
+    return tokens;
+}
+
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
                                                                         int32_t inCount,
                                                                         champvar_template<256>* ioCells)
@@ -458,7 +483,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
                                                                         int32_t inCount,
                                                                         champvar_template<256>* ioCells)
 {
-    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethodByTokenName(inName) : nullptr;
+    V8ZTokens* tokens = RetainCalledMethod(inName);
     if (tokens == nullptr) {
         ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
         return CheckErrorStack();

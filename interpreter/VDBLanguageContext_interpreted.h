@@ -7,6 +7,7 @@
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "interpreter/VVariableTable.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageRoot;
@@ -166,6 +168,17 @@ public:
                                              bool inCreate);
 
 private:
+    // The tokens of a method token's name, through the few methods this
+    // process called last (valid while the root's methods generation
+    // stays); retained for the caller, or null.
+    V8ZTokens* RetainCalledMethod(const unsigned char* inName);
+    struct CalledMethod {
+        uint32_t fGeneration = 0;
+        unsigned char fName[256] = {};
+        ovak::VRefPtr<V8ZTokens> fTokens;
+    };
+    std::array<CalledMethod, 8> fCalledMethods;
+
     VDBLanguageRoot* fRoot;
     V8ZVariables fProcess;
     std::vector<AStackDesc> fStack;

@@ -117,3 +117,16 @@ TEST(DecodedLines, ConditionsAndTargetsOfDecodedLines)
     EXPECT_EQ(h.Real("vL"), 4.0);
     EXPECT_EQ(h.Run("Declare longint(vL)\nvL:=vL+\"x\""), 15);
 }
+
+TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
+{
+    Harness h;
+    h.DeclareMethods({"f", "m"});
+    h.AddMethod("f", "$0:=1");
+    h.AddMethod("m", "vR:=f+f");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 2.0);
+    h.AddMethod("f", "$0:=20");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 40.0);
+}
