@@ -53,6 +53,17 @@ inline void lc_Move(Cell* outDest, const Cell* inSource)
         *outDest = *inSource;
 }
 
+// copycv, done in place for the cells that own nothing; false when memory
+// runs out.
+inline bool lc_Copy(Cell* inSource, Cell* outDest)
+{
+    if (lc_IsScalar(inSource->fKind)) {
+        std::memcpy(outDest, inSource, 16);
+        return true;
+    }
+    return copycv(inSource, outDest);
+}
+
 void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 {
     ovak::RaiseLanguageError(inNumber);
@@ -363,14 +374,14 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                 if (!s.fNegate) {
                     if (entry != nullptr)
                         right = &entry->fValue;   // read in place: no copy of its cell
-                } else if (entry != nullptr && !copycv(&entry->fValue, &operand)) {
+                } else if (entry != nullptr && !lc_Copy(&entry->fValue, &operand)) {
                     lc_Raise(ctx, -108);
                 }
                 break;
             }
             case OperandKind::kParameter: {
                 Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
-                if (cell != nullptr && !copycv(cell, &operand))
+                if (cell != nullptr && !lc_Copy(cell, &operand))
                     lc_Raise(ctx, -108);
                 operand.fSpare = 0;
                 break;
@@ -386,7 +397,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                 break;
         }
         if (right == &operand && ctx->GetError() != 0) {
-            DisposeCV(&operand);
+            lc_Dispose(&operand);
             return;
         }
         Cell combined;
@@ -418,7 +429,7 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
         }
         if (ok)
             (void)CVToLong(idx, out[i], false, nullptr);
-        DisposeCV(&idx);
+        lc_Dispose(&idx);
         if (!ok)
             return false;
     }
@@ -435,7 +446,7 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
     if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
         return;
     if (index1 == -1) {
-        if (entry != nullptr && !copycv(&entry->fValue, outValue))
+        if (entry != nullptr && !lc_Copy(&entry->fValue, outValue))
             lc_Raise(ctx, -108);
         return;
     }
@@ -451,7 +462,7 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
         lc_Raise(ctx, err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
         return;
     }
-    if (!copycv(&element, outValue))
+    if (!lc_Copy(&element, outValue))
         lc_Raise(ctx, -108);
     if (owns)
         DisposeCV(&element);
@@ -469,7 +480,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         ~Cells()
         {
             for (int i = 0; i < fCount; ++i)
-                DisposeCV(&fData[i]);
+                lc_Dispose(&fData[i]);
         }
     } cells;
     if (inStep.fCount + 1 > 4) {
