@@ -3,10 +3,12 @@
 // of integer arithmetic, a text concatenation loop, 1 million calls of a
 // small function, a recursive Fibonacci (fib 27), an array of 300,000
 // elements filled and summed, and a collection of 50,000 objects filtered
-// and reduced through a method (in Lua a table and a closure). Each benchmark runs our method, then the Lua
-// script in a child process (/usr/bin/lua5.4, started with posix_spawn and
-// an argument vector, timed from spawn to exit), and reports both times and
-// the ratio ours / Lua. Without lua5.4 the benchmark is skipped.
+// and reduced through a method (in Lua a table and a closure). Each
+// benchmark runs our method, then the Lua script in a child process
+// (/usr/bin/lua5.4, started with posix_spawn and an argument vector, timed
+// from spawn to exit), and reports both times and the ratio ours / Lua; a
+// method whose result is wrong is reported as not run. Without lua5.4 the
+// benchmark is skipped.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
