@@ -1,9 +1,7 @@
-// Decoding of the common line shapes and their runs. The decoder accepts a
-// line only where the evaluator would read every token the same way: any
-// token that could mean more (an index, a member, a pointer, a character
-// reference, a text constant, a command) leaves the line to the evaluator.
-// The runs raise the same errors at the same points as the evaluator's
-// token loop: a failed operand ends the expression before it is combined.
+// Decoding of the common line shapes and their runs. A line is decoded
+// only where the evaluator would read every token the same way (no member,
+// pointer, character reference, text constant or command); the runs raise
+// the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
 #include <cstring>

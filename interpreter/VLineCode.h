@@ -1,11 +1,8 @@
-// The decoded code of one method line, made once from its tokens: the
-// assignment "target := expression" to a variable, an array element or a
-// parameter, or the condition of If, While, Until and a case. Expressions
-// of variables, array elements, parameters, number constants, parentheses
-// and project method calls are kept as lists of (operator, operand) steps,
-// combined strictly from left to right through do_oper, as the evaluator
-// does token by token.
-// Any other line is not decoded and runs through the evaluator.
+// The decoded code of one method line: an assignment to a variable, an
+// array element or a parameter, or the condition of If, While, Until and a
+// case, as (operator, operand) steps over variables, elements, parameters,
+// number constants, parentheses and method calls, combined left to right
+// through do_oper; lines of other shapes run through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
 

@@ -1,14 +1,10 @@
-// The executable form of a tokenized method: what the statement loop
-// derives from the method's lines once and keeps with its tokens — the kind
-// of each line's first token, the jump targets of If, Else, Case of and its
-// cases, While, For and For each, found on first need by the same forward
-// scans the loop made at every pass before, then remembered, and the
-// decoded code of the lines of common shapes (VLineCode).
-// Thread rule: one form is shared by every process that runs the method;
-// the kinds are fixed at creation, each target is written once with
-// relaxed atomics (two processes that both compute it write the same value)
-// and each line's code is published once (a process that decoded it too
-// late drops its own).
+// The executable form of a tokenized method, kept with its tokens: each
+// line's first-token kind, the jump targets of If, Else, Case of and its
+// cases, While, For and For each (found once, on first need, by the forward
+// scans the loop used to make at every pass) and the decoded code of lines.
+// Thread rule: shared by every process running the method; kinds are fixed
+// at creation, each target is written once with relaxed atomics (every
+// process computes the same value) and each line's code is published once.
 #pragma once
 
 #include <atomic>
