@@ -817,6 +817,8 @@ int32_t cct_interpreted(cctLink& ioLink)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     ctx->SetError(0);
+    ioLink.fValue.fKind = CV_Undefined;
+    ioLink.fValue.fSpare = 0;
     if (ioLink.fLineCount <= 0)
         return ctx->GetError();
     // A link made without the form of its tokens runs with a form of its own.

@@ -23,7 +23,9 @@ struct cctLink {
     int32_t fCurrentLine = 0;
     short fPosition = 0;
     calcrec** fLine = nullptr;
-    champvar_template<256> fValue{};
+    // The cell of conditions and statements; a run starts it undefined (it
+    // is not cleared with the link: a run per method call).
+    champvar_template<256> fValue;
     const champoper* fToken = nullptr;
     calcrec**** fLines = nullptr;
     int32_t fLineCount = 0;
