@@ -34,6 +34,8 @@ class VCodeDescriptor;
 // descriptor of the code it runs (retained while the frame lives) when the
 // caller gave one, else the frame runs the project method of its name.
 struct AStackDesc {
+    // Made member by member (a frame is pushed at every call).
+    AStackDesc() {}
     cctLink* fLink = nullptr;
     uint32_t fFrameID = 0;
     std::unique_ptr<V8ZVariables> fLocals;

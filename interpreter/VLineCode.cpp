@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -356,6 +357,16 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (!ctx->CheckFreeStack())
         return;
+    // The accumulated value alternates between outValue and a cell of its
+    // own, so that each step writes its result without a move; whatever the
+    // exit, outValue ends holding the accumulated value.
+    Cell other;
+    Cell* acc = outValue;
+    Cell* next = &other;
+    auto settle = [&] {
+        if (acc != outValue)
+            lc_Move(outValue, acc);
+    };
     const Expression& e = fExpressions[inExpression];
     for (uint32_t i = 0; i < e.fCount; ++i) {
         const Step& s = fSteps[e.fFirst + i];
@@ -379,6 +390,11 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             }
             case OperandKind::kParameter: {
                 Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                // A number read as it is: its copy would hold the same bytes.
+                if (cell != nullptr && !s.fNegate && lc_IsScalar(cell->fKind) && cell->fSpare == 0) {
+                    right = cell;
+                    break;
+                }
                 if (cell != nullptr && !lc_Copy(cell, &operand))
                     lc_Raise(ctx, -108);
                 operand.fSpare = 0;
@@ -396,20 +412,21 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         }
         if (right == &operand && ctx->GetError() != 0) {
             lc_Dispose(&operand);
+            settle();
             return;
         }
-        Cell combined;
-        lc_Undefined(&combined);
-        const int err = do_oper(outValue, right, s.fOperator, &combined, s.fNegate ? 1 : 0, ctx);
-        lc_Dispose(outValue);
+        const int err = do_oper(acc, right, s.fOperator, next, s.fNegate ? 1 : 0, ctx);
+        lc_Dispose(acc);
         if (right == &operand)
             lc_Dispose(&operand);
-        lc_Move(outValue, &combined);
+        std::swap(acc, next);
         if (err != 0) {
+            settle();
             lc_Raise(ctx, err);
             return;
         }
     }
+    settle();
 }
 
 bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
