@@ -1,10 +1,14 @@
 // bench-libs: coreruntime interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
-// The interpreter against Lua 5.4 on the same three loops: 10 million
-// iterations of integer arithmetic, a text concatenation loop and 1 million
-// calls of a small function. Each benchmark runs our method, then the Lua
-// script in a child process (/usr/bin/lua5.4, started with posix_spawn and
-// an argument vector, timed from spawn to exit), and reports both times and
-// the ratio ours / Lua. Without lua5.4 the benchmark is skipped.
+// The interpreter against Lua 5.4 on the same work: 10 million iterations
+// of integer arithmetic, a text concatenation loop, 1 million calls of a
+// small function, a recursive Fibonacci (fib 27), an array of 300,000
+// elements filled and summed, and a collection of 50,000 objects filtered
+// and reduced through a method (in Lua a table and a closure). Each
+// benchmark runs our method, then the Lua script in a child process
+// (/usr/bin/lua5.4, started with posix_spawn and an argument vector, timed
+// from spawn to exit), and reports both times and the ratio ours / Lua; a
+// method whose result is wrong is reported as not run. Without lua5.4 the
+// benchmark is skipped.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -81,6 +85,13 @@ void bl_Compare(benchmark::State& state, interp_test::Harness& ioHarness, const 
     state.counters["ratio"] = benchmark::Counter(lua > 0 ? ours / lua : 0);
 }
 
+// A run whose result is not the expected one is no measure.
+void bl_Expect(benchmark::State& state, interp_test::Harness& ioHarness, const char* inVariable, double inExpected)
+{
+    if (ioHarness.Real(inVariable) != inExpected)
+        state.SkipWithError("the method computed a wrong result");
+}
+
 void BM_VsLua_IntegerLoop(benchmark::State& state)
 {
     interp_test::Harness h;
@@ -107,5 +118,46 @@ void BM_VsLua_MethodCalls(benchmark::State& state)
                "local function inc(x) return x+1 end local n=0 for i=1,1000000 do n=inc(n) end");
 }
 BENCHMARK(BM_VsLua_MethodCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_RecursiveFibonacci(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"fib"});
+    h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
+    h.AddMethod("fibmain", "vF:=fib(27)");
+    bl_Compare(state, h, "fibmain",
+               "local function fib(n) if n<2 then return n else return fib(n-1)+fib(n-2) end end local f=fib(27)");
+    bl_Expect(state, h, "vF", 196418);
+}
+BENCHMARK(BM_VsLua_RecursiveFibonacci)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_ArrayFillAndSum(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.AddMethod("arrays", "Declare longint array(aL;300000)\nFor ($i;1;300000)\naL{$i}:=$i\nEnd for\n$s:=0\n"
+                          "For ($i;1;300000)\n$s:=$s+aL{$i}\nEnd for\nvS:=$s");
+    bl_Compare(state, h, "arrays",
+               "local a={} for i=1,300000 do a[i]=i end local s=0 for i=1,300000 do s=s+a[i] end");
+    bl_Expect(state, h, "vS", 45000150000.0);
+}
+BENCHMARK(BM_VsLua_ArrayFillAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_FilterReduceThroughMethod(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"keepBig", "addUp"});
+    h.AddMethod("keepBig", "$1.result:=($1.value.value>500)");
+    h.AddMethod("addUp", "$1.accumulator:=$1.accumulator+$1.value.value");
+    h.AddMethod("filterReduce", "$c:=New json array()\nFor ($i;1;50000)\n$c.push(Object new(\"value\";$i%1000))\n"
+                                "End for\n$k:=$c.filter(\"keepBig\")\nvR:=$k.reduce(\"addUp\";0)");
+    bl_Compare(state, h, "filterReduce",
+               "local c={} for i=1,50000 do c[i]={value=i%1000} end "
+               "local function filter(t,f) local r={} for _,v in ipairs(t) do if f(v) then r[#r+1]=v end end return r end "
+               "local function reduce(t,f,a) for _,v in ipairs(t) do a=f(a,v) end return a end "
+               "local k=filter(c,function(o) return o.value>500 end) "
+               "local r=reduce(k,function(a,o) return a+o.value end,0)");
+    bl_Expect(state, h, "vR", 18712500);
+}
+BENCHMARK(BM_VsLua_FilterReduceThroughMethod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VMethodForm.h"
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
@@ -236,7 +237,8 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
 void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName,
                                               ovak::VCodeDescriptor* inDescriptor)
 {
-    AStackDesc d;
+    // The frame is made in place: its name is copied once.
+    AStackDesc& d = fStack.emplace_back();
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
@@ -249,7 +251,6 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
         d.fLocals = std::make_unique<V8ZVariables>();
     }
     d.fMethodName = inName;
-    fStack.push_back(std::move(d));
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
@@ -426,17 +427,10 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
     return err;
 }
 
-int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
-                                                                        int32_t inCount,
-                                                                        champvar_template<256>* ioCells)
+ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned char* inName)
 {
-    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethodByTokenName(inName) : nullptr;
-    if (tokens == nullptr) {
-        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
-        return CheckErrorStack();
-    }
-    // The frame's name: ASCII names (nearly all) are widened directly, the
-    // others go through the UTF-8 decoder.
+    // ASCII names (nearly all) are widened directly, the others go through
+    // the UTF-8 decoder.
     ovak::VString name;
     ovak::UniChar wide[256];
     const int length = inName[0];
@@ -449,7 +443,52 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
         name = ovak::VString(wide, ovak::VIndex(length));
     else
         TokenStringToVString(inName, name);
-    int32_t err = ExecuteTokens(tokens, name, inCount, ioCells);
+    return name;
+}
+
+V8ZTokens* VDBLanguageContext_interpreted::RetainCalledMethod(const unsigned char* inName)
+{
+    if (fRoot == nullptr || inName == nullptr)
+        return nullptr;
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    // The slot of a name: from its bytes, so that every copy of the name
+    // finds the same one.
+    const size_t size = size_t(inName[0]) + 1;
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ inName[i]) * 16777619u;
+    CalledMethod& slot = fCalledMethods[h % fCalledMethods.size()];
+    if (slot.fTokens && slot.fGeneration == generation && std::memcmp(slot.fName, inName, size) == 0) {
+        slot.fTokens->Retain();
+        return slot.fTokens.Get();
+    }
+    V8ZTokens* tokens = fRoot->RetainMethodByTokenName(inName);
+    if (tokens != nullptr) {
+        slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens);
+        slot.fGeneration = generation;
+        std::memcpy(slot.fName, inName, size);
+    }
+    return tokens;
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
+                                                                        int32_t inCount,
+                                                                        champvar_template<256>* ioCells)
+{
+    return ExecuteProjectMethodByTokenName(inName, FrameNameOfToken(inName), inCount, ioCells);
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
+                                                                        const ovak::VString& inFrameName,
+                                                                        int32_t inCount,
+                                                                        champvar_template<256>* ioCells)
+{
+    V8ZTokens* tokens = RetainCalledMethod(inName);
+    if (tokens == nullptr) {
+        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
+        return CheckErrorStack();
+    }
+    int32_t err = ExecuteTokens(tokens, inFrameName, inCount, ioCells);
     tokens->Release();
     return err;
 }
@@ -470,6 +509,13 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     block.fParameters = ioCells;
     block.fParameterCount = inCount;
     block.fCode = nullptr;
+    // The run keeps the form it starts with: a method replaced meanwhile
+    // runs anew only from its next call.
+    ovak::VRefPtr<VMethodForm> form(VMethodForm::RetainFor(*inTokens), false);
+    if (!form && inTokens->GetCount() > 0) {
+        ovak::RaiseLanguageError(-108);
+        return CheckErrorStack();
+    }
     cctLink link;
     link.fContext = this;
     link.fBlock = &block;
@@ -477,6 +523,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     link.fLineCount = inTokens->GetCount();
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
+    link.fForm = form.Get();
     PushFrame(&link, inName, inDescriptor);
     int32_t err = cct_interpreted(link);
     PopFrame();

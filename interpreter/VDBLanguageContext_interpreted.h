@@ -7,6 +7,7 @@
 // Thread rule: a context belongs to its process's task.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "interpreter/VVariableTable.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageRoot;
@@ -32,6 +34,8 @@ class VCodeDescriptor;
 // descriptor of the code it runs (retained while the frame lives) when the
 // caller gave one, else the frame runs the project method of its name.
 struct AStackDesc {
+    // Made member by member (a frame is pushed at every call).
+    AStackDesc() {}
     cctLink* fLink = nullptr;
     uint32_t fFrameID = 0;
     std::unique_ptr<V8ZVariables> fLocals;
@@ -110,6 +114,11 @@ public:
     // ExecuteProjectMethod).
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
                                                           champvar_template<256>* ioCells);
+    // The same with the frame's name already made (FrameNameOfToken).
+    [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
+                                                          int32_t inCount, champvar_template<256>* ioCells);
+    // The name of the frame of a method token's name.
+    static ovak::VString FrameNameOfToken(const unsigned char* inName);
     // Calls the command of the link through the language's command table;
     // syntax error 33 for a number outside it. Gives the context's error.
     int32_t ExecuteCommand(ovak::runtime8zLink& ioLink);
@@ -161,6 +170,17 @@ public:
                                              bool inCreate);
 
 private:
+    // The tokens of a method token's name, through the few methods this
+    // process called last (valid while the root's methods generation
+    // stays); retained for the caller, or null.
+    V8ZTokens* RetainCalledMethod(const unsigned char* inName);
+    struct CalledMethod {
+        uint32_t fGeneration = 0;
+        unsigned char fName[256] = {};
+        ovak::VRefPtr<V8ZTokens> fTokens;
+    };
+    std::array<CalledMethod, 8> fCalledMethods;
+
     VDBLanguageRoot* fRoot;
     V8ZVariables fProcess;
     std::vector<AStackDesc> fStack;

@@ -34,6 +34,7 @@ void VDBLanguageRoot::AddMethod(const ovak::VString& inName, V8ZTokens* inTokens
 {
     std::lock_guard<std::mutex> lock(fMutex);
     fMethods[MethodKey(inName)] = ovak::VRefPtr<V8ZTokens>(inTokens);
+    fMethodsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 V8ZTokens* VDBLanguageRoot::RetainMethod(const ovak::VString& inName) const

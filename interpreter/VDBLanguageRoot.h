@@ -7,6 +7,7 @@
 // processes holding the run token.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@ public:
     // The same from a length-prefixed UTF-8 token name (a method token).
     V8ZTokens* RetainMethodByTokenName(const unsigned char* inName) const;
     bool HasMethod(const ovak::VString& inName) const;
+    // Moves each time a method is registered or replaced: what a process
+    // remembered of the methods under an older number is looked up again.
+    uint32_t GetMethodsGeneration() const { return fMethodsGeneration.load(std::memory_order_acquire); }
 
     V8ZVariables& GetInterprocessVariables() { return fInterprocess; }
 
@@ -59,6 +63,7 @@ private:
     double fEpsilon = 0.000001;
     mutable std::mutex fMutex;
     std::map<std::string, ovak::VRefPtr<V8ZTokens>, std::less<>> fMethods;
+    std::atomic<uint32_t> fMethodsGeneration{0};
     V8ZVariables fInterprocess;
     const ovak::V8ZConstantsManager* fConstants = nullptr;
 };

@@ -1170,23 +1170,29 @@ void calculLink::Assign()
             ++entry->fStamp;
         return;
     }
+    if (const int err = AssignCell(entry, slot, &value); err != 0)
+        syntax(err);
+}
+
+int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
+{
     // A declared variable keeps its kind: the value is converted to it.
-    if (entry != nullptr && (entry->fAttributes & kVarAttr_KindFixed) != 0 && slot->fKind != value.fKind &&
-        !IsArrayKind(slot->fKind)) {
+    if (ioEntry != nullptr && (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind &&
+        !IsArrayKind(ioSlot->fKind)) {
         Cell converted;
         ev_Undefined(&converted);
-        if (!copycv_adjustetype_uninitialized(&value, &converted, slot->fKind, 0, 0)) {
-            DisposeCV(&value);
-            syntax(54);
-            return;
+        if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, 0, 0)) {
+            DisposeCV(ioValue);
+            return 54;
         }
-        DisposeCV(&value);
-        ev_Move(&value, &converted);
+        DisposeCV(ioValue);
+        ev_Move(ioValue, &converted);
     }
-    uint8_t spare = slot->fSpare;
-    ev_Dispose(slot);
-    ev_Move(slot, &value);   // the value's storage moves into the target
-    slot->fSpare = spare;
-    if (entry != nullptr)
-        ++entry->fStamp;
+    uint8_t spare = ioSlot->fSpare;
+    ev_Dispose(ioSlot);
+    ev_Move(ioSlot, ioValue);   // the value's storage moves into the target
+    ioSlot->fSpare = spare;
+    if (ioEntry != nullptr)
+        ++ioEntry->fStamp;
+    return 0;
 }

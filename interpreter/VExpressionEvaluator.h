@@ -22,6 +22,14 @@
 class VDBLanguageContext_interpreted;
 struct cctLink;
 
+// Stores a value into the cell of an assignment's target (a variable's
+// entry, or a parameter without entry): a variable declared with a fixed
+// kind converts the value to it; the cell keeps its flag byte and the
+// variable's change stamp moves. The value's storage moves into the cell.
+// 0, or 54 when the value does not convert (the value is then disposed).
+[[nodiscard]] int AssignCell(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioSlot,
+                             champvar_template<256>* ioValue);
+
 class calculLink {
 public:
     calculLink(cctLink* inLink, calcrec** inFormula, short inStart = 0);

@@ -1,5 +1,5 @@
-// The statement loop. Structures find their matching end by scanning the
-// first tokens of the following lines when they need it (no jump table);
+// The statement loop. Structures find their matching end through the
+// method's executable form, which scans for it once and remembers it;
 // loops keep one control record each on the run's control stack.
 #include "interpreter/VInterpreterLoop.h"
 
@@ -13,6 +13,7 @@
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "interpreter/VLanguageErrors.h"
+#include "interpreter/VMethodForm.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
@@ -120,17 +121,6 @@ calcrec** lp_Line(const cctLink& inLink, int32_t inLine)
     return (*inLink.fLines)[inLine - 1];
 }
 
-uint8_t lp_FirstKind(const cctLink& inLink, int32_t inLine)
-{
-    calcrec** line = lp_Line(inLink, inLine);
-    if (line == nullptr)
-        return plusrien;
-    const champoper* t = nullptr;
-    short p = 0;
-    get2champWithComment(line, &t, &p);
-    return t->kind;
-}
-
 bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0; }
 
 // Empties the line's value cell; cells of numbers, dates and booleans own
@@ -162,9 +152,15 @@ void lp_Evaluate(cctLink& ioLink)
 int lp_Condition(cctLink& ioLink, int32_t inLine)
 {
     ioLink.fLine = lp_Line(ioLink, inLine);
-    ioLink.fPosition = 0;
-    get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
-    lp_Evaluate(ioLink);
+    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+        lp_ResetValue(ioLink.fValue);
+        code->EvaluateCondition(ioLink, &ioLink.fValue);
+        (void)ioLink.fContext->CheckErrorStack();
+    } else {
+        ioLink.fPosition = 0;
+        get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
+        lp_Evaluate(ioLink);
+    }
     const Cell& v = ioLink.fValue;
     if (v.fKind == CV_Bool)
         return v.fPayload[0] != 0 ? 1 : 0;
@@ -177,75 +173,23 @@ void testeditproc(cctLink& ioLink)
         ioLink.fContext->SetError(ovak::kLangErr_Aborted);
 }
 
-// Scan forward from the line after inFrom; returns the target line or 0.
-int32_t lp_ScanIf(cctLink& ioLink, int32_t inFrom)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case sinon: if (depth == 0) return l + 1; break;
-            case finsi: if (depth == 0) return l + 1; --depth; break;
-            case endcase: if (depth > 0) --depth; break;
-            default: break;
-        }
-    }
-    return 0;
-}
-
-int32_t lp_ScanElse(cctLink& ioLink, int32_t inFrom)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case finsi: case endcase: if (depth == 0) return l + 1; --depth; break;
-            default: break;
-        }
-    }
-    return 0;
-}
-
-int32_t lp_ScanEnd(cctLink& ioLink, int32_t inFrom, uint8_t inOpen, uint8_t inClose, bool inOnEnd)
-{
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        uint8_t k = lp_FirstKind(ioLink, l);
-        if (k == inOpen)
-            ++depth;
-        else if (k == inClose) {
-            if (depth == 0)
-                return inOnEnd ? l : l + 1;
-            --depth;
-        }
-    }
-    return 0;
-}
-
+// The scan of a Case of: each case of its level is evaluated in turn until
+// one is true (its branch runs); else the line after its Else or End case.
 int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
 {
-    int16_t depth = 0;
-    for (int32_t l = inFrom + 1; l <= ioLink.fLineCount; ++l) {
-        switch (lp_FirstKind(ioLink, l)) {
-            case si: case caseof: ++depth; break;
-            case sinon: if (depth == 0) return l + 1; break;
-            case finsi: if (depth > 0) --depth; break;
-            case deuxpoint:
-                if (depth == 0) {
-                    int c = lp_Condition(ioLink, l);
-                    if (c == 1)
-                        return l + 1;
-                    if (c == -1 && !lp_Failed(ioLink))
-                        l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
-                    if (lp_Failed(ioLink))
-                        return 0;
-                }
-                break;
-            case endcase: if (depth == 0) return l + 1; --depth; break;
-            default: break;
-        }
+    int32_t step = ioLink.fForm->NextCaseStep(inFrom);
+    while (step < 0) {
+        const int32_t l = -step;
+        int c = lp_Condition(ioLink, l);
+        if (c == 1)
+            return l + 1;
+        if (c == -1 && !lp_Failed(ioLink))
+            l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
+        if (lp_Failed(ioLink))
+            return 0;
+        step = ioLink.fForm->NextCaseStep(l);
     }
-    return 0;
+    return step;
 }
 
 double lp_BoundAsReal(const Cell& inValue, double inDefault)
@@ -308,7 +252,7 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
             }
         }
     }
-    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, pour, finpour, true);
+    ioLink.fCurrentLine = ioLink.fForm->ForEndLine(inLine);
     if (ioLink.fCurrentLine == 0)
         l_syntax(ovak::kLangErr_ForWithoutEnd, inLine, ioLink);
 }
@@ -444,7 +388,7 @@ void lp_ForEach(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioS
             rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
         }
     }
-    ioLink.fCurrentLine = lp_ScanEnd(ioLink, inLine, tokenForEach, tokenEndForEach, true);
+    ioLink.fCurrentLine = ioLink.fForm->ForEachEndLine(inLine);
     if (ioLink.fCurrentLine == 0)
         l_syntax(ovak::kLangErr_ForEachWithoutEnd, inLine, ioLink);
 }
@@ -651,11 +595,25 @@ void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
     ioSQL.fHasLine = true;
 }
 
-// Performs the action of the current line (its first token read).
-void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& ioSQL)
+// The SQL statement of the run, made by its first SQL line; null (error
+// -108 raised) when memory runs out.
+SQLState* lp_SQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioState)
+{
+    if (!ioState) {
+        ioState.reset(new (std::nothrow) SQLState);
+        if (!ioState)
+            l_syntax(-108, inLine, ioLink);
+    }
+    return ioState.get();
+}
+
+// Performs the action of the current line, whose first token is of kind
+// inKind.
+void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
+               std::unique_ptr<SQLState>& ioSQLState)
 {
     const int32_t line = ioLink.fCurrentLine;
-    switch (ioLink.fToken->kind) {
+    switch (inKind) {
         case plusrien: case comment: case finsi: case endcase:
             ++ioLink.fCurrentLine;
             return;
@@ -668,17 +626,17 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             }
             if (c == -1)
                 l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = lp_ScanIf(ioLink, line);
+            ioLink.fCurrentLine = ioLink.fForm->IfFalseTarget(line);
             return;
         }
         case sinon:
-            ioLink.fCurrentLine = lp_ScanElse(ioLink, line);
+            ioLink.fCurrentLine = ioLink.fForm->ElseTarget(line);
             return;
         case caseof:
             ioLink.fCurrentLine = lp_ScanCase(ioLink, line);
             return;
         case deuxpoint:
-            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, caseof, endcase, false);
+            ioLink.fCurrentLine = ioLink.fForm->CaseBranchEndTarget(line);
             return;
         case tantque: {
             int c = lp_Condition(ioLink, line);
@@ -692,7 +650,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             }
             if (c != 0)
                 l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = lp_ScanEnd(ioLink, line, tantque, fintant, false);
+            ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(line);
             return;
         }
         case fintant:
@@ -745,27 +703,43 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
         case tokenEndUse:
             lp_EndUse(ioLink, line, ioStack);
             return;
-        case beginSQL:
+        case beginSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
             LaunchBeginOrEndSQL(true, ioLink);
-            StartSQLCommand(ioSQL.fBuilder);
-            ioSQL.fHasLine = false;
+            StartSQLCommand(sql->fBuilder);
+            sql->fHasLine = false;
             ++ioLink.fCurrentLine;
             return;
-        case codeSQL:
-            lp_SQLText(ioLink, ioSQL);
+        }
+        case codeSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
+            lp_SQLText(ioLink, *sql);
             ++ioLink.fCurrentLine;
             return;
-        case endSQL:
-            (void)LaunchSQLCommand(ioSQL.fBuilder, ioLink);
-            ioSQL.fHasLine = false;
+        }
+        case endSQL: {
+            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
+            if (sql == nullptr)
+                return;
+            (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+            sql->fHasLine = false;
             if (!lp_Failed(ioLink))
                 LaunchBeginOrEndSQL(false, ioLink);
             ++ioLink.fCurrentLine;
             return;
+        }
         default: {
             lp_ResetValue(ioLink.fValue);
-            calculLink eval(&ioLink, ioLink.fLine);
-            eval.Execute(nullptr);
+            if (const VLineCode* code = ioLink.fForm->Code(line, ioLink.fLine)) {
+                code->RunStatement(ioLink);
+            } else {
+                calculLink eval(&ioLink, ioLink.fLine);
+                eval.Execute(nullptr);
+            }
             (void)ioLink.fContext->CheckErrorStack();
             testeditproc(ioLink);
             ++ioLink.fCurrentLine;
@@ -843,19 +817,45 @@ int32_t cct_interpreted(cctLink& ioLink)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     ctx->SetError(0);
+    ioLink.fValue.fKind = CV_Undefined;
+    ioLink.fValue.fSpare = 0;
     if (ioLink.fLineCount <= 0)
         return ctx->GetError();
+    // A link made without the form of its tokens runs with a form of its own.
+    ovak::VRefPtr<VMethodForm> ownForm;
+    if (ioLink.fForm == nullptr) {
+        ownForm = ovak::VRefPtr<VMethodForm>(VMethodForm::Create(ioLink.fLines, ioLink.fLineCount), false);
+        if (!ownForm) {
+            ctx->SetError(-108);
+            return ctx->GetError();
+        }
+        ioLink.fForm = ownForm.Get();
+    }
+    struct FormGuard {
+        cctLink& fLink;
+        VMethodForm* fOwn;
+        ~FormGuard()
+        {
+            if (fOwn != nullptr)
+                fLink.fForm = nullptr;
+        }
+    } formGuard{ioLink, ownForm.Get()};
     std::vector<ControlRecord> stack;
-    SQLState sql;
+    std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
     do {
         ctx->CheckTaskThingsToDo();
-        ioLink.fLine = lp_Line(ioLink, ioLink.fCurrentLine);
-        ioLink.fPosition = 0;
-        get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         const int32_t line = ioLink.fCurrentLine;
+        ioLink.fLine = lp_Line(ioLink, line);
+        // The form knows the first token's kind; the token itself is read
+        // only for the keywords whose parameters follow it on the line.
+        const uint8_t kind = ioLink.fForm->Kind(line);
+        ioLink.fPosition = 0;
+        ioLink.fToken = &sNullToken;
+        if (kind == pour || kind == tokenForEach || kind == tokenUse)
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         if (ctx->GetError() == 0)
-            lp_Action(ioLink, stack, sql);
+            lp_Action(ioLink, kind, stack, sql);
         if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
             const int32_t chosen = ioLink.fCurrentLine;
             ioLink.fCurrentLine = line;

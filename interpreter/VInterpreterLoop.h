@@ -3,8 +3,9 @@
 // that receives conditions), and cct_interpreted runs the lines one after
 // the other with If/Else/End if, Case of, While, Repeat, For, For each
 // (collections and objects, with Until and While clauses), Use/End Use on
-// shared values and embedded SQL blocks, finding the matching end of a
-// structure by scanning forward.
+// shared values and embedded SQL blocks. The matching ends of structures
+// come from the method's executable form (VMethodForm), which scans for
+// each one once.
 // Thread rule: runs on the task of the context's process.
 #pragma once
 
@@ -15,13 +16,16 @@
 #include "values/ChampVar.h"
 
 class VDBLanguageContext_interpreted;
+class VMethodForm;
 
 struct cctLink {
     VDBLanguageContext_interpreted* fContext = nullptr;
     int32_t fCurrentLine = 0;
     short fPosition = 0;
     calcrec** fLine = nullptr;
-    champvar_template<256> fValue{};
+    // The cell of conditions and statements; a run starts it undefined (it
+    // is not cleared with the link: a run per method call).
+    champvar_template<256> fValue;
     const champoper* fToken = nullptr;
     calcrec**** fLines = nullptr;
     int32_t fLineCount = 0;
@@ -29,6 +33,9 @@ struct cctLink {
     int16_t fTable = 0;
     calcblock* fBlock = nullptr;
     int32_t fEndMark = 0;
+    // The executable form of the lines (kept by their tokens; not owned by
+    // the link). Null: the run makes one of its own.
+    VMethodForm* fForm = nullptr;
 };
 
 // Runs the method of the link; the context's error at the end (0 clean).

@@ -46,9 +46,44 @@ int16_t GetI16(const uint8_t* p)
 
 }  // namespace
 
+V8ZTokensForm::~V8ZTokensForm() = default;
+
 V8ZTokens* V8ZTokens::Create() { return new (std::nothrow) V8ZTokens(); }
 
-V8ZTokens::~V8ZTokens() { FreeLines(fLines, fCount); }
+V8ZTokens::~V8ZTokens()
+{
+    _DropForm();
+    FreeLines(fLines, fCount);
+}
+
+V8ZTokensForm* V8ZTokens::RetainForm() const
+{
+    V8ZTokensForm* form = fForm.load(std::memory_order_acquire);
+    if (form != nullptr)
+        form->Retain();
+    return form;
+}
+
+V8ZTokensForm* V8ZTokens::AttachForm(V8ZTokensForm* inForm) const
+{
+    if (inForm == nullptr)
+        return RetainForm();
+    V8ZTokensForm* expected = nullptr;
+    inForm->Retain();   // the list's reference
+    if (fForm.compare_exchange_strong(expected, inForm, std::memory_order_acq_rel)) {
+        inForm->Retain();   // the caller's
+        return inForm;
+    }
+    inForm->Release();
+    expected->Retain();
+    return expected;
+}
+
+void V8ZTokens::_DropForm()
+{
+    if (V8ZTokensForm* form = fForm.exchange(nullptr, std::memory_order_acq_rel))
+        form->Release();
+}
 
 calcrec** V8ZTokens::GetLine(int inLine) const
 {
@@ -75,6 +110,7 @@ bool V8ZTokens::InsertLine(int inLine, calcrec** inNewLine)
 {
     if (inNewLine == nullptr || inLine < 1 || inLine > fCount + 1)
         return false;
+    _DropForm();
     if (!_MakeRoom()) {
         DisposeFormula(inNewLine);
         return false;
@@ -90,6 +126,7 @@ bool V8ZTokens::SetLine(int inLine, calcrec** inNewLine)
 {
     if (inNewLine == nullptr || inLine < 1 || inLine > fCount)
         return false;
+    _DropForm();
     calcrec*** entries = Entries(fLines);
     if (entries[inLine - 1] != inNewLine) {
         calcrec** old = entries[inLine - 1];
@@ -103,6 +140,7 @@ bool V8ZTokens::DeleteLine(int inLine)
 {
     if (inLine < 1 || inLine > fCount)
         return false;
+    _DropForm();
     calcrec*** entries = Entries(fLines);
     calcrec** old = entries[inLine - 1];
     DisposeFormula(old);

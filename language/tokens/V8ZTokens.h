@@ -3,9 +3,11 @@
 // (stamp, version, negated line count, then each line with its length and
 // an end token) and read back from it. V8ZTokenIterator walks one formula.
 // Thread rule: a list belongs to the task that uses it; a list shared by
-// several holders is only read.
+// several holders is only read. The form attached to a list (below) may be
+// attached by any holder: the first one attached stays.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,15 @@ class V8ZDatabase;
 class VDB8ZTableProxy;
 class VLegacyLanguage;
 }  // namespace ovak
+
+// What a runner of the code derives from a list once and keeps with it
+// (the interpreter's executable form of a method). The list drops it
+// whenever one of its lines changes; a runner that retained it keeps it to
+// the end of its run.
+class V8ZTokensForm : public ovak::IRefCountable {
+public:
+    ~V8ZTokensForm() override;
+};
 
 class V8ZTokens : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -51,8 +62,14 @@ public:
     [[nodiscard]] bool SetLine(int inLine, calcrec** inNewLine);
     [[nodiscard]] bool DeleteLine(int inLine);
 
-    // A new list with copies of every line, or null.
+    // A new list with copies of every line, or null; the copy has no form.
     V8ZTokens* Clone() const;
+
+    // The form attached to the list, retained for the caller, or null.
+    V8ZTokensForm* RetainForm() const;
+    // Attaches inForm (retained by the list) unless a form is already
+    // attached; gives the attached form, retained for the caller.
+    V8ZTokensForm* AttachForm(V8ZTokensForm* inForm) const;
     // The packed form; unicode false stores the token strings in the legacy
     // encoding (version 12). A swap is refused: no byte-order converter of
     // the resource store exists here.
@@ -79,8 +96,11 @@ public:
 private:
     V8ZTokens() = default;
     [[nodiscard]] bool _MakeRoom();
+    // Every change of a line drops the form derived from the old lines.
+    void _DropForm();
 
     calcrec**** fLines = nullptr;   // handle of calcrec** entries
+    mutable std::atomic<V8ZTokensForm*> fForm{nullptr};
     int32_t fCount = 0;
     int16_t fVersion = kTokenVersion;
 };

@@ -73,3 +73,27 @@ TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
     EXPECT_LT(h.Real("<>vSwitches"), 2000);
     ASSERT_TRUE(pt_RunUntilIdle());
 }
+
+TEST(ProcessTurns, AMethodReplacedWhileAProcessWaitsInItFinishesAsItWas)
+{
+    Harness h;
+    // The process waits inside "slow" until told to go on, then takes the
+    // Else of an If: line 8 in this form, line 10 in the replacement.
+    const std::string wait = "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n";
+    h.AddMethod("slow", wait + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
+    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
+                    "vP:=Start new process(\"slow\";0;\"slow\")"),
+              0);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_TRUE(h.Bool("<>vStarted"));
+    h.AddMethod("slow", wait + "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\nElse\n"
+                               "<>vR:=<>vR+\"new else;\"\nEnd if");
+    ASSERT_EQ(h.Run("<>vGo:=True"), 0);
+    ASSERT_TRUE(pt_RunUntilIdle());
+    EXPECT_EQ(h.Text("<>vR"), "old else;");
+    // The next call runs the replacement.
+    ASSERT_EQ(h.Run("slow"), 0);
+    EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+}

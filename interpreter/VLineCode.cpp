@@ -1,0 +1,579 @@
+// Decoding of the common line shapes and their runs. A line is decoded
+// only where the evaluator would read every token the same way (no member,
+// pointer, character reference, text constant or command); the runs raise
+// the evaluator's errors at the same points.
+#include "interpreter/VLineCode.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VExpressionEvaluator.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VLanguageErrors.h"
+#include "interpreter/VOperators.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+#include "values/LegacyForms.h"
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+inline void lc_Undefined(Cell* c)
+{
+    c->fKind = CV_Undefined;
+    c->fSpare = 0;
+}
+
+// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
+inline bool lc_IsScalar(uint8_t k)
+{
+    switch (k) {
+        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
+        case CV_Long8: case CV_Null:
+            return true;
+        default:
+            return false;
+    }
+}
+inline void lc_Dispose(Cell* c)
+{
+    if (!lc_IsScalar(c->fKind))
+        DisposeCV(c);
+}
+// Moves a cell's value (the source is left as it is: the caller forgets it).
+inline void lc_Move(Cell* outDest, const Cell* inSource)
+{
+    if (lc_IsScalar(inSource->fKind))
+        std::memcpy(outDest, inSource, 16);
+    else
+        *outDest = *inSource;
+}
+
+// copycv, done in place for the cells that own nothing; false when memory
+// runs out.
+inline bool lc_Copy(Cell* inSource, Cell* outDest)
+{
+    if (lc_IsScalar(inSource->fKind)) {
+        std::memcpy(outDest, inSource, 16);
+        return true;
+    }
+    return copycv(inSource, outDest);
+}
+
+void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
+{
+    ovak::RaiseLanguageError(inNumber);
+    (void)ioContext->CheckErrorStack();
+}
+
+bool lc_IsVariable(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
+uint8_t lc_Scope(uint8_t k) { return k == localvar ? 0 : k == variab ? 1 : 2; }
+
+// A number, date or time constant as its value cell; false for the others.
+bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(inToken);
+    Cell c;
+    lc_Undefined(&c);
+    switch (p[2]) {
+        case kConstReal: {
+            double d = 0;
+            Convert10To8(p + 4, &d);
+            c.fKind = CV_Real;
+            cv_Set(c, kCVOffPayload, d);
+            break;
+        }
+        case kConstDate: {
+            datum d;
+            std::memcpy(&d, p + 4, sizeof d);
+            c.fKind = CV_Date;
+            cv_Set(c, kCVOffPayload, d);
+            break;
+        }
+        case kConstLong:
+        case kConstTime: {
+            int32_t v;
+            std::memcpy(&v, p + 4, 4);
+            c.fKind = p[2] == kConstLong ? CV_Long : CV_Time;
+            cv_Set(c, kCVOffPayload, v);
+            break;
+        }
+        case kConstLong8: {
+            int64_t v;
+            std::memcpy(&v, p + 4, 8);
+            c.fKind = CV_Long8;
+            cv_Set(c, kCVOffPayload, v);
+            break;
+        }
+        default:
+            return false;
+    }
+    std::memcpy(outCell, &c, 16);
+    return true;
+}
+
+}  // namespace
+
+// Reads the tokens of one line as the evaluator reads them (get2champ) and
+// builds the steps; every refusal makes the whole line undecoded.
+class VLineCode::Decoder {
+public:
+    enum class End { kLine, kGroup, kArgument, kIndex };
+
+    Decoder(VLineCode& ioCode, calcrec** inLine) : fCode(ioCode), fLine(inLine) {}
+
+    const champoper* Next()
+    {
+        const champoper* t = nullptr;
+        get2champ(fLine, &t, &fPosition);
+        return t;
+    }
+    uint8_t PeekKind() const
+    {
+        const champoper* t = nullptr;
+        short p = fPosition;
+        get2champ(fLine, &t, &p);
+        return t->kind;
+    }
+    // Names are kept once each, 8 bytes apart at least: the variable tables
+    // remember the entries of names by their address, in slots chosen from
+    // the address bits above the third.
+    uint32_t AddName(const unsigned char* inName)
+    {
+        const size_t size = size_t(inName[0]) + 1;
+        std::vector<unsigned char>& names = fCode.fNames;
+        for (size_t at = 0; at < names.size(); at += (size_t(names[at]) + 1 + 7) & ~size_t(7))
+            if (std::memcmp(names.data() + at, inName, size) == 0)
+                return uint32_t(at);
+        const uint32_t at = uint32_t(names.size());
+        names.insert(names.end(), inName, inName + size);
+        names.resize((names.size() + 7) & ~size_t(7), 0);
+        return at;
+    }
+
+    // One expression up to the token that ends it (kept in *outStop); its
+    // index, or -1 when the expression is refused. inReserved: an index
+    // already reserved for it.
+    int32_t DecodeExpression(End inEnd, uint8_t* outStop, int32_t inReserved = -1)
+    {
+        std::vector<Step> steps;
+        unsigned char pending = stmultiplie;
+        bool negate = false;
+        bool operatorExpected = false;
+        for (;;) {
+            const champoper* t = Next();
+            const uint8_t k = t->kind;
+            if (k == plusrien || k == comment || k == parend || k == virgule || k == rightbracket) {
+                const bool fits = inEnd == End::kLine    ? (k == plusrien || k == comment)
+                                  : inEnd == End::kGroup ? k == parend
+                                  : inEnd == End::kIndex ? k == rightbracket
+                                                         : (k == parend || k == virgule);
+                if (!fits)
+                    return -1;
+                *outStop = k;
+                break;
+            }
+            if (k == operation) {
+                const unsigned char op = t->payload[0];
+                if (operatorExpected) {
+                    pending = op;
+                    operatorExpected = false;
+                } else if (op == stmoins) {
+                    negate = !negate;
+                } else if (op != stmultiplie) {
+                    return -1;
+                }
+                continue;
+            }
+            if (operatorExpected)
+                return -1;
+            Step s;
+            s.fOperator = pending;
+            s.fNegate = negate;
+            if (lc_IsVariable(k)) {
+                s.fKind = OperandKind::kVariable;
+                s.fScope = lc_Scope(k);
+                s.fName = AddName(t->payload);
+                if (!Indexes(&s.fIndexCount, s.fIndexes))
+                    return -1;
+            } else if (k == parametre) {
+                int16_t n;
+                std::memcpy(&n, t->payload, 2);
+                if (n < 0)
+                    return -1;
+                s.fKind = OperandKind::kParameter;
+                s.fParameter = n;
+            } else if (k == constante) {
+                if (!lc_DecodeConstant(t, s.fConstant))
+                    return -1;
+                s.fKind = OperandKind::kConstant;
+            } else if (k == pareng) {
+                uint8_t stop = 0;
+                const int32_t e = DecodeExpression(End::kGroup, &stop);
+                if (e < 0)
+                    return -1;
+                s.fKind = OperandKind::kGroup;
+                s.fIndex = uint32_t(e);
+            } else if (k == xproc) {
+                s.fKind = OperandKind::kMethodCall;
+                s.fName = AddName(t->payload);
+                s.fFrameName = uint32_t(fCode.fFrameNames.size());
+                fCode.fFrameNames.push_back(VDBLanguageContext_interpreted::FrameNameOfToken(t->payload));
+                std::vector<uint32_t> arguments;
+                if (PeekKind() == pareng) {
+                    (void)Next();
+                    if (PeekKind() == parend) {
+                        (void)Next();
+                    } else {
+                        for (uint8_t stop = virgule; stop == virgule;) {
+                            const int32_t e = DecodeExpression(End::kArgument, &stop);
+                            if (e < 0)
+                                return -1;
+                            arguments.push_back(uint32_t(e));
+                        }
+                    }
+                }
+                s.fIndex = uint32_t(fCode.fArguments.size());
+                s.fCount = uint32_t(arguments.size());
+                fCode.fArguments.insert(fCode.fArguments.end(), arguments.begin(), arguments.end());
+            } else {
+                return -1;
+            }
+            // What follows an operand must leave it as it is (no index,
+            // member, pointer, call or character reference).
+            const uint8_t following = PeekKind();
+            if (following != operation && following != plusrien && following != comment && following != parend &&
+                following != virgule && following != rightbracket)
+                return -1;
+            steps.push_back(s);
+            pending = stmultiplie;
+            negate = false;
+            operatorExpected = true;
+        }
+        if (!operatorExpected)
+            return -1;   // empty, or ending on an operator
+        VLineCode::Expression e;
+        e.fFirst = uint32_t(fCode.fSteps.size());
+        e.fCount = uint32_t(steps.size());
+        fCode.fSteps.insert(fCode.fSteps.end(), steps.begin(), steps.end());
+        if (inReserved >= 0) {
+            fCode.fExpressions[size_t(inReserved)] = e;
+            return inReserved;
+        }
+        fCode.fExpressions.push_back(e);
+        return int32_t(fCode.fExpressions.size() - 1);
+    }
+
+    // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
+    bool Indexes(uint8_t* outCount, uint32_t* outExpressions)
+    {
+        *outCount = 0;
+        while (*outCount < 2 && PeekKind() == leftbracket) {
+            (void)Next();
+            uint8_t stop = 0;
+            const int32_t e = DecodeExpression(End::kIndex, &stop);
+            if (e < 0)
+                return false;
+            outExpressions[(*outCount)++] = uint32_t(e);
+        }
+        return true;
+    }
+
+    // The whole line from the current position as expression 0 (reserved
+    // first when not yet).
+    bool Line()
+    {
+        if (fCode.fExpressions.empty())
+            fCode.fExpressions.emplace_back();
+        uint8_t stop = 0;
+        return DecodeExpression(End::kLine, &stop, 0) == 0;
+    }
+
+private:
+    VLineCode& fCode;
+    calcrec** fLine;
+    short fPosition = 0;
+};
+
+std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
+{
+    if (inLine == nullptr)
+        return nullptr;
+    std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
+    if (!code)
+        return nullptr;
+    try {
+        Decoder d(*code, inLine);
+        const champoper* target = d.Next();
+        // Expression 0 is the right side: reserved before the indexes.
+        code->fExpressions.emplace_back();
+        if (lc_IsVariable(target->kind)) {
+            code->fTargetScope = lc_Scope(target->kind);
+            code->fTargetName = d.AddName(target->payload);
+            if (!d.Indexes(&code->fTargetIndexCount, code->fTargetIndexes))
+                return nullptr;
+        } else if (target->kind == parametre) {
+            int16_t n;
+            std::memcpy(&n, target->payload, 2);
+            if (n < 0)
+                return nullptr;
+            code->fTargetIsParameter = true;
+            code->fTargetParameter = n;
+        } else {
+            return nullptr;
+        }
+        if (d.Next()->kind != assigne || !d.Line())
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return code;
+}
+
+std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
+{
+    if (inLine == nullptr)
+        return nullptr;
+    std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
+    if (!code)
+        return nullptr;
+    try {
+        Decoder d(*code, inLine);
+        (void)d.Next();   // the keyword
+        if (!d.Line())
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return code;
+}
+
+void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    lc_Undefined(outValue);
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (!ctx->CheckFreeStack())
+        return;
+    // The accumulated value alternates between outValue and a cell of its
+    // own, so that each step writes its result without a move; whatever the
+    // exit, outValue ends holding the accumulated value.
+    Cell other;
+    Cell* acc = outValue;
+    Cell* next = &other;
+    auto settle = [&] {
+        if (acc != outValue)
+            lc_Move(outValue, acc);
+    };
+    const Expression& e = fExpressions[inExpression];
+    for (uint32_t i = 0; i < e.fCount; ++i) {
+        const Step& s = fSteps[e.fFirst + i];
+        Cell operand;
+        lc_Undefined(&operand);
+        Cell* right = &operand;
+        switch (s.fKind) {
+            case OperandKind::kVariable: {
+                if (s.fIndexCount != 0) {
+                    ReadVariable(ioLink, s, &operand);
+                    break;
+                }
+                V8ZVariables::Entry* entry = ctx->FindVariable(s.fScope, Name(s.fName), false);
+                if (!s.fNegate) {
+                    if (entry != nullptr)
+                        right = &entry->fValue;   // read in place: no copy of its cell
+                } else if (entry != nullptr && !lc_Copy(&entry->fValue, &operand)) {
+                    lc_Raise(ctx, -108);
+                }
+                break;
+            }
+            case OperandKind::kParameter: {
+                Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                // A number read as it is: its copy would hold the same bytes.
+                if (cell != nullptr && !s.fNegate && lc_IsScalar(cell->fKind) && cell->fSpare == 0) {
+                    right = cell;
+                    break;
+                }
+                if (cell != nullptr && !lc_Copy(cell, &operand))
+                    lc_Raise(ctx, -108);
+                operand.fSpare = 0;
+                break;
+            }
+            case OperandKind::kConstant:
+                std::memcpy(&operand, s.fConstant, 16);
+                break;
+            case OperandKind::kGroup:
+                Evaluate(ioLink, s.fIndex, &operand);
+                break;
+            case OperandKind::kMethodCall:
+                CallMethod(ioLink, s, &operand);
+                break;
+        }
+        if (right == &operand && ctx->GetError() != 0) {
+            lc_Dispose(&operand);
+            settle();
+            return;
+        }
+        const int err = do_oper(acc, right, s.fOperator, next, s.fNegate ? 1 : 0, ctx);
+        lc_Dispose(acc);
+        if (right == &operand)
+            lc_Dispose(&operand);
+        std::swap(acc, next);
+        if (err != 0) {
+            settle();
+            lc_Raise(ctx, err);
+            return;
+        }
+    }
+    settle();
+}
+
+bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                            int32_t* outIndex2) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    int32_t* out[2] = {outIndex1, outIndex2};
+    for (uint8_t i = 0; i < inCount; ++i) {
+        Cell idx;
+        Evaluate(ioLink, inExpressions[i], &idx);
+        bool ok = ctx->GetError() == 0;
+        if (ok && idx.fKind != CV_Real && idx.fKind != CV_Long && idx.fKind != CV_Long8) {
+            lc_Raise(ctx, 7);
+            ok = false;
+        }
+        if (ok)
+            (void)CVToLong(idx, out[i], false, nullptr);
+        lc_Dispose(&idx);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// An element of an array variable (an index of -1 reads the whole
+// variable, as the evaluator does).
+void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    V8ZVariables::Entry* entry = ctx->FindVariable(inStep.fScope, Name(inStep.fName), false);
+    int32_t index1 = -1, index2 = -1;
+    if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
+        return;
+    if (index1 == -1) {
+        if (entry != nullptr && !lc_Copy(&entry->fValue, outValue))
+            lc_Raise(ctx, -108);
+        return;
+    }
+    if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+        lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+        return;
+    }
+    Cell element;
+    lc_Undefined(&element);
+    bool owns = false;
+    const int err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
+    if (err != kCV_OK) {
+        lc_Raise(ctx, err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
+        return;
+    }
+    if (!lc_Copy(&element, outValue))
+        lc_Raise(ctx, -108);
+    if (owns)
+        DisposeCV(&element);
+}
+
+void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // $0 and the arguments, contiguous; disposed on every path.
+    struct Cells {
+        Cell fInline[4];
+        std::vector<Cell> fHeap;
+        Cell* fData = fInline;
+        int fCount = 0;
+        ~Cells()
+        {
+            for (int i = 0; i < fCount; ++i)
+                lc_Dispose(&fData[i]);
+        }
+    } cells;
+    if (inStep.fCount + 1 > 4) {
+        try {
+            cells.fHeap.resize(inStep.fCount + 1);
+        } catch (const std::bad_alloc&) {
+            lc_Raise(ctx, ovak::kLangErr_BadParameterCount);
+            return;
+        }
+        cells.fData = cells.fHeap.data();
+    }
+    lc_Undefined(&cells.fData[0]);
+    cells.fCount = 1;
+    for (uint32_t a = 0; a < inStep.fCount; ++a) {
+        Cell* c = &cells.fData[cells.fCount++];
+        Evaluate(ioLink, fArguments[inStep.fIndex + a], c);
+        c->fSpare = 0;
+        if (ctx->GetError() != 0)
+            return;   // a failed argument skips the call
+    }
+    const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), fFrameNames[inStep.fFrameName],
+                                                             cells.fCount - 1, cells.fData);
+    if (err != 0 && ctx->GetError() == 0)
+        ctx->SetError(err);
+    lc_Move(outValue, &cells.fData[0]);   // $0 moves into the result
+    lc_Undefined(&cells.fData[0]);
+}
+
+void VLineCode::RunStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    int32_t index1 = -1, index2 = -1;
+    if (!ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
+        return;
+    Cell value;
+    Evaluate(ioLink, 0, &value);
+    if (ctx->GetError() != 0) {
+        DisposeCV(&value);
+        return;
+    }
+    value.fSpare = 0;
+    Cell* slot = nullptr;
+    V8ZVariables::Entry* entry = nullptr;
+    if (fTargetIsParameter) {
+        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+        if (slot == nullptr) {
+            DisposeCV(&value);
+            lc_Raise(ctx, ovak::kLangErr_BadForParameter);
+            return;
+        }
+    } else {
+        entry = ctx->FindVariable(fTargetScope, Name(fTargetName), true);
+        if (entry == nullptr) {
+            DisposeCV(&value);
+            lc_Raise(ctx, -108);
+            return;
+        }
+        slot = &entry->fValue;
+    }
+    if (index1 != -1) {
+        // An element: the value is converted to the array's kind.
+        if (!IsArrayKind(slot->fKind)) {
+            DisposeCV(&value);
+            lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+            return;
+        }
+        const int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
+        if (err == kCV_OutOfRange)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        else if (err == kCV_BadKind)
+            lc_Raise(ctx, 54);
+        else if (err != kCV_OK)
+            lc_Raise(ctx, -108);
+        ++entry->fStamp;
+        return;
+    }
+    if (const int err = AssignCell(entry, slot, &value); err != 0)
+        lc_Raise(ctx, err);
+}
+
+void VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const { Evaluate(ioLink, 0, outValue); }

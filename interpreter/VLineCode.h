@@ -1,0 +1,83 @@
+// The decoded code of one method line: an assignment to a variable, an
+// array element or a parameter, or the condition of If, While, Until and a
+// case, as (operator, operand) steps over variables, elements, parameters,
+// number constants, parentheses and method calls, combined left to right
+// through do_oper; lines of other shapes run through the evaluator.
+// Thread rule: made once, then only read by every process running the line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "values/ChampVar.h"
+#include "values/tokens/TokenFormat.h"
+
+struct cctLink;
+
+class VLineCode {
+public:
+    // The code of a statement line, or null when the line is not of a shape
+    // that is decoded.
+    static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine);
+    // The code of a condition line (its keyword first), or null.
+    static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine);
+
+    // Runs the assignment for the link's method (errors raised as the
+    // evaluator raises them).
+    void RunStatement(cctLink& ioLink) const;
+    // Evaluates the condition into outValue (undefined first).
+    void EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+
+private:
+    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kGroup, kMethodCall };
+    struct Step {
+        uint8_t fOperator = 0;
+        bool fNegate = false;
+        OperandKind fKind = OperandKind::kConstant;
+        uint8_t fScope = 0;
+        int16_t fParameter = 0;
+        // Variables and methods: the offset of the name in fNames.
+        uint32_t fName = 0;
+        // Calls: the name of the callee's frame in fFrameNames.
+        uint32_t fFrameName = 0;
+        // Groups: their expression; calls: the first of their arguments in
+        // fArguments, fCount arguments.
+        uint32_t fIndex = 0;
+        uint32_t fCount = 0;
+        // Array elements: the expressions of their indexes ("{i}{j}").
+        uint8_t fIndexCount = 0;
+        uint32_t fIndexes[2] = {};
+        // Constants: the first bytes of their value cell (kinds that own
+        // nothing and fit there).
+        uint8_t fConstant[16] = {};
+    };
+    struct Expression {
+        uint32_t fFirst = 0;
+        uint32_t fCount = 0;
+    };
+    class Decoder;
+
+    void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // The indexes in braces, evaluated in order; false with the error raised.
+    bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                     int32_t* outIndex2) const;
+    const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
+
+    // The assignment's target.
+    bool fTargetIsParameter = false;
+    uint8_t fTargetScope = 0;
+    int16_t fTargetParameter = 0;
+    uint32_t fTargetName = 0;
+    uint8_t fTargetIndexCount = 0;
+    uint32_t fTargetIndexes[2] = {};
+    // Expression 0 is the whole right side (or condition).
+    std::vector<Expression> fExpressions;
+    std::vector<Step> fSteps;
+    std::vector<uint32_t> fArguments;
+    std::vector<unsigned char> fNames;
+    std::vector<ovak::VString> fFrameNames;
+};

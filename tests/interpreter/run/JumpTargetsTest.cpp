@@ -1,0 +1,106 @@
+// Structures that run again jump where their first pass found the matching
+// ends: each branch is taken on some pass, errors of lines run before keep
+// their numbers and lines, and tokens edited in place run with new jumps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "interpreter/VMethodForm.h"
+#include "toolbox/VRefPtr.h"
+
+using interp_test::Harness;
+
+TEST(JumpTargets, EveryBranchOfNestedStructuresOnSuccessivePasses)
+{
+    Harness h;
+    // Six passes through If/Else with a Case of inside each branch, a While
+    // and a Repeat, so that each jump is both found and taken again.
+    ASSERT_EQ(h.Run("vR:=\"\"\n"
+                    "For ($i;1;6)\n"
+                    "If (($i%2)=0)\n"
+                    "Case of\n"
+                    ": ($i=2)\n"
+                    "vR:=vR+\"a\"\n"
+                    ": ($i=4)\n"
+                    "If ($i>3)\n"
+                    "vR:=vR+\"b\"\n"
+                    "End if\n"
+                    "Else\n"
+                    "vR:=vR+\"c\"\n"
+                    "End case\n"
+                    "Else\n"
+                    "Case of\n"
+                    ": ($i=1)\n"
+                    "vR:=vR+\"d\"\n"
+                    ": ($i=5)\n"
+                    "vR:=vR+\"e\"\n"
+                    "End case\n"
+                    "End if\n"
+                    "$j:=0\n"
+                    "While ($j<($i%3))\n"
+                    "$j:=$j+1\n"
+                    "vR:=vR+\"w\"\n"
+                    "End while\n"
+                    "Repeat\n"
+                    "$j:=$j-1\n"
+                    "Until ($j<=0)\n"
+                    "vR:=vR+\"|\"\n"
+                    "End for"),
+              0);
+    // 1: d w; 2: a ww; 3: (no case) ; 4: b w; 5: e ww; 6: c.
+    EXPECT_EQ(h.Text("vR"), "dw|aww||bw|eww|c|");
+}
+
+TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
+{
+    struct Case {
+        const char* fCode;
+        const char* fLog;   // error@line for each call of the error method
+        const char* fAfter; // what the method did after the errors
+    } cases[] = {
+        // The third pass reads past the end of the array (53) on line 4.
+        {"Declare longint array(aL;2)\nOn error call(\"catcher\")\nFor ($i;1;3)\nvR:=aL{$i}\nvAfter:=vAfter+\"x\"\n"
+         "End for",
+         "53@4;", "xxx"},
+        // The second pass reaches a case that is no boolean (55): it is
+        // reported on the Case of line, and the method ends there.
+        {"vT:=\"text\"\nOn error call(\"catcher\")\nFor ($i;1;2)\nCase of\n: ($i=1)\nvAfter:=vAfter+\"a\"\n: (vT)\n"
+         "vAfter:=vAfter+\"b\"\nEnd case\nvAfter:=vAfter+\"x\"\nEnd for",
+         "55@4;", "ax"},
+        // An If whose condition turns to a text on the second pass (55)
+        // goes on after its Else, as after a false condition.
+        {"vC:=True\nOn error call(\"catcher\")\nFor ($i;1;2)\nIf (vC)\nvAfter:=vAfter+\"t\"\nElse\n"
+         "vAfter:=vAfter+\"f\"\nEnd if\nvC:=\"no\"\nEnd for",
+         "55@4;", "tf"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"catcher"});
+        h.AddMethod("catcher", "$s:=Get call stack\n<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text($s[1].line)+\";\"");
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=\"\""), 0);
+        EXPECT_EQ(h.Run(c.fCode), 0) << c.fCode;
+        EXPECT_EQ(h.Text("<>vLog"), c.fLog) << c.fCode;
+        EXPECT_EQ(h.Text("vAfter"), c.fAfter) << c.fCode;
+    }
+}
+
+TEST(JumpTargets, TokensEditedInPlaceRunWithTheirNewJumps)
+{
+    Harness h;
+    h.AddMethod("m", "vR:=\"\"\nIf (vF)\nvR:=\"a\"\nElse\nvR:=\"b\"\nEnd if\nvR:=vR+\"z\"");
+    ASSERT_EQ(h.Run("vF:=False\nm"), 0);
+    EXPECT_EQ(h.Text("vR"), "bz");
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    ovak::VRefPtr<V8ZTokensForm> before(tokens->RetainForm(), false);
+    EXPECT_TRUE(before);   // kept from the first run
+    // Without its first branch the If's false jump is one line earlier.
+    ASSERT_TRUE(tokens->DeleteLine(3));
+    EXPECT_EQ(tokens->RetainForm(), nullptr);
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Text("vR"), "bz");
+    ovak::VRefPtr<V8ZTokensForm> after(tokens->RetainForm(), false);
+    EXPECT_TRUE(after);
+    EXPECT_NE(after.Get(), before.Get());
+}
