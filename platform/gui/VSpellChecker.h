@@ -102,7 +102,8 @@ public:
                                                std::vector<VString>& outSuggestions) = 0;
 };
 
-// The text being checked (a text view).
+// The text being checked (a text view). A delegate that goes while the
+// checker may still hold it calls VSpellChecker::ForgetDelegate first.
 class ISpellCheckerDelegate {
 public:
     virtual ~ISpellCheckerDelegate() = default;

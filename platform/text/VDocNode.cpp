@@ -118,7 +118,8 @@ VDocNode* VDocNode::RetainChild(int32_t inIndex) const
 
 bool VDocNode::AddChild(VDocNode* inChild)
 {
-    if (inChild == nullptr || inChild->fParent != nullptr)
+    // A document is always a root.
+    if (inChild == nullptr || inChild->fParent != nullptr || inChild->fType == kDOC_NODE_TYPE_DOCUMENT)
         return false;
     for (const VDocNode* node = this; node != nullptr; node = node->fParent) {
         if (node == inChild)

@@ -90,8 +90,8 @@ public:
     [[nodiscard]] VDocNode* RetainChild(int32_t inIndex) const;
     // Appends a node as the last child: the node takes a count of its own
     // (the caller keeps its own one), and it and its descendants join this
-    // node's document. A node that has a parent, a null node or this node
-    // itself or an ancestor are refused (false).
+    // node's document. A null node, a node that has a parent, a document,
+    // and this node itself or an ancestor are refused (false).
     bool AddChild(VDocNode* inChild);
     // Detaches child inIndex (it loses its parent and document and the count
     // this node held); an index outside [0, count) changes nothing.

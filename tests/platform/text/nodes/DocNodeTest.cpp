@@ -104,6 +104,7 @@ TEST(DocNode, AddChildRefusesNullParentedAndCyclicNodes)
     EXPECT_FALSE(root->AddChild(grandchild.Get()));   // it has a parent
     EXPECT_FALSE(grandchild->AddChild(root.Get()));   // an ancestor
     EXPECT_FALSE(root->AddChild(root.Get()));         // itself
+    EXPECT_FALSE(root->AddChild(Make<VDocText>().Get()));   // a document is a root
     EXPECT_EQ(root->GetChildCount(), 1u);
     EXPECT_EQ(grandchild->GetChildCount(), 0u);
     EXPECT_EQ(grandchild->GetParent(), child.Get());
