@@ -260,6 +260,8 @@ public:
 
     // Frame messages that reach the view go on to its parent listener.
     void ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage) override;
+    // The listener frame messages go on to (null: none).
+    IFrameListener* GetParentListener() { return DoGetParentListener(); }
 
 protected:
     virtual IFrameListener* DoGetParentListener() { return fParent; }

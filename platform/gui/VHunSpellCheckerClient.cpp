@@ -1,0 +1,95 @@
+// Hunspell behind the spell-checking engine interface: the dictionary is
+// loaded once, words go to it as UTF-8, and a text is cut into words of
+// letters (with inner apostrophes) in UTF-16 positions.
+#include "platform/gui/VHunSpellCheckerClient.h"
+
+#include <hunspell.hxx>
+#include <unicode/uchar.h>
+
+#include <filesystem>
+
+namespace ovak {
+
+namespace {
+
+bool IsLetter(UniChar inChar)
+{
+    return u_isalpha(UChar32(inChar)) != 0;
+}
+
+bool IsInnerApostrophe(UniChar inChar)
+{
+    return inChar == UniChar('\'') || inChar == UniChar(0x2019);
+}
+
+}  // namespace
+
+VHunSpellCheckerClient::VHunSpellCheckerClient(const VString& inFolder, const VString& inName) : fName(inName)
+{
+    const std::filesystem::path folder(inFolder.ToStdString());
+    const std::filesystem::path aff = folder / (inName.ToStdString() + ".aff");
+    const std::filesystem::path dic = folder / (inName.ToStdString() + ".dic");
+    // A name is a file name of the folder, never a path leading elsewhere.
+    const std::string name = inName.ToStdString();
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        return;
+    std::error_code err;
+    if (inName.IsEmpty() || !std::filesystem::is_regular_file(aff, err) ||
+        !std::filesystem::is_regular_file(dic, err))
+        return;
+    auto hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    // Words are passed as UTF-8: a dictionary in another encoding is not used.
+    if (hunspell->get_dict_encoding() == "UTF-8")
+        fHunspell = std::move(hunspell);
+}
+
+VHunSpellCheckerClient::~VHunSpellCheckerClient() = default;
+
+bool VHunSpellCheckerClient::IsWordCorrect(const VString& inWord) const
+{
+    if (fHunspell == nullptr || inWord.IsEmpty())
+        return true;
+    return fHunspell->spell(inWord.ToStdString());
+}
+
+void VHunSpellCheckerClient::GetSuggestions(const VString& inWord, std::vector<VString>& outSuggestions) const
+{
+    outSuggestions.clear();
+    if (fHunspell == nullptr || inWord.IsEmpty())
+        return;
+    for (const std::string& suggestion : fHunspell->suggest(inWord.ToStdString()))
+        outSuggestions.emplace_back(suggestion.c_str());
+}
+
+bool VHunSpellCheckerClient::SpellCheckText(const VString& inText, std::vector<SpellCheckResult>& outResults) const
+{
+    outResults.clear();
+    if (fHunspell == nullptr)
+        return false;
+    const VIndex length = inText.GetLength();
+    VIndex pos = 0;
+    while (pos < length) {
+        if (!IsLetter(inText[pos])) {
+            ++pos;
+            continue;
+        }
+        VIndex end = pos + 1;
+        while (end < length && (IsLetter(inText[end]) ||
+                                (IsInnerApostrophe(inText[end]) && end + 1 < length && IsLetter(inText[end + 1]))))
+            ++end;
+        VString word;
+        inText.GetSubString(pos + 1, end - pos, word);
+        if (!IsWordCorrect(word)) {
+            SpellCheckResult result;
+            result.fType = kSpellCheckResult_Misspelled;
+            result.fStart = uint32_t(pos);
+            result.fEnd = uint32_t(end);
+            GetSuggestions(word, result.fSuggestions);
+            outResults.push_back(std::move(result));
+        }
+        pos = end;
+    }
+    return true;
+}
+
+}  // namespace ovak

@@ -1,0 +1,123 @@
+// The styled text edit view's text, selection, layout updates, redrawing
+// and spell-checking state, and the scope helper that lends the spell
+// checker to a modal dialog's text view.
+#include "platform/gui/VStyledTextEditView.h"
+
+#include <algorithm>
+
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VWindowServer.h"
+
+namespace ovak {
+
+VStyledTextEditView::VStyledTextEditView(const VRect& inBounds, uint32_t inDocumentID)
+    : VFrame(inBounds), fDocumentID(inDocumentID)
+{
+    SetFocusable(true);
+}
+
+VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
+    : VFrame(inSource),
+      IFocusable(inSource),
+      IIMEManagerDelegate(inSource),
+      ISpellCheckerDelegate(inSource),
+      fText(inSource.fText),
+      fSelStart(inSource.fSelStart),
+      fSelEnd(inSource.fSelEnd),
+      fFlags(inSource.fFlags),
+      fDocumentID(inSource.fDocumentID),
+      fRefsMode(inSource.fRefsMode),
+      fSpellCheckEnabled(inSource.fSpellCheckEnabled),
+      fContinuousSpellCheck(inSource.fContinuousSpellCheck)
+{
+}
+
+VStyledTextEditView::~VStyledTextEditView()
+{
+    // The checker never keeps a view that went.
+    VSpellChecker::Get().ForgetDelegate(this);
+}
+
+void VStyledTextEditView::SetText(const VString& inText)
+{
+    fText = inText;
+    Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
+    UpdateLayout(true);
+}
+
+void VStyledTextEditView::Select(int32_t inStart, int32_t inEnd, bool inNotify)
+{
+    const int32_t length = int32_t(GetTextLength());
+    if (inEnd < 0)
+        inEnd = length;
+    inStart = std::clamp(inStart, 0, length);
+    inEnd = std::clamp(inEnd, 0, length);
+    if (inStart > inEnd)
+        std::swap(inStart, inEnd);
+    const bool moved = inStart != fSelStart || inEnd != fSelEnd;
+    fSelStart = inStart;
+    fSelEnd = inEnd;
+    if (moved && inNotify)
+        DoSelectionChanged();
+}
+
+void VStyledTextEditView::UpdateLayout(bool inMarkDocumentDirty)
+{
+    ++fLayoutStamp;
+    if (inMarkDocumentDirty)
+        fDocumentDirty = true;
+    Invalidate();
+}
+
+void VStyledTextEditView::Redraw(const VRegion& inRegion, bool inNow)
+{
+    if (IsRedrawSuspended())
+        return;
+    Invalidate(inRegion);
+    if (inNow && GetContentView() != nullptr)
+        VWindowServer::Get().Update(GetWindow());
+}
+
+void VStyledTextEditView::EnableSpellCheck(bool inEnabled)
+{
+    if (inEnabled == fSpellCheckEnabled)
+        return;
+    fSpellCheckEnabled = inEnabled;
+    if (inEnabled) {
+        // At once only for the focused view of the key window; any other
+        // view becomes the delegate when it takes the focus.
+        const VWindow window = GetWindow();
+        if (IsFocused() && window == VWindowServer::Get().GetKeyWindow())
+            _SetAsSpellCheckDelegate();
+    } else if (IsSpellCheckDelegate()) {
+        VSpellChecker::Get().SetDelegate(nullptr);
+    }
+}
+
+void VStyledTextEditView::DoFocusChanged(bool inFocused)
+{
+    VFrame::DoFocusChanged(inFocused);
+    if (inFocused && fSpellCheckEnabled)
+        _SetAsSpellCheckDelegate();
+}
+
+VSTEVEnableSpellCheckForModalDialog::VSTEVEnableSpellCheckForModalDialog(VStyledTextEditView* inView)
+    : fSlot(VSpellChecker::Get().RememberDelegate())
+{
+    if (inView != nullptr)
+        inView->_SetAsSpellCheckDelegate();
+}
+
+VSTEVEnableSpellCheckForModalDialog::~VSTEVEnableSpellCheckForModalDialog()
+{
+    VSpellChecker& checker = VSpellChecker::Get();
+    ISpellCheckerDelegate* previous = checker.TakeRememberedDelegate(fSlot);
+    if (previous == checker.GetDelegate())
+        return;
+    if (auto* view = dynamic_cast<VStyledTextEditView*>(previous); view != nullptr)
+        view->_SetAsSpellCheckDelegate();
+    else
+        checker.SetDelegate(previous);
+}
+
+}  // namespace ovak

@@ -1,0 +1,340 @@
+// The view that edits a styled text: for now a UTF-16 text with its
+// selection and a flags word (read-only, wrapping, redrawing suspended), the
+// undo queries, the display mode of references, the freezing of
+// expressions, and the view's side of spell checking (the focused view with
+// spell checking on is the application checker's delegate). Its many other
+// members are plain defaults that derived editors redefine.
+// VSTEVEnableSpellCheckForModalDialog lends the checker to a modal dialog's
+// text view for the dialog's lifetime.
+// Thread rule: main task only (as every view).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/gui/VFocusable.h"
+#include "platform/gui/VFrame.h"
+#include "platform/gui/VSpellChecker.h"
+#include "platform/text/VDocNode.h"
+
+namespace ovak {
+
+class VDocClassStyle;
+class VKeyEvent;
+
+// The text layout a view draws through: it computes its virtual alignment
+// again once reset.
+class ITextLayout {
+public:
+    virtual ~ITextLayout() = default;
+    virtual void ResetVirtualAlign() = 0;
+};
+
+// What edits of a layout report to their view (made by derived editors).
+class ILayoutEditDelegate {
+public:
+    virtual ~ILayoutEditDelegate() = default;
+};
+
+class VStyledTextEditView : public VFrame, public IFocusable, public IIMEManagerDelegate,
+                            public ISpellCheckerDelegate {
+public:
+    // The bits of the flags word.
+    enum : uint32_t {
+        kSTEV_ReadOnly = 0x1,
+        kSTEV_Wrap = 0x2,
+        kSTEV_RedrawSuspended = 0x4,
+    };
+
+    explicit VStyledTextEditView(const VRect& inBounds = {}, uint32_t inDocumentID = 0);
+    VStyledTextEditView(const VStyledTextEditView& inSource);
+    ~VStyledTextEditView() override;
+
+    [[nodiscard]] std::unique_ptr<VView> Clone() const override
+    {
+        return VFrameCloner<VStyledTextEditView>::Clone(*this);
+    }
+
+    // The text and the selection (character positions, the end excluded).
+    const VString& GetText() const { return fText; }
+    void SetText(const VString& inText);
+    uint32_t GetTextLength() const { return uint32_t(fText.GetLength()); }
+    // An end below 0 means the end of the text; both ends are brought into
+    // the text and put in order. Notifies when asked and the selection moved.
+    void Select(int32_t inStart, int32_t inEnd, bool inNotify = true);
+    void GetSelection(int32_t& outStart, int32_t& outEnd) const
+    {
+        outStart = fSelStart;
+        outEnd = fSelEnd;
+    }
+    // Selects the whole text; true when the selection is not empty.
+    bool SelectAll(bool inNotify) { Select(0, -1, inNotify); return fSelStart != fSelEnd; }
+    bool SelectAll() { return SelectAll(true); }
+
+    uint32_t GetFlags() const { return fFlags; }
+    void SetReadOnly(bool inOn) { SetFlag(kSTEV_ReadOnly, inOn); }
+    void SetWrap(bool inOn) { SetFlag(kSTEV_Wrap, inOn); }
+    void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
+    bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
+
+    // Undo.
+    bool CanUndo() const { return _CanUndo(); }
+    bool CanRedo() const { return _CanRedo(); }
+    void SetUndoDirty(bool inDirty) { fUndoDirty = inDirty; }
+    bool IsUndoDirty() const { return fUndoDirty; }
+
+    // How references show (their source or their value): a new mode is
+    // stored, the references redisplayed and the layout updated, the
+    // document staying clean.
+    void ShowRefs(uint32_t inMode)
+    {
+        if (inMode != fRefsMode) {
+            fRefsMode = inMode;
+            _ShowRefs(inMode);
+            UpdateLayout(false);
+        }
+    }
+    uint32_t ShowRefs() const { return fRefsMode; }
+
+    // The layout: every update increases the stamp and invalidates the view;
+    // an update that marks the document dirty sets its dirty flag.
+    virtual void UpdateLayout(bool inMarkDocumentDirty);
+    uint32_t GetLayoutStamp() const { return fLayoutStamp; }
+    bool IsDocumentDirty() const { return fDocumentDirty; }
+    void SetDocumentDirty(bool inDirty) { fDocumentDirty = inDirty; }
+
+    // Redraws the region (local) as a frame does: it is invalidated, and with
+    // inNow the window is updated at once; nothing while redrawing is suspended.
+    void Redraw(const VRegion& inRegion, bool inNow = false);
+
+    // Freezes the expressions of a range (an end below 0: the end of the
+    // text); nothing in a read-only text or for a start above the end.
+    bool FreezeExpressions(int32_t inStart, int32_t inEnd)
+    {
+        if (SC_IsReadOnly())
+            return false;
+        if (inEnd < 0)
+            inEnd = int32_t(GetTextLength());
+        if (inStart <= inEnd && _FreezeExpressions(inStart, inEnd)) {
+            UpdateLayout(true);
+            return true;
+        }
+        return false;
+    }
+
+    // The tip text when the view is enabled, else an empty one.
+    using VView::GetTipText;
+    void GetTipText(VString& outText) const
+    {
+        if (IsEnabled())
+            outText = GetTipText();
+        else
+            outText.Clear();
+    }
+
+    void _ResetVirtualAlign()
+    {
+        if (ITextLayout* layout = GetCurTextLayoutInterface())
+            layout->ResetVirtualAlign();
+    }
+
+    // Spell checking.
+    uint32_t GetDocumentID() const { return fDocumentID; }
+    bool IsEnabledSpellCheck() const { return fSpellCheckEnabled; }
+    bool IsEnabledContinuousSpellCheck() const { return fContinuousSpellCheck; }
+    bool IsSpellCheckDelegate() const { return VSpellChecker::Get().GetDelegate() == this; }
+    void EnableSpellCheck(bool inEnabled);
+    void EnableContinuousSpellCheck(bool inEnabled)
+    {
+        fContinuousSpellCheck = inEnabled;
+        if (IsSpellCheckDelegate())
+            VSpellChecker::Get().EnableContinuousSpellCheck(inEnabled);
+    }
+    void _SetAsSpellCheckDelegate()
+    {
+        VSpellChecker& checker = VSpellChecker::Get();
+        if (checker.GetDelegate() != this) {
+            checker.SetDocumentID(fDocumentID);
+            checker.SetDelegate(this);
+            checker.EnableContinuousSpellCheck(fContinuousSpellCheck);
+        }
+    }
+    bool OnSpellCheckContextMenuSelectItem(int32_t inCommand, const VString& inValue)
+    {
+        return IsSpellCheckDelegate() && VSpellChecker::Get().OnSpellCheckContextMenuSelectItem(inCommand, inValue);
+    }
+    bool SpellCheckAtCharPosAndGetStatusForCommandIDs(uint32_t inPosition, std::vector<int32_t>& outEnabledCommands,
+                                                      std::vector<int32_t>& outCheckedCommands,
+                                                      bool inSelectMisspelledWord)
+    {
+        return IsSpellCheckDelegate() && VSpellChecker::Get().SpellCheckAtCharPosAndGetStatusForCommandIDs(
+                                             inPosition, outEnabledCommands, outCheckedCommands,
+                                             inSelectMisspelledWord);
+    }
+    bool GetSpellCheckContextMenuItems(VMenu& ioMenu, uint32_t inPosition, bool inAddSeparator,
+                                       std::vector<VString>& outSuggestions)
+    {
+        return IsSpellCheckDelegate() &&
+               VSpellChecker::Get().GetSpellCheckContextMenuItems(ioMenu, inPosition, inAddSeparator, outSuggestions);
+    }
+
+    // ISpellCheckerDelegate, IIMEManagerDelegate, IFocusable.
+    bool SC_IsReadOnly() const override { return (fFlags & kSTEV_ReadOnly) != 0; }
+    bool IME_IsTextWrappable() const override { return (fFlags & kSTEV_Wrap) != 0; }
+    VView* GetFocusableOwner() const override { return const_cast<VStyledTextEditView*>(this); }
+
+    // Defaults that derived editors redefine.
+    virtual bool IsVWriteView() const { return false; }
+    virtual ITextLayout* GetCurTextLayoutInterface() const { return nullptr; }
+    virtual bool IsEnabledWYSIWYGInHTML() const { return false; }
+    virtual void EnableWYSIWYGInHTML(bool) {}
+    virtual bool ShouldShowHiddenCharacters() const { return false; }
+    virtual void ShouldShowHiddenCharacters(bool) {}
+    virtual bool ShouldShowFrames() const { return false; }
+    virtual void ShouldShowFrames(bool) {}
+    virtual bool ShouldShowHeader() const { return false; }
+    virtual void ShouldShowHeader(bool) {}
+    virtual bool ShouldShowFooter() const { return false; }
+    virtual void ShouldShowFooter(bool) {}
+    virtual bool ShouldShowBackground() const { return false; }
+    virtual void ShouldShowBackground(bool) {}
+    virtual uint32_t GetRulerStatus() const { return 0; }
+    virtual void SetRulerStatus(uint32_t) {}
+    [[nodiscard]] virtual VDocNode* RetainViewSettings() const { return nullptr; }
+    virtual void SetViewSettings(const VDocNode*) {}
+    virtual bool ApplyClass(const VString&, int32_t, int32_t) { return false; }
+    virtual bool ApplyClassStyle(const VDocClassStyle*, int32_t, int32_t) { return false; }
+    virtual bool ApplyClassStyle(eDocNodeType, const VString&, int32_t, int32_t) { return false; }
+    [[nodiscard]] virtual VDocClassStyle* RetainClassStyle(eDocNodeType, const VString&) const { return nullptr; }
+    virtual uint32_t GetClassStyleCount(eDocNodeType) const { return 0; }
+    virtual bool AddOrReplaceClassStyle(eDocNodeType, const VString&, const VDocClassStyle*) { return false; }
+    [[nodiscard]] virtual VDocClassStyle* CreateClassStyleFromCharPos(int32_t) const { return nullptr; }
+    [[nodiscard]] virtual VDocClassStyle* CreateClassStyleFromCharRange(int32_t, int32_t) const { return nullptr; }
+    virtual bool RemoveClassStyle(eDocNodeType, const VString&) { return false; }
+    virtual bool ClearClassStyles(eDocNodeType) { return false; }
+    virtual void GetClassStyleName(eDocNodeType, int32_t, VString& outName) const { outName.Clear(); }
+    virtual void GetClassFromCharPos(int32_t, VString& outClass) const { outClass.Clear(); }
+    [[nodiscard]] virtual VDocClassStyle* CreateClassStyle(eDocNodeType) const { return nullptr; }
+    virtual bool IsFixedNodeSelected() const { return false; }
+    virtual bool GetSelectedFixedNodeID(VString&) const { return false; }
+    virtual void SelectFixedNodeByID(const VString&) {}
+    virtual bool AddFixedNode(VDocNode*) { return false; }
+    virtual bool RemoveFixedNode(const VString&) { return false; }
+    virtual void MoveFixedNodeToFront(const VString&) {}
+    virtual void MoveFixedNodeToBehind(const VString&) {}
+    virtual void GetBookmarkNames(std::vector<VString>& outNames) const { outNames.clear(); }
+    virtual bool GetBookmarkRange(const VString&, int32_t&, int32_t&) const { return false; }
+    virtual bool HasBookmark(const VString&) const { return false; }
+    virtual void ClearDraggedBookmarks() {}
+    virtual uint32_t GetPageMode() const { return 2; }
+    virtual void SetPageMode(uint32_t) {}
+    virtual int32_t GetPageNumberFromPageIndex(int32_t) const { return 1; }
+    virtual int32_t GetSelectedPageNumber(int32_t& ioPageCount) const
+    {
+        (void)ioPageCount;
+        return 1;
+    }
+    virtual int32_t GetSectionIndexFromCharPos(int32_t) const { return 1; }
+    [[nodiscard]] virtual VDocNode* GetSubSectionFromCharPos(int32_t) const { return nullptr; }
+    virtual void InsertPageBreak() {}
+    virtual void InsertSectionBreak() {}
+    virtual void InsertColumnBreak() {}
+    virtual void GetSectionRangeFromCharRange(int32_t, int32_t, int32_t&, int32_t&) const {}
+    virtual void GetSectionCharRange(int32_t, int32_t&, int32_t&) const {}
+    virtual void FrameToPageUserSpace(VPoint&, int32_t) const {}
+    virtual void PageToFrameUserSpace(VPoint&, int32_t) const {}
+    virtual bool SetFocusToHeader() { return false; }
+    virtual bool SetFocusToHeader(int32_t) { return false; }
+    virtual bool SetFocusToFooter() { return false; }
+    virtual bool SetFocusToFooter(int32_t) { return false; }
+    virtual bool HasFooterFocus() const { return false; }
+    virtual bool HasBodyFocus() const { return true; }
+    virtual void RefreshImages() {}
+    virtual bool ShouldCreateParagraphOnReturn() const { return false; }
+    virtual void ShouldCreateParagraphOnReturn(bool) {}
+    virtual bool MergeParagraphs(int32_t, int32_t) { return false; }
+    virtual bool UnMergeParagraphs(int32_t, int32_t) { return false; }
+    virtual void ShouldAddNextUndoStatesToLastUndoGroup(bool) {}
+    virtual bool RunContextualMenu(const VPoint&) { return false; }
+    virtual bool IsDragSourceAreaEqualToCurrentFocusedArea() const { return true; }
+    virtual void NormalizeDropRange(int32_t&, int32_t&) const {}
+    virtual void PrepareForSelfDrop() {}
+    virtual void ClearDragSourceSelection() {}
+
+protected:
+    // Called when a selection asked to notify has moved.
+    virtual void DoSelectionChanged() {}
+    virtual bool _CanUndo() const { return false; }
+    virtual bool _CanRedo() const { return false; }
+    // Redisplays the references in the mode (the plain text holds none).
+    virtual void _ShowRefs(uint32_t) {}
+    // Freezes the expressions of the range; false when nothing was frozen
+    // (the plain text holds none).
+    virtual bool _FreezeExpressions(int32_t, int32_t) { return false; }
+
+    // A view that takes the focus with spell checking on becomes the
+    // checker's delegate.
+    void DoFocusChanged(bool inFocused) override;
+
+    virtual bool _DoActionOnClick(const VPoint&) { return false; }
+    virtual bool _DoActionOnDblClick(const VPoint&) { return false; }
+    virtual bool _DoCopyDocument() { return false; }
+    virtual bool _DoKeyShortcuts(const VKeyEvent&) { return false; }
+    virtual void _MarkSelectionBeforeReplace() {}
+    virtual bool _UnMarkSelectionAfterReplace() { return false; }
+    virtual bool _IsOverExURL(const VPoint&) const { return false; }
+    virtual bool _IsOverExURL(int32_t) const { return false; }
+    virtual void _ClearExURLsDisplayData() {}
+    virtual void _UpdateExURLsDisplayData() {}
+    virtual void _NotifyMouseLeaveCurrentURLLink() {}
+    [[nodiscard]] virtual ILayoutEditDelegate* _CreateLayoutEditDelegate() { return nullptr; }
+    virtual void _DoIdleInternal() {}
+
+    // Undo notifications of the edits (the plain text keeps no undo).
+    virtual void _undoNotifyAfterReplace(int32_t, int32_t) {}
+    virtual void _undoNotifyBeforeApplyStyle(int32_t, int32_t) {}
+    virtual void _undoNotifyAfterApplyStyle(int32_t, int32_t) {}
+    virtual void _undoNotifyBeforeChangeClassStyle(eDocNodeType, const VString&) {}
+    virtual void _undoNotifyAfterChangeClassStyle(eDocNodeType, const VString&) {}
+    virtual void _undoNotifyBeforeClearClassStyle(eDocNodeType) {}
+    virtual void _undoNotifyAfterClearClassStyle(eDocNodeType) {}
+    virtual void _undoNotifyBeforeNewClassStyle(eDocNodeType, const VString&) {}
+    virtual void _undoNotifyAfterNewClassStyle(eDocNodeType, const VString&) {}
+    virtual void _undoNotifyBeforeSelect(int32_t, int32_t) {}
+    virtual void _undoNotifyAfterSelect(int32_t, int32_t) {}
+    virtual void _undoNotifyBeforeChangeFixedNode(const VString&) {}
+    virtual void _undoNotifyAfterChangeFixedNode(const VString&) {}
+
+private:
+    void SetFlag(uint32_t inBit, bool inOn) { fFlags = inOn ? (fFlags | inBit) : (fFlags & ~inBit); }
+
+    VString fText;
+    int32_t fSelStart = 0;
+    int32_t fSelEnd = 0;
+    uint32_t fFlags = 0;
+    uint32_t fDocumentID = 0;
+    uint32_t fRefsMode = 0;
+    uint32_t fLayoutStamp = 0;
+    bool fSpellCheckEnabled = false;
+    bool fContinuousSpellCheck = false;
+    bool fUndoDirty = false;
+    bool fDocumentDirty = false;
+};
+
+// For its lifetime, makes a view (a modal dialog's text view) the spell
+// checker's delegate; at the end the delegate it found comes back, unless
+// it is already the delegate again or has gone meanwhile (the checker
+// remembers it, so a delegate that goes is never restored).
+class VSTEVEnableSpellCheckForModalDialog {
+public:
+    explicit VSTEVEnableSpellCheckForModalDialog(VStyledTextEditView* inView);
+    ~VSTEVEnableSpellCheckForModalDialog();
+    VSTEVEnableSpellCheckForModalDialog(const VSTEVEnableSpellCheckForModalDialog&) = delete;
+    VSTEVEnableSpellCheckForModalDialog& operator=(const VSTEVEnableSpellCheckForModalDialog&) = delete;
+
+private:
+    size_t fSlot;   // the checker's slot of the delegate found
+};
+
+}  // namespace ovak

@@ -1,0 +1,219 @@
+// The document nodes: identifiers from one counter, the shared property
+// tables built once, the counted children and the document's search of its
+// nodes by identifier; the property values and dimensions.
+#include "platform/text/VDocNode.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace ovak {
+
+namespace {
+
+std::atomic<uint32_t> sNextNodeNumber{1};
+
+struct PropertyTables {
+    std::map<eDocProperty, VString> fNames;
+    // CSS names are matched without regard to case.
+    std::vector<std::pair<VString, eDocProperty>> fByName;
+};
+
+std::once_flag sTablesOnce;
+PropertyTables* sTables = nullptr;
+
+VString MakeNodeID()
+{
+    VString id("Z8ID_");
+    id.AppendLong(int32_t(sNextNodeNumber.fetch_add(1, std::memory_order_relaxed)));
+    return id;
+}
+
+}  // namespace
+
+void VDocNode::Init()
+{
+    std::call_once(sTablesOnce, [] {
+        static PropertyTables tables;
+        static const std::pair<eDocProperty, const char*> kNames[] = {
+            {kDOC_PROP_FONT_FAMILY, "font-family"},
+            {kDOC_PROP_FONT_SIZE, "font-size"},
+            {kDOC_PROP_FONT_WEIGHT, "font-weight"},
+            {kDOC_PROP_FONT_STYLE, "font-style"},
+            {kDOC_PROP_TEXT_DECORATION, "text-decoration"},
+            {kDOC_PROP_COLOR, "color"},
+            {kDOC_PROP_BACKGROUND_COLOR, "background-color"},
+            {kDOC_PROP_TEXT_ALIGN, "text-align"},
+            {kDOC_PROP_MARGIN, "margin"},
+            {kDOC_PROP_PADDING, "padding"},
+            {kDOC_PROP_WIDTH, "width"},
+            {kDOC_PROP_HEIGHT, "height"},
+        };
+        for (const auto& [prop, name] : kNames) {
+            tables.fNames[prop] = VString(name);
+            tables.fByName.emplace_back(VString(name), prop);
+        }
+        sTables = &tables;
+    });
+}
+
+const VString& VDocNode::GetPropertyName(eDocProperty inProperty)
+{
+    static const VString kEmpty;
+    Init();
+    auto it = sTables->fNames.find(inProperty);
+    return it == sTables->fNames.end() ? kEmpty : it->second;
+}
+
+eDocProperty VDocNode::GetPropertyFromName(const VString& inName)
+{
+    Init();
+    for (const auto& [name, prop] : sTables->fByName) {
+        if (name.EqualToString(inName, false))
+            return prop;
+    }
+    return eDocProperty(0);
+}
+
+VDocNode::VDocNode() : fID(MakeNodeID())
+{
+    Init();
+}
+
+VDocNode::VDocNode(const VDocNode* inSource) : VDocNode()
+{
+    if (inSource != nullptr) {
+        fClass = inSource->fClass;
+        fLang = inSource->fLang;
+        fProperties = inSource->fProperties;
+    }
+}
+
+VDocNode::~VDocNode()
+{
+    for (auto& child : fChildren) {
+        if (child) {
+            child->fParent = nullptr;
+            child->SetDocumentOfTree(nullptr);
+        }
+    }
+}
+
+void VDocNode::SetClass(const VString& inClass)
+{
+    fClass = inClass;
+    ++fChangeStamp;
+}
+
+VDocNode* VDocNode::RetainNode(const VString& inID) const
+{
+    return fDoc == nullptr ? nullptr : fDoc->RetainNodeByID(inID);
+}
+
+VDocNode* VDocNode::RetainChild(int32_t inIndex) const
+{
+    if (inIndex < 0 || size_t(inIndex) >= fChildren.size())
+        return nullptr;
+    return fChildren[size_t(inIndex)].Retain();
+}
+
+bool VDocNode::AddChild(VDocNode* inChild)
+{
+    // A document is always a root.
+    if (inChild == nullptr || inChild->fParent != nullptr || inChild->fType == kDOC_NODE_TYPE_DOCUMENT)
+        return false;
+    for (const VDocNode* node = this; node != nullptr; node = node->fParent) {
+        if (node == inChild)
+            return false;
+    }
+    fChildren.emplace_back(inChild);
+    inChild->fParent = this;
+    inChild->SetDocumentOfTree(fDoc);
+    return true;
+}
+
+void VDocNode::RemoveNthChild(int32_t inIndex)
+{
+    if (inIndex < 0 || size_t(inIndex) >= fChildren.size())
+        return;
+    // The slot's count keeps the child alive until it is fully detached.
+    VRefPtr<VDocNode> child = std::move(fChildren[size_t(inIndex)]);
+    fChildren.erase(fChildren.begin() + inIndex);
+    if (child) {
+        child->fParent = nullptr;
+        child->SetDocumentOfTree(nullptr);
+    }
+}
+
+void VDocNode::SetDocumentOfTree(VDocText* inDoc)
+{
+    // A document stays its own document.
+    if (fType != kDOC_NODE_TYPE_DOCUMENT)
+        fDoc = inDoc;
+    for (auto& child : fChildren) {
+        if (child)
+            child->SetDocumentOfTree(inDoc);
+    }
+}
+
+VDocClassStyle::VDocClassStyle(const VDocClassStyle* inSource) : VDocNode(inSource)
+{
+    fType = kDOC_NODE_TYPE_CLASS_STYLE;
+    if (inSource != nullptr) {
+        fElementName = inSource->fElementName;
+        fTargetType = inSource->fTargetType;
+    }
+}
+
+VDocText::VDocText()
+{
+    fType = kDOC_NODE_TYPE_DOCUMENT;
+    fDoc = this;
+}
+
+VDocNode* VDocText::RetainNodeByID(const VString& inID) const
+{
+    // Depth first from the document, itself first.
+    std::vector<const VDocNode*> pending{this};
+    while (!pending.empty()) {
+        const VDocNode* node = pending.back();
+        pending.pop_back();
+        if (node->GetID().EqualToStringRaw(inID)) {
+            node->Retain();
+            return const_cast<VDocNode*>(node);
+        }
+        for (size_t i = node->GetChildCount(); i-- > 0;) {
+            VRefPtr<VDocNode> child(node->RetainChild(int32_t(i)), false);
+            if (child)
+                pending.push_back(child.Get());
+        }
+    }
+    return nullptr;
+}
+
+void sRectDimensionCSS::FromRectTWIPS(const sRectTWIPS& inRect)
+{
+    left.Set(inRect.left / 20.0, kCSSUNIT_PT);
+    top.Set(inRect.top / 20.0, kCSSUNIT_PT);
+    right.Set(inRect.right / 20.0, kCSSUNIT_PT);
+    bottom.Set(inRect.bottom / 20.0, kCSSUNIT_PT);
+}
+
+VDocProperty::VDocProperty(const VDocProperty& inSource)
+    : fString(inSource.fString),
+      fValue(inSource.fValue ? inSource.fValue->Clone() : nullptr),
+      fStrings(inSource.fStrings),
+      fDimensions(inSource.fDimensions),
+      fNumbers(inSource.fNumbers)
+{
+}
+
+VDocProperty& VDocProperty::operator=(const VDocProperty& inSource)
+{
+    if (this != &inSource) {
+        VDocProperty copy(inSource);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+}  // namespace ovak
