@@ -1,8 +1,9 @@
 // The decoded code of one method line: an assignment to a variable, an
-// array element or a parameter, or the condition of If, While, Until and a
-// case, as (operator, operand) steps over variables, elements, parameters,
-// number constants, parentheses and method calls, combined left to right
-// through do_oper; lines of other shapes run through the evaluator.
+// array element, a parameter or a member of an object, or the condition of
+// If, While, Until and a case, as (operator, operand) steps over variables,
+// elements, parameters, number constants, parentheses, method calls and
+// members read by name, combined left to right through do_oper; lines of
+// other shapes run through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
 
@@ -49,6 +50,10 @@ private:
         // Array elements: the expressions of their indexes ("{i}{j}").
         uint8_t fIndexCount = 0;
         uint32_t fIndexes[2] = {};
+        // Members read after the operand (".name"): fMemberCount names from
+        // fMembers in fMemberNames.
+        uint8_t fMemberCount = 0;
+        uint32_t fMembers = 0;
         // Constants: the first bytes of their value cell (kinds that own
         // nothing and fit there).
         uint8_t fConstant[16] = {};
@@ -65,6 +70,11 @@ private:
     // The indexes in braces, evaluated in order; false with the error raised.
     bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
                      int32_t* outIndex2) const;
+    // Reads inCount members by name from inFirst, each from the value before
+    // it (a null value gives undefined), as the evaluator does.
+    void ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, champvar_template<256>* ioValue) const;
+    // The member form "target.a.b:=value".
+    void AssignMember(cctLink& ioLink) const;
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
 
     // The assignment's target.
@@ -74,10 +84,16 @@ private:
     uint32_t fTargetName = 0;
     uint8_t fTargetIndexCount = 0;
     uint32_t fTargetIndexes[2] = {};
+    // The member form: the leading operand as an expression of its own and
+    // the members up to the one assigned.
+    uint32_t fTargetBase = 0;
+    uint8_t fTargetMemberCount = 0;
+    uint32_t fTargetMembers = 0;
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
     std::vector<uint32_t> fArguments;
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;
+    std::vector<ovak::VString> fMemberNames;
 };
