@@ -1,7 +1,6 @@
 // Decoding of the common line shapes and their runs. A line is decoded
 // only where the evaluator would read every token the same way (no member
-// by brackets or member call, pointer, character reference, text constant
-// or command); the runs raise the evaluator's errors at the same points.
+// by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
 #include <cstring>
@@ -207,6 +206,13 @@ public:
                     return -1;
                 s.fKind = OperandKind::kParameter;
                 s.fParameter = n;
+            } else if (k == constante && reinterpret_cast<const uint8_t*>(t)[2] == kConstText) {
+                // A text constant: its cell is made at each read (it owns its text).
+                ovak::VString text;
+                TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
+                s.fKind = OperandKind::kText;
+                s.fIndex = uint32_t(fCode.fTexts.size());
+                fCode.fTexts.push_back(text);
             } else if (k == constante) {
                 if (!lc_DecodeConstant(t, s.fConstant))
                     return -1;
@@ -243,7 +249,7 @@ public:
             } else {
                 return -1;
             }
-            if (s.fKind != OperandKind::kConstant && !Members(&s.fMemberCount, &s.fMembers))
+            if (s.fKind != OperandKind::kConstant && s.fKind != OperandKind::kText && !Members(&s.fMemberCount, &s.fMembers))
                 return -1;
             // What follows an operand must leave it as it is (no index,
             // member by brackets, pointer, call or character reference).
@@ -439,6 +445,9 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             }
             case OperandKind::kConstant:
                 std::memcpy(&operand, s.fConstant, 16);
+                break;
+            case OperandKind::kText:
+                (void)VStringToCV(fTexts[s.fIndex], &operand);
                 break;
             case OperandKind::kGroup:
                 Evaluate(ioLink, s.fIndex, &operand);

@@ -1,7 +1,7 @@
 // The decoded code of one method line: an assignment to a variable, an
 // array element, a parameter or a member of an object, or the condition of
 // If, While, Until and a case, as (operator, operand) steps over variables,
-// elements, parameters, number constants, parentheses, method calls and
+// elements, parameters, constants, parentheses, method calls and
 // members read by name, combined left to right through do_oper; lines of
 // other shapes run through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
@@ -32,7 +32,7 @@ public:
     void EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
 
 private:
-    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kGroup, kMethodCall };
+    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall };
     struct Step {
         uint8_t fOperator = 0;
         bool fNegate = false;
@@ -44,7 +44,7 @@ private:
         // Calls: the name of the callee's frame in fFrameNames.
         uint32_t fFrameName = 0;
         // Groups: their expression; calls: the first of their arguments in
-        // fArguments, fCount arguments.
+        // fArguments, fCount arguments; texts: their text in fTexts.
         uint32_t fIndex = 0;
         uint32_t fCount = 0;
         // Array elements: the expressions of their indexes ("{i}{j}").
@@ -96,4 +96,5 @@ private:
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;
     std::vector<ovak::VString> fMemberNames;
+    std::vector<ovak::VString> fTexts;
 };

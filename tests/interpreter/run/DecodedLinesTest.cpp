@@ -98,6 +98,17 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vO.a:=inc(vO.a)\nvR:=vO.a",
         "vR:=setR(vO)+vO.r",     // a parameter's member assigned and read
         "$1.x:=2\nvR:=1",       // a parameter the code did not receive
+        // Text constants.
+        "vR:=\"ab\"+vT+\"\"",
+        "vR:=\"\"",
+        "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
+        "vR:=\"a\"+1",           // error 15
+        "vR:=\"a\"*2",
+        "vR:=-\"a\"",
+        "vR:=\"\u00e9t\u00e9\"+vO.t",
+        "vR:=\"abc\"[[2]]",      // a character reference
+        "vO.t:=\"new\"+vO.t\nvR:=vO.t",
+        "vR:=inc(\"x\")",
     };
     for (const char* snippet : snippets) {
         Harness h;
@@ -165,18 +176,18 @@ TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
     EXPECT_EQ(h.Real("vR"), 40.0);
 }
 
-TEST(DecodedLines, MemberLinesOfCallbacksAreDecoded)
+TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
 {
-    // The lines of a filter and a reduce callback take the decoded path;
-    // members by brackets, member calls and braces after a member are left
-    // to the evaluator.
+    // The lines of a filter and a reduce callback and text constants take
+    // the decoded path; members by brackets, member calls and braces after
+    // a member are left to the evaluator.
     Harness h;
     h.DeclareMethods({"m"});
     h.AddMethod("m", "$1.result:=($1.value.value>500)\n$1.accumulator:=$1.accumulator+$1.value.value\n"
-                     "vO.a.b:=-vO.c\nvR:=vO[\"k\"]\nvR:=vO.f(1)\nvO.push(1)\nvR:=vO.a{1}\naL{1}.x:=1");
+                     "vO.a.b:=-vO.c\nvR:=\"a\"+vO.t\nvR:=vO[\"k\"]\nvR:=vO.f(1)\nvO.push(1)\nvR:=vO.a{1}\naL{1}.x:=1");
     ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
     ASSERT_TRUE(tokens);
-    ASSERT_EQ(tokens->GetCount(), 8);
-    for (int line = 1; line <= 8; ++line)
-        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 3) << line;
+    ASSERT_EQ(tokens->GetCount(), 9);
+    for (int line = 1; line <= 9; ++line)
+        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4) << line;
 }
