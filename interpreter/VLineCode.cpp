@@ -295,14 +295,16 @@ public:
     bool Members(uint8_t* outCount, uint32_t* outFirst)
     {
         *outCount = 0;
-        *outFirst = uint32_t(fCode.fMemberNames.size());
+        *outFirst = uint32_t(fCode.fMemberKeys.size());
         while (PeekKind() == tokenMember) {
             if (*outCount == 255)
                 return false;
             const champoper* t = Next();
             ovak::VString name;
             TokenStringToVString(t->payload, name);
-            fCode.fMemberNames.push_back(name);
+            fCode.fMemberKeys.emplace_back();
+            lc_Undefined(&fCode.fMemberKeys.back());
+            (void)VStringToCV(name, &fCode.fMemberKeys.back());
             ++*outCount;
         }
         return true;
@@ -323,6 +325,12 @@ private:
     calcrec** fLine;
     short fPosition = 0;
 };
+
+VLineCode::~VLineCode()
+{
+    for (Cell& key : fMemberKeys)
+        DisposeCV(&key);
+}
 
 std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
 {
@@ -579,12 +587,8 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
         Cell result;
         lc_Undefined(&result);
         if (ioValue->fKind != CV_Null) {
-            Cell key;
-            lc_Undefined(&key);
-            (void)VStringToCV(fMemberNames[inFirst + m], &key);
-            (void)ovak::do_ObGet(ctx, *ioValue, key, result);
+            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], result);
             (void)ctx->CheckErrorStack();
-            DisposeCV(&key);
         }
         lc_Dispose(ioValue);
         lc_Move(ioValue, &result);
@@ -604,7 +608,6 @@ void VLineCode::AssignMember(cctLink& ioLink) const
         lc_Dispose(&current);
         lc_Raise(ctx, inError);
     };
-    Cell key;
     for (uint8_t m = 0;; ++m) {
         // Each container on the way must be an object or a collection.
         if (current.fKind == CV_Object ? cv_Get<void*>(current, kCVOffPayload) == nullptr
@@ -619,11 +622,8 @@ void VLineCode::AssignMember(cctLink& ioLink) const
             break;
         Cell inner;
         lc_Undefined(&inner);
-        lc_Undefined(&key);
-        (void)VStringToCV(fMemberNames[fTargetMembers + m], &key);
-        (void)ovak::do_ObGet(ctx, current, key, inner);
+        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], inner);
         (void)ctx->CheckErrorStack();
-        DisposeCV(&key);
         lc_Dispose(&current);
         lc_Move(&current, &inner);
         if (ctx->GetError() != 0) {
@@ -638,10 +638,7 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     Cell value;
     Evaluate(ioLink, 0, &value);
     if (ctx->GetError() == 0) {
-        lc_Undefined(&key);
-        (void)VStringToCV(fMemberNames[fTargetMembers + fTargetMemberCount - 1], &key);
-        (void)ovak::do_ObSet(ctx, current, key, value);
-        DisposeCV(&key);
+        (void)ovak::do_ObSet(ctx, current, fMemberKeys[fTargetMembers + fTargetMemberCount - 1], value);
         (void)ctx->CheckErrorStack();
     }
     DisposeCV(&value);

@@ -19,6 +19,11 @@ struct cctLink;
 
 class VLineCode {
 public:
+    VLineCode() = default;
+    VLineCode(const VLineCode&) = delete;
+    VLineCode& operator=(const VLineCode&) = delete;
+    ~VLineCode();
+
     // The code of a statement line, or null when the line is not of a shape
     // that is decoded.
     static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine);
@@ -51,7 +56,7 @@ private:
         uint8_t fIndexCount = 0;
         uint32_t fIndexes[2] = {};
         // Members read after the operand (".name"): fMemberCount names from
-        // fMembers in fMemberNames.
+        // fMembers in fMemberKeys.
         uint8_t fMemberCount = 0;
         uint32_t fMembers = 0;
         // Constants: the first bytes of their value cell (kinds that own
@@ -95,6 +100,8 @@ private:
     std::vector<uint32_t> fArguments;
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;
-    std::vector<ovak::VString> fMemberNames;
+    // The keys of the members as text cells, made when the line is decoded
+    // and then only read (the object primitives read their key).
+    std::vector<champvar_template<256>> fMemberKeys;
     std::vector<ovak::VString> fTexts;
 };
