@@ -1,7 +1,6 @@
 // Decoding of the common line shapes and their runs. A line is decoded
-// only where the evaluator would read every token the same way (no member,
-// pointer, character reference, text constant or command); the runs raise
-// the evaluator's errors at the same points.
+// only where the evaluator would read every token the same way (no member
+// by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
+#include "language/parser/V8ZObjectPrimitives.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
@@ -206,6 +206,13 @@ public:
                     return -1;
                 s.fKind = OperandKind::kParameter;
                 s.fParameter = n;
+            } else if (k == constante && reinterpret_cast<const uint8_t*>(t)[2] == kConstText) {
+                // A text constant: its cell is made at each read (it owns its text).
+                ovak::VString text;
+                TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
+                s.fKind = OperandKind::kText;
+                s.fIndex = uint32_t(fCode.fTexts.size());
+                fCode.fTexts.push_back(text);
             } else if (k == constante) {
                 if (!lc_DecodeConstant(t, s.fConstant))
                     return -1;
@@ -242,8 +249,10 @@ public:
             } else {
                 return -1;
             }
+            if (s.fKind != OperandKind::kConstant && s.fKind != OperandKind::kText && !Members(&s.fMemberCount, &s.fMembers))
+                return -1;
             // What follows an operand must leave it as it is (no index,
-            // member, pointer, call or character reference).
+            // member by brackets, pointer, call or character reference).
             const uint8_t following = PeekKind();
             if (following != operation && following != plusrien && following != comment && following != parend &&
                 following != virgule && following != rightbracket)
@@ -282,6 +291,25 @@ public:
         return true;
     }
 
+    // The members by name that follow (".a.b"), kept in order.
+    bool Members(uint8_t* outCount, uint32_t* outFirst)
+    {
+        *outCount = 0;
+        *outFirst = uint32_t(fCode.fMemberKeys.size());
+        while (PeekKind() == tokenMember) {
+            if (*outCount == 255)
+                return false;
+            const champoper* t = Next();
+            ovak::VString name;
+            TokenStringToVString(t->payload, name);
+            fCode.fMemberKeys.emplace_back();
+            lc_Undefined(&fCode.fMemberKeys.back());
+            (void)VStringToCV(name, &fCode.fMemberKeys.back());
+            ++*outCount;
+        }
+        return true;
+    }
+
     // The whole line from the current position as expression 0 (reserved
     // first when not yet).
     bool Line()
@@ -298,6 +326,12 @@ private:
     short fPosition = 0;
 };
 
+VLineCode::~VLineCode()
+{
+    for (Cell& key : fMemberKeys)
+        DisposeCV(&key);
+}
+
 std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
 {
     if (inLine == nullptr)
@@ -310,11 +344,16 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
         const champoper* target = d.Next();
         // Expression 0 is the right side: reserved before the indexes.
         code->fExpressions.emplace_back();
+        Step base;
+        base.fOperator = stmultiplie;
         if (lc_IsVariable(target->kind)) {
             code->fTargetScope = lc_Scope(target->kind);
             code->fTargetName = d.AddName(target->payload);
             if (!d.Indexes(&code->fTargetIndexCount, code->fTargetIndexes))
                 return nullptr;
+            base.fKind = OperandKind::kVariable;
+            base.fScope = code->fTargetScope;
+            base.fName = code->fTargetName;
         } else if (target->kind == parametre) {
             int16_t n;
             std::memcpy(&n, target->payload, 2);
@@ -322,8 +361,19 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
                 return nullptr;
             code->fTargetIsParameter = true;
             code->fTargetParameter = n;
+            base.fKind = OperandKind::kParameter;
+            base.fParameter = n;
         } else {
             return nullptr;
+        }
+        if (code->fTargetIndexCount == 0 &&
+            !d.Members(&code->fTargetMemberCount, &code->fTargetMembers))
+            return nullptr;
+        if (code->fTargetMemberCount != 0) {
+            // The leading operand is read as an expression alone.
+            code->fTargetBase = uint32_t(code->fExpressions.size());
+            code->fExpressions.push_back(Expression{uint32_t(code->fSteps.size()), 1});
+            code->fSteps.push_back(base);
         }
         if (d.Next()->kind != assigne || !d.Line())
             return nullptr;
@@ -375,7 +425,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         Cell* right = &operand;
         switch (s.fKind) {
             case OperandKind::kVariable: {
-                if (s.fIndexCount != 0) {
+                if (s.fIndexCount != 0 || s.fMemberCount != 0) {
                     ReadVariable(ioLink, s, &operand);
                     break;
                 }
@@ -391,7 +441,8 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             case OperandKind::kParameter: {
                 Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
                 // A number read as it is: its copy would hold the same bytes.
-                if (cell != nullptr && !s.fNegate && lc_IsScalar(cell->fKind) && cell->fSpare == 0) {
+                if (cell != nullptr && !s.fNegate && s.fMemberCount == 0 && lc_IsScalar(cell->fKind) &&
+                    cell->fSpare == 0) {
                     right = cell;
                     break;
                 }
@@ -403,6 +454,9 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             case OperandKind::kConstant:
                 std::memcpy(&operand, s.fConstant, 16);
                 break;
+            case OperandKind::kText:
+                (void)VStringToCV(fTexts[s.fIndex], &operand);
+                break;
             case OperandKind::kGroup:
                 Evaluate(ioLink, s.fIndex, &operand);
                 break;
@@ -410,6 +464,8 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                 CallMethod(ioLink, s, &operand);
                 break;
         }
+        if (s.fMemberCount != 0)
+            ReadMembers(ioLink, s.fMemberCount, s.fMembers, &operand);
         if (right == &operand && ctx->GetError() != 0) {
             lc_Dispose(&operand);
             settle();
@@ -524,9 +580,78 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     lc_Undefined(&cells.fData[0]);
 }
 
+void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    for (uint8_t m = 0; m < inCount && ctx->GetError() == 0; ++m) {
+        Cell result;
+        lc_Undefined(&result);
+        if (ioValue->fKind != CV_Null) {
+            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], result);
+            (void)ctx->CheckErrorStack();
+        }
+        lc_Dispose(ioValue);
+        lc_Move(ioValue, &result);
+    }
+}
+
+void VLineCode::AssignMember(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell current;
+    Evaluate(ioLink, fTargetBase, &current);
+    if (ctx->GetError() != 0) {
+        lc_Dispose(&current);
+        return;
+    }
+    auto fail = [&](int inError) {
+        lc_Dispose(&current);
+        lc_Raise(ctx, inError);
+    };
+    for (uint8_t m = 0;; ++m) {
+        // Each container on the way must be an object or a collection.
+        if (current.fKind == CV_Object ? cv_Get<void*>(current, kCVOffPayload) == nullptr
+            : current.fKind == CV_Collection ? cv_Get<void*>(current, kCVOffPayload) == nullptr
+                                             : true) {
+            fail(current.fKind == CV_Object || current.fKind == CV_Null ? -10701
+                 : current.fKind == CV_Collection                     ? -10708
+                                                                       : -10716);
+            return;
+        }
+        if (m + 1 == fTargetMemberCount)
+            break;
+        Cell inner;
+        lc_Undefined(&inner);
+        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], inner);
+        (void)ctx->CheckErrorStack();
+        lc_Dispose(&current);
+        lc_Move(&current, &inner);
+        if (ctx->GetError() != 0) {
+            lc_Dispose(&current);
+            return;
+        }
+        if (current.fKind != CV_Object && current.fKind != CV_Collection) {
+            fail(-10716);
+            return;
+        }
+    }
+    Cell value;
+    Evaluate(ioLink, 0, &value);
+    if (ctx->GetError() == 0) {
+        (void)ovak::do_ObSet(ctx, current, fMemberKeys[fTargetMembers + fTargetMemberCount - 1], value);
+        (void)ctx->CheckErrorStack();
+    }
+    DisposeCV(&value);
+    lc_Dispose(&current);
+}
+
 void VLineCode::RunStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (fTargetMemberCount != 0) {
+        AssignMember(ioLink);
+        return;
+    }
     int32_t index1 = -1, index2 = -1;
     if (!ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
         return;

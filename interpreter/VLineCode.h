@@ -1,8 +1,9 @@
 // The decoded code of one method line: an assignment to a variable, an
-// array element or a parameter, or the condition of If, While, Until and a
-// case, as (operator, operand) steps over variables, elements, parameters,
-// number constants, parentheses and method calls, combined left to right
-// through do_oper; lines of other shapes run through the evaluator.
+// array element, a parameter or a member of an object, or the condition of
+// If, While, Until and a case, as (operator, operand) steps over variables,
+// elements, parameters, constants, parentheses, method calls and
+// members read by name, combined left to right through do_oper; lines of
+// other shapes run through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
 
@@ -18,6 +19,11 @@ struct cctLink;
 
 class VLineCode {
 public:
+    VLineCode() = default;
+    VLineCode(const VLineCode&) = delete;
+    VLineCode& operator=(const VLineCode&) = delete;
+    ~VLineCode();
+
     // The code of a statement line, or null when the line is not of a shape
     // that is decoded.
     static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine);
@@ -31,7 +37,7 @@ public:
     void EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
 
 private:
-    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kGroup, kMethodCall };
+    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall };
     struct Step {
         uint8_t fOperator = 0;
         bool fNegate = false;
@@ -43,12 +49,16 @@ private:
         // Calls: the name of the callee's frame in fFrameNames.
         uint32_t fFrameName = 0;
         // Groups: their expression; calls: the first of their arguments in
-        // fArguments, fCount arguments.
+        // fArguments, fCount arguments; texts: their text in fTexts.
         uint32_t fIndex = 0;
         uint32_t fCount = 0;
         // Array elements: the expressions of their indexes ("{i}{j}").
         uint8_t fIndexCount = 0;
         uint32_t fIndexes[2] = {};
+        // Members read after the operand (".name"): fMemberCount names from
+        // fMembers in fMemberKeys.
+        uint8_t fMemberCount = 0;
+        uint32_t fMembers = 0;
         // Constants: the first bytes of their value cell (kinds that own
         // nothing and fit there).
         uint8_t fConstant[16] = {};
@@ -65,6 +75,11 @@ private:
     // The indexes in braces, evaluated in order; false with the error raised.
     bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
                      int32_t* outIndex2) const;
+    // Reads inCount members by name from inFirst, each from the value before
+    // it (a null value gives undefined), as the evaluator does.
+    void ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, champvar_template<256>* ioValue) const;
+    // The member form "target.a.b:=value".
+    void AssignMember(cctLink& ioLink) const;
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
 
     // The assignment's target.
@@ -74,10 +89,19 @@ private:
     uint32_t fTargetName = 0;
     uint8_t fTargetIndexCount = 0;
     uint32_t fTargetIndexes[2] = {};
+    // The member form: the leading operand as an expression of its own and
+    // the members up to the one assigned.
+    uint32_t fTargetBase = 0;
+    uint8_t fTargetMemberCount = 0;
+    uint32_t fTargetMembers = 0;
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
     std::vector<uint32_t> fArguments;
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;
+    // The keys of the members as text cells, made when the line is decoded
+    // and then only read (the object primitives read their key).
+    std::vector<champvar_template<256>> fMemberKeys;
+    std::vector<ovak::VString> fTexts;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "interpreter/VLineCode.h"
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;
@@ -67,13 +68,57 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "aL{2}:=\"x\"\nvR:=aL{2}",
         "aL{vT}:=1\nvR:=1",
         "aN{1}:=4\naN{2}:=aN{1}*aN{1}\nvR:=aN{2}",   // an array the line makes
+        // Members read by name.
+        "vR:=vO.a+vO.b.c*2",
+        "vR:=-vO.a-vO.b.c",
+        "vR:=vO.t",              // a text member
+        "vR:=vO.missing",        // undefined
+        "vR:=vO.missing.x",      // a member of undefined is undefined
+        "vR:=vO.missing+1",
+        "vR:=vA.x",              // a member of a number
+        "vR:=vT.x",
+        "vR:=aL{1}.x",
+        "vR:=vC.length+1",       // a collection's length
+        "vR:=vC.x",
+        "vR:=(vO).b.c",
+        "vR:=mk.b.c+mk(3).a",    // members of a method's result
+        "vR:=inc(vO.a)",
+        "vR:=vO.b",              // an object
+        "vR:=vO.t+1",            // error 15 after a member
+        // Members assigned.
+        "vO.a:=vO.a+5\nvR:=vO.a",
+        "vO.b.c:=vO.t\nvR:=vO.b.c",
+        "vO.n:=vA\nvR:=vO.n*2",
+        "vO.n.x:=1\nvR:=1",     // an undefined container: -10716
+        "vO.a.x:=1\nvR:=1",     // a number as container
+        "vA.x:=1\nvR:=1",
+        "vUnset.x:=1\nvR:=1",
+        "vC.x:=1\nvR:=1",       // a collection by name
+        "vO.a:=vT+1\nvR:=vO.a", // the value fails: the member is kept
+        "vO.a:=inc(vO.a)\nvR:=vO.a",
+        "vR:=setR(vO)+vO.r",     // a parameter's member assigned and read
+        "$1.x:=2\nvR:=1",       // a parameter the code did not receive
+        // Text constants.
+        "vR:=\"ab\"+vT+\"\"",
+        "vR:=\"\"",
+        "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
+        "vR:=\"a\"+1",           // error 15
+        "vR:=\"a\"*2",
+        "vR:=-\"a\"",
+        "vR:=\"\u00e9t\u00e9\"+vO.t",
+        "vR:=\"abc\"[[2]]",      // a character reference
+        "vO.t:=\"new\"+vO.t\nvR:=vO.t",
+        "vR:=inc(\"x\")",
     };
     for (const char* snippet : snippets) {
         Harness h;
-        h.DeclareMethods({"inc", "m"});
+        h.DeclareMethods({"inc", "mk", "setR", "m"});
         h.AddMethod("inc", "$0:=$1+1");
+        h.AddMethod("mk", "$0:=Object new(\"a\";$1;\"b\";Object new(\"c\";4))");
+        h.AddMethod("setR", "$1.r:=$1.a*2\n$0:=$1.r+$1.b.c");
         const char* setUp = "vA:=7\nvB:=2\nvT:=\"text\"\nDeclare longint array(aL;3)\naL{1}:=5\naL{2}:=6\naL{3}:=8\n"
-                            "Declare real array(aN;2)\nvR:=-1";
+                            "Declare real array(aN;2)\nvO:=Object new(\"a\";3;\"t\";\"x\";\"b\";Object new(\"c\";4))\n"
+                            "vC:=New json array()\nvC.push(1)\nvR:=-1";
         h.AddMethod("m", snippet);
         // The lines as a method, run twice so that the second run uses what
         // the first one decoded.
@@ -129,4 +174,20 @@ TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
     h.AddMethod("f", "$0:=20");
     ASSERT_EQ(h.Run("m"), 0);
     EXPECT_EQ(h.Real("vR"), 40.0);
+}
+
+TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
+{
+    // The lines of a filter and a reduce callback and text constants take
+    // the decoded path; members by brackets, member calls and braces after
+    // a member are left to the evaluator.
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "$1.result:=($1.value.value>500)\n$1.accumulator:=$1.accumulator+$1.value.value\n"
+                     "vO.a.b:=-vO.c\nvR:=\"a\"+vO.t\nvR:=vO[\"k\"]\nvR:=vO.f(1)\nvO.push(1)\nvR:=vO.a{1}\naL{1}.x:=1");
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(tokens->GetCount(), 9);
+    for (int line = 1; line <= 9; ++line)
+        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4) << line;
 }
