@@ -12,14 +12,19 @@ namespace ovak {
 
 uint32_t __VInlineString_tag = 0;
 
-void VInlineString::_NewTag()
+uint32_t VInlineString::NextTag()
 {
     // No lock, as the tags are hints; the relaxed access keeps concurrent
     // draws free of undefined behaviour (they may still draw the same tag).
     std::atomic_ref<uint32_t> counter(__VInlineString_tag);
     uint32_t tag = counter.load(std::memory_order_relaxed) + 1;
     counter.store(tag, std::memory_order_relaxed);
-    fTag = tag;
+    return tag;
+}
+
+void VInlineString::_NewTag()
+{
+    fTag = NextTag();
 }
 
 bool VInlineString::InitWithUniChars(const UniChar* inUnits, VIndex inCount)

@@ -23,6 +23,10 @@ struct VInlineString {
     VIndex fMaxLength;    // capacity of the buffer, code units
     uint32_t fTag;
 
+    // The next tag of the process-wide counter: every task draws tags
+    // through this call (never by incrementing the counter itself, which
+    // would race).
+    static uint32_t NextTag();
     // A private buffer holding the units (count below 1: empty, no buffer).
     // False (and empty) when the buffer cannot be allocated.
     [[nodiscard]] bool InitWithUniChars(const UniChar* inUnits, VIndex inCount);

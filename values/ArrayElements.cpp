@@ -644,7 +644,7 @@ int AddStringToArray(Cell* ioArray, const ovak::VString& inString)
         ovak::VInlineString* s = cvdetail::InlineAt(slot);
         cvdetail::InitEmptyInline(s);
         s->FromString(inString);
-        s->fTag = ovak::__VInlineString_tag++;
+        s->fTag = ovak::VInlineString::NextTag();
     }
     CommitAppend(ioArray);
     return kCV_OK;
@@ -838,7 +838,7 @@ int AddCVToArray(Cell* ioArray, const Cell& inValue)
                     return result;
                 ovak::VInlineString* s = cvdetail::InlineAt(cvdetail::Slot(*ioArray, cv_ArrayCount(*ioArray) + 1));
                 s->InitWithString(*u);
-                s->fTag = ovak::__VInlineString_tag++;
+                s->fTag = ovak::VInlineString::NextTag();
                 CommitAppend(ioArray);
                 return kCV_OK;
             }

@@ -297,7 +297,7 @@ int VStringToCV(const ovak::VString& inString, Cell* outCell)
     ovak::VInlineString* s = cvdetail::CellInline(*outCell);
     cvdetail::InitEmptyInline(s);
     s->FromString(inString);
-    s->fTag = ovak::__VInlineString_tag++;
+    s->fTag = ovak::VInlineString::NextTag();
     return kCV_OK;
 }
 

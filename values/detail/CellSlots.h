@@ -63,7 +63,7 @@ inline void InitEmptyInline(ovak::VInlineString* outString)
     outString->fLength = 0;
     outString->fString = nullptr;
     outString->fMaxLength = 0;
-    outString->fTag = ovak::__VInlineString_tag++;
+    outString->fTag = ovak::VInlineString::NextTag();
 }
 
 // Slots 0 to n that the handle really holds (never more than n + 1).
