@@ -27,19 +27,15 @@ private:
 
 // The colours of a pair of legacy codes as the drawing of a form object
 // takes them: the foreground draws the lines, the background fills; the
-// automatic codes (1000, 1001) become automatic colours.
+// automatic codes (1000, 1001) become the automatic line and fill colours.
 inline void OldCol2New(int16_t inForeground, int16_t inBackground, ovak::VLayoutObjectDrawingSpec& ioSpec)
 {
     int32_t foreground = 0, background = 0;
     OldCol2New(inForeground, inBackground, &foreground, &background);
-    ovak::V8ZColor line, fill;
-    if (foreground == -1)
-        line.SetAutomatic();
-    else
+    ovak::V8ZColor line = ovak::V8ZColor::sAutomaticLineColor, fill = ovak::V8ZColor::sAutomaticFillColor;
+    if (foreground != -1)
         line.From8ZLongColor(foreground);
-    if (background == -2)
-        fill.SetAutomatic();
-    else
+    if (background != -2)
         fill.From8ZLongColor(background);
     ioSpec.SetLineColor(line);
     ioSpec.SetFillColor(fill);
