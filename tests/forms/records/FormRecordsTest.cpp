@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "formeditor/VFormRecords.h"
-#include "formeditor/rform.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/records/rform.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "formeditor/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"

@@ -1,7 +1,7 @@
 // Allocation and disposal of the runtime form object records. A handle is
 // a master pointer of its own; a record owns its entry attributes, its
 // plug-in bytes and one count of its value bag.
-#include "formeditor/VFormRecords.h"
+#include "forms/records/VFormRecords.h"
 
 #include <new>
 
