@@ -10,7 +10,9 @@
 
 #include <vector>
 
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "platform/core/VBitField.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
@@ -49,6 +51,34 @@ public:
     obj** CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const;
     // Bits of obj::resizeFlags from "sizingX" and "sizingY".
     static uint8_t GetResizeAttributes(const VJSONObject* inDefinition);
+    // Name, resize flags and visibility of a new record.
+    static void GetCommonAttributes(obj** ioRecord, const VJSONObject* inDefinition, const VString& inName);
+
+    // An object's edges as its JSON gives them; NaN for an edge left to be
+    // computed (top, left, bottom, right).
+    struct RawBounds {
+        double top, left, bottom, right;
+    };
+    // The rectangle from "left", "top", "right", "bottom", "width" and
+    // "height", each axis on its own; edges beyond the 16-bit range are
+    // clamped. inRaw may be null.
+    static void GetBounds(const VJSONObject* inDefinition, Rect& outRect, RawBounds* outRaw);
+
+    // Looks of objects: colours ("automatic", "transparent" or a CSS colour),
+    // the drawing specification with its defaults, the dash pattern and the
+    // border style words.
+    static bool GetColor(const VJSONObject* inJSON, const VString& inKey, bool inLine, V8ZColor& ioColor);
+    static VLayoutObjectDrawingSpec CreateDrawingSpec(const VJSONObject* inJSON, const V8ZColor& inDefaultFill,
+                                                      const V8ZColor& inDefaultStroke);
+    static void GetDashArray(const VJSONObject* inJSON, VLayoutObjectDrawingSpec& ioSpec);
+    static int GetBorderStyle(const VJSONObject* inJSON, int inDefault);
+    static void ConvertAppearanceToJSON(int inStyle, VJSONObject* ioJSON);
+
+    // Builders of the shapes: "rectangle" (type 2, or 3 with "borderRadius"),
+    // "oval" (type 4) and "line" (type 6).
+    obj** CreateObjRectangle(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjOval(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjLine(const VString& inName, const VJSONObject* inDefinition) const;
 
     // A new descriptor owned by the caller.
     VFormInfo* CreateFormInfo(int inFormID, bool inTrashed) const;

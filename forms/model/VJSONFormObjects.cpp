@@ -2,6 +2,7 @@
 // filled from the form keys, and the entry orders of the pages. The record
 // of each object comes from the builder of its "type".
 #include <cmath>
+#include <utility>
 
 #include "forms/records/VFormRecords.h"
 #include "forms/model/VJSONForm.h"
@@ -89,15 +90,161 @@ uint8_t VJSONForm::GetResizeAttributes(const VJSONObject* inDefinition)
     return flags;
 }
 
+void VJSONForm::GetCommonAttributes(obj** ioRecord, const VJSONObject* inDefinition, const VString& inName)
+{
+    obj* record = *ioRecord;
+    record->name = inName;
+    record->resizeFlags = GetResizeAttributes(inDefinition);
+    VString visibility;
+    if (!inDefinition->GetPropertyAsString(VString("visibility"), visibility))
+        return;
+    struct Word {
+        const char* word;
+        bool hidden;
+        uint8_t rows;
+    };
+    static const Word kWords[] = {
+        {"visible", false, 0}, {"hidden", true, 0}, {"selectedRows", false, 1}, {"unselectedRows", false, 2}};
+    for (const Word& w : kWords)
+        if (visibility.EqualToStringRaw(VString(w.word))) {
+            record->flags = uint8_t(w.hidden ? (record->flags | kObjFlag_Hidden) : (record->flags & ~kObjFlag_Hidden));
+            record->listRowVisibility = w.rows;
+            return;
+        }
+}
+
+namespace {
+
+// One axis of GetBounds: outStart and outEnd in form coordinates, the raw
+// edges NaN where the JSON leaves them open.
+void AxisBounds(const VJSONObject* inDefinition, const char* inStartKey, const char* inEndKey,
+                const char* inExtentKey, double& outStart, double& outEnd, double& outRawStart, double& outRawEnd)
+{
+    const double nan = std::nan("");
+    double start = 0, end = 0, extent = 0;
+    bool hasStart = Number(inDefinition, inStartKey, start);
+    bool hasEnd = Number(inDefinition, inEndKey, end);
+    if (hasStart) {
+        outRawStart = start;
+        if (hasEnd) {
+            extent = end - start;
+            outRawEnd = end;
+        } else if (Number(inDefinition, inExtentKey, extent)) {
+            outRawEnd = start + extent;
+        } else {
+            extent = 0;
+            outRawEnd = nan;
+        }
+    } else if (hasEnd) {
+        bool hasExtent = Number(inDefinition, inExtentKey, extent);
+        if (!hasExtent)
+            extent = 0;
+        start = end - extent;
+        outRawStart = hasExtent ? start : nan;
+        outRawEnd = end;
+    } else {
+        start = 0;
+        extent = 0;
+        outRawStart = outRawEnd = nan;
+    }
+    // Whole numbers enclosing the edges, then the 16-bit range by clamping.
+    outStart = std::floor(start);
+    outEnd = std::ceil(start + extent);
+    if (outEnd < outStart)
+        outEnd = outStart;
+}
+
+}  // namespace
+
+void VJSONForm::GetBounds(const VJSONObject* inDefinition, Rect& outRect, RawBounds* outRaw)
+{
+    double left, right, top, bottom;
+    RawBounds raw;
+    AxisBounds(inDefinition, "left", "right", "width", left, right, raw.left, raw.right);
+    AxisBounds(inDefinition, "top", "bottom", "height", top, bottom, raw.top, raw.bottom);
+    outRect.left = ClampToInt16(left);
+    outRect.right = ClampToInt16(right);
+    outRect.top = ClampToInt16(top);
+    outRect.bottom = ClampToInt16(bottom);
+    if (outRaw != nullptr)
+        *outRaw = raw;
+}
+
+namespace {
+
+// A shape record with its common attributes, bounds and drawing (white
+// fill, black line, dash pattern).
+obj** NewShape(obj** inHandle, uint8_t inType, const VString& inName, const VJSONObject* inDefinition)
+{
+    if (inHandle == nullptr)
+        return nullptr;
+    rectobj* shape = ObjRecord<rectobj>(inHandle);
+    shape->type = inType;
+    VJSONForm::GetCommonAttributes(inHandle, inDefinition, inName);
+    VJSONForm::GetBounds(inDefinition, shape->bounds, nullptr);
+    shape->drawing = VJSONForm::CreateDrawingSpec(inDefinition, V8ZColor::sWhiteColor, V8ZColor::sBlackColor);
+    VJSONForm::GetDashArray(inDefinition, shape->drawing);
+    return inHandle;
+}
+
+}  // namespace
+
+obj** VJSONForm::CreateObjRectangle(const VString& inName, const VJSONObject* inDefinition) const
+{
+    obj** handle = NewShape(newrect(), kObjType_Rect, inName, inDefinition);
+    double radius = 0;
+    if (handle != nullptr && Number(inDefinition, "borderRadius", radius)) {
+        rectobj* shape = ObjRecord<rectobj>(handle);
+        shape->type = kObjType_RoundRect;
+        shape->drawing.SetCornerRadius(ClampToInt16(radius));
+        shape->cornerRadius = shape->drawing.GetCornerRadius();
+    }
+    return handle;
+}
+
+obj** VJSONForm::CreateObjOval(const VString& inName, const VJSONObject* inDefinition) const
+{
+    return NewShape(newcerc(), kObjType_Oval, inName, inDefinition);
+}
+
+obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefinition) const
+{
+    obj** handle = NewShape(newrect(), kObjType_Line, inName, inDefinition);
+    VString start;
+    if (handle != nullptr && inDefinition->GetPropertyAsString(VString("startPoint"), start) &&
+        start.EqualToStringRaw(VString("bottomLeft")))
+        ObjRecord<rectobj>(handle)->lineDirection = 1;
+    return handle;
+}
+
 obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
 {
     VString type;
     if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VString("type"), type))
         return nullptr;
-    // The builders of the object types are not in yet: every type is
-    // skipped like an unknown one.
-    (void)inName;
-    return nullptr;
+    using Builder = obj** (VJSONForm::*)(const VString&, const VJSONObject*) const;
+    // Type names compare exactly; the types whose builders are not here yet
+    // are skipped like unknown ones.
+    static const std::pair<const char*, Builder> kBuilders[] = {
+        {"rectangle", &VJSONForm::CreateObjRectangle},
+        {"line", &VJSONForm::CreateObjLine},
+        {"oval", &VJSONForm::CreateObjOval},
+    };
+    obj** record = nullptr;
+    for (const auto& [name, builder] : kBuilders)
+        if (type.EqualToStringRaw(VString(name))) {
+            record = (this->*builder)(inName, inDefinition);
+            break;
+        }
+    VJSONValue visibility;
+    if (record != nullptr && inDefinition->GetProperty(VString("visibility"), visibility)) {
+        const VString* word = visibility.GetStringPtr();
+        if (word != nullptr && word->EqualToStringRaw(VString("hidden")))
+            (*record)->flags |= kObjFlag_Hidden;
+        else
+            (*record)->flags &= uint8_t(~kObjFlag_Hidden);
+    }
+    return record;
 }
 
 void VJSONForm::FillHeader(obj** ioHeader) const
