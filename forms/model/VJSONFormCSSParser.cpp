@@ -179,24 +179,6 @@ void ParseCSS(const VCSSParser& inParser, VCSSRuleList& ioRules, IFile* inFile, 
         ioFiles->emplace_back(inFile);
 }
 
-// A form sheet path inside one of the namespace's roots, or null.
-VFile* RetainSheet(VFileSystemNamespace* inNamespace, IFolder* inFormFolder, const VString& inPath)
-{
-    if (inNamespace == nullptr || inPath.IsEmpty())
-        return nullptr;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
-    VFilePath path;
-    VFileSystem* fs = nullptr;
-    bool ok = inNamespace->ResolvePath(inPath, inFormFolder, FSN_LookInParents | FSN_AllowRelative, path, &fs);
-    VRefPtr<VFileSystem> held;
-    held.Adopt(fs);
-    errors.TruncateTo(depth);
-    if (!ok || !held || !held->Contains(path) || !path.IsFile())
-        return nullptr;
-    return new VFile(path);
-}
-
 }  // namespace
 
 CSSProperty::eType VJSONFormCSSParser::GetPropertyType(const VString& inProperty)
@@ -388,7 +370,8 @@ void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheet
         }
         for (const VString& path : paths) {
             VRefPtr<VFile> file;
-            file.Adopt(RetainSheet(inNamespace, inFormFolder, path));
+            if (inNamespace != nullptr)
+                file.Adopt(inNamespace->RetainFileInsideRoots(path, inFormFolder));
             ParseCSS(parser, rules, file.Get(), ioFiles);
         }
     }

@@ -5,6 +5,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "forms/model/VJSONFormCSSParser.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VFileSystem.h"
@@ -21,6 +22,7 @@ VJSONFormLoader::Environment VJSONFormLoader::Environment::Of(V8ZDatabase* inDat
         return env;
     env.fNamespace = VRefPtr<VFileSystemNamespace>(inDatabase->GetFileSystemNamespace());
     if (V8ZProject* project = inDatabase->GetProject()) {
+        env.fProject = VRefPtr<V8ZProject>(project);
         // All platforms first, then this one (Linux answers as machine type 2).
         for (int32_t machine : {0, 2}) {
             VRefPtr<IFile> file;
@@ -87,6 +89,46 @@ VJSONForm* VJSONFormLoader::CreateForm(const Environment& inEnvironment, V8ZData
     if (name.IsEmpty() && (!loader.fForm->GetPropertyAsString(VString("name"), name) || name.IsEmpty()))
         path.GetFileName(name, false);
     return new VJSONForm(inDatabase, inTable, name, folder.Get(), loader.fForm.Get());
+}
+
+VFormInfo* VJSONFormLoader::CreateFormInfo(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFolder* inFolder,
+                                           const VString& inPathOrName)
+{
+    return CreateFormInfo(Environment::Of(inDatabase), inDatabase, inTable, inFolder, inPathOrName);
+}
+
+VFormInfo* VJSONFormLoader::CreateFormInfo(const Environment& inEnvironment, V8ZDatabase* inDatabase,
+                                           VDB8ZTableProxy* inTable, IFolder* inFolder, const VString& inPathOrName)
+{
+    std::string text = inPathOrName.ToStdString();
+    auto endsWith = [&text](const std::string& inEnd) {
+        return text.size() >= inEnd.size() && text.compare(text.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+    };
+    VRefPtr<IFile> file;
+    VString name;
+    if (endsWith(".json") || endsWith("." + k8ZFormExtension.ToStdString())) {
+        if (!inEnvironment.fNamespace)
+            return nullptr;
+        VRefPtr<IFolder> base(inFolder);
+        if (!base) {
+            VRefPtr<VFileSystem> package;
+            package.Adopt(inEnvironment.fNamespace->RetainFileSystem(VString("PACKAGE")));
+            if (package)
+                base.Adopt(package->RetainRootFolder());
+        }
+        file.Adopt(inEnvironment.fNamespace->RetainFileInsideRoots(inPathOrName, base.Get()));
+    } else {
+        if (!inEnvironment.fProject || inPathOrName.IsEmpty() || text.find('/', 1) != std::string::npos)
+            return nullptr;
+        file.Adopt(inEnvironment.fProject->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : 0,
+                                                          inPathOrName, eCheckExists));
+        name = inPathOrName;
+    }
+    if (!file)
+        return nullptr;
+    VRefPtr<VJSONForm> form;
+    form.Adopt(CreateForm(inEnvironment, inDatabase, inTable, file.Get(), name, nullptr));
+    return form ? form->CreateFormInfo(0, false) : nullptr;
 }
 
 VFormInfo* VJSONFormLoader::CreateFormInfo(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFolder* inFolder,

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
+#include "app/project/V8ZProject.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFileSystem.h"
 
 namespace ovak {
 
 class VFileSystemNamespace;
+class V8ZProject;
 
 class VJSONFormLoader : public VObject {
 public:
@@ -20,6 +23,7 @@ public:
     // database gives both.
     struct Environment {
         VRefPtr<VFileSystemNamespace> fNamespace;
+        VRefPtr<V8ZProject> fProject;
         std::vector<VRefPtr<IFile>> fProjectSheets;
         static Environment Of(V8ZDatabase* inDatabase);
     };
@@ -31,6 +35,15 @@ public:
                                  const VString& inName, std::vector<VRefPtr<IFile>>* ioDependencies);
     static VJSONForm* CreateForm(const Environment& inEnvironment, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
                                  IFile* inFile, const VString& inName, std::vector<VRefPtr<IFile>>* ioDependencies);
+    // A descriptor (form ID 0, not trashed) of a form file given by a path
+    // ending in ".json" or ".8ZForm" (relative to inFolder, else to the
+    // "PACKAGE" root; only inside the roots), or of a project form given by
+    // its name; null when there is no such file, for a name with "/" after
+    // its first character, and for a name without a project.
+    static VFormInfo* CreateFormInfo(const Environment& inEnvironment, V8ZDatabase* inDatabase,
+                                     VDB8ZTableProxy* inTable, IFolder* inFolder, const VString& inPathOrName);
+    static VFormInfo* CreateFormInfo(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFolder* inFolder,
+                                     const VString& inPathOrName);
     // A descriptor (form ID 0, not trashed) of a form the caller holds as an
     // object, which is resolved and styled in place; null for a null object.
     static VFormInfo* CreateFormInfo(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFolder* inFolder,

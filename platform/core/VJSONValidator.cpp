@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONCloner.h"
@@ -65,18 +66,13 @@ bool VJSONPointerResolver::LocateFile(const VString& inFile, VFilePath& outPath)
         outPath.Normalize();
         return outPath.IsInside(fRoot, true);
     }
-    // The namespace's refusals are this resolver's own errors, not the task's.
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
     VFolder base(fRoot);
-    VFileSystem* fs = nullptr;
-    bool ok = fNamespace->ResolvePath(inFile, fRoot.GetPath().IsEmpty() ? nullptr : &base,
-                                      FSN_LookInParents | FSN_AllowRelative, outPath, &fs);
-    VRefPtr<VFileSystem> held;
-    held.Adopt(fs);
-    errors.TruncateTo(depth);
-    // A relative text from a folder outside every root has no root to stay in.
-    return ok && held && held->Contains(outPath) && outPath.IsFile();
+    VRefPtr<VFile> file;
+    file.Adopt(fNamespace->RetainFileInsideRoots(inFile, fRoot.GetPath().IsEmpty() ? nullptr : &base));
+    if (!file)
+        return false;
+    outPath = file->GetPath();
+    return true;
 }
 
 bool VJSONPointerResolver::ResolvePointer(const VJSONValue& inDocument, const VString& inPointer, VJSONValue& outValue)

@@ -153,3 +153,51 @@ TEST_F(FormLoaderTest, NamesAndDescriptors)
     EXPECT_EQ((*header->pages[1].first)->name.ToStdString(), "r");   // the button's builder is not in yet
     ClearForm(&records, false);
 }
+
+TEST_F(FormLoaderTest, DescriptorsByPathOrProjectName)
+{
+    VFolder projectFolder(VFilePath(VString((fRoot + "Project/").c_str())));
+    fEnv.fProject = AdoptRef(V8ZProject::Create(&projectFolder, VString("P"), fEnv.fNamespace.Get()));
+    ASSERT_TRUE(fEnv.fProject);
+    VRefPtr<VFile> projectForm = AdoptRef(fEnv.fProject->RetainFormFile(0, VString("Main"), eCheckCreate));
+    ASSERT_TRUE(projectForm);
+    ASSERT_EQ(projectForm->SetContentAsString(VString(R"({"destination":"listScreen","objects":{}})")), VE_OK);
+    Write("Project/Sources/Forms/F/other.json", R"({"name":"FromFile","objects":{}})");
+    Write("outside/evil.json", R"({"objects":{}})");
+    VRefPtr<VFolder> formFolder = AdoptRef(new VFolder(VFilePath(VString((fRoot + "Project/Sources/Forms/F/").c_str()))));
+
+    struct Case {
+        const char* text;
+        bool withFolder;
+        const char* name;   // null: no descriptor
+    } cases[] = {
+        {"Main", false, "Main"},
+        {"other.json", true, "FromFile"},
+        {"/PROJECT/Sources/Forms/F/other.json", false, "FromFile"},
+        {"../../../../outside/evil.json", true, nullptr},   // leaves the roots
+        {"/PROJECT/../outside/evil.json", false, nullptr},
+        {"Ma/in", false, nullptr},                         // "/" after the first character
+        {"Missing", false, nullptr},
+        {"", false, nullptr},
+        {"other.txt", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VFormInfo> info(VJSONFormLoader::CreateFormInfo(fEnv, nullptr, nullptr,
+                                                                c.withFolder ? formFolder.Get() : nullptr,
+                                                                VString(c.text)),
+                                false);
+        ASSERT_EQ(info.Get() != nullptr, c.name != nullptr) << c.text;
+        if (c.name == nullptr)
+            continue;
+        VString name;
+        info->GetName(name);
+        EXPECT_EQ(name.ToStdString(), c.name) << c.text;
+        EXPECT_TRUE(info->IsVisible());
+        EXPECT_EQ(info->GetFormID(), 0);
+    }
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+
+    // Without a project a name gives nothing.
+    fEnv.fProject = nullptr;
+    EXPECT_EQ(VJSONFormLoader::CreateFormInfo(fEnv, nullptr, nullptr, nullptr, VString("Main")), nullptr);
+}
