@@ -183,4 +183,19 @@ VFolder* VFileSystemNamespace::RetainFolder(const VString& inPath, const IFolder
     return new VFolder(path);
 }
 
+VFile* VFileSystemNamespace::RetainFileInsideRoots(const VString& inPath, const IFolder* inRelativeTo) const
+{
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    VFilePath path;
+    VFileSystem* fs = nullptr;
+    bool ok = ResolvePath(inPath, inRelativeTo, FSN_LookInParents | FSN_AllowRelative, path, &fs);
+    VRefPtr<VFileSystem> held;
+    held.Adopt(fs);
+    errors.TruncateTo(depth);
+    if (!ok || !held || !held->Contains(path) || !path.IsFile())
+        return nullptr;
+    return new VFile(path);
+}
+
 }  // namespace ovak

@@ -95,6 +95,12 @@ public:
     VFolder* RetainFolder(const VString& inPath, const IFolder* inRelativeTo = nullptr,
                           uint32_t inOptions = FSN_LookInParents | FSN_AllowRelative) const;
 
+    // The file a text names ("/NAME/..." or relative to inRelativeTo) when
+    // it lies inside one of the roots, whether or not it exists; null, with
+    // nothing pushed, for a text that leaves the roots, names a folder or
+    // starts from a folder outside every root.
+    VFile* RetainFileInsideRoots(const VString& inPath, const IFolder* inRelativeTo) const;
+
 private:
     VFileSystem* _FindContaining(const VFilePath& inPath) const;   // retained
 

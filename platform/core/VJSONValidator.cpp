@@ -11,6 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 
@@ -43,6 +47,32 @@ VString vjv_Unescape(const VString& inToken)
 VJSONPointerResolver::VJSONPointerResolver(VJSONObject* inDocument, const VFilePath& inRoot)
     : fDocument(inDocument), fRoot(inRoot), fErrors(new VJSONArray, false)
 {
+}
+
+VJSONPointerResolver::VJSONPointerResolver(VJSONObject* inDocument, const VFilePath& inBaseFolder,
+                                           VFileSystemNamespace* inNamespace)
+    : fDocument(inDocument), fRoot(inBaseFolder), fNamespace(inNamespace), fErrors(new VJSONArray, false)
+{
+}
+
+bool VJSONPointerResolver::LocateFile(const VString& inFile, VFilePath& outPath) const
+{
+    if (inFile.IsEmpty())
+        return false;
+    if (!fNamespace) {
+        if (fRoot.GetPath().IsEmpty() || inFile[0] == '/')
+            return false;
+        outPath = VFilePath(fRoot, inFile);
+        outPath.Normalize();
+        return outPath.IsInside(fRoot, true);
+    }
+    VFolder base(fRoot);
+    VRefPtr<VFile> file;
+    file.Adopt(fNamespace->RetainFileInsideRoots(inFile, fRoot.GetPath().IsEmpty() ? nullptr : &base));
+    if (!file)
+        return false;
+    outPath = file->GetPath();
+    return true;
 }
 
 bool VJSONPointerResolver::ResolvePointer(const VJSONValue& inDocument, const VString& inPointer, VJSONValue& outValue)
@@ -131,13 +161,8 @@ VJSONValue VJSONPointerResolver::Resolve(const VJSONValue& inValue, bool inMerge
             ref.GetSubString(hash, ref.GetLength() - hash + 1, fragment);
         }
         pointer = fragment;
-        if (fRoot.GetPath().IsEmpty() || file.IsEmpty() || file[0] == '/') {
-            AddError(2, "file reference outside the root folder", ref);
-            return inValue;
-        }
-        VFilePath path(fRoot, file);
-        path.Normalize();
-        if (!path.IsInside(fRoot, true)) {
+        VFilePath path;
+        if (!LocateFile(file, path)) {
             AddError(2, "file reference outside the root folder", ref);
             return inValue;
         }

@@ -1,6 +1,7 @@
 // JSON Schema services of the toolbox: the pointer resolver replaces "$ref"
 // objects by what their JSON pointer designates (in the same document, or
-// in a file below a root folder), and the validator checks a value against
+// in a file below a root folder or inside the named roots of a file-system
+// namespace), and the validator checks a value against
 // a schema (types, enumerations, numbers, texts with patterns, arrays,
 // objects, combinations), collecting error objects.
 // Thread rule: one resolver or validator per task and call.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/VFilePath.h"
+#include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONValue.h"
 
 namespace ovak {
@@ -18,6 +20,10 @@ public:
     // inRoot: the folder of relative file references; an empty path refuses
     // every file reference (pointers inside the document still resolve).
     VJSONPointerResolver(VJSONObject* inDocument, const VFilePath& inRoot);
+    // File references resolve through the namespace: "/NAME/..." inside the
+    // root NAME, a relative text against inBaseFolder. A file that is not
+    // inside one of the namespace's roots is refused (code 2).
+    VJSONPointerResolver(VJSONObject* inDocument, const VFilePath& inBaseFolder, VFileSystemNamespace* inNamespace);
 
     // Resolves every "$ref" of the document in place. With merge, the other
     // properties of a "$ref" object are added to (and win over) what it
@@ -33,8 +39,11 @@ private:
     VJSONValue Resolve(const VJSONValue& inValue, bool inMerge, int inDepth);
     void AddError(int inCode, const char* inMessage, const VString& inRef);
 
+    bool LocateFile(const VString& inFile, VFilePath& outPath) const;
+
     VRefPtr<VJSONObject> fDocument;
     VFilePath fRoot;
+    VRefPtr<VFileSystemNamespace> fNamespace;
     VRefPtr<VJSONArray> fErrors;
     // The references being resolved, outermost first: one met again is a cycle.
     std::vector<VString> fActive;

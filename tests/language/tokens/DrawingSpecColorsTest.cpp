@@ -1,9 +1,9 @@
 // The legacy colour codes as the drawing of a form object takes them: the
 // foreground becomes the line colour, the background the fill colour, and
-// the automatic codes automatic colours rather than -1 and -2.
+// the automatic codes the automatic line (kind -1) and fill (kind -2) colours.
 #include <gtest/gtest.h>
 
-#include "formeditor/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
 
 using ovak::V8ZColor;
 using ovak::VLayoutObjectDrawingSpec;
@@ -22,9 +22,9 @@ TEST(DrawingSpecColors, CodesBecomeLineAndFillColours)
         {0, 0, false, 0x000000, false, 0xFFFFFF},        // black on white
         {1, 1, false, 0xFFFFFF, false, 0x000000},
         {2, 7, false, 0xDD0806, false, 0xFCF305},
-        {1000, 1001, true, 0, true, 0},                  // both automatic
-        {300, 1001, false, 0xFF9F00, true, 0},           // palette entry 44
-        {1000, 256, true, 0, false, 0xFFFFFF},
+        {1000, 1001, true, 0x000000, true, 0xFFFFFF},    // both automatic
+        {300, 1001, false, 0xFF9F00, true, 0xFFFFFF},    // palette entry 44
+        {1000, 256, true, 0x000000, false, 0xFFFFFF},
         {-5, 9999, false, 0x000000, false, 0x000000},    // out of range: the last entry
     };
     for (const Case& c : cases) {
@@ -34,6 +34,8 @@ TEST(DrawingSpecColors, CodesBecomeLineAndFillColours)
         EXPECT_EQ(spec.GetLineColor().GetRGB(), c.line) << c.foreground;
         EXPECT_EQ(spec.GetFillColor().IsAutomatic(), c.fillAutomatic) << c.background;
         EXPECT_EQ(spec.GetFillColor().GetRGB(), c.fill) << c.background;
+        EXPECT_EQ(spec.GetLineColor().GetKind(), c.lineAutomatic ? V8ZColor::kKind_AutomaticLine : 0);
+        EXPECT_EQ(spec.GetFillColor().GetKind(), c.fillAutomatic ? V8ZColor::kKind_AutomaticFill : 0);
     }
 }
 

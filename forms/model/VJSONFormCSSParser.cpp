@@ -1,0 +1,401 @@
+// Form style sheets: the property tables of the form keys, the sheets read
+// in their order, and the matched declarations written into the document.
+// Sheet paths of a form resolve through the database's named roots only.
+#include "forms/model/VJSONFormCSSParser.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFileSystem.h"
+
+namespace ovak {
+
+namespace {
+
+const std::unordered_map<std::string, CSSProperty::eType>& PropertyTypes()
+{
+    static const std::unordered_map<std::string, CSSProperty::eType> sTypes = [] {
+        std::unordered_map<std::string, CSSProperty::eType> t;
+        for (const char* n : {"top", "left", "right", "bottom"})
+            t[n] = CSSProperty::AUTOLENGTH;
+        for (const char* n : {"width", "height", "windowMinWidth", "windowMinHeight", "windowMaxWidth",
+                              "windowMaxHeight", "minWidth", "maxWidth", "headerHeight", "footerHeight",
+                              "rightMargin", "bottomMargin", "markerBody", "markerFooter", "markerHeader",
+                              "markerBreak", "strokeWidth", "customBorderX", "customBorderY", "customOffset"})
+            t[n] = CSSProperty::LENGTH;
+        for (const char* n : {"textAngle", "borderRadius", "iconFrames", "rowCount", "columnCount", "frameDelay",
+                              "lockedColumnCount", "staticColumnCount", "min", "max", "step", "graduationStep",
+                              "zoom", "dpi"})
+            t[n] = CSSProperty::NUMBER;
+        for (const char* n :
+             {"resizable", "focusable", "enterable", "enterableInList", "deletableInList", "showSelection",
+              "spellcheck", "styledText", "storeDefaultStyle", "allowFontColorPicker", "defaultButton", "display",
+              "threeState", "continuousExecution", "switchContinuously", "loopBackToFirstFrame",
+              "switchWhenRollover", "switchBackWhenReleased", "useLastFrameAsDisabled", "automaticInsertion",
+              "withFormulaBar", "showGraduations", "showHTMLWysiwyg", "showHiddenChars", "showPageFrames",
+              "showHeaders", "showFooters", "showBackground", "showReferences", "showHorizontalRuler",
+              "showVerticalRuler", "shortcutAccel", "shortcutControl", "shortcutCommand", "shortcutShift",
+              "shortcutAlt", "memorizeValue", "hideFocusRing", "hideSystemHighlight", "hideExtraBlankRows",
+              "movableRows", "singleClickEdit", "sortable", "rowHeightAuto"})
+            t[n] = CSSProperty::BOOL;
+        for (const char* n : {"stroke", "fill", "alternateFill", "horizontalLineStroke", "verticalLineStroke",
+                              "color", "background-color"})
+            t[n] = CSSProperty::COLOR;
+        t["textAlign"] = t["text-align"] = CSSProperty::TEXTALIGN;
+        t["verticalAlign"] = t["vertical-align"] = CSSProperty::VERTICALALIGN;
+        t["fontSize"] = CSSProperty::FONTSIZE;
+        t["font-size"] = CSSProperty::FONTSIZE_CSS;
+        t["fontFamily"] = t["font-family"] = CSSProperty::FONTFAMILY;
+        t["fontStyle"] = t["font-style"] = CSSProperty::FONTSTYLE;
+        t["fontWeight"] = t["font-weight"] = CSSProperty::FONTWEIGHT;
+        t["textDecoration"] = t["text-decoration"] = CSSProperty::TEXTDECORATION;
+        for (const char* n : {"icon", "picture", "customBackgroundPicture"})
+            t[n] = CSSProperty::URL;
+        t["border-style"] = CSSProperty::BORDERSTYLE;
+        return t;
+    }();
+    return sTypes;
+}
+
+const std::unordered_set<std::string>& AllowedProperties()
+{
+    static const std::unordered_set<std::string> sAllowed = {
+        "action", "allowFontColorPicker", "alternateFill", "automaticInsertion", "booleanFormat",
+        "borderRadius", "borderStyle", "bottom", "columnCount", "contextMenu", "continuousExecution",
+        "controlType", "currentItemSource", "currentItemPositionSource", "customBackgroundPicture",
+        "customBorderX", "customBorderY", "customOffset", "customProperties", "dataSource",
+        "dataSourceTypeHint", "dateFormat", "defaultButton", "defaultValue", "deletableInList", "detailForm",
+        "display", "doubleClickInEmptyAreaAction", "doubleClickInRowAction", "dpi", "dragging", "dropping",
+        "enterable", "enterableInList", "entryFilter", "fill", "focusable", "fontFamily", "fontSize",
+        "fontStyle", "fontTheme", "fontWeight", "footerHeight", "frameDelay", "graduationStep", "headerHeight",
+        "height", "hideExtraBlankRows", "hideFocusRing", "hideSystemHighlight", "highlightSet",
+        "horizontalLineStroke", "icon", "iconFrames", "iconPlacement", "keyboardDialect", "labelsPlacement",
+        "layoutMode", "left", "listboxType", "listForm", "lockedColumnCount", "loopBackToFirstFrame", "max",
+        "maxWidth", "memorizeValue", "metaSource", "methodsAccessibility", "min", "minWidth", "movableRows",
+        "multiline", "numberFormat", "picture", "pictureFormat", "placeholder", "pluginAreaKind",
+        "popupPlacement", "printFrame", "progressSource", "radioGroup", "resizable", "right",
+        "rowControlSource", "rowCount", "rowFillSource", "rowHeight", "rowHeightAuto", "rowHeightAutoMax",
+        "rowHeightAutoMin", "rowHeightSource", "rowStrokeSource", "rowStyleSource", "saveAs",
+        "scrollbarHorizontal", "scrollbarVertical", "selectedItemsSource", "selectionMode", "selectionName",
+        "shortcutAccel", "shortcutAlt", "shortcutCommand", "shortcutControl", "shortcutKey", "shortcutShift",
+        "showBackground", "showFooters", "showGraduations", "showHeaders", "showHiddenChars",
+        "showHorizontalRuler", "showHTMLWysiwyg", "showPageFrames", "showReferences", "showSelection",
+        "showVerticalRuler", "singleClickEdit", "sizingX", "sizingY", "sortable", "spellcheck", "splitterMode",
+        "startPoint", "staticColumnCount", "step", "storeDefaultStyle", "stroke", "strokeDashArray",
+        "strokeWidth", "style", "styledText", "switchBackWhenReleased", "switchContinuously",
+        "switchWhenRollover", "table", "text", "textAlign", "textAngle", "textDecoration", "textFormat",
+        "textPlacement", "threeState", "timeFormat", "tooltip", "top", "truncateMode", "urlSource",
+        "useLastFrameAsDisabled", "userInterface", "variableCalculation", "verticalAlign",
+        "verticalLineStroke", "visibility", "webEngine", "width", "withFormulaBar", "wordwrap", "zoom",
+    };
+    return sAllowed;
+}
+
+// One element of the document as the matcher sees it: no parent, no
+// sibling, an empty language.
+class FormElement : public ICSSElement {
+public:
+    FormElement(const VJSONObject* inObject, const VString& inName, const VString& inClass, const VString& inId)
+        : fObject(inObject), fName(inName), fClass(inClass), fId(inId)
+    {
+    }
+    VString GetElementName() const override { return fName; }
+    VString GetElementClass() const override { return fClass; }
+    bool GetElementAttributeValue(const VString& inName, VString& outValue) const override
+    {
+        if (inName.EqualToStringRaw(VString("id"))) {
+            outValue = fId;
+            return true;
+        }
+        VJSONValue v;
+        if (!fObject->GetProperty(inName, v) || v.IsUndefined())
+            return false;
+        if (v.IsNumber()) {
+            double n = v.GetNumber();
+            outValue = VString(n == double(int64_t(n)) ? std::to_string(int64_t(n)).c_str() : std::to_string(n).c_str());
+        } else if (v.IsBool()) {
+            outValue = VString(v.GetBool() ? "true" : "false");
+        } else {
+            v.GetString(outValue);
+        }
+        return true;
+    }
+
+private:
+    const VJSONObject* fObject;
+    VString fName, fClass, fId;
+};
+
+VString StringProperty(const VJSONObject* inObject, const char* inKey)
+{
+    VString s;
+    (void)inObject->GetPropertyAsString(VString(inKey), s);
+    return s;
+}
+
+void ApplyTo(const VCSSRuleList& inRules, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
+             const VString& inId)
+{
+    FormElement element(ioObject, inElement, inClass, inId);
+    for (const VCSSDeclaration* d : VCSSMatch::GetDeclarations(inRules, element))
+        VJSONFormCSSParser::SetElementAttribute(*d, ioObject);
+}
+
+bool SetNumber(VJSONObject* ioObject, const VString& inKey, double inValue)
+{
+    return ioObject->SetProperty(inKey, VJSONValue(inValue));
+}
+
+// Reads one sheet; a syntax error is posted and the file is not listed.
+void ParseCSS(const VCSSParser& inParser, VCSSRuleList& ioRules, IFile* inFile, std::vector<VRefPtr<IFile>>* ioFiles)
+{
+    if (inFile == nullptr || !inFile->Exists())
+        return;
+    VString text;
+    VErrorContext& errors = VErrorContext::Current();
+    size_t depth = errors.GetDepth();
+    if (inFile->GetContentAsString(text, VTC_UTF_8, eCRM_CR) != VE_OK) {
+        errors.TruncateTo(depth);   // a file that cannot be read is skipped
+        return;
+    }
+    VString message;
+    if (inParser.Parse(text, ioRules, &message) != VE_OK) {
+        VErrorBase* error = new (std::nothrow) VErrorBase(VE_CSS_SYNTAX);
+        if (error != nullptr) {
+            VString description("CSS parsing error ");
+            description.AppendString(message);
+            error->SetString("error_description", description);
+            error->SetString("path", inFile->GetPath().GetPath());
+            error->SetMessage(description);
+            errors.Push(error);
+        }
+        return;
+    }
+    if (ioFiles != nullptr)
+        ioFiles->emplace_back(inFile);
+}
+
+}  // namespace
+
+CSSProperty::eType VJSONFormCSSParser::GetPropertyType(const VString& inProperty)
+{
+    auto it = PropertyTypes().find(inProperty.ToStdString());
+    return it == PropertyTypes().end() ? CSSProperty::UNTYPED : it->second;
+}
+
+bool VJSONFormCSSParser::IsAllowedCSSAttribute(const VString& inProperty)
+{
+    return AllowedProperties().count(inProperty.ToStdString()) != 0;
+}
+
+void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaration, VJSONObject* ioObject)
+{
+    const VString& property = inDeclaration.fProperty;
+    if (!inDeclaration.fTyped) {
+        if (!IsAllowedCSSAttribute(property))
+            return;
+        if (inDeclaration.fText.EqualToStringRaw(VString("initial"))) {
+            (void)ioObject->RemoveProperty(property);
+            return;
+        }
+        if (!inDeclaration.fImportant && ioObject->GetProperty(property).IsUndefined() == false)
+            return;
+        std::string text = inDeclaration.fText.ToStdString();
+        if (text.size() > 1 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+            text = text.substr(1, text.size() - 2);
+        (void)ioObject->SetPropertyAsString(property, VString(text.c_str()));
+        return;
+    }
+    const VCSSValue& v = inDeclaration.fValue;
+    if (v.fInherit || v.fInitial || v.fType == CSSProperty::UNTYPED)
+        return;
+    std::string name = property.ToStdString();
+    VString key = property;
+    switch (v.fType) {
+        case CSSProperty::COLOR:
+            key = VString(name == "color" ? "stroke" : name == "background-color" ? "fill" : name.c_str());
+            break;
+        case CSSProperty::FONTFAMILY: key = VString("fontFamily"); break;
+        case CSSProperty::FONTSTYLE: key = VString("fontStyle"); break;
+        case CSSProperty::FONTWEIGHT: key = VString("fontWeight"); break;
+        case CSSProperty::TEXTDECORATION: key = VString("textDecoration"); break;
+        case CSSProperty::TEXTALIGN: key = VString("textAlign"); break;
+        case CSSProperty::VERTICALALIGN: key = VString("verticalAlign"); break;
+        case CSSProperty::FONTSIZE_CSS: key = VString("fontSize"); break;
+        case CSSProperty::BORDERSTYLE: key = VString("borderStyle"); break;
+        default: break;
+    }
+    if (!inDeclaration.fImportant && !ioObject->GetProperty(key).IsUndefined())
+        return;
+    // Pixel-like units; a bare number counts as pixels.
+    bool pixels = v.fUnit == CSSProperty::UNIT_PX || v.fUnit == CSSProperty::UNIT_PT || v.fUnit == CSSProperty::UNIT_NONE;
+    switch (v.fType) {
+        case CSSProperty::LENGTH:
+        case CSSProperty::AUTOLENGTH:
+        case CSSProperty::FONTSIZE:
+        case CSSProperty::FONTSIZE_CSS:
+            if (v.fAuto)
+                return;
+            if (name == "headerHeight" || name == "footerHeight") {
+                if (v.fUnit == CSSProperty::UNIT_EM || v.fUnit == CSSProperty::UNIT_PX)
+                    (void)ioObject->SetPropertyAsString(key, inDeclaration.fText);
+                return;
+            }
+            if (pixels)
+                (void)SetNumber(ioObject, key, v.fNumber);
+            return;
+        case CSSProperty::NUMBER:
+            (void)SetNumber(ioObject, key, v.fNumber);
+            return;
+        case CSSProperty::BOOL:
+            (void)ioObject->SetPropertyAsBool(key, v.fBool);
+            return;
+        case CSSProperty::URL:
+        case CSSProperty::FONTFAMILY:
+            if (!v.fStrings.empty())
+                (void)ioObject->SetPropertyAsString(key, v.fStrings[0]);
+            return;
+        case CSSProperty::FONTSTYLE:
+            if (v.fCode == 0 || v.fCode == 1)
+                (void)ioObject->SetPropertyAsString(key, VString(v.fCode == 1 ? "italic" : "normal"));
+            return;
+        case CSSProperty::FONTWEIGHT:
+            if (v.fCode == 400 || v.fCode == 700)
+                (void)ioObject->SetPropertyAsString(key, VString(v.fCode == 700 ? "bold" : "normal"));
+            return;
+        case CSSProperty::TEXTDECORATION:
+            if (v.fCode == 1)
+                (void)ioObject->SetPropertyAsString(key, VString("underline"));
+            return;
+        case CSSProperty::TEXTALIGN:
+        case CSSProperty::VERTICALALIGN:
+        case CSSProperty::COLOR:
+            (void)ioObject->SetPropertyAsString(key, inDeclaration.fText);
+            return;
+        case CSSProperty::BORDERSTYLE: {
+            static const char* const kWords[] = {"none", "none", "dotted", "dotted", "solid",
+                                                 "double", "double", "double", "sunken", "raised"};
+            if (v.fCode >= 0 && v.fCode <= 9)
+                (void)ioObject->SetPropertyAsString(key, VString(kWords[v.fCode]));
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioForm)
+{
+    if (ioForm == nullptr || inRules.empty())
+        return;
+    ApplyTo(inRules, ioForm, VString("form"), VString(), VString());
+    std::vector<VJSONObject*> pages;
+    VJSONValue pagesValue, objects;
+    if (ioForm->GetProperty(VString("pages"), pagesValue)) {
+        if (const VJSONArray* a = pagesValue.GetArray())
+            for (size_t i = 0; i < a->GetCount(); ++i) {
+                VJSONObject* page = a->GetAtPtr(i)->GetObject();
+                VJSONValue o;
+                if (page != nullptr && page->GetProperty(VString("objects"), o) && o.IsObject())
+                    pages.push_back(o.GetObject());
+            }
+    } else if (ioForm->GetProperty(VString("objects"), objects) && objects.IsObject()) {
+        pages.push_back(objects.GetObject());
+    }
+    for (VJSONObject* page : pages) {
+        for (VJSONPropertyConstIterator it(page); it; ++it) {
+            VJSONObject* object = it.GetValue().GetObject();
+            VString type;
+            if (object == nullptr || !object->GetPropertyAsString(VString("type"), type))
+                continue;
+            ApplyTo(inRules, object, type, StringProperty(object, "class"), it.GetName());
+            if (!type.EqualToStringRaw(VString("listbox")))
+                continue;
+            VJSONValue columns;
+            const VJSONArray* list = object->GetProperty(VString("columns"), columns) ? columns.GetArray() : nullptr;
+            VString lastId = it.GetName();
+            for (size_t c = 0; list != nullptr && c < list->GetCount(); ++c) {
+                VJSONObject* column = list->GetAtPtr(c)->GetObject();
+                if (column == nullptr)
+                    continue;
+                // A column without a name goes by the id matched before it.
+                VString id;
+                if (column->GetPropertyAsString(VString("name"), id))
+                    lastId = id;
+                ApplyTo(inRules, column, VString("column"), StringProperty(column, "class"), lastId);
+                for (const char* part : {"header", "footer"}) {
+                    VJSONValue pv;
+                    VJSONObject* sub = column->GetProperty(VString(part), pv) ? pv.GetObject() : nullptr;
+                    if (sub != nullptr)
+                        ApplyTo(inRules, sub, VString(part), StringProperty(sub, "class"),
+                                StringProperty(sub, "name"));
+                }
+            }
+        }
+    }
+}
+
+void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheets, VFileSystemNamespace* inNamespace,
+                               IFolder* inFormFolder, VJSONObject* inForm, std::vector<VRefPtr<IFile>>* ioFiles)
+{
+    if (inForm == nullptr)
+        return;
+    VCSSParser parser(&VJSONFormCSSParser::GetPropertyType);
+    VCSSRuleList rules;
+    for (const VRefPtr<IFile>& sheet : inProjectSheets)
+        ParseCSS(parser, rules, sheet.Get(), ioFiles);
+    VJSONValue css;
+    if (inForm->GetProperty(VString("css"), css)) {
+        std::vector<VString> paths;
+        if (const VString* one = css.GetStringPtr()) {
+            paths.push_back(*one);
+        } else if (const VJSONArray* a = css.GetArray()) {
+            for (size_t i = 0; i < a->GetCount(); ++i) {
+                const VJSONValue* entry = a->GetAtPtr(i);
+                if (const VString* s = entry->GetStringPtr()) {
+                    paths.push_back(*s);
+                } else if (const VJSONObject* o = entry->GetObject()) {
+                    VString path, media;
+                    (void)o->GetPropertyAsString(VString("media"), media);
+                    if (media.EqualToStringRaw(VString("windows")))
+                        continue;
+                    if (o->GetPropertyAsString(VString("path"), path))
+                        paths.push_back(path);
+                }
+            }
+        }
+        for (const VString& path : paths) {
+            VRefPtr<VFile> file;
+            if (inNamespace != nullptr)
+                file.Adopt(inNamespace->RetainFileInsideRoots(path, inFormFolder));
+            ParseCSS(parser, rules, file.Get(), ioFiles);
+        }
+    }
+    ApplyCSS(rules, inForm);
+}
+
+void VJSONFormCSSParser::Parse(V8ZDatabase* inDatabase, IFolder* inFormFolder, VJSONObject* inForm,
+                               std::vector<VRefPtr<IFile>>* ioFiles)
+{
+    std::vector<VRefPtr<IFile>> projectSheets;
+    VFileSystemNamespace* ns = nullptr;
+    if (inDatabase != nullptr) {
+        ns = inDatabase->GetFileSystemNamespace();
+        if (V8ZProject* project = inDatabase->GetProject()) {
+            // All platforms first, then this one (Linux answers as machine type 2).
+            for (int32_t machine : {0, 2}) {
+                VRefPtr<IFile> file;
+                file.Adopt(project->RetainStyleSheetsFile(machine, eCheckExists));
+                if (file)
+                    projectSheets.push_back(file);
+            }
+        }
+    }
+    Parse(projectSheets, ns, inFormFolder, inForm, ioFiles);
+}
+
+}  // namespace ovak

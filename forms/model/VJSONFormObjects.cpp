@@ -1,0 +1,349 @@
+// The runtime object list of a JSON form: the page walk, the header record
+// filled from the form keys, and the entry orders of the pages. The record
+// of each object comes from the builder of its "type".
+#include <cmath>
+#include <utility>
+
+#include "forms/records/VFormRecords.h"
+#include "forms/model/VJSONForm.h"
+
+namespace ovak {
+
+namespace {
+
+const VString kPages("pages"), kObjects("objects"), kEntryOrder("entryOrder");
+
+// A number clamped to the 16-bit range and truncated.
+int16_t ClampToInt16(double inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    double t = std::trunc(inValue);
+    return int16_t(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
+}
+
+bool Number(const VJSONObject* inObject, const char* inKey, double& outValue)
+{
+    VJSONValue v;
+    if (!inObject->GetProperty(VString(inKey), v) || !v.IsNumber())
+        return false;
+    outValue = v.GetNumber();
+    return true;
+}
+
+void AppendNames(const VJSONValue& inOrder, std::vector<VString>& ioNames)
+{
+    const VJSONArray* a = inOrder.GetArray();
+    for (size_t i = 0; a != nullptr && i < a->GetCount(); ++i) {
+        VString name;
+        a->GetAtPtr(i)->GetString(name);
+        ioNames.push_back(name);
+    }
+}
+
+}  // namespace
+
+void VJSONForm::GetPageObjects(const VJSONObject* inForm, std::vector<VRefPtr<VJSONObject>>& outPages)
+{
+    outPages.clear();
+    if (inForm == nullptr)
+        return;
+    VJSONValue pages;
+    if (!inForm->GetProperty(kPages, pages)) {
+        VJSONValue objects;
+        if (inForm->GetProperty(kObjects, objects) && objects.IsObject()) {
+            outPages.emplace_back();
+            outPages.emplace_back(objects.GetObject());
+        }
+        return;
+    }
+    if (const VJSONArray* a = pages.GetArray()) {
+        for (size_t i = 0; i < a->GetCount(); ++i) {
+            VJSONValue objects;
+            const VJSONObject* page = a->GetAtPtr(i)->GetObject();
+            if (page != nullptr && page->GetProperty(kObjects, objects) && objects.IsObject())
+                outPages.emplace_back(objects.GetObject());
+            else
+                outPages.emplace_back();
+        }
+    }
+    while (outPages.size() < 2)
+        outPages.emplace_back();
+}
+
+uint8_t VJSONForm::GetResizeAttributes(const VJSONObject* inDefinition)
+{
+    uint8_t flags = 0;
+    VString x, y;
+    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VString("sizingX"), x)) {
+        if (x.EqualToStringRaw(VString("move")))
+            flags |= kObjResize_MoveX;
+        else if (x.EqualToStringRaw(VString("grow")))
+            flags |= kObjResize_GrowX;
+    }
+    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VString("sizingY"), y)) {
+        if (y.EqualToStringRaw(VString("move")))
+            flags |= kObjResize_MoveY;
+        else if (y.EqualToStringRaw(VString("grow")))
+            flags |= kObjResize_GrowY;
+    }
+    return flags;
+}
+
+void VJSONForm::GetCommonAttributes(obj** ioRecord, const VJSONObject* inDefinition, const VString& inName)
+{
+    obj* record = *ioRecord;
+    record->name = inName;
+    record->resizeFlags = GetResizeAttributes(inDefinition);
+    VString visibility;
+    if (!inDefinition->GetPropertyAsString(VString("visibility"), visibility))
+        return;
+    struct Word {
+        const char* word;
+        bool hidden;
+        uint8_t rows;
+    };
+    static const Word kWords[] = {
+        {"visible", false, 0}, {"hidden", true, 0}, {"selectedRows", false, 1}, {"unselectedRows", false, 2}};
+    for (const Word& w : kWords)
+        if (visibility.EqualToStringRaw(VString(w.word))) {
+            record->flags = uint8_t(w.hidden ? (record->flags | kObjFlag_Hidden) : (record->flags & ~kObjFlag_Hidden));
+            record->listRowVisibility = w.rows;
+            return;
+        }
+}
+
+namespace {
+
+// One axis of GetBounds: outStart and outEnd in form coordinates, the raw
+// edges NaN where the JSON leaves them open.
+void AxisBounds(const VJSONObject* inDefinition, const char* inStartKey, const char* inEndKey,
+                const char* inExtentKey, double& outStart, double& outEnd, double& outRawStart, double& outRawEnd)
+{
+    const double nan = std::nan("");
+    double start = 0, end = 0, extent = 0;
+    bool hasStart = Number(inDefinition, inStartKey, start);
+    bool hasEnd = Number(inDefinition, inEndKey, end);
+    if (hasStart) {
+        outRawStart = start;
+        if (hasEnd) {
+            extent = end - start;
+            outRawEnd = end;
+        } else if (Number(inDefinition, inExtentKey, extent)) {
+            outRawEnd = start + extent;
+        } else {
+            extent = 0;
+            outRawEnd = nan;
+        }
+    } else if (hasEnd) {
+        bool hasExtent = Number(inDefinition, inExtentKey, extent);
+        if (!hasExtent)
+            extent = 0;
+        start = end - extent;
+        outRawStart = hasExtent ? start : nan;
+        outRawEnd = end;
+    } else {
+        start = 0;
+        extent = 0;
+        outRawStart = outRawEnd = nan;
+    }
+    // Whole numbers enclosing the edges, then the 16-bit range by clamping.
+    outStart = std::floor(start);
+    outEnd = std::ceil(start + extent);
+    if (outEnd < outStart)
+        outEnd = outStart;
+}
+
+}  // namespace
+
+void VJSONForm::GetBounds(const VJSONObject* inDefinition, Rect& outRect, RawBounds* outRaw)
+{
+    double left, right, top, bottom;
+    RawBounds raw;
+    AxisBounds(inDefinition, "left", "right", "width", left, right, raw.left, raw.right);
+    AxisBounds(inDefinition, "top", "bottom", "height", top, bottom, raw.top, raw.bottom);
+    outRect.left = ClampToInt16(left);
+    outRect.right = ClampToInt16(right);
+    outRect.top = ClampToInt16(top);
+    outRect.bottom = ClampToInt16(bottom);
+    if (outRaw != nullptr)
+        *outRaw = raw;
+}
+
+namespace {
+
+// A shape record with its common attributes, bounds and drawing (white
+// fill, black line, dash pattern).
+obj** NewShape(obj** inHandle, uint8_t inType, const VString& inName, const VJSONObject* inDefinition)
+{
+    if (inHandle == nullptr)
+        return nullptr;
+    rectobj* shape = ObjRecord<rectobj>(inHandle);
+    shape->type = inType;
+    VJSONForm::GetCommonAttributes(inHandle, inDefinition, inName);
+    VJSONForm::GetBounds(inDefinition, shape->bounds, nullptr);
+    shape->drawing = VJSONForm::CreateDrawingSpec(inDefinition, V8ZColor::sWhiteColor, V8ZColor::sBlackColor);
+    VJSONForm::GetDashArray(inDefinition, shape->drawing);
+    return inHandle;
+}
+
+}  // namespace
+
+obj** VJSONForm::CreateObjRectangle(const VString& inName, const VJSONObject* inDefinition) const
+{
+    obj** handle = NewShape(newrect(), kObjType_Rect, inName, inDefinition);
+    double radius = 0;
+    if (handle != nullptr && Number(inDefinition, "borderRadius", radius)) {
+        rectobj* shape = ObjRecord<rectobj>(handle);
+        shape->type = kObjType_RoundRect;
+        shape->drawing.SetCornerRadius(ClampToInt16(radius));
+        shape->cornerRadius = shape->drawing.GetCornerRadius();
+    }
+    return handle;
+}
+
+obj** VJSONForm::CreateObjOval(const VString& inName, const VJSONObject* inDefinition) const
+{
+    return NewShape(newcerc(), kObjType_Oval, inName, inDefinition);
+}
+
+obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefinition) const
+{
+    obj** handle = NewShape(newrect(), kObjType_Line, inName, inDefinition);
+    VString start;
+    if (handle != nullptr && inDefinition->GetPropertyAsString(VString("startPoint"), start) &&
+        start.EqualToStringRaw(VString("bottomLeft")))
+        ObjRecord<rectobj>(handle)->lineDirection = 1;
+    return handle;
+}
+
+obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
+{
+    VString type;
+    if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VString("type"), type))
+        return nullptr;
+    using Builder = obj** (VJSONForm::*)(const VString&, const VJSONObject*) const;
+    // Type names compare exactly; the types whose builders are not here yet
+    // are skipped like unknown ones.
+    static const std::pair<const char*, Builder> kBuilders[] = {
+        {"rectangle", &VJSONForm::CreateObjRectangle},
+        {"line", &VJSONForm::CreateObjLine},
+        {"oval", &VJSONForm::CreateObjOval},
+    };
+    obj** record = nullptr;
+    for (const auto& [name, builder] : kBuilders)
+        if (type.EqualToStringRaw(VString(name))) {
+            record = (this->*builder)(inName, inDefinition);
+            break;
+        }
+    VJSONValue visibility;
+    if (record != nullptr && inDefinition->GetProperty(VString("visibility"), visibility)) {
+        const VString* word = visibility.GetStringPtr();
+        if (word != nullptr && word->EqualToStringRaw(VString("hidden")))
+            (*record)->flags |= kObjFlag_Hidden;
+        else
+            (*record)->flags &= uint8_t(~kObjFlag_Hidden);
+    }
+    return record;
+}
+
+void VJSONForm::FillHeader(obj** ioHeader) const
+{
+    debut* header = ObjRecord<debut>(ioHeader);
+    const VJSONObject* form = fForm.Get();
+    VString text;
+    bool flag = false;
+    double n = 0;
+    if (form->GetPropertyAsString(VString("windowTitle"), text))
+        header->windowTitle = text;
+    if (form->GetPropertyAsBool(VString("memorizeGeometry"), flag))
+        header->memorizeGeometry = flag ? 1 : 0;
+    if (form->GetPropertyAsString(VString("inheritedForm"), text))
+        header->inheritedFormName = text;
+    // The inherited form's table comes with the table lookups of the database.
+    header->sizeDynamic = 1;
+    header->sizeWithConstraints = 1;
+    header->flagBeforeMemorize = 1;
+    if (form->GetPropertyAsString(VString("windowSizingX"), text))
+        header->fixedWidth = text.EqualToStringRaw(VString("fixed")) ? 1 : 0;
+    if (form->GetPropertyAsString(VString("windowSizingY"), text))
+        header->fixedHeight = text.EqualToStringRaw(VString("fixed")) ? 1 : 0;
+    if (Number(form, "windowMinWidth", n))
+        header->minWidth = ClampToInt16(n);
+    if (Number(form, "windowMinHeight", n))
+        header->minHeight = ClampToInt16(n);
+    if (Number(form, "windowMaxWidth", n))
+        header->maxWidth = ClampToInt16(n);
+    if (Number(form, "windowMaxHeight", n))
+        header->maxHeight = ClampToInt16(n);
+    if (form->GetPropertyAsString(VString("formSizeAnchor"), text))
+        header->sizeAnchor = text;
+    bool anchored = !header->sizeAnchor.IsEmpty();
+    if (Number(form, "rightMargin", n))
+        header->sizeX = ClampToInt16(-n);
+    else if (!anchored && Number(form, "width", n))
+        header->sizeX = ClampToInt16(n);
+    if (Number(form, "bottomMargin", n))
+        header->sizeY = ClampToInt16(-n);
+    else if (!anchored && Number(form, "height", n))
+        header->sizeY = ClampToInt16(n);
+    if (Number(form, "geometryStamp", n) && n >= 0 && n <= 4294967295.0)
+        header->geometryStamp = uint32_t(n);
+    header->events.ClearAll();
+    if (!GetScriptFlags(form, header->events))
+        for (int code : {1, 3, 11, 12, 14, 15, 27})
+            header->events.Set(size_t(code));
+}
+
+void VJSONForm::CollectEntryOrders(obj** ioHeader) const
+{
+    VJSONValue pages;
+    const VJSONArray* list = nullptr;
+    if (!fForm->GetProperty(kPages, pages) || (list = pages.GetArray()) == nullptr)
+        return;
+    debut* header = ObjRecord<debut>(ioHeader);
+    std::vector<VString> common;
+    VJSONValue order;
+    if (list->GetCount() > 0) {
+        const VJSONObject* page0 = list->GetAtPtr(0)->GetObject();
+        if (page0 != nullptr && page0->GetProperty(kEntryOrder, order) && order.IsArray())
+            AppendNames(order, common);
+    }
+    for (size_t i = 1; i < list->GetCount() && i <= size_t(header->lastPage); ++i) {
+        const VJSONObject* page = list->GetAtPtr(i)->GetObject();
+        if (page == nullptr || !page->GetProperty(kEntryOrder, order) || !order.IsArray())
+            continue;
+        std::vector<VString>& names = header->EntryOrder(int16_t(i));
+        names = common;
+        AppendNames(order, names);
+    }
+}
+
+obj** VJSONForm::CreateObjectList() const
+{
+    std::vector<VRefPtr<VJSONObject>> pages;
+    GetPageObjects(fForm.Get(), pages);
+    if (pages.empty() || pages.size() > 32768)
+        return nullptr;
+    obj** handle = newdebut(int(pages.size()) - 1);
+    if (handle == nullptr)
+        return nullptr;
+    FillHeader(handle);
+    debut* header = ObjRecord<debut>(handle);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const VJSONObject* objects = pages[p].Get();
+        if (objects == nullptr)
+            continue;
+        for (VJSONPropertyConstIterator it(objects); it; ++it) {
+            const VJSONObject* definition = it.GetValue().GetObject();
+            if (definition == nullptr)
+                continue;
+            if (obj** record = CreateOneObject(it.GetName(), definition))
+                (void)header->Append(int16_t(p), record);
+        }
+    }
+    CollectEntryOrders(handle);
+    return handle;
+}
+
+}  // namespace ovak

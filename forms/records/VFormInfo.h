@@ -1,0 +1,63 @@
+// VFormInfo: the descriptor of one form that form lists, commands and
+// windows hold: a copy of its 282-byte form record and, for a JSON form,
+// the retained form definition from which every runtime load builds the
+// form's object records.
+// Thread rule: a descriptor does not change after construction; any task
+// holding it may read it and load the form for its own run.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/records/VFormRecords.h"
+#include "forms/records/rform.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class IFolder;
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VFormList;
+class VJSONForm;
+
+class VFormInfo : public VObject, public IRefCountable {
+public:
+    // Copies the record and retains the JSON definition (which may be null).
+    VFormInfo(const VFormList* inList, VDB8ZTableProxy* inTable, const rform& inRecord, const VJSONForm* inForm);
+    ~VFormInfo() override;
+
+    const rform& GetRecord() const { return fRecord; }
+    const VFormList* GetFormList() const { return fList; }
+    VDB8ZTableProxy* GetTable() const { return fTable; }
+    const VJSONForm* GetJSONForm() const { return fJSONForm.Get(); }
+    V8ZDatabase* GetDatabase() const;
+    // The folder of a project form (retained), null otherwise.
+    IFolder* RetainBaseFolder() const;
+    // The form's full name (a JSON form's own name, else the record's).
+    void GetName(VString& outName) const;
+
+    int32_t GetFormID() const { return fRecord.formID; }
+    int32_t GetFormMethodID() const { return fRecord.methodID; }
+    int16_t GetType() const { return fRecord.destination; }
+    bool IsVisible() const { return fRecord.trashed == 0; }
+    uint8_t GetListHiliteMode() const { return fRecord.listHiliteMode; }
+    bool IsShared() const { return fRecord.shared != 0; }
+    int32_t GetBreakCount() const { return fRecord.breakCount; }
+    int32_t GetExtraHeaderCount() const { return fRecord.extraHeaderCount; }
+    int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fRecord.markers[inIndex] : 0; }
+
+    // A new header record with the form's pages of object records (freed
+    // with ClearForm), or null. Chaining an inherited form comes with the
+    // form lists.
+    obj** LoadFormForRuntime(int inUserFormID, bool inWithInheritedForm) const;
+
+private:
+    const VFormList* fList;
+    VDB8ZTableProxy* fTable;
+    rform fRecord;
+    VRefPtr<const VJSONForm> fJSONForm;
+};
+
+}  // namespace ovak

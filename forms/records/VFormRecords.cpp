@@ -1,0 +1,146 @@
+// Allocation and disposal of the runtime form object records. A handle is
+// a master pointer of its own; a record owns its entry attributes, its
+// plug-in bytes and one count of its value bag.
+#include "forms/records/VFormRecords.h"
+
+#include <new>
+
+#include "platform/core/VValueBag.h"
+#include "platform/mac/MacHandles.h"
+
+obj::~obj() = default;
+
+lienobj::~lienobj()
+{
+    delsatt(&entryAttributes);
+    if (customProperties != nullptr)
+        effhandle(customProperties);
+}
+
+pcplugin::~pcplugin()
+{
+    if (areaBag != nullptr)
+        areaBag->Release();
+}
+
+std::vector<ovak::VString>& debut::EntryOrder(int16_t inPage)
+{
+    if (!entryOrders)
+        entryOrders = std::make_unique<std::map<int16_t, std::vector<ovak::VString>>>();
+    return (*entryOrders)[inPage];
+}
+
+bool debut::Append(int16_t inPage, obj** inRecord)
+{
+    if (inRecord == nullptr || inPage < 0 || size_t(inPage) >= pages.size())
+        return false;
+    VObjPage& page = pages[size_t(inPage)];
+    (*inRecord)->next = nullptr;
+    if (page.last != nullptr)
+        (*page.last)->next = inRecord;
+    else
+        page.first = inRecord;
+    page.last = inRecord;
+    return true;
+}
+
+void initNewObjHandle(obj* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    inRecord->type = 0;
+    inRecord->flags = 0;
+    inRecord->resizeFlags = 0;
+    inRecord->listRowVisibility = 0;
+    inRecord->bounds = Rect{0, 0, 0, 0};
+    inRecord->name.Clear();
+    inRecord->next = nullptr;
+}
+
+obj** MakeObjHandle(obj* inRecord)
+{
+    if (inRecord == nullptr) {
+        erreure = -108;
+        return nullptr;
+    }
+    obj** handle = new (std::nothrow) obj*(inRecord);
+    if (handle == nullptr) {
+        delete inRecord;
+        erreure = -108;
+        return nullptr;
+    }
+    erreure = 0;
+    return handle;
+}
+
+namespace {
+
+template <class T>
+obj** NewRecord(uint8_t inType)
+{
+    T* record = new (std::nothrow) T();
+    if (record != nullptr)
+        record->type = inType;
+    return MakeObjHandle(record);
+}
+
+}  // namespace
+
+obj** newdebut(int inLastPage)
+{
+    if (inLastPage < 0 || inLastPage > 32767) {
+        erreure = -50;
+        return nullptr;
+    }
+    obj** handle = NewRecord<debut>(kObjType_Header);
+    if (handle == nullptr)
+        return nullptr;
+    debut* header = ObjRecord<debut>(handle);
+    try {
+        header->pages.resize(size_t(inLastPage) + 1);
+    } catch (const std::bad_alloc&) {
+        DisposeObjHandle(handle);
+        erreure = -108;
+        return nullptr;
+    }
+    header->lastPage = int16_t(inLastPage);
+    return handle;
+}
+
+obj** newlien() { return NewRecord<lienobj>(kObjType_Active); }
+obj** newmulti() { return NewRecord<multi>(kObjType_Subform); }
+obj** newpcplugin() { return NewRecord<pcplugin>(kObjType_PluginArea); }
+obj** newpict() { return NewRecord<pict>(kObjType_Picture); }
+obj** newrect() { return NewRecord<rectobj>(kObjType_Rect); }
+obj** newcerc() { return NewRecord<rectobj>(kObjType_Oval); }
+obj** newtexte() { return NewRecord<texte>(kObjType_Text); }
+obj** NewGroupObj() { return NewRecord<groupobj>(kObjType_Group); }
+
+void DisposeObjHandle(obj** inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    delete *inRecord;
+    delete inRecord;
+}
+
+void ClearForm(objectRecord* ioForm, bool inCutPage0)
+{
+    if (ioForm == nullptr || *ioForm == nullptr)
+        return;
+    debut* header = ObjRecord<debut>(*ioForm);
+    if (header->type == kObjType_Header) {
+        if (inCutPage0 && !header->pages.empty())
+            header->pages[0] = VObjPage();
+        for (VObjPage& page : header->pages) {
+            for (obj** r = page.first; r != nullptr;) {
+                obj** next = (*r)->next;
+                DisposeObjHandle(r);
+                r = next;
+            }
+            page = VObjPage();
+        }
+    }
+    DisposeObjHandle(*ioForm);
+    *ioForm = nullptr;
+}

@@ -1,0 +1,207 @@
+// The runtime form object records: the header record of a form (type 17)
+// with its per-page chains, and one record per form object, allocated as
+// relocatable handles (obj**) by the allocators below. JSON forms, binary
+// forms and the editors all fill these same records.
+// Thread rule: a form's records belong to the task that loads the form.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "platform/core/VBitField.h"
+#include "platform/core/VString.h"
+#include "platform/gui/MacLegacyTypes.h"
+#include "values/EntryAttributes8Z.h"
+
+namespace ovak {
+class VValueBag;
+}
+
+// Record types.
+enum : uint8_t {
+    kObjType_Rect = 2,
+    kObjType_RoundRect = 3,
+    kObjType_Oval = 4,
+    kObjType_Text = 5,
+    kObjType_Line = 6,
+    kObjType_Active = 9,
+    kObjType_Picture = 10,
+    kObjType_Subform = 11,
+    kObjType_Header = 17,
+    kObjType_Group = 20,
+    kObjType_Listbox = 22,
+    kObjType_PluginArea = 23,
+    kObjType_PluginArea24 = 24,
+    kObjType_StyledArea = 25,
+    kObjType_PluginArea26 = 26,
+};
+
+// Bits of obj::resizeFlags.
+enum : uint8_t {
+    kObjResize_MoveX = 1,
+    kObjResize_GrowX = 2,
+    kObjResize_MoveY = 4,
+    kObjResize_GrowY = 8,
+};
+// Bit of obj::flags.
+constexpr uint8_t kObjFlag_Hidden = 2;
+
+// The common part of every record.
+struct obj {
+    virtual ~obj();
+
+    uint8_t type = 0;
+    uint8_t flags = 0;               // kObjFlag_Hidden
+    uint8_t resizeFlags = 0;         // kObjResize_...
+    uint8_t listRowVisibility = 0;   // 0 always, 1 selected rows, 2 unselected rows
+    Rect bounds{0, 0, 0, 0};
+    ovak::VString name;
+    obj** next = nullptr;            // the next record of the same page
+};
+
+using objectRecord = obj**;
+
+// The records' own handle: *handle is the record.
+template <class T>
+T* ObjRecord(obj** inHandle)
+{
+    return inHandle == nullptr ? nullptr : static_cast<T*>(*inHandle);
+}
+
+// One page of the header record: its first and last object.
+struct VObjPage {
+    obj** first = nullptr;
+    obj** last = nullptr;
+};
+
+// Type 17: the form header.
+struct debut : obj {
+    ovak::VString windowTitle;
+    int16_t lastPage = 0;
+    ovak::VBitField<64> events;
+    uint8_t sizeDynamic = 0;          // 0: the size is frozen at opening
+    uint8_t sizeWithConstraints = 0;  // the window's size limits apply
+    uint8_t flagBeforeMemorize = 0;
+    uint8_t memorizeGeometry = 0;
+    int16_t sizeX = -1, sizeY = -1;   // positive: fixed size; negative: margin
+    ovak::VString sizeAnchor;
+    uint8_t fixedWidth = 0, fixedHeight = 0;
+    int16_t minWidth = 0, minHeight = 0, maxWidth = 32767, maxHeight = 32767;
+    uint32_t geometryStamp = 0;
+    int16_t inheritedFormTable = 0;
+    std::optional<ovak::VString> inheritedFormName;
+    std::unique_ptr<std::map<int16_t, std::vector<ovak::VString>>> entryOrders;   // made on first use
+    std::vector<VObjPage> pages;      // 0 .. lastPage
+
+    // The entry order of a page, created when first asked for.
+    std::vector<ovak::VString>& EntryOrder(int16_t inPage);
+    // Links a record at the end of a page's chain; false for a page out of range.
+    bool Append(int16_t inPage, obj** inRecord);
+};
+
+// Type 9: an active object (entries, buttons, lists, ...).
+struct lienobj : obj {
+    ~lienobj() override;
+
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VString tooltip, entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
+    ovak::VBitField<64> events;
+    int32_t methodID = 0;
+    int32_t borderStyle = 0;
+    int32_t keyboardDialect = 0;
+    int32_t shortcutKey = 0;
+    int32_t textAngle = 0;
+    uint8_t spellCheck = 0, focusable = 0, hideFocusRing = 0, clickFocus = 0, fixedPrintFrame = 0, inputMarker = 0,
+            styledText = 0, storeDefaultStyle = 0, showSelection = 0, strikeThrough = 0, contextMenu = 0,
+            wordWrap = 0, multiLine = 0;
+    uint8_t valueKind = 0;
+    uint8_t controlKind = 0;          // 0 entry, 11 plug-in area, ...
+    uint8_t shortcutModifiers = 0;
+    uint8_t comboAndList = 0;         // the second focus option
+    uint8_t threeStates = 0;
+    uint8_t splitterMode = 0;
+    uint8_t allowFontColorPicker = 0;
+    saisieatt** entryAttributes = nullptr;   // owned
+    char** customProperties = nullptr;       // owned handle of plug-in bytes
+    uint8_t format[256] = {0};               // display format, a Pascal string
+};
+
+// Type 11: a subform.
+struct multi : obj {
+    uint16_t subformFlags = 0;        // print options 128 fixed, 64 variable, 32 repeat
+    int16_t table = 0;                // the negated table number
+    uint8_t doubleClickInRowAction = 0, doubleClickInEmptyAreaAction = 0;
+    int32_t selectionMode = 0, borderStyle = 0, methodID = 0;
+    ovak::VBitField<64> events;
+    ovak::VString listForm, detailForm, dataSource;
+    uint8_t valueKind = 0;
+};
+
+// Types 23, 24, 26: plug-in areas and the areas built like them.
+struct pcplugin : obj {
+    ~pcplugin() override;
+
+    ovak::VString dataSource, areaKind;
+    ovak::VBitField<64> events;
+    int32_t methodID = 0, borderStyle = 0;
+    uint8_t contextMenu = 0;
+    ovak::VValueBag* areaBag = nullptr;   // retained
+    ovak::VLayoutObjectDrawingSpec drawing;
+};
+
+// Type 10: a static picture (its picture reference comes with the
+// picture proxy of the form's pictures).
+struct pict : obj {
+    uint8_t pictFlag = 0;
+    int16_t displayMode = 0;   // 0 scaled, 1 truncated centred, 2 tiled, 3 truncated top left
+};
+
+// Types 2, 3, 4, 6: shapes (rectangle, rounded rectangle, oval, line).
+struct rectobj : obj {
+    ovak::VLayoutObjectDrawingSpec drawing;
+    int16_t cornerRadius = 0;   // type 3
+    uint8_t lineDirection = 0;  // type 6: 0 from top left, 1 from bottom left
+};
+
+// Type 5: a static text.
+struct texte : obj {
+    ovak::VString text;
+    ovak::VLayoutObjectDrawingSpec drawing;
+    int32_t borderStyle = 0, textAngle = 0;
+};
+
+// Type 20: a group box.
+struct groupobj : obj {
+    ovak::VString title;
+    ovak::VLayoutObjectDrawingSpec drawing;
+};
+
+// Allocators: a new handle with its record's defaults, or null (erreure
+// -108) when memory is short.
+obj** newdebut(int inLastPage);
+obj** newlien();
+obj** newmulti();
+obj** newpcplugin();
+obj** newpict();
+obj** newrect();
+obj** newcerc();
+obj** newtexte();
+obj** NewGroupObj();
+// Clears the common part of a record the caller allocated (the JSON
+// builders make the styled-document area, type 25, and the list box,
+// type 22, this way).
+void initNewObjHandle(obj* inRecord);
+// A handle that takes such a record over; null (and the record freed) when
+// memory is short.
+obj** MakeObjHandle(obj* inRecord);
+
+// Frees one record and its handle (not the records chained after it).
+void DisposeObjHandle(obj** inRecord);
+// Frees a form's header record, every page and every record of the pages,
+// and clears the handle. With inCutPage0, page 0's chain is unlinked first
+// and left alone (it belongs to another form).
+void ClearForm(objectRecord* ioForm, bool inCutPage0);

@@ -1,0 +1,26 @@
+// Checksums of byte runs: the MD5 digest (over OpenSSL) as 16 raw bytes or
+// as 32 lower-case hexadecimal characters.
+// Thread rule: stateless functions; any task may call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class VChecksumMD5 {
+public:
+    static constexpr size_t kDigestSize = 16;
+
+    // outDigest receives 16 bytes. A null pointer with a zero size is the
+    // empty run.
+    static void GetChecksumFromBytes(const void* inBytes, size_t inSize, uint8_t outDigest[kDigestSize]);
+    // The digest as 32 lower-case hexadecimal characters.
+    static VString GetChecksumFromBytesHexa(const void* inBytes, size_t inSize);
+    // The digest of the text's UTF-8 bytes.
+    static void GetChecksumFromStringUTF8(const VString& inText, uint8_t outDigest[kDigestSize]);
+};
+
+}  // namespace ovak
