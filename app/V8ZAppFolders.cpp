@@ -96,8 +96,6 @@ VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPa
 }
 
 VString GetPreferencesFileName() { return app_detail::Format("8Z Preferences v%d.8ZPreferences", GetMajorVersion()); }
-VString GetShortcutsFileName() { return app_detail::Format("8Z Shortcuts v%d.xml", GetMajorVersion()); }
-VString GetFavoritesFolderName() { return app_detail::Format("Favorites v%d", GetMajorVersion()); }
 VString GetWindowBoundsFolderName() { return app_detail::Format("8Z Window Bounds v%d", GetMajorVersion()); }
 
 void TakeOverEarlierUserFiles(const VFolder& inUserFolder)
@@ -109,7 +107,7 @@ void TakeOverEarlierUserFiles(const VFolder& inUserFolder)
     };
     const FileItem files[] = {
         {GetPreferencesFileName(), "8Z Preferences v%d.8ZPreferences", 13},
-        {GetShortcutsFileName(), "8Z Shortcuts v%d.xml", 13},
+        {Get8ZShortcutsFileName(), k8ZShortcutsFilePattern, 13},
     };
     for (const auto& item : files) {
         VFile current(inUserFolder, item.fCurrent);
@@ -119,10 +117,10 @@ void TakeOverEarlierUserFiles(const VFolder& inUserFolder)
         if (earlier && earlier->CopyTo(current.GetPath()) != VE_OK)
             VErrorContext::Current().Clear();   // a failed copy: start with defaults
     }
-    VFolder favorites(inUserFolder, GetFavoritesFolderName());
+    VFolder favorites(inUserFolder, Get8ZFavoritesFolderName());
     if (favorites.Exists())
         return;
-    VRefPtr<VFolder> earlier = AdoptRef(V8ZAppFolders::RetainPreviousVersionedFolder(inUserFolder, "Favorites v%d", 16));
+    VRefPtr<VFolder> earlier = AdoptRef(V8ZAppFolders::RetainPreviousVersionedFolder(inUserFolder, k8ZFavoritesFolderPattern, 16));
     if (earlier && !app_detail::CopyFolderContents(*earlier, favorites))
         VErrorContext::Current().Clear();
 }

@@ -44,10 +44,10 @@ VFolder* RetainProductSystemFolder(EProductFolderKind inKind, bool inCreate);
 VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
 VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
 
-// The current names ("8Z Preferences v18.8ZPreferences", ...).
+// The current names ("8Z Preferences v18.8ZPreferences", ...); the
+// shortcuts file and the favourites folder are named with the product
+// folders (Get8ZShortcutsFileName, Get8ZFavoritesFolderName).
 VString GetPreferencesFileName();
-VString GetShortcutsFileName();
-VString GetFavoritesFolderName();
 VString GetWindowBoundsFolderName();
 
 // Copies the newest earlier preferences file, shortcuts file and favorites

@@ -443,11 +443,16 @@ void lp_EndForEach(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     ioLink.fCurrentLine = line + 1;
 }
 
+// A failed "Use" or "End use" still moves to the next line: with an
+// error-catching method installed the loop goes on from there instead of
+// running the failing line again.
 void lp_Use(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
 {
     lp_Evaluate(ioLink);
-    if (lp_Failed(ioLink))
+    if (lp_Failed(ioLink)) {
+        ++ioLink.fCurrentLine;
         return;
+    }
     Cell& v = ioLink.fValue;
     ovak::VJSONSharedLocker* locker = nullptr;
     if (v.fKind == CV_Object) {
@@ -463,6 +468,7 @@ void lp_Use(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
     v.fKind = CV_Undefined;
     if (locker == nullptr) {
         l_syntax(-10722, inLine, ioLink);
+        ++ioLink.fCurrentLine;
         return;
     }
     ioStack.emplace_back();
@@ -475,6 +481,7 @@ void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSt
 {
     if (ioStack.empty() || !ioStack.back().fUsed) {
         l_syntax(-10723, inLine, ioLink);
+        ++ioLink.fCurrentLine;
         return;
     }
     ioStack.pop_back();   // the record ends the use

@@ -2,18 +2,22 @@
 // "va" are one variable, as the language treats identifiers.
 #include "interpreter/VVariableTable.h"
 
-uint32_t ComputeConstStringPtrHash(const unsigned char* inName)
+uint64_t ComputeConstStringPtrHash(const unsigned char* inName)
 {
-    uint32_t h = 2166136261u;
-    if (inName == nullptr)
-        return h;
-    for (int i = 1; i <= inName[0]; ++i) {
-        unsigned char c = inName[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c + 32);
-        h = (h ^ c) * 16777619u;
+    if (inName == nullptr || inName[0] == 0)
+        return 0;
+    const unsigned n = inName[0];
+    uint64_t h = n;
+    if (n <= 16) {
+        for (unsigned i = 1; i <= n; ++i)
+            h = h * 257 + inName[i];
+    } else {
+        for (unsigned i = 1; i <= 8; ++i)
+            h = h * 257 + inName[i];
+        for (unsigned i = n - 7; i <= n; ++i)
+            h = h * 257 + inName[i];
     }
-    return h;
+    return h + (h << (n & 31));
 }
 
 std::string V8ZVariables::Key(const unsigned char* inName)

@@ -14,8 +14,12 @@
 
 #include "values/ChampVar.h"
 
-// The hash of a length-prefixed name (ASCII case folded).
-uint32_t ComputeConstStringPtrHash(const unsigned char* inName);
+// The 64-bit hash of a length-prefixed token string, exact bytes (names
+// equal only under the collator hash differently): the length, then each
+// byte folded in by h * 257 + c (only the first and last eight bytes of a
+// name longer than 16), then h + (h << (length & 31)). 0 for an empty or
+// null name.
+uint64_t ComputeConstStringPtrHash(const unsigned char* inName);
 
 class V8ZVariables {
 public:

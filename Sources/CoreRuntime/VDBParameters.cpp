@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
@@ -20,6 +22,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/VDebugLogger.h"
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -27,6 +30,8 @@
 #include "platform/core/VError.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/VToolTip.h"
+#include "resources/VPrefRecords.h"
 
 namespace ovak {
 
@@ -175,6 +180,41 @@ int32_t dbp_QueryState(const VDBParamRequest& inRequest, bool& outUnknown)
     return answer;
 }
 
+// Selector 80, the command filter of the debug log through the text: a get
+// gives the numbers in increasing order joined by ";" ("all" without a
+// filter); a set takes "all" (any case) for no filter, else the number of
+// each part between ";" as a new filter.
+void dbp_CommandsToLog(const VDBParamRequest& inRequest)
+{
+    if (inRequest.fText == nullptr)
+        return;
+    if (!inRequest.fSet) {
+        const std::shared_ptr<const VDebugLogger::CommandSet> filter = VDebugLogger::GetCommandsToLog();
+        VString& text = *inRequest.fText;
+        if (filter == nullptr) {
+            text = VString("all");
+            return;
+        }
+        text.Clear();
+        for (int32_t command : *filter) {
+            if (!text.IsEmpty())
+                text.AppendCString(";");
+            text.AppendLong(command);
+        }
+        return;
+    }
+    if (inRequest.fText->EqualToString(VString("all"))) {
+        VDebugLogger::SetCommandsToLog(nullptr);
+        return;
+    }
+    auto filter = std::make_shared<VDebugLogger::CommandSet>();
+    std::vector<VString> parts;
+    inRequest.fText->GetSubStrings(UniChar(';'), parts, false);
+    for (const VString& part : parts)
+        filter->insert(part.GetLong());
+    VDebugLogger::SetCommandsToLog(std::move(filter));
+}
+
 bool dbp_IsUnknown(int32_t inSelector)
 {
     switch (inSelector) {
@@ -244,6 +284,15 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             break;
         case 19: answer = dbp_Setting(inRequest, SettingsWebOnRemote::Processes::pool_min, 0, 32767); break;
         case 20: answer = dbp_Setting(inRequest, SettingsWebOnRemote::Processes::pool_max, 0, 32767); break;
+        case 21: {
+            // The legacy preference 'rmax' -101 (-1 when absent); a set
+            // stores at least 100000 there and answers what it stored.
+            if (!set)
+                return GetPrefLong(FourCC("rmax"), -101, -1);
+            const int32_t stored = std::max(value, int32_t(100000));
+            (void)SetPrefLong(FourCC("rmax"), -101, stored);
+            return stored;
+        }
         case 22: answer = dbp_Setting(inRequest, SettingsWebOnRemote::port_number); break;
         case 25: answer = 100; break;
         case 30:
@@ -326,12 +375,19 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
             if (set)
                 return 0;
             break;
+        case 80: dbp_CommandsToLog(inRequest); return 0;
         case 83:
             answer = dbp_sFormComposition.load() ? 1 : 0;
             if (set && (value == 0 || value == 1))
                 dbp_sFormComposition.store(value != 0);
             break;
         case 100: answer = db != nullptr && db->WithDotSyntax() ? 1 : 0; break;
+        case 103:
+            // The help tips' duration, in ticks: at least 60.
+            answer = int32_t(VToolTipManager::Get().GetDuration());
+            if (set)
+                VToolTipManager::Get().SetDuration(uint32_t(std::max(value, int32_t(60))));
+            break;
         case 107:
             answer = db != nullptr ? db->GetThreeStateValue() : 0;
             if (set && db != nullptr)

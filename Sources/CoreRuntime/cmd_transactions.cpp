@@ -7,7 +7,7 @@
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBNestedTransactions.h"
+#include "database/V8ZDatabase.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
@@ -16,7 +16,12 @@ namespace ovak::coreruntime {
 
 namespace {
 
-bool tr_Nested(runtime8zLink* inLink) { return AreMultiLevelTransactionsAllowed(tableparams::Database(inLink)); }
+// The database's own setting ("allow_nested_transactions" of its settings).
+bool tr_Nested(runtime8zLink* inLink)
+{
+    const V8ZDatabase* database = tableparams::Database(inLink);
+    return database != nullptr && database->AreMultiLevelTransactionsAllowed();
+}
 
 void do_StartTransaction(runtime8zLink* inLink)
 {

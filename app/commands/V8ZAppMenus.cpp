@@ -34,7 +34,7 @@ void V8ZAppMenus::_Init_Menus(const VFilePath& inResourcesFolder, const VFilePat
     fCommands._InitCommands();
     VFilePath user = inUserFolder.GetPath().IsEmpty()
                          ? VFilePath()
-                         : VFilePath(inUserFolder, VAppCommandMap::GetShortcutsFileName());
+                         : VFilePath(inUserFolder, Get8ZShortcutsFileName());
     VFilePath def = inResourcesFolder.GetPath().IsEmpty() ? VFilePath()
                                                           : VFilePath(inResourcesFolder, VString("Shortcuts.xml"));
     fCommands.SetShortcutsFiles(user, def);

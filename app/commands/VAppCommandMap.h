@@ -97,8 +97,6 @@ public:
     // The same for an item known by its command identifier.
     OsType Get8ZCommandFromCommandID(const VString& inCommandID, int16_t& outParam1, int32_t& outParam2) const;
 
-    static VString GetShortcutsFileName() { return VString("8Z Shortcuts v18.xml"); }
-
 private:
     Map fMap;
     VFilePath fUserShortcuts;

@@ -182,6 +182,9 @@ int32_t Get8ZMajorVersion(uint32_t inVersion)
     return int32_t((bcd >> 4) * 10 + (bcd & 0x0F));
 }
 
+VString Get8ZShortcutsFileName() { return folders_Format(k8ZShortcutsFilePattern, Get8ZMajorVersion()); }
+VString Get8ZFavoritesFolderName() { return folders_Format(k8ZFavoritesFolderPattern, Get8ZMajorVersion()); }
+
 VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
 {
     for (int32_t v = Get8ZMajorVersion() - 1; v >= inLowest; --v) {

@@ -57,4 +57,12 @@ int32_t Get8ZMajorVersion(uint32_t inVersion = k8ZProgramVersion);
 VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
 VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPattern, int32_t inLowest);
 
+// The versioned items of the user's product folder, each named by one
+// pattern ("%d" the major version) for its current and its earlier names.
+inline constexpr const char* k8ZShortcutsFilePattern = "8Z Shortcuts v%d.xml";
+inline constexpr const char* k8ZFavoritesFolderPattern = "Favorites v%d";
+// Their current names ("8Z Shortcuts v18.xml", "Favorites v18").
+VString Get8ZShortcutsFileName();
+VString Get8ZFavoritesFolderName();
+
 }  // namespace ovak

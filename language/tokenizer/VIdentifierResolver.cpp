@@ -570,7 +570,7 @@ bool ValidStringNumber(const VString& inText, bool inAllowHex)
 
 bool CParser::ValidIdentifier(const BGString& inText)
 {
-    CLex reader(inText, fDatabase);
+    CLex reader(inText, fDatabase, _WithObjectSyntax());
     CLex* saved = fLex;
     fLex = &reader;
     unsigned short c = 0;

@@ -41,10 +41,10 @@ enum : int {
 
 // ---------------------------------------------------------------- CLex
 
-CLex::CLex(const BGString& inText, V8ZDatabase* inDatabase)
+CLex::CLex(const BGString& inText, V8ZDatabase* inDatabase, bool inObjectSyntax)
     : fText(inText),
       fDatabase(inDatabase),
-      fObjectSyntax(inDatabase == nullptr || GetLanguageNames().WithDotSyntax(*inDatabase)),
+      fObjectSyntax(inObjectSyntax),
       fUnicodeTokens(inDatabase == nullptr || GetLanguageNames().WithUnicodeTokens(*inDatabase))
 {
 }
@@ -243,11 +243,18 @@ void CParser::_BeginParse(const VDB8ZTableProxy* inTable, const BGString& inLine
     fTable = inTable;
     fSourceLine = inLine;
     delete fLex;
-    fLex = new CLex(fSourceLine, fDatabase);
+    fLex = new CLex(fSourceLine, fDatabase, _WithObjectSyntax());
     fBuilder.Clear();
     fResult = kParseOK;
     fLineAsRead.Clear();
     fTokenStart = 0;
+}
+
+bool CParser::_WithObjectSyntax() const
+{
+    if (fObjectSyntaxOverride != kObjectSyntaxFromDatabase)
+        return fObjectSyntaxOverride == kObjectSyntaxOn;
+    return fDatabase == nullptr || GetLanguageNames().WithDotSyntax(*fDatabase);
 }
 
 void CParser::_EndParse()

@@ -28,7 +28,9 @@ class ACommandEnabler;
 // The character reader of one Parse call.
 class CLex : public ovak::VObject {
 public:
-    CLex(const BGString& inText, ovak::V8ZDatabase* inDatabase);
+    // inObjectSyntax: whether the dot (object) syntax is on for this line,
+    // as the parser decides it (its override, else the database setting).
+    CLex(const BGString& inText, ovak::V8ZDatabase* inDatabase, bool inObjectSyntax);
     ~CLex() override = default;
 
     // Contexts of the object syntax.
@@ -171,6 +173,9 @@ protected:
     void _BeginParse(const ovak::VDB8ZTableProxy* inTable, const BGString& inLine, bool inOption,
                      ACommandEnabler* inFilter);
     void _EndParse();
+    // The object syntax of this parser's lines: its override, else the
+    // database's setting (a parse without database keeps it on).
+    bool _WithObjectSyntax() const;
 
     // Readers of this tokenizer.
     void StoreStringConstant();

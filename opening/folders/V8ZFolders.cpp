@@ -162,7 +162,7 @@ VFolder* folders_Compute(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDat
         case eFolder_RemoteFavorites:
         case eFolder_LocalFavorites: {
             VFolder* favorites = folders_Sub(RetainProductSystemFolder(5, inCreate),
-                                             folders_Format("Favorites v%d", Get8ZMajorVersion()));
+                                             Get8ZFavoritesFolderName());
             return folders_Sub(favorites, inKind == eFolder_RemoteFavorites ? "Remote" : "Local");
         }
         case eFolder_ClientUpgrade:

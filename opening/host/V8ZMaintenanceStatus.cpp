@@ -33,16 +33,18 @@ int32_t opening_ReadMaintenanceLog(const VFile& inLog, VTime& outTime)
     auto bag = AdoptRef(new VValueBag());
     VString root;
     bool parsed = inLog.GetContent(content) == VE_OK &&
-                  bag->LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root) == VE_OK &&
-                  root.ToStdString() == "verifylog";
+                  bag->LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root) == VE_OK;
     errors.TruncateTo(depth);
     if (!parsed) {
         outTime = modified;
         return 5;
     }
+    // Only a "verifylog" root is read; another root is skipped with its
+    // content, which leaves a readable log with nothing in it.
+    const bool isVerifyLog = root.ToStdString() == "verifylog";
     bool hasTime = false, hasSuccess = false, success = false, canceled = false;
     VTime end;
-    if (const VBagArray* timers = bag->GetElements(VValueBag::StKey("stop_timer"))) {
+    if (const VBagArray* timers = isVerifyLog ? bag->GetElements(VValueBag::StKey("stop_timer")) : nullptr) {
         for (VIndex i = 1; i <= timers->GetCount(); ++i) {
             const VValueBag* t = timers->GetNth(i);
             VString text;

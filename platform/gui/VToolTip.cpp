@@ -56,6 +56,7 @@ void VToolTipManager::Reset()
     Hide();
     fPosition = {};
     fDelay = kDefaultDelayTicks;
+    fDuration = kDefaultDurationTicks;
 }
 
 }  // namespace ovak

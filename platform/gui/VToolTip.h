@@ -17,9 +17,13 @@ class VToolTipManager {
 public:
     static VToolTipManager& Get();
     static constexpr uint32_t kDefaultDelayTicks = 60;
+    static constexpr uint32_t kDefaultDurationTicks = 600;
 
     void SetDelay(uint32_t inTicks) { fDelay = inTicks; }
     uint32_t GetDelay() const { return fDelay; }
+    // How long a shown tip stays, in ticks (kept for the settings that ask).
+    void SetDuration(uint32_t inTicks) { fDuration = inTicks; }
+    uint32_t GetDuration() const { return fDuration; }
 
     // The mouse rests over the view (null: over none) at the global point.
     // A new view (or one without a tip) hides the shown tip and starts the
@@ -44,6 +48,7 @@ private:
     VString fText;
     uint32_t fSince = 0;
     uint32_t fDelay = kDefaultDelayTicks;
+    uint32_t fDuration = kDefaultDurationTicks;
     bool fShown = false;
 };
 

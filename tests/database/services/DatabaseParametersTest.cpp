@@ -3,6 +3,7 @@
 // change, the unknown selectors, and the two language commands.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -11,14 +12,42 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/VDebugLogger.h"
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
+#include "platform/gui/VToolTip.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/VPrefRecords.h"
 #include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
 namespace {
+
+// A preference store of plain byte strings for the application's chain.
+class PrefStore : public CPseudoResContainer {
+public:
+    explicit PrefStore(CPseudoResManager* inManager) : CPseudoResContainer(nullptr, false, inManager) {}
+    bool FindID(uint32_t inType, int32_t inID) override { return fData.count({inType, inID}) != 0; }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        auto it = fData.find({inType, inID});
+        if (it == fData.end())
+            return kPseudoRes_NotFound;
+        static_cast<VBlobWithPtr&>(ioBlob) = VBlobWithPtr(it->second.data(), it->second.size());
+        return 0;
+    }
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        fData[{inType, inID}] = std::string(static_cast<const char*>(inData), size_t(inSize));
+        return 0;
+    }
+    std::map<std::pair<uint32_t, int32_t>, std::string> fData;
+};
 
 class DatabaseParametersTest : public ::testing::Test {
 protected:
@@ -253,6 +282,70 @@ TEST_F(DatabaseParametersTest, DatabaseAndApplicationValues)
     EXPECT_EQ(GetSetDBParam(q, &unknown), 0);
     EXPECT_FALSE(unknown);
     EXPECT_EQ(text.ToStdString(), "from the shortcut");
+}
+
+// The legacy request size preference and the help tips' duration.
+TEST_F(DatabaseParametersTest, RequestSizeAndTipDuration)
+{
+    {
+        CPseudoResManager* saved = g_resManager;
+        CPseudoResManager manager;
+        PrefStore store(&manager);
+        manager.AddResFile(&store);
+        manager.SetCurFile(&store);
+        g_resManager = &manager;
+        EXPECT_EQ(Get(21), -1);                 // no preference yet
+        EXPECT_EQ(Set(21, 5000), 100000);       // raised, stored and answered
+        EXPECT_EQ(GetPrefLong(FourCC("rmax"), -101, 0), 100000);
+        EXPECT_EQ(Set(21, 250000), 250000);
+        EXPECT_EQ(Get(21), 250000);
+        manager.RemoveFile(&store);
+        g_resManager = saved;
+    }
+
+    VToolTipManager& tips = VToolTipManager::Get();
+    const uint32_t savedDuration = tips.GetDuration();
+    tips.SetDuration(300);
+    EXPECT_EQ(Get(103), 300);
+    EXPECT_EQ(Set(103, 10), 0);   // not a selector whose set answers the old value
+    EXPECT_EQ(tips.GetDuration(), 60u);
+    EXPECT_EQ(Set(103, 900), 0);
+    EXPECT_EQ(Get(103), 900);
+    tips.SetDuration(savedDuration);
+}
+
+// Selector 80: the command filter of the debug log, read and replaced as text.
+TEST_F(DatabaseParametersTest, CommandsToLogGoThroughTheText)
+{
+    auto request = [this](bool inSet, VString& ioText) {
+        VDBParamRequest r;
+        r.fSelector = 80;
+        r.fSet = inSet;
+        r.fText = &ioText;
+        r.fDatabase = fApp.Get();
+        bool unknown = true;
+        const int32_t answer = GetSetDBParam(r, &unknown);
+        EXPECT_FALSE(unknown);
+        return answer;
+    };
+    VString text("x");
+    EXPECT_EQ(request(false, text), 0);
+    EXPECT_EQ(text.ToStdString(), "all");
+    text = VString("12;7;12");
+    EXPECT_EQ(request(true, text), 0);
+    EXPECT_TRUE(VDebugLogger::IsCommandLogged(7));
+    EXPECT_FALSE(VDebugLogger::IsCommandLogged(8));
+    EXPECT_EQ(request(false, text), 0);
+    EXPECT_EQ(text.ToStdString(), "7;12");
+    text = VString("ALL");
+    EXPECT_EQ(request(true, text), 0);
+    EXPECT_EQ(VDebugLogger::GetCommandsToLog(), nullptr);
+    EXPECT_TRUE(VDebugLogger::IsCommandLogged(8));
+    // Through the language command, the text of a set.
+    ASSERT_EQ(fHarness.Run("Set database setting(80;\"3;1\")"), 0);
+    EXPECT_TRUE(VDebugLogger::IsCommandLogged(3));
+    EXPECT_FALSE(VDebugLogger::IsCommandLogged(2));
+    VDebugLogger::SetCommandsToLog(nullptr);
 }
 
 TEST_F(DatabaseParametersTest, TheLanguageCommandsReadSetAndRefuse)

@@ -73,6 +73,13 @@ TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
         {"vC:=True\nOn error call(\"catcher\")\nFor ($i;1;2)\nIf (vC)\nvAfter:=vAfter+\"t\"\nElse\n"
          "vAfter:=vAfter+\"f\"\nEnd if\nvC:=\"no\"\nEnd for",
          "55@4;", "tf"},
+        // A Use of an object that is not shared (-10722) and the End use
+        // left without its Use (-10723): each goes on at the next line
+        // instead of running the failing line again.
+        {"vP:=New object\nOn error call(\"catcher\")\nUse (vP)\nvAfter:=\"u\"\nEnd Use\n"
+         "vAfter:=vAfter+\"e\"",
+         "-10722@3;-10723@5;", "ue"},
+        {"On error call(\"catcher\")\nEnd Use\nvAfter:=\"n\"", "-10723@2;", "n"},
     };
     for (const Case& c : cases) {
         Harness h;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,4 +78,48 @@ TEST(ShippedPrototypes, EveryLineCompilesWhole)
         EXPECT_EQ(Read16(g + 2) != 2, hasResult);
     }
     EXPECT_GT(defined, 1000);
+}
+
+// The names users type: words of letters separated by single spaces. A digit
+// stands only inside the few names that own one ("Base64", the product's "8Z"),
+// never glued to a word by a careless split of a function name.
+TEST(ShippedPrototypes, CommandNamesAreCleanWords)
+{
+    std::ifstream in(langdef_test::kAppResources + "/gram.8zsyntax", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    static const std::regex kResult(R"(^\s*[A-Za-z]\s*<\s*=\s*=)");
+    static const std::regex kWords(R"([A-Za-z]+|Base64|8Z)");
+    std::string line;
+    int number = 0;
+    std::map<int, std::string> names;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string body = line.substr(0, line.find("//"));
+        std::smatch m;
+        if (std::regex_search(body, m, kResult))
+            body = m.suffix();
+        std::string name = body.substr(0, body.find(':'));
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name.empty())
+            continue;
+        names[number] = name;
+        SCOPED_TRACE(std::to_string(number) + ": " + line);
+        std::istringstream words(name);
+        std::string word, rebuilt;
+        while (words >> word) {
+            EXPECT_TRUE(std::regex_match(word, kWords)) << "word \"" << word << "\"";
+            rebuilt += (rebuilt.empty() ? "" : " ") + word;
+        }
+        EXPECT_EQ(rebuilt, name) << "names keep single spaces";
+    }
+    // The names once written glued or split wrongly.
+    const std::pair<int, const char*> kMended[] = {
+        {393, "Add to date"}, {770, "Report report to blob"}, {771, "Report blob to report"},
+        {933, "Test db 8Z"}, {1292, "Restart 8Z"}, {1418, "Get 8Z file"},
+    };
+    for (const auto& [n, name] : kMended)
+        EXPECT_EQ(names[n], name) << "line " << n;
 }

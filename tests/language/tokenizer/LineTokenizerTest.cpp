@@ -202,6 +202,28 @@ TEST_F(TokenizerTest, TableReferenceWithoutItsBracketIsRefused)
     EXPECT_EQ(Kinds(tokens), (std::vector<int>{variab}));
 }
 
+// The parser's own object-syntax setting wins over the database's: off, a
+// bracket inside a name is a malformed table reference; on, a subscript.
+TEST_F(TokenizerTest, ObjectSyntaxOverrideDecidesOverTheDatabase)
+{
+    fDatabase.SetDotSyntax(true);
+    CParser off(false, fDatabase.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxOff);
+    int32_t result = -1;
+    auto tokens = Tokenize(off, "Ta[ble]", &result);
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(Kinds(tokens), (std::vector<int>{errchar}));
+    EXPECT_EQ(TokenText(tokens[0], 4), "Ta[ble]");
+
+    fDatabase.SetDotSyntax(false);
+    CParser on(false, fDatabase.Get(), false, EnglishLanguage(), CParser::kObjectSyntaxOn);
+    tokens = Tokenize(on, "Ta[ble]", &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Kinds(tokens), (std::vector<int>{variab, tokenLeftSubscript, variab, tokenRightSubscript}));
+    // Without an override the database decides (here: off).
+    tokens = Tokenize(*fParser, "Ta[ble]", &result);
+    EXPECT_EQ(result, 2);
+}
+
 TEST_F(TokenizerTest, BlockCommentsSpanLinesAndStrayEndsGoBelowZero)
 {
     auto first = Tokenize(*fParser, "$a:=1 /* open");

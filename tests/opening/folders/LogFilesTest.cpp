@@ -99,8 +99,9 @@ TEST_F(LogFilesTest, FoldersByKindAndDataFileState)
 
 TEST_F(LogFilesTest, UnwritableDataFolderWithoutLogsUsesTheSystemFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // Root writes into read-only folders: a folder where the writing probe
+    // would create its file makes the probe fail for every user.
+    std::filesystem::create_directory(fEnv.Path("Base/Data/_8ZTestWritable8Z_"));
     std::filesystem::permissions(fEnv.Path("Base/Data"), std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::owner_exec);
     const std::string folder = PathOf(Retain8ZLogFolder(eLog_Encrypt, true, &fDatabase));

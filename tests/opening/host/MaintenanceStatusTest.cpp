@@ -42,7 +42,9 @@ TEST(MaintenanceStatus, StatusOfEachKindOfLog)
         {"<verifylog><stop_timer time=\"2026-03-04T05:06:07Z\"/></verifylog>", 2, true},
         {"<verifylog><start_timer time=\"2026-03-04T05:06:07Z\"/><stop_timer success=\"true\"/></verifylog>", 1, false},
         {"<verifylog><stop_timer", 5, false},
-        {"<otherlog/>", 5, false},
+        // Another root is skipped with what it holds: nothing read.
+        {"<otherlog/>", 1, false},
+        {"<otherlog><stop_timer time=\"2026-03-04T05:06:07Z\" success=\"true\"/></otherlog>", 1, false},
     };
     TempLog temp;
     for (const auto& c : cases) {

@@ -1,11 +1,15 @@
 // The transaction commands run as method text on a real engine base:
 // levels with and without the nesting setting, validation and cancellation
 // closing one or every level, OK after validation, and records saved in a
-// cancelled transaction disappearing.
+// cancelled transaction disappearing. Nesting is switched by the database's
+// own setting, on a settings layer given to the fixture's database.
 #include <gtest/gtest.h>
 
 #include "../support/DataFixture.h"
-#include "database/VDBNestedTransactions.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseSettingKeys.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "toolbox/VRefPtr.h"
 
 namespace datatest {
 namespace {
@@ -14,11 +18,22 @@ class TransactionsTest : public DataFixture {
 protected:
     void TearDown() override
     {
-        ovak::SetMultiLevelTransactionsAllowed(fDatabase.Get(), false);
+        fDatabase.Get()->SetDatabaseSettings(nullptr);
         DataFixture::TearDown();
+    }
+    // Writes the nesting setting the way the database's settings hold it.
+    void AllowNested(bool inAllowed)
+    {
+        const ovak::VDatabaseSettingKeys keys = ovak::db_GetSettingKeys();
+        ASSERT_NE(keys.fAllowNestedTransactions, nullptr);
+        if (fSettings.Get() == nullptr)
+            fSettings = ovak::AdoptRef(new ovak::VPreferences());
+        fSettings->SetValue(*keys.fAllowNestedTransactions, inAllowed);
+        fDatabase.Get()->SetDatabaseSettings(fSettings.Get());
     }
     int Run(const char* inText) { return fHarness->Run(inText); }
     double Var(const char* inName) { return fHarness->Real(inName); }
+    ovak::VRefPtr<ovak::VPreferences> fSettings;
 };
 
 TEST_F(TransactionsTest, WithoutNestingOneLevelClosedAtOnce)
@@ -42,7 +57,7 @@ TEST_F(TransactionsTest, WithoutNestingOneLevelClosedAtOnce)
 
 TEST_F(TransactionsTest, WithNestingEachCallOneLevel)
 {
-    ovak::SetMultiLevelTransactionsAllowed(fDatabase.Get(), true);
+    AllowNested(true);
     ASSERT_EQ(Run("Start transaction\n"
                   "Start transaction\n"
                   "vTwo:=Transaction level\n"
@@ -58,10 +73,10 @@ TEST_F(TransactionsTest, WithNestingEachCallOneLevel)
 
 TEST_F(TransactionsTest, CancelWithoutNestingClosesEveryLevel)
 {
-    ovak::SetMultiLevelTransactionsAllowed(fDatabase.Get(), true);
+    AllowNested(true);
     ASSERT_EQ(Run("Start transaction\nStart transaction\nStart transaction\n"), 0);
     EXPECT_EQ(fProcess->GetTransactionLevel(), 3);
-    ovak::SetMultiLevelTransactionsAllowed(fDatabase.Get(), false);
+    AllowNested(false);
     ASSERT_EQ(Run("Roll back transaction\nvLevel:=Transaction level\n"), 0);
     EXPECT_EQ(Var("vLevel"), 0);
 }
