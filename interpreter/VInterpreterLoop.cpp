@@ -584,6 +584,9 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 struct SQLState {
     V8ZFormulaBuilder fBuilder;
     bool fHasLine = false;
+    // A line did not fit in the statement's formula: the block is refused
+    // at its end, never run with the statement cut.
+    bool fTooLong = false;
 };
 
 constexpr int kCmdRunSQL = 947;
@@ -634,9 +637,9 @@ int LaunchSQLCommand(V8ZFormulaBuilder& ioBuilder, cctLink& ioLink)
 // A line of SQL text: its text tokens are added to the statement.
 void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
 {
-    if (ioSQL.fHasLine) {
-        (void)ioSQL.fBuilder.PutConstant(ovak::VString("\r"));
-        (void)ioSQL.fBuilder.PutOperation(stplus);
+    if (ioSQL.fHasLine && !ioSQL.fTooLong) {
+        if (!ioSQL.fBuilder.PutConstant(ovak::VString("\r")) || !ioSQL.fBuilder.PutOperation(stplus))
+            ioSQL.fTooLong = true;
     }
     short p = 0;
     const champoper* t = nullptr;
@@ -645,8 +648,8 @@ void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
             continue;
         ovak::VString text;
         TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
-        (void)ioSQL.fBuilder.PutConstant(text);
-        (void)ioSQL.fBuilder.PutOperation(stplus);
+        if (!ioSQL.fTooLong && (!ioSQL.fBuilder.PutConstant(text) || !ioSQL.fBuilder.PutOperation(stplus)))
+            ioSQL.fTooLong = true;
     }
     ioSQL.fHasLine = true;
 }
@@ -749,6 +752,7 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             LaunchBeginOrEndSQL(true, ioLink);
             StartSQLCommand(ioSQL.fBuilder);
             ioSQL.fHasLine = false;
+            ioSQL.fTooLong = false;
             ++ioLink.fCurrentLine;
             return;
         case codeSQL:
@@ -756,7 +760,13 @@ void lp_Action(cctLink& ioLink, std::vector<ControlRecord>& ioStack, SQLState& i
             ++ioLink.fCurrentLine;
             return;
         case endSQL:
-            (void)LaunchSQLCommand(ioSQL.fBuilder, ioLink);
+            if (ioSQL.fTooLong) {
+                ioSQL.fBuilder.Clear();
+                ioSQL.fTooLong = false;
+                l_syntax(ovak::kLangErr_UnexpectedToken, line, ioLink);
+            } else {
+                (void)LaunchSQLCommand(ioSQL.fBuilder, ioLink);
+            }
             ioSQL.fHasLine = false;
             if (!lp_Failed(ioLink))
                 LaunchBeginOrEndSQL(false, ioLink);
