@@ -172,6 +172,10 @@ function(ovak_fuzz_target name)
       add_test(NAME ${exe} COMMAND ${exe} ${ARG_SEEDS})
     endif()
   endif()
+  # Undefined behaviour stops a fuzz run (in a build with -fsanitize=undefined).
+  if(TEST ${exe})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TZ=UTC;LANG=C.UTF-8")
+  endif()
 endfunction()
 
 # ovak_tests_by_subfolder(<prefix> LIBS <targets>...)

@@ -1,7 +1,9 @@
 // fuzz-libs: language database values platform_mac platform_core toolbox
 // Feeds arbitrary bytes to the formula and field-reference readers in both
 // byte orders. A formula that is accepted must be written back to the very
-// bytes it was read from, and no handle may stay allocated.
+// bytes it was read from, and no handle may stay allocated. The errors of
+// refused reads go on the task's error stack, as the readers report them;
+// they are dropped after each input, or a long run keeps them all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (table != nullptr || field != 0)
             std::abort();
     }
+    ovak::VErrorContext::Current().Clear();
     if (MacHandle_GetLiveCount() != live)
         std::abort();
     return 0;

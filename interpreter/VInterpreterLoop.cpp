@@ -535,6 +535,9 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 struct SQLState {
     V8ZFormulaBuilder fBuilder;
     bool fHasLine = false;
+    // A line did not fit in the statement's formula: the block is refused
+    // at its end, never run with the statement cut.
+    bool fTooLong = false;
 };
 
 constexpr int kCmdRunSQL = 947;
@@ -585,9 +588,9 @@ int LaunchSQLCommand(V8ZFormulaBuilder& ioBuilder, cctLink& ioLink)
 // A line of SQL text: its text tokens are added to the statement.
 void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
 {
-    if (ioSQL.fHasLine) {
-        (void)ioSQL.fBuilder.PutConstant(ovak::VString("\r"));
-        (void)ioSQL.fBuilder.PutOperation(stplus);
+    if (ioSQL.fHasLine && !ioSQL.fTooLong) {
+        if (!ioSQL.fBuilder.PutConstant(ovak::VString("\r")) || !ioSQL.fBuilder.PutOperation(stplus))
+            ioSQL.fTooLong = true;
     }
     short p = 0;
     const champoper* t = nullptr;
@@ -596,8 +599,8 @@ void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
             continue;
         ovak::VString text;
         TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
-        (void)ioSQL.fBuilder.PutConstant(text);
-        (void)ioSQL.fBuilder.PutOperation(stplus);
+        if (!ioSQL.fTooLong && (!ioSQL.fBuilder.PutConstant(text) || !ioSQL.fBuilder.PutOperation(stplus)))
+            ioSQL.fTooLong = true;
     }
     ioSQL.fHasLine = true;
 }
@@ -717,6 +720,7 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             LaunchBeginOrEndSQL(true, ioLink);
             StartSQLCommand(sql->fBuilder);
             sql->fHasLine = false;
+            sql->fTooLong = false;
             ++ioLink.fCurrentLine;
             return;
         }
@@ -732,7 +736,13 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
             if (sql == nullptr)
                 return;
-            (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+            if (sql->fTooLong) {
+                sql->fBuilder.Clear();
+                sql->fTooLong = false;
+                l_syntax(ovak::kLangErr_UnexpectedToken, line, ioLink);
+            } else {
+                (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+            }
             sql->fHasLine = false;
             if (!lp_Failed(ioLink))
                 LaunchBeginOrEndSQL(false, ioLink);

@@ -1037,6 +1037,10 @@ public:
         erreure = code;
         if (code != 0)
             return false;
+        // Commits are durable unless the database's settings ask for the faster mode.
+        if (fDatabase.GetDB8ZBase() != nullptr && fDatabase.GetDatabaseSettings() != nullptr)
+            fDatabase.GetDB8ZBase()->SetFasterCommits(
+                fDatabase.GetDatabaseSettings()->GetValue(SettingsDataStorage::faster_commits));
         if (!opening_AttachDataFile(fDatabase.GetDB8ZBase(), *data, fName)) {
             erreure = kDataOpen_Refused;
             return false;

@@ -86,7 +86,8 @@ std::string Escaped(const VString& inText)
 // is new, and a failed export is redone as a whole.
 bool WriteSideFile(const fs::path& inPath, const void* inData, size_t inSize)
 {
-    int fd = ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Created like every other file of the application: never world-writable.
+    int fd = ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
     if (fd < 0)
         return false;
     const char* p = static_cast<const char*>(inData);

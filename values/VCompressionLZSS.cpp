@@ -693,7 +693,10 @@ struct LZSSDecoder {
         if (fBitCount < n)
             Refill();
         fBitCount -= n;
-        fBitBuf &= fBitCount ? ((uint64_t(1) << fBitCount) - 1) : 0;
+        // A full buffer (64 bits, after a refill and a code of no bits, as a
+        // one-symbol table gives) keeps every bit: 1 << 64 is not defined.
+        if (fBitCount < 64)
+            fBitBuf &= (uint64_t(1) << fBitCount) - 1;
     }
 
     uint32_t getbits(int n)

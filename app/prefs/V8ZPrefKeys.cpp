@@ -208,6 +208,7 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsDataStorage::allow_data_read_o
 const StBagKeyWithDefault<bool, VBoolean> SettingsDataStorage::allow_deletion_control("kestrune/database/data_storage", "allow_deletion_control", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsDataStorage::use_arobase_as_wildcard("kestrune/database/data_storage", "use_arobase_as_wildcard", false);
 const StBagKeyWithDefault<VString, VString> SettingsDataStorage::data_path("kestrune/database/data_storage", "data_path", VString());
+const StBagKeyWithDefault<bool, VBoolean> SettingsDataStorage::faster_commits("kestrune/database/data_storage", "faster_commits", false);
 const StBagKeyWithDefault<int, VLong> SettingsCacheDB8Z::size_maximum("kestrune/database/cache", "size_maximum", 400);
 const StBagKeyWithDefault<int, VLong> SettingsCacheDB8Z::size_minimum("kestrune/database/cache", "size_minimum", 100);
 const StBagKeyWithDefault<int, VLong> SettingsCacheDB8Z::size_reserved("kestrune/database/cache", "size_reserved", 512);
@@ -543,6 +544,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsDataStorage::allow_deletion_control", "kestrune/database/data_storage", "allow_deletion_control", eKeyBool, "false", &SettingsDataStorage::allow_deletion_control, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsDataStorage::use_arobase_as_wildcard", "kestrune/database/data_storage", "use_arobase_as_wildcard", eKeyBool, "false", &SettingsDataStorage::use_arobase_as_wildcard, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsDataStorage::data_path", "kestrune/database/data_storage", "data_path", eKeyText, "", &SettingsDataStorage::data_path, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
+    {"SettingsDataStorage::faster_commits", "kestrune/database/data_storage", "faster_commits", eKeyBool, "false", &SettingsDataStorage::faster_commits, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsCacheDB8Z::size_maximum", "kestrune/database/cache", "size_maximum", eKeyInt32, "400", &SettingsCacheDB8Z::size_maximum, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
     {"SettingsCacheDB8Z::size_minimum", "kestrune/database/cache", "size_minimum", eKeyInt32, "100", &SettingsCacheDB8Z::size_minimum, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
     {"SettingsCacheDB8Z::size_reserved", "kestrune/database/cache", "size_reserved", eKeyInt32, "512", &SettingsCacheDB8Z::size_reserved, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},

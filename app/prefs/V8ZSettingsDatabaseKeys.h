@@ -19,6 +19,9 @@ extern const StBagKeyWithDefault<bool, VBoolean> allow_data_read_only;   // "kes
 extern const StBagKeyWithDefault<bool, VBoolean> allow_deletion_control;   // "kestrune/database/data_storage"
 extern const StBagKeyWithDefault<bool, VBoolean> use_arobase_as_wildcard;   // "kestrune/database/data_storage"
 extern const StBagKeyWithDefault<VString, VString> data_path;   // "kestrune/database/data_storage"
+// Commits of the data file synced only at checkpoints: faster, and a killed
+// process loses nothing, but a power loss may lose the last commits.
+extern const StBagKeyWithDefault<bool, VBoolean> faster_commits;   // "kestrune/database/data_storage"
 }  // namespace SettingsDataStorage
 
 // SettingsCacheDB8Z: database cache.

@@ -316,8 +316,15 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     RunHostComponentsEvent(inDatabase, 1);
     // instartup tells the closing that a start-up method is running (a quit
     // asked from inside it still runs the exit method).
+    // Headless, nobody sees the error display: a start-up method that stops
+    // on an error no handler took ends the run with the start-up status.
+    auto noteFailure = [](EStartupMethodRun inRun) {
+        V8ZApplication* app = V8ZApplication::sSingleton;
+        if (app != nullptr && app->IsHeadLess() && (inRun == kStartupRun_Failed || inRun == kStartupRun_NoLanguage))
+            app->SetExitStatus(kExitStatus_StartupFailed);
+    };
     instartup = true;
-    (void)RunHostStartupMethod(inDatabase);
+    noteFailure(RunHostStartupMethod(inDatabase));
     instartup = false;
 
     // Then the start-up method of the user who logged in.
@@ -328,7 +335,7 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     const VString userMethod = GetUserStartupMethod(security.Get(), designer, current.GetCurrentUserID());
     if (!userMethod.IsEmpty()) {
         instartup = true;
-        (void)RunHostProjectMethod(inDatabase, userMethod);
+        noteFailure(RunHostProjectMethod(inDatabase, userMethod));
         instartup = false;
         if (!designer)
             result = 2;

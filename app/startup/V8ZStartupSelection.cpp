@@ -106,6 +106,8 @@ bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* out
     return ok;
 }
 
+// A data file found where it is looked for keeps the "create-data" choice:
+// an empty one is opened as a new data file only when it was asked.
 bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParams)
 {
     if (inStructure == nullptr || ioParams == nullptr)
@@ -115,7 +117,7 @@ bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupPa
     auto file = AdoptRef(new VFile(path));
     if (!file->Exists())
         return false;
-    ioParams->SetDataFileToOpen(file.Get(), false);
+    ioParams->SetDataFileToOpen(file.Get(), ioParams->GetCreateDataFile());
     return true;
 }
 
@@ -130,7 +132,7 @@ bool GetProvisionedDefaultDataFileForStructure(const VFile* inStructure, VDataba
     auto file = AdoptRef(new VFile(path));
     if (!file->Exists())
         return false;
-    ioParams->SetDataFileToOpen(file.Get(), false);
+    ioParams->SetDataFileToOpen(file.Get(), ioParams->GetCreateDataFile());
     return true;
 }
 
@@ -218,7 +220,7 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
                 }
                 auto file = AdoptRef(new VFile(resolved));
                 if (resolved.IsFile() && file->Exists()) {
-                    ioParams->SetDataFileToOpen(file.Get(), false);
+                    ioParams->SetDataFileToOpen(file.Get(), ioParams->GetCreateDataFile());
                     found = true;
                 }
             }
@@ -234,7 +236,7 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
         if (data->ResolveAlias(target) == VE_OK) {
             auto file = AdoptRef(new VFile(target));
             if (file->Exists())
-                ioParams->SetDataFileToOpen(file.Get(), false);
+                ioParams->SetDataFileToOpen(file.Get(), ioParams->GetCreateDataFile());
         }
         VErrorContext::Current().TruncateTo(depth);
     }

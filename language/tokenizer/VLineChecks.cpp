@@ -260,8 +260,11 @@ int CParser::SetLineBreaks(const VArrayWord& inIndexes)
         previous = index;
     }
     fBuilder.Clear();
-    for (int i = 0; i < count; ++i)
-        (void)fBuilder.Put(fTokens.Get(i)->fToken);
+    for (int i = 0; i < count && !fLineTooLong; ++i)
+        if (!fBuilder.Put(fTokens.Get(i)->fToken))
+            fLineTooLong = true;
+    if (fLineTooLong)
+        _RefuseLongLine();
     return repeated;
 }
 

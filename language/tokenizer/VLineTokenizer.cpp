@@ -248,6 +248,7 @@ void CParser::_BeginParse(const VDB8ZTableProxy* inTable, const BGString& inLine
     fResult = kParseOK;
     fLineAsRead.Clear();
     fTokenStart = 0;
+    fLineTooLong = false;
 }
 
 bool CParser::_WithObjectSyntax() const
@@ -259,6 +260,8 @@ bool CParser::_WithObjectSyntax() const
 
 void CParser::_EndParse()
 {
+    if (fLineTooLong)
+        _RefuseLongLine();
     delete fLex;
     fLex = nullptr;
 }
@@ -266,7 +269,7 @@ void CParser::_EndParse()
 int32_t CParser::Parse(const VDB8ZTableProxy* inTable, const BGString& inLine, bool inOption, ACommandEnabler* inFilter)
 {
     _BeginParse(inTable, inLine, inOption, inFilter);
-    while (!fLex->AtEnd()) {
+    while (!fLex->AtEnd() && !fLineTooLong) {
         fTokenStart = fLex->GetPosition();
         unsigned short ch = 0;
         if (fBlockCommentDepth > 0) {
@@ -427,7 +430,8 @@ void CParser::StoreChampOper(const champoper* inToken)
     int32_t trimmed = end;
     for (VIndex i = source.GetLength() - 1; i >= 1 && source[i] == u' '; --i)
         --trimmed;
-    (void)fBuilder.Put(*inToken);
+    if (!fLineTooLong && !fBuilder.Put(*inToken))
+        fLineTooLong = true;   // the rest of the line is refused with it (_EndParse)
     fTokens.Append(new CToken(start, end, trimmed, *inToken));
     fTokenStart = position;
     if (fLex != nullptr && !(inToken->kind == comment && inToken->subKind < 4))
@@ -467,24 +471,45 @@ void CParser::StoreChampOperVString(unsigned char inKind, const VString& inText,
     uint8_t subKind = inLineBreak ? kTokenContinuationBit : 0;
     if (inKind == comment && inInBlockComment)
         subKind |= kCommentBlockText;
-    VString rest = inText;
+    // Pieces of at most 252 bytes of UTF-8 (so at most 252 units) from an
+    // offset: a long text is never copied once a piece.
+    const VIndex length = inText.GetLength();
+    VIndex at = 0;
     do {
         champoper token = {inKind, 0, {0}};
+        const VIndex window = length - at < 252 ? length - at : 252;
+        VString rest(inText.GetCPointer() + at, window);
         (void)VStringToTokenString(rest, token.payload + 2, 252);
         VString part;
         TokenStringToVString(token.payload + 2, part);
         VIndex used = part.GetLength();
-        if (used == 0 && !rest.IsEmpty())
-            used = rest.GetLength();   // nothing fits: never loop forever
-        VString after;
-        rest.GetSubString(used + 1, rest.GetLength() - used, after);
-        const bool last = after.IsEmpty();
+        if (used == 0 && window > 0)
+            used = window;   // nothing fits: never loop forever
+        at += used;
+        const bool last = at >= length;
         token.subKind = last ? subKind : uint8_t(subKind & ~kTokenContinuationBit);
         StoreChampOper(&token);
-        rest = after;
         if (!last && inKind == constante)
             StoreOperation(stplus);
-    } while (!rest.IsEmpty());
+    } while (at < length && !fLineTooLong);
+}
+
+void CParser::_RefuseLongLine()
+{
+    // The whole line stays as read, for the editor and for the text of the
+    // method; what runs is one error token, a syntax error on this line.
+    fLineAsRead = VString(reinterpret_cast<const UniChar*>(fSourceLine.GetText()), VIndex(fSourceLine.GetLength()));
+    if (fLex != nullptr)
+        fLex->SetPosition(fSourceLine.GetLength());
+    fTokens.Clear();
+    fBuilder.Clear();
+    champoper token = {errchar, 0, {0}};
+    VString cut = tokz_detail::CutToBytes(fLineAsRead, 250);
+    (void)VStringToTokenString(cut, token.payload + 2, 256);
+    (void)fBuilder.Put(token);   // one short token always fits an empty builder
+    fTokens.Append(new CToken(0, int32_t(fLineAsRead.GetLength()), int32_t(fLineAsRead.GetLength()), token));
+    fResult = kParseLineTooLong;
+    fLineTooLong = false;
 }
 
 void CParser::StoreSQL_Or_Comment(unsigned char inKind)

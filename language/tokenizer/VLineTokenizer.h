@@ -107,7 +107,9 @@ class CParser : public ovak::VObject {
 public:
     enum OverrideObjectSyntax { kObjectSyntaxFromDatabase = 0, kObjectSyntaxOn = 1, kObjectSyntaxOff = 2 };
     // Result codes of Parse.
-    enum : int32_t { kParseOK = 0, kParseBadTableReference = 2, kParseNameRefused = 3 };
+    // kParseLineTooLong: the tokens of the line pass what one stored line
+    // holds; the line is then one error token, never a shortened line.
+    enum : int32_t { kParseOK = 0, kParseBadTableReference = 2, kParseNameRefused = 3, kParseLineTooLong = 4 };
 
     CParser(bool inShowInvisibleMethods, ovak::V8ZDatabase* inDatabase, bool inVirtualStructure,
             ovak::VLegacyLanguage* inLanguage, OverrideObjectSyntax inOverride);
@@ -176,6 +178,8 @@ protected:
     // The object syntax of this parser's lines: its override, else the
     // database's setting (a parse without database keeps it on).
     bool _WithObjectSyntax() const;
+    // Makes the line one error token when its tokens did not fit.
+    void _RefuseLongLine();
 
     // Readers of this tokenizer.
     void StoreStringConstant();
@@ -218,6 +222,7 @@ protected:
     bool fShowInvisibleMethods;
     bool fForceFullyQualified = false;
     bool fActionMethodsOnly = false;
+    bool fLineTooLong = false;   // a token of this line did not fit in the builder
 };
 
 class CSQLParser : public CParser {

@@ -113,6 +113,11 @@ int16_t opening_OpenDataFile(VDatabaseStartupParameters& ioParams, const VString
         if (!opening_ReadUserDataSettings(ioParams.GetStructureFile(), data.Get(), inDatabaseName, ioSettings))
             return kDataOpen_Refused;
         int16_t test = opening_TestDataFile(*data);
+        // An empty file is a new data file only when one may be created:
+        // else it is what a lost write leaves, and is refused as damaged.
+        int64_t size = -1;
+        if (test == 0 && !ioParams.GetCreateDataFile() && data->GetSize(size) == VE_OK && size == 0)
+            test = 1;
         if (test == 3) {
             PushDataError(VE_FILE_CANNOT_READ, "Data file cannot be read:", *data, inDatabaseName);
             return kDataOpen_Refused;

@@ -23,17 +23,17 @@ constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kDaysTo1970 = 719162;
 constexpr int64_t kUnixEpochStamp = kDaysTo1970 * kMsPerDay;
 
-int64_t FloorDiv(int64_t a, int64_t b)
+constexpr int64_t FloorDiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
 }
-int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+constexpr int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 
 // Days since 1970-01-01 of a civil date (month 1-12).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
+constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
 {
     y -= m <= 2 ? 1 : 0;
     int64_t era = FloorDiv(y, 400);
@@ -90,8 +90,20 @@ struct Fields {
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0, weekDay = 0;
 };
 
+// The stamps whose fields are counted: years -1,000,000 to 1,000,000, as
+// StampFromFields makes them. A stamp beyond (a hostile stored value near the
+// 64-bit limit) reads as the nearest end, so no day or offset sum overflows.
+constexpr int64_t kMinFieldsStamp = (DaysFromCivil(-1000000, 1, 1) + kDaysTo1970) * kMsPerDay;
+constexpr int64_t kMaxFieldsStamp = (DaysFromCivil(1000001, 1, 1) + kDaysTo1970) * kMsPerDay - 1;
+
+int64_t ClampToFields(int64_t inStamp)
+{
+    return inStamp < kMinFieldsStamp ? kMinFieldsStamp : (inStamp > kMaxFieldsStamp ? kMaxFieldsStamp : inStamp);
+}
+
 Fields FieldsFromStamp(int64_t inStamp)
 {
+    inStamp = ClampToFields(inStamp);
     Fields f;
     int64_t days = FloorDiv(inStamp, kMsPerDay);
     int64_t msOfDay = inStamp - days * kMsPerDay;
@@ -112,7 +124,7 @@ Fields FieldsFromStamp(int64_t inStamp)
 int64_t LocalOffsetAt(int64_t inStamp)
 {
     tzset();   // the zone may have been changed through TZ since the last call
-    time_t t = time_t(FloorDiv(inStamp - kUnixEpochStamp, 1000));
+    time_t t = time_t(FloorDiv(ClampToFields(inStamp) - kUnixEpochStamp, 1000));
     struct tm tmv {};
     if (localtime_r(&t, &tmv) == nullptr)
         return 0;
@@ -123,6 +135,7 @@ Fields LocalFields(int64_t inStamp)
 {
     if (inStamp == 0)
         return Fields();
+    inStamp = ClampToFields(inStamp);
     return FieldsFromStamp(inStamp + LocalOffsetAt(inStamp));
 }
 

@@ -6,6 +6,7 @@
 // one reference to release. Failures push "dbmg" errors (DB8ZTypes.h).
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,12 @@ public:
     [[nodiscard]] VError CreateDataFile(const VString& inPath);
     [[nodiscard]] VError OpenDataFile(const VString& inPath, bool inReadWrite);
     void CloseDataFile();
+    // Commits of the data file are durable when they return, unless the
+    // faster mode is set (a database setting): then a killed process still
+    // loses nothing, but a power loss may lose the last commits. Set it
+    // before the data file opens: it holds for the connections opened after.
+    void SetFasterCommits(bool inFaster) { fFasterCommits.store(inFaster); }
+    bool HasFasterCommits() const { return fFasterCommits.load(); }
     bool IsDataFileOpen() const { return !fDataPath.empty(); }
     const VUUID& GetDataUUID() const { return fDataUUID; }
     const std::string& _GetDataPath() const { return fDataPath; }
@@ -252,6 +259,7 @@ private:
     uint64_t fFormatVersion = kDB8ZFormatVersion;
     bool fReadWrite = true;
     bool fDataReadWrite = true;
+    std::atomic<bool> fFasterCommits{false};
     uint32_t fOptions = 0;
     int32_t fStructureStamp = 1;
     std::vector<VRefPtr<CDB8ZTable>> fTables;   // index = number - 1; null for a dropped table

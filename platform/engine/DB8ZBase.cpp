@@ -918,7 +918,7 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (FileExists(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
     VError err;
-    fDataConn = Connection::Open(path, true, true, err);
+    fDataConn = Connection::Open(path, true, true, err, HasFasterCommits());
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
@@ -953,7 +953,7 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     if (inReadWrite && ::access(path.c_str(), W_OK) != 0)
         return db8z_ThrowError(DB8Z_ERR_DATA_READ_ONLY, &inPath);
     VError err;
-    fDataConn = Connection::Open(path, inReadWrite, false, err);
+    fDataConn = Connection::Open(path, inReadWrite, false, err, HasFasterCommits());
     if (!fDataConn)
         return err;
     std::string kind, uuid, dummy;
@@ -1158,7 +1158,7 @@ db8z::Connection* CDB8ZBaseContext::_GetConnection()
         return nullptr;
     }
     VError err;
-    fConn = Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err);
+    fConn = Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err, fBase->HasFasterCommits());
     return fConn.get();
 }
 

@@ -47,7 +47,8 @@ VError CDB8ZBaseContext::PauseTransaction()
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
     if (!fOutsideConn) {
         VError err;
-        fOutsideConn = db8z::Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err);
+        fOutsideConn = db8z::Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err,
+                                                    fBase->HasFasterCommits());
         if (!fOutsideConn)
             return err;
     }

@@ -218,7 +218,7 @@ VError ThrowSQLite(sqlite3* inDB, int inRC)
 }
 
 std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
-                                             VError& outError)
+                                             VError& outError, bool inFasterCommits)
 {
     outError = VE_OK;
     auto conn = std::unique_ptr<Connection>(new Connection);
@@ -245,8 +245,12 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     sqlite3_create_function_v2(conn->fDB, "db8z_inset", 2, SQLITE_UTF8, nullptr, InSetFunction, nullptr, nullptr,
                                nullptr);
     if (inReadWrite) {
-        // WAL with NORMAL sync: a killed process never loses a commit.
-        if (conn->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") != VE_OK) {
+        // WAL; FULL syncs the WAL at each commit, so that a commit that
+        // returned survives a power loss. NORMAL syncs only at checkpoints:
+        // a killed process still loses nothing.
+        const char* pragmas = inFasterCommits ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+        if (conn->Exec(pragmas) != VE_OK) {
             outError = vGetLastError();
             return nullptr;
         }

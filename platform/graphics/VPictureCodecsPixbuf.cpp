@@ -24,8 +24,8 @@ uint16_t Read16(const uint8_t* p, bool inBig) { return inBig ? uint16_t((p[0] <<
 // The size a BMP header gives: the core header (12 bytes, 16-bit sides) or
 // an info header (32-bit sides; the height is negative for top-down rows).
 // Only the header sizes of the format's versions are taken, and the header
-// and the start of the pixels must lie within the bytes: the loader
-// allocates what they announce before it reads it.
+// and the start of the pixels must lie within the bytes, and so must the
+// colour table: the loader allocates what they announce before it reads it.
 bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& outHeight)
 {
     if (inSize < 26 || inBytes[0] != 'B' || inBytes[1] != 'M')
@@ -44,6 +44,13 @@ bool BMPSize(const uint8_t* inBytes, size_t inSize, int64_t& outWidth, int64_t& 
         outWidth = Read16(inBytes + 18, false);
         outHeight = Read16(inBytes + 20, false);
         return true;
+    }
+    // The colour table follows the header, four bytes an entry, at most 256
+    // entries: the loader allocates the count the header announces.
+    if (header >= 40) {
+        const uint32_t colours = Read32(inBytes + 46, false);
+        if (colours > 256 || uint64_t(14) + header + uint64_t(colours) * 4 > inSize)
+            return false;
     }
     outWidth = int32_t(Read32(inBytes + 18, false));
     outHeight = int32_t(Read32(inBytes + 22, false));

@@ -135,6 +135,11 @@ int16_t Launch(const std::string& inURL)
         std::lock_guard<std::mutex> lock(sSettingsMutex);
         opener = sOpener;
     }
+    // The address is the opener's one argument; one that begins with "-"
+    // would be read as an option (xdg-open takes no "--" before it), so it
+    // is refused: a URL begins with its scheme and a path with "/".
+    if (!inURL.empty() && inURL[0] == '-')
+        return kShellOpenRefused;
     std::string url = inURL;
     char* argv[] = {opener.data(), url.data(), nullptr};
     pid_t pid = 0;

@@ -27,8 +27,12 @@ class Connection {
 public:
     // Opens (or creates) a SQLite file in WAL mode with the engine's
     // collation, functions and busy handler. Null with an error pushed.
+    // A commit is durable when it returns (synchronous FULL: the WAL is
+    // synced at each commit); inFasterCommits takes synchronous NORMAL,
+    // which survives a killed process but may lose the last commits on a
+    // power loss.
     static std::unique_ptr<Connection> Open(const std::string& inPath, bool inReadWrite, bool inCreate,
-                                            VError& outError);
+                                            VError& outError, bool inFasterCommits = false);
     ~Connection();
     sqlite3* Get() const { return fDB; }
     // A cached prepared statement, reset and with bindings cleared.

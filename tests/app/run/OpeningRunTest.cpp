@@ -135,4 +135,45 @@ TEST_F(OpeningRun, EachFailingStepIsReportedOnceAndEndsTheRun)
     }
 }
 
+TEST_F(OpeningRun, AnEmptyDataFileIsNewOnlyWhenCreatingIsAsked)
+{
+    const std::string data = fBundle + "/Database/Data/data.8ZD";
+    apptest::WriteFile(data, "");
+    auto refused = apptest::Run(fExe, {"--headless"}, fHome);
+    EXPECT_FALSE(refused.fTimedOut);
+    EXPECT_EQ(refused.fStatus, 3) << refused.fOut << refused.fErr;
+    EXPECT_EQ(Count(refused.fOut, "may be damaged and could not be restored"), 1u) << refused.fOut;
+    EXPECT_TRUE(apptest::Exists(data));
+    EXPECT_EQ(apptest::ReadFile(data), "");
+
+    auto created = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+    EXPECT_FALSE(created.fTimedOut);
+    EXPECT_EQ(created.fStatus, 0) << created.fOut << created.fErr;
+    EXPECT_GT(apptest::ReadFile(data).size(), 0u);
+}
+
+TEST_F(OpeningRun, AStartUpMethodThatStopsOnAnErrorEndsAHeadlessRunWithStatus1)
+{
+    const std::string project = fTemp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    struct Case {
+        const char* fStartup;
+        int fStatus;
+    } cases[] = {
+        {"SayHello\n$x:=1+\"a\"\nSayHello\n", 1},
+        {"SayHello\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStartup);
+        apptest::WriteFile(project + "/Sources/DatabaseMethods/onStartup.8zm", c.fStartup);
+        auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, fBundle + "/Database/Sample.8ZZ"}, fHome);
+        ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+        auto r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, c.fStatus) << r.fOut << r.fErr;
+        // The method stopped at the error: one greeting, not two.
+        EXPECT_EQ(Count(r.fOut, "Hello from the sample"), 1u) << r.fOut;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // variables, characters of texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "InterpreterHarness.h"
 #include "interpreter/VOperators.h"
 #include "values/Conversions.h"
@@ -165,4 +167,19 @@ TEST(Operators, ResultKindsOfKindPairs)
         if (c.fError == 0)
             EXPECT_EQ(int(h.Kind("vR")), int(c.fKind)) << c.fExpr;
     }
+}
+
+TEST(Expressions, DivisionByZeroGivesTheStatedValuesWithoutAnError)
+{
+    // Number constants are reals: "/" follows the floating-point rules, "\" is
+    // the floor of l / r, "%" gives 0 for a divisor of 0 (the remainder
+    // command's not-a-number is pinned with the math commands).
+    Harness h;
+    EXPECT_EQ(h.Run("vA:=1/0\nvN:=-1/0\nvB:=7%0\nvC:=7\\0\nvD:=7.5%0\nvE:=0/0"), 0);
+    EXPECT_TRUE(std::isinf(h.Real("vA")) && h.Real("vA") > 0);
+    EXPECT_TRUE(std::isinf(h.Real("vN")) && h.Real("vN") < 0);
+    EXPECT_EQ(h.Real("vB"), 0.0);
+    EXPECT_TRUE(std::isinf(h.Real("vC")) && h.Real("vC") > 0);
+    EXPECT_EQ(h.Real("vD"), 0.0);
+    EXPECT_TRUE(std::isnan(h.Real("vE")));
 }

@@ -138,3 +138,40 @@ TEST(ProjectMethods, UnknownMethodAndUnknownCommand)
     EXPECT_EQ(h.Run("ghost"), -10508);
     EXPECT_EQ(h.Context().GetErrorLog().back(), -10508);
 }
+
+TEST(StatementLoop, ALineTooLongForOneStoredLineIsASyntaxErrorNeverRunCut)
+{
+    struct Case {
+        std::string fLine;
+        bool fFits;
+    };
+    std::string sum = "vN:=0";
+    for (int i = 0; i < 3000; ++i)
+        sum += "+1";
+    std::string shortSum = "vN:=0";
+    for (int i = 0; i < 1000; ++i)
+        shortSum += "+1";
+    const Case cases[] = {
+        {sum, false},
+        {"vN:=\"" + std::string(40000, 'x') + "\"", false},
+        {"vN:=\"" + std::string(10 * 1024 * 1024, 'y') + "\"", false},
+        {shortSum, true},
+        {"vN:=\"" + std::string(20000, 'w') + "\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fLine.substr(0, 8) + "... of " + std::to_string(c.fLine.size()));
+        Harness h;
+        // The line after the long one must not run either: the method stops there.
+        const int error = h.Run("vN:=-1\n" + c.fLine + "\nvAfter:=1");
+        if (c.fFits) {
+            EXPECT_EQ(error, 0);
+            if (c.fLine == shortSum)
+                EXPECT_EQ(h.Real("vN"), 1000.0);
+            else
+                EXPECT_EQ(h.Text("vN"), std::string(20000, 'w'));
+        } else {
+            EXPECT_EQ(error, 48);
+            EXPECT_EQ(h.Real("vN"), -1.0);
+        }
+    }
+}

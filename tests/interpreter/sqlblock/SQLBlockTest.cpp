@@ -81,4 +81,29 @@ TEST(SQLBlock, LinesAreJoinedIntoOneStatement)
     EXPECT_EQ(sCalls, empty);
 }
 
+TEST(SQLBlock, AStatementTooLongForOneFormulaIsASyntaxErrorNeverRunCut)
+{
+    ASSERT_TRUE(sInstalled);
+    const std::string line(200, 'x');
+    for (int lines : {100, 200}) {
+        SCOPED_TRACE(lines);
+        Harness h;
+        sCalls.clear();
+        std::vector<calcrec**> block = {sq_Keyword(beginSQL)};
+        for (int i = 0; i < lines; ++i)
+            block.push_back(sq_Text(line.c_str()));
+        block.push_back(sq_Keyword(endSQL));
+        const int err = sq_Run(h, block);
+        if (lines == 100) {
+            // About 21,000 bytes of tokens: taken whole.
+            EXPECT_EQ(err, 0);
+            ASSERT_EQ(sCalls.size(), 3u);
+            EXPECT_EQ(sCalls[1].size(), 4 + size_t(lines) * line.size() + size_t(lines - 1));
+        } else {
+            EXPECT_EQ(err, 48);
+            EXPECT_EQ(sCalls, (std::vector<std::string>{"begin"}));
+        }
+    }
+}
+
 }  // namespace

@@ -198,7 +198,8 @@ V8ZTokens* Harness::Tokenize(const std::string& inText)
         size_t start = line.find_first_not_of(" \t");
         line = start == std::string::npos ? std::string() : line.substr(start);
         int32_t result = fImpl->fParser.Parse(nullptr, VString(line.c_str()), false, nullptr);
-        EXPECT_EQ(result, 0) << "line: " << line;
+        // A line too long for one stored line tokenizes as a syntax error.
+        EXPECT_TRUE(result == 0 || result == CParser::kParseLineTooLong) << "line: " << line.substr(0, 80);
         calcrec** formula = fImpl->fParser.CreateFormula();
         EXPECT_TRUE(tokens->AddLine(formula));
     }

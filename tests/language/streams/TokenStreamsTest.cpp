@@ -2,6 +2,7 @@
 // both byte orders, round trips, and refusal of truncated or oversized
 // input without leaving a handle behind; the token walker's failure cases.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include "language/streams/TokenStreams.h"
 #include "values/tokens/TokenFormat.h"
 #include "language/tokens/TokenSwap.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 
@@ -431,4 +433,38 @@ TEST(CritStream, RefusesLongPathsAndTruncatedRecords)
     // Five levels still fit.
     EXPECT_EQ(wWriteCritToStream(&out, s.Table(11), 1, &s), VE_OK);
     EXPECT_EQ(out.GetDataSize(), 2u * (3 + 5));
+}
+
+TEST(CalcStream, RefusedReadsKeepOnlyTheirErrorsAndNothingOnceTheyAreDropped)
+{
+    // Each refusal reports on the task's error stack; that stack is all a
+    // refused read leaves behind (a caller that loops drops it).
+    const Bytes hostile[] = {{0, 0, 0, 0x7F, 1, 2, 3, 4}, {0x10, 0, 0, 0, 1, 2, 3, 4}, {1, 0, 2, 0, 0x40, 0, 0, 0}};
+    auto readAll = [&] {
+        for (const Bytes& in : hostile) {
+            VConstPtrStream s(in.data(), in.size());
+            (void)s.OpenReading();
+            calcrec** formula = nullptr;
+            (void)wReadCalcFromStream(&s, 0, &formula);
+            EXPECT_EQ(formula, nullptr);
+            VConstPtrStream c(in.data(), in.size());
+            (void)c.OpenReading();
+            VDB8ZTableProxy* table = nullptr;
+            short field = 0;
+            (void)wReadCritFromStream(&c, 0, &table, &field);
+        }
+    };
+    const size_t depth = VErrorContext::Current().GetDepth();
+    readAll();
+    EXPECT_GT(VErrorContext::Current().GetDepth(), depth);
+    VErrorContext::Current().TruncateTo(depth);
+    const int64_t handles = MacHandle_GetLiveCount();
+    const struct mallinfo2 before = mallinfo2();
+    for (int i = 0; i < 2000; ++i) {
+        readAll();
+        VErrorContext::Current().TruncateTo(depth);
+    }
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_LT(int64_t(after.uordblks) - int64_t(before.uordblks), 4096);
+    EXPECT_EQ(MacHandle_GetLiveCount(), handles);
 }

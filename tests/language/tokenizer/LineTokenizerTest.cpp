@@ -251,6 +251,43 @@ TEST_F(TokenizerTest, LongStringsSplitIntoJoinedParts)
     EXPECT_EQ(Kinds(again), Kinds(tokens));
 }
 
+TEST_F(TokenizerTest, ALineThatDoesNotFitIsOneErrorTokenNeverCut)
+{
+    // One stored line counts its tokens in 16 bits: past 32,767 bytes the
+    // line is refused whole, and the whole text stays as read.
+    std::string sum = "$n:=0";
+    for (int i = 0; i < 3000; ++i)
+        sum += "+1";
+    const std::vector<std::string> lines = {
+        sum,
+        "$s:=\"" + std::string(40000, 'x') + "\"",
+        "$s:=\"" + std::string(10 * 1024 * 1024, 'y') + "\"",
+        "// " + std::string(40000, 'c'),
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 12) + "... of " + std::to_string(line.size()));
+        int32_t result = -1;
+        auto tokens = Tokenize(*fParser, line, &result);
+        EXPECT_EQ(result, CParser::kParseLineTooLong);
+        EXPECT_EQ(Kinds(tokens), (std::vector<int>{errchar}));
+        EXPECT_EQ(fParser->GetLineAsRead().GetLength(), VIndex(line.size()));
+        EXPECT_EQ(fParser->CountTokens(), 1);
+        VString message;
+        bool prototype = false;
+        EXPECT_EQ(fParser->CheckLineError(&message, -1, &prototype, false), 0);
+    }
+    // A long line that fits is taken whole.
+    std::string fits = "$s:=\"" + std::string(30000, 'z') + "\"";
+    int32_t result = -1;
+    auto tokens = Tokenize(*fParser, fits, &result);
+    EXPECT_EQ(result, CParser::kParseOK);
+    std::string joined;
+    for (const champoper& token : tokens)
+        if (token.kind == constante)
+            joined += TokenText(token, 4);
+    EXPECT_EQ(joined, std::string(30000, 'z'));
+}
+
 TEST_F(TokenizerTest, TokenPositionsCoverTheLineAsRead)
 {
     (void)Tokenize(*fParser, "$a:=\t12");

@@ -602,6 +602,24 @@ TEST_F(HostDataOpening, ProjectOpensItsCatalogAsTheHostBase)
     other->Close();
 }
 
+TEST_F(HostDataOpening, CommitsAreDurableUnlessTheSettingsAskForTheFasterMode)
+{
+    const fs::path settings = fRoot / "Proj/Project/Sources/settings.8ZSettings";
+    for (bool faster : {false, true}) {
+        SCOPED_TRACE(faster);
+        VPreferences prefs;
+        if (faster)
+            prefs.SetValue(SettingsDataStorage::faster_commits, true);
+        fs::create_directories(settings.parent_path());
+        ASSERT_EQ(prefs.SaveToFile(VFilePath(VString(settings.c_str()))), VE_OK);
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        ASSERT_NE(db->GetDB8ZBase(), nullptr);
+        EXPECT_EQ(db->GetDB8ZBase()->HasFasterCommits(), faster);
+        SetHostDatabase(nullptr);
+    }
+}
+
 TEST_F(HostDataOpening, RecordsOfOneOpeningAreFoundByTheNext)
 {
     {

@@ -228,3 +228,37 @@ TEST(LZSS, BadTablesStopShortOfTheCount)
         EXPECT_EQ(buf[20000], char(0x5A));
     }
 }
+
+TEST(LZSS, OneSymbolBlocksAfterAFullBufferKeepTheirBits)
+{
+    // Blocks whose tables name one symbol read codes of no bits. With these
+    // header sizes the second block's first code comes right after a refill
+    // that fills all 64 bits of the reader: the third block must still be read
+    // from the bits that follow, not from a buffer emptied by the mask.
+    std::vector<uint8_t> bytes;
+    uint64_t acc = 0;
+    int bits = 0;
+    auto put = [&](uint32_t inValue, int inBits) {
+        for (int i = inBits - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((inValue >> i) & 1);
+            if (++bits == 8) {
+                bytes.push_back(uint8_t(acc));
+                acc = 0;
+                bits = 0;
+            }
+        }
+    };
+    auto block = [&](uint32_t inCount, uint32_t inSymbol) {
+        put(inCount, 16);
+        put(0, 5), put(0, 5);         // the length-code table: one symbol
+        put(0, 9), put(inSymbol, 9);  // the symbol table: one symbol
+        put(0, 4), put(0, 4);         // the distance table: one symbol
+    };
+    block(1, 'A');
+    block(3, 'B');
+    block(2, 'C');
+    put(0, 8 - bits);
+    std::vector<char> out(6, 0);
+    ASSERT_EQ(ARDECOMPACTE(reinterpret_cast<const char*>(bytes.data()), out.data(), 6, int32_t(bytes.size())), 6);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ABBBCC");
+}

@@ -247,3 +247,30 @@ TEST(VDuration, FieldsAndUnits)
     EXPECT_EQ(fromSeconds.ConvertToMilliseconds(), 3000000000000LL);
     EXPECT_EQ(fromSeconds.CompareToSameKind(d), CR_BIGGER);
 }
+
+TEST(VTime, StampsNearTheLimitsReadAsTheNearestCountedYear)
+{
+    // Stored stamps come from files: one near the 64-bit limit gives the
+    // first or last year counted, in UTC and in local time, never an overflow.
+    ScopedTZ zone(kParis);
+    struct Case {
+        int64_t fStamp;
+        int32_t fYear;
+    } cases[] = {
+        {INT64_MAX, 1000000}, {INT64_MAX - 1, 1000000}, {INT64_MIN, -1000000}, {INT64_MIN + 1, -1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStamp);
+        VTime t(c.fStamp);
+        int32_t y, mo, d, h, mi, s, ms;
+        t.GetUTCTime(y, mo, d, h, mi, s, ms);
+        EXPECT_EQ(y, c.fYear);
+        t.GetLocalTime(y, mo, d, h, mi, s, ms);
+        EXPECT_EQ(y, c.fYear);
+        EXPECT_GE(mo, 1);
+        EXPECT_LE(mo, 12);
+        VString text;
+        t.GetJSONString(text);
+        EXPECT_FALSE(text.IsEmpty());
+    }
+}

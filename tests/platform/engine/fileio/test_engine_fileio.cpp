@@ -1,11 +1,17 @@
 // Faults injected through the engine's file-I/O seam: a failing write, a
-// short write, a full disk and a process stopped in the middle of a write.
-// Each must be reported as an error and lose no committed record.
+// short write, a full disk, a process stopped in the middle of a write and a
+// power loss. Each must be reported as an error and lose no committed record.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/engine/DB8ZFileIO.h"
@@ -31,6 +37,61 @@ public:
     DB8ZIOOutcome fOutcome;
     std::atomic<int> fLeft;
     std::atomic<int> fFaults{0};
+};
+
+// Keeps, for every engine file written after it was installed, what a power
+// loss would leave of it: the content at its last sync (a sync makes every
+// write before it durable), or the content it had before its first write
+// when it was never synced since. Snapshot writes that state into a folder,
+// as the disk would hold it after the power came back.
+class PowerLossHook : public IDB8ZFileIOHook {
+public:
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        const std::string path = inPath;
+        if (path.empty() || path.find("-shm") != std::string::npos)
+            return DB8ZIOOutcome::kProceed;   // shared memory is rebuilt on opening
+        if (inOp == kSync || fDurable.find(path) == fDurable.end())
+            fDurable[path] = Read(path);
+        if (inOp == kSync)
+            ++fSyncs;
+        return DB8ZIOOutcome::kProceed;
+    }
+    // Copies the files of inFrom as a power loss now would leave them.
+    void Snapshot(const std::string& inFrom, const std::string& inTo)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        std::filesystem::create_directories(inTo);
+        for (const auto& entry : std::filesystem::directory_iterator(inFrom)) {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || path.find("-shm") != std::string::npos)
+                continue;
+            auto found = fDurable.find(path);
+            std::optional<std::string> content = found != fDurable.end() ? found->second : Read(path);
+            if (!content)
+                continue;   // created after the hook and never synced: gone
+            std::ofstream out(inTo + "/" + entry.path().filename().string(), std::ios::binary);
+            out << *content;
+        }
+    }
+    int Syncs()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fSyncs;
+    }
+
+private:
+    static std::optional<std::string> Read(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::mutex fMutex;
+    std::map<std::string, std::optional<std::string>> fDurable;
+    int fSyncs = 0;
 };
 
 struct StHook {
@@ -178,6 +239,64 @@ TEST_F(EngineFileIOTest, ProcessStoppedInAWriteKeepsCommittedBatches)
     EXPECT_GE(int32_t(nums.size()), committed * 10);
     EXPECT_LE(int32_t(nums.size()), (committed + 1) * 10);
     EXPECT_EQ(nums, Range(int(nums.size())));
+}
+
+// A power loss drops every write not yet synced. Whatever the point it comes
+// at, every commit that returned before it is found after the power comes
+// back; in the faster mode the last commits may be lost, which this test
+// must be able to see.
+TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
+{
+    struct Case {
+        bool fFaster;
+        int fCommitsBeforeLoss;
+    } cases[] = {{false, 1}, {false, 7}, {false, 30}, {true, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fFaster ? "faster" : "durable") + " " + std::to_string(c.fCommitsBeforeLoss));
+        TearDown();
+        SetUp();
+        // Reopened in the mode, from files that are on the disk as they are.
+        fTable = nullptr;
+        fBase->Close();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        ASSERT_TRUE(fBase);
+        fBase->SetFasterCommits(c.fFaster);
+        ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        auto ctx = Adopt(fBase->NewContext());
+        ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 5), VE_OK);
+        const std::string snapshot = fDir + "/after-loss";
+        int committed = 5;
+        {
+            PowerLossHook hook;
+            StHook installed(&hook);
+            for (int i = 0; i < c.fCommitsBeforeLoss; ++i) {
+                ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), committed, 3), VE_OK);
+                committed += 3;
+            }
+            hook.Snapshot(fDir, snapshot);
+            // Work goes on after the point: none of it may matter.
+            ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), committed, 3), VE_OK);
+        }
+        ctx = nullptr;
+        fTable = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        // The disk as the power loss left it.
+        for (const char* name : {"s.8zs", "s.8zs-wal", "s.8zs-shm", "d.8zd", "d.8zd-wal", "d.8zd-shm"})
+            std::filesystem::remove(fDir + "/" + name);
+        for (const auto& entry : std::filesystem::directory_iterator(snapshot))
+            std::filesystem::copy_file(entry.path(), fDir + "/" + entry.path().filename().string());
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        ASSERT_TRUE(fBase);
+        const std::vector<int32_t> found = Reopened();
+        if (c.fFaster) {
+            EXPECT_LT(found.size(), size_t(committed));
+        } else {
+            EXPECT_EQ(found, Range(committed));
+        }
+        VErrorContext::Current().Clear();
+    }
 }
 
 }  // namespace

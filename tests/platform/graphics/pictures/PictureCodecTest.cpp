@@ -221,6 +221,10 @@ TEST(PictureCodecs, DamagedAndHostileBytesAreRefused)
     std::vector<uint8_t> bmpHeader = EncodeQuarters("image/bmp", 16, 12);
     Put32(bmpHeader, 14, 0x74000028, false);
     EXPECT_EQ(DecodeError(bmpHeader), VE_PICTURE_BAD_DATA);
+    // A colour table of 2^32 - 1 entries (the loader would allocate 16 GB).
+    std::vector<uint8_t> bmpColours = EncodeQuarters("image/bmp", 16, 12);
+    Put32(bmpColours, 46, 0xFFFFFFFF, false);
+    EXPECT_EQ(DecodeError(bmpColours), VE_PICTURE_BAD_DATA);
     std::vector<uint8_t> bmpCut = EncodeQuarters("image/bmp", 16, 12);
     bmpCut.resize(60);
     // The BMP loader gives the rows it has: a picture or an error, never more.

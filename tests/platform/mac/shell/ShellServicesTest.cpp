@@ -101,6 +101,20 @@ TEST(ShellServices, TheOpenerGetsTheAddressAsOneArgumentNeverThroughAShell)
     EXPECT_EQ(got, "[" + hostile + "]\n");
     EXPECT_NE(access((folder + "/pwned").c_str(), F_OK), 0) << "the address was run by a shell";
 
+    // An address that begins with "-" never reaches the opener as an option.
+    std::filesystem::remove(out);
+    EXPECT_EQ(DoOpenURL(VString("--help"), false, nullptr), kShellOK);
+    got.clear();
+    for (int i = 0; i < 500 && got.empty(); ++i) {
+        std::ifstream f(out);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        got = ss.str();
+        if (got.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(got, "[http://--help]\n");
+
     ShellServices_SetOpener("/nonexistent/opener");
     EXPECT_EQ(DoOpenURL(VString("http://example.com"), false, nullptr), kShellOpenRefused);
     EXPECT_EQ(DoOpenFileInBrowser(ovak::VFilePath(VString("relative/file")), nullptr), kShellMemFullErr);
