@@ -649,6 +649,12 @@ void VFormulaObject::GetDescription(VString& outText) const
     outText += VString(" >>");
 }
 
+int VFormulaObject::IJSON_GetDescription(const ovak::VJSONObject*, VString& outText) const
+{
+    GetDescription(outText);
+    return ovak::kJSONImpl_Handled;
+}
+
 void VFormulaObject::SetDatabaseFinder(DatabaseFinder inFinder)
 {
     sDatabaseFinder = inFinder != nullptr ? inFinder : &fo_FindOpenDatabase;

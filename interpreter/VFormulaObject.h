@@ -78,6 +78,7 @@ public:
     int IJSON_Clone(const ovak::VJSONObject* inObject, ovak::VJSONCloner& inCloner, ovak::VJSONValue& outClone,
                     ovak::VError& outError) const override;
     bool IJSON_GetClassName(ovak::VString& outName) const override;
+    int IJSON_GetDescription(const ovak::VJSONObject* inObject, ovak::VString& outText) const override;
     bool IJSON_IsSharable() const override { return fCaptured.empty(); }
     int IJSON_CallAsFunction(ovak::VJSONObject* inFunction, ovak::IJSONFunctionContext& ioContext) override;
 

@@ -63,6 +63,24 @@ public:
         return true;
     }
     bool IJSON_IsSharable() const override { return true; }
+    // "Signal: " and the description given at creation (else "Signal"),
+    // then ", SIGNALED" once triggered.
+    int IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const override
+    {
+        // The object's own read takes its storage lock.
+        VString description;
+        if (inObject != nullptr)
+            (void)inObject->GetPropertyAsString(VString("description"), description);
+        if (description.IsEmpty()) {
+            outText = VString("Signal");
+        } else {
+            outText = VString("Signal: ");
+            outText += description;
+        }
+        if (IsSignaled())
+            outText += VString(", SIGNALED");
+        return kJSONImpl_Handled;
+    }
 
 private:
     VRefPtr<V8ZSemaphore> fSemaphore;

@@ -153,6 +153,13 @@ public:
         return kJSONImpl_NotHandled;
     }
     virtual bool IJSON_GetClassName(VString& outName) const { return false; }
+    // The text that shows the object where it is described rather than
+    // stringified (debugger, runtime explorer): kJSONImpl_Handled and the
+    // text, or not handled for the plain object's own form.
+    virtual int IJSON_GetDescription(const VJSONObject* inObject, VString& outText) const
+    {
+        return kJSONImpl_NotHandled;
+    }
     virtual bool IJSON_IsSharable() const { return true; }
     // Runs the object as a function (formula objects, member functions)
     // with the parameters and result of the call context

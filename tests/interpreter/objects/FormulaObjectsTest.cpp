@@ -222,6 +222,9 @@ TEST(FormulaObjects, BinaryFormRoundTrip)
     read->GetSource(source);
     read->GetDescription(description);
     EXPECT_EQ(description.ToStdString(), "<<Formula: " + source.ToStdString() + " >>");
+    ovak::VString described;   // the same text through the object's description operation
+    EXPECT_EQ(read->IJSON_GetDescription(copy, described), ovak::kJSONImpl_Handled);
+    EXPECT_EQ(described.ToStdString(), description.ToStdString());
     // The copy runs like the original, with its captured object.
     ASSERT_TRUE(h.SetJSONValue("vG", value));
     EXPECT_EQ(h.Run("vN:=vG.call(Null value;0)"), 0);

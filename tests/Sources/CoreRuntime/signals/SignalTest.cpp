@@ -107,6 +107,31 @@ TEST(Signals, TextFormClassAndReadOnlyState)
     EXPECT_TRUE(signal->SetProperty(VString("note"), VJSONValue(1.0)));
 }
 
+// The description names the Signal and says once it is triggered.
+TEST(Signals, DescriptionTellsTheTextAndTheState)
+{
+    Harness h;
+    struct Case {
+        const char* fText;   // null: made without a description
+        const char* fBefore;
+        const char* fAfter;
+    } cases[] = {
+        {"abc", "Signal: abc", "Signal: abc, SIGNALED"},
+        {nullptr, "Signal", "Signal, SIGNALED"},
+    };
+    for (const Case& c : cases) {
+        VJSONValue value = NewSignal(h, c.fText);
+        VJSONObject* signal = value.GetObject();
+        ASSERT_NE(signal, nullptr);
+        VString text;
+        ASSERT_EQ(signal->GetImpl()->IJSON_GetDescription(signal, text), kJSONImpl_Handled);
+        EXPECT_EQ(text.ToStdString(), c.fBefore);
+        (void)CallMember(signal, "trigger", signal);
+        ASSERT_EQ(signal->GetImpl()->IJSON_GetDescription(signal, text), kJSONImpl_Handled);
+        EXPECT_EQ(text.ToStdString(), c.fAfter);
+    }
+}
+
 TEST(Signals, ClonesAreIndependentSignals)
 {
     Harness h;
