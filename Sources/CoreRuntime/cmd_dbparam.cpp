@@ -34,7 +34,12 @@ bool dbp_GivesText(int32_t inSelector)
     }
 }
 
-bool dbp_IsTextKind(uint8_t inKind) { return inKind == CV_Alpha || inKind == CV_Text; }
+// Every kind of text a variable may hold: alpha fields, legacy texts,
+// short strings and the toolbox strings that language texts are.
+bool dbp_IsTextKind(uint8_t inKind)
+{
+    return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_StrVar || inKind == CV_StrUnicode;
+}
 
 void do_DBParam(runtime8zLink* inLink)
 {

@@ -345,6 +345,8 @@ TEST_F(DatabaseParametersTest, CommandsToLogGoThroughTheText)
     ASSERT_EQ(fHarness.Run("Set database setting(80;\"3;1\")"), 0);
     EXPECT_TRUE(VDebugLogger::IsCommandLogged(3));
     EXPECT_FALSE(VDebugLogger::IsCommandLogged(2));
+    ASSERT_EQ(fHarness.Run("vT:=\"\"\nvR:=Get database setting(80;vT)"), 0);
+    EXPECT_EQ(fHarness.Text("vT"), "1;3");
     VDebugLogger::SetCommandsToLog(nullptr);
 }
 
