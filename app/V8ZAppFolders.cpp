@@ -96,7 +96,7 @@ VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPa
 }
 
 VString GetPreferencesFileName() { return app_detail::Format("8Z Preferences v%d.8ZPreferences", GetMajorVersion()); }
-VString GetWindowBoundsFolderName() { return app_detail::Format("8Z Window Bounds v%d", GetMajorVersion()); }
+VString GetWindowBoundsFolderName() { return Get8ZWindowBoundsFolderName(); }
 
 void TakeOverEarlierUserFiles(const VFolder& inUserFolder)
 {

@@ -184,6 +184,7 @@ int32_t Get8ZMajorVersion(uint32_t inVersion)
 
 VString Get8ZShortcutsFileName() { return folders_Format(k8ZShortcutsFilePattern, Get8ZMajorVersion()); }
 VString Get8ZFavoritesFolderName() { return folders_Format(k8ZFavoritesFolderPattern, Get8ZMajorVersion()); }
+VString Get8ZWindowBoundsFolderName() { return folders_Format(k8ZWindowBoundsFolderPattern, Get8ZMajorVersion()); }
 
 VFile* RetainPreviousVersionedFile(const VFolder& inFolder, const char* inPattern, int32_t inLowest)
 {

@@ -61,8 +61,11 @@ VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPa
 // pattern ("%d" the major version) for its current and its earlier names.
 inline constexpr const char* k8ZShortcutsFilePattern = "8Z Shortcuts v%d.xml";
 inline constexpr const char* k8ZFavoritesFolderPattern = "Favorites v%d";
-// Their current names ("8Z Shortcuts v18.xml", "Favorites v18").
+inline constexpr const char* k8ZWindowBoundsFolderPattern = "8Z Window Bounds v%d";
+// Their current names ("8Z Shortcuts v18.xml", "Favorites v18",
+// "8Z Window Bounds v18").
 VString Get8ZShortcutsFileName();
 VString Get8ZFavoritesFolderName();
+VString Get8ZWindowBoundsFolderName();
 
 }  // namespace ovak

@@ -224,7 +224,7 @@ VFolder* folders_Compute(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDat
             if (D == nullptr)
                 return nullptr;
             VFolder* bounds = folders_Sub(folders_Kind(eFolder_UserProduct, inCreate, D),
-                                          folders_Format("8Z Window Bounds v%d", Get8ZMajorVersion()));
+                                          Get8ZWindowBoundsFolderName());
             if (D->fHost != nullptr && D->fHost != D)
                 bounds = folders_Sub(bounds, D->fName);
             return bounds;
