@@ -55,18 +55,6 @@ VString VLookBestMetrics::Descriptor::Signature() const
     return s;
 }
 
-size_t VLookBestMetrics::Hash::operator()(const VString& inText) const
-{
-    // FNV-1a over the UTF-16 units.
-    uint64_t h = 1469598103934665603ull;
-    const UniChar* p = inText.GetCPointer();
-    for (VIndex i = 0; i < inText.GetLength(); ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return size_t(h);
-}
-
 VLookBestMetrics::VLookBestMetrics() : fMetrics(10) {}
 
 VLookBestMetrics::~VLookBestMetrics() = default;

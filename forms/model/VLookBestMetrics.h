@@ -48,13 +48,8 @@ public:
     size_t GetCount() const { return fMetrics.size(); }
 
 private:
-    struct Hash {
-        size_t operator()(const VString& inText) const;
-    };
-    struct Equal {
-        bool operator()(const VString& inA, const VString& inB) const { return inA.EqualToStringRaw(inB); }
-    };
-    std::unordered_map<VString, Metrics, Hash, Equal> fMetrics;
+    // Signatures compare exactly.
+    std::unordered_map<VString, Metrics, hash_VString, hash_VString::equal_to> fMetrics;
     int32_t fMeasureCount = 0;
 };
 
