@@ -46,6 +46,8 @@ print_table() {
     pair["Ours_ReduceWithMethod"] = "Nlohmann_Reduce"
     pair["Ours_SumOfProperty"] = "Nlohmann_Reduce"
     pair["BM_QueryByFormula_Sequential"] = "BM_QueryByFormula_Engine"
+    pair["BM_FormLoad"] = "BM_FormParse"
+    pair["BM_FormObjectListAgain"] = "BM_FormParse"
     for (i = 1; i <= n; i++) {
       x = names[i]
       if (x in pair) continue

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "platform/mac/MacRoman.h"
@@ -49,7 +50,12 @@ int ReadMarkerArray(const VJSONArray* inArray, size_t inFirst, int inMax, short*
 
 VJSONForm::VJSONForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName, IFolder* inFolder,
                      const VJSONObject* inForm)
-    : fForm(inForm), fName(inName), fDatabase(inDatabase), fTable(inTable), fFolder(inFolder)
+    : fForm(inForm),
+      fName(inName),
+      fDatabase(inDatabase),
+      fTable(inTable),
+      fFolder(inFolder),
+      fBestMetrics(std::make_unique<VLookBestMetrics>())
 {
 }
 

@@ -5,12 +5,19 @@
 // by code, and the reading and writing of "events" arrays as sets of event
 // flags (flag n = the form event of code n).
 // Thread rule: a definition never changes after construction and may be
-// read by any task that holds it; the event table is built at start-up.
+// read by any task that holds it, but for its best-metrics cache, which
+// only the task that builds the form's objects uses; the event table is
+// built at start-up.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/records/VDisplayFormat.h"
 #include "platform/core/VBitField.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "platform/core/VFolder.h"
@@ -20,12 +27,17 @@
 #include "toolbox/VRefPtr.h"
 
 struct obj;
+struct lienobj;
 
 namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VDragDropSettings;
 class VFormInfo;
+class VLookBestMetrics;
+class VStyleSheetManager;
+class VTipRef;
 
 class VJSONForm : public VObject, public IRefCountable {
 public:
@@ -110,6 +122,117 @@ public:
     // an empty set (or one with only nameless flags) writes nothing.
     static void ConvertScriptFlagsToJSON(const ovak::VBitField<64>& inFlags, ovak::VJSONObject* ioJSON);
 
+    // ---- Shared readers and writers of object keys
+
+    using ReportFunction = std::function<void(const VString&, bool)>;
+
+    // Display formats: "numberFormat", "textFormat", "dateFormat",
+    // "timeFormat", "pictureFormat", "booleanFormat" by value kind; format
+    // texts are kept as written, date, time and picture names become coded
+    // formats.
+    static void GetFormat(const VJSONObject* inJSON, unsigned char inValueKind, BinaryUnion& outFormat);
+    [[nodiscard]] static bool ConvertFormatFromJSON(const VString& inText, unsigned char inValueKind,
+                                                    BinaryUnion& outFormat);
+    // A date or time name, with "blankIfNull" anywhere in the text; true for
+    // a known name.
+    static bool ConvertDateFormatFromJSON(const VString& inText, int* outCode, bool* outBlankIfNull);
+    static bool ConvertTimeFormatFromJSON(const VString& inText, int* outCode, bool* outBlankIfNull);
+    static bool ConvertPictureFormatFromJSON(const VString& inText, PictureDrawingMode_8Z* outMode);
+    // The JSON name of a code (" blankIfNull" appended when set); empty for
+    // an unknown code.
+    static VString ConvertDateFormatToJSON(int inCode, bool inBlankIfNull);
+    static VString ConvertTimeFormatToJSON(int inCode, bool inBlankIfNull);
+    static VString ConvertPictureFormatToJSON(PictureDrawingMode_8Z inMode);
+    // The key and value that write a format; true when the value is not
+    // empty.
+    static bool ConvertFormatToJSON(unsigned char inValueKind, const BinaryUnion& inFormat, VString& outKey,
+                                    VString& outValue);
+
+    // Control formats of binary forms (fields separated by ";") written as
+    // the keys of JSON forms, and the small display settings beside them.
+    static void Convert3DControlFormatToJSON(const VString& inFormat, VJSONObject* ioJSON,
+                                             const std::map<int, VString>* inPictureNames, ReportFunction* inReport);
+    static void ConvertPictureControlFormatToJSON(unsigned char inControlKind, const VString& inFormat,
+                                                  VJSONObject* ioJSON, const std::map<int, VString>* inPictureNames,
+                                                  ReportFunction* inReport);
+    // The variant written: 0 progress, 1 ruler, 2 stepper, 3 spinner.
+    static unsigned char ConvertProgressControlFormatToJSON(unsigned char inControlKind, const VString& inFormat,
+                                                            VJSONObject* ioJSON);
+    static void ConvertScrollersToJSON(char inHorizontal, char inVertical, VJSONObject* ioJSON);
+    static void ConvertMultiLineToJSON(unsigned char inMultiLine, unsigned char inWordWrap, VJSONObject* ioJSON);
+    static void ConvertPictureModeToJSON(short inMode, VJSONObject* ioJSON);
+
+    // Picture paths: "/..." from a named root, "var:" and "pictlib:" as
+    // they are, anything else relative to the form's folder.
+    static bool GetPictureProxyURL(const VJSONObject* inJSON, const VString& inKey, VString& outURL);
+    // The JSON path of a picture URL of a binary form; ioOK (when given)
+    // false and a report for a URL that has no JSON form.
+    static VString ConvertProxyURLToJSON(const VString& inURL, const std::map<int, VString>* inLibraryPictureNames,
+                                         ReportFunction* inReport, bool* outOK);
+
+    // Shortcuts, context menus and drag and drop.
+    void GetShortcut(const VJSONObject* inJSON, lienobj& ioRecord) const;
+    static void ConvertShortcutToJSON(const VString* inText, uint32_t inKeyCode, uint8_t inModifiers,
+                                      VJSONObject* ioJSON);
+    static bool GetContextMenu(const VJSONObject* inJSON, bool inDefault);
+    // New settings owned by the caller.
+    VDragDropSettings* CreateDragDropSettings(const VJSONObject* inJSON, bool inDragDefault, bool inDropDefault) const;
+    // A new tip reference for a present "tooltip" (even an empty one),
+    // null without one.
+    VTipRef* CreateTooltip(const VJSONObject* inJSON) const;
+    // Makes the action string when there is none, then reads the key into it.
+    void GetAutomaticAction(const VJSONObject* inJSON, const VString& inKey, VString** ioAction) const;
+
+    // Fonts: the font specification of the font keys, the same with its
+    // style sheet or automatic font applied, and the writer of a spec.
+    static VLayoutObjectFontSpec* CreateFontSpec(const VJSONObject* inJSON, bool inAlignment);
+    VLayoutObjectFontSpec* CreateFontSpecAndApply(obj** ioRecord, const VJSONObject* inJSON, bool inAlignment,
+                                                  const RawBounds* inRaw) const;
+    static void ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool inFull, VJSONObject* ioJSON,
+                                      bool inResolve, VStyleSheetManager* inManager, ReportFunction* inReport);
+    // "fill", "stroke" and "strokeDashArray" of a drawing specification.
+    static void ConvertDrawSpecFillToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
+                                          const char* inAutomaticName);
+    static void ConvertDrawSpecStrokeToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
+                                            const char* inAutomaticName);
+    static VString ConvertDrawSpecDashToString(const VLayoutObjectDrawingSpec* inSpec, bool inCommaForm);
+    static void ConvertDrawSpecDashToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON);
+
+    // Fitting to the font: the open bottom (or top) from the height the
+    // object needs, a control grown to its font's line height plus the
+    // margin (none for a negative margin), the open right (or left) from the
+    // width it needs.
+    void AdjustHeight(const VJSONObject* inJSON, const VLayoutObjectFontSpec* inFont, double inMargin,
+                      const RawBounds& inRaw, Rect& ioRect) const;
+    void AdjustWidth(const VJSONObject* inJSON, const VLayoutObjectFontSpec* inFont, const RawBounds& inRaw,
+                     Rect& ioRect) const;
+    VLookBestMetrics* GetBestMetrics() const { return fBestMetrics.get(); }
+
+    // Methods and data sources. A "method" text: a method file path (inside
+    // the roots, relative to inFolder), a compiled method reference of a
+    // binary database, or a method name; 0 when it names nothing.
+    static int GetMethodID(V8ZDatabase* inDatabase, IFolder* inFolder, const VString& inText, VString& outName,
+                           bool* outIsName);
+    // True when the text begins with "/CC8Z/"; *outID is 0 unless the
+    // reference matches the current resource.
+    static bool GetCC8ZIDFromJSON(V8ZDatabase* inDatabase, const VString& inText, int* outID);
+    // The digest of a compiled method resource, empty when there is none.
+    static VString GetCC8ZIDDigest(V8ZDatabase* inDatabase, int inID);
+    static void ConvertCC8ZIDToJSON(V8ZDatabase* inDatabase, VJSONObject* ioJSON, const VString& inKey, int inID);
+    // "dataSource" (true when it is a string) and the value kind of
+    // "dataSourceTypeHint", else inDefaultType.
+    bool GetDataSource(const VJSONObject* inJSON, unsigned char inDefaultType, VString& outSource,
+                       unsigned char* outType) const;
+    // The same into a string made when *ioSource is null (owned by the record).
+    bool GetDataSource(const VJSONObject* inJSON, unsigned char inDefaultType, VString** ioSource,
+                       unsigned char* outType) const;
+    static bool ConvertDataSourceToTypKind(const VString& inWord, unsigned char* outType);
+    static void ConvertDataSourceToJSON(V8ZDatabase* inDatabase, const VString* inFormula, unsigned char inType,
+                                        VJSONObject* ioJSON);
+    // The formula in the language's canonical spelling.
+    static void ConvertFormulaToJSON(V8ZDatabase* inDatabase, const VString& inFormula, VJSONObject* ioJSON,
+                                     const VString& inKey);
+
 private:
     void FillHeader(obj** ioHeader) const;
     void CollectEntryOrders(obj** ioHeader) const;
@@ -119,6 +242,7 @@ private:
     V8ZDatabase* fDatabase;
     VDB8ZTableProxy* fTable;
     VRefPtr<IFolder> fFolder;
+    std::unique_ptr<VLookBestMetrics> fBestMetrics;
 };
 
 }  // namespace ovak

@@ -1,5 +1,6 @@
 // The looks of JSON form objects: colours, drawing specifications, dash
-// patterns and border styles, read from the object keys and written back.
+// patterns and border styles, read from the object keys and written back
+// ("fill", "stroke", "strokeDashArray", "borderStyle").
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,41 @@ namespace {
 
 const char* const kDashPatterns[] = {"1 7", "1 3", "2 6", "2 2", "6 2", "3 5", "1 1", "1 2"};
 const char* const kBorderStyles[] = {"none", "solid", "dotted", "raised", "sunken", "double", "system"};
+
+// The dash patterns of the drawing layer by dash index 1 to 8; index 7 is
+// six dashes of 1 (written "1 1").
+struct DashPattern {
+    double lengths[6];
+    int count;
+};
+const DashPattern kDashLengths[] = {
+    {{1, 7}, 2}, {{1, 3}, 2}, {{2, 6}, 2}, {{2, 2}, 2}, {{6, 2}, 2}, {{3, 5}, 2}, {{1, 1, 1, 1, 1, 1}, 6}, {{1, 2}, 2},
+};
+
+// "#rrggbb" of a colour.
+VString HexaRGB(const V8ZColor& inColor)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    uint32_t rgb = inColor.GetRGB();
+    VString out("#");
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out.AppendChar(kDigits[(rgb >> shift) & 0xF]);
+    return out;
+}
+
+// "transparent", the RGB text, or the automatic name.
+void WriteColor(const V8ZColor& inColor, int16_t inMode, const char* inKey, const char* inAutomaticName,
+                VJSONObject* ioJSON)
+{
+    VString text;
+    if (inColor.IsTransparent() || inMode == 0)
+        text = VString("transparent");
+    else if (inColor.IsRGB())
+        text = HexaRGB(inColor);
+    else
+        text = VString(inAutomaticName != nullptr ? inAutomaticName : "automatic");
+    (void)ioJSON->SetPropertyAsString(VString(inKey), text);
+}
 
 }  // namespace
 
@@ -104,6 +140,50 @@ void VJSONForm::ConvertAppearanceToJSON(int inStyle, VJSONObject* ioJSON)
     if (ioJSON == nullptr || inStyle < 0 || inStyle > 6)
         return;
     (void)ioJSON->SetPropertyAsString(VString("borderStyle"), VString(kBorderStyles[inStyle]));
+}
+
+void VJSONForm::ConvertDrawSpecFillToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
+                                          const char* inAutomaticName)
+{
+    if (inSpec == nullptr || ioJSON == nullptr)
+        return;
+    WriteColor(inSpec->GetFillColor(), inSpec->GetFillMode(), "fill", inAutomaticName, ioJSON);
+}
+
+void VJSONForm::ConvertDrawSpecStrokeToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
+                                            const char* inAutomaticName)
+{
+    if (inSpec == nullptr || ioJSON == nullptr)
+        return;
+    WriteColor(inSpec->GetLineColor(), inSpec->GetLineMode(), "stroke", inAutomaticName, ioJSON);
+}
+
+VString VJSONForm::ConvertDrawSpecDashToString(const VLayoutObjectDrawingSpec* inSpec, bool inCommaForm)
+{
+    VString out;
+    if (inSpec == nullptr || inSpec->GetLineMode() != VLayoutObjectDrawingSpec::kLine_Dashed)
+        return out;
+    int16_t index = inSpec->GetDashIndex();
+    if (index < 1 || index > 8)
+        return out;
+    if (index == 7)
+        return VString(inCommaForm ? "2,2" : "1 1");
+    const DashPattern& pattern = kDashLengths[index - 1];
+    for (int i = 0; i < pattern.count; ++i) {
+        if (i > 0)
+            out.AppendUniChar(inCommaForm ? ',' : ' ');
+        out.AppendReal(inCommaForm ? pattern.lengths[i] * 2 : pattern.lengths[i]);
+    }
+    return out;
+}
+
+void VJSONForm::ConvertDrawSpecDashToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON)
+{
+    if (ioJSON == nullptr)
+        return;
+    VString dashes = ConvertDrawSpecDashToString(inSpec, false);
+    if (!dashes.IsEmpty())
+        (void)ioJSON->SetPropertyAsString(VString("strokeDashArray"), dashes);
 }
 
 }  // namespace ovak

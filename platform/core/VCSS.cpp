@@ -612,20 +612,42 @@ bool HasWord(const Text& inList, const Text& inWord)
     return false;
 }
 
+// The same word test on UTF-16 units, without converting either text:
+// class lists are tested for every rule against every element.
+bool HasWordUnits(const VString& inList, const VString& inWord)
+{
+    auto space = [](UniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const UniChar* list = inList.GetCPointer();
+    const UniChar* word = inWord.GetCPointer();
+    VIndex n = inList.GetLength(), w = inWord.GetLength();
+    VIndex i = 0;
+    while (i < n) {
+        while (i < n && space(list[i]))
+            ++i;
+        VIndex b = i;
+        while (i < n && !space(list[i]))
+            ++i;
+        if (i - b == w && w > 0 && std::memcmp(list + b, word, size_t(w) * sizeof(UniChar)) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool MatchCompound(const VCSSCompound& inCompound, const ICSSElement& inElement)
 {
-    if (!inCompound.fElement.IsEmpty() && !inCompound.fElement.EqualToStringRaw(VString("*")) &&
+    static const VString kAny("*"), kId("id");
+    if (!inCompound.fElement.IsEmpty() && !inCompound.fElement.EqualToStringRaw(kAny) &&
         !inCompound.fElement.EqualToStringRaw(inElement.GetElementName()))
         return false;
     if (!inCompound.fId.IsEmpty()) {
         VString id;
-        if (!inElement.GetElementAttributeValue(VString("id"), id) || !id.EqualToStringRaw(inCompound.fId))
+        if (!inElement.GetElementAttributeValue(kId, id) || !id.EqualToStringRaw(inCompound.fId))
             return false;
     }
     if (!inCompound.fClasses.empty()) {
-        Text classes = inElement.GetElementClass().ToStdString();
+        VString classes = inElement.GetElementClass();
         for (const VString& c : inCompound.fClasses)
-            if (!HasWord(classes, c.ToStdString()))
+            if (!HasWordUnits(classes, c))
                 return false;
     }
     for (const VCSSAttributeTest& a : inCompound.fAttributes) {

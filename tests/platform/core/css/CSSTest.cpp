@@ -221,6 +221,41 @@ TEST(CSSMatch, CascadeForOneElement)
     EXPECT_EQ(w.count("text"), 0u);
 }
 
+TEST(CSSMatch, ClassListsAreWordsOfTheWholeList)
+{
+    // Every class of a selector must be one whole word of the element's
+    // list, blanks of any kind between words; non-ASCII letters are letters.
+    const char* sheet =
+        ".big.box { text: 'both' }\n"
+        ".bi { fill: red }\n"
+        ".\u0120x { stroke: blue }\n";
+    VCSSParser parser(FormTypes);
+    VCSSRuleList rules;
+    ASSERT_EQ(parser.Parse(VString(sheet), rules), VE_OK);
+    struct Case {
+        const char* classes;
+        const char* text;   // "" when the rule does not match
+        bool fill;
+    } cases[] = {
+        {"a  big\tbox", "'both'", false}, {"box big", "'both'", false}, {"big", "", false},
+        {"bigbox bi", "", true},         {"", "", false},            {"bi\nbox", "", true},
+    };
+    for (const Case& c : cases) {
+        Element e;
+        e.name = "button";
+        e.cls = c.classes;
+        auto w = Winners(rules, e);
+        EXPECT_EQ(w.count("text") ? w["text"] : "", c.text) << c.classes;
+        EXPECT_EQ(w.count("fill") == 1, c.fill) << c.classes;
+        EXPECT_EQ(w.count("stroke"), 0u) << c.classes;
+    }
+    // A class whose first letter is U+0120 is no blank followed by "x".
+    Element e;
+    e.name = "button";
+    e.cls = "a\xc4\xa0x";   // "a" U+0120 "x": one word
+    EXPECT_EQ(Winners(rules, e).count("stroke"), 0u);
+}
+
 TEST(CSSUtil, ParseColor)
 {
     struct Case {

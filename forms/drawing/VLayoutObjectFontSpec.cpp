@@ -1,0 +1,63 @@
+// Font specifications of form objects and the system fonts of the flat look
+// that the automatic style sheet types stand for.
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+
+#include "platform/graphics/VFont.h"
+
+namespace ovak {
+
+namespace {
+
+// Normal is the standard font of the look, main the same in bold,
+// additional the mini control font.
+const VAutomaticFont kAutomaticFonts[] = {
+    {"DejaVu Sans", 12, 0},
+    {"DejaVu Sans", 12, VLayoutObjectFontSpec::kFace_Bold},
+    {"DejaVu Sans", 9, 0},
+};
+
+}  // namespace
+
+const VAutomaticFont& GetAutomaticFont(EAutoStyleSheetType inType)
+{
+    if (inType >= kAutoStyleSheet_Normal && inType <= kAutoStyleSheet_Additional)
+        return kAutomaticFonts[inType - 1];
+    return kAutomaticFonts[0];
+}
+
+uint16_t VLayoutObjectFontSpec::GetVFontFace() const
+{
+    uint16_t face = kFontFaceNormal;
+    if (fFace & kFace_Bold)
+        face |= kFontFaceBold;
+    if (fFace & kFace_Italic)
+        face |= kFontFaceItalic;
+    if (fFace & kFace_Underline)
+        face |= kFontFaceUnderline;
+    return face;
+}
+
+void VLayoutObjectFontSpec::ApplyStyleSheet(obj**, VStyleSheetManager* inManager, bool inReplaceFace)
+{
+    // Named style sheets come with the style sheet manager; without one the
+    // spec keeps its own font, as with a sheet the manager does not know.
+    if (inManager != nullptr && fStyleSheetID != -1)
+        return;
+    if (fAutomatic < kAutoStyleSheet_Normal || fAutomatic > kAutoStyleSheet_Additional)
+        return;
+    const VAutomaticFont& font = GetAutomaticFont(fAutomatic);
+    fFontName = VString(font.family);
+    fLegacyFont = false;
+    fSize = font.size;
+    fFace = inReplaceFace ? font.face : int16_t(fFace | font.face);
+}
+
+bool VLayoutObjectFontSpec::operator==(const VLayoutObjectFontSpec& inOther) const
+{
+    return fFontName.EqualToStringRaw(inOther.fFontName) && fSize == inOther.fSize && fHeight == inOther.fHeight &&
+           fFace == inOther.fFace && fLegacyFontNumber == inOther.fLegacyFontNumber &&
+           fLegacyFont == inOther.fLegacyFont && fJustification == inOther.fJustification &&
+           fStyleSheetID == inOther.fStyleSheetID && fAutomatic == inOther.fAutomatic;
+}
+
+}  // namespace ovak

@@ -1,0 +1,110 @@
+// VLayoutObjectFontSpec: the font of a form object: family name (or the
+// legacy font number it came from), size, face bits (1 bold, 2 italic,
+// 4 underline), justification, the style sheet it takes its font from and
+// the automatic style sheet type (1 normal, 2 main, 3 additional) whose
+// system font it uses instead of a name. ApplyStyleSheet gives the record's
+// font the name, size and face that the style sheet or the automatic type
+// stands for.
+// Thread rule: a plain value owned by its form object.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VString.h"
+
+struct obj;
+
+namespace ovak {
+
+class VStyleSheetManager;
+
+enum EAutoStyleSheetType : int32_t {
+    kAutoStyleSheet_None = 0,
+    kAutoStyleSheet_Normal = 1,
+    kAutoStyleSheet_Main = 2,
+    kAutoStyleSheet_Additional = 3,
+};
+
+class VLayoutObjectFontSpec {
+public:
+    // Face bits.
+    static constexpr int16_t kFace_Bold = 1, kFace_Italic = 2, kFace_Underline = 4;
+    // Justifications.
+    static constexpr int32_t kJust_Default = 0, kJust_Left = 8, kJust_Right = 9, kJust_Center = 11,
+                             kJust_Justify = 100;
+
+    const VString& GetFontName() const { return fFontName; }
+    // A name given by the form: the legacy font flag is cleared.
+    void SetFontName(const VString& inName)
+    {
+        fFontName = inName;
+        fLegacyFont = false;
+    }
+    int16_t GetSize() const { return fSize; }
+    void SetSize(int16_t inSize) { fSize = inSize; }
+    int16_t GetHeight() const { return fHeight; }
+    void SetHeight(int16_t inHeight) { fHeight = inHeight; }
+    int16_t GetFace() const { return fFace; }
+    void SetFace(int16_t inFace) { fFace = inFace; }
+    // Sets the bits of inAdd, then clears those of inRemove.
+    void SetFontFace(int16_t inAdd, int16_t inRemove) { fFace = int16_t((fFace | inAdd) & ~inRemove); }
+
+    int16_t GetLegacyFontNumber() const { return fLegacyFontNumber; }
+    bool IsLegacyFont() const { return fLegacyFont; }
+    // The font of a legacy binary form, by number: the name is the one the
+    // number stands for.
+    void SetLegacyFont(int16_t inNumber, const VString& inName)
+    {
+        fLegacyFontNumber = inNumber;
+        fFontName = inName;
+        fLegacyFont = true;
+    }
+
+    int32_t GetJustification() const { return fJustification; }
+    void SetJustification(int32_t inJustification) { fJustification = inJustification; }
+    int32_t GetStyleSheetID() const { return fStyleSheetID; }
+    void SetStyleSheetID(int32_t inID) { fStyleSheetID = inID; }
+    EAutoStyleSheetType GetAutomatic() const { return fAutomatic; }
+    // Setting the automatic type drops the style sheet.
+    void SetAutomatic(EAutoStyleSheetType inType)
+    {
+        fAutomatic = inType;
+        fStyleSheetID = -1;
+    }
+
+    // The toolbox face bits of the face.
+    uint16_t GetVFontFace() const;
+
+    // The record's font from the style sheet (with a manager that knows the
+    // sheet) or from the automatic type's system font; the face replaces
+    // the spec's face with inReplaceFace, else is added to it. A spec with
+    // neither changes nothing. The record is not read for the system font of
+    // the flat look, which is the same for every object.
+    void ApplyStyleSheet(obj** ioRecord, VStyleSheetManager* inManager, bool inReplaceFace);
+
+    bool operator==(const VLayoutObjectFontSpec& inOther) const;
+
+private:
+    VString fFontName;
+    int16_t fSize = 12;
+    int16_t fHeight = 0;
+    int16_t fFace = 0;
+    int16_t fLegacyFontNumber = 0;
+    bool fLegacyFont = false;
+    int32_t fJustification = kJust_Default;
+    int32_t fStyleSheetID = -1;
+    EAutoStyleSheetType fAutomatic = kAutoStyleSheet_None;
+};
+
+// The system fonts of the flat look for the automatic style sheet types:
+// family, pixel size and face bits of the spec. One table, read by
+// ApplyStyleSheet and by the measuring of objects.
+struct VAutomaticFont {
+    const char* family;
+    int16_t size;
+    int16_t face;
+};
+// The font of an automatic type 1 to 3; the normal font for any other.
+const VAutomaticFont& GetAutomaticFont(EAutoStyleSheetType inType);
+
+}  // namespace ovak

@@ -1,0 +1,108 @@
+// The best-metrics cache of a form definition and the measurements behind
+// it: control best sizes, font line heights and text extents, each in a
+// computing context with the bundled fonts.
+#include "forms/model/VLookBestMetrics.h"
+
+#include <cmath>
+
+#include "forms/drawing/VControlBestSize.h"
+#include "platform/graphics/VComputingGraphicContext.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
+#include "toolbox/VStr.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr double kBestSizeLimit = 1000;
+// The rendering mode under which the system font heights are measured.
+constexpr uint32_t kMeasureRenderingMode = 16;
+
+// The font a spec draws with (retained): the system font of its automatic
+// type, else its name, face and size at 72 dpi; the standard font when the
+// spec has no name.
+VFont* RetainSpecFont(const VLayoutObjectFontSpec* inFont)
+{
+    VLayoutObjectFontSpec fallback;
+    const VLayoutObjectFontSpec& spec = inFont != nullptr ? *inFont : fallback;
+    if (spec.GetAutomatic() != kAutoStyleSheet_None) {
+        const VAutomaticFont& system = GetAutomaticFont(spec.GetAutomatic());
+        VLayoutObjectFontSpec face;
+        face.SetFace(system.face);
+        return VFontMgr::RetainFont(VString(system.family), face.GetVFontFace(), system.size, 72);
+    }
+    if (spec.GetFontName().IsEmpty())
+        return VFontMgr::RetainFont(VFontMgr::GetStdFontName(), spec.GetVFontFace(), spec.GetSize(), 72);
+    return VFontMgr::RetainFont(spec.GetFontName(), spec.GetVFontFace(), spec.GetSize(), 72);
+}
+
+}  // namespace
+
+VString VLookBestMetrics::Descriptor::Signature() const
+{
+    VStr<255> s;
+    s.AppendString(type).AppendUniChar('.').AppendString(style).AppendUniChar('.').AppendString(text);
+    s.AppendUniChar('.');
+    VLayoutObjectFontSpec fallback;
+    const VLayoutObjectFontSpec& spec = font != nullptr ? *font : fallback;
+    s.AppendLong(spec.GetFace()).AppendUniChar('.');
+    if (spec.GetAutomatic() != kAutoStyleSheet_None)
+        s.AppendLong(spec.GetAutomatic());
+    else
+        s.AppendString(spec.GetFontName());
+    s.AppendUniChar('.').AppendLong(spec.GetSize());
+    return s;
+}
+
+VLookBestMetrics::VLookBestMetrics() : fMetrics(10) {}
+
+VLookBestMetrics::~VLookBestMetrics() = default;
+
+VLookBestMetrics::Metrics VLookBestMetrics::GetMetrics(const Descriptor& inDescriptor)
+{
+    VString signature = inDescriptor.Signature();
+    auto found = fMetrics.find(signature);
+    if (found != fMetrics.end())
+        return found->second;
+    Metrics metrics = ComputeMetrics(inDescriptor);
+    ++fMeasureCount;
+    fMetrics.emplace(signature, metrics);
+    return metrics;
+}
+
+VLookBestMetrics::Metrics VLookBestMetrics::ComputeMetrics(const Descriptor& inDescriptor)
+{
+    Metrics out;
+    bool isText = inDescriptor.type.EqualToStringRaw(VString("text"));
+    VRefPtr<VFont> font(RetainSpecFont(inDescriptor.font), false);
+    if (!inDescriptor.type.IsEmpty() && !isText) {
+        const VControlBestSizeRow* row = FindControlBestSizeRow(inDescriptor.type);
+        if (row == nullptr)
+            return out;
+        VString title = inDescriptor.text.IsEmpty() ? VString("hello") : inDescriptor.text;
+        double width = 0, height = 0;
+        GetControlBestSize(*row, font.Get(), title, kBestSizeLimit, width, height);
+        out.height = std::ceil(height);
+        out.width = std::ceil(width);
+        return out;
+    }
+    VRefPtr<VComputingGraphicContext> context(new VComputingGraphicContext, false);
+    if (!isText) {
+        context->SetTextRenderingMode(kMeasureRenderingMode);
+        context->SetFont(font.Get());
+        VFontMetrics metrics = context->GetFontMetrics();
+        out.height = metrics.GetNormalizedTextHeight();
+        out.width = inDescriptor.text.IsEmpty() ? 0 : metrics.GetTextWidth(inDescriptor.text);
+        return out;
+    }
+    VString text = inDescriptor.text.IsEmpty() ? VString("hello") : inDescriptor.text;
+    context->SetFont(font.Get(), 1);
+    double width = kBestSizeLimit, height = 0;
+    context->GetTextBoxSize(text, width, height, true);
+    out.height = std::ceil(height);
+    out.width = std::ceil(width);
+    return out;
+}
+
+}  // namespace ovak
