@@ -287,6 +287,11 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScop
     return inCreate ? table->FindOrCreate(inName) : table->Find(inName);
 }
 
+V8ZVariables* VDBLanguageContext_interpreted::InterprocessVariables(uint8_t inScope) const
+{
+    return inScope == 2 && fRoot != nullptr ? &fRoot->GetInterprocessVariables() : nullptr;
+}
+
 V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t inScope, const unsigned char* inName,
                                                                          uint32_t inFrameID, bool inCreate)
 {
@@ -417,7 +422,7 @@ int VDBLanguageContext_interpreted::ExecuteFormulaWithParameters(calcrec** inFor
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString& inName, int32_t inCount,
                                                              champvar_template<256>* ioCells)
 {
-    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainMethod(inName) : nullptr;
+    V8ZTokens* tokens = RetainMethodByName(inName);
     if (tokens == nullptr) {
         ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
         return CheckErrorStack();
@@ -425,6 +430,25 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
     int32_t err = ExecuteTokens(tokens, inName, inCount, ioCells);
     tokens->Release();
     return err;
+}
+
+V8ZTokens* VDBLanguageContext_interpreted::RetainMethodByName(const ovak::VString& inName)
+{
+    if (fRoot == nullptr)
+        return nullptr;
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    CalledByName& slot = fCalledByName;
+    if (slot.fTokens && slot.fGeneration == generation && slot.fName.EqualToStringRaw(inName)) {
+        slot.fTokens->Retain();
+        return slot.fTokens.Get();
+    }
+    V8ZTokens* tokens = fRoot->RetainMethod(inName);
+    if (tokens != nullptr) {
+        slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens);
+        slot.fGeneration = generation;
+        slot.fName = inName;
+    }
+    return tokens;
 }
 
 ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned char* inName)

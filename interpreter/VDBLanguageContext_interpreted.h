@@ -164,12 +164,22 @@ public:
 
     // The variable entry of a scope and name (created when asked), or null.
     V8ZVariables::Entry* FindVariable(uint8_t inScope, const unsigned char* inName, bool inCreate);
+    // The same for a name already numbered (V8ZVariables::NameID).
+    V8ZVariables::Entry* FindVariableByID(uint8_t inScope, uint32_t inID, const unsigned char* inName, bool inCreate)
+    {
+        V8ZVariables* table = inScope == 0   ? (fStack.empty() ? nullptr : fStack.back().fLocals.get())
+                              : inScope == 1 ? &fProcess
+                                             : InterprocessVariables(inScope);
+        return table != nullptr ? table->FindByID(inID, inName, inCreate) : nullptr;
+    }
     // The same for a local variable of frame inFrameID (0: the current
     // frame); null when that frame no longer runs.
     V8ZVariables::Entry* FindVariableInFrame(uint8_t inScope, const unsigned char* inName, uint32_t inFrameID,
                                              bool inCreate);
 
 private:
+    // The interprocess table for scope 2 (null for another scope or without root).
+    V8ZVariables* InterprocessVariables(uint8_t inScope) const;
     // The tokens of a method token's name, through the few methods this
     // process called last (valid while the root's methods generation
     // stays); retained for the caller, or null.
@@ -180,6 +190,15 @@ private:
         ovak::VRefPtr<V8ZTokens> fTokens;
     };
     std::array<CalledMethod, 8> fCalledMethods;
+    // The same for the last method called by its text name (callbacks of
+    // collection members call one method for every element).
+    V8ZTokens* RetainMethodByName(const ovak::VString& inName);
+    struct CalledByName {
+        uint32_t fGeneration = 0;
+        ovak::VString fName;
+        ovak::VRefPtr<V8ZTokens> fTokens;
+    };
+    CalledByName fCalledByName;
 
     VDBLanguageRoot* fRoot;
     V8ZVariables fProcess;

@@ -65,6 +65,7 @@ struct lp_Sequence {
 struct ControlRecord {
     int32_t fStartLine = 0;
     unsigned char fName[256] = {};
+    uint32_t fNameID = 0;
     uint8_t fScope = 0;
     bool fStarted = false;
     double fStep = 1.0;
@@ -85,6 +86,7 @@ struct ControlRecord {
             Release();
             fStartLine = inOther.fStartLine;
             std::memcpy(fName, inOther.fName, sizeof fName);
+            fNameID = inOther.fNameID;
             fScope = inOther.fScope;
             fStarted = inOther.fStarted;
             fStep = inOther.fStep;
@@ -219,6 +221,7 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
         }
         rec.fScope = t->kind == localvar ? 0 : t->kind == variab ? 1 : 2;
         std::memcpy(rec.fName, t->payload, size_t(t->payload[0]) + 1);
+        rec.fNameID = V8ZVariables::NameID(rec.fName);
         get2champ(ioLink.fLine, &t, &ioLink.fPosition);
         ioLink.fToken = t;
         if (t->kind == leftbracket || t->kind == pointeur || t->kind == leftstring) {
@@ -496,7 +499,7 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* e = ctx->FindVariable(rec.fScope, rec.fName, true);
+    V8ZVariables::Entry* e = ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
     if (e == nullptr) {
         ioLink.fCurrentLine = 0;
         return;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VLanguageErrors.h"
@@ -61,6 +62,54 @@ inline bool lc_Copy(Cell* inSource, Cell* outDest)
         return true;
     }
     return copycv(inSource, outDest);
+}
+
+// do_oper, with the operand kinds of nearly every line taken first: the
+// first operand of an expression, reals and longints (the comparison
+// tolerance read from the root without a look-up of the context).
+inline int lc_Operate(Cell* inLeft, Cell* inRight, uint8_t inOperator, Cell* outResult, bool inNegate,
+                      VDBLanguageContext_interpreted* ioContext)
+{
+    if (!inNegate) {
+        const uint8_t lk = inLeft->fKind, rk = inRight->fKind;
+        if (lk == CV_Undefined && inOperator == stmultiplie) {
+            switch (rk) {
+                case CV_Real: case CV_Long: case CV_Long8: case CV_Bool: case CV_Word: case CV_Time: case CV_Date:
+                    std::memcpy(outResult, inRight, 16);
+                    outResult->fSpare = 0;
+                    return 0;
+                default:
+                    break;
+            }
+        } else if (lk == CV_Real && rk == CV_Real &&
+                   (inOperator == stplus || inOperator == stmoins || inOperator == stmultiplie ||
+                    inOperator == stdivise || inOperator == stmodulo)) {
+            const double l = cv_Get<double>(*inLeft, kCVOffPayload), r = cv_Get<double>(*inRight, kCVOffPayload);
+            double v;
+            if (inOperator == stmodulo) {
+                // The operands rounded to longints, as the operator does.
+                const int32_t a = Num2Longint(l), b = Num2Longint(r);
+                v = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+            } else {
+                v = inOperator == stplus    ? l + r
+                    : inOperator == stmoins ? l - r
+                    : inOperator == stmultiplie ? l * r
+                                                : l / r;
+            }
+            outResult->fKind = CV_Real;
+            outResult->fSpare = 0;
+            cv_Set(*outResult, kCVOffPayload, v);
+            return 0;
+        }
+        if ((lk == CV_Real || lk == CV_Long) && (rk == CV_Real || rk == CV_Long)) {
+            const VDBLanguageRoot* root = ioContext->GetRoot();
+            const int done = do_oper_numbers(inLeft, inRight, inOperator, outResult,
+                                             root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance);
+            if (done >= 0)
+                return done;
+        }
+    }
+    return do_oper(inLeft, inRight, inOperator, outResult, inNegate ? 1 : 0, ioContext);
 }
 
 void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
@@ -197,6 +246,7 @@ public:
                 s.fKind = OperandKind::kVariable;
                 s.fScope = lc_Scope(k);
                 s.fName = AddName(t->payload);
+                s.fNameID = V8ZVariables::NameID(t->payload);
                 if (!Indexes(&s.fIndexCount, s.fIndexes))
                     return -1;
             } else if (k == parametre) {
@@ -349,11 +399,13 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
         if (lc_IsVariable(target->kind)) {
             code->fTargetScope = lc_Scope(target->kind);
             code->fTargetName = d.AddName(target->payload);
+            code->fTargetNameID = V8ZVariables::NameID(target->payload);
             if (!d.Indexes(&code->fTargetIndexCount, code->fTargetIndexes))
                 return nullptr;
             base.fKind = OperandKind::kVariable;
             base.fScope = code->fTargetScope;
             base.fName = code->fTargetName;
+            base.fNameID = code->fTargetNameID;
         } else if (target->kind == parametre) {
             int16_t n;
             std::memcpy(&n, target->payload, 2);
@@ -429,7 +481,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                     ReadVariable(ioLink, s, &operand);
                     break;
                 }
-                V8ZVariables::Entry* entry = ctx->FindVariable(s.fScope, Name(s.fName), false);
+                V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
                 if (!s.fNegate) {
                     if (entry != nullptr)
                         right = &entry->fValue;   // read in place: no copy of its cell
@@ -471,7 +523,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             settle();
             return;
         }
-        const int err = do_oper(acc, right, s.fOperator, next, s.fNegate ? 1 : 0, ctx);
+        const int err = lc_Operate(acc, right, s.fOperator, next, s.fNegate, ctx);
         lc_Dispose(acc);
         if (right == &operand)
             lc_Dispose(&operand);
@@ -512,7 +564,7 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
 void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* entry = ctx->FindVariable(inStep.fScope, Name(inStep.fName), false);
+    V8ZVariables::Entry* entry = ctx->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false);
     int32_t index1 = -1, index2 = -1;
     if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
         return;
@@ -672,7 +724,7 @@ void VLineCode::RunStatement(cctLink& ioLink) const
             return;
         }
     } else {
-        entry = ctx->FindVariable(fTargetScope, Name(fTargetName), true);
+        entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
         if (entry == nullptr) {
             DisposeCV(&value);
             lc_Raise(ctx, -108);

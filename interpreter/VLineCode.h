@@ -44,8 +44,10 @@ private:
         OperandKind fKind = OperandKind::kConstant;
         uint8_t fScope = 0;
         int16_t fParameter = 0;
-        // Variables and methods: the offset of the name in fNames.
+        // Variables and methods: the offset of the name in fNames;
+        // variables: its number in the variable tables.
         uint32_t fName = 0;
+        uint32_t fNameID = 0;
         // Calls: the name of the callee's frame in fFrameNames.
         uint32_t fFrameName = 0;
         // Groups: their expression; calls: the first of their arguments in
@@ -87,6 +89,7 @@ private:
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;
     uint32_t fTargetName = 0;
+    uint32_t fTargetNameID = 0;
     uint8_t fTargetIndexCount = 0;
     uint32_t fTargetIndexes[2] = {};
     // The member form: the leading operand as an expression of its own and

@@ -379,6 +379,25 @@ void do_oper_mulunicode(Cell* outResult, int inCount, const unsigned short* inCh
     (void)VStringToCV(text, outResult);
 }
 
+int do_oper_numbers(const Cell* inLeft, const Cell* inRight, unsigned char inOp, Cell* outResult, double inTolerance)
+{
+    const uint8_t lk = inLeft->fKind, rk = inRight->fKind;
+    if ((lk != CV_Real && lk != CV_Long) || (rk != CV_Real && rk != CV_Long))
+        return -1;
+    switch (inOp) {
+        case stplus: case stmoins: case stmultiplie: case stdivise: case stpower: case stdivent: case stmodulo:
+        case stinf: case stsup: case stegal: case stdif: case stinfegal: case stsupegal:
+            outResult->fKind = CV_Undefined;
+            outResult->fSpare = 0;
+            if (lk == CV_Long && rk == CV_Long)
+                return op_Longs(cv_Get<int32_t>(*inLeft, kCVOffPayload), cv_Get<int32_t>(*inRight, kCVOffPayload),
+                                inOp, outResult);
+            return op_Reals(op_Real(*inLeft), op_Real(*inRight), inOp, outResult, inTolerance);
+        default:
+            return -1;
+    }
+}
+
 int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, unsigned char inNegate,
             VDBLanguageContext* inContext)
 {
@@ -410,20 +429,12 @@ int do_oper(Cell* inLeft, Cell* inRight, unsigned char inOp, Cell* outResult, un
     {
         const uint8_t lk0 = inLeft->fKind, rk0 = inRight->fKind;
         if ((lk0 == CV_Real || lk0 == CV_Long) && (rk0 == CV_Real || rk0 == CV_Long)) {
-            switch (inOp) {
-                case stplus: case stmoins: case stmultiplie: case stdivise: case stpower: case stdivent:
-                case stmodulo:
-                    if (lk0 == CV_Long && rk0 == CV_Long)
-                        return op_Longs(cv_Get<int32_t>(*inLeft, kCVOffPayload),
-                                        cv_Get<int32_t>(*inRight, kCVOffPayload), inOp, outResult);
-                    return op_Reals(op_Real(*inLeft), op_Real(*inRight), inOp, outResult, kDefaultRealTolerance);
-                case stinf: case stsup: case stegal: case stdif: case stinfegal: case stsupegal:
-                    if (lk0 == CV_Long && rk0 == CV_Long)
-                        return op_Longs(cv_Get<int32_t>(*inLeft, kCVOffPayload),
-                                        cv_Get<int32_t>(*inRight, kCVOffPayload), inOp, outResult);
-                    return op_Reals(op_Real(*inLeft), op_Real(*inRight), inOp, outResult, op_Tolerance(inContext));
-                default: break;
-            }
+            const bool compares = inOp == stinf || inOp == stsup || inOp == stegal || inOp == stdif ||
+                                  inOp == stinfegal || inOp == stsupegal;
+            const int done = do_oper_numbers(inLeft, inRight, inOp, outResult,
+                                             compares ? op_Tolerance(inContext) : kDefaultRealTolerance);
+            if (done >= 0)
+                return done;
         }
     }
     Cell leftCopy = *inLeft, rightCopy = *inRight;

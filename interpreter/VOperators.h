@@ -18,6 +18,13 @@ constexpr double kDefaultRealTolerance = 0.000001;
 [[nodiscard]] int do_oper(champvar_template<256>* inLeft, champvar_template<256>* inRight, unsigned char inOperation,
                           champvar_template<256>* outResult, unsigned char inNegate, VDBLanguageContext* inContext);
 
+// do_oper for two reals or longints (either kind on either side) under an
+// arithmetic or comparison operator, no negation, with the real-comparison
+// tolerance given: the same result; -1 when the pair or the operator is
+// another one (do_oper then decides).
+[[nodiscard]] int do_oper_numbers(const champvar_template<256>* inLeft, const champvar_template<256>* inRight,
+                                  unsigned char inOperation, champvar_template<256>* outResult, double inTolerance);
+
 // A text repeated inCount times into a toolbox string (kind 33): a count of
 // 0 or less, or an empty text, gives an empty string.
 void do_oper_mulunicode(champvar_template<256>* outResult, int inCount, const unsigned short* inCharacters,

@@ -2,6 +2,9 @@
 // "va" are one variable, as the language treats identifiers.
 #include "interpreter/VVariableTable.h"
 
+#include <mutex>
+#include <new>
+
 uint64_t ComputeConstStringPtrHash(const unsigned char* inName)
 {
     if (inName == nullptr || inName[0] == 0)
@@ -102,8 +105,43 @@ V8ZVariables::Entry* V8ZVariables::FindOrCreate(const unsigned char* inName)
     return &it->second;
 }
 
+uint32_t V8ZVariables::NameID(const unsigned char* inName)
+{
+    if (inName == nullptr || inName[0] == 0)
+        return 0;
+    // Names are numbered when a line is decoded, not while it runs.
+    static std::mutex sMutex;
+    static std::unordered_map<std::string, uint32_t>* sIDs = new std::unordered_map<std::string, uint32_t>();
+    std::lock_guard<std::mutex> lock(sMutex);
+    try {
+        auto [it, added] = sIDs->try_emplace(Key(inName), uint32_t(sIDs->size() + 1));
+        return it->second;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+V8ZVariables::Entry* V8ZVariables::FindByIDSlow(uint32_t inID, const unsigned char* inName, bool inCreate)
+{
+    Entry* e = inCreate ? FindOrCreate(inName) : Find(inName);
+    if (e == nullptr || inID == 0)
+        return e;
+    try {
+        if (inID >= fByID.size())
+            fByID.resize(size_t(inID) + 1 + (size_t(inID) >> 2), nullptr);
+        fIDsSet.push_back(inID);
+        fByID[inID] = e;
+    } catch (const std::bad_alloc&) {
+        // Found by name again next time.
+    }
+    return e;
+}
+
 void V8ZVariables::Clear()
 {
+    for (uint32_t id : fIDsSet)
+        fByID[id] = nullptr;
+    fIDsSet.clear();
     // Entries are only ever removed here, so an empty table has an empty cache.
     if (!fEntries.empty())
         fCache.fill(CacheSlot{});

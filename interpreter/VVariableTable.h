@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "values/ChampVar.h"
 
@@ -40,6 +41,20 @@ public:
     // The variable of that name, created undefined when missing; null for an
     // empty name.
     Entry* FindOrCreate(const unsigned char* inName);
+    // The number of a name for FindByID: every spelling that names one
+    // variable (ASCII case aside) gets the same number, for the life of the
+    // program; 0 for an empty or null name. Numbers are small and dense.
+    static uint32_t NameID(const unsigned char* inName);
+    // The variable of name inName whose number is inID (NameID), created
+    // when asked: once found, a table gives it back from its number alone.
+    Entry* FindByID(uint32_t inID, const unsigned char* inName, bool inCreate)
+    {
+        if (inID < fByID.size()) {
+            if (Entry* e = fByID[inID])
+                return e;
+        }
+        return FindByIDSlow(inID, inName, inCreate);
+    }
     // Disposes every value and forgets every name.
     void Clear();
     size_t GetCount() const { return fEntries.size(); }
@@ -58,6 +73,11 @@ private:
     static constexpr size_t kCacheSize = 64;
     Entry* CacheLookup(const unsigned char* inName) const;
     void CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry);
+    Entry* FindByIDSlow(uint32_t inID, const unsigned char* inName, bool inCreate);
     std::unordered_map<std::string, Entry> fEntries;
+    // Entries by name number (null: not yet found by number) and the
+    // numbers set, so that Clear empties only those.
+    std::vector<Entry*> fByID;
+    std::vector<uint32_t> fIDsSet;
     std::array<CacheSlot, kCacheSize> fCache{};
 };

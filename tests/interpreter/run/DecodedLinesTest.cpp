@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "interpreter/VLineCode.h"
@@ -190,4 +192,66 @@ TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
     ASSERT_EQ(tokens->GetCount(), 9);
     for (int line = 1; line <= 9; ++line)
         EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4) << line;
+}
+
+TEST(DecodedLines, VariablesFoundByNumberStayWithTheirFrameAndScope)
+{
+    // Each frame of a recursion has its own locals, found again after the
+    // frames below it ended; one name in other cases is one variable; a
+    // method called by its text name runs as replaced.
+    Harness h;
+    h.DeclareMethods({"depth", "setP", "cb"});
+    h.AddMethod("depth", "$x:=$1*10\n$y:=0\nIf ($1>0)\n$y:=depth($1-1)\nEnd if\n$0:=$x+$y");
+    h.AddMethod("setP", "vShared:=vShared+$1\n$0:=VSHARED");
+    ASSERT_EQ(h.Run("vR:=depth(3)"), 0);
+    EXPECT_EQ(h.Real("vR"), 60.0);   // 30+20+10+0
+    ASSERT_EQ(h.Run("vShared:=1\nFor ($i;1;3)\nvR:=setP($i)+vshared\nEnd for"), 0);
+    EXPECT_EQ(h.Real("vR"), 14.0);   // vShared 7, twice
+    ASSERT_EQ(h.Run("For (vI;1;2)\nEnd for\nFor (VI;5;6)\nvR:=vi\nEnd for\nvR:=vR+vI"), 0);
+    EXPECT_EQ(h.Real("vR"), 13.0);
+    h.AddMethod("cb", "$1.result:=True");
+    ASSERT_EQ(h.Run("vC:=New json array()\nvC.push(1)\nvR:=vC.filter(\"cb\").length"), 0);
+    EXPECT_EQ(h.Real("vR"), 1.0);
+    h.AddMethod("cb", "$1.result:=False");
+    ASSERT_EQ(h.Run("vR:=vC.filter(\"cb\").length"), 0);
+    EXPECT_EQ(h.Real("vR"), 0.0);
+}
+
+TEST(DecodedLines, NumbersOperatedAsTheEvaluatorOperatesThem)
+{
+    // The operators taken on their operand kinds give the evaluator's
+    // results: the comparison tolerance, longints, division by zero, modulo
+    // of reals, a sign, a text against a number.
+    const char* code = "Declare longint(vL)\nvL:=7\nvR:=(1=1.0000001)&(0.1+0.2=0.3)&(vL<=7.0000001)&(vL<7.1)\n"
+                       "vA:=vL*vL\nvB:=vL/2\nvD:=1/0\nvM:=-7.5%2\nvE:=vL=7\nvN:=2-vL*-3\nvF:=vL>=\"7\"";
+    const char* names[] = {"vR", "vA", "vB", "vD", "vM", "vE", "vN", "vF"};
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", code);
+    (void)h.Run("m");
+    const int decodedError = h.Run("m");
+    std::vector<std::pair<uint8_t, double>> kinds;
+    for (const char* n : names)
+        kinds.emplace_back(h.Kind(n), h.Kind(n) == CV_Bool ? double(h.Bool(n)) : h.Real(n));
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(h.Run("vR:=0\nvA:=0\nvB:=0\nvD:=0\nvM:=0\nvE:=0\nvN:=0"), 0);
+    int evaluatedError = 0;
+    for (int line = 1; line <= tokens->GetCount() && evaluatedError == 0; ++line) {
+        champvar_template<256> value;
+        value.fKind = CV_Undefined;
+        h.Context().SetError(0);
+        evaluatedError = h.Context().ExecuteFormula(tokens->GetLine(line), &value);
+        DisposeCV(&value);
+    }
+    EXPECT_EQ(decodedError, evaluatedError);
+    EXPECT_NE(decodedError, 0);   // the text on the last line: vF is not assigned
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const char* n = names[i];
+        EXPECT_EQ(kinds[i].first, h.Kind(n)) << n;
+        EXPECT_EQ(kinds[i].second, h.Kind(n) == CV_Bool ? double(h.Bool(n)) : h.Real(n)) << n;
+    }
+    EXPECT_TRUE(h.Bool("vR"));
+    EXPECT_EQ(h.Kind("vA"), CV_Long);
+    EXPECT_EQ(h.Real("vB"), 3.5);
 }
