@@ -119,7 +119,10 @@ bool MatchWildcard(const UniChar* inText, VIndex inTextLength, const UniChar* in
     VIndex start = 0;
     for (VIndex i = 0; i <= inPatternLength; ++i) {
         if (i == inPatternLength || inPattern[i] == kWildcardChar) {
-            pieces.push_back({inPattern + start, i - start});
+            // A run of at signs leaves empty pieces between them: only the
+            // first and the last piece keep their place when empty.
+            if (i - start > 0 || pieces.empty() || i == inPatternLength)
+                pieces.push_back({inPattern + start, i - start});
             start = i + 1;
         }
     }
@@ -140,8 +143,6 @@ bool MatchWildcard(const UniChar* inText, VIndex inTextLength, const UniChar* in
             return false;
     }
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
-        if (pieces[k].fLength == 0)
-            continue;   // a run of at signs
         VIndex pieceEnd = 0;
         if (pos >= end || text.Find(pos, end, pieces[k], pieceEnd) < 0)
             return false;
