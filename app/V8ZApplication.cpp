@@ -17,10 +17,13 @@
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "Sources/CoreRuntime/VCallChain.h"
 #include "database/VDBVirtualNames.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
@@ -395,8 +398,12 @@ bool V8ZApplication::IsDialogLogged(const VString& inDialogText) const
 {
     if (!IsHeadLess())
         return false;
-    if (GetCurrent8ZTask() != nullptr)
-        LogInterceptedDialog(nullptr, inDialogText, false);
+    // Logged for the language process of the calling thread, with its call
+    // chain; a dialog asked for outside any process is only suppressed.
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    VDBLanguageContext* context = task != nullptr ? task->GetLanguageContext() : nullptr;
+    if (context != nullptr)
+        LogInterceptedDialog(context, inDialogText, false);
     return true;
 }
 
@@ -409,8 +416,13 @@ void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString
         ((message = "(") += inDialogText) += ")";
     if (message.IsEmpty())
         message = "(Intercepted dialog)";
-    if (inLanguageContext != nullptr)
-        message += VString("[]");   // the call chain of a language context: none can exist yet
+    if (inLanguageContext != nullptr) {
+        auto frames = AdoptRef(new VJSONArray);
+        CollectStackFrames(static_cast<VDBLanguageContext*>(inLanguageContext), *frames);
+        VString chain;
+        if (VJSONWriter(kJSONWriter_EscapeControls).StringifyArray(frames.Get(), chain) == VE_OK)
+            message += chain;
+    }
     VLogEntry entry(inIsError ? kLOG_ERROR : kLOG_WARNING, FourCC("HDLS"), message);
     GetLogger()->Log(entry);
 }

@@ -6,36 +6,12 @@
 #include "database/VDBQueryConversion.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VValues.h"
+#include "platform/core/VWildcard.h"
 #include "platform/engine/DB8Z.h"
 
 using namespace ovak;
 
 namespace {
-
-// Text equality without regard to case, '@' matching any run of characters.
-bool apc_Match(const UniChar* inText, VIndex inTextLength, const UniChar* inPattern, VIndex inPatternLength)
-{
-    // Iterative wildcard match: the last '@' seen is where to resume.
-    VIndex t = 0, p = 0, starP = -1, starT = 0;
-    auto lower = [](UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + 32) : c; };
-    while (t < inTextLength) {
-        if (p < inPatternLength && inPattern[p] == kDB8ZWildChar) {
-            starP = p++;
-            starT = t;
-        } else if (p < inPatternLength && lower(inPattern[p]) == lower(inText[t])) {
-            ++p;
-            ++t;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < inPatternLength && inPattern[p] == kDB8ZWildChar)
-        ++p;
-    return p == inPatternLength;
-}
 
 // The value at the path inside the record's object field; undefined when
 // the path leads nowhere.
@@ -131,7 +107,7 @@ bool VDBAttributePathCriterion::Matches(CDB8ZRecord* inRecord) const
                 wrapped.AppendUniChar(kDB8ZWildChar);
                 pattern = wrapped;
             }
-            equal = apc_Match(text.GetCPointer(), text.GetLength(), pattern.GetCPointer(), pattern.GetLength());
+            equal = MatchWildcard(text, pattern);
             CompareResult r = text.CompareToString(pattern, false);
             order = r == CR_SMALLER ? -1 : (r == CR_BIGGER ? 1 : 0);
         }

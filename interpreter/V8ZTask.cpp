@@ -9,6 +9,7 @@
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VWildcard.h"
 #include "platform/mac/MacHandles.h"
 #include "values/context/VMethodInfo.h"
 
@@ -386,54 +387,9 @@ void settasktype(int32_t inNumber, int32_t inType)
         p->SetType(inType);
 }
 
-namespace {
-
-bool task_PieceEqual(const VIntlMgr* inCollator, const UniChar* inText, VIndex inLength, const VString& inPiece)
-{
-    if (inCollator != nullptr)
-        return inCollator->EqualString(inText, inLength, inPiece.GetCPointer(), inPiece.GetLength(), false);
-    return VString(inText, inLength).EqualToString(inPiece, false);
-}
-
-}  // namespace
-
 bool Match8ZTaskName(const VString& inName, const VString& inPattern)
 {
-    const VIntlMgr* collator = VIntlMgr::GetDefaultMgr();
-    std::vector<VString> pieces;
-    inPattern.GetSubStrings(UniChar('@'), pieces, true);
-    const UniChar* text = inName.GetCPointer();
-    const VIndex length = inName.GetLength();
-    if (pieces.size() <= 1)
-        return task_PieceEqual(collator, text, length, inPattern);
-    // The first piece is anchored at the start and the last at the end; the
-    // ones between are found in order in what lies between.
-    const VString& first = pieces.front();
-    const VString& last = pieces.back();
-    if (first.GetLength() + last.GetLength() > length || !task_PieceEqual(collator, text, first.GetLength(), first))
-        return false;
-    const VIndex end = length - last.GetLength();
-    if (!task_PieceEqual(collator, text + end, last.GetLength(), last))
-        return false;
-    VIndex pos = first.GetLength();
-    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
-        const VString& piece = pieces[i];
-        if (piece.IsEmpty())
-            continue;
-        VIndex matched = piece.GetLength();
-        VIndex found = -1;
-        if (collator != nullptr) {
-            found = collator->FindString(text, end, pos, piece.GetCPointer(), piece.GetLength(), false, &matched);
-        } else {
-            for (VIndex k = pos; found < 0 && k + piece.GetLength() <= end; ++k)
-                if (task_PieceEqual(nullptr, text + k, piece.GetLength(), piece))
-                    found = k;
-        }
-        if (found < 0 || found + matched > end)
-            return false;
-        pos = found + matched;
-    }
-    return true;
+    return MatchWildcard(inName, inPattern);
 }
 
 int32_t Find8ZTaskByName(const VString& inName)

@@ -17,7 +17,7 @@
 #include "platform/core/VError.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
-#include "values/LegacyForms.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VFormulaParams.h"
 
@@ -422,7 +422,7 @@ void calculLink::ReadConstant(const champoper* t, Cell* outValue)
             if (slot.fToken == p && std::memcmp(slot.fBytes, p + 4, 10) == 0) {
                 d = slot.fValue;
             } else {
-                Convert10To8(p + 4, &d);
+                TokenReal10To8(p + 4, &d);
                 slot.fToken = p;
                 std::memcpy(slot.fBytes, p + 4, 10);
                 slot.fValue = d;

@@ -16,7 +16,7 @@
 #include "interpreter/VMethodForm.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
-#include "values/LegacyForms.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "toolbox/VJSONIter.h"
@@ -283,7 +283,7 @@ calcrec** lp_CopyCondition(cctLink& ioLink)
         }
         if (t->kind == constante && t->payload[0] == kConstReal) {
             double d = 0;
-            Convert10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            TokenReal10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
             (void)builder.PutConstant(d);
         } else {
             champoper copy;
@@ -796,7 +796,7 @@ void getprochaineval(Cell* outValue, cctLink& ioLink)
         }
         if (t->kind == constante && t->payload[0] == kConstReal) {
             double d = 0;
-            Convert10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            TokenReal10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
             (void)builder.PutConstant(d);
         } else {
             // Packed tokens are copied as they are.

@@ -1,6 +1,8 @@
 // Reading language errors back from the task's error stack.
 #include "interpreter/VLanguageErrors.h"
 
+#include "values/VLocalizedStrings.h"
+
 namespace ovak {
 
 int32_t GetLastLanguageError()
@@ -9,6 +11,126 @@ int32_t GetLastLanguageError()
     if (errors.IsEmpty())
         return 0;
     return LanguageErrorNumber(errors.GetLastErrorCode());
+}
+
+namespace {
+
+constexpr OsType kLanguageComponent = FourCC("8ZRT");
+constexpr OsType kToolboxComponent = FourCC("ovak");
+constexpr OsType kCarbonComponent = FourCC("CARB");
+constexpr OsType kPOSIXComponent = FourCC("POSX");
+
+// The legacy file error of an errno; 0 for one without.
+int16_t le_POSIXError(uint32_t inErrno)
+{
+    switch (inErrno) {
+        case 1: case 13: return -45;
+        case 2: return -43;
+        case 17: return -48;
+        case 22: return -50;
+        case 66: return -47;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int16_t GetError8ZFromErrorContext(const VErrorContext* inContext)
+{
+    if (inContext == nullptr || inContext->IsEmpty())
+        return 0;
+    const VErrorBase* newest = inContext->GetNth(inContext->GetCount());
+    if (ErrorComponent(newest->GetError()) == kLanguageComponent)
+        return int16_t(ErrorNumber(newest->GetError()));
+    const VErrorBase* oldest = inContext->GetNth(1);
+    if (ErrorComponent(oldest->GetError()) == kLanguageComponent)
+        return int16_t(ErrorNumber(oldest->GetError()));
+    return -1;
+}
+
+int GenericVFileErrorToMacErr(VError inCode)
+{
+    if (ErrorComponent(inCode) != kToolboxComponent)
+        return 0;
+    // Toolbox number, legacy file error.
+    static const struct {
+        uint32_t fNumber;
+        int fMacError;
+    } kFileErrors[] = {
+        {3, -50},   {5, -45},   {6, -128},  {100, -108}, {200, -39}, {401, -192},
+        {600, -43}, {614, -37}, {650, -120}, {651, -47},  {658, -34},
+    };
+    for (const auto& e : kFileErrors)
+        if (e.fNumber == ErrorNumber(inCode))
+            return e.fMacError;
+    return 0;
+}
+
+int16_t CurrentTaskErrorToError8Z(VError inCode)
+{
+    if (inCode == VE_OK)
+        return 0;
+    const VErrorContext& errors = VErrorContext::Current();
+    bool met = false;
+    for (size_t i = errors.GetCount(); i >= 1; --i) {
+        const VError code = errors.GetNth(i)->GetError();
+        met = met || code == inCode;
+        if (!met)
+            continue;
+        if (ErrorComponent(code) == kCarbonComponent)
+            return int16_t(ErrorNumber(code));
+        if (ErrorComponent(code) == kPOSIXComponent) {
+            if (const int16_t mac = le_POSIXError(ErrorNumber(code)); mac != 0)
+                return mac;
+        }
+    }
+    const int mac = GenericVFileErrorToMacErr(inCode);
+    return mac != 0 ? int16_t(mac) : int16_t(-1);
+}
+
+bool errorStringLookup(int32_t inNumber, VString& outText)
+{
+    // Error number (absolute value), entry of the system and file error list.
+    static const struct {
+        int32_t fNumber;
+        int fEntry;
+    } kEntries[] = {
+        {17, 21},  {27, 22},  {33, 2},   {34, 3},   {35, 49},  {36, 4},    {37, 5},    {38, 50},
+        {39, 6},   {40, 7},   {42, 8},   {43, 9},   {44, 10},  {46, 10},   {45, 11},   {47, 12},
+        {49, 12},  {48, 13},  {51, 51},  {54, 52},  {108, 23}, {120, 53},  {124, 54},  {128, 24},
+        {200, 47}, {201, 48}, {1000, 19}, {4100, 25}, {4101, 26}, {8150, 27}, {8151, 28},
+    };
+    constexpr int kSystemErrorList = 90;
+    const int64_t magnitude = inNumber < 0 ? -int64_t(inNumber) : int64_t(inNumber);
+    const VLocalizedStringSource* strings = GetLocalizedStringSource();
+    outText.Clear();
+    if (magnitude >= 9001) {
+        VString key(":xliff:Error");
+        key.AppendLong(inNumber);
+        VString text;
+        if (strings != nullptr && strings->LocalizeStringWithKey(key, text) && !text.IsEmpty()) {
+            outText = text;
+            return true;
+        }
+        outText = "Error ";
+        outText.AppendLong(inNumber);
+        return false;
+    }
+    // A missing entry reads as the localization's text for one.
+    auto entry = [&](int inEntry) {
+        if (strings != nullptr && strings->LocalizeStrSharpCode(kSystemErrorList, inEntry, outText))
+            return true;
+        Localize8ZString(kSystemErrorList, inEntry, outText);
+        return false;
+    };
+    for (const auto& e : kEntries) {
+        if (e.fNumber == magnitude)
+            return entry(e.fEntry);
+    }
+    // Any other number: the list's prefix, then the number as it is signed.
+    const bool found = entry(1);
+    outText.AppendLong(inNumber);
+    return found;
 }
 
 }  // namespace ovak

@@ -40,4 +40,20 @@ inline void RaiseLanguageError(int32_t inNumber) { (void)vThrowError(LanguageErr
 // The number of the last error on the current task's stack (0 when empty).
 int32_t GetLastLanguageError();
 
+// The language error an error stack stands for: 0 for none or an empty
+// stack; the newest error's number when it is a language error, else the
+// oldest one's when that is; else -1.
+int16_t GetError8ZFromErrorContext(const VErrorContext* inContext);
+// The legacy file error number of a toolbox error ("ovak" component only),
+// 0 when there is none.
+int GenericVFileErrorToMacErr(VError inCode);
+// The language error number for a toolbox error of the current task: a
+// system error ("CARB", or a POSIX errno of a known kind) at or beneath the
+// error with that code on the task's stack, else the legacy file error of
+// the code; -1 when neither gives one (0 for code 0).
+int16_t CurrentTaskErrorToError8Z(VError inCode);
+// The text of a language error number from the application's strings;
+// true when the strings held it (a text is given in every case).
+bool errorStringLookup(int32_t inNumber, VString& outText);
+
 }  // namespace ovak

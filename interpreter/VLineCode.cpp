@@ -16,7 +16,7 @@
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
-#include "values/LegacyForms.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
     switch (p[2]) {
         case kConstReal: {
             double d = 0;
-            Convert10To8(p + 4, &d);
+            TokenReal10To8(p + 4, &d);
             c.fKind = CV_Real;
             cv_Set(c, kCVOffPayload, d);
             break;

@@ -7,9 +7,10 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VString.h"
+#include "platform/core/VWildcard.h"
 
 // The at sign: the wildcard of text comparisons.
-constexpr ovak::UniChar kCVWildcard = 64;
+constexpr ovak::UniChar kCVWildcard = ovak::kWildcardChar;
 
 // Compares two legacy-encoded byte strings with the current collation:
 // 0 equal, 1 when a comes after b, 2 when a comes before b. With inLike the

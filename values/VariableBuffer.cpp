@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "values/Conversions.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/mac/MacHandles.h"
 #include "values/detail/CellSlots.h"
 #include "values/detail/FormatCodec.h"
@@ -263,6 +266,64 @@ short AddChampVarToBuff(buffertemp* ioBuffer, const champvar_template<256>* inVa
         return ioBuffer->error;
     BuffSink sink(ioBuffer);
     return WriteResult(ioBuffer, vfmt::WriteValue(sink, *inValue, BuffRules(inContext)));
+}
+
+short AddChampVarToBuff_WithResolvedPointer(buffertemp* ioBuffer, const champvar_template<256>* inValue,
+                                            VDBLanguageContext* inContext,
+                                            std::vector<ovak::VRefPtr<V8ZPointer>>& ioPointers)
+{
+    const uint8_t undefinedKind = CV_Undefined;
+    ovak::VRefPtr<V8ZPointer> pointer;
+    if (!CVToPointer(*inValue, pointer))
+        pointer = nullptr;
+    if (pointer == nullptr || !pointer->IsVariablePointer()) {
+        ioPointers.emplace_back();
+        short err = AddChampVarToBuff(ioBuffer, inValue, inContext);
+        // A pointer that designates no variable: an undefined value stands
+        // for the value it would have carried.
+        if (inValue->fKind == CV_LegacyPtr || inValue->fKind == CV_Pointer)
+            err = AddToBuff(ioBuffer, &undefinedKind, 1);
+        return err;
+    }
+    // The same variable twice in a list travels once: later mentions name
+    // the placeholder of the first.
+    int32_t number = 0;
+    bool withValue = true;
+    for (size_t k = 0; k < ioPointers.size(); ++k) {
+        if (ioPointers[k] != nullptr && V8ZPointer::Equal(inContext, ioPointers[k].Get(), pointer.Get())) {
+            number = int32_t(k + 1);
+            withValue = false;
+            break;
+        }
+    }
+    if (withValue) {
+        ioPointers.push_back(pointer);
+        number = int32_t(ioPointers.size());
+    } else {
+        ioPointers.emplace_back();
+    }
+    const std::string name = "p" + std::to_string(number);
+    const uint8_t head[2] = {CV_Pointer, 1};
+    const uint8_t scope = 0;
+    const uint8_t nameLength = uint8_t(name.size());
+    (void)AddToBuff(ioBuffer, head, 2);
+    (void)AddLongToBuff(ioBuffer, -1);
+    (void)AddLongToBuff(ioBuffer, -1);
+    (void)AddLongToBuff(ioBuffer, int32_t(name.size() + 2));
+    (void)AddToBuff(ioBuffer, &scope, 1);
+    (void)AddToBuff(ioBuffer, &nameLength, 1);
+    short err = AddToBuff(ioBuffer, name.data(), int(name.size()));
+    if (err != 0)
+        return err;
+    if (!withValue)
+        return AddToBuff(ioBuffer, &undefinedKind, 1);
+    VDataSource_variable source(inContext, pointer.Get(), kDSOpt_Convert);
+    champvar_template<256> value;   // a view of the variable's value: not disposed here
+    std::memset(&value, 0, sizeof value);
+    value.fKind = CV_Undefined;
+    if (source.GetValue(value) != kDS_OK)
+        return AddToBuff(ioBuffer, &undefinedKind, 1);
+    return AddChampVarToBuff(ioBuffer, &value, inContext);
 }
 
 short AddJSONValueToBuff(buffertemp* ioBuffer, const ovak::VJSONValue& inValue, VDBLanguageContext*)

@@ -7,15 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "values/context/VarDef.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VStream.h"
 #include "toolbox/VInlineString.h"
+#include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 
 class VDBLanguageContext;
+class V8ZPointer;
 
 struct buffertemp {
     char** handle;            // null when allocation failed or after release
@@ -57,6 +60,14 @@ short AddVStringToBuff_unicode(buffertemp* ioBuffer, const ovak::VInlineString& 
 // 0, the sticky error, -1 from a JSON value that could not be encoded, or
 // 59 (sticky error untouched) for a value without stored form.
 short AddChampVarToBuff(buffertemp* ioBuffer, const champvar_template<256>* inValue, VDBLanguageContext* inContext);
+// The writer of parameter lists sent to another machine: a variable pointer
+// travels as a placeholder variable named "p" and a number, followed by the
+// pointed value the first time that variable is met in the list (an
+// undefined value afterwards). ioPointers, one entry per value written, is
+// kept by the caller for the whole list and keeps the pointers alive.
+short AddChampVarToBuff_WithResolvedPointer(buffertemp* ioBuffer, const champvar_template<256>* inValue,
+                                            VDBLanguageContext* inContext,
+                                            std::vector<ovak::VRefPtr<V8ZPointer>>& ioPointers);
 short AddJSONValueToBuff(buffertemp* ioBuffer, const ovak::VJSONValue& inValue, VDBLanguageContext* inContext);
 short AddVarToBuff(buffertemp* ioBuffer, vardef* inVariable, champvar_template<256>* inValue,
                    VDBLanguageContext* inContext);

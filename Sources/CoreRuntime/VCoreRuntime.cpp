@@ -44,6 +44,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_selections();
     coreruntime::InstallCommands_time();
     coreruntime::InstallCommands_syntax();
+    coreruntime::InstallCommands_blobvars();
 }
 
 }  // namespace ovak

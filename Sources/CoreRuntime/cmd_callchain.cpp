@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VCallChain.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -120,16 +121,29 @@ VString chain_FrameType(int16_t inKind)
     return VString();
 }
 
-// A frame runs the code its descriptor names, or else the host database's
-// project method of its name. The database is named without the structure
-// file's extension.
 void do_GetCallStack(runtime8zLink* inLink)
 {
     auto list = AdoptRef(new VJSONArray);
+    CollectStackFrames(valuecmds::Context(inLink), *list);
+    returnJSONArray(inLink, list.Get());
+}
+
+}  // namespace
+
+}  // namespace coreruntime
+
+// A frame runs the code its descriptor names, or else the host database's
+// project method of its name. The database is named without the structure
+// file's extension.
+void CollectStackFrames(VDBLanguageContext* inContext, VJSONArray& ioFrames)
+{
+    using namespace coreruntime;
+    VDBLanguageContext_interpreted* context =
+        inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext) : nullptr;
     VString host;
     if (V8ZDatabase* database = db_GetHostDatabase())
         db_GetName(database, host, true);
-    for (const AStackDesc* frame : chain_RunningFrames(valuecmds::Interpreted(inLink))) {
+    for (const AStackDesc* frame : chain_RunningFrames(context)) {
         auto element = AdoptRef(new VJSONObject);
         VCodeDescriptor* descriptor = frame->fDescriptor;
         VString name = frame->fMethodName;
@@ -143,12 +157,11 @@ void do_GetCallStack(runtime8zLink* inLink)
         (void)element->SetPropertyAsString("name", name);
         (void)element->SetProperty("line", VJSONValue(double(frame->fLink->fCurrentLine)));
         (void)element->SetPropertyAsString("database", database);
-        (void)list->Push(VJSONValue(element.Get()));
+        (void)ioFrames.Push(VJSONValue(element.Get()));
     }
-    returnJSONArray(inLink, list.Get());
 }
 
-}  // namespace
+namespace coreruntime {
 
 void InstallCommands_callchain()
 {

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -93,81 +96,57 @@ void do_type(runtime8zLink* inLink) { returnLong(inLink, var_ReportedKind(GetDef
 
 void do_ValueType(runtime8zLink* inLink) { returnLong(inLink, var_ReportedKind(GetParamKind(inLink, 1))); }
 
-// Reads a decimal index written between braces at ioPos; false when malformed.
-bool var_ReadBracedIndex(const std::string& inText, size_t& ioPos, int32_t& outIndex)
+// The variable reference of a text, read as a formula of the host
+// database: one variable token (process, local or interprocess), then
+// constant subscripts or none.
+int16_t var_ReadVariableText(VDBLanguageContext*, const VString& inText, uint8_t& outKind, VString& outName,
+                             int32_t& outIndex1, int32_t& outIndex2)
 {
-    if (ioPos >= inText.size() || inText[ioPos] != '{')
-        return false;
-    size_t p = ioPos + 1;
-    bool negative = false;
-    if (p < inText.size() && inText[p] == '-') {
-        negative = true;
-        ++p;
+    outName.Clear();
+    outIndex1 = -1;
+    outIndex2 = -1;
+    calcrec** formula = wTokenize(nullptr, inText, db_GetHostDatabase(), false, false);
+    if (formula == nullptr)
+        return -108;
+    champoper token;
+    short position = 0;
+    getchamp(formula, &token, &position);
+    int16_t error = 77;
+    if (token.kind == plusrien) {
+        error = 0;   // nothing to point to
+    } else if (token.kind == variab || token.kind == localvar || token.kind == globglobvar) {
+        int32_t index1 = -1, index2 = -1;
+        // An index naming the array itself (its current element) is no
+        // element of it.
+        if (GetArrayIndicesFromCalc(formula, position, index1, index2, token) && index1 != -2) {
+            outKind = token.kind == localvar ? 0 : token.kind == globglobvar ? 2 : 1;
+            TokenStringToVString(token.payload, outName);
+            outIndex1 = index1;
+            outIndex2 = index2;
+            error = 0;
+        }
     }
-    int64_t value = 0;
-    const size_t digits = p;
-    while (p < inText.size() && inText[p] >= '0' && inText[p] <= '9') {
-        value = value * 10 + (inText[p] - '0');
-        if (value > INT32_MAX)
-            return false;
-        ++p;
-    }
-    if (p == digits || p >= inText.size() || inText[p] != '}')
-        return false;
-    outIndex = int32_t(negative ? -value : value);
-    ioPos = p + 1;
-    return true;
+    DisposeFormula(formula);
+    return error;
 }
 
-// A variable pointer from its text form: "<>name" (interprocess), "$name"
-// (local to the running method), "name" (process), each optionally
-// followed by an element index in braces. Nil when the text names nothing.
-V8ZPointer* var_PointerFromText(VDBLanguageContext_interpreted* inContext, const VString& inText)
+// A local variable belongs to the stack frame that runs.
+uint32_t var_VariableStamp(VDBLanguageContext* inContext, uint8_t inKind)
 {
-    std::string text = inText.ToStdString();
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    pointeurrec record{};
-    record.fIsVariable = 1;
-    record.fKind = 1;
-    if (text.compare(start, 2, "<>") == 0) {
-        record.fKind = 2;
-        start += 2;
-    } else if (text.compare(start, 1, "$") == 0) {
-        record.fKind = 0;
-        start += 1;
-    }
-    size_t end = text.find('{', start);
-    if (end == std::string::npos)
-        end = text.size();
-    std::string name = text.substr(start, end - start);
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    if (name.empty() || name.size() > 31)
-        return nullptr;
-    record.fName[0] = uint8_t(name.size());
-    std::memcpy(record.fName + 1, name.data(), name.size());
-    record.fIndex = -1;
-    if (end < text.size()) {
-        int32_t index = 0;
-        size_t pos = end;
-        if (!var_ReadBracedIndex(text, pos, index) || pos != text.size())
-            return nullptr;
-        record.fIndex = index;
-    }
-    record.fExtra = record.fKind == 0 && inContext != nullptr ? int32_t(inContext->GetCurrentFrameID()) : 0;
-    return V8ZPointer::CreateFromLegacy(record);
+    VDBLanguageContext_interpreted* context =
+        inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext) : nullptr;
+    return inKind == 0 && context != nullptr ? context->GetCurrentFrameID() : 0;
 }
 
 void do_stringtoptr(runtime8zLink* inLink)
 {
     VString text;
     (void)GetStringParam(inLink, 1, text);
+    int16_t error = 0;
     VRefPtr<V8ZPointer> pointer;
-    pointer.Adopt(var_PointerFromText(var_Context(inLink), text));
+    pointer.Adopt(V8ZPointer::CreateFromString(var_Context(inLink), text, error));
+    if (error != 0)
+        zsyntax(error, inLink);
     returnPointer(inLink, pointer.Get());
 }
 
@@ -197,7 +176,7 @@ void do_ResolvePointer(runtime8zLink* inLink)
                 text.append(reinterpret_cast<const char*>(record.fName + 1), record.fName[0]);
                 name = VString(text.c_str());
                 number1 = record.fIndex < 0 ? 0 : record.fIndex;
-                number2 = 0;
+                number2 = pointer->GetSecondIndex() < 0 ? 0 : pointer->GetSecondIndex();
             }
         } else {
             int16_t field = 0;
@@ -314,6 +293,10 @@ void InstallCommands_variables()
         {1537, &do_Bool},       {955, &do_Select},
     };
     AddCommandHandlers(kHandlers);
+    V8ZPointerLanguage language;
+    language.fVariableStamp = &var_VariableStamp;
+    language.fReadVariableText = &var_ReadVariableText;
+    SetPointerLanguage(language);
 }
 
 }  // namespace coreruntime

@@ -29,6 +29,7 @@
 #include "interpreter/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
+#include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
@@ -239,9 +240,12 @@ void MakeLanguage()
     host.fIsHeadless = [] { return V8ZApplication::sSingleton == nullptr || V8ZApplication::sSingleton->IsHeadLess(); };
     // A command intercepted headless reads as cancelled: OK 0.
     host.fSetOKVariable = &SetCallOK;
-    host.fLogInterceptedDialog = [](runtime8zLink*, const VString& inText) {
+    // Logged with the call chain of the process that ran the command.
+    host.fLogInterceptedDialog = [](runtime8zLink* inLink, const VString& inText) {
+        calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
+        VDBLanguageContext* context = block != nullptr ? block->GetLanguageContext() : nullptr;
         if (V8ZApplication::sSingleton != nullptr)
-            V8ZApplication::sSingleton->LogInterceptedDialog(nullptr, inText, false);
+            V8ZApplication::sSingleton->LogInterceptedDialog(context, inText, false);
     };
     VLanguage_SetHost(host);
     SetApplicationLoggerGetter([]() -> ILogger* {
@@ -252,7 +256,13 @@ void MakeLanguage()
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
-    sLanguage = VLegacyLanguage::CreateEnglishUS(GetLocalization());
+    // One language for the whole application: the shared instance that the
+    // token renderer, the syntax commands and the headless substitutes fall
+    // back on is the loaded definition.
+    if (VLegacyLanguage::sInstance.InitEnglishUS(GetLocalization())) {
+        sLanguage = &VLegacyLanguage::sInstance;
+        VLegacyLanguage::SetCurrent(sLanguage);
+    }
 }
 
 // Tokenizes one method text; null with an error pushed when it fails.

@@ -17,6 +17,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VWildcard.h"
 #include <cstring>
 #include "values/Conversions.h"
 #include "values/VCommandNames.h"
@@ -34,7 +35,7 @@ VLanguageHost& lang_Host()
 constexpr OsType kRuntimeComponent = FourCC("8ZRT");
 constexpr int kNoImplementationError = 33;
 constexpr int kNotThreadSafeError = -10530;
-constexpr UniChar kWildcard = u'@';
+constexpr UniChar kWildcard = kWildcardChar;
 
 void lang_RaiseSyntaxError(runtime8zLink* inLink, int inNumber)
 {
@@ -57,40 +58,9 @@ bool lang_GetStringParam(runtime8zLink* inLink, int inIndex, VString& outText)
     return CVToString(*cell, outText);
 }
 
-// Case- and accent-blind comparison of two characters.
-bool lang_SameChar(UniChar a, UniChar b)
-{
-    if (a == b)
-        return true;
-    return VString(a).EqualToString(VString(b), false);
-}
-
-// "like" matching with the wildcard standing for any run of characters.
-bool lang_Like(const UniChar* s, size_t sn, const UniChar* p, size_t pn)
-{
-    size_t si = 0, pi = 0, star = size_t(-1), mark = 0;
-    while (si < sn) {
-        if (pi < pn && p[pi] == kWildcard) {
-            star = pi++;
-            mark = si;
-        } else if (pi < pn && lang_SameChar(s[si], p[pi])) {
-            ++si;
-            ++pi;
-        } else if (star != size_t(-1)) {
-            pi = star + 1;
-            si = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == kWildcard)
-        ++pi;
-    return pi == pn;
-}
-
 bool lang_Like(const VString& inText, const UniChar* inPattern, unsigned long inLength)
 {
-    return lang_Like(inText.GetCPointer(), size_t(inText.GetLength()), inPattern, size_t(inLength));
+    return MatchWildcard(inText.GetCPointer(), inText.GetLength(), inPattern, VIndex(inLength));
 }
 
 void lang_LogIntercepted(runtime8zLink* inLink, bool inSetOK)
@@ -704,26 +674,31 @@ void VLegacyLanguage::GetConstants(V8ZDatabase_application* inDatabase, int inCo
 
 VLegacyLanguage* VLegacyLanguage::CreateEnglishUS(V8ZLocalizationManager* inManager)
 {
-    if (inManager != nullptr) {
-        V8ZLocalizationManager* english = inManager->RetainLocalizationManagerForDialect(1033);
-        if (english != nullptr) {
-            auto* language = new VLegacyLanguage();
-            bool ok = language->Init(english, true);
-            english->Release();
-            if (ok)
-                return language;
-            delete language;
-        }
-    }
     auto* language = new VLegacyLanguage();
-    if (!language->Init(inManager, true)) {
+    if (!language->InitEnglishUS(inManager)) {
         delete language;
         return nullptr;
     }
-    for (int k = 0; k < kKeywordCount; ++k)
-        language->fKeywords[size_t(k)] = VString(kEnglishKeywords[k]);
-    language->_RebuildKeywordIndex();
     return language;
+}
+
+bool VLegacyLanguage::InitEnglishUS(V8ZLocalizationManager* inManager)
+{
+    if (inManager != nullptr) {
+        V8ZLocalizationManager* english = inManager->RetainLocalizationManagerForDialect(1033);
+        if (english != nullptr) {
+            bool ok = Init(english, true);
+            english->Release();
+            if (ok)
+                return true;
+        }
+    }
+    if (!Init(inManager, true))
+        return false;
+    for (int k = 0; k < kKeywordCount; ++k)
+        fKeywords[size_t(k)] = VString(kEnglishKeywords[k]);
+    _RebuildKeywordIndex();
+    return true;
 }
 
 void VLegacyLanguage::KitchenSink(runtime8zLink* inLink) { lang_RaiseSyntaxError(inLink, kNoImplementationError); }

@@ -147,6 +147,11 @@ public:
     const VSmartConstants* GetSmartConstants() const { return fSmartConstants.get(); }
 
     static VLegacyLanguage* CreateEnglishUS(V8ZLocalizationManager* inManager);
+    // Initializes this language as the English (US) one, the command names
+    // and keywords that code is written in; false when the definition
+    // cannot be loaded. The application initializes sInstance so, which
+    // then serves every caller that takes no language of its own.
+    [[nodiscard]] bool InitEnglishUS(V8ZLocalizationManager* inManager);
 
     static void KitchenSink(runtime8zLink* inLink);
     static void KitchenSink_unsafe(runtime8zLink* inLink);

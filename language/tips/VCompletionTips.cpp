@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "language/definition/V8ZConstantsManager.h"
+#include "platform/core/VWildcard.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -19,7 +20,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr UniChar kTipsWildcard = u'@';
+constexpr UniChar kTipsWildcard = kWildcardChar;
 constexpr UniChar kNoBreakSpace = 0x00A0;
 constexpr UniChar kGraveAccent = 0x0060;
 
@@ -34,7 +35,7 @@ BGString tips_ToBGString(const VString& inText)
 
 bool tips_Like(const VString& inName, const BGString& inPattern)
 {
-    return tokz_detail::LikeNoDiacritics(inName, tips_ToVString(inPattern), kTipsWildcard);
+    return MatchWildcard(inName, tips_ToVString(inPattern));
 }
 
 bool tips_Full(const std::vector<VString>& inNames, bool inAll) { return !inAll && inNames.size() > 2; }

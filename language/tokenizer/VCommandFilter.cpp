@@ -9,6 +9,7 @@
 
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLanguageNames.h"
+#include "platform/core/VWildcard.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/V8ZPluginList.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
@@ -17,7 +18,7 @@ using namespace ovak;
 
 namespace {
 VTokenizerHost sHost;
-constexpr UniChar kFilterWildcard = u'@';
+constexpr UniChar kFilterWildcard = kWildcardChar;
 }  // namespace
 
 void VTokenizer_SetHost(const VTokenizerHost& inHost) { sHost = inHost; }
@@ -82,7 +83,7 @@ bool ACommandEnabler::IsMethodEnabled(const VString& inName) const
     if (CanBypassCommandEnabler())
         return true;
     for (const VString& pattern : fAllowedMethodPatterns) {
-        if (tokz_detail::LikeNoDiacritics(inName, pattern, kFilterWildcard))
+        if (MatchWildcard(inName, pattern))
             return true;
     }
     return fAllowedMethods.count(inName) != 0;
@@ -112,34 +113,6 @@ void ACommandEnabler::GetAllowedMethods(std::vector<VString>& outNames) const
 }
 
 namespace tokz_detail {
-
-bool LikeNoDiacritics(const VString& inText, const VString& inPattern, UniChar inWild)
-{
-    // Matches character by character (each compared without case or accents);
-    // the wildcard stands for any run of characters.
-    const VIndex tn = inText.GetLength(), pn = inPattern.GetLength();
-    auto same = [&](VIndex ti, VIndex pi) {
-        return VString(inText[ti]).EqualToString(VString(inPattern[pi]), false);
-    };
-    VIndex ti = 0, pi = 0, starP = -1, starT = 0;
-    while (ti < tn) {
-        if (pi < pn && inPattern[pi] == inWild) {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < pn && same(ti, pi)) {
-            ++ti;
-            ++pi;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && inPattern[pi] == inWild)
-        ++pi;
-    return pi == pn;
-}
 
 bool IsBinaryReference(const uchar* inTokenString, short* outID, short* outIndex)
 {

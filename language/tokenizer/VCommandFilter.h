@@ -108,8 +108,6 @@ int FindPluginCommandByTokenString(const uchar* inTokenString);
 calcrec** ExtractFirstFunctionCallParameterFormula(calcrec** inFormula, short inPosition);
 
 namespace tokz_detail {
-// The toolbox's wildcard comparison without diacritical sensitivity.
-bool LikeNoDiacritics(const ovak::VString& inText, const ovak::VString& inPattern, ovak::UniChar inWild);
 // Whether a token string is a binary reference; its id and index.
 bool IsBinaryReference(const uchar* inTokenString, short* outID, short* outIndex);
 void MakeBinaryReference(uchar* outTokenString, short inID, short inIndex);

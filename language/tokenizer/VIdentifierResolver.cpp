@@ -14,6 +14,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
+#include "platform/core/VWildcard.h"
 
 using namespace ovak;
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr unsigned short kInterprocessChar = 0x25CA;
 constexpr int kVariableNameMax = 31;
-constexpr UniChar kCommandWildcard = u'@';
+constexpr UniChar kCommandWildcard = kWildcardChar;
 
 bool tokz_IsDigit(UniChar c) { return c >= u'0' && c <= u'9'; }
 

@@ -4,50 +4,17 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/core/VWildcard.h"
 #include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/VFileMethodRepository.h"
 
 namespace ovak::mrepo {
 
-namespace {
-
-bool mrepo_SameChar(UniChar inA, UniChar inB)
-{
-    if (inA == inB)
-        return true;
-    return VString(inA).EqualToString(VString(inB), false);
-}
-
-bool mrepo_Match(const VString& inText, VIndex inT, const VString& inPattern, VIndex inP)
-{
-    const VIndex tl = inText.GetLength();
-    const VIndex pl = inPattern.GetLength();
-    while (inP < pl) {
-        UniChar p = inPattern[inP];
-        if (p == kWildcard) {
-            while (inP < pl && inPattern[inP] == kWildcard)
-                ++inP;
-            if (inP == pl)
-                return true;
-            for (VIndex t = inT; t <= tl; ++t)
-                if (mrepo_Match(inText, t, inPattern, inP))
-                    return true;
-            return false;
-        }
-        if (inT >= tl || !mrepo_SameChar(inText[inT], p))
-            return false;
-        ++inT;
-        ++inP;
-    }
-    return inT == tl;
-}
-
-}  // namespace
 
 bool MatchesWildcard(const VString& inText, const VString& inPattern)
 {
-    return mrepo_Match(inText, 0, inPattern, 0);
+    return MatchWildcard(inText, inPattern);
 }
 
 bool IsSingleNameToken(V8ZDatabase* inDatabase, const VString& inName)

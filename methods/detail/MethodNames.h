@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/VString.h"
+#include "platform/core/VWildcard.h"
 
 namespace ovak {
 class V8ZDatabase;
@@ -12,7 +13,7 @@ class V8ZDatabase;
 
 namespace ovak::mrepo {
 
-constexpr UniChar kWildcard = '@';
+constexpr UniChar kWildcard = kWildcardChar;
 
 bool MatchesWildcard(const VString& inText, const VString& inPattern);
 // True when the text tokenizes as exactly one token of kind 9 (variable)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/VError.h"
+#include "platform/core/VWildcard.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -185,8 +186,7 @@ struct Builder {
         if (text && (code == DB8Z_Equal || code == DB8Z_NotEqual) && inItem.fValue) {
             VString s;
             inItem.fValue->GetString(s);
-            for (VIndex i = 0; i < s.GetLength() && !wild; ++i)
-                wild = s.GetCPointer()[i] == kDB8ZWildChar;
+            wild = HasWildcard(s);
         }
         if (wild) {
             out = std::string(code == DB8Z_NotEqual ? "(NOT " : "(") + "db8z_match(" + col + ", ?))";

@@ -14,6 +14,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VTime.h"
+#include "platform/core/VWildcard.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -68,59 +69,6 @@ bool EqualUnits(const UniChar* a, VIndex la, const UniChar* b, VIndex lb)
     return la == lb && std::equal(a, a + la, b);
 }
 
-// Matches a text against a pattern where '@' stands for any run of
-// characters; case and accents do not count.
-bool MatchWild(const UniChar* inText, VIndex inLen, const UniChar* inPat, VIndex inPatLen)
-{
-    std::vector<std::pair<VIndex, VIndex>> segs;   // start, length
-    VIndex start = 0;
-    for (VIndex i = 0; i <= inPatLen; ++i) {
-        if (i == inPatLen || inPat[i] == kDB8ZWildChar) {
-            segs.emplace_back(start, i - start);
-            start = i + 1;
-        }
-    }
-    if (segs.size() == 1)
-        return EqualUnits(inText, inLen, inPat, inPatLen);
-    VIntlMgr* intl = Intl();
-    VIndex pos = 0;
-    // First segment anchors at the start, last at the end.
-    const auto& first = segs.front();
-    if (first.second > 0) {
-        if (first.second > inLen || !EqualUnits(inText, first.second, inPat + first.first, first.second))
-            return false;
-        pos = first.second;
-    }
-    const auto& last = segs.back();
-    VIndex end = inLen;
-    if (last.second > 0) {
-        if (last.second > inLen - pos)
-            return false;
-        if (!EqualUnits(inText + inLen - last.second, last.second, inPat + last.first, last.second))
-            return false;
-        end = inLen - last.second;
-    }
-    for (size_t s = 1; s + 1 < segs.size(); ++s) {
-        if (segs[s].second == 0)
-            continue;
-        VIndex matchLen = segs[s].second;
-        VIndex found = -1;
-        if (intl != nullptr) {
-            found = intl->FindString(inText, end, pos, inPat + segs[s].first, segs[s].second, false, &matchLen);
-        } else {
-            std::u16string_view t(reinterpret_cast<const char16_t*>(inText), size_t(end));
-            auto f = t.find(std::u16string_view(reinterpret_cast<const char16_t*>(inPat + segs[s].first),
-                                                size_t(segs[s].second)),
-                            size_t(pos));
-            found = f == std::u16string_view::npos ? -1 : VIndex(f);
-        }
-        if (found < 0)
-            return false;
-        pos = found + matchLen;
-    }
-    return pos <= end;
-}
-
 bool IsWordChar(UniChar c)
 {
     return std::iswalnum(wint_t(c)) || c == u'_' || c >= 0x80;
@@ -164,7 +112,7 @@ void FuncMatch(sqlite3_context* ctx, int, sqlite3_value** argv)
     VIndex tl = sqlite3_value_bytes16(argv[0]) / 2;
     auto p = static_cast<const UniChar*>(sqlite3_value_text16(argv[1]));
     VIndex pl = sqlite3_value_bytes16(argv[1]) / 2;
-    sqlite3_result_int(ctx, MatchWild(t, tl, p, pl) ? 1 : 0);
+    sqlite3_result_int(ctx, MatchWildcard(t, tl, p, pl, {false, Intl()}) ? 1 : 0);
 }
 
 void FuncKeyword(sqlite3_context* ctx, int, sqlite3_value** argv)

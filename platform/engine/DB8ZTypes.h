@@ -7,6 +7,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
+#include "platform/core/VWildcard.h"
 
 namespace ovak {
 
@@ -61,8 +62,8 @@ enum DB8Z_Conjunction : int16_t { DB8Z_And = 1, DB8Z_Or = 2, DB8Z_Except = 3 };
 // The states of a table's primary key in a primary-key check report.
 enum DB8Z_PrimaryKeyState : int32_t { DB8Z_PK_Valid = 1, DB8Z_PK_Duplicates = 2, DB8Z_PK_Nulls = 3, DB8Z_PK_Missing = 4 };
 
-// The wildcard character of text comparisons.
-constexpr UniChar kDB8ZWildChar = u'@';
+// The wildcard character of text comparisons (matched by MatchWildcard).
+constexpr UniChar kDB8ZWildChar = kWildcardChar;
 
 // Engine error numbers (component "dbmg").
 enum : uint32_t {

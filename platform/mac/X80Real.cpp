@@ -133,3 +133,30 @@ double x80tod(const extended80* inValue)
     uint64_t units = shift > 0 ? ShiftRoundEven(significand, shift) : significand << -shift;
     return FromBits(sign | units);
 }
+
+namespace {
+
+// The two layouts hold the same five words in opposite orders.
+void ReverseWords(const uint8_t* inFrom, uint8_t* outTo)
+{
+    for (int w = 0; w < 5; ++w) {
+        outTo[2 * w] = inFrom[2 * (4 - w)];
+        outTo[2 * w + 1] = inFrom[2 * (4 - w) + 1];
+    }
+}
+
+}  // namespace
+
+void dtox87(const double* inValue, x87extended* outValue)
+{
+    extended80 words;
+    dtox80(inValue, &words);
+    ReverseWords(words.fBytes, outValue->fBytes);
+}
+
+double x87tod(const x87extended* inValue)
+{
+    extended80 words;
+    ReverseWords(inValue->fBytes, words.fBytes);
+    return x80tod(&words);
+}

@@ -318,22 +318,10 @@ VError VLanguageParameterList::WriteParamsToStream(ovak::VStream* ioStream, VDBL
         return ioStream->GetLastError();
     }
     CBufferTemp buffer(ioStream->NeedSwap() ? 1 : 0, 1);
+    // The pointed values travel with placeholders instead of the pointers.
+    std::vector<ovak::VRefPtr<V8ZPointer>> pointers;
     for (int32_t i = 1; i < fCount; ++i) {
-        Cell* c = GetCells() + i;
-        short code = 0;
-        if (V8ZPointer* pointer = pl_Pointer(*c)) {
-            // The value the pointer designates travels instead of the pointer.
-            ovak::VRefPtr<VDataSource> target =
-                ovak::AdoptRef<VDataSource>(new VDataSource_variable(inContext, pointer, kDSOpt_Convert));
-            Cell value;   // a view of the target's value: not disposed here
-            pl_Undefined(value);
-            if (target->GetValue(value) != kDS_OK)
-                code = 1;
-            else
-                code = AddChampVarToBuff(buffer.GetBuffer(), &value, inContext);
-        } else {
-            code = AddChampVarToBuff(buffer.GetBuffer(), c, inContext);
-        }
+        const short code = AddChampVarToBuff_WithResolvedPointer(buffer.GetBuffer(), GetCells() + i, inContext, pointers);
         if (code != 0)
             return pl_Fail(ioStream, ovak::VE_MEMORY_FULL);
     }

@@ -5,6 +5,7 @@
 #include "values/context/V8ZPointer.h"
 
 #include <atomic>
+#include <string>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
@@ -13,6 +14,9 @@ namespace {
 
 std::atomic<void (*)(const pointeurrec&, ovak::VString&)> sAppendFieldText{nullptr};
 std::atomic<bool (*)(int16_t)> sTableExists{nullptr};
+std::atomic<uint32_t (*)(VDBLanguageContext*, uint8_t)> sVariableStamp{nullptr};
+std::atomic<int16_t (*)(VDBLanguageContext*, const ovak::VString&, uint8_t&, ovak::VString&, int32_t&, int32_t&)>
+    sReadVariableText{nullptr};
 
 int16_t pt_Word(const uint8_t* inBytes)
 {
@@ -27,6 +31,58 @@ void SetPointerStructure(const V8ZPointerStructure& inStructure)
 {
     sAppendFieldText.store(inStructure.fAppendFieldText);
     sTableExists.store(inStructure.fTableExists);
+}
+
+void SetPointerLanguage(const V8ZPointerLanguage& inLanguage)
+{
+    sVariableStamp.store(inLanguage.fVariableStamp);
+    sReadVariableText.store(inLanguage.fReadVariableText);
+}
+
+V8ZPointer* V8ZPointer::CreateVariablePointerWithStackFrame(uint8_t inKind, const ovak::VString& inName,
+                                                            int32_t inIndex1, int32_t inIndex2, uint32_t inStamp)
+{
+    const std::string name = inName.ToStdString();
+    if (name.empty() || name.size() > 31 || inKind > 2)
+        return nullptr;
+    pointeurrec record;
+    std::memset(&record, 0, sizeof record);
+    record.fIsVariable = 1;
+    record.fKind = inKind;
+    record.fName[0] = uint8_t(name.size());
+    std::memcpy(record.fName + 1, name.data(), name.size());
+    record.fIndex = inIndex1;
+    record.fExtra = int32_t(inStamp);
+    V8ZPointer* pointer = CreateFromLegacy(record);
+    // A second index only qualifies an element.
+    if (pointer != nullptr && inIndex1 != -1)
+        pointer->fIndex2 = inIndex2;
+    return pointer;
+}
+
+V8ZPointer* V8ZPointer::CreateVariablePointer(uint8_t inKind, const ovak::VString& inName, int32_t inIndex1,
+                                              int32_t inIndex2, VDBLanguageContext* inContext)
+{
+    const auto stamp = sVariableStamp.load();
+    const uint32_t s = inContext != nullptr && stamp != nullptr ? stamp(inContext, inKind) : 0;
+    return CreateVariablePointerWithStackFrame(inKind, inName, inIndex1, inIndex2, s);
+}
+
+V8ZPointer* V8ZPointer::CreateFromString(VDBLanguageContext* inContext, const ovak::VString& inText,
+                                         int16_t& outError)
+{
+    const auto read = sReadVariableText.load();
+    if (read == nullptr) {
+        outError = -108;   // no tokenizer to read the text with
+        return nullptr;
+    }
+    uint8_t kind = 1;
+    ovak::VString name;
+    int32_t index1 = -1, index2 = -1;
+    outError = read(inContext, inText, kind, name, index1, index2);
+    if (outError != 0 || name.IsEmpty())
+        return nullptr;
+    return CreateVariablePointer(kind, name, index1, index2, inContext);
 }
 
 void V8ZPointer::ToString(VDBLanguageContext*, ovak::VString& outText, bool inWithArrow) const
@@ -51,6 +107,11 @@ void V8ZPointer::ToString(VDBLanguageContext*, ovak::VString& outText, bool inWi
         if (fRecord.fIndex != -1) {
             outText += "{";
             outText.AppendLong(fRecord.fIndex);
+            outText += "}";
+        }
+        if (fIndex2 != -1) {
+            outText += "{";
+            outText.AppendLong(fIndex2);
             outText += "}";
         }
         return;

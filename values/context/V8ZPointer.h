@@ -52,6 +52,20 @@ struct V8ZPointerStructure {
 };
 void SetPointerStructure(const V8ZPointerStructure& inStructure);
 
+// What variable pointers ask of the language: the stamp a context gives a
+// new pointer to a variable (a local one: the current stack frame), and the
+// variable reference a text holds, read with the language's tokenizer:
+// scope (0 local, 1 process, 2 interprocess), name and indexes (-1 when
+// absent). The reader answers 0 (an empty text: an empty name), 77 for a
+// text that is not a variable, -108 when the text cannot be tokenized. The
+// language runtime installs these; until then no text reads as a variable.
+struct V8ZPointerLanguage {
+    uint32_t (*fVariableStamp)(VDBLanguageContext* inContext, uint8_t inKind) = nullptr;
+    int16_t (*fReadVariableText)(VDBLanguageContext* inContext, const ovak::VString& inText, uint8_t& outKind,
+                                 ovak::VString& outName, int32_t& outIndex1, int32_t& outIndex2) = nullptr;
+};
+void SetPointerLanguage(const V8ZPointerLanguage& inLanguage);
+
 class V8ZPointer : public ovak::IJSONObject, public ovak::IJSONBinaryObject {
 public:
     // A new pointer (one count for the caller) from a legacy record; null for
@@ -72,7 +86,25 @@ public:
             return nullptr;
         return new (std::nothrow) V8ZPointer(inRecord);
     }
+    // A new pointer to a variable (scope 0 local, 1 process, 2
+    // interprocess) or to one of its elements (index -1: none), stamped as
+    // given; null for an empty name, a name beyond the 31 bytes a variable
+    // name holds, or a scope above 2.
+    static V8ZPointer* CreateVariablePointerWithStackFrame(uint8_t inKind, const ovak::VString& inName,
+                                                           int32_t inIndex1, int32_t inIndex2, uint32_t inStamp);
+    // The same stamped by the context (without one: stamp 0).
+    static V8ZPointer* CreateVariablePointer(uint8_t inKind, const ovak::VString& inName, int32_t inIndex1,
+                                             int32_t inIndex2, VDBLanguageContext* inContext);
+    // The pointer to the variable a text names ("$a", "<>v{2}", "t{1}{2}"),
+    // read as a formula of the language; null with outError 0 for an empty
+    // text, 77 for a text that is no variable, -108 when it cannot be read.
+    static V8ZPointer* CreateFromString(VDBLanguageContext* inContext, const ovak::VString& inText,
+                                        int16_t& outError);
+
     void GetLegacyPointer(pointeurrec& outRecord) const { outRecord = fRecord; }
+    // The second element index of a pointer to an element of a
+    // two-dimensional array, -1 otherwise (the legacy record has no room).
+    int32_t GetSecondIndex() const { return fIndex2; }
     bool IsVariablePointer() const { return fRecord.fIsVariable != 0; }
 
     // True when both designate the same target (two nil pointers included).
@@ -80,7 +112,7 @@ public:
     {
         if (inA == nullptr || inB == nullptr)
             return inA == inB;
-        return SameTarget(inA->fRecord, inB->fRecord);
+        return SameTarget(inA->fRecord, inB->fRecord) && inA->fIndex2 == inB->fIndex2;
     }
 
     // A JSON object built around a new pointer made from the record (the
@@ -169,4 +201,5 @@ private:
 
     explicit V8ZPointer(const pointeurrec& inRecord) : fRecord(inRecord) {}
     pointeurrec fRecord;
+    int32_t fIndex2 = -1;
 };

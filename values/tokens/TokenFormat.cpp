@@ -10,7 +10,7 @@
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacScriptConverter.h"
-#include "values/LegacyForms.h"
+#include "platform/mac/X80Real.h"
 
 champoper sNullToken = {plusrien, 0, {}};
 
@@ -221,7 +221,7 @@ void getchampWithComment(calcrec** inFormula, champoper* outToken, short* ioPosi
     uint8_t* out = reinterpret_cast<uint8_t*>(outToken);
     if (p[0] == constante && p[2] == kConstReal) {
         std::memcpy(out, p, 4);
-        Convert10To8(p + 4, out + 4);
+        TokenReal10To8(p + 4, out + 4);
     } else {
         std::memcpy(out, p, size_t(size));
     }
@@ -560,7 +560,7 @@ calcrec** ConvertFormulaFrom55(calcrec** inOld)
         uint8_t* rec = reinterpret_cast<uint8_t*>(&token);
         if (p[0] == constante && p[2] == kConstReal) {
             std::memcpy(rec, p, 4);
-            Convert10To8(p + 4, rec + 4);
+            TokenReal10To8(p + 4, rec + 4);
         } else {
             std::memcpy(rec, p, size_t(size));
         }
@@ -618,4 +618,21 @@ void effcalc(calcrec***** ioLines, int* ioCount)
     *ioLines = nullptr;
     if (ioCount != nullptr)
         *ioCount = 0;
+}
+
+void TokenReal10To8(const void* inPacked, void* outDouble)
+{
+    x87extended x;
+    std::memcpy(x.fBytes, inPacked, sizeof x.fBytes);
+    const double d = x87tod(&x);
+    std::memcpy(outDouble, &d, sizeof d);
+}
+
+void TokenReal8To10(const void* inDouble, void* outPacked)
+{
+    double d;
+    std::memcpy(&d, inDouble, sizeof d);
+    x87extended x;
+    dtox87(&d, &x);
+    std::memcpy(outPacked, x.fBytes, sizeof x.fBytes);
 }

@@ -162,6 +162,13 @@ void InsertPlusStringTokens(calcrec** ioFormula, short* ioPosition, uchar* ioRes
 // old handle is left as it is. Null when memory runs out.
 calcrec** ConvertFormulaFrom55(calcrec** inOld);
 
+// A real constant of a packed token: its 10 bytes in the x87 layout of
+// 80-bit reals (platform/mac/X80Real.h) and the double of the token record.
+// The same signatures as Convert10To8 and Convert8To10, whose layout is the
+// one of stored values and plug-ins.
+void TokenReal10To8(const void* inPacked, void* outDouble);
+void TokenReal8To10(const void* inDouble, void* outPacked);
+
 // Frees a line array (count formula handles) and clears both.
 void effcalc(calcrec***** ioLines, int* ioCount);
 

@@ -7,7 +7,7 @@
 #include "values/context/VarDef.h"
 #include "platform/mac/MacHandles.h"
 #include "values/Conversions.h"
-#include "values/LegacyForms.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool V8ZFormulaBuilder::Put(const champoper& inToken)
     if (inToken.kind == constante && inToken.payload[0] == kConstReal) {
         uint8_t packed[14];
         std::memcpy(packed, p, 4);
-        Convert8To10(p + 4, packed + 4);
+        TokenReal8To10(p + 4, packed + 4);
         return _Append(packed, 14);
     }
     if (inToken.kind == comment && (inToken.subKind == kCommentBlockOpen || inToken.subKind == kCommentBlockClose)) {

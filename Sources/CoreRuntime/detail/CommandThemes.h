@@ -38,5 +38,6 @@ void InstallCommands_selections();
 void InstallCommands_time();
 // The syntax private commands (V8ZSyntaxCommands.h).
 void InstallCommands_syntax();
+void InstallCommands_blobvars();
 
 }  // namespace ovak::coreruntime

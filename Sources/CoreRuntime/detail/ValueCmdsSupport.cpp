@@ -11,6 +11,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VWildcard.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 
@@ -69,56 +70,6 @@ void SetOK(runtime8zLink* inLink, bool inOK)
 
 namespace {
 
-// Text equality with "@" in the second text matching any run of characters.
-bool vc_WildcardEqual(const VString& inText, const VString& inPattern, const CompareOptions& inOptions)
-{
-    std::vector<VString> pieces;
-    inPattern.GetSubStrings(UniChar('@'), pieces, true);
-    const VIntlMgr* collator = inOptions.fCollator != nullptr ? inOptions.fCollator : VIntlMgr::GetDefaultMgr();
-    auto equal = [&](const UniChar* a, VIndex la, const VString& b) {
-        if (inOptions.fDiacritical || collator == nullptr)
-            return la == b.GetLength() && std::equal(a, a + la, b.GetCPointer());
-        return collator->EqualString(a, la, b.GetCPointer(), b.GetLength(), false);
-    };
-    const UniChar* text = inText.GetCPointer();
-    const VIndex length = inText.GetLength();
-    if (pieces.size() <= 1)
-        return equal(text, length, inPattern);
-    // The first piece anchors at the start, the last at the end; the middle
-    // ones are found in order between them.
-    VIndex pos = 0;
-    const VString& first = pieces.front();
-    if (first.GetLength() > length || !equal(text, first.GetLength(), first))
-        return false;
-    pos = first.GetLength();
-    const VString& last = pieces.back();
-    if (last.GetLength() > length - pos)
-        return false;
-    const VIndex end = length - last.GetLength();
-    if (!equal(text + end, last.GetLength(), last))
-        return false;
-    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
-        const VString& piece = pieces[i];
-        if (piece.IsEmpty())
-            continue;
-        VIndex found = -1;
-        VIndex matched = piece.GetLength();
-        if (collator != nullptr && !inOptions.fDiacritical)
-            found = collator->FindString(text, end, pos, piece.GetCPointer(), piece.GetLength(), false, &matched);
-        else {
-            for (VIndex k = pos; k + piece.GetLength() <= end; ++k)
-                if (std::equal(piece.GetCPointer(), piece.GetCPointer() + piece.GetLength(), text + k)) {
-                    found = k;
-                    break;
-                }
-        }
-        if (found < 0 || found + matched > end)
-            return false;
-        pos = found + matched;
-    }
-    return pos <= end;
-}
-
 int vc_Sign(CompareResult inResult) { return inResult == CR_SMALLER ? -1 : inResult == CR_BIGGER ? 1 : 0; }
 
 }  // namespace
@@ -143,8 +94,8 @@ int CompareJSON(const VJSONValue& inA, const VJSONValue& inB, const CompareOptio
         case JSON_string: {
             const VString& a = *inA.GetStringPtr();
             const VString& b = *inB.GetStringPtr();
-            if (inOptions.fWildcard && b.FindUniChar(UniChar('@')) > 0)
-                return vc_WildcardEqual(a, b, inOptions) ? 0 : vc_Sign(a.CompareToString(b, inOptions.fDiacritical));
+            if (inOptions.fWildcard && HasWildcard(b))
+                return MatchWildcard(a, b, {inOptions.fDiacritical, inOptions.fCollator}) ? 0 : vc_Sign(a.CompareToString(b, inOptions.fDiacritical));
             if (inOptions.fDiacritical) {
                 if (a.EqualToStringRaw(b))
                     return 0;

@@ -104,4 +104,36 @@ TEST(ProjectMethodsRun, StartupMethodReachesTheProjectMethodsOfTheOpenedPackage)
     EXPECT_EQ(CountPrivateFolders(tmp), 0u);
 }
 
+// Headless, an alert of a method is logged with its text and the call
+// chain of the process; the syntax commands render with the command names
+// of the loaded language definition.
+TEST(ProjectMethodsRun, HeadlessAlertsCarryTheCallChainAndCommandsRenderByName)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "Show alert(\"hi\")\n"
+                       "vPre:=_8Z_SYNTAX_PREPROCESS_STRING(\"o.a.b:=1\")\n"
+                       "LOG EVENT(6; \"pre: \"+vPre+Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    const std::string all = r.fOut + r.fErr;
+    // The command's name and the alert's text, then the frames of the call
+    // chain as JSON.
+    EXPECT_NE(all.find("(Show alert: hi)[{"), std::string::npos) << all;
+    EXPECT_EQ(all.find("(: hi)"), std::string::npos) << all;
+    EXPECT_EQ(LineStarting(r.fOut, "pre: "), "_8Z_OB_SET(_8Z_OB_GET(o;\"a\");\"b\";1)") << r.fOut;
+}
+
 }  // namespace

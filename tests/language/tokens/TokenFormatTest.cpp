@@ -123,13 +123,14 @@ TEST(TokenFormat, BuilderPacksEveryKindAndReadersStepBackThroughThem)
     DisposeFormula(f);
 }
 
-TEST(TokenFormat, RealConstantIsPackedAsAnExtendedReal)
+TEST(TokenFormat, RealConstantIsPackedAsAnX87ExtendedReal)
 {
     V8ZFormulaBuilder b;
     ASSERT_TRUE(b.PutConstant(1.0));
     calcrec** f = b.Create();
     const uint8_t* packed = reinterpret_cast<uint8_t*>(*f) + 16;
-    const uint8_t one[10] = {0xFF, 0x3F, 0x00, 0x80, 0, 0, 0, 0, 0, 0};
+    // Significand first, then the sign and exponent word.
+    const uint8_t one[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
     EXPECT_EQ(GetTokenSize(reinterpret_cast<const champoper*>(packed)), 14);
     EXPECT_EQ(std::memcmp(packed + 4, one, 10), 0);
     short pos = 0;
@@ -306,7 +307,7 @@ TEST(TokenFormat, OlderPackedFormIsReadWithItsFixedSizes)
     std::vector<uint8_t> old = {variab, 0, 4, 'a', 'b', 'c', 'd', 0,
                                 variab, 0, 9, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0, 0,
                                 xproc,  0, 1, 'm', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                constante, 0, 1, 0, 0xFF, 0x3F, 0x00, 0x80, 0, 0, 0, 0, 0, 0,
+                                constante, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F,
                                 plusrien, 0, pareng, 0};
     calcrec** f55 = MakeFormula(old);
     calcrec** f = ConvertFormulaFrom55(f55);

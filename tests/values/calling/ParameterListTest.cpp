@@ -129,17 +129,19 @@ TEST(ParameterList, WholeListAndCallParameterForms)
         EXPECT_EQ(data[swap ? 3 : 0], 2);
     }
 
-    // Call parameters: the whole count, the values of cells 1 and 2, the
-    // pointer replaced by its target's value.
+    // Call parameters: the whole count, the values of cells 1 to 3, each
+    // pointer replaced by a placeholder "p<n>" and its target's value the
+    // first time the target is met.
     LinkBuilder b;
     b.fServices.Define(1, "vTarget", Text("far"));   // storage of its own: sent, never freed by the list
-    VLanguageParameterList call(3, CV_Long);
+    VLanguageParameterList call(4, CV_Long);
     call.SetLong(1, 4);
     call.SetValue(2, PointerTo("vTarget"));
+    call.SetValue(3, PointerTo("vTarget"));
     Bytes params(false);
     ASSERT_EQ(call.WriteParamsToStream(&params.Write(), &b.fContext), VE_OK);
     VStream& in = params.Read();
-    EXPECT_EQ(in.GetLong(), 3);
+    EXPECT_EQ(in.GetLong(), 4);
     const int32_t length = in.GetLong();
     ASSERT_GT(length, 0);
     std::vector<char> bytes(size_t(length), 0);
@@ -148,13 +150,34 @@ TEST(ParameterList, WholeListAndCallParameterForms)
     std::memcpy(*h, bytes.data(), size_t(length));
     buffertemp buffer;
     InitBufTempForRead(&buffer, 0, h);
-    Cell first, second;
+    Cell first, placeholder, target, again, none;
     ASSERT_EQ(GetChampVarFromBuff(&buffer, &first, nullptr), 0);
-    ASSERT_EQ(GetChampVarFromBuff(&buffer, &second, nullptr), 0);
     EXPECT_EQ(cv_Get<int32_t>(first, kCVOffPayload), 4);
-    EXPECT_EQ(AsText(second), "far");
+    // The placeholder: kind 40, a variable pointer to the local "p2" (the
+    // number counts every value written, the longint included).
+    const int position = GetBuffPos(&buffer);
+    const uint8_t expected[] = {CV_Pointer, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, 0, 2, 'p', '2'};
+    ASSERT_GE(length, position + int(sizeof expected));
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*h) + position,
+                                   reinterpret_cast<uint8_t*>(*h) + position + sizeof expected),
+              std::vector<uint8_t>(expected, expected + sizeof expected));
+    ASSERT_EQ(GetChampVarFromBuff(&buffer, &placeholder, nullptr), 0);
+    EXPECT_EQ(placeholder.fKind, CV_Pointer);
+    ASSERT_EQ(GetChampVarFromBuff(&buffer, &target, nullptr), 0);
+    EXPECT_EQ(AsText(target), "far");
+    // The same variable again: the same placeholder, no second copy.
+    const int secondPosition = GetBuffPos(&buffer);
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*h) + secondPosition,
+                                   reinterpret_cast<uint8_t*>(*h) + secondPosition + sizeof expected),
+              std::vector<uint8_t>(expected, expected + sizeof expected));
+    ASSERT_EQ(GetChampVarFromBuff(&buffer, &again, nullptr), 0);
+    ASSERT_EQ(GetChampVarFromBuff(&buffer, &none, nullptr), 0);
+    EXPECT_EQ(none.fKind, CV_Undefined);
+    EXPECT_EQ(GetBuffPos(&buffer), length);
     EXPECT_EQ(AsText(b.fServices.Find(1, "vTarget")->fValue), "far");
-    DisposeCV(&second);
+    DisposeCV(&placeholder);
+    DisposeCV(&target);
+    DisposeCV(&again);
     effhandle(h);
 }
 

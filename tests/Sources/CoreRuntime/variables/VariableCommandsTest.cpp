@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
@@ -90,13 +91,99 @@ TEST(VariableCommands, ResolvingAPointerToAMissingVariable)
     EXPECT_EQ(h.Real("vN2"), -1);
 }
 
-TEST(VariableCommands, MalformedPointerTextsGiveNil)
+TEST(VariableCommands, TextsThatAreNoVariableRaiseError77)
 {
-    for (const char* text : {"<>", "$", "a{", "a{x}", "a{1}b", "abcdefghijklmnopqrstuvwxyz0123456789"}) {
+    // Read as a formula: anything but one variable and constant subscripts.
+    for (const char* text : {"3+4", "a{x}", "a{1}b", "vA+1", "12"}) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string("vP:=Text to pointer(\"") + text + "\")"), 77) << text;
+    }
+    // Nothing to point to: nil, no error.
+    for (const char* text : {"", "  ", "<>"}) {
         Harness h;
         ASSERT_EQ(h.Run(std::string("vP:=Text to pointer(\"") + text + "\")\nvNil:=Is null pointer(vP)"), 0) << text;
         EXPECT_TRUE(h.Bool("vNil")) << text;
     }
+}
+
+TEST(VariableCommands, TextToPointerOfAnElementOfATwoDimensionalArray)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare longint array(a2;3;4)"), 0);
+    ASSERT_EQ(h.Run("vP:=Text to pointer(\"a2{2}{3}\")\nResolve pointer(vP;vName;vN1;vN2)"), 0);
+    ASSERT_EQ(h.Run("vQ:=Text to pointer(\"a2{2}{3}\")\nvR:=Text to pointer(\"a2{2}{4}\")"), 0);
+    ASSERT_EQ(h.Run("vSame:=(vP=vQ)\nvOther:=(vP=vR)"), 0);
+    EXPECT_EQ(h.Text("vName"), "a2");
+    EXPECT_EQ(h.Real("vN1"), 2);
+    EXPECT_EQ(h.Real("vN2"), 3);
+    EXPECT_TRUE(h.Bool("vSame"));
+    EXPECT_FALSE(h.Bool("vOther"));
+}
+
+TEST(VariableCommands, VariablesGoToABlobAndBackOneAfterTheOther)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nvL:=258\nvT:=\"ab\"\n"
+                    "Variable to blob(vL;vB)\nvOK1:=OK\nBlob to variable(vB;vBack)\nvOK2:=OK\n"
+                    "vOff:=0\nVariable to blob(vL;vB;vOff)\nvAfterFirst:=vOff\nVariable to blob(vT;vB;vOff)\n"
+                    "vIn:=0\nBlob to variable(vB;vL2;vIn)\nvInFirst:=vIn\nBlob to variable(vB;vT2;vIn)\n"
+                    "vInAfter:=vIn\nvT3:=\"keep\"\nBlob to variable(vB;vT3;vIn)\nvOK3:=OK"),
+              0);
+    EXPECT_EQ(h.Real("vOK1"), 1);
+    EXPECT_EQ(h.Real("vOK2"), 1);
+    EXPECT_EQ(h.Real("vBack"), 258);
+    // A marker and a real (the numeric constant is a real): 4 + 1 + 10 bytes.
+    EXPECT_EQ(h.Real("vAfterFirst"), 15);
+    EXPECT_EQ(h.Real("vInFirst"), 15);
+    EXPECT_EQ(h.Real("vL2"), 258);
+    EXPECT_EQ(h.Text("vT2"), "ab");
+    EXPECT_EQ(h.Real("vInAfter"), h.Real("vOff"));
+    // Reading past the last value fails quietly and leaves the variable alone.
+    EXPECT_EQ(h.Real("vOK3"), 0);
+    EXPECT_EQ(h.Text("vT3"), "keep");
+}
+
+TEST(VariableCommands, VariableToBlobWritesTheMarkerAndTheStoredForm)
+{
+    // The bytes of the variable in the BLOB after the marker "RVLB": a
+    // longint, and a real in the five-word layout of stored BLOBs.
+    const struct {
+        const char* fSetUp;
+        std::vector<uint8_t> fBytes;
+    } cases[] = {
+        {"Declare longint(vV)\nvV:=258", {0x52, 0x56, 0x4C, 0x42, 0x09, 0x02, 0x01, 0x00, 0x00}},
+        {"vV:=258", {0x52, 0x56, 0x4C, 0x42, 0x01, 0x07, 0x40, 0x00, 0x81, 0, 0, 0, 0, 0, 0}},
+        {"vV:=\"ab\"", {0x52, 0x56, 0x4C, 0x42, 0x21, 0x02, 0, 0, 0, 0x61, 0, 0x62, 0}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Run(std::string("Declare blob(vB)\n") + c.fSetUp + "\nVariable to blob(vV;vB)"), 0) << c.fSetUp;
+        const champvar_template<256>* blob = h.Cell("vB");
+        ASSERT_NE(blob, nullptr);
+        ASSERT_EQ(blob->fKind, CV_Blob);
+        char** handle = cv_Get<char**>(*blob, kCVOffBlobHandle);
+        const int32_t size = cv_Get<int32_t>(*blob, kCVOffBlobSize);
+        ASSERT_EQ(size, int32_t(c.fBytes.size())) << c.fSetUp;
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*handle), reinterpret_cast<uint8_t*>(*handle) + size),
+                  c.fBytes)
+            << c.fSetUp;
+    }
+}
+
+TEST(VariableCommands, AVariableWithoutStoredFormFailsWithError)
+{
+    // A null value has no stored form: the command reports it (-5) and OK is 0.
+    Harness h;
+    EXPECT_NE(h.Run("Declare blob(vB)\nvN:=Null value\nVariable to blob(vN;vB)"), 0);
+}
+
+TEST(VariableCommands, BlobToVariableRefusesWhatHoldsNoVariable)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nvX:=5\nOK:=1\nBlob to variable(vB;vX)\nvOK:=OK"), 0);
+    EXPECT_EQ(h.Real("vOK"), 0);
+    EXPECT_EQ(h.Real("vX"), 5);
 }
 
 TEST(VariableCommands, ClearingKeepsTheKind)

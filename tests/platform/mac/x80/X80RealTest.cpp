@@ -61,7 +61,22 @@ TEST(X80Real, KnownValuesHaveTheDocumentedBytes)
         dtox80(&c.fValue, &x);
         EXPECT_EQ(std::memcmp(x.fBytes, c.fBytes, 10), 0) << c.fValue;
         EXPECT_EQ(Bits(x80tod(&x)), Bits(c.fValue)) << c.fValue;
+        // The x87 layout holds the same five words, least significant first.
+        uint8_t reversed[10];
+        for (int w = 0; w < 5; ++w) {
+            reversed[2 * w] = c.fBytes[2 * (4 - w)];
+            reversed[2 * w + 1] = c.fBytes[2 * (4 - w) + 1];
+        }
+        x87extended y;
+        dtox87(&c.fValue, &y);
+        EXPECT_EQ(std::memcmp(y.fBytes, reversed, 10), 0) << c.fValue;
+        EXPECT_EQ(Bits(x87tod(&y)), Bits(c.fValue)) << c.fValue;
     }
+    const double one = 1.0;
+    x87extended y;
+    dtox87(&one, &y);
+    const uint8_t x87One[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
+    EXPECT_EQ(std::memcmp(y.fBytes, x87One, 10), 0);
 }
 
 TEST(X80Real, EveryKindOfDoubleRoundTripsBitForBit)
@@ -147,6 +162,20 @@ TEST(X80Real, AgreesWithTheHardwareExtendedType)
         long double ld = 0;
         std::memcpy(&ld, raw, 10);
         EXPECT_EQ(Bits(x80tod(&x)), Bits(double(ld))) << std::hex << head << " " << significand;
+        x87extended y;
+        std::memcpy(y.fBytes, raw, 10);
+        EXPECT_EQ(Bits(x87tod(&y)), Bits(double(ld))) << std::hex << head << " " << significand;
+    }
+    // Widening writes the bytes the hardware holds.
+    std::mt19937_64 doubles(778);
+    for (int i = 0; i < 10000; ++i) {
+        const double d = FromBits(doubles());
+        if (std::isnan(d))
+            continue;
+        x87extended y;
+        dtox87(&d, &y);
+        const long double ld = d;
+        EXPECT_EQ(std::memcmp(y.fBytes, &ld, 10), 0) << d;
     }
 }
 
