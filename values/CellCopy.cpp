@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 
+#include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VStorageLocker.h"
 #include "platform/mac/MacHandles.h"
@@ -837,8 +838,6 @@ void ShrinkArrayHandleToNbElements(Cell* ioCell)
 
 namespace {
 
-bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner);
-
 bool CloneWith(ovak::VJSONObject** ioObject, ovak::VJSONCloner& ioCloner)
 {
     if (*ioObject == nullptr)
@@ -846,8 +845,7 @@ bool CloneWith(ovak::VJSONObject** ioObject, ovak::VJSONCloner& ioCloner)
     ovak::VJSONValue clone;
     if (ioCloner.CloneObject(*ioObject, clone) != ovak::VE_OK)
         return false;
-    ovak::VJSONObject* object = clone.GetObject();
-    ovak::CopyRefCountable(ioObject, object);
+    ovak::CopyRefCountable(ioObject, clone.GetObject());
     return true;
 }
 
@@ -862,6 +860,48 @@ bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner)
             return false;
     }
     return true;
+}
+
+// Replaces every object and collection the cell holds by its clone. One
+// cloner serves the whole value, so an object met twice is cloned once.
+bool CloneCellObjects(Cell& ioCell, ovak::VJSONCloner& ioCloner)
+{
+    switch (ioCell.fKind) {
+        case CV_Object: {
+            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(ioCell);
+            bool ok = CloneWith(&object, ioCloner);
+            cvdetail::SetCellPtr(ioCell, object);
+            return ok;
+        }
+        case CV_Collection: {
+            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(ioCell);
+            if (array == nullptr)
+                return true;
+            ovak::VJSONValue clone;
+            if (ioCloner.CloneArray(array, clone) != ovak::VE_OK)
+                return false;
+            ovak::CopyRefCountable(&array, clone.GetArray());
+            cvdetail::SetCellPtr(ioCell, array);
+            return true;
+        }
+        case CV_ObjectArray:
+            return CloneObjectSlots(ioCell, ioCloner);
+        case CV_Array2D: {
+            for (int32_t i = 0; i < SlotCount(ioCell); ++i) {
+                Cell row;
+                cvdetail::RowToCell(cvdetail::Slot(ioCell, i), row);
+                if (row.fKind != CV_ObjectArray)
+                    return true;   // rows share row 0's kind
+                bool ok = CloneObjectSlots(row, ioCloner);
+                cvdetail::CellToRow(row, cvdetail::Slot(ioCell, i));
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
 }
 
 }  // namespace
@@ -879,224 +919,27 @@ bool copycv_clone(const Cell* inSource, Cell* outTarget, bool inClonerOption)
     outTarget->fKind = CV_Undefined;
     if (!copycv(inSource, outTarget))
         return false;
-    // One cloner for the whole value, so an object met twice is cloned once.
     ovak::VJSONCloner cloner(inClonerOption);
-    switch (outTarget->fKind) {
-        case CV_Object: {
-            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*outTarget);
-            bool ok = CloneWith(&object, cloner);
-            cvdetail::SetCellPtr(*outTarget, object);
-            return ok;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*outTarget);
-            if (array == nullptr)
-                return true;
-            ovak::VJSONValue clone;
-            if (cloner.CloneArray(array, clone) != ovak::VE_OK)
-                return false;
-            ovak::CopyRefCountable(&array, clone.GetArray());
-            cvdetail::SetCellPtr(*outTarget, array);
-            return true;
-        }
-        case CV_ObjectArray:
-            return CloneObjectSlots(*outTarget, cloner);
-        case CV_Array2D: {
-            for (int32_t i = 0; i < SlotCount(*outTarget); ++i) {
-                Cell row;
-                cvdetail::RowToCell(cvdetail::Slot(*outTarget, i), row);
-                if (row.fKind != CV_ObjectArray)
-                    return true;   // rows share row 0's kind
-                bool ok = CloneObjectSlots(row, cloner);
-                cvdetail::CellToRow(row, cvdetail::Slot(*outTarget, i));
-                if (!ok)
-                    return false;
-            }
-            return true;
-        }
-        default:
-            return true;
-    }
+    return CloneCellObjects(*outTarget, cloner);
 }
 
-namespace {
-
-// The copier of values that go to another process: unshared objects and
-// collections are copied at any depth, shared ones stay themselves. Every
-// node met is remembered, so one reached twice is copied once.
-class cv_ProcessCloner {
-public:
-    bool CloneObject(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone)
-    {
-        return _Object(inSource, outClone, 0);
-    }
-    bool CloneArray(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone)
-    {
-        return _Array(inSource, outClone, 0);
-    }
-
-    // The cell's object reference replaced by its copy's (shared: kept).
-    bool CloneObjectRef(ovak::VJSONObject** ioObject)
-    {
-        if (*ioObject == nullptr || (*ioObject)->IsShared())
-            return true;
-        ovak::VJSONValue clone;
-        if (!CloneObject(*ioObject, clone))
-            return false;
-        ovak::CopyRefCountable(ioObject, clone.GetObject());
-        return true;
-    }
-
-    bool CloneObjectSlots(Cell& ioArray)
-    {
-        for (int32_t i = 0; i < SlotCount(ioArray); ++i) {
-            uint8_t* slot = cvdetail::Slot(ioArray, i);
-            ovak::VJSONObject* object = LoadAt<ovak::VJSONObject*>(slot);
-            const bool ok = CloneObjectRef(&object);
-            StoreAt(slot, object);
-            if (!ok)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMaxDepth = 1000;
-
-    bool _Value(const ovak::VJSONValue& inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        switch (inSource.GetType()) {
-            case ovak::JSON_object:
-                return _Object(inSource.GetObject(), outClone, inDepth);
-            case ovak::JSON_array:
-                return _Array(inSource.GetArray(), outClone, inDepth);
-            default:
-                outClone = inSource;
-                return true;
-        }
-    }
-
-    bool _Object(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetObject(const_cast<ovak::VJSONObject*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        ovak::IJSONObject* impl = inSource->GetImpl();
-        ovak::VRefPtr<ovak::VJSONObject> target(impl != nullptr ? new (std::nothrow) ovak::VJSONObject(impl)
-                                                                : new (std::nothrow) ovak::VJSONObject(),
-                                                false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
-        ovak::StStorageLockerUse use(inSource->GetStorage());
-        for (ovak::VIndex i = 0; i < inSource->GetCount(); ++i) {
-            ovak::VJSONValue clone;
-            if (!_Value(*inSource->GetNthValue(i), clone, inDepth + 1))
-                return false;
-            if (!target->SetProperty(*inSource->GetNthName(i), clone))
-                return false;
-        }
-        outClone.SetObject(target.Get());
-        return true;
-    }
-
-    bool _Array(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetArray(const_cast<ovak::VJSONArray*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        ovak::VRefPtr<ovak::VJSONArray> target(new (std::nothrow) ovak::VJSONArray(), false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
-        ovak::StStorageLockerUse use(inSource->GetStorage());
-        if (!target->Reserve(inSource->GetCount()))
-            return false;
-        for (size_t i = 0; i < inSource->GetCount(); ++i) {
-            ovak::VJSONValue clone;
-            if (!_Value(*inSource->GetAtPtr(i), clone, inDepth + 1) || !target->Push(clone))
-                return false;
-        }
-        outClone.SetArray(target.Get());
-        return true;
-    }
-
-    std::map<const ovak::VObject*, ovak::VJSONValue> fMet;
-};
-
-bool cv_CloneForProcessCell(Cell* ioTarget)
-{
-    cv_ProcessCloner cloner;
-    switch (ioTarget->fKind) {
-        case CV_Object: {
-            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*ioTarget);
-            const bool ok = cloner.CloneObjectRef(&object);
-            cvdetail::SetCellPtr(*ioTarget, object);
-            return ok;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*ioTarget);
-            if (array == nullptr || array->IsShared())
-                return true;
-            ovak::VJSONValue clone;
-            if (!cloner.CloneArray(array, clone))
-                return false;
-            ovak::CopyRefCountable(&array, clone.GetArray());
-            cvdetail::SetCellPtr(*ioTarget, array);
-            return true;
-        }
-        case CV_ObjectArray:
-            return cloner.CloneObjectSlots(*ioTarget);
-        case CV_Array2D: {
-            for (int32_t i = 0; i < SlotCount(*ioTarget); ++i) {
-                Cell row;
-                cvdetail::RowToCell(cvdetail::Slot(*ioTarget, i), row);
-                if (row.fKind != CV_ObjectArray)
-                    return true;   // rows share row 0's kind
-                const bool ok = cloner.CloneObjectSlots(row);
-                cvdetail::CellToRow(row, cvdetail::Slot(*ioTarget, i));
-                if (!ok)
-                    return false;
-            }
-            return true;
-        }
-        default:
-            return true;
-    }
-}
-
-}  // namespace
-
+// A value that goes to another process: unshared objects and collections are
+// copied at any depth, shared ones stay themselves. A failure is the caller's
+// to report (as a memory error), so the cloner's own errors are dropped.
 bool cv_CloneForProcess(const Cell* inSource, Cell* outTarget)
 {
     outTarget->fKind = CV_Undefined;
     if (!copycv(inSource, outTarget))
         return false;
+    ovak::VErrorContext& errors = ovak::VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    bool ok = false;
     try {
-        return cv_CloneForProcessCell(outTarget);
+        ovak::VJSONCloner cloner(false, ovak::VJSONShared::Keep);
+        ok = CloneCellObjects(*outTarget, cloner);
     } catch (const std::bad_alloc&) {
-        return false;
+        ok = false;
     }
+    errors.TruncateTo(depth);
+    return ok;
 }
