@@ -283,7 +283,7 @@ VJSONObject* VFileMethodRepository::CreateAttributesFromMethodCode(const VString
         return nullptr;
     VJSONValue value;
     {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         if (VJSONImporter::ParseString(json, value) != VE_OK)
             return nullptr;
     }
@@ -302,7 +302,7 @@ void VFileMethodRepository::_BuildAttributesLine(const VJSONObject* inAttributes
     bool written = false;
     if (inAttributes != nullptr) {
         VJSONWriter writer(0);
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         written = writer.StringifyObject(inAttributes, json) == VE_OK;
     }
     outLine.AppendString(written ? json : VString("{}"));

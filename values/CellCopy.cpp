@@ -931,15 +931,11 @@ bool cv_CloneForProcess(const Cell* inSource, Cell* outTarget)
     outTarget->fKind = CV_Undefined;
     if (!copycv(inSource, outTarget))
         return false;
-    ovak::VErrorContext& errors = ovak::VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
-    bool ok = false;
+    ovak::StErrorDrop dropped;
     try {
         ovak::VJSONCloner cloner(false, ovak::VJSONShared::Keep);
-        ok = CloneCellObjects(*outTarget, cloner);
+        return CloneCellObjects(*outTarget, cloner);
     } catch (const std::bad_alloc&) {
-        ok = false;
+        return false;
     }
-    errors.TruncateTo(depth);
-    return ok;
 }

@@ -534,7 +534,7 @@ int32_t cs_AppendValues(runtime8zLink* inLink, int inFirst, buffertemp* ioBuffer
         anonymous.index2 = -1;
         anonymous.scope = 3;
         const short err = AddVarToBuff(ioBuffer, &anonymous, &value,
-                                       inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+                                       inLink->GetLanguageContext());
         DisposeCV(&value);
         if (err != 0)
             return -1;

@@ -23,7 +23,7 @@ namespace {
 V8ZSemaphoreList* sem_List(runtime8zLink* inLink)
 {
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(
-        inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+        inLink->GetLanguageContext());
     return context != nullptr ? V8ZSemaphoreList::GetForRoot(context->GetRoot()) : nullptr;
 }
 

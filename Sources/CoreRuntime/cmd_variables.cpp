@@ -27,8 +27,7 @@ using Cell = champvar_template<256>;
 
 VDBLanguageContext_interpreted* var_Context(runtime8zLink* inLink)
 {
-    return VDBLanguageContext_interpreted::From(inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext()
-                                                                          : nullptr);
+    return VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
 }
 
 // The kind number the language reports for a cell kind.

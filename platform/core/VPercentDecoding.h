@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace ovak {
+#include "platform/core/VHexDigits.h"
 
-// The value of one hexadecimal digit, or -1.
-int vHexDigitValue(char inChar);
+namespace ovak {
 
 // Decodes every "%hh" of inText into outText. With inStrict, a "%" not
 // followed by two hexadecimal digits makes the text invalid; otherwise such

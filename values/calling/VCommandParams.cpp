@@ -38,15 +38,9 @@ bool cp_IsReference(const Cell& inCell) { return inCell.fSpare == kParamMode_Ref
 
 calcblock* cp_Block(runtime8zLink* inLink) { return inLink != nullptr ? inLink->fBlock : nullptr; }
 
-VDBLanguageContext* cp_Context(runtime8zLink* inLink)
-{
-    calcblock* b = cp_Block(inLink);
-    return b != nullptr ? b->GetLanguageContext() : nullptr;
-}
-
 uint32_t cp_Options(runtime8zLink* inLink)
 {
-    VDBLanguageContext* c = cp_Context(inLink);
+    VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
     return (c != nullptr ? c->DefaultDataSourceOptions() : 0) | kDSOpt_Convert;
 }
 
@@ -71,7 +65,7 @@ VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
         scope = 2;
     else if (kind == tokenVariable)
         scope = payload[0], payload += 1;   // in-memory variable token: scope byte, then the name
-    return new (std::nothrow) VDataSource_variable(cp_Context(inLink), scope, payload, cp_Options(inLink));
+    return new (std::nothrow) VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, payload, cp_Options(inLink));
 }
 
 // A wrong-kind syntax error by the kind asked for.
@@ -132,7 +126,7 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
                 calcblock* b = cp_Block(inLink);
                 if (table == 0 && b != nullptr)
                     table = b->fTable;
-                VDBLanguageContext* c = cp_Context(inLink);
+                VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
                 VDBLanguageServices* s = c != nullptr ? c->GetServices() : nullptr;
                 VDBTableContext* t = s != nullptr && field > 0 ? s->GetTableContext(table) : nullptr;
                 return t != nullptr ? new (std::nothrow) VDataSource_field(t, field, options) : nullptr;
@@ -168,7 +162,7 @@ VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumbe
 {
     VRefPtr<V8ZPointer> p;
     GetPointerParam(inLink, inNumber, p);
-    return CreateDataSourceFromPointer(p.Get(), cp_Context(inLink), cp_Options(inLink));
+    return CreateDataSourceFromPointer(p.Get(), runtime8zLink::LanguageContextOf(inLink), cp_Options(inLink));
 }
 
 // ---------------------------------------------------------------- errors
@@ -447,7 +441,7 @@ void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue
     if (cell == nullptr)
         return;
     if (!cp_IsReference(*cell)) {
-        VDBLanguageContext* c = cp_Context(inLink);
+        VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
         int err = CVToVJSONValue(*cell, outValue, c != nullptr ? c->DefaultCVToJSONOptions() : 0);
         (void)ReportDataSourceError(cp_Block(inLink), err, CV_Variant);
         return;
@@ -582,7 +576,7 @@ void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter
 
 uint32_t cp_ObjectOptions(runtime8zLink* inLink)
 {
-    VDBLanguageContext* c = cp_Context(inLink);
+    VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
     return c != nullptr ? c->DefaultDataSourceOptions() : 0;
 }
 
