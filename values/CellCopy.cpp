@@ -387,6 +387,86 @@ bool copycv(const Cell* inSource, Cell* ioTarget)
     }
 }
 
+namespace {
+
+// The updates of copycv_update, one per way a kind holds its value.
+
+// Text and BLOB: the handle's bytes are replaced in place (the handle kept).
+bool UpdateTextCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cv_Get<char**>(ioTarget, kCVOffTextHandle);
+    if (UpdateHandle(cv_Get<char**>(inSource, kCVOffTextHandle), &h)) {
+        cv_Set(ioTarget, kCVOffTextHandle, h);
+        cv_Set(ioTarget, kCVOffTextLength, h == nullptr ? int16_t(0) : cv_Get<int16_t>(inSource, kCVOffTextLength));
+    }
+    return true;
+}
+
+bool UpdateBlobCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cv_Get<char**>(ioTarget, kCVOffBlobHandle);
+    if (UpdateHandle(cv_Get<char**>(inSource, kCVOffBlobHandle), &h)) {
+        cv_Set(ioTarget, kCVOffBlobHandle, h);
+        cv_Set<int32_t>(ioTarget, kCVOffBlobSize, GetHandleSize(h));
+    }
+    return true;
+}
+
+bool UpdateLegacyPtrCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cvdetail::CellPtr<char*>(ioTarget);
+    bool ok = UpdateHandle(cvdetail::CellPtr<char*>(inSource), &h);
+    cvdetail::SetCellPtr(ioTarget, h);
+    return ok;
+}
+
+// Picture: the target's picture takes the source's (made or deleted as needed).
+bool UpdatePictureCell(const Cell& inSource, Cell& ioTarget)
+{
+    ovak::VPicture* s = cvdetail::CellPtr<ovak::VPicture>(inSource);
+    ovak::VPicture* t = cvdetail::CellPtr<ovak::VPicture>(ioTarget);
+    if (s == t)
+        return true;
+    if (s == nullptr) {
+        delete t;
+        cvdetail::SetCellPtr<ovak::VPicture>(ioTarget, nullptr);
+        return true;
+    }
+    if (t != nullptr) {
+        *t = *s;
+        return true;
+    }
+    t = new (std::nothrow) ovak::VPicture(*s);
+    cvdetail::SetCellPtr(ioTarget, t);
+    return t != nullptr;
+}
+
+// Arrays: one array shared by both cells only takes the count and the
+// current element; another array is copied whole.
+bool UpdateArrayCell(const Cell& inSource, Cell& ioTarget)
+{
+    if (cv_ArrayHandle(inSource) == cv_ArrayHandle(ioTarget)) {
+        cv_SetArrayCount(ioTarget, cv_ArrayCount(inSource));
+        cv_Set(ioTarget, kCVOffArrayCurrent, cv_Get<int16_t>(inSource, kCVOffArrayCurrent));
+        return true;
+    }
+    effcv(&ioTarget);
+    return copycv(&inSource, &ioTarget);
+}
+
+// Objects, collections and pointers: the target holds a count on the
+// source's reference.
+template <class T>
+bool UpdateReferenceCell(const Cell& inSource, Cell& ioTarget)
+{
+    T* field = cvdetail::CellPtr<T>(ioTarget);
+    ovak::CopyRefCountable(&field, cvdetail::CellPtr<T>(inSource));
+    cvdetail::SetCellPtr(ioTarget, field);
+    return true;
+}
+
+}   // namespace
+
 bool copycv_update(const Cell* inSource, Cell* ioTarget)
 {
     const unsigned char kind = inSource->fKind;
@@ -406,37 +486,20 @@ bool copycv_update(const Cell* inSource, Cell* ioTarget)
         case CV_Undefined:
         case CV_Null:
             return true;
-        case CV_Text: {
-            char** h = cv_Get<char**>(*ioTarget, kCVOffTextHandle);
-            if (UpdateHandle(cv_Get<char**>(*inSource, kCVOffTextHandle), &h)) {
-                cv_Set(*ioTarget, kCVOffTextHandle, h);
-                cv_Set(*ioTarget, kCVOffTextLength, h == nullptr ? int16_t(0) : cv_Get<int16_t>(*inSource, kCVOffTextLength));
-            }
-            return true;
-        }
-        case CV_Picture: {
-            ovak::VPicture* s = cvdetail::CellPtr<ovak::VPicture>(*inSource);
-            ovak::VPicture* t = cvdetail::CellPtr<ovak::VPicture>(*ioTarget);
-            if (s == t)
-                return true;
-            if (s == nullptr) {
-                delete t;
-                cvdetail::SetCellPtr<ovak::VPicture>(*ioTarget, nullptr);
-                return true;
-            }
-            if (t != nullptr) {
-                *t = *s;
-                return true;
-            }
-            t = new (std::nothrow) ovak::VPicture(*s);
-            cvdetail::SetCellPtr(*ioTarget, t);
-            return t != nullptr;
-        }
+        case CV_Text:
+            return UpdateTextCell(*inSource, *ioTarget);
+        case CV_Blob:
+            return UpdateBlobCell(*inSource, *ioTarget);
+        case CV_LegacyPtr:
+            return UpdateLegacyPtrCell(*inSource, *ioTarget);
+        case CV_Picture:
+            return UpdatePictureCell(*inSource, *ioTarget);
         case CV_StrFixArray:
+            // Fixed strings of another length make another array.
             if (cv_ArrayHandle(*inSource) != cv_ArrayHandle(*ioTarget) &&
                 cv_ElementSize(*inSource) != cv_ElementSize(*ioTarget))
                 return false;
-            [[fallthrough]];
+            return UpdateArrayCell(*inSource, *ioTarget);
         case CV_Array2D:
         case CV_RealArray:
         case CV_ShortArray:
@@ -452,54 +515,21 @@ bool copycv_update(const Cell* inSource, Cell* ioTarget)
         case CV_StrUnicodeArray:
         case CV_ObjectArray:
         case CV_PointerArray:
-            if (cv_ArrayHandle(*inSource) == cv_ArrayHandle(*ioTarget)) {
-                cv_SetArrayCount(*ioTarget, cv_ArrayCount(*inSource));
-                cv_Set(*ioTarget, kCVOffArrayCurrent, cv_Get<int16_t>(*inSource, kCVOffArrayCurrent));
-                return true;
-            }
-            effcv(ioTarget);
-            return copycv(inSource, ioTarget);
-        case CV_LegacyPtr: {
-            char** h = cvdetail::CellPtr<char*>(*ioTarget);
-            bool ok = UpdateHandle(cvdetail::CellPtr<char*>(*inSource), &h);
-            cvdetail::SetCellPtr(*ioTarget, h);
-            return ok;
-        }
-        case CV_StrVar: {
+            return UpdateArrayCell(*inSource, *ioTarget);
+        case CV_StrVar:
             if (cv_Get<int16_t>(*inSource, kCVOffStrVarLength) != cv_Get<int16_t>(*ioTarget, kCVOffStrVarLength))
                 return false;
             copy2cv(inSource, ioTarget);
             return true;
-        }
-        case CV_Blob: {
-            char** h = cv_Get<char**>(*ioTarget, kCVOffBlobHandle);
-            if (UpdateHandle(cv_Get<char**>(*inSource, kCVOffBlobHandle), &h)) {
-                cv_Set(*ioTarget, kCVOffBlobHandle, h);
-                cv_Set<int32_t>(*ioTarget, kCVOffBlobSize, GetHandleSize(h));
-            }
-            return true;
-        }
         case CV_StrUnicode:
             cvdetail::CellInline(*ioTarget)->FromString(*cvdetail::CellInline(*inSource));
             return true;
-        case CV_Object: {
-            ovak::VJSONObject* field = cvdetail::CellPtr<ovak::VJSONObject>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<ovak::VJSONObject>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* field = cvdetail::CellPtr<ovak::VJSONArray>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<ovak::VJSONArray>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
-        case CV_Pointer: {
-            V8ZPointer* field = cvdetail::CellPtr<V8ZPointer>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<V8ZPointer>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
+        case CV_Object:
+            return UpdateReferenceCell<ovak::VJSONObject>(*inSource, *ioTarget);
+        case CV_Collection:
+            return UpdateReferenceCell<ovak::VJSONArray>(*inSource, *ioTarget);
+        case CV_Pointer:
+            return UpdateReferenceCell<V8ZPointer>(*inSource, *ioTarget);
         default:
             return false;
     }
@@ -904,7 +934,7 @@ bool CloneCellObjects(Cell& ioCell, ovak::VJSONCloner& ioCloner)
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool CloneJSONObject(ovak::VJSONObject** ioObject, bool inClonerOption)
 {
