@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/VDefended.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
@@ -29,7 +30,10 @@ using Cell = champvar_template<256>;
 
 Cell* cp_Cell(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink == nullptr || inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+    // Every handler is called with a link; a missing one is the caller's fault.
+    if (OVAK_NEVER(inLink == nullptr))
+        return nullptr;
+    if (inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
         return nullptr;
     return inLink->fParameters[inNumber - 1];
 }
@@ -65,7 +69,8 @@ VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
         scope = 2;
     else if (kind == tokenVariable)
         scope = payload[0], payload += 1;   // in-memory variable token: scope byte, then the name
-    return new (std::nothrow) VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, payload, cp_Options(inLink));
+    return new (std::nothrow)
+        VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, payload, cp_Options(inLink));
 }
 
 // A wrong-kind syntax error by the kind asked for.
@@ -568,7 +573,7 @@ namespace {
 template <class Setter>
 void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter inSetter)
 {
-    if (inLink == nullptr || inLink->fResult == nullptr)
+    if (OVAK_NEVER(inLink == nullptr) || inLink->fResult == nullptr)
         return;
     VDataSource_value ds(inLink->fResult, false, inOptions);
     (void)ReportDataSourceError(cp_Block(inLink), inSetter(ds), inKind);
