@@ -302,8 +302,7 @@ void CPseudoResClientServer::_RegisterCachedActionStamp(uint32_t inStamp)
         fPending.insert(inStamp);
 }
 
-int16_t CPseudoResClientServer::_RequestStamp(int16_t inRequest, const std::vector<uint8_t>& inBody,
-                                              uint32_t& outStamp)
+int16_t CPseudoResClientServer::_RequestStamp(int16_t inRequest, const std::vector<uint8_t>& inBody, uint32_t& outStamp)
 {
     outStamp = 0;
     std::vector<uint8_t> bytes;
@@ -426,7 +425,8 @@ int16_t CPseudoResClientServer::SetResName(uint32_t inType, int32_t inID, const 
     uint32_t stamp = 0;
     if (int16_t err = _RequestStamp(kResRequest_Rename, body.Bytes(), stamp); err != 0)
         return err;
-    return _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) { return ioCache.SetCachedResourceName(inType, inID, inName, stamp); });
+    return _ApplyStamped(
+        stamp, [&](CPseudoResDB8Z& ioCache) { return ioCache.SetCachedResourceName(inType, inID, inName, stamp); });
 }
 
 int16_t CPseudoResClientServer::RemoveResource(uint32_t inType, int32_t inID)
@@ -435,7 +435,8 @@ int16_t CPseudoResClientServer::RemoveResource(uint32_t inType, int32_t inID)
     uint32_t stamp = 0;
     if (int16_t err = _RequestStamp(kResRequest_Remove, body.Bytes(), stamp); err != 0)
         return err;
-    return _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) { return ioCache.RemoveCachedResource(inType, inID, true); });
+    return _ApplyStamped(stamp,
+                         [&](CPseudoResDB8Z& ioCache) { return ioCache.RemoveCachedResource(inType, inID, true); });
 }
 
 int16_t CPseudoResClientServer::RemoveResources(uint32_t inType)

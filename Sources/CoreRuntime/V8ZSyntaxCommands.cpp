@@ -146,8 +146,7 @@ VDataSource* sc_DataSourceFromParam(runtime8zLink* inLink)
 {
     VString text;
     (void)GetStringParam(inLink, 1, text);
-    VDBLanguageContext* context =
-        runtime8zLink::LanguageContextOf(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (context == nullptr)
         return nullptr;
     calcrec** formula = wTokenize(nullptr, text, db_GetHostDatabase(), false, false);

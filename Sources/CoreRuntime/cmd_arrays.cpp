@@ -316,8 +316,8 @@ void do_findinarray(runtime8zLink* inLink)
         if (err == kDS_OK && (!IsArrayKind(array.fKind) || array.fKind == CV_Array2D))
             err = kDS_WrongKind;
         if (err == kDS_OK)
-            err = FindCVInArray(array, value, start, &found, counting ? &matches : nullptr, runtime8zLink::LanguageContextOf(inLink),
-                                false, true, nullptr);
+            err = FindCVInArray(array, value, start, &found, counting ? &matches : nullptr,
+                                runtime8zLink::LanguageContextOf(inLink), false, true, nullptr);
         if (err != kDS_OK) {
             found = -1;
             matches = 0;
@@ -347,8 +347,8 @@ void do_FindInSortedArray(runtime8zLink* inLink)
     int32_t matches = 0;
     bool found = false;
     if (err == kDS_OK)
-        err = FindCVInArray(array, value, 1, &position, wantLast ? &matches : nullptr, runtime8zLink::LanguageContextOf(inLink), sorted,
-                            order != stinf, &found);
+        err = FindCVInArray(array, value, 1, &position, wantLast ? &matches : nullptr,
+                            runtime8zLink::LanguageContextOf(inLink), sorted, order != stinf, &found);
     DisposeCV(&value);
     if (err != kDS_OK) {
         (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined);

@@ -45,7 +45,8 @@ void do_JSONStringify(runtime8zLink* inLink)
     champvar_template<256> value{};
     value.fKind = CV_Undefined;
     GetParamCV(inLink, 1, value);
-    VJSONWriter8Z writer(runtime8zLink::LanguageContextOf(inLink), json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
+    VJSONWriter8Z writer(runtime8zLink::LanguageContextOf(inLink),
+                         json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
     VString text;
     (void)writer.StringifyCV(value, text);
     DisposeCV(&value);

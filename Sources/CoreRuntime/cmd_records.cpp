@@ -69,7 +69,9 @@ void do_general(runtime8zLink* inLink)
         }
         case 53: (void)t->SaveCurrentRecord(1); break;
         case 58: (void)t->DeleteCurrentRecord(t->IsCurrentRecordLoaded() ? 0 : 2); break;
-        case 66: (void)t->DeleteSelectedRecords(runtime8zLink::LanguageContextOf(inLink)); break;
+        case 66:
+            (void)t->DeleteSelectedRecords(runtime8zLink::LanguageContextOf(inLink));
+            break;
         case 68: (void)t->CreateRecord(0); break;
         case 176:
             if (!t->PushRecord())

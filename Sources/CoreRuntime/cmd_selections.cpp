@@ -275,8 +275,8 @@ void do_builddistinct(runtime8zLink* inLink)
         DisposeCV(&valueCell);
         return;
     }
-    const bool ok = dbd_GetDistinctValues(context, inLink->GetOwnerContext(), field, &valueCell, counts ? &countCell : nullptr,
-                                          nullptr);
+    const bool ok = dbd_GetDistinctValues(context, inLink->GetOwnerContext(), field, &valueCell,
+                                          counts ? &countCell : nullptr, nullptr);
     bool delivered = sel_Deliver(inLink, values.Get(), valueCell);
     if (counts)
         delivered = sel_Deliver(inLink, counts.Get(), countCell) && delivered;

@@ -415,9 +415,9 @@ int CallAsFunction(runtime8zLink* inLink, VJSONObject* inFunction, IJSONObject* 
     objprims_Blank(scratch);
     Cell* destination = inWantResult && inLink->fResult != nullptr ? inLink->fResult : &scratch;
     const int count = inLink->fParameterCount > 2 ? inLink->fParameterCount - 2 : 0;
-    VJSONFunctionContext_arrptrchampvarptr context(runtime8zLink::LanguageContextOf(inLink), inThisObject, inThisCollection,
-                                                   count > 0 ? inLink->fParameters + 2 : nullptr, count,
-                                                   destination);
+    VJSONFunctionContext_arrptrchampvarptr context(runtime8zLink::LanguageContextOf(inLink), inThisObject,
+                                                   inThisCollection, count > 0 ? inLink->fParameters + 2 : nullptr,
+                                                   count, destination);
     const int status = inImplementation->IJSON_CallAsFunction(inFunction, context);
     DisposeCV(&scratch);
     return status;

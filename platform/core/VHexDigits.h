@@ -23,4 +23,4 @@ constexpr int vHexDigitValue(uint32_t inChar)
 constexpr int vHexDigitValue(char inChar) { return vHexDigitValue(uint32_t(uint8_t(inChar))); }
 constexpr int vHexDigitValue(uint16_t inUnit) { return vHexDigitValue(uint32_t(inUnit)); }
 
-}  // namespace ovak
+}   // namespace ovak

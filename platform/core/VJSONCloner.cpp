@@ -19,8 +19,7 @@ VError TooDeep()
 
 VJSONCloner::VJSONCloner(bool inAskImplementations, VJSONShared inShared)
     : fAskImplementations(inAskImplementations), fShared(inShared)
-{
-}
+{}
 
 VJSONCloner::~VJSONCloner() = default;
 

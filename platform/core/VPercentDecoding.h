@@ -14,4 +14,4 @@ namespace ovak {
 // a "%" is kept as it stands. False when the text is invalid.
 [[nodiscard]] bool vPercentDecode(const std::string& inText, std::string& outText, bool inStrict);
 
-}  // namespace ovak
+}   // namespace ovak

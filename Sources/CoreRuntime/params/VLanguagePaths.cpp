@@ -85,8 +85,7 @@ void lp_SetDocument(runtime8zLink* inLink, const VString& inPath)
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (context == nullptr)
         return;
-    VRefPtr<VDataSource> document =
-        AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));
+    VRefPtr<VDataSource> document = AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));
     (void)document->SetString(inPath);
 }
 
