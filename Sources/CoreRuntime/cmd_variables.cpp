@@ -164,7 +164,8 @@ V8ZPointer* var_PointerFromText(VDBLanguageContext_interpreted* inContext, const
 void do_stringtoptr(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     VRefPtr<V8ZPointer> pointer;
     pointer.Adopt(var_PointerFromText(var_Context(inLink), text));
     returnPointer(inLink, pointer.Get());
