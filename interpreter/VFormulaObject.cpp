@@ -206,7 +206,7 @@ void fo_CallWith(VJSONObject* inObject, ovak::runtime8zLink* inLink, fo_Cells& i
         ovak::RaiseLanguageError(fo_kErrNotCallable);
         return;
     }
-    VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext* context = inLink->GetLanguageContext();
     const int32_t err = formula->Execute(context, ioCells.fCells.data(), int(ioCells.fCells.size()), inThis);
     if (err != 0 || inLink->fResult == nullptr)
         return;
@@ -474,7 +474,7 @@ void VFormulaObject::do_apply(VJSONObject* inObject, ovak::runtime8zLink* inLink
     const ovak::VJSONArray* array = list.GetArray();
     const size_t count = array != nullptr ? array->GetCount() : 0;
     fo_Cells cells(count + 1);
-    VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext* context = inLink->GetLanguageContext();
     const unsigned int options = context != nullptr ? context->DefaultCVToJSONOptions() : 0;
     for (size_t i = 0; i < count; ++i) {
         if (VJSONValueToCV_uninitialized(array->GetAt(i), cells.fCells[i + 1], options) != 0)

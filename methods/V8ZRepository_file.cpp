@@ -137,7 +137,7 @@ VFile* V8ZRepository_file::_RetainCreatedFile(VFile* inFile)
             return nullptr;
         }
         VRefPtr<VFolder> parent = AdoptRef(inFile->RetainParentFolder());
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         if ((parent && !parent->Exists() && parent->CreateRecursive() != VE_OK) ||
             inFile->SetContentAsString(VString(), VTC_UTF_8, eCRM_NONE, true) != VE_OK) {
             inFile->Release();
@@ -196,7 +196,7 @@ void V8ZRepository_file::_LoadSettings(VJSONValue& ioValue, VFile* inFile)
 {
     if (!ioValue.IsUndefined() || inFile == nullptr)
         return;
-    mrepo::StSilentErrors silent;
+    StErrorSilence silent;
     (void)mrepo::ReadJSONFile(*inFile, ioValue);
 }
 
@@ -204,7 +204,7 @@ void V8ZRepository_file::_WriteSettings(const VJSONValue& inValue, VFile* inFile
 {
     if (inFile == nullptr)
         return;
-    mrepo::StSilentErrors silent;
+    StErrorSilence silent;
     (void)mrepo::WriteJSONFile(*inFile, inValue);
 }
 
@@ -301,7 +301,7 @@ VError V8ZRepository_file::MoveProjectMethod(int32_t inID, const VString& inNewN
         return vThrowError(VE_METHOD_FILE_NOT_PLAIN, inNewName);
     VRefPtr<VFolder> parent = AdoptRef(destination->RetainParentFolder());
     if (parent && !parent->Exists()) {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         (void)parent->CreateRecursive();
     }
     VError err = fMethodFiles->Move(inID, destination.Get());
@@ -421,7 +421,7 @@ bool V8ZRepository_file::DuplicateForm(int16_t inTable, const VString& inName, V
     }
     // A failed copy leaves no half-made form behind.
     if (!mrepo_CopyFolder(*source, *target)) {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         (void)target->Delete(true);
         return false;
     }
@@ -516,7 +516,7 @@ void V8ZRepository_file::LoadCompiledInfo(bool inCompiledMode)
     if (!file)
         return;
     VJSONValue root;
-    mrepo::StSilentErrors silent;
+    StErrorSilence silent;
     if (!mrepo::ReadJSONFile(*file, root) || root.GetObject() == nullptr)
         return;
     fCompiledInfo = VRefPtr<VJSONObject>(root.GetObject());
@@ -549,7 +549,7 @@ void V8ZRepository_file::RemoveCompiledInfo()
 {
     VRefPtr<VFolder> folder = AdoptRef(fProject->RetainCompiledCodeFolder(eCheckExists));
     if (folder) {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         (void)folder->DeleteContents();
     }
     fCompiledInfo = nullptr;
@@ -560,7 +560,7 @@ void V8ZRepository_file::InvalidateCompiledCode()
     fCompiledInfo = nullptr;
     VRefPtr<VFile> file = AdoptRef(fProject->RetainCompiledMapFile(eCheckExists));
     if (file) {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         (void)file->Delete();
     }
 }

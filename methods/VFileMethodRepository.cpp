@@ -11,6 +11,7 @@
 #include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/TokenFormat.h"
 #include "language/tokens/V8ZTokens.h"
+#include "language/tokens/VBlockLevels.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
@@ -36,33 +37,6 @@ bool mrepo_PathLess(const VString& inA, const VString& inB)
             return inA[i] < inB[i];
     }
     return inA.GetLength() < inB.GetLength();
-}
-
-// How the first token of a line moves the block depth: before the line
-// (closing keywords) and after it (opening keywords).
-int mrepo_DepthBefore(uint8_t inKind)
-{
-    switch (inKind) {
-        case fintant: case sinon: case finsi: case deuxpoint: case finpour: case jusqua: case endSQL:
-        case tokenEndForEach:
-            return -1;
-        case endcase:
-            return -2;
-        default:
-            return 0;
-    }
-}
-
-int mrepo_DepthAfter(uint8_t inKind)
-{
-    switch (inKind) {
-        case tantque: case si: case sinon: case deuxpoint: case pour: case repeter: case beginSQL: case tokenForEach:
-            return 1;
-        case caseof:
-            return 2;
-        default:
-            return 0;
-    }
 }
 
 VString mrepo_MarkerAndKey()
@@ -283,7 +257,7 @@ VJSONObject* VFileMethodRepository::CreateAttributesFromMethodCode(const VString
         return nullptr;
     VJSONValue value;
     {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         if (VJSONImporter::ParseString(json, value) != VE_OK)
             return nullptr;
     }
@@ -302,7 +276,7 @@ void VFileMethodRepository::_BuildAttributesLine(const VJSONObject* inAttributes
     bool written = false;
     if (inAttributes != nullptr) {
         VJSONWriter writer(0);
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         written = writer.StringifyObject(inAttributes, json) == VE_OK;
     }
     outLine.AppendString(written ? json : VString("{}"));
@@ -320,9 +294,8 @@ void VFileMethodRepository::RenderMethodText(V8ZTokens* inTokens, const VDB8ZTab
         calcrec** line = inTokens->GetLine(n);
         V8ZTokenIterator first(line);
         const uint8_t kind = first.IsValid() ? first.GetToken().kind : uint8_t(plusrien);
-        depth += mrepo_DepthBefore(kind);
-        if (depth < 0)
-            depth = 0;
+        int lineDepth = 0;
+        tok_BlockLevels(kind, depth, lineDepth);
         VString text;
         if (line != nullptr) {
             CTokens2Text renderer(line, inTable, false, false, true, language);
@@ -338,10 +311,9 @@ void VFileMethodRepository::RenderMethodText(V8ZTokens* inTokens, const VDB8ZTab
         if (n > 1)
             outText.AppendUniChar('\r');
         if (!text.IsEmpty())
-            for (int d = 0; d < depth; ++d)
+            for (int d = 0; d < lineDepth; ++d)
                 outText.AppendUniChar('\t');
         outText.AppendString(text);
-        depth += mrepo_DepthAfter(kind);
     }
 }
 

@@ -330,7 +330,7 @@ void VMethodList_json::_Save()
     (void)root->SetProperty(VString("methods"), VJSONValue(methods.Get()));
     VRefPtr<VFile> cacheFile = AdoptRef(project->RetainMethodAttributesFile(eCheckNone));
     if (cacheFile) {
-        mrepo::StSilentErrors silent;
+        StErrorSilence silent;
         (void)mrepo::WriteJSONFile(*cacheFile, VJSONValue(root.Get()));
     }
 }

@@ -1286,13 +1286,13 @@ V8ZDatabase_application* V8ZDatabase_application_impl::OpenForTools(VDatabaseSta
     chain.AddStep("Init_FormLists", kOpeningKind_Binary, [&] { return steps.InitFormLists(); });
 
     // The tools hear of the failure; nothing goes on the error stack.
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
-    errors.Silence(true);
     std::string failed;
-    const bool opened = chain.Run(kOpeningKind_Binary, &failed);
-    errors.Silence(false);
-    errors.TruncateTo(depth);
+    bool opened = false;
+    {
+        StErrorDrop dropped;
+        StErrorSilence silent;
+        opened = chain.Run(kOpeningKind_Binary, &failed);
+    }
     if (!opened && repositoryFailed)
         return nullptr;
     if (!opened) {

@@ -34,6 +34,16 @@ public:
         (void)fStream.OpenWriting();
         (void)fStream.PutWord(inFileID);
     }
+    // Most requests name one resource, or all resources of a type.
+    StRequestBody(IPseudoResServerLink* inLink, int16_t inFileID, uint32_t inType) : StRequestBody(inLink, inFileID)
+    {
+        (void)fStream.PutLong(int32_t(inType));
+    }
+    StRequestBody(IPseudoResServerLink* inLink, int16_t inFileID, uint32_t inType, int32_t inID)
+        : StRequestBody(inLink, inFileID, inType)
+    {
+        (void)fStream.PutLong(inID);
+    }
     VStream& operator*() { return fStream; }
     VStream* operator->() { return &fStream; }
     std::vector<uint8_t> Bytes()
@@ -246,9 +256,7 @@ int16_t CPseudoResClientServer::_FetchResourceFromServer(uint32_t inType, int32_
 {
     if (fCache == nullptr)
         return kPseudoRes_NotFound;
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    (void)body->PutLong(inID);
+    StRequestBody body(fLink, fFileID, inType, inID);
     std::vector<uint8_t> bytes;
     int16_t err = _Request(kResRequest_Fetch, body.Bytes(), bytes);
     if (err != 0)
@@ -294,32 +302,51 @@ void CPseudoResClientServer::_RegisterCachedActionStamp(uint32_t inStamp)
         fPending.insert(inStamp);
 }
 
-int16_t CPseudoResClientServer::_SendAddRes(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
-                                            const VResourceInfo& inInfo, bool inConvert, uint32_t& outStamp)
+int16_t CPseudoResClientServer::_RequestStamp(int16_t inRequest, const std::vector<uint8_t>& inBody, uint32_t& outStamp)
 {
     outStamp = 0;
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    (void)body->PutLong(inID);
-    (void)inInfo.WriteToStream(&*body);
-    (void)body->PutLong(inSize);
-    if (inSize > 0) {
-        if (inConvert && fLink != nullptr && fLink->NeedSwap()) {
-            // A copy goes out in the server's order; the caller's data stays.
-            std::vector<uint8_t> copy(static_cast<const uint8_t*>(inData), static_cast<const uint8_t*>(inData) + inSize);
-            (void)_SwapResourceEnvoi(true, inType, inSize, copy.data());
-            (void)body->PutData(copy.data(), copy.size());
-        } else {
-            (void)body->PutData(inData, VSize(inSize));
-        }
-    }
     std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_Add, body.Bytes(), bytes);
-    if (err != 0)
+    if (int16_t err = _Request(inRequest, inBody, bytes); err != 0)
         return err;
     StReply reply(fLink, bytes);
     outStamp = reply->GetULong();
     return reply.OK() ? 0 : kReplyBroken;
+}
+
+template <class Change>
+int16_t CPseudoResClientServer::_ApplyStamped(uint32_t inStamp, Change&& inChange)
+{
+    if (fCache == nullptr)
+        return 0;
+    StCacheLock lock(fCacheLock);
+    int16_t err = inChange(*fCache);
+    if (err == 0)
+        _RegisterCachedActionStamp(inStamp);
+    return err;
+}
+
+void CPseudoResClientServer::_PutResourceBytes(VStream& ioBody, uint32_t inType, const void* inData, int32_t inSize,
+                                               bool inConvert)
+{
+    if (inSize <= 0)
+        return;
+    if (inConvert && fLink != nullptr && fLink->NeedSwap()) {
+        std::vector<uint8_t> copy(static_cast<const uint8_t*>(inData), static_cast<const uint8_t*>(inData) + inSize);
+        (void)_SwapResourceEnvoi(true, inType, inSize, copy.data());
+        (void)ioBody.PutData(copy.data(), copy.size());
+        return;
+    }
+    (void)ioBody.PutData(inData, VSize(inSize));
+}
+
+int16_t CPseudoResClientServer::_SendAddRes(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
+                                            const VResourceInfo& inInfo, bool inConvert, uint32_t& outStamp)
+{
+    StRequestBody body(fLink, fFileID, inType, inID);
+    (void)inInfo.WriteToStream(&*body);
+    (void)body->PutLong(inSize);
+    _PutResourceBytes(*body, inType, inData, inSize, inConvert);
+    return _RequestStamp(kResRequest_Add, body.Bytes(), outStamp);
 }
 
 int16_t CPseudoResClientServer::AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
@@ -329,12 +356,10 @@ int16_t CPseudoResClientServer::AddResData(const void* inData, int32_t inSize, u
     const VResourceInfo& info = inInfo != nullptr ? *inInfo : fresh;
     uint32_t stamp = 0;
     int16_t err = _SendAddRes(inData, inSize, inType, inID, info, inChanged, stamp);
-    if (err == 0 && fCache != nullptr) {
-        StCacheLock lock(fCacheLock);
-        err = fCache->AddCachedResourceData(inData, inSize, inType, inID, &info, stamp);
-        if (err == 0)
-            _RegisterCachedActionStamp(stamp);
-    }
+    if (err == 0)
+        err = _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) {
+            return ioCache.AddCachedResourceData(inData, inSize, inType, inID, &info, stamp);
+        });
     NotifyResChanged(inType, inID, kResChange_Added);
     if (outStamp != nullptr)
         *outStamp = stamp;
@@ -350,12 +375,10 @@ int16_t CPseudoResClientServer::AddResHandle(char** inHandle, uint32_t inType, i
     const VResourceInfo& info = inInfo != nullptr ? *inInfo : fresh;
     uint32_t stamp = 0;
     int16_t err = _SendAddRes(*inHandle, GetHandleSize(inHandle), inType, inID, info, inChanged, stamp);
-    if (err == 0 && fCache != nullptr) {
-        StCacheLock lock(fCacheLock);
-        err = fCache->AddCachedResourceHandle(inHandle, inType, inID, &info, stamp);
-        if (err == 0)
-            _RegisterCachedActionStamp(stamp);
-    }
+    if (err == 0)
+        err = _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) {
+            return ioCache.AddCachedResourceHandle(inHandle, inType, inID, &info, stamp);
+        });
     NotifyResChanged(inType, inID, kResChange_Added);
     return err;
 }
@@ -367,18 +390,8 @@ int16_t CPseudoResClientServer::WriteResourceData(uint32_t inType, int32_t inID,
         *outStamp = 0;
     if (inSize > uint64_t(INT32_MAX))
         return kPseudoRes_Failed;
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    (void)body->PutLong(inID);
-    if (inSize > 0) {
-        if (fLink != nullptr && fLink->NeedSwap()) {
-            std::vector<uint8_t> copy(static_cast<const uint8_t*>(inData), static_cast<const uint8_t*>(inData) + inSize);
-            (void)_SwapResourceEnvoi(true, inType, int32_t(inSize), copy.data());
-            (void)body->PutData(copy.data(), copy.size());
-        } else {
-            (void)body->PutData(inData, VSize(inSize));
-        }
-    }
+    StRequestBody body(fLink, fFileID, inType, inID);
+    _PutResourceBytes(*body, inType, inData, int32_t(inSize), true);
     std::vector<uint8_t> bytes;
     int16_t err = _Request(kResRequest_WriteData, body.Bytes(), bytes);
     if (err != 0)
@@ -391,13 +404,9 @@ int16_t CPseudoResClientServer::WriteResourceData(uint32_t inType, int32_t inID,
         return kReplyBroken;
     if (outStamp != nullptr)
         *outStamp = stamp;
-    if (fCache == nullptr)
-        return 0;
-    StCacheLock lock(fCacheLock);
-    err = fCache->WriteCachedResource(inData, int32_t(inSize), inType, inID, stamp, time, name);
-    if (err == 0)
-        _RegisterCachedActionStamp(stamp);
-    return err;
+    return _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) {
+        return ioCache.WriteCachedResource(inData, int32_t(inSize), inType, inID, stamp, time, name);
+    });
 }
 
 int16_t CPseudoResClientServer::WriteResource(char** inHandle)
@@ -411,68 +420,32 @@ int16_t CPseudoResClientServer::WriteResource(char** inHandle)
 
 int16_t CPseudoResClientServer::SetResName(uint32_t inType, int32_t inID, const VString& inName)
 {
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    (void)body->PutLong(inID);
+    StRequestBody body(fLink, fFileID, inType, inID);
     (void)inName.WriteToStream(&*body);
-    std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_Rename, body.Bytes(), bytes);
-    if (err != 0)
+    uint32_t stamp = 0;
+    if (int16_t err = _RequestStamp(kResRequest_Rename, body.Bytes(), stamp); err != 0)
         return err;
-    StReply reply(fLink, bytes);
-    uint32_t stamp = reply->GetULong();
-    if (!reply.OK())
-        return kReplyBroken;
-    if (fCache == nullptr)
-        return 0;
-    StCacheLock lock(fCacheLock);
-    err = fCache->SetCachedResourceName(inType, inID, inName, stamp);
-    if (err == 0)
-        _RegisterCachedActionStamp(stamp);
-    return err;
+    return _ApplyStamped(
+        stamp, [&](CPseudoResDB8Z& ioCache) { return ioCache.SetCachedResourceName(inType, inID, inName, stamp); });
 }
 
 int16_t CPseudoResClientServer::RemoveResource(uint32_t inType, int32_t inID)
 {
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    (void)body->PutLong(inID);
-    std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_Remove, body.Bytes(), bytes);
-    if (err != 0)
+    StRequestBody body(fLink, fFileID, inType, inID);
+    uint32_t stamp = 0;
+    if (int16_t err = _RequestStamp(kResRequest_Remove, body.Bytes(), stamp); err != 0)
         return err;
-    StReply reply(fLink, bytes);
-    uint32_t stamp = reply->GetULong();
-    if (!reply.OK())
-        return kReplyBroken;
-    if (fCache == nullptr)
-        return 0;
-    StCacheLock lock(fCacheLock);
-    err = fCache->RemoveCachedResource(inType, inID, true);
-    if (err == 0)
-        _RegisterCachedActionStamp(stamp);
-    return err;
+    return _ApplyStamped(stamp,
+                         [&](CPseudoResDB8Z& ioCache) { return ioCache.RemoveCachedResource(inType, inID, true); });
 }
 
 int16_t CPseudoResClientServer::RemoveResources(uint32_t inType)
 {
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
-    std::vector<uint8_t> bytes;
-    int16_t err = _Request(kResRequest_RemoveType, body.Bytes(), bytes);
-    if (err != 0)
+    StRequestBody body(fLink, fFileID, inType);
+    uint32_t stamp = 0;
+    if (int16_t err = _RequestStamp(kResRequest_RemoveType, body.Bytes(), stamp); err != 0)
         return err;
-    StReply reply(fLink, bytes);
-    uint32_t stamp = reply->GetULong();
-    if (!reply.OK())
-        return kReplyBroken;
-    if (fCache == nullptr)
-        return 0;
-    StCacheLock lock(fCacheLock);
-    err = fCache->RemoveCachedResources(inType, true);
-    if (err == 0)
-        _RegisterCachedActionStamp(stamp);
-    return err;
+    return _ApplyStamped(stamp, [&](CPseudoResDB8Z& ioCache) { return ioCache.RemoveCachedResources(inType, true); });
 }
 
 char** CPseudoResClientServer::GetRes(uint32_t inType, int32_t inID, int16_t* outError)
@@ -541,8 +514,7 @@ bool CPseudoResClientServer::ReloadRes(char** inHandle)
 
 int32_t CPseudoResClientServer::_RequestUniqueID(int16_t inRequest, uint32_t inType, int16_t* outError)
 {
-    StRequestBody body(fLink, fFileID);
-    (void)body->PutLong(int32_t(inType));
+    StRequestBody body(fLink, fFileID, inType);
     std::vector<uint8_t> bytes;
     int16_t err = _Request(inRequest, body.Bytes(), bytes);
     int32_t id = 0;

@@ -146,6 +146,14 @@ private:
     int32_t _RequestUniqueID(int16_t inRequest, uint32_t inType, int16_t* outError);
     [[nodiscard]] int16_t _Request(int16_t inRequest, const std::vector<uint8_t>& inBody,
                                    std::vector<uint8_t>& outReply);
+    // Sends a change and reads the server's stamp that opens the reply.
+    [[nodiscard]] int16_t _RequestStamp(int16_t inRequest, const std::vector<uint8_t>& inBody, uint32_t& outStamp);
+    // Applies an accepted change to the cache under its lock and records the
+    // change's stamp when the cache took it; 0 without a cache.
+    template <class Change>
+    [[nodiscard]] int16_t _ApplyStamped(uint32_t inStamp, Change&& inChange);
+    // Puts the resource's bytes in the server's order; the caller's data stays.
+    void _PutResourceBytes(VStream& ioBody, uint32_t inType, const void* inData, int32_t inSize, bool inConvert);
     [[nodiscard]] int16_t _SendAddRes(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
                                       const VResourceInfo& inInfo, bool inConvert, uint32_t& outStamp);
 

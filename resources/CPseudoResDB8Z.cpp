@@ -29,14 +29,6 @@ struct StStoreLock {
     VCriticalSection& fLock;
 };
 
-// Engine errors of the store's own look-ups stay off the caller's stack:
-// the store answers with its codes.
-struct StQuietErrors {
-    StQuietErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~StQuietErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-    size_t fDepth;
-};
-
 const VString kResourcesTableName("Resources");
 
 std::vector<DB8ZFieldDef> ResourcesFields()
@@ -133,7 +125,7 @@ bool CPseudoResDB8Z::_OpenOwnBase(bool inCreate)
 {
     if (fResPath.IsEmpty())
         return false;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     if (inCreate) {
         VRefPtr<CDB8ZBase> base = AdoptRef(CDB8ZManager::Get()->CreateBase(fResPath, nullptr, err));
@@ -175,7 +167,7 @@ bool CPseudoResDB8Z::_FindTable()
     if (!fTable && !fReadOnly) {
         // A base made by another program part than this store: the table
         // is added once, with the fields every store expects.
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         VError err = VE_OK;
         fTable = AdoptRef(fBase->CreateTable(kResourcesTableName, ResourcesFields(), err));
     }
@@ -208,7 +200,7 @@ int16_t CPseudoResDB8Z::Init(bool inAddToChain, bool inCreateIndexes, bool inOpt
     bool found = bag && bag->GetLong(DB8ZBagKeys::resman_stamp, stored);
     if (found && !fReadOnly && !fCache) {
         bag->RemoveAttribute(DB8ZBagKeys::resman_stamp);
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         (void)fBase->SetExtraProperties(bag.Get());
     }
     fStampRecomputed = !found;
@@ -280,7 +272,7 @@ bool CPseudoResDB8Z::_CreateIndexes()
     };
     const Wanted wanted[] = {
         {"TYPE only", {type}, false}, {"stamp", {stamp}, false}, {"TYPE and ID", {type, id}, true}};
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     for (const Wanted& w : wanted) {
         VRefPtr<CDB8ZIndex> index;
         for (int32_t i = 1; i <= fBase->CountIndexes() && !index; ++i) {
@@ -318,7 +310,7 @@ uint32_t CPseudoResDB8Z::_GetMaxResourceStamp()
 {
     if (!fTable || !fContext)
         return 0;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZSelection> all = AdoptRef(fTable->AllRecords(fContext.Get(), err));
     if (!all || all->IsEmpty())
@@ -334,7 +326,7 @@ void CPseudoResDB8Z::_WriteDatabaseStamp()
     if (!fBase)
         return;
     StStoreLock lock(fLock);
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VRefPtr<VValueBag> bag = AdoptRef(fBase->RetainExtraProperties());
     if (!bag)
         bag = AdoptRef(new VValueBag);
@@ -359,7 +351,7 @@ void CPseudoResDB8Z::WriteCacheFileMarker(uint64_t inMarker)
     StStoreLock lock(fLock);
     if (!fBase)
         return;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VRefPtr<VValueBag> bag = AdoptRef(fBase->RetainExtraProperties());
     if (!bag)
         bag = AdoptRef(new VValueBag);
@@ -392,7 +384,7 @@ void CPseudoResDB8Z::_ReadAndRemoveDeletionsResource(bool inRecomputed)
     }
     int32_t recordID = record->GetID();
     record = nullptr;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     (void)fTable->DeleteRecord(recordID, fContext.Get());
 }
 
@@ -411,7 +403,7 @@ void CPseudoResDB8Z::_WriteDeletionsResource()
 {
     if (!fTable || !fContext)
         return;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZRecord> record = AdoptRef(_LoadRecord(0, 0, false));
     bool existed = (bool)record;
@@ -464,7 +456,7 @@ void CPseudoResDB8Z::_ReadMarkersResource()
 void CPseudoResDB8Z::_ReadAndUpdateMarkersResource()
 {
     StStoreLock lock(fLock);
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZRecord> record = AdoptRef(_LoadRecord(1, 1, false));
     if (record) {
@@ -487,98 +479,74 @@ void CPseudoResDB8Z::_ReadAndUpdateMarkersResource()
 
 // ---- look-up and saving
 
-namespace {
-
-// The records the query finds, as a retained selection, or null.
-CDB8ZSelection* SelectionOfQuery(CDB8ZTable* inTable, CDB8ZBaseContext* inContext, CDB8ZQuery* inQuery)
+CDB8ZSelection* CPseudoResDB8Z::_Select(std::initializer_list<SelectionCriterion> inCriteria, int16_t inConjunction)
 {
+    if (!fTable || !fContext)
+        return nullptr;
+    StErrorDrop quiet;
+    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
+    bool first = true;
+    for (const SelectionCriterion& c : inCriteria) {
+        if (!first && !q->AddLogicalOperator(inConjunction))
+            return nullptr;
+        if (!q->AddCriterion(fTable->GetField(c.fField), c.fComparison, c.fValue))
+            return nullptr;
+        first = false;
+    }
     VError err = VE_OK;
-    VRefPtr<CDB8ZQueryResult> result = AdoptRef(inTable->ExecuteQuery(inQuery, inContext, DB8ZQueryOptions(), err));
+    VRefPtr<CDB8ZQueryResult> result = AdoptRef(fTable->ExecuteQuery(q.Get(), fContext.Get(), DB8ZQueryOptions(), err));
     if (!result || !result->GetSelection())
         return nullptr;
     result->GetSelection()->Retain();
     return result->GetSelection();
 }
 
-}  // namespace
-
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType)
 {
-    if (!fTable || !fContext)
-        return nullptr;
-    StQuietErrors quiet;
-    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
     VLong type{int32_t(inType)};
-    if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type))
-        return nullptr;
-    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
+    return _Select({{kResField_Type, DB8Z_EqualStrict, &type}}, DB8Z_And);
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, const VString& inName)
 {
-    if (!fTable || !fContext)
-        return nullptr;
-    StQuietErrors quiet;
-    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
     VLong type{int32_t(inType)};
-    if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type) ||
-        !q->AddLogicalOperator(DB8Z_And) || !q->AddCriterion(fTable->GetField(kResField_Name), DB8Z_EqualStrict, &inName))
-        return nullptr;
-    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
+    return _Select({{kResField_Type, DB8Z_EqualStrict, &type}, {kResField_Name, DB8Z_EqualStrict, &inName}}, DB8Z_And);
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelection(uint32_t inType, int32_t inID)
 {
-    if (!fTable || !fContext)
-        return nullptr;
-    StQuietErrors quiet;
-    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
     VLong type{int32_t(inType)};
     VLong id(inID);
-    if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &type) ||
-        !q->AddLogicalOperator(DB8Z_And) || !q->AddCriterion(fTable->GetField(kResField_ID), DB8Z_EqualStrict, &id))
-        return nullptr;
-    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
+    return _Select({{kResField_Type, DB8Z_EqualStrict, &type}, {kResField_ID, DB8Z_EqualStrict, &id}}, DB8Z_And);
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionTwoTypes(uint32_t inTypeA, uint32_t inTypeB)
 {
-    if (!fTable || !fContext)
-        return nullptr;
-    StQuietErrors quiet;
-    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
     VLong a{int32_t(inTypeA)};
     VLong b{int32_t(inTypeB)};
-    if (!q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &a) || !q->AddLogicalOperator(DB8Z_Or) ||
-        !q->AddCriterion(fTable->GetField(kResField_Type), DB8Z_EqualStrict, &b))
-        return nullptr;
-    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
+    return _Select({{kResField_Type, DB8Z_EqualStrict, &a}, {kResField_Type, DB8Z_EqualStrict, &b}}, DB8Z_Or);
 }
 
+// Every resource but the markers record (type 1), of one type or of all,
+// and changed after the stamp when one is given.
 CDB8ZSelection* CPseudoResDB8Z::_BuildSelectionGreaterStamp(const uint32_t* inStamp, const uint32_t* inType)
 {
-    if (!fTable || !fContext)
-        return nullptr;
-    StQuietErrors quiet;
-    VRefPtr<CDB8ZQuery> q = AdoptRef(fTable->NewQuery());
-    CDB8ZField* typeField = fTable->GetField(kResField_Type);
     VLong type(inType != nullptr ? int32_t(*inType) : 0);
     VLong one(1);
-    bool ok = q->AddCriterion(typeField, inType != nullptr ? DB8Z_EqualStrict : DB8Z_NotEqualStrict, &type) &&
-              q->AddLogicalOperator(DB8Z_And) && q->AddCriterion(typeField, DB8Z_NotEqualStrict, &one);
     VLong stamp(inStamp != nullptr ? int32_t(*inStamp) : 0);
-    if (ok && inStamp != nullptr)
-        ok = q->AddLogicalOperator(DB8Z_And) && q->AddCriterion(fTable->GetField(kResField_Stamp), DB8Z_Greater, &stamp);
-    if (!ok)
-        return nullptr;
-    return SelectionOfQuery(fTable.Get(), fContext.Get(), q.Get());
+    const SelectionCriterion byType{kResField_Type, int16_t(inType != nullptr ? DB8Z_EqualStrict : DB8Z_NotEqualStrict),
+                                    &type};
+    const SelectionCriterion notMarkers{kResField_Type, DB8Z_NotEqualStrict, &one};
+    if (inStamp == nullptr)
+        return _Select({byType, notMarkers}, DB8Z_And);
+    return _Select({byType, notMarkers, {kResField_Stamp, DB8Z_Greater, &stamp}}, DB8Z_And);
 }
 
 CDB8ZSelection* CPseudoResDB8Z::_SortByID(CDB8ZSelection* inSelection)
 {
     if (inSelection == nullptr)
         return nullptr;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VRefPtr<CDB8ZSortingCriteria> criteria = AdoptRef(fTable->NewSortingCriteria());
     VError err = VE_OK;
     if (!criteria->AddCriterion(fTable->GetField(kResField_ID), true) ||
@@ -602,7 +570,7 @@ CDB8ZRecord* CPseudoResDB8Z::_LoadRecord(uint32_t inType, int32_t inID, bool inR
     int32_t recordID = _GetRecordID(inType, inID);
     if (recordID < 0)
         return nullptr;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     return fTable->LoadRecord(recordID, inReadOnly ? DB8Z_ReadOnly : DB8Z_Lock, fContext.Get(), err);
 }
@@ -611,7 +579,7 @@ bool CPseudoResDB8Z::_SaveRecord(CDB8ZRecord* inRecord)
 {
     if (inRecord == nullptr)
         return false;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     return inRecord->Save() == VE_OK;
 }
 
@@ -799,7 +767,7 @@ int16_t CPseudoResDB8Z::_AddResource(uint32_t inType, int32_t inID, int inMode, 
     StStoreLock lock(fLock);
     if (!fTable || !fContext)
         return kPseudoRes_Failed;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZRecord> record = AdoptRef(_LoadRecord(inType, inID, false));
     if (!record) {
@@ -1014,7 +982,7 @@ int16_t CPseudoResDB8Z::RemoveResourceAndGetStampNoNotify(V8ZServerUser*, uint32
     if (recordID < 0) {
         result = kPseudoRes_NotFound;
     } else {
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         if (fTable->DeleteRecord(recordID, fContext.Get()) != VE_OK) {
             result = kPseudoRes_Failed;
         } else {
@@ -1049,7 +1017,7 @@ int16_t CPseudoResDB8Z::RemoveResourcesAndGetStampNoNotify(V8ZServerUser*, uint3
     if (!sel) {
         result = kPseudoRes_NotFound;
     } else {
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         if (fTable->DeleteRecords(sel.Get(), fContext.Get(), nullptr) != VE_OK) {
             result = kPseudoRes_Failed;
         } else {
@@ -1078,7 +1046,7 @@ bool CPseudoResDB8Z::RemoveAll()
     StStoreLock lock(fLock);
     if (!fTable || !fContext)
         return false;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     return fTable->Truncate(fContext.Get()) == VE_OK;
 }
 
@@ -1179,7 +1147,7 @@ int32_t CPseudoResDB8Z::GetResID(uint32_t inType, const VString& inName)
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelection(inType, inName));
     if (!sel || sel->CountRecords() != 1)
         return 0;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZRecord> record = AdoptRef(fTable->LoadRecord(sel->GetRecordID(1), DB8Z_ReadOnly, fContext.Get(), err));
     return record ? FieldLong(record.Get(), kResField_ID) : 0;
@@ -1208,7 +1176,7 @@ char** CPseudoResDB8Z::GetResNameList(uint32_t inType)
         return nullptr;
     // Only the records with a name.
     std::vector<VString> names;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     for (int32_t pos = 1; pos <= sel->CountRecords(); ++pos) {
         VError err = VE_OK;
         VRefPtr<CDB8ZRecord> record = AdoptRef(fTable->LoadRecord(sel->GetRecordID(pos), DB8Z_ReadOnly, fContext.Get(), err));
@@ -1245,7 +1213,7 @@ int16_t CPseudoResDB8Z::GetResIDList(uint32_t inType, std::vector<int32_t>& ioID
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelection(inType));
     if (!sel)
         return kPseudoRes_Failed;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     for (int32_t pos = 1; pos <= sel->CountRecords(); ++pos) {
         VError err = VE_OK;
         VRefPtr<CDB8ZRecord> record = AdoptRef(fTable->LoadRecord(sel->GetRecordID(pos), DB8Z_ReadOnly, fContext.Get(), err));
@@ -1263,7 +1231,7 @@ int16_t CPseudoResDB8Z::GetResIDListGreaterStamp(uint32_t inType, uint32_t inSta
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelectionGreaterStamp(&inStamp, &inType));
     if (!sel)
         return 0;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     for (int32_t pos = 1; pos <= sel->CountRecords(); ++pos) {
         VError err = VE_OK;
         VRefPtr<CDB8ZRecord> record = AdoptRef(fTable->LoadRecord(sel->GetRecordID(pos), DB8Z_ReadOnly, fContext.Get(), err));
@@ -1278,7 +1246,7 @@ std::vector<uint32_t>* CPseudoResDB8Z::GetTypeList()
     StStoreLock lock(fLock);
     if (!fTable || !fContext)
         return nullptr;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZSelection> all = AdoptRef(fTable->AllRecords(fContext.Get(), err));
     if (!all)
@@ -1501,7 +1469,7 @@ int32_t CPseudoResDB8Z::CountRes()
     StStoreLock lock(fLock);
     if (!fTable || !fContext)
         return 0;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     int32_t count = fTable->CountRecords(fContext.Get(), err);
     return count > 0 ? count : 0;
@@ -1573,7 +1541,7 @@ int16_t CPseudoResDB8Z::UniqueID(uint32_t inType, int16_t* outError)
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelection(inType));
     int32_t answer = 1;
     if (sel && !sel->IsEmpty()) {
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         int32_t count = sel->CountRecords();
         std::vector<int32_t> ids = SortedIDs(fTable.Get(), fContext.Get(), sel.Get());
         std::vector<int32_t> positive;
@@ -1605,7 +1573,7 @@ int32_t CPseudoResDB8Z::UniqueID32(uint32_t inType, int16_t* outError)
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelection(inType));
     int64_t candidate = 1;
     {
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         std::vector<int32_t> ids = SortedIDs(fTable.Get(), fContext.Get(), sel.Get());
         for (int32_t d : ids) {
             reserved.erase(d);
@@ -1635,7 +1603,7 @@ int32_t CPseudoResDB8Z::UniqueID32_TwoTypes(uint32_t inTypeA, uint32_t inTypeB, 
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelectionTwoTypes(inTypeA, inTypeB));
     int64_t candidate = 1;
     {
-        StQuietErrors quiet;
+        StErrorDrop quiet;
         std::vector<int32_t> ids = SortedIDs(fTable.Get(), fContext.Get(), sel.Get());
         for (int32_t d : ids) {
             if (candidate >= d) {
@@ -1658,7 +1626,7 @@ void CPseudoResDB8Z::CheckDuplicateResources(const std::set<uint32_t>& inRenumbe
     outDuplicates.clear();
     if (!fTable || !fContext)
         return;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZSelection> all = AdoptRef(fTable->AllRecords(fContext.Get(), err));
     if (!all)
@@ -1787,7 +1755,7 @@ int16_t CPseudoResDB8Z::RemoveCachedResource(uint32_t inType, int32_t inID, bool
     int32_t recordID = _GetRecordID(inType, inID);
     if (recordID < 0)
         return kPseudoRes_NotFound;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     return fTable->DeleteRecord(recordID, fContext.Get()) == VE_OK ? 0 : kPseudoRes_Failed;
 }
 
@@ -1802,7 +1770,7 @@ int16_t CPseudoResDB8Z::RemoveCachedResources(uint32_t inType, bool inDispose)
     VRefPtr<CDB8ZSelection> sel = AdoptRef(_BuildSelection(inType));
     if (!sel)
         return 0;
-    StQuietErrors quiet;
+    StErrorDrop quiet;
     return fTable->DeleteRecords(sel.Get(), fContext.Get(), nullptr) == VE_OK ? 0 : kPseudoRes_Failed;
 }
 

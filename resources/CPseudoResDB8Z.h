@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -197,6 +198,16 @@ protected:
     int32_t _GetRecordID(uint32_t inType, int32_t inID);
     CDB8ZRecord* _LoadRecord(uint32_t inType, int32_t inID, bool inReadOnly);
     bool _SaveRecord(CDB8ZRecord* inRecord);
+    // One test of a selection: a field of the resources table, a comparison
+    // and the value compared with (the caller's, alive for the call).
+    struct SelectionCriterion {
+        int16_t fField;
+        int16_t fComparison;
+        const VValueSingle* fValue;
+    };
+    // The records that pass the criteria joined by inConjunction, as a
+    // retained selection; null when the store has no table or the query fails.
+    CDB8ZSelection* _Select(std::initializer_list<SelectionCriterion> inCriteria, int16_t inConjunction);
     CDB8ZSelection* _BuildSelection(uint32_t inType);
     CDB8ZSelection* _BuildSelection(uint32_t inType, const VString& inName);
     CDB8ZSelection* _BuildSelection(uint32_t inType, int32_t inID);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config bison python3
-  clang
+  clang clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
   libhunspell-dev hunspell-en-us libiodbc2-dev

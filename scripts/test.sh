@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The layers run one way: a new upward include fails before anything builds.
 python3 scripts/layers.py check
+# Changed C++ lines follow .clang-format (skipped without a base branch).
+scripts/format-check.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 
+#include "platform/core/VError.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VStorageLocker.h"
 #include "platform/mac/MacHandles.h"
@@ -386,6 +387,86 @@ bool copycv(const Cell* inSource, Cell* ioTarget)
     }
 }
 
+namespace {
+
+// The updates of copycv_update, one per way a kind holds its value.
+
+// Text and BLOB: the handle's bytes are replaced in place (the handle kept).
+bool UpdateTextCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cv_Get<char**>(ioTarget, kCVOffTextHandle);
+    if (UpdateHandle(cv_Get<char**>(inSource, kCVOffTextHandle), &h)) {
+        cv_Set(ioTarget, kCVOffTextHandle, h);
+        cv_Set(ioTarget, kCVOffTextLength, h == nullptr ? int16_t(0) : cv_Get<int16_t>(inSource, kCVOffTextLength));
+    }
+    return true;
+}
+
+bool UpdateBlobCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cv_Get<char**>(ioTarget, kCVOffBlobHandle);
+    if (UpdateHandle(cv_Get<char**>(inSource, kCVOffBlobHandle), &h)) {
+        cv_Set(ioTarget, kCVOffBlobHandle, h);
+        cv_Set<int32_t>(ioTarget, kCVOffBlobSize, GetHandleSize(h));
+    }
+    return true;
+}
+
+bool UpdateLegacyPtrCell(const Cell& inSource, Cell& ioTarget)
+{
+    char** h = cvdetail::CellPtr<char*>(ioTarget);
+    bool ok = UpdateHandle(cvdetail::CellPtr<char*>(inSource), &h);
+    cvdetail::SetCellPtr(ioTarget, h);
+    return ok;
+}
+
+// Picture: the target's picture takes the source's (made or deleted as needed).
+bool UpdatePictureCell(const Cell& inSource, Cell& ioTarget)
+{
+    ovak::VPicture* s = cvdetail::CellPtr<ovak::VPicture>(inSource);
+    ovak::VPicture* t = cvdetail::CellPtr<ovak::VPicture>(ioTarget);
+    if (s == t)
+        return true;
+    if (s == nullptr) {
+        delete t;
+        cvdetail::SetCellPtr<ovak::VPicture>(ioTarget, nullptr);
+        return true;
+    }
+    if (t != nullptr) {
+        *t = *s;
+        return true;
+    }
+    t = new (std::nothrow) ovak::VPicture(*s);
+    cvdetail::SetCellPtr(ioTarget, t);
+    return t != nullptr;
+}
+
+// Arrays: one array shared by both cells only takes the count and the
+// current element; another array is copied whole.
+bool UpdateArrayCell(const Cell& inSource, Cell& ioTarget)
+{
+    if (cv_ArrayHandle(inSource) == cv_ArrayHandle(ioTarget)) {
+        cv_SetArrayCount(ioTarget, cv_ArrayCount(inSource));
+        cv_Set(ioTarget, kCVOffArrayCurrent, cv_Get<int16_t>(inSource, kCVOffArrayCurrent));
+        return true;
+    }
+    effcv(&ioTarget);
+    return copycv(&inSource, &ioTarget);
+}
+
+// Objects, collections and pointers: the target holds a count on the
+// source's reference.
+template <class T>
+bool UpdateReferenceCell(const Cell& inSource, Cell& ioTarget)
+{
+    T* field = cvdetail::CellPtr<T>(ioTarget);
+    ovak::CopyRefCountable(&field, cvdetail::CellPtr<T>(inSource));
+    cvdetail::SetCellPtr(ioTarget, field);
+    return true;
+}
+
+}   // namespace
+
 bool copycv_update(const Cell* inSource, Cell* ioTarget)
 {
     const unsigned char kind = inSource->fKind;
@@ -405,37 +486,20 @@ bool copycv_update(const Cell* inSource, Cell* ioTarget)
         case CV_Undefined:
         case CV_Null:
             return true;
-        case CV_Text: {
-            char** h = cv_Get<char**>(*ioTarget, kCVOffTextHandle);
-            if (UpdateHandle(cv_Get<char**>(*inSource, kCVOffTextHandle), &h)) {
-                cv_Set(*ioTarget, kCVOffTextHandle, h);
-                cv_Set(*ioTarget, kCVOffTextLength, h == nullptr ? int16_t(0) : cv_Get<int16_t>(*inSource, kCVOffTextLength));
-            }
-            return true;
-        }
-        case CV_Picture: {
-            ovak::VPicture* s = cvdetail::CellPtr<ovak::VPicture>(*inSource);
-            ovak::VPicture* t = cvdetail::CellPtr<ovak::VPicture>(*ioTarget);
-            if (s == t)
-                return true;
-            if (s == nullptr) {
-                delete t;
-                cvdetail::SetCellPtr<ovak::VPicture>(*ioTarget, nullptr);
-                return true;
-            }
-            if (t != nullptr) {
-                *t = *s;
-                return true;
-            }
-            t = new (std::nothrow) ovak::VPicture(*s);
-            cvdetail::SetCellPtr(*ioTarget, t);
-            return t != nullptr;
-        }
+        case CV_Text:
+            return UpdateTextCell(*inSource, *ioTarget);
+        case CV_Blob:
+            return UpdateBlobCell(*inSource, *ioTarget);
+        case CV_LegacyPtr:
+            return UpdateLegacyPtrCell(*inSource, *ioTarget);
+        case CV_Picture:
+            return UpdatePictureCell(*inSource, *ioTarget);
         case CV_StrFixArray:
+            // Fixed strings of another length make another array.
             if (cv_ArrayHandle(*inSource) != cv_ArrayHandle(*ioTarget) &&
                 cv_ElementSize(*inSource) != cv_ElementSize(*ioTarget))
                 return false;
-            [[fallthrough]];
+            return UpdateArrayCell(*inSource, *ioTarget);
         case CV_Array2D:
         case CV_RealArray:
         case CV_ShortArray:
@@ -451,54 +515,21 @@ bool copycv_update(const Cell* inSource, Cell* ioTarget)
         case CV_StrUnicodeArray:
         case CV_ObjectArray:
         case CV_PointerArray:
-            if (cv_ArrayHandle(*inSource) == cv_ArrayHandle(*ioTarget)) {
-                cv_SetArrayCount(*ioTarget, cv_ArrayCount(*inSource));
-                cv_Set(*ioTarget, kCVOffArrayCurrent, cv_Get<int16_t>(*inSource, kCVOffArrayCurrent));
-                return true;
-            }
-            effcv(ioTarget);
-            return copycv(inSource, ioTarget);
-        case CV_LegacyPtr: {
-            char** h = cvdetail::CellPtr<char*>(*ioTarget);
-            bool ok = UpdateHandle(cvdetail::CellPtr<char*>(*inSource), &h);
-            cvdetail::SetCellPtr(*ioTarget, h);
-            return ok;
-        }
-        case CV_StrVar: {
+            return UpdateArrayCell(*inSource, *ioTarget);
+        case CV_StrVar:
             if (cv_Get<int16_t>(*inSource, kCVOffStrVarLength) != cv_Get<int16_t>(*ioTarget, kCVOffStrVarLength))
                 return false;
             copy2cv(inSource, ioTarget);
             return true;
-        }
-        case CV_Blob: {
-            char** h = cv_Get<char**>(*ioTarget, kCVOffBlobHandle);
-            if (UpdateHandle(cv_Get<char**>(*inSource, kCVOffBlobHandle), &h)) {
-                cv_Set(*ioTarget, kCVOffBlobHandle, h);
-                cv_Set<int32_t>(*ioTarget, kCVOffBlobSize, GetHandleSize(h));
-            }
-            return true;
-        }
         case CV_StrUnicode:
             cvdetail::CellInline(*ioTarget)->FromString(*cvdetail::CellInline(*inSource));
             return true;
-        case CV_Object: {
-            ovak::VJSONObject* field = cvdetail::CellPtr<ovak::VJSONObject>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<ovak::VJSONObject>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* field = cvdetail::CellPtr<ovak::VJSONArray>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<ovak::VJSONArray>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
-        case CV_Pointer: {
-            V8ZPointer* field = cvdetail::CellPtr<V8ZPointer>(*ioTarget);
-            ovak::CopyRefCountable(&field, cvdetail::CellPtr<V8ZPointer>(*inSource));
-            cvdetail::SetCellPtr(*ioTarget, field);
-            return true;
-        }
+        case CV_Object:
+            return UpdateReferenceCell<ovak::VJSONObject>(*inSource, *ioTarget);
+        case CV_Collection:
+            return UpdateReferenceCell<ovak::VJSONArray>(*inSource, *ioTarget);
+        case CV_Pointer:
+            return UpdateReferenceCell<V8ZPointer>(*inSource, *ioTarget);
         default:
             return false;
     }
@@ -837,8 +868,6 @@ void ShrinkArrayHandleToNbElements(Cell* ioCell)
 
 namespace {
 
-bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner);
-
 bool CloneWith(ovak::VJSONObject** ioObject, ovak::VJSONCloner& ioCloner)
 {
     if (*ioObject == nullptr)
@@ -846,8 +875,7 @@ bool CloneWith(ovak::VJSONObject** ioObject, ovak::VJSONCloner& ioCloner)
     ovak::VJSONValue clone;
     if (ioCloner.CloneObject(*ioObject, clone) != ovak::VE_OK)
         return false;
-    ovak::VJSONObject* object = clone.GetObject();
-    ovak::CopyRefCountable(ioObject, object);
+    ovak::CopyRefCountable(ioObject, clone.GetObject());
     return true;
 }
 
@@ -864,7 +892,49 @@ bool CloneObjectSlots(Cell& ioArray, ovak::VJSONCloner& ioCloner)
     return true;
 }
 
-}  // namespace
+// Replaces every object and collection the cell holds by its clone. One
+// cloner serves the whole value, so an object met twice is cloned once.
+bool CloneCellObjects(Cell& ioCell, ovak::VJSONCloner& ioCloner)
+{
+    switch (ioCell.fKind) {
+        case CV_Object: {
+            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(ioCell);
+            bool ok = CloneWith(&object, ioCloner);
+            cvdetail::SetCellPtr(ioCell, object);
+            return ok;
+        }
+        case CV_Collection: {
+            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(ioCell);
+            if (array == nullptr)
+                return true;
+            ovak::VJSONValue clone;
+            if (ioCloner.CloneArray(array, clone) != ovak::VE_OK)
+                return false;
+            ovak::CopyRefCountable(&array, clone.GetArray());
+            cvdetail::SetCellPtr(ioCell, array);
+            return true;
+        }
+        case CV_ObjectArray:
+            return CloneObjectSlots(ioCell, ioCloner);
+        case CV_Array2D: {
+            for (int32_t i = 0; i < SlotCount(ioCell); ++i) {
+                Cell row;
+                cvdetail::RowToCell(cvdetail::Slot(ioCell, i), row);
+                if (row.fKind != CV_ObjectArray)
+                    return true;   // rows share row 0's kind
+                bool ok = CloneObjectSlots(row, ioCloner);
+                cvdetail::CellToRow(row, cvdetail::Slot(ioCell, i));
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+}   // namespace
 
 bool CloneJSONObject(ovak::VJSONObject** ioObject, bool inClonerOption)
 {
@@ -879,223 +949,22 @@ bool copycv_clone(const Cell* inSource, Cell* outTarget, bool inClonerOption)
     outTarget->fKind = CV_Undefined;
     if (!copycv(inSource, outTarget))
         return false;
-    // One cloner for the whole value, so an object met twice is cloned once.
     ovak::VJSONCloner cloner(inClonerOption);
-    switch (outTarget->fKind) {
-        case CV_Object: {
-            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*outTarget);
-            bool ok = CloneWith(&object, cloner);
-            cvdetail::SetCellPtr(*outTarget, object);
-            return ok;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*outTarget);
-            if (array == nullptr)
-                return true;
-            ovak::VJSONValue clone;
-            if (cloner.CloneArray(array, clone) != ovak::VE_OK)
-                return false;
-            ovak::CopyRefCountable(&array, clone.GetArray());
-            cvdetail::SetCellPtr(*outTarget, array);
-            return true;
-        }
-        case CV_ObjectArray:
-            return CloneObjectSlots(*outTarget, cloner);
-        case CV_Array2D: {
-            for (int32_t i = 0; i < SlotCount(*outTarget); ++i) {
-                Cell row;
-                cvdetail::RowToCell(cvdetail::Slot(*outTarget, i), row);
-                if (row.fKind != CV_ObjectArray)
-                    return true;   // rows share row 0's kind
-                bool ok = CloneObjectSlots(row, cloner);
-                cvdetail::CellToRow(row, cvdetail::Slot(*outTarget, i));
-                if (!ok)
-                    return false;
-            }
-            return true;
-        }
-        default:
-            return true;
-    }
+    return CloneCellObjects(*outTarget, cloner);
 }
 
-namespace {
-
-// The copier of values that go to another process: unshared objects and
-// collections are copied at any depth, shared ones stay themselves. Every
-// node met is remembered, so one reached twice is copied once.
-class cv_ProcessCloner {
-public:
-    bool CloneObject(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone)
-    {
-        return _Object(inSource, outClone, 0);
-    }
-    bool CloneArray(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone)
-    {
-        return _Array(inSource, outClone, 0);
-    }
-
-    // The cell's object reference replaced by its copy's (shared: kept).
-    bool CloneObjectRef(ovak::VJSONObject** ioObject)
-    {
-        if (*ioObject == nullptr || (*ioObject)->IsShared())
-            return true;
-        ovak::VJSONValue clone;
-        if (!CloneObject(*ioObject, clone))
-            return false;
-        ovak::CopyRefCountable(ioObject, clone.GetObject());
-        return true;
-    }
-
-    bool CloneObjectSlots(Cell& ioArray)
-    {
-        for (int32_t i = 0; i < SlotCount(ioArray); ++i) {
-            uint8_t* slot = cvdetail::Slot(ioArray, i);
-            ovak::VJSONObject* object = LoadAt<ovak::VJSONObject*>(slot);
-            const bool ok = CloneObjectRef(&object);
-            StoreAt(slot, object);
-            if (!ok)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMaxDepth = 1000;
-
-    bool _Value(const ovak::VJSONValue& inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        switch (inSource.GetType()) {
-            case ovak::JSON_object:
-                return _Object(inSource.GetObject(), outClone, inDepth);
-            case ovak::JSON_array:
-                return _Array(inSource.GetArray(), outClone, inDepth);
-            default:
-                outClone = inSource;
-                return true;
-        }
-    }
-
-    bool _Object(const ovak::VJSONObject* inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetObject(const_cast<ovak::VJSONObject*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        ovak::IJSONObject* impl = inSource->GetImpl();
-        ovak::VRefPtr<ovak::VJSONObject> target(impl != nullptr ? new (std::nothrow) ovak::VJSONObject(impl)
-                                                                : new (std::nothrow) ovak::VJSONObject(),
-                                                false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
-        ovak::StStorageLockerUse use(inSource->GetStorage());
-        for (ovak::VIndex i = 0; i < inSource->GetCount(); ++i) {
-            ovak::VJSONValue clone;
-            if (!_Value(*inSource->GetNthValue(i), clone, inDepth + 1))
-                return false;
-            if (!target->SetProperty(*inSource->GetNthName(i), clone))
-                return false;
-        }
-        outClone.SetObject(target.Get());
-        return true;
-    }
-
-    bool _Array(const ovak::VJSONArray* inSource, ovak::VJSONValue& outClone, int inDepth)
-    {
-        if (inSource == nullptr) {
-            outClone.SetNull();
-            return true;
-        }
-        if (inSource->IsShared()) {
-            outClone.SetArray(const_cast<ovak::VJSONArray*>(inSource));
-            return true;
-        }
-        if (auto it = fMet.find(inSource); it != fMet.end()) {
-            outClone = it->second;
-            return true;
-        }
-        if (inDepth >= kMaxDepth)
-            return false;
-        ovak::VRefPtr<ovak::VJSONArray> target(new (std::nothrow) ovak::VJSONArray(), false);
-        if (!target)
-            return false;
-        fMet.emplace(inSource, ovak::VJSONValue(target.Get()));
-        ovak::StStorageLockerUse use(inSource->GetStorage());
-        if (!target->Reserve(inSource->GetCount()))
-            return false;
-        for (size_t i = 0; i < inSource->GetCount(); ++i) {
-            ovak::VJSONValue clone;
-            if (!_Value(*inSource->GetAtPtr(i), clone, inDepth + 1) || !target->Push(clone))
-                return false;
-        }
-        outClone.SetArray(target.Get());
-        return true;
-    }
-
-    std::map<const ovak::VObject*, ovak::VJSONValue> fMet;
-};
-
-bool cv_CloneForProcessCell(Cell* ioTarget)
-{
-    cv_ProcessCloner cloner;
-    switch (ioTarget->fKind) {
-        case CV_Object: {
-            ovak::VJSONObject* object = cvdetail::CellPtr<ovak::VJSONObject>(*ioTarget);
-            const bool ok = cloner.CloneObjectRef(&object);
-            cvdetail::SetCellPtr(*ioTarget, object);
-            return ok;
-        }
-        case CV_Collection: {
-            ovak::VJSONArray* array = cvdetail::CellPtr<ovak::VJSONArray>(*ioTarget);
-            if (array == nullptr || array->IsShared())
-                return true;
-            ovak::VJSONValue clone;
-            if (!cloner.CloneArray(array, clone))
-                return false;
-            ovak::CopyRefCountable(&array, clone.GetArray());
-            cvdetail::SetCellPtr(*ioTarget, array);
-            return true;
-        }
-        case CV_ObjectArray:
-            return cloner.CloneObjectSlots(*ioTarget);
-        case CV_Array2D: {
-            for (int32_t i = 0; i < SlotCount(*ioTarget); ++i) {
-                Cell row;
-                cvdetail::RowToCell(cvdetail::Slot(*ioTarget, i), row);
-                if (row.fKind != CV_ObjectArray)
-                    return true;   // rows share row 0's kind
-                const bool ok = cloner.CloneObjectSlots(row);
-                cvdetail::CellToRow(row, cvdetail::Slot(*ioTarget, i));
-                if (!ok)
-                    return false;
-            }
-            return true;
-        }
-        default:
-            return true;
-    }
-}
-
-}  // namespace
-
+// A value that goes to another process: unshared objects and collections are
+// copied at any depth, shared ones stay themselves. A failure is the caller's
+// to report (as a memory error), so the cloner's own errors are dropped.
 bool cv_CloneForProcess(const Cell* inSource, Cell* outTarget)
 {
     outTarget->fKind = CV_Undefined;
     if (!copycv(inSource, outTarget))
         return false;
+    ovak::StErrorDrop dropped;
     try {
-        return cv_CloneForProcessCell(outTarget);
+        ovak::VJSONCloner cloner(false, ovak::VJSONShared::Keep);
+        return CloneCellObjects(*outTarget, cloner);
     } catch (const std::bad_alloc&) {
         return false;
     }

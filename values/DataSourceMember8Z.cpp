@@ -19,18 +19,6 @@ void dm_Undefined(VDSCell& outCell)
     outCell.fKind = CV_Undefined;
 }
 
-// Drops what the parent raises during one operation.
-class dm_ErrorsDropped {
-public:
-    dm_ErrorsDropped() : fDepth(ovak::VErrorContext::Current().GetDepth()) {}
-    ~dm_ErrorsDropped() { ovak::VErrorContext::Current().TruncateTo(fDepth); }
-    dm_ErrorsDropped(const dm_ErrorsDropped&) = delete;
-    dm_ErrorsDropped& operator=(const dm_ErrorsDropped&) = delete;
-
-private:
-    size_t fDepth;
-};
-
 const ovak::VString& dm_Length()
 {
     static const ovak::VString s("length");
@@ -68,7 +56,7 @@ VDataSource* VDataSource_ds::Clone() const { return new VDataSource_ds(*this); }
 
 EDataSourceError VDataSource_ds::GetValue(VDSCell& outValue)
 {
-    dm_ErrorsDropped dropped;
+    ovak::StErrorDrop dropped;
     dm_Undefined(outValue);
     ovak::VJSONObject* object = nullptr;
     EDataSourceError err = fParent->RetainJSONObject(object);
@@ -108,7 +96,7 @@ EDataSourceError VDataSource_ds::GetValue(VDSCell& outValue)
 
 EDataSourceError VDataSource_ds::SetValue(VDSCell& ioValue, uint32_t inFlags)
 {
-    dm_ErrorsDropped dropped;
+    ovak::StErrorDrop dropped;
     const uint32_t all = inFlags | fOptions;
     ovak::VJSONObject* object = nullptr;
     EDataSourceError err = fParent->RetainJSONObject(object);
@@ -160,7 +148,7 @@ uint8_t VDataSource_ds::GetValueKind(int16_t& outLength)
 
 uint32_t VDataSource_ds::GetStamp()
 {
-    dm_ErrorsDropped dropped;
+    ovak::StErrorDrop dropped;
     ovak::VJSONObject* object = nullptr;
     if (fParent->RetainJSONObject(object) == kDS_OK) {
         ovak::VRefPtr<ovak::VJSONObject> held(object, false);
@@ -176,7 +164,7 @@ uint32_t VDataSource_ds::GetStamp()
 
 void VDataSource_ds::TouchStamp()
 {
-    dm_ErrorsDropped dropped;
+    ovak::StErrorDrop dropped;
     // The member's stamp is the parent's (see above).
     fParent->TouchStamp();
 }

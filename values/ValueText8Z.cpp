@@ -10,6 +10,7 @@
 #include "values/VLocalizedStrings.h"
 #include "values/context/V8ZPointer.h"
 #include "platform/core/VError.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
@@ -712,14 +713,8 @@ int32_t EvalIntHexa(const VString& inText)
         uint32_t v = 0;
         for (ovak::VIndex i = 2; i < inText.GetLength(); ++i) {
             ovak::UniChar c = inText[i];
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
+            const int digit = ovak::vHexDigitValue(uint32_t(c));
+            if (digit < 0)
                 break;
             v = (v << 4) | uint32_t(digit);
         }

@@ -52,8 +52,7 @@ constexpr const char* kKindNames[] = {
 
 VLegacyLanguage* sc_Language(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext()
-                                                                                 : nullptr;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(context);
     if (interpreted != nullptr && interpreted->GetRoot() != nullptr && interpreted->GetRoot()->GetLanguage() != nullptr)
         return interpreted->GetRoot()->GetLanguage();
@@ -147,8 +146,7 @@ VDataSource* sc_DataSourceFromParam(runtime8zLink* inLink)
 {
     VString text;
     (void)GetStringParam(inLink, 1, text);
-    VDBLanguageContext* context =
-        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (context == nullptr)
         return nullptr;
     calcrec** formula = wTokenize(nullptr, text, db_GetHostDatabase(), false, false);

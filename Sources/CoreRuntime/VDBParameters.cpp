@@ -225,6 +225,333 @@ bool dbp_IsUnknown(int32_t inSelector)
     }
 }
 
+// ---- the selectors that are more than a setting or a constant
+
+// One request as the selector functions see it: the calling process's
+// owner context, the database asked about, and the unknown flag to raise.
+struct dbp_Call {
+    const VDBParamRequest& fRequest;
+    VDBLanguageContext* fOwner;
+    V8ZDatabase* fDatabase;
+    bool& fUnknown;
+
+    bool IsSet() const { return fRequest.fSet; }
+    int32_t Value() const { return fRequest.fValue; }
+};
+
+// -1: a counter that gives a new number at each get.
+int32_t dbp_NextNumber(dbp_Call& ioCall)
+{
+    if (ioCall.IsSet())
+        return 0;
+    return ++dbp_sCounter;
+}
+
+int32_t dbp_SchedulerSelector(dbp_Call& ioCall) { return dbp_Scheduler(ioCall.fRequest); }
+
+// 13 and 14: the client connection time-out, in minutes. A negative value
+// is the process's own time-out, which belongs to the client connection.
+int32_t dbp_ConnectionTimeout(dbp_Call& ioCall)
+{
+    if (ioCall.Value() < 0)
+        return 0;
+    return dbp_Setting(ioCall.fRequest, SettingsServer::connections_timeout);
+}
+
+// 18: the concurrent web processes; no web settings run here, so a get
+// answers their default and a set only writes the setting (bounded).
+int32_t dbp_WebConcurrentProcesses(dbp_Call& ioCall)
+{
+    if (ioCall.IsSet())
+        dbp_Write(SettingsWeb::Processes::max_concurrent, int(dbp_Bound(ioCall.Value(), 10, 32000)));
+    return 100;
+}
+
+// 21: the legacy preference 'rmax' -101 (-1 when absent); a set stores at
+// least 100000 there and answers what it stored.
+int32_t dbp_LegacyRequestSize(dbp_Call& ioCall)
+{
+    if (!ioCall.IsSet())
+        return GetPrefLong(FourCC("rmax"), -101, -1);
+    const int32_t stored = std::max(ioCall.Value(), int32_t(100000));
+    (void)SetPrefLong(FourCC("rmax"), -101, stored);
+    return stored;
+}
+
+// 31: the table's sequence: a get answers the last number given, a set
+// makes value + 1 the next one.
+int32_t dbp_TableSequence(dbp_Call& ioCall)
+{
+    VDBBaseContext* base = ioCall.fOwner != nullptr ? db_GetBaseContext(ioCall.fOwner) : nullptr;
+    CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+    VDB8ZTableProxy* proxy =
+        ioCall.fDatabase != nullptr ? ioCall.fDatabase->GetCritHandle(ioCall.fRequest.fTable) : nullptr;
+    VRefPtr<CDB8ZTable> table(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
+    if (!table || engine == nullptr)
+        return 0;
+    VError err = VE_OK;
+    if (ioCall.IsSet()) {
+        (void)table->SetSequenceCounter(engine, ioCall.Value());
+        return 0;
+    }
+    const int64_t last = table->GetSequenceCounter(engine, err);
+    return err == VE_OK ? int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)) : 0;
+}
+
+// 41: Unicode mode, read at the next opening; only the local application
+// database keeps it.
+int32_t dbp_UnicodeMode(dbp_Call& ioCall)
+{
+    V8ZDatabase* db = ioCall.fDatabase;
+    const int32_t answer = db != nullptr && db->WithUnicodeLanguage() ? 1 : 0;
+    if (ioCall.IsSet() && db != nullptr && db == gDatabase_application &&
+        !gDatabase_application->IsHostDatabaseRemote())
+        dbp_Write(SettingsDatabaseMisc::unicode_mode, ioCall.Value() != 0);
+    return answer;
+}
+
+int32_t dbp_QueryStateSelector(dbp_Call& ioCall)
+{
+    const int32_t answer = dbp_QueryState(ioCall.fRequest, ioCall.fUnknown);
+    return ioCall.fUnknown ? 0 : answer;
+}
+
+// 55: works on a text only.
+int32_t dbp_TextOnly(dbp_Call& ioCall)
+{
+    if (ioCall.fRequest.fText == nullptr)
+        ioCall.fUnknown = true;
+    return 0;
+}
+
+// 80: the command filter of the debug log, through the text.
+int32_t dbp_CommandsToLogSelector(dbp_Call& ioCall)
+{
+    dbp_CommandsToLog(ioCall.fRequest);
+    return 0;
+}
+
+// 83: the form composition switch; a set takes 0 or 1 only.
+int32_t dbp_FormComposition(dbp_Call& ioCall)
+{
+    const int32_t answer = dbp_sFormComposition.load() ? 1 : 0;
+    if (ioCall.IsSet() && (ioCall.Value() == 0 || ioCall.Value() == 1))
+        dbp_sFormComposition.store(ioCall.Value() != 0);
+    return answer;
+}
+
+// 85: the date mode of objects (0 to 2) of the process's owner context.
+int32_t dbp_DatesInObjects(dbp_Call& ioCall)
+{
+    VDBLanguageContext* owner = ioCall.fOwner;
+    const int32_t answer = owner != nullptr ? std::max(owner->GetDatesInObjects(), 0) : 0;
+    if (ioCall.IsSet() && owner != nullptr)
+        owner->SetDatesInObjects(dbp_Bound(ioCall.Value(), 0, 2));
+    return answer;
+}
+
+// 97: the same mode as a switch (2 or 0).
+int32_t dbp_DatesInObjectsAsText(dbp_Call& ioCall)
+{
+    VDBLanguageContext* owner = ioCall.fOwner;
+    const int32_t answer = owner != nullptr && owner->GetDatesInObjects() == 2 ? 1 : 0;
+    if (ioCall.IsSet() && owner != nullptr)
+        owner->SetDatesInObjects(ioCall.Value() == 0 ? 0 : 2);
+    return answer;
+}
+
+// 88: the SQL server port; a value outside 0..65535 is refused with an error.
+int32_t dbp_SQLPort(dbp_Call& ioCall)
+{
+    if (ioCall.IsSet() && (ioCall.Value() < 0 || ioCall.Value() > 65535)) {
+        (void)vThrowError(LanguageErrorCode(-10712));   // the caller reads the stack
+        return 0;
+    }
+    const int32_t answer = dbp_Read(SettingsSQL::port_number);
+    if (ioCall.IsSet())
+        dbp_Write(SettingsSQL::port_number, int(ioCall.Value()));
+    return answer;
+}
+
+// 89: Unicode tokens, stored for the next opening.
+int32_t dbp_UnicodeTokens(dbp_Call& ioCall)
+{
+    V8ZDatabase* db = ioCall.fDatabase;
+    const int32_t answer = db != nullptr && db->WithUnicodeTokens() ? 1 : 0;
+    if (ioCall.IsSet() && db != nullptr && !gDatabase_application->IsHostDatabaseRemote())
+        dbp_Write(SettingsDatabaseMisc::store_unicode_tokens, ioCall.Value() != 0);
+    return answer;
+}
+
+int32_t dbp_DotSyntax(dbp_Call& ioCall)
+{
+    return ioCall.fDatabase != nullptr && ioCall.fDatabase->WithDotSyntax() ? 1 : 0;
+}
+
+// 103: the help tips' duration, in ticks: at least 60.
+int32_t dbp_TipsDuration(dbp_Call& ioCall)
+{
+    const int32_t answer = int32_t(VToolTipManager::Get().GetDuration());
+    if (ioCall.IsSet())
+        VToolTipManager::Get().SetDuration(uint32_t(std::max(ioCall.Value(), int32_t(60))));
+    return answer;
+}
+
+int32_t dbp_ThreeStateValue(dbp_Call& ioCall)
+{
+    V8ZDatabase* db = ioCall.fDatabase;
+    const int32_t answer = db != nullptr ? db->GetThreeStateValue() : 0;
+    if (ioCall.IsSet() && db != nullptr)
+        db->SetThreeStateValue(ioCall.Value());
+    return answer;
+}
+
+// 108: the start-up parameters' user parameter into the text; the
+// parameter of the next restart has no store here.
+int32_t dbp_UserParameter(dbp_Call& ioCall)
+{
+    if (!ioCall.IsSet() && ioCall.fRequest.fText != nullptr) {
+        VDatabaseStartupParameters* params = gDatabase_application->GetStartupParameters();
+        *ioCall.fRequest.fText = params != nullptr ? params->GetUserParam() : VString();
+    }
+    return 0;
+}
+
+int32_t dbp_TimesInMilliseconds(dbp_Call& ioCall)
+{
+    V8ZDatabase* db = ioCall.fDatabase;
+    const int32_t answer = db != nullptr && db->GetTimeAsMillisecondsInJSON() ? 1 : 0;
+    if (ioCall.IsSet() && db != nullptr)
+        db->SetTimeAsMillisecondsInJSON(ioCall.Value() == 1);
+    return answer;
+}
+
+int32_t dbp_IsProject(dbp_Call& ioCall) { return ioCall.fDatabase != nullptr && ioCall.fDatabase->IsProject() ? 1 : 0; }
+
+int32_t dbp_HostIsProject(dbp_Call&) { return gDatabase_application->IsProject() ? 1 : 0; }
+
+// 20000: read-only deployment; only the host database itself, in the
+// structure layer, written at once.
+int32_t dbp_ReadOnlyDeployment(dbp_Call& ioCall)
+{
+    V8ZDatabase* db = ioCall.fDatabase;
+    if (db == nullptr || db != db_GetHostDatabase()) {
+        ioCall.fUnknown = true;
+        return 0;
+    }
+    V8ZSettingsWriter writer(gDatabase_application);
+    VPreferences* structure = gDatabase_application->GetSettings().fStructure.Get();
+    const BoolKey& key = SettingsDeployment::generate_applications_for_read_only_deployment;
+    const int32_t answer = (structure != nullptr ? structure->GetValue(key) : key.GetDefault()) ? 1 : 0;
+    if (ioCall.IsSet() && structure != nullptr)
+        structure->SetValue(key, ioCall.Value() != 0);
+    return answer;
+}
+
+// ---- the selector table
+
+// Where a selector's value lives.
+enum class dbp_Scope : uint8_t {
+    kFixed,           // a constant (the fallback of a service not here)
+    kFixedAlways,     // a constant, answered to a set as well
+    kSetting,         // an integer setting, bounded to the range on a set
+    kBoolSetting,     // a boolean setting
+    kFunction,        // a named function
+    kFunctionFinal,   // a named function whose answer to a set stands as it is
+};
+
+using dbp_Function = int32_t (*)(dbp_Call&);
+
+struct dbp_Row {
+    int32_t fSelector;
+    dbp_Scope fScope;
+    const IntKey* fKey = nullptr;
+    const BoolKey* fBoolKey = nullptr;
+    int32_t fMin = INT32_MIN;
+    int32_t fMax = INT32_MAX;
+    int32_t fConstant = 0;
+    dbp_Function fFunction = nullptr;
+};
+
+constexpr dbp_Row dbp_Fixed(int32_t inSelector, int32_t inValue, dbp_Scope inScope = dbp_Scope::kFixed)
+{
+    return {inSelector, inScope, nullptr, nullptr, INT32_MIN, INT32_MAX, inValue, nullptr};
+}
+constexpr dbp_Row dbp_Int(int32_t inSelector, const IntKey& inKey, int32_t inMin = INT32_MIN, int32_t inMax = INT32_MAX)
+{
+    return {inSelector, dbp_Scope::kSetting, &inKey, nullptr, inMin, inMax, 0, nullptr};
+}
+constexpr dbp_Row dbp_Bool(int32_t inSelector, const BoolKey& inKey)
+{
+    return {inSelector, dbp_Scope::kBoolSetting, nullptr, &inKey, INT32_MIN, INT32_MAX, 0, nullptr};
+}
+constexpr dbp_Row dbp_Fn(int32_t inSelector, dbp_Function inFunction, dbp_Scope inScope = dbp_Scope::kFunction)
+{
+    return {inSelector, inScope, nullptr, nullptr, INT32_MIN, INT32_MAX, 0, inFunction};
+}
+
+// The selectors answered on this machine; the others answer 0 and change
+// nothing (no effect here, or a service this application does not have).
+const dbp_Row dbp_kRows[] = {
+    dbp_Fn(-1, dbp_NextNumber),
+    dbp_Int(6, SettingsWeb::Processes::pool_min, 0, 32767),
+    dbp_Int(7, SettingsWeb::Processes::pool_max, 0, 32767),
+    dbp_Fixed(9, 0),   // the engine keeps no cache of its own: SQLite's page cache is per connection
+    dbp_Fn(10, dbp_SchedulerSelector),
+    dbp_Fn(11, dbp_SchedulerSelector),
+    dbp_Fn(12, dbp_SchedulerSelector),
+    dbp_Fn(13, dbp_ConnectionTimeout),
+    dbp_Fn(14, dbp_ConnectionTimeout),
+    dbp_Fixed(15, 80),                           // no web server: its fallback port
+    dbp_Fixed(17, 7, dbp_Scope::kFixedAlways),   // no web settings: the toolbox's default character set
+    dbp_Fn(18, dbp_WebConcurrentProcesses),
+    dbp_Int(19, SettingsWebOnRemote::Processes::pool_min, 0, 32767),
+    dbp_Int(20, SettingsWebOnRemote::Processes::pool_max, 0, 32767),
+    dbp_Fn(21, dbp_LegacyRequestSize, dbp_Scope::kFunctionFinal),
+    dbp_Int(22, SettingsWebOnRemote::port_number),
+    dbp_Fixed(24, 7, dbp_Scope::kFixedAlways),
+    dbp_Fixed(25, 100),
+    dbp_Int(30, SettingsWebOnRemote::Log::format),
+    dbp_Fn(31, dbp_TableSequence),
+    dbp_Fixed(33, 1, dbp_Scope::kFixedAlways),
+    dbp_Int(35, SettingsServer::publication_port),
+    dbp_Int(37, SettingsIntl::object_inversion),
+    dbp_Fixed(39, 443),
+    dbp_Int(40, SettingsWebOnRemote::https_port_number),
+    dbp_Fn(41, dbp_UnicodeMode),
+    dbp_Fn(46, dbp_QueryStateSelector),
+    dbp_Fn(47, dbp_QueryStateSelector),
+    dbp_Fixed(48, -1),
+    dbp_Fn(49, dbp_QueryStateSelector),
+    dbp_Fixed(50, 1),
+    dbp_Fixed(51, 1024),
+    dbp_Fn(55, dbp_TextOnly),
+    dbp_Fn(80, dbp_CommandsToLogSelector),
+    dbp_Fn(83, dbp_FormComposition),
+    dbp_Fn(85, dbp_DatesInObjects),
+    dbp_Bool(87, SettingsServer::use_legacy_network_layer),
+    dbp_Fn(88, dbp_SQLPort),
+    dbp_Fn(89, dbp_UnicodeTokens),
+    dbp_Fn(97, dbp_DatesInObjectsAsText),
+    dbp_Fn(100, dbp_DotSyntax),
+    dbp_Fn(103, dbp_TipsDuration),
+    dbp_Fn(107, dbp_ThreeStateValue),
+    dbp_Fn(108, dbp_UserParameter),
+    dbp_Fn(109, dbp_TimesInMilliseconds),
+    dbp_Fn(112, dbp_IsProject),
+    dbp_Fn(113, dbp_HostIsProject),
+    dbp_Fn(20000, dbp_ReadOnlyDeployment),
+};
+
+const dbp_Row* dbp_FindRow(int32_t inSelector)
+{
+    for (const dbp_Row& row : dbp_kRows) {
+        if (row.fSelector == inSelector)
+            return &row;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool dbparam_SetAnswersPrevious(int32_t inSelector)
@@ -252,183 +579,35 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
     bool& unknown = outUnknown != nullptr ? *outUnknown : unknownFlag;
     unknown = false;
     const int32_t selector = inRequest.fSelector;
-    const bool set = inRequest.fSet;
-    const int32_t value = inRequest.fValue;
     if (dbp_IsUnknown(selector)) {
         unknown = true;
         return 0;
     }
+    const dbp_Row* row = dbp_FindRow(selector);
+    if (row == nullptr)
+        return 0;
     VDBLanguageContext* owner = inRequest.fContext != nullptr ? inRequest.fContext->GetParentOwner() : nullptr;
-    V8ZDatabase* db = inRequest.fDatabase;
+    dbp_Call call{inRequest, owner, inRequest.fDatabase, unknown};
     int32_t answer = 0;
-    switch (selector) {
-        case -1:
-            if (set)
-                return 0;
-            return ++dbp_sCounter;
-        case 6: answer = dbp_Setting(inRequest, SettingsWeb::Processes::pool_min, 0, 32767); break;
-        case 7: answer = dbp_Setting(inRequest, SettingsWeb::Processes::pool_max, 0, 32767); break;
-        case 9: return 0;   // the engine keeps no cache of its own: SQLite's page cache is per connection
-        case 10: case 11: case 12: answer = dbp_Scheduler(inRequest); break;
-        case 13: case 14:
-            if (value < 0)
-                return 0;   // the process's own time-out belongs to the client connection
-            answer = dbp_Setting(inRequest, SettingsServer::connections_timeout);
+    switch (row->fScope) {
+        case dbp_Scope::kFixedAlways:
+            return row->fConstant;
+        case dbp_Scope::kFunctionFinal:
+            return row->fFunction(call);
+        case dbp_Scope::kFixed:
+            answer = row->fConstant;
             break;
-        case 15: answer = 80; break;      // no web server: its fallback port
-        case 17: case 24: return 7;       // no web settings: the toolbox's default character set
-        case 18:
-            answer = 100;
-            if (set)
-                dbp_Write(SettingsWeb::Processes::max_concurrent, int(dbp_Bound(value, 10, 32000)));
+        case dbp_Scope::kSetting:
+            answer = dbp_Setting(inRequest, *row->fKey, row->fMin, row->fMax);
             break;
-        case 19: answer = dbp_Setting(inRequest, SettingsWebOnRemote::Processes::pool_min, 0, 32767); break;
-        case 20: answer = dbp_Setting(inRequest, SettingsWebOnRemote::Processes::pool_max, 0, 32767); break;
-        case 21: {
-            // The legacy preference 'rmax' -101 (-1 when absent); a set
-            // stores at least 100000 there and answers what it stored.
-            if (!set)
-                return GetPrefLong(FourCC("rmax"), -101, -1);
-            const int32_t stored = std::max(value, int32_t(100000));
-            (void)SetPrefLong(FourCC("rmax"), -101, stored);
-            return stored;
-        }
-        case 22: answer = dbp_Setting(inRequest, SettingsWebOnRemote::port_number); break;
-        case 25: answer = 100; break;
-        case 30:
-            answer = dbp_Setting(inRequest, SettingsWebOnRemote::Log::format);
-            if (set)
-                return 0;
+        case dbp_Scope::kBoolSetting:
+            answer = dbp_BoolSetting(inRequest, *row->fBoolKey);
             break;
-        case 31: {
-            // The table's sequence: a get answers the last number given, a
-            // set makes value + 1 the next one.
-            VDBBaseContext* base = owner != nullptr ? db_GetBaseContext(owner) : nullptr;
-            CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
-            VDB8ZTableProxy* proxy = db != nullptr ? db->GetCritHandle(inRequest.fTable) : nullptr;
-            VRefPtr<CDB8ZTable> table(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
-            if (!table || engine == nullptr)
-                return 0;
-            VError err = VE_OK;
-            if (set) {
-                (void)table->SetSequenceCounter(engine, value);
-                return 0;
-            }
-            const int64_t last = table->GetSequenceCounter(engine, err);
-            return err == VE_OK ? int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)) : 0;
-        }
-        case 33: return 1;
-        case 35: answer = dbp_Setting(inRequest, SettingsServer::publication_port); break;
-        case 37: answer = dbp_Setting(inRequest, SettingsIntl::object_inversion); break;
-        case 39: return set ? 0 : 443;
-        case 40: answer = dbp_Setting(inRequest, SettingsWebOnRemote::https_port_number); break;
-        case 41:
-            answer = db != nullptr && db->WithUnicodeLanguage() ? 1 : 0;
-            // Read at the next opening; only the local application database keeps it.
-            if (set && db != nullptr && db == gDatabase_application && !gDatabase_application->IsHostDatabaseRemote())
-                dbp_Write(SettingsDatabaseMisc::unicode_mode, value != 0);
-            break;
-        case 46: case 47: case 49:
-            answer = dbp_QueryState(inRequest, unknown);
-            if (unknown)
-                return 0;
-            break;
-        case 48: return set ? 0 : -1;
-        case 50: return set ? 0 : 1;
-        case 51: return set ? 0 : 1024;
-        case 55:
-            if (inRequest.fText == nullptr) {
-                unknown = true;
-                return 0;
-            }
-            return 0;
-        case 85:
-            answer = owner != nullptr ? std::max(owner->GetDatesInObjects(), 0) : 0;
-            if (set && owner != nullptr)
-                owner->SetDatesInObjects(dbp_Bound(value, 0, 2));
-            if (set)
-                return 0;
-            break;
-        case 87:
-            answer = dbp_BoolSetting(inRequest, SettingsServer::use_legacy_network_layer);
-            if (set)
-                return 0;
-            break;
-        case 88:
-            if (set && (value < 0 || value > 65535)) {
-                (void)vThrowError(LanguageErrorCode(-10712));
-                return 0;
-            }
-            answer = dbp_Read(SettingsSQL::port_number);
-            if (set)
-                dbp_Write(SettingsSQL::port_number, int(value));
-            break;
-        case 89:
-            answer = db != nullptr && db->WithUnicodeTokens() ? 1 : 0;
-            if (set && db != nullptr && !gDatabase_application->IsHostDatabaseRemote())
-                dbp_Write(SettingsDatabaseMisc::store_unicode_tokens, value != 0);
-            break;
-        case 97:
-            answer = owner != nullptr && owner->GetDatesInObjects() == 2 ? 1 : 0;
-            if (set && owner != nullptr)
-                owner->SetDatesInObjects(value == 0 ? 0 : 2);
-            if (set)
-                return 0;
-            break;
-        case 80: dbp_CommandsToLog(inRequest); return 0;
-        case 83:
-            answer = dbp_sFormComposition.load() ? 1 : 0;
-            if (set && (value == 0 || value == 1))
-                dbp_sFormComposition.store(value != 0);
-            break;
-        case 100: answer = db != nullptr && db->WithDotSyntax() ? 1 : 0; break;
-        case 103:
-            // The help tips' duration, in ticks: at least 60.
-            answer = int32_t(VToolTipManager::Get().GetDuration());
-            if (set)
-                VToolTipManager::Get().SetDuration(uint32_t(std::max(value, int32_t(60))));
-            break;
-        case 107:
-            answer = db != nullptr ? db->GetThreeStateValue() : 0;
-            if (set && db != nullptr)
-                db->SetThreeStateValue(value);
-            break;
-        case 108:
-            // The start-up parameters' user parameter into the text; the
-            // parameter of the next restart has no store here.
-            if (!set && inRequest.fText != nullptr) {
-                VDatabaseStartupParameters* params = gDatabase_application->GetStartupParameters();
-                *inRequest.fText = params != nullptr ? params->GetUserParam() : VString();
-            }
-            return 0;
-        case 109:
-            answer = db != nullptr && db->GetTimeAsMillisecondsInJSON() ? 1 : 0;
-            if (set && db != nullptr)
-                db->SetTimeAsMillisecondsInJSON(value == 1);
-            break;
-        case 112: answer = db != nullptr && db->IsProject() ? 1 : 0; break;
-        case 113: answer = gDatabase_application->IsProject() ? 1 : 0; break;
-        case 20000: {
-            // Only the host database itself; the structure layer, at once.
-            if (db == nullptr || db != db_GetHostDatabase()) {
-                unknown = true;
-                return 0;
-            }
-            V8ZSettingsWriter writer(gDatabase_application);
-            VPreferences* structure = gDatabase_application->GetSettings().fStructure.Get();
-            const BoolKey& key = SettingsDeployment::generate_applications_for_read_only_deployment;
-            answer = (structure != nullptr ? structure->GetValue(key) : key.GetDefault()) ? 1 : 0;
-            if (set && structure != nullptr)
-                structure->SetValue(key, value != 0);
-            break;
-        }
-        default:
-            // No effect here, or a service this application does not have:
-            // its fallback (0) and no change.
-            answer = 0;
+        case dbp_Scope::kFunction:
+            answer = row->fFunction(call);
             break;
     }
-    if (set && !dbparam_SetAnswersPrevious(selector))
+    if (inRequest.fSet && !dbparam_SetAnswersPrevious(selector))
         return 0;
     return answer;
 }

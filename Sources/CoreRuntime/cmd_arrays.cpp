@@ -42,14 +42,9 @@ void arr_Undefined(Cell& outCell)
     outCell.fKind = CV_Undefined;
 }
 
-VDBLanguageContext* arr_Context(runtime8zLink* inLink)
-{
-    return inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-}
-
 bool arr_Failed(runtime8zLink* inLink)
 {
-    VDBLanguageContext_interpreted* c = VDBLanguageContext_interpreted::From(arr_Context(inLink));
+    VDBLanguageContext_interpreted* c = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink));
     return c != nullptr && c->GetError() != 0;
 }
 
@@ -321,8 +316,8 @@ void do_findinarray(runtime8zLink* inLink)
         if (err == kDS_OK && (!IsArrayKind(array.fKind) || array.fKind == CV_Array2D))
             err = kDS_WrongKind;
         if (err == kDS_OK)
-            err = FindCVInArray(array, value, start, &found, counting ? &matches : nullptr, arr_Context(inLink),
-                                false, true, nullptr);
+            err = FindCVInArray(array, value, start, &found, counting ? &matches : nullptr,
+                                runtime8zLink::LanguageContextOf(inLink), false, true, nullptr);
         if (err != kDS_OK) {
             found = -1;
             matches = 0;
@@ -352,8 +347,8 @@ void do_FindInSortedArray(runtime8zLink* inLink)
     int32_t matches = 0;
     bool found = false;
     if (err == kDS_OK)
-        err = FindCVInArray(array, value, 1, &position, wantLast ? &matches : nullptr, arr_Context(inLink), sorted,
-                            order != stinf, &found);
+        err = FindCVInArray(array, value, 1, &position, wantLast ? &matches : nullptr,
+                            runtime8zLink::LanguageContextOf(inLink), sorted, order != stinf, &found);
     DisposeCV(&value);
     if (err != kDS_OK) {
         (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined);
@@ -450,7 +445,7 @@ void do_sortarrays(runtime8zLink* inLink)
         return;
     group.fLink.fNbKeys = 1;
     group.fLink.fKeys[0] = {0, ascending};
-    VDBLanguageContext* context = arr_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const int err = group.Sort(context != nullptr ? context->GetCollator() : nullptr);
     if (err != 0)
         procerr7(inLink->fBlock, arr_kMsgSort, int16_t(err));
@@ -466,7 +461,7 @@ void do_multisortarrays(runtime8zLink* inLink)
         group.fLink.fKeys[keys++] = {inArray, inAscending};
         return true;
     };
-    VDBLanguageContext* context = arr_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const uint8_t firstKind = GetParamKind(inLink, 1);
     if (firstKind == CV_PointerArray || firstKind == CV_LegacyPtrArray) {
         // Pointer array and longint array of criteria.

@@ -282,7 +282,7 @@ void do_CopyCollection(VJSONArray* inArray, runtime8zLink* inLink)
     VJSONValue clone;
     {
         StStorageLockerUse use(inArray->GetStorage());
-        VJSONCloner8Z cloner(valuecmds::Context(inLink), resolvePointers);
+        VJSONCloner8Z cloner(runtime8zLink::LanguageContextOf(inLink), resolvePointers);
         if (VError err = cloner.CloneArray(inArray, clone); err != VE_OK) {
             (void)vThrowError(err);
             return;

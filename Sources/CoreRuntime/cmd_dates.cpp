@@ -57,7 +57,8 @@ void do_evdate(runtime8zLink* inLink)
         GetDateParam(inLink, 1, date);
     } else if (kind != CV_Undefined) {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text))
+            return;
         EvalDate(text, &date);
         if (!datevalide(date))
             date = datum{};
@@ -75,7 +76,8 @@ void do_totime(runtime8zLink* inLink)
         seconds = kind == CV_Time ? GetTimeParam(inLink, 1) : int32_t(detail::JSONTruncToInt32(GetRealParam(inLink, 1)));
     } else {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text))
+            return;
         (void)EvalTime(text, &seconds);
     }
     returnTime(inLink, seconds);

@@ -53,7 +53,7 @@ void do_DBParam(runtime8zLink* inLink)
     request.fSelector = GetLongParam(inLink, next);
     request.fSet = set;
     request.fDatabase = tableparams::Database(inLink);
-    request.fContext = valuecmds::Context(inLink);
+    request.fContext = runtime8zLink::LanguageContextOf(inLink);
     VString text;
     const int valueParam = next + 1;
     const bool hasValue = inLink->fParameterCount >= valueParam;

@@ -66,8 +66,7 @@ void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
 void do_DeclareVariables(runtime8zLink* inLink)
 {
     const uint8_t kind = decl_Kind(inLink->fCommandNumber);
-    VDBLanguageContext_interpreted* context =
-        VDBLanguageContext_interpreted::From(inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
     if (kind == 0 || context == nullptr)
         return;
     // "Declare string" takes the length first.

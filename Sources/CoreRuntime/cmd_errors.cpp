@@ -43,8 +43,7 @@ void err_Undefined(Cell& outCell)
 
 VDBLanguageContext_interpreted* err_Context(runtime8zLink* inLink)
 {
-    return VDBLanguageContext_interpreted::From(inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext()
-                                                                          : nullptr);
+    return VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
 }
 
 // Parameter n written as `*` (the operator token, or the empty slot the

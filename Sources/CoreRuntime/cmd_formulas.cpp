@@ -18,11 +18,6 @@ namespace coreruntime {
 
 namespace {
 
-VDBLanguageContext* fml_Context(runtime8zLink* inLink)
-{
-    return inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-}
-
 // The object (null when none) as the command's result.
 void fml_ReturnObject(runtime8zLink* inLink, VJSONObject* inObject)
 {
@@ -58,7 +53,7 @@ void do_NewFormulaFromString(runtime8zLink* inLink)
 
 void do_this(runtime8zLink* inLink)
 {
-    const VJSONValue self = GetThisObject(fml_Context(inLink));
+    const VJSONValue self = GetThisObject(inLink->GetLanguageContext());
     if (self.IsArray()) {
         returnJSONValue(inLink, self, CV_Collection);
         return;

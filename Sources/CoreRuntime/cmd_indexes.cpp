@@ -30,12 +30,6 @@ namespace {
 constexpr int32_t ix_kDefaultType = 7;
 constexpr int32_t ix_kKeywordType = -1;
 
-// Engine refusals become OK 0: their errors are dropped from the stack.
-struct ix_QuietErrors {
-    size_t fDepth = VErrorContext::Current().GetDepth();
-    ~ix_QuietErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-};
-
 CDB8ZBase* ix_EngineBase()
 {
     V8ZDatabase* db = db_GetHostDatabase();
@@ -71,13 +65,13 @@ bool ix_DropFieldIndex(CDB8ZBase* inBase, CDB8ZField* inField)
     VRefPtr<CDB8ZIndex> index(inField->RetainIndex(), false);
     if (!index)
         return true;
-    ix_QuietErrors quiet;
+    StErrorDrop quiet;
     return inBase->DropIndex(index.Get()) == VE_OK;
 }
 
 bool ix_CreateIndex(CDB8ZBase* inBase, const std::vector<CDB8ZField*>& inFields, bool inUnique, const VString& inName)
 {
-    ix_QuietErrors quiet;
+    StErrorDrop quiet;
     VError err = VE_OK;
     VRefPtr<CDB8ZIndex> index(inBase->CreateIndex(inFields, inUnique, inName, err), false);
     return index && err == VE_OK;
@@ -196,7 +190,7 @@ void do_DropIndex(runtime8zLink* inLink)
         for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
             VRefPtr<CDB8ZIndex> index(base->RetainNthIndex(i), false);
             if (index && !name.IsEmpty() && index->GetName() == name) {
-                ix_QuietErrors quiet;
+                StErrorDrop quiet;
                 valuecmds::SetOK(inLink, base->DropIndex(index.Get()) == VE_OK);
                 return;
             }
@@ -231,7 +225,7 @@ void do_PauseResumeIndexes(runtime8zLink* inLink)
     VRefPtr<CDB8ZTable> engineTable(proxy != nullptr ? proxy->RetainDB8ZTable() : nullptr, false);
     if (!engineTable)
         return;
-    ix_QuietErrors quiet;
+    StErrorDrop quiet;
     if (inLink->GetCommandNumber() == 1293)
         (void)engineTable->PauseIndexes();
     else

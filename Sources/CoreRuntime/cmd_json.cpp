@@ -24,7 +24,7 @@ namespace {
 
 int32_t json_DateMode(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = valuecmds::Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     int32_t mode = context != nullptr ? context->GetParentOwner()->GetDatesInObjects() : 0;
     return mode < 0 ? 0 : mode > 2 ? 2 : mode;
 }
@@ -45,7 +45,8 @@ void do_JSONStringify(runtime8zLink* inLink)
     champvar_template<256> value{};
     value.fKind = CV_Undefined;
     GetParamCV(inLink, 1, value);
-    VJSONWriter8Z writer(valuecmds::Context(inLink), json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
+    VJSONWriter8Z writer(runtime8zLink::LanguageContextOf(inLink),
+                         json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
     VString text;
     (void)writer.StringifyCV(value, text);
     DisposeCV(&value);
@@ -71,7 +72,7 @@ void do_JSONStringifyArray(runtime8zLink* inLink)
         read = true;
     }
     if (read) {
-        VJSONWriter8Z writer(valuecmds::Context(inLink),
+        VJSONWriter8Z writer(runtime8zLink::LanguageContextOf(inLink),
                              json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
         (void)writer.StringifyCV(value, text);
     }

@@ -168,7 +168,7 @@ void do_SetEpsilon(runtime8zLink* inLink)
     const double epsilon = GetRealParam(inLink, 1);
     if (!(epsilon >= 0 && epsilon <= 0.001))
         return;
-    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(valuecmds::Context(inLink));
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(runtime8zLink::LanguageContextOf(inLink));
     if (root != nullptr)
         root->SetEpsilon(epsilon);
 }

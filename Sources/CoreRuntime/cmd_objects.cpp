@@ -234,7 +234,7 @@ void do_JSONCopy(runtime8zLink* inLink)
     }
     bool resolvePointers = false;
     (void)GetBoolOptParam(inLink, 2, resolvePointers);
-    VJSONCloner8Z cloner(valuecmds::Context(inLink), resolvePointers);
+    VJSONCloner8Z cloner(runtime8zLink::LanguageContextOf(inLink), resolvePointers);
     VJSONValue clone;
     if (VError err = cloner.CloneObject(object.Get(), clone); err != VE_OK) {
         (void)vThrowError(err);
@@ -275,7 +275,7 @@ void do_JSONSetArray(runtime8zLink* inLink)
     champvar_template<256> cell{};
     cell.fKind = CV_Undefined;
     GetParamCV(inLink, 3, cell);
-    VDBLanguageContext* context = valuecmds::Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     VJSONValue converted;
     (void)CVToVJSONValue(cell, converted, context != nullptr ? context->DefaultCVToJSONOptions() : 0);
     const bool isArray = IsArrayKind(cell.fKind);
@@ -367,7 +367,7 @@ void do_ArrayToCollection(runtime8zLink* inLink)
     if (!collection->Reserve(size_t(largest)))
         return;
     const bool objects = !arrays.empty() && !obj_PathIsWhole(arrays[0].fPath);
-    VDBLanguageContext* context = valuecmds::Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const uint32_t options = context != nullptr ? context->DefaultCVToJSONOptions() : 0;
     for (int32_t i = 0; i < largest; ++i) {
         VJSONValue element(JSON_null);

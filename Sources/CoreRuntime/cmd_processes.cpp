@@ -533,8 +533,7 @@ int32_t cs_AppendValues(runtime8zLink* inLink, int inFirst, buffertemp* ioBuffer
         anonymous.index1 = -1;
         anonymous.index2 = -1;
         anonymous.scope = 3;
-        const short err = AddVarToBuff(ioBuffer, &anonymous, &value,
-                                       inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+        const short err = AddVarToBuff(ioBuffer, &anonymous, &value, inLink->GetLanguageContext());
         DisposeCV(&value);
         if (err != 0)
             return -1;

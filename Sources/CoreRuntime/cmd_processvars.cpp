@@ -175,7 +175,7 @@ void pv_OnServer(runtime8zLink* inLink, IProcessServerRequests* inServer, int16_
 
 void do_processvars(runtime8zLink* inLink)
 {
-    VDBLanguageContext* current = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext* current = inLink->GetLanguageContext();
     if (current == nullptr)
         return;
     int32_t number = GetShortParam(inLink, 1);

@@ -61,12 +61,6 @@ struct qry_ProcessState : public IRefCountable {
     VQuerySettings fSettings;
 };
 
-VDBLanguageContext* qry_Owner(runtime8zLink* inLink)
-{
-    VDBLanguageContext* context = valuecmds::Context(inLink);
-    return context != nullptr ? context->GetParentOwner() : nullptr;
-}
-
 qry_ProcessState* qry_State(runtime8zLink* inLink)
 {
     return datacmds::ProcessCommandState<qry_ProcessState>(inLink, datacmds::kQueryCommandState);
@@ -85,7 +79,7 @@ void qry_Deliver(runtime8zLink* inLink, const qry_ProcessState* inState, const V
     if (inState->fSettings.GetDestination(&variable, nullptr) != 3 || variable == nullptr)
         return;
     VRefPtr<VDataSource> ds;
-    ds.Adopt(CreateDataSourceFromPointer(variable, valuecmds::Context(inLink), 0));
+    ds.Adopt(CreateDataSourceFromPointer(variable, runtime8zLink::LanguageContextOf(inLink), 0));
     if (ds)
         (void)ds->SetLong(inOutcome.fCount);
 }
@@ -228,7 +222,7 @@ bool qry_RunEditorFormula(runtime8zLink* inLink, const qry_Call& inCall, calcrec
 {
     VDBQueryOutcome outcome;
     const bool ok =
-        dbq_QueryByFormula(inCall.fContext, qry_Owner(inLink), inFormula, 0, nullptr, inSettings, &outcome);
+        dbq_QueryByFormula(inCall.fContext, inLink->GetOwnerContext(), inFormula, 0, nullptr, inSettings, &outcome);
     if (ok)
         qry_Deliver(inLink, inCall.fState, outcome);
     return ok;
@@ -298,7 +292,7 @@ void do_Query(runtime8zLink* inLink)
     if (run && pending.GetFormula() != nullptr) {
         ok = qry_RunEditorFormula(inLink, call, pending.GetFormula(), settings);
     } else if (run && pending.Count() != 0) {
-        ok = dbq_Query(context, qry_Owner(inLink), pending.GetLines(), settings, &outcome);
+        ok = dbq_Query(context, inLink->GetOwnerContext(), pending.GetLines(), settings, &outcome);
         if (ok)
             qry_Deliver(inLink, state, outcome);
     }
@@ -352,7 +346,7 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     VDBQuerySettings settings = state->fSettings.ToQuerySettings();
     settings.fScope = inLink->fCommandNumber == 1424 ? 1 : 0;
     VDBQueryOutcome outcome;
-    const bool ok = dbq_Query(context, qry_Owner(inLink), pending.GetLines(), settings, &outcome);
+    const bool ok = dbq_Query(context, inLink->GetOwnerContext(), pending.GetLines(), settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
     pending.Kill();
@@ -384,7 +378,7 @@ void do_QueryByFormula(runtime8zLink* inLink)
         return;
     }
     VDBQueryOutcome outcome;
-    const bool ok = dbq_QueryByFormula(context, qry_Owner(inLink), formula, 0, nullptr, settings, &outcome);
+    const bool ok = dbq_QueryByFormula(context, inLink->GetOwnerContext(), formula, 0, nullptr, settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
     DisposeFormula(formula);
@@ -413,7 +407,7 @@ void do_QueryByExample(runtime8zLink* inLink)
     VDBQuerySettings settings = call.fState->fSettings.ToQuerySettings();
     settings.fScope = 0;
     VDBQueryOutcome outcome;
-    const bool ok = dbq_Query(call.fContext, qry_Owner(inLink), lines, settings, &outcome);
+    const bool ok = dbq_Query(call.fContext, inLink->GetOwnerContext(), lines, settings, &outcome);
     if (ok)
         qry_Deliver(inLink, call.fState, outcome);
     valuecmds::SetOK(inLink, ok);
@@ -472,7 +466,7 @@ void do_QueryWithArray(runtime8zLink* inLink)
     settings.fScope = inLink->fCommandNumber == 1050 ? 1 : 0;
     // The source keeps the array cell it handed out until it is released.
     VDBQueryOutcome outcome;
-    const bool ok = dbd_QueryWithArray(context, qry_Owner(inLink), field, array, settings, &outcome);
+    const bool ok = dbd_QueryWithArray(context, inLink->GetOwnerContext(), field, array, settings, &outcome);
     if (ok)
         qry_Deliver(inLink, state, outcome);
     ds->Release();
@@ -615,10 +609,10 @@ void do_tri(runtime8zLink* inLink)
         ok = qed::EditSorts(GetCritHandle(tableparams::Database(inLink), table), edited, qry_kEditorVirtualNames,
                             nullptr);
         if (ok && edited.Count() > 0)
-            ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), edited.ToSortLines());
+            ok = dbq_SortCurrentSelection(context, inLink->GetOwnerContext(), edited.ToSortLines());
     }
     if (ok && !tableState.fSortLines.empty())
-        ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), tableState.fSortLines);
+        ok = dbq_SortCurrentSelection(context, inLink->GetOwnerContext(), tableState.fSortLines);
     if (ok)
         (void)context->FirstRecord(0);
     tableState.fSortsConsumed = true;
@@ -696,7 +690,7 @@ void do_triparformule(runtime8zLink* inLink)
         return;
     bool ok = true;
     if (!lines.empty()) {
-        ok = dbq_SortCurrentSelection(context, qry_Owner(inLink), lines);
+        ok = dbq_SortCurrentSelection(context, inLink->GetOwnerContext(), lines);
         (void)context->FirstRecord(0);
     }
     valuecmds::SetOK(inLink, ok);
@@ -825,7 +819,7 @@ void do_groupselect(runtime8zLink* inLink)
     if (context == nullptr)
         return;
     const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
-    valuecmds::SetOK(inLink, dbd_RelateManySelection(context, qry_Owner(inLink), field, oneTable, settings));
+    valuecmds::SetOK(inLink, dbd_RelateManySelection(context, inLink->GetOwnerContext(), field, oneTable, settings));
 }
 
 // 349: in table 2, the records related to the current selection of table 1.
@@ -842,7 +836,7 @@ void do_joinsel(runtime8zLink* inLink)
     if (context == nullptr || inLink->GetTableContext(from) == nullptr)
         return;
     const VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
-    valuecmds::SetOK(inLink, dbd_RelateOneSelection(context, qry_Owner(inLink), from, settings));
+    valuecmds::SetOK(inLink, dbd_RelateOneSelection(context, inLink->GetOwnerContext(), from, settings));
 }
 
 // 350: the first (or with "<" the last) records in the field's index order.
@@ -859,7 +853,7 @@ void do_scanindex(runtime8zLink* inLink)
         return;
     VDBQuerySettings settings = qry_FreshSettings(qry_State(inLink));
     settings.fLimit = count < 0 ? 0 : count;
-    valuecmds::SetOK(inLink, dbd_ScanIndex(context, qry_Owner(inLink), field, ascending, settings));
+    valuecmds::SetOK(inLink, dbd_ScanIndex(context, inLink->GetOwnerContext(), field, ascending, settings));
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ void do_general(runtime8zLink* inLink)
         }
         case 53: (void)t->SaveCurrentRecord(1); break;
         case 58: (void)t->DeleteCurrentRecord(t->IsCurrentRecordLoaded() ? 0 : 2); break;
-        case 66: (void)t->DeleteSelectedRecords(valuecmds::Context(inLink)); break;
+        case 66:
+            (void)t->DeleteSelectedRecords(runtime8zLink::LanguageContextOf(inLink));
+            break;
         case 68: (void)t->CreateRecord(0); break;
         case 176:
             if (!t->PushRecord())
@@ -212,7 +214,7 @@ void do_envfic(runtime8zLink* inLink)
 {
     VDBTableContext* t = rc_RequiredTable(inLink);
     VDBRecord* record = t != nullptr ? t->GetCurrentRecord() : nullptr;
-    IProcessChannel* channel = GetProcessChannel(valuecmds::Context(inLink));
+    IProcessChannel* channel = GetProcessChannel(runtime8zLink::LanguageContextOf(inLink));
     if (record == nullptr || record->GetDB8ZRecord() == nullptr || channel == nullptr) {
         valuecmds::SetOK(inLink, false);
         return;
@@ -255,7 +257,7 @@ bool rc_ReadExactly(IProcessChannel* inChannel, int32_t inCount, std::vector<uin
 void do_recfic(runtime8zLink* inLink)
 {
     VDBTableContext* t = rc_RequiredTable(inLink);
-    IProcessChannel* channel = GetProcessChannel(valuecmds::Context(inLink));
+    IProcessChannel* channel = GetProcessChannel(runtime8zLink::LanguageContextOf(inLink));
     if (t == nullptr || channel == nullptr) {
         valuecmds::SetOK(inLink, false);
         return;

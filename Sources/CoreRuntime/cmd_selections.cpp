@@ -53,12 +53,6 @@ struct sel_ProcessState : public IRefCountable {
     std::vector<sel_Pair> fToArrays;
 };
 
-VDBLanguageContext* sel_Owner(runtime8zLink* inLink)
-{
-    VDBLanguageContext* context = valuecmds::Context(inLink);
-    return context != nullptr ? context->GetParentOwner() : nullptr;
-}
-
 sel_ProcessState* sel_State(runtime8zLink* inLink)
 {
     return datacmds::ProcessCommandState<sel_ProcessState>(inLink, datacmds::kSelectionCommandState);
@@ -281,8 +275,8 @@ void do_builddistinct(runtime8zLink* inLink)
         DisposeCV(&valueCell);
         return;
     }
-    const bool ok = dbd_GetDistinctValues(context, sel_Owner(inLink), field, &valueCell, counts ? &countCell : nullptr,
-                                          nullptr);
+    const bool ok = dbd_GetDistinctValues(context, inLink->GetOwnerContext(), field, &valueCell,
+                                          counts ? &countCell : nullptr, nullptr);
     bool delivered = sel_Deliver(inLink, values.Get(), valueCell);
     if (counts)
         delivered = sel_Deliver(inLink, counts.Get(), countCell) && delivered;
@@ -326,7 +320,7 @@ void do_DistinctAttributeValues(runtime8zLink* inLink)
     Cell cell;
     if (!sel_NewEmptyArray(inLink, values.Get(), kind, cell))
         return;
-    const bool ok = dbd_GetDistinctValues(context, sel_Owner(inLink), field, &cell, nullptr, &path);
+    const bool ok = dbd_GetDistinctValues(context, inLink->GetOwnerContext(), field, &cell, nullptr, &path);
     valuecmds::SetOK(inLink, sel_Deliver(inLink, values.Get(), cell) && ok);
 }
 
@@ -414,7 +408,7 @@ void do_SelectionToJSON(runtime8zLink* inLink)
         }
     }
     VString text;
-    const bool ok = dbjson_SelectionToJSON(context, sel_Owner(inLink), model.Get(), text);
+    const bool ok = dbjson_SelectionToJSON(context, inLink->GetOwnerContext(), model.Get(), text);
     valuecmds::SetOK(inLink, ok);
     if (ok)
         returnString(inLink, text);
@@ -432,7 +426,7 @@ void do_JSONToSelection(runtime8zLink* inLink)
     VDBTableContext_db8z_Table* context = sel_Table(inLink, table);
     if (context == nullptr)
         return;
-    valuecmds::SetOK(inLink, dbjson_JSONToSelection(context, sel_Owner(inLink), text));
+    valuecmds::SetOK(inLink, dbjson_JSONToSelection(context, inLink->GetOwnerContext(), text));
 }
 
 }  // namespace

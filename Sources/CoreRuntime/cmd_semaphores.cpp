@@ -22,8 +22,7 @@ namespace {
 
 V8ZSemaphoreList* sem_List(runtime8zLink* inLink)
 {
-    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(
-        inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr);
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
     return context != nullptr ? V8ZSemaphoreList::GetForRoot(context->GetRoot()) : nullptr;
 }
 

@@ -51,12 +51,6 @@ constexpr short set_kFolderMissing = -120;
 constexpr char set_kTagBig[4] = {'8', 'Z', '0', '7'};
 constexpr char set_kTagLittle[4] = {'7', '0', 'Z', '8'};
 
-VDBLanguageContext* set_Owner(runtime8zLink* inLink)
-{
-    VDBLanguageContext* context = valuecmds::Context(inLink);
-    return context != nullptr ? context->GetParentOwner() : nullptr;
-}
-
 VString set_Name(runtime8zLink* inLink, int inNumber)
 {
     VString name;
@@ -107,7 +101,7 @@ void do_createset(runtime8zLink* inLink)
     if (table == 0)
         return;
     const VString name = set_Name(inLink, next);
-    VDBLanguageContext* owner = set_Owner(inLink);
+    VDBLanguageContext* owner = inLink->GetOwnerContext();
     if (inLink->fCommandNumber == 140) {
         set_Raise(inLink, ens_createemptyset(owner, name, table));
         return;
@@ -124,14 +118,14 @@ void do_createset(runtime8zLink* inLink)
 void do_isdedans(runtime8zLink* inLink)
 {
     bool in = false;
-    set_Raise(inLink, ens_isdedans_currentrecord(set_Owner(inLink), set_Name(inLink, 1), &in));
+    set_Raise(inLink, ens_isdedans_currentrecord(inLink->GetOwnerContext(), set_Name(inLink, 1), &in));
     returnBool(inLink, in);
 }
 
 void do_cardinal(runtime8zLink* inLink)
 {
     int count = 0;
-    (void)ens_cardinal(set_Owner(inLink), set_Name(inLink, 1), &count);
+    (void)ens_cardinal(inLink->GetOwnerContext(), set_Name(inLink, 1), &count);
     returnLong(inLink, count);
 }
 
@@ -150,24 +144,24 @@ void do_addtoset(runtime8zLink* inLink)
     const int32_t record = set_CurrentRecord(context);
     if (record < 0)
         return;
-    set_Raise(inLink, ens_addtoset(set_Owner(inLink), name, table, record, inLink->fCommandNumber == 119));
+    set_Raise(inLink, ens_addtoset(inLink->GetOwnerContext(), name, table, record, inLink->fCommandNumber == 119));
 }
 
 void do_copyset(runtime8zLink* inLink)
 {
-    set_Raise(inLink, ens_copyset(set_Owner(inLink), set_Name(inLink, 1), set_Name(inLink, 2)));
+    set_Raise(inLink, ens_copyset(inLink->GetOwnerContext(), set_Name(inLink, 1), set_Name(inLink, 2)));
 }
 
 void do_useset(runtime8zLink* inLink)
 {
     short table = 0;
     int position = -1;
-    set_Raise(inLink, ens_useset(set_Owner(inLink), set_NameOrUserSet(inLink, 1), true, &table, &position));
+    set_Raise(inLink, ens_useset(inLink->GetOwnerContext(), set_NameOrUserSet(inLink, 1), true, &table, &position));
 }
 
 void do_deleteset(runtime8zLink* inLink)
 {
-    const short err = ens_deleteset(set_Owner(inLink), set_NameOrUserSet(inLink, 1));
+    const short err = ens_deleteset(inLink->GetOwnerContext(), set_NameOrUserSet(inLink, 1));
     if (err != set_kErrNoSuchSet)   // deleting a set that does not exist is no error
         set_Raise(inLink, err);
 }
@@ -176,7 +170,7 @@ void do_deleteset(runtime8zLink* inLink)
 void do_melangeset(runtime8zLink* inLink)
 {
     const short operation = inLink->fCommandNumber == 120 ? 2 : inLink->fCommandNumber == 121 ? 1 : 3;
-    set_Raise(inLink, ens_melange(set_Owner(inLink), operation, set_Name(inLink, 1), set_Name(inLink, 2),
+    set_Raise(inLink, ens_melange(inLink->GetOwnerContext(), operation, set_Name(inLink, 1), set_Name(inLink, 2),
                                   set_Name(inLink, 3)));
 }
 
@@ -198,7 +192,7 @@ void do_reducesel(runtime8zLink* inLink)
 // 331 copy, 334 move, 333 delete, 332 use.
 void do_namedselection(runtime8zLink* inLink)
 {
-    VDBLanguageContext* owner = set_Owner(inLink);
+    VDBLanguageContext* owner = inLink->GetOwnerContext();
     short err = 0;
     switch (inLink->fCommandNumber) {
         case 333: err = sel_supselect(owner, set_Name(inLink, 1)); break;
@@ -324,7 +318,7 @@ void do_loadset(runtime8zLink* inLink)
         set_RaiseFileError(inLink, err);
         return;
     }
-    const short made = ens_createset(set_Owner(inLink), name, table, set.Get(), record, -1);
+    const short made = ens_createset(inLink->GetOwnerContext(), name, table, set.Get(), record, -1);
     if (made != 0) {
         set_RaiseFileError(inLink, made);
         return;
@@ -339,7 +333,7 @@ void do_saveset(runtime8zLink* inLink)
     VString path;
     if (!GetStringOptParam(inLink, 2, path) || path.IsEmpty())
         return;   // no file: the save-file dialog is never answered headless
-    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(inLink->GetOwnerContext(), name);
     if (!set) {
         valuecmds::SetOK(inLink, true);   // nothing to write
         return;
@@ -446,7 +440,7 @@ void do_SelOrSetFromArray(runtime8zLink* inLink)
         return;
     std::vector<int32_t> records;
     const bool converted = set_RecordsOfArray(ds.Get(), records);
-    VDBLanguageContext* owner = set_Owner(inLink);
+    VDBLanguageContext* owner = inLink->GetOwnerContext();
     if (inLink->fCommandNumber == 641) {
         if (name.IsEmpty())
             name = set_kUserSet;
@@ -501,7 +495,7 @@ void do_SetToArrayBoolean(runtime8zLink* inLink)
     champvar_template<256> array;
     std::memset(&array, 0, sizeof array);
     array.fKind = CV_Undefined;
-    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(inLink->GetOwnerContext(), name);
     if (!set) {
         if (NewArray(&array, CV_BoolArray, 0, 0) == kCV_OK)
             (void)ReportDataSourceError(inLink->fBlock, ds->SetValue(array, kDSOpt_HandOver), CV_BoolArray);
@@ -562,7 +556,7 @@ void do_SelToArrayLongint(runtime8zLink* inLink)
     }
     std::vector<int32_t> records;
     if (named) {
-        VRefPtr<VNamedSelection> selection = sel_GetNamedSelection(set_Owner(inLink), name);
+        VRefPtr<VNamedSelection> selection = sel_GetNamedSelection(inLink->GetOwnerContext(), name);
         if (!selection) {
             datacmds::RaiseError(inLink, set_kErrNoSuchSelection);
             return;
@@ -609,7 +603,7 @@ void do_CopyUserSet(runtime8zLink* inLink)
     VNamedSet* user = context != nullptr ? context->GetUserSet(false) : nullptr;
     if (user == nullptr)
         return;
-    valuecmds::SetOK(inLink, user->CopyToNamedSet(set_Owner(inLink), name) == 0);
+    valuecmds::SetOK(inLink, user->CopyToNamedSet(inLink->GetOwnerContext(), name) == 0);
 }
 
 // 656: a named set becomes the user set of its table.
@@ -626,7 +620,7 @@ void do_HighlightRecords(runtime8zLink* inLink)
         ++next;
     }
     const bool highlighted = !set_IsStar(inLink, next);
-    VRefPtr<VNamedSet> set = ens_GetNamedSet(set_Owner(inLink), name);
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(inLink->GetOwnerContext(), name);
     if (!set) {
         datacmds::RaiseError(inLink, set_kErrNoSuchSet);
         return;

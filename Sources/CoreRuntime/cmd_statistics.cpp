@@ -198,9 +198,9 @@ void do_apply(runtime8zLink* inLink)
     VDBTableContext* t = inLink->GetTableContext(table);
     bool ok = false;
     if (auto* sub = dynamic_cast<VDBTableContext_db8z_SubTable*>(t))
-        ok = sub->ApplyFormula(valuecmds::Context(inLink), formula);
+        ok = sub->ApplyFormula(runtime8zLink::LanguageContextOf(inLink), formula);
     else if (auto* main = dynamic_cast<VDBTableContext_db8z_Table*>(t))
-        ok = dbq_ApplyFormula(main, valuecmds::Context(inLink), formula);
+        ok = dbq_ApplyFormula(main, runtime8zLink::LanguageContextOf(inLink), formula);
     DisposeFormula(formula);
     valuecmds::SetOK(inLink, ok);
 }

@@ -64,7 +64,7 @@ void do_chaine(runtime8zLink* inLink)
                     result.Truncate(0);
                     strreel(nullptr, value, result, true);
                 } else {
-                    TransUsing(valuecmds::Context(inLink), result, format, &value);
+                    TransUsing(runtime8zLink::LanguageContextOf(inLink), result, format, &value);
                 }
             }
             break;
@@ -74,7 +74,7 @@ void do_chaine(runtime8zLink* inLink)
             result.AppendLong(value);
             if (hasFormat) {
                 const double real = value;
-                TransUsing(valuecmds::Context(inLink), result, format, &real);
+                TransUsing(runtime8zLink::LanguageContextOf(inLink), result, format, &real);
             }
             break;
         }

@@ -30,8 +30,7 @@ using Cell = champvar_template<256>;
 
 VDBLanguageContext_interpreted* var_Context(runtime8zLink* inLink)
 {
-    return VDBLanguageContext_interpreted::From(inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext()
-                                                                          : nullptr);
+    return VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
 }
 
 // The kind number the language reports for a cell kind.
@@ -141,7 +140,8 @@ uint32_t var_VariableStamp(VDBLanguageContext* inContext, uint8_t inKind)
 void do_stringtoptr(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     int16_t error = 0;
     VRefPtr<V8ZPointer> pointer;
     pointer.Adopt(V8ZPointer::CreateFromString(var_Context(inLink), text, error));

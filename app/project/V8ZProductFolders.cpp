@@ -58,10 +58,8 @@ VFolder* RetainCheckedFolder(VFolder* inFolder, bool inCreate)
     if (inFolder->Exists())
         return inFolder;
     if (inCreate) {
-        VErrorContext::Current().Silence(true);
-        const bool made = inFolder->CreateRecursive() == VE_OK && inFolder->Exists();
-        VErrorContext::Current().Silence(false);
-        if (made)
+        StErrorSilence silent;
+        if (inFolder->CreateRecursive() == VE_OK && inFolder->Exists())
             return inFolder;
     }
     inFolder->Release();

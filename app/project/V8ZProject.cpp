@@ -61,17 +61,6 @@ namespace {
 namespace FS = V8ZProjectFileSystems;
 namespace PK = V8ZProjectKeys;
 
-// Drops whatever the namespace or the file layer pushed while an accessor
-// looked for its object: accessors answer null instead of raising.
-class StV8ZProjectQuiet {
-public:
-    StV8ZProjectQuiet() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~StV8ZProjectQuiet() { VErrorContext::Current().TruncateTo(fDepth); }
-
-private:
-    size_t fDepth;
-};
-
 VString sv8zJoin(const char* inBase, const VString& inExtension)
 {
     VString name(inBase);
@@ -250,7 +239,7 @@ V8ZProject* V8ZProject::Create(const VFolder* inFolder, const VString& inName, V
 
 bool V8ZProject::_RegisterRoots()
 {
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     auto registerRoot = [this](const VString& inName, const VFilePath& inRoot, EFSAccessRights inRights) {
         VRefPtr<VFileSystem> held = AdoptRef(fNamespace->RetainFileSystem(inName, false));
         if (held)
@@ -316,7 +305,7 @@ VFolder* V8ZProject::_RetainRoot(const VString& inRoot) const
 VFolder* V8ZProject::_RetainFolderProperty(const VString& inProperty, const VString& inRoot,
                                            const VString& inDefaultName, CheckFileAccessibilityMode inMode) const
 {
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFolder* folder = nullptr;
     VJSONValue value;
     bool present = !inProperty.IsEmpty() && fDescription->GetProperty(inProperty, value) && !value.IsUndefined();
@@ -338,7 +327,7 @@ VFolder* V8ZProject::_RetainFolderProperty(const VString& inProperty, const VStr
 VFile* V8ZProject::_RetainFileProperty(const VString& inProperty, const VString& inRoot, const VString& inDefaultName,
                                        CheckFileAccessibilityMode inMode) const
 {
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFile* file = nullptr;
     VJSONValue value;
     bool present = !inProperty.IsEmpty() && fDescription->GetProperty(inProperty, value) && !value.IsUndefined();
@@ -361,7 +350,7 @@ VFile* V8ZProject::_RetainFileIn(VFolder* inFolder, const VString& inName, Check
 {
     if (inFolder == nullptr || inName.IsEmpty())
         return nullptr;
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFile* file = new VFile(*inFolder, inName);
     CheckFileAccessible(file, inMode);
     return file;
@@ -430,7 +419,7 @@ VFolder* V8ZProject::RetainFormsFolder(int16_t inTable, CheckFileAccessibilityMo
     VRefPtr<VFolder> tableForms = AdoptRef(_RetainTableFormsFolder(inTable, inTrashed));
     if (!tableForms)
         return nullptr;
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFolder* folder = new VFolder(*tableForms, sv8zDecimal(inTable));
     CheckFolderAccessible(folder, inMode);
     return folder;
@@ -456,7 +445,7 @@ VFolder* V8ZProject::RetainCompiledCodeFolder(CheckFileAccessibilityMode inMode)
     VRefPtr<VFolder> derived = AdoptRef(RetainDerivedDataFolder(eCheckNone));
     if (!derived)
         return nullptr;
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFolder* folder = new VFolder(*derived, VString("CompiledCode"));
     CheckFolderAccessible(folder, inMode);
     return folder;
@@ -464,7 +453,7 @@ VFolder* V8ZProject::RetainCompiledCodeFolder(CheckFileAccessibilityMode inMode)
 
 VFolder* V8ZProject::RetainUserPreferencesFolder(CheckFileAccessibilityMode inMode) const
 {
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFolder* folder = nullptr;
     if (fPacked) {
         VRefPtr<VFolder> user =
@@ -550,7 +539,7 @@ VFile* V8ZProject::RetainBuildSettingsFile(CheckFileAccessibilityMode inMode) co
 
 VFile* V8ZProject::RetainDirectoryFile(bool inCreate, bool* outFromPackageSettings) const
 {
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     const VString name("directory.json");
     VRefPtr<VFile> file;
     bool fromPackage = false;
@@ -743,7 +732,7 @@ VFolder* V8ZProject::RetainFormFolder(int16_t inTable, const VString& inFormName
     VRefPtr<VFolder> forms = AdoptRef(RetainFormsFolder(inTable, eCheckNone, inTrashed));
     if (!forms)
         return nullptr;
-    StV8ZProjectQuiet quiet;
+    StErrorDrop quiet;
     VFolder* folder = new VFolder(*forms, EncodeReservedFileCharacters(inFormName));
     CheckFolderAccessible(folder, inMode);
     return folder;

@@ -1,5 +1,6 @@
 // Reversible %XX escaping of names into file names.
 #include "app/project/VFileNameEncoding.h"
+#include "platform/core/VHexDigits.h"
 
 namespace ovak {
 
@@ -21,17 +22,6 @@ void sv8zAppendEscape(VString& ioText, UniChar inChar)
     ioText.AppendUniChar('%');
     ioText.AppendUniChar(UniChar(kHex[(inChar >> 4) & 0xF]));
     ioText.AppendUniChar(UniChar(kHex[inChar & 0xF]));
-}
-
-int sv8zHexValue(UniChar inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -60,8 +50,8 @@ VString DecodeReservedFileCharacters(const VString& inFileName)
     for (VIndex i = 0; i < length; ++i) {
         UniChar c = inFileName[i];
         if (c == '%' && i + 2 < length) {
-            int high = sv8zHexValue(inFileName[i + 1]);
-            int low = sv8zHexValue(inFileName[i + 2]);
+            int high = vHexDigitValue(inFileName[i + 1]);
+            int low = vHexDigitValue(inFileName[i + 2]);
             if (high >= 0 && low >= 0) {
                 result.AppendUniChar(UniChar(high * 16 + low));
                 i += 2;

@@ -1,6 +1,7 @@
 // Method paths: parsing and building the path texts, the escaping of their
 // parts and the database method path names by index.
 #include "app/project/VMethodPath.h"
+#include "platform/core/VHexDigits.h"
 
 #include <vector>
 
@@ -34,17 +35,6 @@ bool mpath_IsEscaped(UniChar inChar)
         default:
             return false;
     }
-}
-
-int mpath_HexDigit(UniChar inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    return -1;
 }
 
 VString mpath_Encoded(const VString& inText)
@@ -234,8 +224,8 @@ void VMethodPath::DecodePartOfMethodPath(VString& ioText)
         if (i + 2 >= length)   // fewer than two characters after it: the '%' is dropped
             continue;
         // Non-hexadecimal digits read as 0, as the toolbox's hexadecimal reading does.
-        int high = mpath_HexDigit(ioText[i + 1]);
-        int low = mpath_HexDigit(ioText[i + 2]);
+        int high = vHexDigitValue(ioText[i + 1]);
+        int low = vHexDigitValue(ioText[i + 2]);
         int code = (high < 0 || low < 0) ? 0 : high * 16 + low;
         out.AppendUniChar(UniChar(code));
         i += 2;

@@ -44,16 +44,6 @@ bool HasHostPart(const VString& inAddress)
     return !h.empty();
 }
 
-// Errors of reading or writing remembered files are not reported.
-class VSilentErrors {
-public:
-    VSilentErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~VSilentErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-
-private:
-    size_t fDepth;
-};
-
 VString LoginFileName(const VEnginedClientInputs& inInputs, const VString& inName)
 {
     VString name = inName.IsEmpty() ? inInputs.fSignature.fPublishName : inName;
@@ -79,7 +69,7 @@ void RememberServer(const VEnginedClientInputs& inInputs, const VFilePath& inSer
                     const VString& inName, const VString& inAddress, const VString* inUser,
                     const VString* inPassword, const VString* inDigest, const bool* inLoginOnly)
 {
-    VSilentErrors silent;
+    StErrorDrop silent;
     VFile serverFile(inServerFile);
     auto server = AdoptRef(new VDatabaseStartupParameters());
     if (serverFile.Exists()) {
@@ -197,7 +187,7 @@ bool GetEnginedClientInputs(VEnginedClientInputs& outInputs)
         outInputs.fLinkFile = database;
         outInputs.fLinkFile.ToSubFile(VString("EnginedServer.8Zlink"));
     }
-    VSilentErrors silent;
+    StErrorDrop silent;
     VRefPtr<VFolder> user = AdoptRef(Retain8ZFolder(eFolder_UserProduct, true, nullptr));
     if (user) {
         outInputs.fLastServerFile = user->GetPath();
@@ -250,7 +240,7 @@ bool GetSystemStartupDatabase(const VJSONObject* inOptions, VDatabaseStartupPara
 bool GetParamsEnginedClient(const VEnginedClientInputs& inInputs, VString& outAddress, VString& outName,
                             VString* outUser, VString* outPassword, VString* outDigest)
 {
-    VSilentErrors silent;
+    StErrorDrop silent;
     VFile linkFile(inInputs.fLinkFile);
     VRefPtr<VDatabaseStartupParameters> link;
     if (linkFile.IsValid())
@@ -289,7 +279,7 @@ bool GetParamsEnginedClient(const VEnginedClientInputs& inInputs, VString& outAd
 
 bool LoadParamsEnginedClient(const VEnginedClientInputs& inInputs, VDatabaseStartupParameters& outParams)
 {
-    VSilentErrors silent;
+    StErrorDrop silent;
     VFile file(inInputs.fLastServerFile);
     return file.IsValid() && file.Exists() && outParams.LoadFromFile(&file);
 }

@@ -87,11 +87,6 @@ bool objprims_IsIndexKind(uint8_t inKind)
     return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8;
 }
 
-VDBLanguageContext* objprims_Context(runtime8zLink* inLink)
-{
-    return inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-}
-
 Cell* objprims_Param(runtime8zLink* inLink, int inNumber)
 {
     if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount || inLink->fParameters == nullptr)
@@ -320,7 +315,7 @@ bool do_ObGet(runtime8zLink* inLink)
     Cell* key = objprims_Param(inLink, 2);
     if (target == nullptr || key == nullptr || inLink->fResult == nullptr)
         return false;
-    return do_ObGet(objprims_Context(inLink), *target, *key, *inLink->fResult);
+    return do_ObGet(runtime8zLink::LanguageContextOf(inLink), *target, *key, *inLink->fResult);
 }
 
 bool do_ObSet(runtime8zLink* inLink)
@@ -330,7 +325,7 @@ bool do_ObSet(runtime8zLink* inLink)
     Cell* value = objprims_Param(inLink, 3);
     if (target == nullptr || key == nullptr || value == nullptr)
         return false;
-    return do_ObSet(objprims_Context(inLink), *target, *key, *value);
+    return do_ObSet(runtime8zLink::LanguageContextOf(inLink), *target, *key, *value);
 }
 
 // ---------------------------------------------------------------- set string
@@ -351,7 +346,7 @@ void do_ObSetString(runtime8zLink* inLink)
         return;
     const UniChar character = characterText.GetUniChar(1);
     const int32_t at = cv_Get<int32_t>(*position, kCVOffPayload);
-    VDBLanguageContext* context = objprims_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
 
     if (target->fKind == CV_Collection) {
         if (key->fKind != CV_Long)
@@ -420,9 +415,9 @@ int CallAsFunction(runtime8zLink* inLink, VJSONObject* inFunction, IJSONObject* 
     objprims_Blank(scratch);
     Cell* destination = inWantResult && inLink->fResult != nullptr ? inLink->fResult : &scratch;
     const int count = inLink->fParameterCount > 2 ? inLink->fParameterCount - 2 : 0;
-    VJSONFunctionContext_arrptrchampvarptr context(objprims_Context(inLink), inThisObject, inThisCollection,
-                                                   count > 0 ? inLink->fParameters + 2 : nullptr, count,
-                                                   destination);
+    VJSONFunctionContext_arrptrchampvarptr context(runtime8zLink::LanguageContextOf(inLink), inThisObject,
+                                                   inThisCollection, count > 0 ? inLink->fParameters + 2 : nullptr,
+                                                   count, destination);
     const int status = inImplementation->IJSON_CallAsFunction(inFunction, context);
     DisposeCV(&scratch);
     return status;
@@ -441,7 +436,7 @@ void xdo_ObCall(runtime8zLink* inLink, bool inNoReturn)
         return;
     VString name;
     (void)GetStringParam(inLink, 2, name);
-    VDBLanguageContext* context = objprims_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
 
     if (target->fKind == CV_Object) {
         VJSONObject* object = objprims_Object(*target);
@@ -530,7 +525,7 @@ void do_NextIter(runtime8zLink* inLink)
         } else {
             Cell value;
             objprims_Blank(value);
-            int err = VJSONValueToCV(item, value, objprims_Options(objprims_Context(inLink)), nullptr);
+            int err = VJSONValueToCV(item, value, objprims_Options(runtime8zLink::LanguageContextOf(inLink)), nullptr);
             if (err == 0)
                 err = source->SetValue(value, kDSOpt_HandOver | kDSOpt_Convert);
             else
@@ -553,7 +548,7 @@ void do_Use(runtime8zLink* inLink)
         collection = VRefPtr<VJSONArray>(objprims_RetainArrayParam(inLink, 1), false);
     const bool shared = (object && object->IsShared()) || (collection && collection->IsShared());
     if (!shared) {
-        (void)ThrowCompiledModeError(objprims_Context(inLink), -10722);
+        (void)ThrowCompiledModeError(runtime8zLink::LanguageContextOf(inLink), -10722);
         return;
     }
     VRefPtr<VJSONSharedLocker> locker(object ? new (std::nothrow) VJSONSharedLocker(object.Get())

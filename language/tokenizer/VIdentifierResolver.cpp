@@ -14,6 +14,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VWildcard.h"
 
 using namespace ovak;
@@ -379,8 +380,8 @@ void CParser::GuessIdentifier(const VString& inName, champoper* outToken)
             uint32_t value = 0;
             for (VIndex i = 2; i < inName.GetLength(); ++i) {
                 UniChar h = inName[i];
-                uint32_t digit = h <= u'9' ? h - u'0' : (h | 0x20) - u'a' + 10;
-                value = (value << 4) | digit;
+                // The text was checked as a number: every digit is hexadecimal.
+                value = (value << 4) | uint32_t(vHexDigitValue(uint32_t(h)));
             }
             outToken->payload[0] = kConstLong;
             outToken->payload[1] = 1;

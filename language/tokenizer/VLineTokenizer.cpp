@@ -11,6 +11,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"
+#include "language/tokens/VBlockLevels.h"
 #include "values/DateTime8Z.h"
 
 using namespace ovak;
@@ -785,29 +786,18 @@ bool CParser::TryParseEcmaId(unsigned short inFirst)
     return tokz_detail::IsECMAIdentifier(name);
 }
 
+// The change of level before the line (inWhich 1) or after it, taken from
+// the one block rule; a start level of 2 keeps the closing keywords' clamp
+// at 0 out of the answer.
 int CParser::LevelChange(int inWhich) const
 {
     const CToken* first = fTokens.Get(0);
     const uint8_t kind = first != nullptr ? first->fToken.kind : 0;
-    if (inWhich == 1) {
-        switch (kind) {
-            case fintant: case sinon: case finsi: case deuxpoint: case finpour: case jusqua: case endSQL:
-            case tokenEndForEach:
-                return -1;
-            case endcase:
-                return -2;
-            default:
-                return 0;
-        }
-    }
-    switch (kind) {
-        case tantque: case si: case sinon: case deuxpoint: case pour: case repeter: case beginSQL: case tokenForEach:
-            return 1;
-        case caseof:
-            return 2;
-        default:
-            return 0;
-    }
+    constexpr int kStart = 2;
+    int level = kStart;
+    int lineLevel = 0;
+    tok_BlockLevels(kind, level, lineLevel);
+    return inWhich == 1 ? lineLevel - kStart : level - lineLevel;
 }
 
 int CParser::GetTokenByPos(int inPosition, bool inExact) const

@@ -9,6 +9,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "language/tokens/V8ZTokens.h"
+#include "language/tokens/VBlockLevels.h"
 #include "platform/mac/MacHandles.h"
 
 using namespace ovak;
@@ -38,36 +39,6 @@ VLegacyLanguage* tokEnglishUSLanguage()
     return sEnglish != nullptr ? sEnglish : &VLegacyLanguage::sInstance;
 }
 
-// The block level of a line from its first token: the level of this line
-// and the level of the lines that follow.
-void tokIndentLevels(const champoper& inFirst, int& ioLevel, int& outLineLevel)
-{
-    switch (inFirst.kind) {
-        case tantque: case si: case pour: case repeter: case beginSQL: case tokenForEach: case tokenUse:
-            outLineLevel = ioLevel++;
-            break;
-        case fintant: case finsi: case finpour: case jusqua: case endSQL: case tokenEndForEach: case tokenEndUse:
-            ioLevel = std::max(0, ioLevel - 1);
-            outLineLevel = ioLevel;
-            break;
-        case sinon: case deuxpoint:
-            outLineLevel = std::max(0, ioLevel - 1);
-            break;
-        case caseof:
-            outLineLevel = ioLevel;
-            ioLevel += 2;
-            break;
-        case endcase:
-            if (ioLevel >= 2)
-                ioLevel -= 2;
-            outLineLevel = ioLevel;
-            break;
-        default:
-            outLineLevel = ioLevel;
-            break;
-    }
-}
-
 bool tokIsBlockComment(const champoper& inFirst)
 {
     return inFirst.kind == comment && (inFirst.subKind == 0xF4 || inFirst.subKind == 0xF8 || inFirst.subKind == 0xFC);
@@ -94,7 +65,7 @@ void tokRenderLines(calcrec**** inLines, int inCount, VDB8ZTableProxy* inTable, 
         if ((inFlags & kTokText_Indent) != 0) {
             V8ZTokenIterator first(line);
             int lineLevel = 0;
-            tokIndentLevels(first.GetToken(), level, lineLevel);
+            tok_BlockLevels(first.GetToken().kind, level, lineLevel);
             if (!tokIsBlockComment(first.GetToken()))
                 for (int t = 0; t < lineLevel; ++t)
                     ioText.AppendUniChar(9);
@@ -107,6 +78,47 @@ void tokRenderLines(calcrec**** inLines, int inCount, VDB8ZTableProxy* inTable, 
 }
 
 }  // namespace
+
+void ovak::tok_BlockLevels(uint8_t inFirstKind, int& ioLevel, int& outLineLevel)
+{
+    switch (inFirstKind) {
+        case tantque:
+        case si:
+        case pour:
+        case repeter:
+        case beginSQL:
+        case tokenForEach:
+        case tokenUse:
+            outLineLevel = ioLevel++;
+            break;
+        case fintant:
+        case finsi:
+        case finpour:
+        case jusqua:
+        case endSQL:
+        case tokenEndForEach:
+        case tokenEndUse:
+            ioLevel = std::max(0, ioLevel - 1);
+            outLineLevel = ioLevel;
+            break;
+        case sinon:
+        case deuxpoint:
+            outLineLevel = std::max(0, ioLevel - 1);
+            break;
+        case caseof:
+            outLineLevel = ioLevel;
+            ioLevel += 2;
+            break;
+        case endcase:
+            if (ioLevel >= 2)
+                ioLevel -= 2;
+            outLineLevel = ioLevel;
+            break;
+        default:
+            outLineLevel = ioLevel;
+            break;
+    }
+}
 
 void tabcalchandleToText(calcrec**** inLines, int inCount, VDB8ZTableProxy* inTable, short inVersion, VString& ioText)
 {

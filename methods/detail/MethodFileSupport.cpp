@@ -17,7 +17,7 @@ constexpr int64_t kUnixEpochStamp = 62135596800000LL;   // 1970-01-01 as a toolb
 VTime GetModificationTime(const VFile& inFile)
 {
     VFileTimes times;
-    StSilentErrors silent;
+    StErrorSilence silent;
     if (!inFile.Exists() || inFile.GetTimeAttributes(times) != VE_OK)
         return VTime();
     return VTime(kUnixEpochStamp + times.fModification);

@@ -11,15 +11,6 @@
 
 namespace ovak::mrepo {
 
-// Drops the errors pushed while it lives (a silent error context).
-class StSilentErrors {
-public:
-    StSilentErrors() { VErrorContext::Current().Silence(true); }
-    ~StSilentErrors() { VErrorContext::Current().Silence(false); }
-    StSilentErrors(const StSilentErrors&) = delete;
-    StSilentErrors& operator=(const StSilentErrors&) = delete;
-};
-
 // The file's modification time; the null date when it cannot be read.
 VTime GetModificationTime(const VFile& inFile);
 // Reads a UTF-8 text file with every line end turned into CR.

@@ -166,7 +166,7 @@ VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServ
     auto inUse = [](const VFolder& inCandidate) {
         VFile inuse(inCandidate, VString("inuse.txt"));
         VString content;
-        folders_detail::StSilentErrors silent;
+        StErrorSilence silent;
         if (!inuse.Exists() || inuse.GetContentAsString(content, VTC_UTF_8, eCRM_NONE) != VE_OK || content.IsEmpty())
             return false;
         std::vector<VString> parts;
@@ -210,7 +210,7 @@ VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServ
     }
     VFile uuidFile(*chosen, VString("uuid.txt"));
     if (uuidFile.Exists()) {
-        folders_detail::StSilentErrors silent;
+        StErrorSilence silent;
         (void)uuidFile.GetContentAsString(outUUID, VTC_UTF_8, eCRM_NONE);
     }
     if (outUUID.IsEmpty()) {

@@ -95,7 +95,7 @@ VFolder* folders_ApplicationExtras(const char* inName, bool inCache, bool inCrea
         if (!r)
             return nullptr;
         if (inCreate && !r->Exists()) {
-            folders_detail::StSilentErrors silent;
+            StErrorSilence silent;
             if (r->CreateRecursive() != VE_OK)
                 return nullptr;
         }
@@ -245,7 +245,7 @@ VFolder* folders_Compute(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDat
             if (!trash)
                 return nullptr;
             if (inCreate && !trash->Exists()) {
-                folders_detail::StSilentErrors silent;
+                StErrorSilence silent;
                 if (trash->CreateRecursive() != VE_OK)
                     return nullptr;
             }

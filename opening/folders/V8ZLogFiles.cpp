@@ -37,7 +37,7 @@ bool logs_IsProjectFile(const VFile* inFile)
 // the file object cannot even be made (nothing says it is not).
 bool logs_IsWritable(const VFolder& inFolder)
 {
-    folders_detail::StSilentErrors silent;
+    StErrorSilence silent;
     VFile test(inFolder, VString(kWritableTestFileName));
     if (!test.IsValid())
         return true;

@@ -14,16 +14,6 @@ namespace ovak {
 
 namespace {
 
-// Errors of one reading or trimming pass are dropped.
-class StDropErrors {
-public:
-    StDropErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~StDropErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-
-private:
-    size_t fDepth;
-};
-
 bool IsShortcut(const VFile& inFile) { return inFile.MatchExtension(VString("8ZLink")); }
 
 // The host part of "host", "host:port", "[v6]:port" or a bare IPv6
@@ -77,7 +67,7 @@ void V8ZFavoritesManager::ReloadFavorites()
 
 void V8ZFavoritesManager::_ReloadFavorites(EList inFolder)
 {
-    StDropErrors drop;
+    StErrorDrop drop;
     VRefPtr<VFolder> folder = AdoptRef(fFolders ? fFolders(inFolder, true) : nullptr);
     if (!folder || !folder->Exists())
         return;
@@ -118,7 +108,7 @@ void V8ZFavoritesManager::_ReloadFavorites(EList inFolder)
 
 void V8ZFavoritesManager::_TrimFavorites(EList inList, uint64_t inCount)
 {
-    StDropErrors drop;
+    StErrorDrop drop;
     List& list = fLists[inList];
     while (list.size() > inCount) {
         auto last = std::prev(list.end());
@@ -130,7 +120,7 @@ void V8ZFavoritesManager::_TrimFavorites(EList inList, uint64_t inCount)
 
 void V8ZFavoritesManager::DeleteFavoriteFiles(EList inList)
 {
-    StDropErrors drop;
+    StErrorDrop drop;
     VRefPtr<VFolder> folder = AdoptRef(fFolders ? fFolders(inList, false) : nullptr);
     if (!folder || !folder->Exists())
         return;

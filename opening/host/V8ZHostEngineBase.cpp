@@ -46,17 +46,6 @@ void PushHostError(VError inCode, const std::string& inMessage, const VString& i
     _PushRetainedError(err);
 }
 
-// Errors pushed while it lives are dropped when it goes (the engine's own
-// reasons, replaced by one report that names the database).
-class StDropErrors {
-public:
-    StDropErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~StDropErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-
-private:
-    size_t fDepth;
-};
-
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
     return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
@@ -241,7 +230,7 @@ bool opening_ReadProjectCatalog(const VFile& inProjectFile, const VString& inDat
     VString root;
     VError err = VE_OK;
     {
-        StDropErrors drop;
+        StErrorDrop drop;
         err = outDefinition->LoadFromXML(text.data(), text.size(), &root);
     }
     if (err != VE_OK || !root.EqualToString(VString("base"), true)) {
@@ -339,7 +328,7 @@ CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VStrin
     VError err = VE_OK;
     CDB8ZBase* base = nullptr;
     {
-        StDropErrors drop;
+        StErrorDrop drop;
         base = CDB8ZManager::Get()->CreateBase(VString((pattern + "/structure.8ZB").c_str()), &inDefinition, err);
     }
     if (base == nullptr) {
@@ -364,7 +353,7 @@ void opening_RemoveBaseFolder(const std::string& inFolder)
 CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, bool& outWritable,
                                  bool inTryReadWrite)
 {
-    StDropErrors drop;
+    StErrorDrop drop;
     VString path = inStructure.GetPath().GetPath();
     VError err = VE_OK;
     CDB8ZBase* base = inTryReadWrite ? CDB8ZManager::Get()->OpenBase(path, inOptions, true, err) : nullptr;
@@ -390,7 +379,7 @@ bool opening_AttachDataFile(CDB8ZBase* inBase, const VFile& inData, const VStrin
     }
     VError err = VE_OK;
     {
-        StDropErrors drop;
+        StErrorDrop drop;
         if (!exists || size == 0) {
             // A new data file, or the empty one the opening made or a
             // restore left: the engine writes its own.

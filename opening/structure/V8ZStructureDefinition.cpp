@@ -36,12 +36,6 @@ void Alert(const char* inKey)
         resdetail::ShowAlert(inKey);
 }
 
-// Errors of the engine while reading or loading stay off the stack.
-struct StSilentErrors {
-    StSilentErrors() { VErrorContext::Current().Silence(true); }
-    ~StSilentErrors() { VErrorContext::Current().Silence(false); }
-};
-
 constexpr uint32_t Type(const char (&s)[5])
 {
     return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
@@ -95,7 +89,7 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(VFile* inFile)
     VString root;
     VError err = VE_OK;
     {
-        StSilentErrors silent;
+        StErrorSilence silent;
         err = inFile->GetContent(content);
         if (err == VE_OK)
             err = bag->LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root);
@@ -226,7 +220,7 @@ bool CreateDatabaseStructureFromDefinition(VFile* inStructureFile, VFile* inDefi
     VError err = VE_OK;
     VRefPtr<CDB8ZBase> base;
     {
-        StSilentErrors silent;
+        StErrorSilence silent;
         base = AdoptRef(manager->CreateBase(inStructureFile->GetPath().GetPath(), definition.Get(), err));
     }
     if (!base) {

@@ -2,6 +2,7 @@
 // parser. Texts are worked on as UTF-8; CSS syntax is ASCII, so names and
 // values outside it pass through untouched.
 #include "platform/core/VCSS.h"
+#include "platform/core/VHexDigits.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -431,15 +432,8 @@ std::vector<VString> SplitList(const Text& inText)
 
 bool HexDigit(char c, int& out)
 {
-    if (c >= '0' && c <= '9')
-        out = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        out = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        out = c - 'A' + 10;
-    else
-        return false;
-    return true;
+    out = vHexDigitValue(c);
+    return out >= 0;
 }
 
 // One rgb() component: 0..255 or a percentage; alpha 0..1 or a percentage.

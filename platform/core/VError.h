@@ -83,6 +83,41 @@ private:
     int fSilent = 0;
 };
 
+// While it lives, errors pushed on the current task's stack are dropped as
+// they come (a look-up whose failure is an answer, not a fault).
+// Thread rule: made and ended on one task.
+class StErrorSilence {
+public:
+    StErrorSilence() : fStack(VErrorContext::Current()) { fStack.Silence(true); }
+    ~StErrorSilence() { fStack.Silence(false); }
+    StErrorSilence(const StErrorSilence&) = delete;
+    StErrorSilence& operator=(const StErrorSilence&) = delete;
+
+private:
+    VErrorContext& fStack;
+};
+
+// Marks the depth of the current task's error stack; the errors pushed above
+// the mark are dropped when it ends (or at Drop()), so a caller that answers
+// with its own code or report leaves nothing of its callees behind.
+// Thread rule: made and ended on one task.
+class StErrorDrop {
+public:
+    StErrorDrop() : fStack(VErrorContext::Current()), fDepth(fStack.GetDepth()) {}
+    ~StErrorDrop() { fStack.TruncateTo(fDepth); }
+    StErrorDrop(const StErrorDrop&) = delete;
+    StErrorDrop& operator=(const StErrorDrop&) = delete;
+
+    // Something was pushed since the mark.
+    bool HasErrors() const { return fStack.GetDepth() > fDepth; }
+    size_t GetDepth() const { return fDepth; }
+    void Drop() { fStack.TruncateTo(fDepth); }
+
+private:
+    VErrorContext& fStack;
+    size_t fDepth;
+};
+
 // Pushes an error object onto the current task's stack, taking over the
 // caller's count. Never throws.
 void _PushRetainedError(VErrorBase* inRetainedError, uint64_t inWord = 0) noexcept;

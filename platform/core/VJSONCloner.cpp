@@ -17,7 +17,9 @@ VError TooDeep()
 }
 }  // namespace
 
-VJSONCloner::VJSONCloner(bool inAskImplementations) : fAskImplementations(inAskImplementations) {}
+VJSONCloner::VJSONCloner(bool inAskImplementations, VJSONShared inShared)
+    : fAskImplementations(inAskImplementations), fShared(inShared)
+{}
 
 VJSONCloner::~VJSONCloner() = default;
 
@@ -53,6 +55,10 @@ VError VJSONCloner::_CloneObject(const VJSONObject* inSource, VJSONValue& outClo
         outClone.SetNull();
         return VE_OK;
     }
+    if (GetKeepsShared() && inSource->IsShared()) {
+        outClone.SetObject(const_cast<VJSONObject*>(inSource));
+        return VE_OK;
+    }
     if (auto it = fClones.find(inSource); it != fClones.end()) {
         outClone = it->second;
         return VE_OK;
@@ -85,6 +91,10 @@ VError VJSONCloner::_CloneArray(const VJSONArray* inSource, VJSONValue& outClone
 {
     if (inSource == nullptr) {
         outClone.SetNull();
+        return VE_OK;
+    }
+    if (GetKeepsShared() && inSource->IsShared()) {
+        outClone.SetArray(const_cast<VJSONArray*>(inSource));
         return VE_OK;
     }
     if (auto it = fClones.find(inSource); it != fClones.end()) {

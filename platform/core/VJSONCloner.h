@@ -13,15 +13,20 @@ namespace ovak {
 // built on an implementation asks it first (IJSON_Clone) when the cloner was
 // made with inAskImplementations; otherwise, or when the implementation does
 // not handle it, the clone is a new object on the same implementation with
-// the properties cloned.
+// the properties cloned. A cloner made with VJSONShared::Keep gives a shared
+// object or array (one that several tasks use under Use) as itself, at any
+// depth: that is how a value crosses to another process.
 // Thread rule: one cloner per task; shared sources are read under their
 // storage lockers.
+enum class VJSONShared { Copy, Keep };
+
 class VJSONCloner : public VObject {
 public:
-    explicit VJSONCloner(bool inAskImplementations = true);
+    explicit VJSONCloner(bool inAskImplementations = true, VJSONShared inShared = VJSONShared::Copy);
     ~VJSONCloner() override;
 
     bool GetAskImplementations() const { return fAskImplementations; }
+    bool GetKeepsShared() const { return fShared == VJSONShared::Keep; }
 
     [[nodiscard]] VError CloneValue(const VJSONValue& inSource, VJSONValue& outClone);
     // A null source gives the null value.
@@ -40,6 +45,7 @@ private:
     VError _CloneProperties(const VJSONObject* inSource, VJSONObject* inTarget, int inDepth);
 
     bool fAskImplementations;
+    VJSONShared fShared;
     std::map<const VObject*, VJSONValue> fClones;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/detail/VJSONDetail.h"
 
 namespace ovak {
@@ -156,16 +157,10 @@ private:
             if (fPos >= fEnd)
                 return Fail("unterminated string");
             UniChar c = *fPos;
-            uint32_t d;
-            if (c >= u'0' && c <= u'9')
-                d = c - u'0';
-            else if (c >= u'a' && c <= u'f')
-                d = c - u'a' + 10;
-            else if (c >= u'A' && c <= u'F')
-                d = c - u'A' + 10;
-            else
+            const int d = vHexDigitValue(uint32_t(c));
+            if (d < 0)
                 return Fail("four hexadecimal digits are expected");
-            outUnit = (outUnit << 4) | d;
+            outUnit = (outUnit << 4) | uint32_t(d);
         }
         return true;
     }

@@ -3,17 +3,6 @@
 
 namespace ovak {
 
-int vHexDigitValue(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return -1;
-}
-
 bool vPercentDecode(const std::string& inText, std::string& outText, bool inStrict)
 {
     outText.clear();

@@ -5,14 +5,13 @@
 
 #include <string>
 
-namespace ovak {
+#include "platform/core/VHexDigits.h"
 
-// The value of one hexadecimal digit, or -1.
-int vHexDigitValue(char inChar);
+namespace ovak {
 
 // Decodes every "%hh" of inText into outText. With inStrict, a "%" not
 // followed by two hexadecimal digits makes the text invalid; otherwise such
 // a "%" is kept as it stands. False when the text is invalid.
 [[nodiscard]] bool vPercentDecode(const std::string& inText, std::string& outText, bool inStrict);
 
-}  // namespace ovak
+}   // namespace ovak

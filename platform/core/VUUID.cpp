@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/VError.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VString.h"
 
 namespace ovak {
@@ -38,17 +39,6 @@ void FillRandom(uint8_t* outBytes, VSize inSize)
         for (VSize i = done; i < inSize; ++i)
             outBytes[i] = uint8_t(fallback());
     }
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -129,7 +119,7 @@ bool VUUID::FromHexString(const VString& inText)
             }
             continue;
         }
-        int v = HexValue(text[i]);
+        int v = vHexDigitValue(text[i]);
         if (v < 0) {
             SetNull(true);
             return false;

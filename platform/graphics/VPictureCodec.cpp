@@ -132,11 +132,8 @@ bool VPictureCodecFactory::CheckData(const uint8_t* inBytes, size_t inSize) cons
     int32_t w = 0, h = 0;
     if (c == nullptr)
         return false;
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
-    const bool ok = c->ReadSize(inBytes, inSize, w, h) == VE_OK;
-    errors.TruncateTo(depth);
-    return ok;
+    StErrorDrop dropped;
+    return c->ReadSize(inBytes, inSize, w, h) == VE_OK;
 }
 
 namespace detail {

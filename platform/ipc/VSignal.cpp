@@ -72,8 +72,7 @@ bool VSignal::_Deliver(VSignalDelegate* inDelegate, VMessage* inMessage, bool in
         mode = ESM_Posted;
     // The signal reports nothing about a delivery that could not be made:
     // its errors stay off the triggering task's stack.
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     if (inFromTriggerDelegate || mode != ESM_WaitForReceivers) {
         (void)inMessage->SendOrPostTo(context, 0, mode != ESM_Posted, mode == ESM_WaitForReceivers, kSignalWaitMs);
     } else if (context->GetMessagingTask() == VTaskMgr::GetCurrentTaskID()) {
@@ -83,7 +82,6 @@ bool VSignal::_Deliver(VSignalDelegate* inDelegate, VMessage* inMessage, bool in
         // serves its queue (the context is used, not the target object).
         (void)inMessage->SendOrPostTo(context, 0, false, true, -1);
     }
-    errors.TruncateTo(depth);
     return true;
 }
 

@@ -15,11 +15,22 @@ namespace {
 
 VDBBaseContext* rl_BaseContext(const runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-    return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
+    VDBLanguageContext* owner = inLink->GetOwnerContext();
+    return owner != nullptr ? owner->GetAttachedBaseContext() : nullptr;
 }
 
 }  // namespace
+
+VDBLanguageContext* runtime8zLink::GetLanguageContext() const
+{
+    return fBlock != nullptr ? fBlock->GetLanguageContext() : nullptr;
+}
+
+VDBLanguageContext* runtime8zLink::GetOwnerContext() const
+{
+    VDBLanguageContext* context = GetLanguageContext();
+    return context != nullptr ? context->GetParentOwner() : nullptr;
+}
 
 V8ZDatabase* runtime8zLink::GetHostDatabase() const
 {

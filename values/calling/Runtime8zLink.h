@@ -13,6 +13,7 @@ template <int N>
 struct champvar_template;
 class calcblock;
 class VDBTableContext;
+class VDBLanguageContext;
 
 namespace ovak {
 
@@ -29,6 +30,17 @@ struct runtime8zLink {
 
     int32_t GetCommandNumber() const { return fCommandNumber; }
     calcblock* GetCalcBlock() const { return fBlock; }
+
+    // The language context of the calling code; null without a block.
+    VDBLanguageContext* GetLanguageContext() const;
+    // The process's own context that owns it (itself at the top); null
+    // without a block.
+    VDBLanguageContext* GetOwnerContext() const;
+    // The same for a link that may be null.
+    static VDBLanguageContext* LanguageContextOf(const runtime8zLink* inLink)
+    {
+        return inLink != nullptr ? inLink->GetLanguageContext() : nullptr;
+    }
 
     // The host of the calling code's database: the application's database
     // and the built-in dialogs are their own hosts, a component's host is

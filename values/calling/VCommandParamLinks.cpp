@@ -8,6 +8,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
+#include "platform/core/VDefended.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "values/ArrayElements.h"
@@ -45,7 +46,9 @@ struct cpl_Released {
 
 Cell* cpl_Cell(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink == nullptr || inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+    if (OVAK_NEVER(inLink == nullptr))
+        return nullptr;
+    if (inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
         return nullptr;
     return inLink->fParameters[inNumber - 1];
 }

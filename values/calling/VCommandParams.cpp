@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/VDefended.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
@@ -29,7 +30,10 @@ using Cell = champvar_template<256>;
 
 Cell* cp_Cell(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink == nullptr || inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+    // Every handler is called with a link; a missing one is the caller's fault.
+    if (OVAK_NEVER(inLink == nullptr))
+        return nullptr;
+    if (inLink->fParameters == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
         return nullptr;
     return inLink->fParameters[inNumber - 1];
 }
@@ -38,15 +42,9 @@ bool cp_IsReference(const Cell& inCell) { return inCell.fSpare == kParamMode_Ref
 
 calcblock* cp_Block(runtime8zLink* inLink) { return inLink != nullptr ? inLink->fBlock : nullptr; }
 
-VDBLanguageContext* cp_Context(runtime8zLink* inLink)
-{
-    calcblock* b = cp_Block(inLink);
-    return b != nullptr ? b->GetLanguageContext() : nullptr;
-}
-
 uint32_t cp_Options(runtime8zLink* inLink)
 {
-    VDBLanguageContext* c = cp_Context(inLink);
+    VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
     return (c != nullptr ? c->DefaultDataSourceOptions() : 0) | kDSOpt_Convert;
 }
 
@@ -71,7 +69,8 @@ VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
         scope = 2;
     else if (kind == tokenVariable)
         scope = payload[0], payload += 1;   // in-memory variable token: scope byte, then the name
-    return new (std::nothrow) VDataSource_variable(cp_Context(inLink), scope, payload, cp_Options(inLink));
+    return new (std::nothrow)
+        VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, payload, cp_Options(inLink));
 }
 
 // A wrong-kind syntax error by the kind asked for.
@@ -132,7 +131,7 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
                 calcblock* b = cp_Block(inLink);
                 if (table == 0 && b != nullptr)
                     table = b->fTable;
-                VDBLanguageContext* c = cp_Context(inLink);
+                VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
                 VDBLanguageServices* s = c != nullptr ? c->GetServices() : nullptr;
                 VDBTableContext* t = s != nullptr && field > 0 ? s->GetTableContext(table) : nullptr;
                 return t != nullptr ? new (std::nothrow) VDataSource_field(t, field, options) : nullptr;
@@ -168,7 +167,7 @@ VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumbe
 {
     VRefPtr<V8ZPointer> p;
     GetPointerParam(inLink, inNumber, p);
-    return CreateDataSourceFromPointer(p.Get(), cp_Context(inLink), cp_Options(inLink));
+    return CreateDataSourceFromPointer(p.Get(), runtime8zLink::LanguageContextOf(inLink), cp_Options(inLink));
 }
 
 // ---------------------------------------------------------------- errors
@@ -447,7 +446,7 @@ void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue
     if (cell == nullptr)
         return;
     if (!cp_IsReference(*cell)) {
-        VDBLanguageContext* c = cp_Context(inLink);
+        VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
         int err = CVToVJSONValue(*cell, outValue, c != nullptr ? c->DefaultCVToJSONOptions() : 0);
         (void)ReportDataSourceError(cp_Block(inLink), err, CV_Variant);
         return;
@@ -574,7 +573,7 @@ namespace {
 template <class Setter>
 void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter inSetter)
 {
-    if (inLink == nullptr || inLink->fResult == nullptr)
+    if (OVAK_NEVER(inLink == nullptr) || inLink->fResult == nullptr)
         return;
     VDataSource_value ds(inLink->fResult, false, inOptions);
     (void)ReportDataSourceError(cp_Block(inLink), inSetter(ds), inKind);
@@ -582,7 +581,7 @@ void cp_Return(runtime8zLink* inLink, uint8_t inKind, uint32_t inOptions, Setter
 
 uint32_t cp_ObjectOptions(runtime8zLink* inLink)
 {
-    VDBLanguageContext* c = cp_Context(inLink);
+    VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
     return c != nullptr ? c->DefaultDataSourceOptions() : 0;
 }
 

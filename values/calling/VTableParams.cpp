@@ -25,15 +25,9 @@ using Cell = champvar_template<256>;
 constexpr int16_t tp_kMaxPath = 5;
 constexpr int tp_kMaxSortLevels = 30;
 
-VDBLanguageContext* tp_Context(runtime8zLink* inLink)
-{
-    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
-    return block != nullptr ? block->GetLanguageContext() : nullptr;
-}
-
 VDBBaseContext* tp_BaseContext(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = tp_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     return context != nullptr ? context->GetParentOwner()->GetAttachedBaseContext() : nullptr;
 }
 
@@ -430,13 +424,13 @@ bool GetTableFieldParam(runtime8zLink* inLink, int inNumber, bool inRequired, in
 
 int16_t GetDefaultTable(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = tp_Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     return context != nullptr ? context->GetDefaultTable(tp_BaseContext(inLink)) : 0;
 }
 
 void SetDefaultTable(runtime8zLink* inLink, int16_t inTable)
 {
-    if (VDBLanguageContext* context = tp_Context(inLink))
+    if (VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink))
         context->SetDefaultTable(inTable, tp_BaseContext(inLink));
 }
 

@@ -12,7 +12,7 @@ namespace ovak::datacmds {
 
 VDBBaseContext* BaseContext(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = valuecmds::Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     return context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
 }
 

@@ -21,7 +21,7 @@ V8ZMethodCaller::V8ZMethodCaller(const VString& inMethod, int32_t inLeadingCount
                                  int inFirstExtra)
     : fContext(valuecmds::Interpreted(inLink)), fMethod(inMethod), fCount(inLeadingCount)
 {
-    VDBLanguageContext* context = valuecmds::Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     fOptions = context != nullptr ? context->DefaultCVToJSONOptions() : 2;
     int extra = 0;
     if (inFirstExtra != -1 && inLink != nullptr && inLink->fParameterCount > inFirstExtra)

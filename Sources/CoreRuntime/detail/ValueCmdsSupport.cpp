@@ -17,21 +17,15 @@
 
 namespace ovak::valuecmds {
 
-VDBLanguageContext* Context(runtime8zLink* inLink)
-{
-    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
-    return block != nullptr ? block->GetLanguageContext() : nullptr;
-}
-
 VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
 }
 
 const VIntlMgr* Collator(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = Context(inLink);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const VIntlMgr* collator = context != nullptr ? context->GetCollator() : nullptr;
     return collator != nullptr ? collator : VIntlMgr::GetDefaultMgr();
 }

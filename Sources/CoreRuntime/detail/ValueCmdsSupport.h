@@ -18,7 +18,6 @@ class VIntlMgr;
 
 namespace ovak::valuecmds {
 
-VDBLanguageContext* Context(runtime8zLink* inLink);
 VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink);
 // The collator of the call's database (the process's current one when none).
 const VIntlMgr* Collator(runtime8zLink* inLink);

@@ -35,8 +35,7 @@ void cg_RaiseWithCommandName(runtime8zLink* inLink, int32_t inError)
 
 void SyncThingsToForget(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context =
-        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     VDBBaseContext* base = context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
     CDB8ZBaseContext* engine = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
     if (engine != nullptr && engine->GetBase() != nullptr)

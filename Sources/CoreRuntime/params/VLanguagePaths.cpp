@@ -82,18 +82,17 @@ VString lp_FullPath(const VFile* inFile)
 // Writes the Document variable of the calling process.
 void lp_SetDocument(runtime8zLink* inLink, const VString& inPath)
 {
-    if (inLink == nullptr || inLink->fBlock == nullptr || inLink->fBlock->GetLanguageContext() == nullptr)
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    if (context == nullptr)
         return;
-    VRefPtr<VDataSource> document =
-        AdoptRef<VDataSource>(new VDataSource_variable(inLink->fBlock->GetLanguageContext(), 1, VString("Document"), 0));
+    VRefPtr<VDataSource> document = AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));
     (void)document->SetString(inPath);
 }
 
 // The window the calling code's file dialogs attach to.
 VWindow lp_ParentWindow(runtime8zLink* inLink)
 {
-    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
-    return GetParentWindowForSystemDialog(block != nullptr ? block->GetLanguageContext() : nullptr);
+    return GetParentWindowForSystemDialog(runtime8zLink::LanguageContextOf(inLink));
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ bool IsModalDialogOK(runtime8zLink* inLink)
         if (drag != nullptr && !drag->GetCanOpenWindowOnDragOver())
             return false;
     }
-    VDBLanguageContext* context = block != nullptr && block->GetLanguageContext() != nullptr
-                                      ? block->GetLanguageContext()
-                                      : process->GetLanguageContext();
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    if (context == nullptr)
+        context = process->GetLanguageContext();
     if (process->IsDrawingListForm() || (context != nullptr && context->GetFormulaEvaluationCounter() > 0)) {
         SyntaxError(block, kErrModalDialogRefused);
         return false;

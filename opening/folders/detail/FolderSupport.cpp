@@ -13,7 +13,7 @@ VFolder* NewSubFolder(const VFolder* inParent, const VString& inName)
 int64_t ModificationMillis(const VFile& inFile)
 {
     VFileTimes times;
-    StSilentErrors silent;
+    StErrorSilence silent;
     if (inFile.GetTimeAttributes(times) != VE_OK)
         return 0;
     return times.fModification;

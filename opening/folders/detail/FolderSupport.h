@@ -10,14 +10,6 @@
 
 namespace ovak::folders_detail {
 
-class StSilentErrors {
-public:
-    StSilentErrors() { VErrorContext::Current().Silence(true); }
-    ~StSilentErrors() { VErrorContext::Current().Silence(false); }
-    StSilentErrors(const StSilentErrors&) = delete;
-    StSilentErrors& operator=(const StSilentErrors&) = delete;
-};
-
 // A new folder object for the sub-folder (links are followed on disk, so a
 // link of that name stands for its target, as aliases do).
 VFolder* NewSubFolder(const VFolder* inParent, const VString& inName);

@@ -10,6 +10,7 @@
 #include "values/context/VarDef.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "language/tokens/V8ZTokens.h"
+#include "language/tokens/VBlockLevels.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/MacScriptConverter.h"
@@ -378,6 +379,37 @@ TEST(TokenList, IndentedTextFollowsTheBlocks)
 
     list->GetText(nullptr, 0, text);
     EXPECT_EQ(text.ToStdString().find('\t'), std::string::npos) << "no indentation unless asked";
+}
+
+// The one block rule, from level 1: the level of the line itself and of
+// the lines after it. Use ... End use is a block like the loops.
+TEST(TokenList, BlockLevelsOfEveryFirstToken)
+{
+    struct Row {
+        uint8_t fKind;
+        int fLine;
+        int fAfter;
+    };
+    const Row rows[] = {
+        {tantque, 1, 2},         {si, 1, 2},           {pour, 1, 2},     {repeter, 1, 2},
+        {beginSQL, 1, 2},        {tokenForEach, 1, 2}, {tokenUse, 1, 2}, {fintant, 0, 0},
+        {finsi, 0, 0},           {finpour, 0, 0},      {jusqua, 0, 0},   {endSQL, 0, 0},
+        {tokenEndForEach, 0, 0}, {tokenEndUse, 0, 0},  {sinon, 0, 1},    {deuxpoint, 0, 1},
+        {caseof, 1, 3},          {endcase, 1, 1},      {plusrien, 1, 1},
+    };
+    for (const Row& row : rows) {
+        int level = 1;
+        int line = -1;
+        ovak::tok_BlockLevels(row.fKind, level, line);
+        EXPECT_EQ(line, row.fLine) << "kind " << int(row.fKind);
+        EXPECT_EQ(level, row.fAfter) << "kind " << int(row.fKind);
+    }
+    int level = 0;
+    int line = -1;
+    ovak::tok_BlockLevels(tokenEndUse, level, line);
+    EXPECT_EQ(level, 0) << "a closing keyword never takes the level below 0";
+    ovak::tok_BlockLevels(endcase, level, line);
+    EXPECT_EQ(level, 0);
 }
 
 // The first character's code: a byte in a single-byte script, the two bytes
