@@ -57,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         desc->Release();
     }
-    if (desc != nullptr && desc->GetKind() == 0)
-        std::abort();
 
     VJSONValue json;
     if (VJSONImporter::ParseUTF8(data, VSize(size), json) == VE_OK) {

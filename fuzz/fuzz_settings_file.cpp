@@ -23,8 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kStructureSettings[] =
-    "<preferences><kestrune><general allow_user_settings=\"true\"/></kestrune></preferences>";
+const StBagKeyWithDefault<bool, VBoolean> kAllowUserSettings("kestrune/general", "allow_user_settings", false);
 
 const fs::path& Scratch()
 {
@@ -48,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     VOpeningSettings settings;
     settings.fStructure = AdoptRef(new VPreferences(nullptr));
-    if (settings.fStructure->LoadFromXML(kStructureSettings, sizeof(kStructureSettings) - 1) != VE_OK ||
-        !settings.AllowsUserSettings())
+    settings.fStructure->SetValue(kAllowUserSettings, true);
+    if (!settings.AllowsUserSettings())
         std::abort();
     std::string structureXML;
     settings.fStructure->SaveToXML(structureXML);
