@@ -1,4 +1,4 @@
-// fuzz-libs: database language values platform_mac platform_core toolbox
+// fuzz-libs: database language opening values platform_mac platform_core toolbox
 // Reads arbitrary bytes, in both byte orders, as a language expression the
 // engine keeps in a stream (its text, its formula, its parameter values).
 // What is read writes back and reads again into an expression of the same

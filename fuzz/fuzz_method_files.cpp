@@ -1,4 +1,4 @@
-// fuzz-libs: methods
+// fuzz-libs: methods opening
 // Hostile method file bytes and method list resources: the text goes
 // through the attributes-line reader and the method path parser (which
 // must round trip what they build), the bytes through the byte swapping

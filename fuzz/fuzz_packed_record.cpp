@@ -1,4 +1,4 @@
-// fuzz-libs: database platform_engine platform_core toolbox
+// fuzz-libs: database opening platform_engine platform_core toolbox
 // Reads hostile bytes as a packed record buffer. What reads must write back
 // into a buffer that reads again into the same field numbers and kinds.
 #include <cstdint>

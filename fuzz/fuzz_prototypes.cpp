@@ -1,4 +1,4 @@
-// fuzz-libs: language values platform_mac platform_core platform_xml toolbox
+// fuzz-libs: language opening values platform_mac platform_core platform_xml toolbox
 // Feeds arbitrary bytes to the prototype-file reader: each line compiles
 // with both prototype compilers into the command table; nothing may read
 // outside the line or the entry tables.

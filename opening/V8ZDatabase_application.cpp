@@ -745,9 +745,12 @@ bool CheckPackedProject(const VFilePath& inPath, bool& outHasMenuBar)
     while (rc == UNZ_OK) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+        // A name that does not fit the buffer is not terminated: the
+        // archive is refused (rc is not the end of the list).
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof(name))
             break;
-        std::string entry(name);
+        const std::string entry(name, info.size_filename);
         if (EndsWith(entry, ".8ZProject"))
             hasProject = true;
         if ((entry == "Sources/menus.json" || EndsWith(entry, "/Sources/menus.json")) && info.uncompressed_size > 2)

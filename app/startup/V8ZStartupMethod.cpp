@@ -100,11 +100,13 @@ bool ReadArchive(const std::string& inPath, VStartupMethodSources& ioSources)
     while (rc == UNZ_OK) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        // A name that does not fit the buffer is not terminated: refused.
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof(name)) {
             ok = false;
             break;
         }
-        std::string entry(name);
+        const std::string entry(name, info.size_filename);
         const std::string ext(kMethodExtension);
         // Method files are small texts; a huge entry is not one of ours.
         if (entry.size() > ext.size() && entry.compare(entry.size() - ext.size(), ext.size(), ext) == 0 &&

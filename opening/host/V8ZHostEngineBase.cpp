@@ -63,11 +63,13 @@ int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
     while (rc == UNZ_OK) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        // A name that does not fit the buffer is not terminated: refused.
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof(name)) {
             result = -1;
             break;
         }
-        std::string entry(name);
+        const std::string entry(name, info.size_filename);
         if (entry == std::string("Sources/") + kCatalogName || EndsWith(entry, std::string("/Sources/") + kCatalogName)) {
             if (info.uncompressed_size > kCatalogLimit || unzOpenCurrentFile(zip) != UNZ_OK) {
                 result = -1;

@@ -75,11 +75,13 @@ int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
         char name[1024];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        // A name that does not fit the buffer is not terminated: refused.
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof(name)) {
             result = -1;
             break;
         }
-        std::string entry(name);
+        const std::string entry(name, info.size_filename);
         if (entry != "Sources/settings.8ZSettings" && !EndsWith(entry, "/Sources/settings.8ZSettings"))
             continue;
         if (info.uncompressed_size > (64u << 20) || unzOpenCurrentFile(zip) != UNZ_OK) {

@@ -43,7 +43,8 @@ bool ps_EndsWith(const std::string& inText, const std::string& inEnd)
 // A relative name made of plain parts (a trailing "/" marks a folder).
 bool ps_IsSafeEntryName(const std::string& inName)
 {
-    if (inName.empty() || inName[0] == '/' || inName.find('\\') != std::string::npos)
+    if (inName.empty() || inName[0] == '/' || inName.find('\\') != std::string::npos ||
+        inName.find('\0') != std::string::npos)
         return false;
     size_t start = 0;
     while (start < inName.size()) {

@@ -1,6 +1,7 @@
 // Error objects and the per-task error stack (thread-local: a task is a thread).
 #include "platform/core/VError.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ovak {
@@ -42,7 +43,25 @@ void VErrorContext::Push(VErrorBase* inRetainedError)
     VRefPtr<VErrorBase> held(inRetainedError, false);
     if (IsSilent())
         return;
+    if (fErrors.size() >= kMaxKept) {
+        // The oldest of the recent errors goes; the first ones stay.
+        fErrors.erase(fErrors.begin() + kKeptFirst);
+        ++fDropped;
+    }
     fErrors.push_back(std::move(held));
+}
+
+void VErrorContext::TruncateTo(size_t inDepth)
+{
+    if (inDepth >= GetDepth())
+        return;
+    // Kept error p stands at depth p below kKeptFirst, at p + fDropped above.
+    size_t kept = inDepth;
+    if (inDepth > kKeptFirst)
+        kept = inDepth > kKeptFirst + fDropped ? inDepth - fDropped : kKeptFirst;
+    kept = std::min(kept, fErrors.size());
+    fErrors.resize(kept);
+    fDropped = inDepth - kept;
 }
 
 bool VErrorContext::Contains(VError inCode) const

@@ -51,35 +51,49 @@ private:
 // The error stack of one task. Thread rule: only its own thread uses it.
 class VErrorContext {
 public:
+    // A reader that pushes an error per bad item must not grow the stack
+    // without bound: the stack keeps the first kKeptFirst errors (the
+    // cause) and the kKeptLast most recent ones; those in between are
+    // dropped and counted.
+    static constexpr size_t kKeptFirst = 16;
+    static constexpr size_t kKeptLast = 240;
+    static constexpr size_t kMaxKept = kKeptFirst + kKeptLast;
+
     // The stack of the calling thread's task.
     static VErrorContext& Current();
 
     void Push(VErrorBase* inRetainedError);   // takes over the caller's count
     bool IsEmpty() const { return fErrors.empty(); }
+    // The errors kept (at most kMaxKept).
     size_t GetCount() const { return fErrors.size(); }
+    // How many errors were dropped from the middle of the stack.
+    size_t GetDroppedCount() const { return fDropped; }
     // The last error pushed, or null.
     VErrorBase* GetLast() const { return fErrors.empty() ? nullptr : fErrors.back().Get(); }
     VError GetLastErrorCode() const { return fErrors.empty() ? VE_OK : fErrors.back()->GetError(); }
-    // 1-based, oldest first; null outside 1..count.
+    // 1-based among the kept errors, oldest first; null outside 1..count.
     VErrorBase* GetNth(size_t inIndex) const
     {
         return (inIndex < 1 || inIndex > fErrors.size()) ? nullptr : fErrors[inIndex - 1].Get();
     }
     bool Contains(VError inCode) const;
-    void Clear() { fErrors.clear(); }
-    // Depth markers let a callee's errors be dropped or kept as a group.
-    size_t GetDepth() const { return fErrors.size(); }
-    void TruncateTo(size_t inDepth)
+    void Clear()
     {
-        if (inDepth < fErrors.size())
-            fErrors.resize(inDepth);
+        fErrors.clear();
+        fDropped = 0;
     }
+    // Depth markers let a callee's errors be dropped or kept as a group. A
+    // depth counts every error pushed, dropped ones too, so a marker stays
+    // right when the stack is full.
+    size_t GetDepth() const { return fErrors.size() + fDropped; }
+    void TruncateTo(size_t inDepth);
     // While above zero, pushes are dropped (silent sections).
     void Silence(bool inSilent) { fSilent += inSilent ? 1 : -1; }
     bool IsSilent() const { return fSilent > 0; }
 
 private:
     std::vector<VRefPtr<VErrorBase>> fErrors;
+    size_t fDropped = 0;   // errors dropped after the first kKeptFirst
     int fSilent = 0;
 };
 

@@ -1,0 +1,143 @@
+// Entry names of a packed project that its readers must refuse: a name too
+// long for the readers' name buffer (which is then not terminated) and a
+// name holding a NUL byte. The catalog, the settings and the unpacking
+// refuse such an archive with an error instead of reading past the name
+// or treating it as another one.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "opening/host/V8ZHostEngineBase.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "opening/host/V8ZProjectSources.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+void Put16(std::string& ioBytes, uint32_t inValue)
+{
+    ioBytes.push_back(char(inValue & 0xFF));
+    ioBytes.push_back(char((inValue >> 8) & 0xFF));
+}
+
+void Put32(std::string& ioBytes, uint32_t inValue)
+{
+    Put16(ioBytes, inValue & 0xFFFF);
+    Put16(ioBytes, inValue >> 16);
+}
+
+// A ZIP archive of stored entries whose names are taken as they stand
+// (any byte, any length).
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& inEntries)
+{
+    std::string out, directory;
+    for (const auto& [name, data] : inEntries) {
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+        const uint32_t offset = uint32_t(out.size());
+        Put32(out, 0x04034b50);
+        Put16(out, 20), Put16(out, 0), Put16(out, 0), Put16(out, 0), Put16(out, 0);
+        Put32(out, crc), Put32(out, uint32_t(data.size())), Put32(out, uint32_t(data.size()));
+        Put16(out, uint32_t(name.size())), Put16(out, 0);
+        out += name;
+        out += data;
+        Put32(directory, 0x02014b50);
+        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, 0);
+        Put16(directory, 0), Put16(directory, 0);
+        Put32(directory, crc), Put32(directory, uint32_t(data.size())), Put32(directory, uint32_t(data.size()));
+        Put16(directory, uint32_t(name.size())), Put16(directory, 0), Put16(directory, 0);
+        Put16(directory, 0), Put16(directory, 0), Put32(directory, 0), Put32(directory, offset);
+        directory += name;
+    }
+    const uint32_t start = uint32_t(out.size());
+    out += directory;
+    Put32(out, 0x06054b50);
+    Put16(out, 0), Put16(out, 0), Put16(out, uint32_t(inEntries.size())), Put16(out, uint32_t(inEntries.size()));
+    Put32(out, uint32_t(directory.size())), Put32(out, start), Put16(out, 0);
+    return out;
+}
+
+class PackedProjectNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("packed_names_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot);
+        VErrorContext::Current().Clear();
+    }
+    void TearDown() override
+    {
+        fs::remove_all(fRoot);
+        VErrorContext::Current().Clear();
+    }
+    VFile Archive(const std::vector<std::pair<std::string, std::string>>& inEntries)
+    {
+        const fs::path path = fRoot / "Sample.8ZZ";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << StoredZip(inEntries);
+        return VFile(VFilePath(VString(path.c_str())));
+    }
+    fs::path fRoot;
+};
+
+const std::string kProject = "Project/Sample.8ZProject";
+const std::string kCatalog = "<base name=\"Sample\"><table name=\"T\"><field name=\"ID\" type=\"4\"/></table></base>";
+
+TEST_F(PackedProjectNames, TheFixtureArchiveReads)
+{
+    VFile archive = Archive({{kProject, "{}"}, {"Project/Sources/catalog.8ZCatalog", kCatalog}});
+    VRefPtr<VValueBag> definition;
+    ASSERT_TRUE(opening_ReadProjectCatalog(archive, VString("Sample"), definition));
+    EXPECT_NE(definition->GetElements(StPackedDictionaryKey("table")), nullptr);
+}
+
+TEST_F(PackedProjectNames, AnEntryNameLongerThanTheReadersBufferRefusesTheArchive)
+{
+    const std::string longFolder = "Project/" + std::string(1100, 'n');
+    VFile archive = Archive({{kProject, "{}"},
+                             {longFolder + "/Sources/catalog.8ZCatalog", kCatalog},
+                             {longFolder + "/Sources/settings.8ZSettings", "<preferences/>"}});
+    VRefPtr<VValueBag> definition;
+    EXPECT_FALSE(opening_ReadProjectCatalog(archive, VString("Sample"), definition))
+        << "a catalog entry whose name cannot be read is no project without tables";
+    EXPECT_FALSE(VErrorContext::Current().IsEmpty());
+    VErrorContext::Current().Clear();
+
+    VOpeningSettings settings;
+    EXPECT_FALSE(opening_ReadStructureSettings(archive, nullptr, VString("Sample"), settings));
+    EXPECT_FALSE(VErrorContext::Current().IsEmpty());
+    VErrorContext::Current().Clear();
+
+    std::string folder;
+    EXPECT_EQ(opening_UnpackHostProject(archive, VString("Sample"), folder), nullptr);
+    EXPECT_TRUE(folder.empty());
+}
+
+TEST_F(PackedProjectNames, AnEntryNameHoldingANulRefusesTheUnpacking)
+{
+    // The file system would see only the part before the NUL: another
+    // entry's name.
+    std::string name = "Project/Sources/catalog.8ZCatalog";
+    name.push_back('\0');
+    name += ".txt";
+    VFile archive = Archive({{kProject, "{}"}, {name, "<base name=\"Other\"/>"}});
+    std::string folder;
+    EXPECT_EQ(opening_UnpackHostProject(archive, VString("Sample"), folder), nullptr);
+    EXPECT_TRUE(folder.empty());
+    ASSERT_FALSE(VErrorContext::Current().IsEmpty());
+    EXPECT_NE(VErrorContext::Current().GetLast()->GetMessage().ToStdString().find("cannot be unpacked"),
+              std::string::npos);
+}
+
+}  // namespace
