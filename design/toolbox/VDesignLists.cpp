@@ -79,9 +79,16 @@ VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
     return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
 }
 
-VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName); }
+VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
 
-void VTipRef::AddToBag(VValueBag& ioBag) const { (void)ioBag.SetString(VValueBag::StKey("tip"), fName); }
+void VTipRef::AddToBag(VValueBag& ioBag) const
+{
+    (void)ioBag.SetString(VValueBag::StKey("tip"), fName);
+    if (fNumber >= 0) {
+        (void)ioBag.SetLong(VValueBag::StKey("tip_list"), fList);
+        (void)ioBag.SetLong(VValueBag::StKey("tip_number"), fNumber);
+    }
+}
 
 VStyleSheetManager* VStyleSheetManager::RetainManager(V8ZDatabase* inDatabase)
 {

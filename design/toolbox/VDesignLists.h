@@ -1,5 +1,5 @@
 // The design lists of a database that forms read: choice lists
-// (VEnumManager), help tips (VTipRef), style sheets (VStyleSheetManager),
+// (VEnumManager), help tips (VTipRef, its own header), style sheets (VStyleSheetManager),
 // menu bars (VMenuList) and menu trees (VTreeMenuManager). Each database
 // has its own lists, registered when the database's design is read; a
 // database without them has none (the lookups then find nothing).
@@ -17,6 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
+#include "design/toolbox/VTipRef.h"
 #include "toolbox/VRefPtr.h"
 #include "values/VTree.h"
 
@@ -43,19 +44,6 @@ private:
         VRefPtr<VTree> fTree;
     };
     std::map<int, List> fLists;
-};
-
-// A help tip reference: the name of a tip of the database's help tips.
-class VTipRef : public VObject, public IRefCountable {
-public:
-    static VTipRef* CreateNamedTipRef(const VString& inName);
-    const VString& GetName() const { return fName; }
-    // Writes the reference ("tip" = its name) into the bag of its object.
-    void AddToBag(VValueBag& ioBag) const;
-
-private:
-    explicit VTipRef(const VString& inName) : fName(inName) {}
-    VString fName;
 };
 
 // A style sheet with its font for the running platform.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormInfo.h"
@@ -597,4 +598,49 @@ TEST(FormBuilders, MenuBarOfTheDescriptor)
     }
     VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(VString("menu-ref-1"));
     VMenuList::SetMenuList(&database, nullptr);
+}
+
+namespace {
+
+// Tables 1 to 3, of which only table 2 ("Invoices") exists.
+class TablesDatabase : public V8ZDatabase {
+public:
+    TablesDatabase() : fInvoices(this, nullptr) {}
+    short GetLastTableNo() const override { return 3; }
+    VDB8ZTableProxy* GetCritHandle(short inTable) const override
+    {
+        return inTable == 2 ? const_cast<VDB8ZTableProxy*>(&fInvoices) : nullptr;
+    }
+    short FindTableNoByName(const VString& inName) const override
+    {
+        return inName.EqualToStringRaw(VString("Invoices")) ? 2 : 0;
+    }
+
+private:
+    VDB8ZTableProxy fInvoices;
+};
+
+}  // namespace
+
+TEST(FormBuilders, TablesByNumberOrName)
+{
+    TablesDatabase database;
+    struct Case {
+        const char* table;
+        int16_t number;
+    } cases[] = {
+        {"2", 2}, {"3", 0}, {"2.5", 0}, {"0", 0}, {"-2", 0}, {"40000", 0}, {R"("Invoices")", 2}, {R"("Nope")", 0},
+        {"true", 0},
+    };
+    for (const Case& c : cases) {
+        Built sub(std::string(R"({"type":"subform","table":)") + c.table + "}", &database);
+        EXPECT_EQ(sub.As<multi>()->table, -c.number) << c.table;
+        VRefPtr<VJSONObject> json = Parse(std::string(R"({"inheritedForm":"Base","inheritedFormTable":)") + c.table +
+                                          R"(,"objects":{}})");
+        VRefPtr<VJSONForm> form(new VJSONForm(&database, nullptr, VString("F"), nullptr, json.Get()), false);
+        obj** header = form->CreateObjectList();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(ObjRecord<debut>(header)->inheritedFormTable, c.number) << c.table;
+        ClearForm(&header, false);
+    }
 }
