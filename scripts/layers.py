@@ -41,7 +41,7 @@ FLOORS = [
     ["Sources/CoreRuntime"],
     ["compiler", "plugins", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "design", "areas", "pictures",
+     "quickreport", "formeditor", "design", "design/toolbox", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
@@ -60,9 +60,9 @@ SAME_FLOOR_ORDER = {
     "app/prefs": {"app/project"},
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
-    "forms": {"plugins", "compiler", "server"},
+    "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     "formeditor": {"forms", "plugins"},
-    "design": {"forms", "formeditor", "plugins", "server"},
+    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

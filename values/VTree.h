@@ -19,6 +19,7 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VJSONValue;
 
 class VTree : public VObject, public IRefCountable {
 public:
@@ -106,6 +107,16 @@ public:
         fItems.push_back(std::move(item));
         return &fItems.back();
     }
+
+    // The JSON form of a list: an array of items, each a string (a number
+    // or a boolean is taken as its text) or an object with "value" (its
+    // text) and, for a sublist, "children" (an array in the same form). An
+    // object with a "values" array stands for that array. Replaces the
+    // items; false, with the list left empty, for any other value or an
+    // item of another kind. Sublists nest at most 64 deep.
+    bool LoadFromJSON(const VJSONValue& inValue);
+    // Writes the list in that form (an array).
+    void SaveToJSON(VJSONValue& outValue) const;
 
     void MakeEmpty()
     {

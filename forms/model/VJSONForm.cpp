@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "design/toolbox/VDesignLists.h"
 #include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
@@ -146,8 +147,18 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
     record.breakCount = breaks;
     record.extraHeaderCount = extraHeaders;
     (void)VStringToMacPString(fName, record.name, sizeof record.name);
-    // The form method and the menu bar come with the method and menu
-    // services of the project; until then both stay 0.
+    record.methodID = GetMethodID(form);
+    VString menuBar;
+    if (form != nullptr && form->GetPropertyAsString(VString("menuBar"), menuBar) && !menuBar.IsEmpty()) {
+        VRefPtr<VMenuList> menus;
+        menus.Adopt(VMenuList::RetainMenuList(fDatabase));
+        VString reference = menus ? menus->FindMenuBar(menuBar) : VString();
+        VRefPtr<VTreeMenu> menu;
+        if (!reference.IsEmpty())
+            menu.Adopt(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+        if (menu)
+            record.menuBar = -menu->Get8ZID();
+    }
     return new VFormInfo(nullptr, fTable, record, this);
 }
 

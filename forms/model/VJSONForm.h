@@ -10,6 +10,7 @@
 // built at start-up.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,7 +28,10 @@
 #include "toolbox/VRefPtr.h"
 
 struct obj;
+struct borne;
 struct lienobj;
+struct saisieatt;
+class V8ZPictureProxy;
 
 namespace ovak {
 
@@ -38,6 +42,8 @@ class VFormInfo;
 class VLookBestMetrics;
 class VStyleSheetManager;
 class VTipRef;
+class VTree;
+class VValueBag;
 
 class VJSONForm : public VObject, public IRefCountable {
 public:
@@ -91,6 +97,110 @@ public:
     obj** CreateObjRectangle(const VString& inName, const VJSONObject* inDefinition) const;
     obj** CreateObjOval(const VString& inName, const VJSONObject* inDefinition) const;
     obj** CreateObjLine(const VString& inName, const VJSONObject* inDefinition) const;
+
+    // Builders of the other types, one per "type" of the dispatch table
+    // (CreateOneObject). Each gives a new record, or null when memory is
+    // short.
+    obj** CreateObjStaticText(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjInput(const VString& inName, const VJSONObject* inDefinition) const;
+    // inKind: 2 button, 3 radio button, 4 check box.
+    obj** CreateObjControl(const VString& inName, const VJSONObject* inDefinition, unsigned char inKind) const;
+    obj** CreateObjButton(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjCheckbox(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjRadio(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjButtonGrid(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjPicturePopup(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjPictureButton(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjDropdown(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjCombo(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjList(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjTab(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjGroupBox(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjPicture(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjSplitter(const VString& inName, const VJSONObject* inDefinition) const;
+    enum EIndicatorKind : int { kIndicator_Progress = 0, kIndicator_Ruler = 1, kIndicator_Stepper = 2, kIndicator_Spinner = 3 };
+    obj** CreateObjIndicator(const VString& inName, const VJSONObject* inDefinition, EIndicatorKind inKind) const;
+    obj** CreateObjProgress(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjRuler(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjStepper(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjSpinner(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjWrite(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjWebArea(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjView(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjSubform(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjPlugin(const VString& inName, const VJSONObject* inDefinition) const;
+    obj** CreateObjGrid(const VString& inName, const VJSONObject* inDefinition) const;
+
+    // The "type" words of the dispatch table in their order of comparison.
+    static size_t GetObjectTypeCount();
+    static const char* GetObjectTypeName(size_t inIndex);
+
+    // Entry attributes shared by inputs and the entry-like objects: the
+    // record's "enterable" (default true), focusable (always when
+    // enterable, else "focusable", default true), the scroll bar modes, and
+    // each flag whose output is given.
+    void GetInputCommonAttributes(const VJSONObject* inDefinition, saisieatt** ioAttributes, unsigned char* outFocusable,
+                                  unsigned char* outShowSelection, unsigned char* outHideFocusRing,
+                                  unsigned char* outSpellcheck, unsigned char* outContextMenu) const;
+    // "multiline": "yes" 1, "no" 2, else 0; "wordwrap": "normal" 1, "none" 2, else 0.
+    static uint8_t GetMultiLine(const VJSONObject* inDefinition);
+    static uint8_t GetWordWrap(const VJSONObject* inDefinition);
+    // A bound of an input from a key, by the input's value kind (1 and 9
+    // numbers, 4 dates "y-m-d", 11 times "h:m:s"); others leave it as it is.
+    void GetMinMaxValue(const VJSONObject* inDefinition, unsigned char inValueKind, const VString& inKey,
+                        borne& ioBound) const;
+    // The display format text of buttons, check boxes and radio buttons: the
+    // title, or the 13 fields of the 3D kinds 18 to 20.
+    static void SetDisplayFormat(const VJSONObject* inDefinition, unsigned char inControlKind, VString& outFormat);
+    // A choice list from a key: a list name of the database's choice lists,
+    // or an inline list; null when there is none (a new tree otherwise, one
+    // count for the receiver).
+    VTree* CreateTree(const VJSONObject* inDefinition, const VString& inKey) const;
+    // Writes the choice list of that ID inline under the key; nothing for 0
+    // or an unknown list.
+    static void ConvertTreeToJSON(V8ZDatabase* inDatabase, int inListID, VJSONObject* ioJSON, const VString& inKey);
+    // A table number given as a number (an existing table) or a table name;
+    // 0 when none.
+    int16_t GetTableAttribute(const VJSONObject* inDefinition, const VString& inKey) const;
+
+    // List boxes: the value bag description of a "listbox" object (one
+    // count for the caller). inoutVariant receives the record's variant
+    // byte; ioTrees every choice list tree the columns made, by reference.
+    VValueBag* CreateObjGridBag(const VString& inName, const VJSONObject* inListbox, unsigned char& outVariant,
+                                std::map<intptr_t, VRefPtr<VTree>>& ioTrees) const;
+    VValueBag* CreateObjGridViewBag(const VJSONObject* inListbox, int inKind,
+                                    std::map<intptr_t, VRefPtr<VTree>>& ioTrees) const;
+    int CreateObjGridColumns(const VJSONObject* inListbox, VValueBag* ioViewBag, int inKind,
+                             std::map<intptr_t, VRefPtr<VTree>>& ioTrees) const;
+    VValueBag* CreateObjGridColumn(const VJSONObject* inColumn, int inKind, std::map<intptr_t, VRefPtr<VTree>>& ioTrees,
+                                   const VJSONObject* inListbox) const;
+    VValueBag* CreateObjGridHeader(const VJSONObject* inHeader, const VJSONObject* inListbox) const;
+    VValueBag* CreateObjGridFooter(const VJSONObject* inFooter, const VJSONObject* inListbox) const;
+    VValueBag* CreateObjGridFontBag(const VJSONObject* inJSON, const VJSONObject* inFallback) const;
+    VValueBag* CreateObjGridColorBag(const VJSONObject* inJSON, const VString& inKey, const V8ZColor& inDefault,
+                                     const VJSONObject* inFallback) const;
+    VValueBag* CreateObjGridHeightBag(const VJSONValue& inValue) const;
+    VValueBag* CreateObjGridDataStyleBag(const VJSONObject* inJSON, int inKind) const;
+    void GetObjGridFormats(const VJSONObject* inJSON, VValueBag* ioFormat, bool* outHasBooleanFormat) const;
+    static int GetObjGridDataSource(const VJSONObject* inListbox);
+    static int GetObjGridSelectionMode(const VJSONValue& inValue);
+    static int GetObjGridVariableType(const VJSONValue& inValue);
+    static int GetObjGridVariableCalculation(const VJSONValue& inValue);
+    static int GetObjGridScrollbarMode(const VJSONValue& inValue, int inDefault);
+    static int GetObjGridBorderLineStyle(const VJSONValue& inValue);
+    static int GetObjGridAlignStyle(const VJSONValue& inValue);
+    static int GetObjGridIconLocation(const VJSONValue& inValue);
+    static int GetObjGridChoiceListSaveMode(const VJSONValue& inValue);
+    static bool IsObjGridGotoPage(const VJSONValue& inValue);
+
+    // The method ID of the "method" key of a form or object definition
+    // (a path relative to the form's folder, a reference or a name), 0 when
+    // none.
+    int32_t GetMethodID(const VJSONObject* inJSON) const;
+    // A picture reference for a path inside the project's roots, null for
+    // an empty path, a path leaving the roots or no readable file.
+    static V8ZPictureProxy* CreatePictureProxyFromJSON(const VString& inPath, IFolder* inFormFolder,
+                                                       V8ZDatabase* inDatabase);
 
     // A new descriptor owned by the caller.
     VFormInfo* CreateFormInfo(int inFormID, bool inTrashed) const;

@@ -2,12 +2,12 @@
 // tooltips, context menus, drag-and-drop settings, standard actions and picture
 // paths, with the writers of shortcuts and picture paths for the
 // converter of binary forms.
-#include "forms/drawing/VPictureURLKinds.h"
+#include "design/toolbox/VTipRef.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/records/VTipRef.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "forms/runtime/VKeyNames.h"
+#include "pictures/V8ZPictureProxy.h"
 
 namespace ovak {
 
@@ -161,38 +161,38 @@ VString VJSONForm::ConvertProxyURLToJSON(const VString& inURL, const std::map<in
     };
     bool ok = true;
     VString out;
-    int16_t tagLength = 0;
-    int16_t kind = GetPictureURLKind(inURL, tagLength);
+    short tagLength = 0;
+    int kind = V8ZPictureProxy::GetProxyKindFromURL(inURL, tagLength);
     VString rest;
     inURL.GetSubString(tagLength + 1, inURL.GetLength() - tagLength, rest);
     switch (kind) {
-        case kPictureURL_None:
+        case V8ZPictureProxy::kKind_Picture:
             break;
-        case kPictureURL_ResourceFile:
+        case V8ZPictureProxy::kKind_ResourceFile:
             if (rest.BeginsWith(VString("/"), true))
                 rest.Remove(1, 1);
             if (!rest.IsEmpty())
                 out = VString("/RESOURCES/").AppendString(rest);
             break;
-        case kPictureURL_Path: {
+        case V8ZPictureProxy::kKind_Path: {
             VString form("/FORM/");
             if (rest.BeginsWith(form, true))
                 rest.Remove(1, form.GetLength());
             out = rest;
             break;
         }
-        case kPictureURL_Variable:
+        case V8ZPictureProxy::kKind_Variable:
             out = VString("var:").AppendString(rest);
             break;
-        case kPictureURL_PICT:
+        case V8ZPictureProxy::kKind_PICTResource:
             report(VString("PICT resources are not supported."));
             ok = false;
             break;
-        case kPictureURL_CICN:
+        case V8ZPictureProxy::kKind_CICNResource:
             report(VString("CICN resources are not supported."));
             ok = false;
             break;
-        case kPictureURL_Library: {
+        case V8ZPictureProxy::kKind_PictureLibrary: {
             if (inLibraryPictureNames == nullptr) {
                 out = VString("pictlib:").AppendString(rest);
                 break;

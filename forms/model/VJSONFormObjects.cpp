@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "forms/records/VFormRecords.h"
+#include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
 
 namespace ovak {
@@ -217,19 +218,57 @@ obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefin
     return handle;
 }
 
+namespace {
+
+using Builder = obj** (VJSONForm::*)(const VString&, const VJSONObject*) const;
+
+// The builders by "type", in their order of comparison.
+const std::pair<const char*, Builder> kBuilders[] = {
+    {"text", &VJSONForm::CreateObjStaticText},
+    {"input", &VJSONForm::CreateObjInput},
+    {"button", &VJSONForm::CreateObjButton},
+    {"checkbox", &VJSONForm::CreateObjCheckbox},
+    {"radio", &VJSONForm::CreateObjRadio},
+    {"dropdown", &VJSONForm::CreateObjDropdown},
+    {"combo", &VJSONForm::CreateObjCombo},
+    {"groupBox", &VJSONForm::CreateObjGroupBox},
+    {"tab", &VJSONForm::CreateObjTab},
+    {"rectangle", &VJSONForm::CreateObjRectangle},
+    {"line", &VJSONForm::CreateObjLine},
+    {"picture", &VJSONForm::CreateObjPicture},
+    {"write", &VJSONForm::CreateObjWrite},
+    {"webArea", &VJSONForm::CreateObjWebArea},
+    {"view", &VJSONForm::CreateObjView},
+    {"subform", &VJSONForm::CreateObjSubform},
+    {"oval", &VJSONForm::CreateObjOval},
+    {"listbox", &VJSONForm::CreateObjGrid},
+    {"plugin", &VJSONForm::CreateObjPlugin},
+    {"splitter", &VJSONForm::CreateObjSplitter},
+    {"progress", &VJSONForm::CreateObjProgress},
+    {"ruler", &VJSONForm::CreateObjRuler},
+    {"stepper", &VJSONForm::CreateObjStepper},
+    {"spinner", &VJSONForm::CreateObjSpinner},
+    {"list", &VJSONForm::CreateObjList},
+    {"buttonGrid", &VJSONForm::CreateObjButtonGrid},
+    {"picturePopup", &VJSONForm::CreateObjPicturePopup},
+    {"pictureButton", &VJSONForm::CreateObjPictureButton},
+};
+
+}  // namespace
+
+size_t VJSONForm::GetObjectTypeCount() { return sizeof kBuilders / sizeof kBuilders[0]; }
+
+const char* VJSONForm::GetObjectTypeName(size_t inIndex)
+{
+    return inIndex < GetObjectTypeCount() ? kBuilders[inIndex].first : nullptr;
+}
+
 obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
 {
     VString type;
     if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VString("type"), type))
         return nullptr;
-    using Builder = obj** (VJSONForm::*)(const VString&, const VJSONObject*) const;
-    // Type names compare exactly; the types whose builders are not here yet
-    // are skipped like unknown ones.
-    static const std::pair<const char*, Builder> kBuilders[] = {
-        {"rectangle", &VJSONForm::CreateObjRectangle},
-        {"line", &VJSONForm::CreateObjLine},
-        {"oval", &VJSONForm::CreateObjOval},
-    };
+    // Type names compare exactly; an unknown type is skipped.
     obj** record = nullptr;
     for (const auto& [name, builder] : kBuilders)
         if (type.EqualToStringRaw(VString(name))) {
@@ -247,6 +286,22 @@ obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDef
     return record;
 }
 
+int16_t VJSONForm::GetTableAttribute(const VJSONObject* inDefinition, const VString& inKey) const
+{
+    VJSONValue value;
+    if (inDefinition == nullptr || fDatabase == nullptr || !inDefinition->GetProperty(inKey, value))
+        return 0;
+    if (value.IsNumber()) {
+        double n = value.GetNumber();
+        if (n != std::floor(n) || n < 1 || n > fDatabase->GetLastTableNo())
+            return 0;
+        return fDatabase->GetCritHandle(int16_t(n)) != nullptr ? int16_t(n) : 0;
+    }
+    if (const VString* name = value.GetStringPtr())
+        return fDatabase->FindTableNoByName(*name);
+    return 0;
+}
+
 void VJSONForm::FillHeader(obj** ioHeader) const
 {
     debut* header = ObjRecord<debut>(ioHeader);
@@ -258,9 +313,10 @@ void VJSONForm::FillHeader(obj** ioHeader) const
         header->windowTitle = text;
     if (form->GetPropertyAsBool(VString("memorizeGeometry"), flag))
         header->memorizeGeometry = flag ? 1 : 0;
-    if (form->GetPropertyAsString(VString("inheritedForm"), text))
+    if (form->GetPropertyAsString(VString("inheritedForm"), text)) {
         header->inheritedFormName = text;
-    // The inherited form's table comes with the table lookups of the database.
+        header->inheritedFormTable = GetTableAttribute(form, VString("inheritedFormTable"));
+    }
     header->sizeDynamic = 1;
     header->sizeWithConstraints = 1;
     header->flagBeforeMemorize = 1;

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "platform/core/VValueBag.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
 
 obj::~obj() = default;
@@ -21,6 +23,23 @@ pcplugin::~pcplugin()
 {
     if (areaBag != nullptr)
         areaBag->Release();
+}
+
+pict::~pict()
+{
+    if (picture != nullptr)
+        picture->Release();
+}
+
+writeobj::~writeobj() { delsatt(&entryAttributes); }
+
+listboxobj::~listboxobj()
+{
+    for (auto& [ref, tree] : trees)
+        if (tree != nullptr)
+            tree->Release();
+    if (gridBag != nullptr)
+        gridBag->Release();
 }
 
 std::vector<ovak::VString>& debut::EntryOrder(int16_t inPage)

@@ -17,7 +17,10 @@
 #include "platform/gui/MacLegacyTypes.h"
 #include "values/EntryAttributes8Z.h"
 
+class V8ZPictureProxy;
+
 namespace ovak {
+class VTree;
 class VValueBag;
 }
 
@@ -47,8 +50,9 @@ enum : uint8_t {
     kObjResize_MoveY = 4,
     kObjResize_GrowY = 8,
 };
-// Bit of obj::flags.
+// Bits of obj::flags.
 constexpr uint8_t kObjFlag_Hidden = 2;
+constexpr uint8_t kObjFlag_MemorizeValue = 4;
 
 // The common part of every record.
 struct obj {
@@ -153,10 +157,12 @@ struct pcplugin : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
 };
 
-// Type 10: a static picture (its picture reference comes with the
-// picture proxy of the form's pictures).
+// Type 10: a static picture.
 struct pict : obj {
+    ~pict() override;
+
     uint8_t pictFlag = 0;
+    V8ZPictureProxy* picture = nullptr;   // one count, null for no picture
     int16_t displayMode = 0;   // 0 scaled, 1 truncated centred, 2 tiled, 3 truncated top left
 };
 
@@ -178,6 +184,46 @@ struct texte : obj {
 struct groupobj : obj {
     ovak::VString title;
     ovak::VLayoutObjectDrawingSpec drawing;
+};
+
+// Type 25: a styled-document area. Its document style keeps the settings
+// of the document it shows.
+struct VWriteDocumentStyle {
+    int32_t dpi = 72;
+    int32_t zoom = 100;
+    uint8_t layoutPageMode = 1;   // 0 draft, 1 page, 2 embedded
+    uint8_t rulerStatus = 3;      // bit 0 horizontal ruler, bit 1 vertical ruler
+    // Each -1 when not given, else 0 or 1.
+    int8_t showHTMLWysiwyg = -1, showHiddenChars = -1, showPageFrames = -1, showHeaders = -1, showFooters = -1,
+           showBackground = -1, showReferences = -1;
+};
+
+struct writeobj : obj {
+    ~writeobj() override;
+
+    ovak::VString dataSource;
+    ovak::VBitField<64> events;
+    int32_t methodID = 0, borderStyle = 0, keyboardDialect = 0;
+    uint8_t jsonFlag = 0;   // set by JSON forms
+    uint8_t focusable = 0, showSelection = 0, hideFocusRing = 0, spellCheck = 0, contextMenu = 0;
+    uint8_t linkDetection = 0, fixedPrintFrame = 0;
+    saisieatt** entryAttributes = nullptr;   // owned
+    VWriteDocumentStyle documentStyle;
+};
+
+// Type 22: a list box. Its description is a value bag that the grid reads;
+// the choice lists its columns made are kept alive by the record.
+struct listboxobj : obj {
+    ~listboxobj() override;
+
+    ovak::VString dataSource;
+    ovak::VBitField<64> events;
+    int32_t methodID = 0, borderStyle = 0;
+    uint8_t kindByte = 0;        // 10 for JSON forms
+    uint8_t variant = 0;         // 34 array list box, 35 selection or collection list box
+    uint8_t hideFocusRing = 0;
+    std::map<intptr_t, ovak::VTree*> trees;   // one count each, by tree reference
+    ovak::VValueBag* gridBag = nullptr;  // one count
 };
 
 // Allocators: a new handle with its record's defaults, or null (erreure

@@ -7,7 +7,7 @@
 
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/records/VTipRef.h"
+#include "design/toolbox/VTipRef.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VJSONImporter.h"
 

@@ -150,7 +150,11 @@ TEST_F(FormLoaderTest, NamesAndDescriptors)
     ASSERT_NE(records, nullptr);
     const debut* header = ObjRecord<debut>(records);
     ASSERT_NE(header->pages[1].first, nullptr);
-    EXPECT_EQ((*header->pages[1].first)->name.ToStdString(), "r");   // the button's builder is not in yet
+    obj** first = header->pages[1].first;
+    EXPECT_EQ((*first)->name.ToStdString(), "b");
+    EXPECT_EQ((*first)->type, kObjType_Active);
+    ASSERT_NE((*first)->next, nullptr);
+    EXPECT_EQ((*(*first)->next)->name.ToStdString(), "r");
     ClearForm(&records, false);
 }
 

@@ -1,0 +1,161 @@
+// The per-database design lists and their registries.
+#include "design/toolbox/VDesignLists.h"
+
+#include <mutex>
+
+namespace ovak {
+
+namespace {
+
+// One registry per kind of list: the database's list, retained.
+template <class T>
+class Registry {
+public:
+    T* Retain(V8ZDatabase* inDatabase)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = fLists.find(inDatabase);
+        return it == fLists.end() ? nullptr : RetainRefCountable(it->second.Get());
+    }
+    void Set(V8ZDatabase* inDatabase, T* inList)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (inList == nullptr)
+            fLists.erase(inDatabase);
+        else
+            fLists[inDatabase] = VRefPtr<T>(inList);
+    }
+
+private:
+    std::mutex fMutex;
+    std::map<V8ZDatabase*, VRefPtr<T>> fLists;
+};
+
+Registry<VEnumManager>& EnumManagers()
+{
+    static Registry<VEnumManager> sRegistry;
+    return sRegistry;
+}
+Registry<VStyleSheetManager>& StyleSheetManagers()
+{
+    static Registry<VStyleSheetManager> sRegistry;
+    return sRegistry;
+}
+Registry<VMenuList>& MenuLists()
+{
+    static Registry<VMenuList> sRegistry;
+    return sRegistry;
+}
+
+}  // namespace
+
+VEnumManager* VEnumManager::RetainManager(V8ZDatabase* inDatabase) { return EnumManagers().Retain(inDatabase); }
+void VEnumManager::SetManager(V8ZDatabase* inDatabase, VEnumManager* inManager)
+{
+    EnumManagers().Set(inDatabase, inManager);
+}
+
+void VEnumManager::SetList(int inID, const VString& inName, const VTree& inList)
+{
+    fLists[inID] = List{inName, VRefPtr<VTree>(new VTree(inList, inList.GetDatabase()), false)};
+}
+
+bool VEnumManager::FindByName(const VString& inName, int* outID) const
+{
+    for (const auto& [id, list] : fLists)
+        if (list.fName.EqualToStringRaw(inName)) {
+            if (outID != nullptr)
+                *outID = id;
+            return true;
+        }
+    return false;
+}
+
+VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
+{
+    auto it = fLists.find(inID);
+    if (it == fLists.end())
+        return nullptr;
+    return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
+}
+
+VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
+
+void VTipRef::AddToBag(VValueBag& ioBag) const
+{
+    (void)ioBag.SetString(VValueBag::StKey("tip"), fName);
+    if (fNumber >= 0) {
+        (void)ioBag.SetLong(VValueBag::StKey("tip_list"), fList);
+        (void)ioBag.SetLong(VValueBag::StKey("tip_number"), fNumber);
+    }
+}
+
+VStyleSheetManager* VStyleSheetManager::RetainManager(V8ZDatabase* inDatabase)
+{
+    return StyleSheetManagers().Retain(inDatabase);
+}
+void VStyleSheetManager::SetManager(V8ZDatabase* inDatabase, VStyleSheetManager* inManager)
+{
+    StyleSheetManagers().Set(inDatabase, inManager);
+}
+
+void VStyleSheetManager::SetStyleSheet(int inID, VStyleSheet* inSheet)
+{
+    if (inSheet == nullptr)
+        fSheets.erase(inID);
+    else
+        fSheets[inID] = VRefPtr<VStyleSheet>(inSheet);
+}
+
+VStyleSheet* VStyleSheetManager::GetStyleSheetById(int inID) const
+{
+    auto it = fSheets.find(inID);
+    return it == fSheets.end() ? nullptr : it->second.Get();
+}
+
+VMenuList* VMenuList::RetainMenuList(V8ZDatabase* inDatabase) { return MenuLists().Retain(inDatabase); }
+void VMenuList::SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList) { MenuLists().Set(inDatabase, inList); }
+
+void VMenuList::SetMenuBar(const VString& inName, const VString& inReference)
+{
+    for (auto& bar : fBars)
+        if (bar.first.EqualToStringRaw(inName)) {
+            bar.second = inReference;
+            return;
+        }
+    fBars.emplace_back(inName, inReference);
+}
+
+VString VMenuList::FindMenuBar(const VString& inName) const
+{
+    for (const auto& bar : fBars)
+        if (bar.first.EqualToStringRaw(inName))
+            return bar.second;
+    return VString();
+}
+
+VTreeMenuManager* VTreeMenuManager::GetTreeMenuManager()
+{
+    static VTreeMenuManager sManager;
+    return &sManager;
+}
+
+void VTreeMenuManager::SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (inMenu == nullptr)
+        fMenus.erase(inReference.ToStdString());
+    else
+        fMenus[inReference.ToStdString()] = VRefPtr<VTreeMenu>(inMenu);
+}
+
+void VTreeMenuManager::RemoveVTreeMenu(const VString& inReference) { SetVTreeMenu(inReference, nullptr); }
+
+VTreeMenu* VTreeMenuManager::GetVTreeMenu(const VString& inReference) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fMenus.find(inReference.ToStdString());
+    return it == fMenus.end() ? nullptr : RetainRefCountable(it->second.Get());
+}
+
+}  // namespace ovak

@@ -1,0 +1,120 @@
+// The design lists of a database that forms read: choice lists
+// (VEnumManager), help tips (VTipRef, its own header), style sheets (VStyleSheetManager),
+// menu bars (VMenuList) and menu trees (VTreeMenuManager). Each database
+// has its own lists, registered when the database's design is read; a
+// database without them has none (the lookups then find nothing).
+// Thread rule: lists are registered and dropped under a lock and read by
+// any task; a list is changed only by the task that registers it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "design/toolbox/VTipRef.h"
+#include "toolbox/VRefPtr.h"
+#include "values/VTree.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+
+// The choice lists of a database, by ID and name (names compare exactly).
+class VEnumManager : public VObject, public IRefCountable {
+public:
+    // The manager registered for the database (retained), or null.
+    static VEnumManager* RetainManager(V8ZDatabase* inDatabase);
+    static void SetManager(V8ZDatabase* inDatabase, VEnumManager* inManager);
+
+    // Adds or replaces a list (the manager keeps a copy).
+    void SetList(int inID, const VString& inName, const VTree& inList);
+    bool FindByName(const VString& inName, int* outID) const;
+    // A new tree (the caller's count) holding the list, or null.
+    VTree* CreateVTreeFromEnum(int inID) const;
+
+private:
+    struct List {
+        VString fName;
+        VRefPtr<VTree> fTree;
+    };
+    std::map<int, List> fLists;
+};
+
+// A style sheet with its font for the running platform.
+class VStyleSheet : public VObject, public IRefCountable {
+public:
+    VStyleSheet(const VString& inName, const VString& inFontName, uint8_t inSize)
+        : fName(inName), fFontName(inFontName), fSize(inSize)
+    {
+    }
+    const VString& GetName() const { return fName; }
+    void GetFontNameForThisPlatform(VString* outName) const
+    {
+        if (outName != nullptr)
+            *outName = fFontName;
+    }
+    uint8_t GetSizeForThisPlatform() const { return fSize; }
+
+private:
+    VString fName, fFontName;
+    uint8_t fSize;
+};
+
+class VStyleSheetManager : public VObject, public IRefCountable {
+public:
+    static VStyleSheetManager* RetainManager(V8ZDatabase* inDatabase);
+    static void SetManager(V8ZDatabase* inDatabase, VStyleSheetManager* inManager);
+
+    void SetStyleSheet(int inID, VStyleSheet* inSheet);
+    VStyleSheet* GetStyleSheetById(int inID) const;
+
+private:
+    std::map<int, VRefPtr<VStyleSheet>> fSheets;
+};
+
+// A menu of the menu editor's trees, with its numeric ID.
+class VTreeMenu : public VObject, public IRefCountable {
+public:
+    explicit VTreeMenu(int inID) : fID(inID) {}
+    int Get8ZID() const { return fID; }
+
+private:
+    int fID;
+};
+
+// The menu bars of a database by name: each gives the reference of its menu.
+class VMenuList : public VObject, public IRefCountable {
+public:
+    static VMenuList* RetainMenuList(V8ZDatabase* inDatabase);
+    static void SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList);
+
+    void SetMenuBar(const VString& inName, const VString& inReference);
+    // The menu reference of a menu bar by name, empty when none.
+    VString FindMenuBar(const VString& inName) const;
+
+private:
+    std::vector<std::pair<VString, VString>> fBars;
+};
+
+// The menu trees by menu reference, one manager for the application.
+class VTreeMenuManager {
+public:
+    static VTreeMenuManager* GetTreeMenuManager();
+
+    void SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu);
+    void RemoveVTreeMenu(const VString& inReference);
+    // The menu tree of a reference (retained), or null.
+    VTreeMenu* GetVTreeMenu(const VString& inReference) const;
+
+private:
+    mutable std::mutex fMutex;
+    std::map<std::string, VRefPtr<VTreeMenu>> fMenus;
+};
+
+}  // namespace ovak

@@ -1,0 +1,151 @@
+// Small readers of object keys shared by the builders of this folder: typed
+// lookups with defaults, word tables, the display format text of a record
+// and the new active-object record with its common part.
+// Thread rule: stateless functions.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/mac/MacRoman.h"
+
+namespace ovak::jsonform {
+
+// A number clamped to the 16-bit range and truncated (NaN gives 0).
+inline int16_t ClampToInt16(double inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    double t = std::trunc(inValue);
+    return int16_t(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
+}
+
+// A number clamped to the 32-bit range and truncated (NaN gives 0).
+inline int32_t ClampToInt32(double inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    double t = std::trunc(inValue);
+    return int32_t(t < -2147483648.0 ? -2147483648.0 : t > 2147483647.0 ? 2147483647.0 : t);
+}
+
+inline bool Bool(const VJSONObject* inJSON, const VString& inKey, bool inDefault)
+{
+    bool value = inDefault;
+    if (inJSON == nullptr || !inJSON->GetPropertyAsBool(inKey, value))
+        return inDefault;
+    return value;
+}
+
+inline bool Number(const VJSONObject* inJSON, const VString& inKey, double& outValue)
+{
+    VJSONValue v;
+    if (inJSON == nullptr || !inJSON->GetProperty(inKey, v) || !v.IsNumber())
+        return false;
+    outValue = v.GetNumber();
+    return true;
+}
+
+inline int32_t Int(const VJSONObject* inJSON, const VString& inKey, int32_t inDefault)
+{
+    double n = 0;
+    return Number(inJSON, inKey, n) ? ClampToInt32(n) : inDefault;
+}
+
+inline bool String(const VJSONObject* inJSON, const VString& inKey, VString& outValue)
+{
+    return inJSON != nullptr && inJSON->GetPropertyAsString(inKey, outValue);
+}
+
+inline bool Has(const VJSONObject* inJSON, const VString& inKey)
+{
+    VJSONValue v;
+    return inJSON != nullptr && inJSON->GetProperty(inKey, v);
+}
+
+// True when the key holds exactly that word.
+inline bool Is(const VJSONObject* inJSON, const VString& inKey, const VString& inWord)
+{
+    VString text;
+    return String(inJSON, inKey, text) && text.EqualToStringRaw(inWord);
+}
+
+// The code of the key's word in a table; inDefault for another word, another
+// kind of value or no key.
+inline int Word(const VJSONObject* inJSON, const VString& inKey,
+                std::initializer_list<std::pair<const VString*, int>> inWords, int inDefault)
+{
+    VString text;
+    if (!String(inJSON, inKey, text))
+        return inDefault;
+    for (const auto& [word, code] : inWords)
+        if (text.EqualToStringRaw(*word))
+            return code;
+    return inDefault;
+}
+
+// The display format of an active object, as its Pascal string (cut at
+// 255 bytes of the legacy 8-bit encoding).
+inline void SetFormatText(lienobj* ioRecord, const VString& inText)
+{
+    (void)VStringToMacPString(inText, ioRecord->format, sizeof ioRecord->format);
+}
+
+inline VString FormatText(const lienobj* inRecord)
+{
+    VString text;
+    (void)MacStringToVString(inRecord->format + 1, inRecord->format[0], text);
+    return text;
+}
+
+// "events" of an object into its flag set (none when absent).
+inline void Events(const VJSONObject* inJSON, VBitField<64>& ioEvents)
+{
+    ioEvents.ClearAll();
+    (void)VJSONForm::GetScriptFlags(inJSON, ioEvents);
+}
+
+// A new active-object record (type 9) with its common attributes, bounds
+// and control kind; null when memory is short.
+inline obj** NewActive(const VString& inName, const VJSONObject* inDefinition, uint8_t inControlKind,
+                       VJSONForm::RawBounds* outRaw = nullptr)
+{
+    obj** handle = newlien();
+    if (handle == nullptr)
+        return nullptr;
+    lienobj* record = ObjRecord<lienobj>(handle);
+    VJSONForm::GetCommonAttributes(handle, inDefinition, inName);
+    VJSONForm::GetBounds(inDefinition, record->bounds, outRaw);
+    record->controlKind = inControlKind;
+    return handle;
+}
+
+inline void Memorize(obj* ioRecord, const VJSONObject* inDefinition)
+{
+    if (Bool(inDefinition, VJSONFormKeys::memorizeValue, false))
+        ioRecord->flags |= kObjFlag_MemorizeValue;
+    else
+        ioRecord->flags &= uint8_t(~kObjFlag_MemorizeValue);
+}
+
+inline void Tooltip(const VJSONObject* inDefinition, VString& outTip)
+{
+    if (!String(inDefinition, VJSONFormKeys::tooltip, outTip))
+        outTip.Clear();
+}
+
+// The decimal text of an integer.
+inline VString Decimal(int64_t inValue)
+{
+    VString text;
+    text.AppendLong8(inValue);
+    return text;
+}
+
+}  // namespace ovak::jsonform

@@ -1,0 +1,107 @@
+// The vocabulary of the list box value bag, the description that the grid
+// and its columns load: each key's text is its name. The keys with a
+// default are typed (what the grid reads when the description leaves the
+// key out), the others plain dictionary keys.
+// Thread rule: built during static initialisation, then only read.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "platform/core/VValues.h"
+#include "toolbox/VBagKey.h"
+#include "toolbox/VPackedDictionary.h"
+
+// The units of a dynamic height.
+enum EGridHeightUnit : int { kGridHeight_Pixels = 1, kGridHeight_Lines = 2 };
+
+// The kinds of list boxes: on arrays, the current selection, a named
+// selection, a collection.
+enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedSelection = 2, kGrid_Collection = 3 };
+
+// Typed keys: (name, type, value class, default).
+#define OVAK_GRID_TYPED_KEYS(X)                            \
+    X(selection, int, ovak::VLong, 3)                      \
+    X(fixed_columns, int, ovak::VLong, 0)                  \
+    X(locked_columns, int, ovak::VLong, 0)                 \
+    X(column_resizing, int, ovak::VLong, 1)                \
+    X(sortable, bool, ovak::VBoolean, true)                \
+    X(focusable, bool, ovak::VBoolean, true)               \
+    X(moveable_rows, bool, ovak::VBoolean, true)           \
+    X(gotopage, bool, ovak::VBoolean, false)               \
+    X(highlight_mode, bool, ovak::VBoolean, true)          \
+    X(hide_empty_rows, bool, ovak::VBoolean, false)        \
+    X(single_click_edit, bool, ovak::VBoolean, false)      \
+    X(memorize_value, bool, ovak::VBoolean, false)         \
+    X(border_style, int16_t, ovak::VWord, 0)               \
+    X(has_headers, bool, ovak::VBoolean, true)             \
+    X(show_headers, bool, ovak::VBoolean, true)            \
+    X(show_footers, bool, ovak::VBoolean, true)            \
+    X(hierarchical, bool, ovak::VBoolean, false)           \
+    X(width, int16_t, ovak::VWord, 120)                    \
+    X(min_width, int16_t, ovak::VWord, 10)                 \
+    X(max_width, int16_t, ovak::VWord, 32000)              \
+    X(resizable, bool, ovak::VBoolean, true)               \
+    X(visible, bool, ovak::VBoolean, true)                 \
+    X(format_kind, int, ovak::VLong, 1)                    \
+    X(boolean, int, ovak::VLong, 2)                        \
+    X(wordwrap, bool, ovak::VBoolean, false)               \
+    X(truncate_with_ellipsis, bool, ovak::VBoolean, true)  \
+    X(multistyle, bool, ovak::VBoolean, false)             \
+    X(enterable, bool, ovak::VBoolean, true)               \
+    X(contextualmenu, bool, ovak::VBoolean, false)         \
+    X(choice_list_savemode, int16_t, ovak::VWord, 1)       \
+    X(value_kind, uint8_t, ovak::VByte, 1)                 \
+    X(footercontent, uint8_t, ovak::VByte, 0)              \
+    X(horizontal_alignment, int, ovak::VLong, 7)           \
+    X(vertical_alignment, int, ovak::VLong, 7)             \
+    X(font_automatic, int, ovak::VLong, 0)                 \
+    X(draggable, bool, ovak::VBoolean, false)              \
+    X(droppable, bool, ovak::VBoolean, false)              \
+    X(data_kind, int, ovak::VLong, 0)                      \
+    X(dh_unit, int, ovak::VLong, 1)                        \
+    X(dh_line, int, ovak::VLong, 1)
+
+// Plain keys: elements and attributes whose writers choose the type.
+#define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
+    X(object_name) X(version) X(variable) X(name) X(drag_and_drop) X(common) X(rows_heights_array) X(array)       \
+    X(automaticMin) X(automaticMax) X(selection_name) X(collection) X(collection_expr) X(selected_expr)            \
+    X(selected_pos_expr) X(multisel_expr) X(database) X(set_name) X(doubleclic_action_name) X(inputform_name)     \
+    X(table) X(view) X(bag_version) X(column) X(columns) X(rows_dynamic_height) X(display) X(h_scrollbar_mode)    \
+    X(v_scrollbar_mode) X(headers_dynamic_height) X(footers_dynamic_height) X(grid) X(h_grid_ovak)                \
+    X(v_grid_ovak) X(font) X(back_color) X(even_ovak) X(odd_ovak) X(transparent) X(data_style) X(language)        \
+    X(script_flags) X(script) X(datasource) X(kind) X(expression) X(string) X(default_values) X(default_value)    \
+    X(list_data_provider) X(choice_list_ref) X(choice_list_autoinsert) X(required_list_ref)                       \
+    X(automatic_row_height) X(enterability) X(entry_filter) X(excluded_list_ref) X(format) X(checkbox_title)      \
+    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric) X(date)   \
+    X(time) X(picture) X(blank_if_null) X(true_string) X(false_string) X(is8zcolor) X(color) X(dh_pixel)          \
+    X(dh_height) X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
+    X(true_false_strings)
+
+namespace GridBagKeys {
+
+#define OVAK_GRID_DECLARE_TYPED(n, T, V, d) extern const ovak::StBagKeyWithDefault<T, V> n;
+#define OVAK_GRID_DECLARE_PLAIN(n) extern const ovak::StPackedDictionaryKey n;
+OVAK_GRID_TYPED_KEYS(OVAK_GRID_DECLARE_TYPED)
+OVAK_GRID_PLAIN_KEYS(OVAK_GRID_DECLARE_PLAIN)
+#undef OVAK_GRID_DECLARE_TYPED
+#undef OVAK_GRID_DECLARE_PLAIN
+
+// Stores a typed key's value in the bag even when it equals the default
+// (a description written from a form says what the form gave).
+template <class T, class V>
+void SetForced(ovak::VValueBag* ioBag, const ovak::StBagKeyWithDefault<T, V>& inKey, const T& inValue)
+{
+    if (ioBag != nullptr)
+        (void)ioBag->SetAttribute(inKey.GetKey(), ovak::bagkey_detail::ToValue<T, V>(inValue));
+}
+
+}  // namespace GridBagKeys
+
+// The names of the elements holding the minimum and maximum automatic row
+// heights.
+struct VGridRowsHeights {
+    static const ovak::VString sMinBag;
+    static const ovak::VString sMaxBag;
+};
