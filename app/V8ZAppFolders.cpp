@@ -95,6 +95,19 @@ VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPa
     return ovak::RetainPreviousVersionedFolder(inFolder, inPattern, inLowest);
 }
 
+VFile* RetainDefaultPreferencesFile(const VString& inExtension)
+{
+    VFilePath resources;
+    if (!GetBundleFolder(FourCC("RSRC"), resources))
+        return nullptr;
+    VString name("Default Preferences.");
+    name.AppendString(inExtension);
+    VFilePath path(resources);
+    path.ToSubFile(name);
+    VRefPtr<VFile> file = AdoptRef(new VFile(path));
+    return file->Exists() ? file.Forget() : nullptr;
+}
+
 VString GetPreferencesFileName() { return app_detail::Format("8Z Preferences v%d.8ZPreferences", GetMajorVersion()); }
 VString GetWindowBoundsFolderName() { return Get8ZWindowBoundsFolderName(); }
 

@@ -48,6 +48,10 @@ VFolder* RetainPreviousVersionedFolder(const VFolder& inFolder, const char* inPa
 // shortcuts file and the favourites folder are named with the product
 // folders (Get8ZShortcutsFileName, Get8ZFavoritesFolderName).
 VString GetPreferencesFileName();
+// The application's default preferences, under the user's: the file
+// "Default Preferences" with the extension in the bundle's resources
+// folder (retained); null when it does not exist.
+VFile* RetainDefaultPreferencesFile(const VString& inExtension);
 VString GetWindowBoundsFolderName();
 
 // Copies the newest earlier preferences file, shortcuts file and favorites

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/V8ZAppFolders.h"
+#include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZStartupResources.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
@@ -16,6 +17,33 @@
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
+
+// Hears the change signal of the application's preferences (each layer's)
+// in the task that set them.
+class VPreferencesListener : public VObject {
+public:
+    VPreferencesListener(V8ZCoreApplication* inApplication, VPreferences* inPreferences)
+        : fApplication(inApplication)
+    {
+        if (VTask::GetCurrent() == nullptr)
+            return;   // a thread that is no task of ours cannot receive the changes
+        for (VPreferences* layer = inPreferences; layer != nullptr; layer = layer->GetParent()) {
+            layer->GetSignalChanged().Connect(this, VTask::GetCurrent(), &VPreferencesListener::OnChanged);
+            fLayers.emplace_back(layer);
+        }
+    }
+    ~VPreferencesListener() override
+    {
+        for (const VRefPtr<VPreferences>& layer : fLayers)
+            layer->GetSignalChanged().Disconnect(this);
+    }
+    void OnChanged(VRefPtr<VPreferences const>) { fApplication->DoPreferencesChanged(fApplication->GetPreferences()); }
+
+private:
+    V8ZCoreApplication* fApplication;
+    std::vector<VRefPtr<VPreferences>> fLayers;
+};
+
 
 std::atomic<bool> application{false};
 std::atomic<bool> finuse{true};
@@ -125,8 +153,12 @@ bool V8ZCoreApplication::DoInitPreferences()
     VFilePath path(user->GetPath());
     path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
     auto defaults = AdoptRef(new VPreferences());
-    auto prefs = AdoptRef(new VPreferences(defaults.Get()));
     size_t depth = VErrorContext::Current().GetDepth();
+    // The application's defaults; an unreadable file leaves them empty.
+    VRefPtr<VFile> defaultFile = AdoptRef(V8ZAppFolders::RetainDefaultPreferencesFile(k8ZPreferencesExtension));
+    if (defaultFile && defaults->LoadFromFile(defaultFile->GetPath()) != VE_OK)
+        VErrorContext::Current().TruncateTo(depth);
+    auto prefs = AdoptRef(new VPreferences(defaults.Get()));
     if (prefs->LoadFromFile(path) != VE_OK)
         VErrorContext::Current().TruncateTo(depth);   // missing or unreadable: defaults apply
     SetPreferences(prefs.Get());
@@ -137,7 +169,18 @@ void V8ZCoreApplication::SetPreferences(VPreferences* inPreferences)
 {
     if (fPreferences.Get() == inPreferences)
         return;
+    fPreferencesListener.reset();
     fPreferences = VRefPtr<VPreferences>(inPreferences);
+    if (inPreferences == nullptr)
+        return;
+    fPreferencesListener = std::make_unique<VPreferencesListener>(this, inPreferences);
+    DoPreferencesChanged(inPreferences);
+}
+
+void V8ZCoreApplication::DoPreferencesChanged(const VPreferences* inPreferences)
+{
+    for (PreferencesReceiver receiver : fPreferencesReceivers)
+        receiver(inPreferences);
 }
 
 void V8ZCoreApplication::QuitAsynchronously(const VString*)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/VCommandLineParser.h"
 #include "platform/core/VLog.h"
@@ -18,6 +19,8 @@
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+class VPreferencesListener;
 
 // Legacy state flags of the application (main thread; atomics because the
 // language processes read them from their own threads between turns).
@@ -72,7 +75,16 @@ public:
     void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
     VLogger* GetLogger() const { return fLogger.Get(); }
     VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    // Holds the application's preferences and follows their changes: each
+    // change of a layer reaches DoPreferencesChanged in the task that set
+    // them (a message, never on the thread that changed them); it is also
+    // called once at once. Nothing happens for the preferences already held.
     void SetPreferences(VPreferences* inPreferences);
+    // The parts that keep a copy of preferences read them again: each
+    // receiver added with AddPreferencesReceiver, in order.
+    virtual void DoPreferencesChanged(const VPreferences* inPreferences);
+    using PreferencesReceiver = void (*)(const VPreferences* inPreferences);
+    void AddPreferencesReceiver(PreferencesReceiver inReceiver) { fPreferencesReceivers.push_back(inReceiver); }
     const VString& GetProductName() const { return fProductName; }
 
     // The legacy resource files and the keyboard manager set up by Init.
@@ -91,6 +103,8 @@ private:
     std::atomic<int32_t> fExitStatus{kExitStatus_StartupFailed};
     VRefPtr<VLogger> fLogger;
     VRefPtr<VPreferences> fPreferences;
+    std::unique_ptr<VPreferencesListener> fPreferencesListener;
+    std::vector<PreferencesReceiver> fPreferencesReceivers;
     bool fTaskMgrStarted = false;
     std::unique_ptr<VResourceChain> fResourceChain;
     std::unique_ptr<VKeyboardManager> fKeyboardManager;

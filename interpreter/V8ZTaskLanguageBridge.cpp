@@ -49,6 +49,7 @@ public:
         auto* context = new (std::nothrow) VDBLanguageContext_interpreted(root);
         if (context == nullptr)
             return nullptr;
+        context->SetPreemptive((inOptions->GetFlags() & kTaskOpt_Preemptive) != 0);
         {
             std::lock_guard<std::mutex> lock(fMutex);
             fMade.insert(context);

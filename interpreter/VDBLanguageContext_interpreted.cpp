@@ -50,6 +50,10 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
 {
     SetServices(this);
     InitSystemVariables();
+    if (fRoot != nullptr) {
+        fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
+        fRoot->RegisterLanguageContext(this, &fContextID);
+    }
 }
 
 namespace {
@@ -156,12 +160,28 @@ void VDBLanguageContext_interpreted::GetImportDelimiters(unsigned short* outFiel
 
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
 {
+    if (fRoot != nullptr)
+        fRoot->UnregisterLanguageContext(this);
     // The registry of database contexts names this context: let it go with it.
     ctxdb_ContextEnds(this);
     // So do the process's named sets and selections (those of the process
     // that owns this context go with that one).
     if (GetParentOwner() == this)
         ctxdb_ForgetProcessLists(this);
+}
+
+VDBLanguageContext_interpreted::ProcessSlots& VDBLanguageContext_interpreted::GetProcessSlots()
+{
+    VDBLanguageContext_interpreted* owner = From(GetParentOwner());
+    return owner != nullptr ? owner->fProcessSlots : fProcessSlots;
+}
+
+ovak::VEnvironmentVariables* VDBLanguageContext_interpreted::GetEnvironmentVariables()
+{
+    ProcessSlots& slots = GetProcessSlots();
+    if (!slots.fEnvironment)
+        slots.fEnvironment = ovak::AdoptRef(new ovak::VEnvironmentVariables);
+    return slots.fEnvironment.Get();
 }
 
 VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)

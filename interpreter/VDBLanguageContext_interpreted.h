@@ -8,15 +8,18 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "interpreter/VVariableTable.h"
+#include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -89,9 +92,43 @@ public:
         fCaughtError = inError;
     }
 
-    // Assertions: when off, assertion commands are skipped unevaluated.
-    bool AreAssertionsEnabled() const { return fAssertionsEnabled; }
-    void SetAssertionsEnabled(bool inEnabled) { fAssertionsEnabled = inEnabled; }
+    // Assertions: when off, assertion commands are skipped unevaluated. A
+    // new context takes its root's switch; another process may set it
+    // (VDBLanguageRoot::SetAssertEnabledAllContexts).
+    bool AreAssertionsEnabled() const { return fAssertionsEnabled.load(std::memory_order_acquire); }
+    void SetAssertionsEnabled(bool inEnabled) { fAssertionsEnabled.store(inEnabled, std::memory_order_release); }
+
+    // Per-process services that the subsystems of the commands keep in the
+    // context for the life of the process. Process-level slots live on the
+    // parent owner context (components share their host context's); object
+    // slots in each context. Each slot is empty until its subsystem fills
+    // it; a retained slot releases its old object when replaced.
+    struct ProcessSlots {
+        ovak::VRefPtr<ovak::IRefCountable> fBeginEndSQLSession;
+        ovak::VRefPtr<ovak::IRefCountable> fQueryBySQLSession;
+        ovak::VRefPtr<ovak::IRefCountable> fLDAPClient;
+        ovak::VRefPtr<ovak::IRefCountable> fCallScriptPHP;
+        std::unique_ptr<ovak::VObject> fXMLSettings;
+        std::unique_ptr<ovak::VObject> fCurrentForm;
+        bool fCurrentFormRunsEvents = true;
+        std::optional<uint8_t> fSQLCaseSensitivity;   // database parameter 52 set in the process
+        ovak::VRefPtr<ovak::VEnvironmentVariables> fEnvironment;
+    };
+    struct ObjectSlots {
+        std::unique_ptr<ovak::VObject> fHTTPClient;
+        std::optional<uint32_t> fSQLIdleTimeout;
+    };
+    ProcessSlots& GetProcessSlots();
+    ObjectSlots& GetObjectSlots() { return fObjectSlots; }
+    // The process's environment for the programs it launches, made empty on
+    // first use.
+    ovak::VEnvironmentVariables* GetEnvironmentVariables();
+
+    // The ID its root's registry gave it, and whether its process is
+    // preemptive (set by whoever makes the context for a process).
+    uint32_t GetContextID() const { return fContextID; }
+    bool IsPreemptive() const { return fPreemptive; }
+    void SetPreemptive(bool inPreemptive) { fPreemptive = inPreemptive; }
 
     // Aborting: every line then ends with error -1000.
     bool IsAborting() const { return fAborting; }
@@ -212,5 +249,9 @@ private:
     int32_t fCaughtError = 0;
     bool fInOnError = false;
     bool fAborting = false;
-    bool fAssertionsEnabled = true;
+    std::atomic<bool> fAssertionsEnabled{true};
+    ProcessSlots fProcessSlots;
+    ObjectSlots fObjectSlots;
+    uint32_t fContextID = 0;
+    bool fPreemptive = false;
 };

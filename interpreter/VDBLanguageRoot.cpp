@@ -1,11 +1,17 @@
-// The language root's method registry; names are matched without case.
+// The language root's method registry (names are matched without case),
+// its nesting, and the registry of the language contexts made for it.
 #include "interpreter/VDBLanguageRoot.h"
+
+#include "platform/core/VObject.h"
 
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 
 #include <string_view>
+
+std::atomic<int32_t> VDBLanguageRoot::sLanguageRootID_seed{0};
+std::atomic<uint32_t> VDBLanguageRoot::sLanguageContextID_seed{0};
 
 // A root later made at the same address must not find this one's semaphores.
 VDBLanguageRoot::~VDBLanguageRoot()
@@ -70,4 +76,119 @@ bool VDBLanguageRoot::HasMethod(const ovak::VString& inName) const
 {
     std::lock_guard<std::mutex> lock(fMutex);
     return fMethods.count(MethodKey(inName)) != 0;
+}
+
+void VDBLanguageRoot::SetParent(VDBLanguageRoot* inParent)
+{
+    fParent = inParent;
+    if (inParent != nullptr)
+        fAssertEnabled.store(inParent->GetAssertEnabled(), std::memory_order_release);
+}
+
+VDBLanguageRoot* VDBLanguageRoot::GetParentOwner()
+{
+    VDBLanguageRoot* root = fOwner != nullptr ? fOwner : this;
+    if (root->fParent != nullptr) {
+        root = root->fParent;
+        if (root->fOwner != nullptr)
+            root = root->fOwner;
+    }
+    return root;
+}
+
+void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext_interpreted* inContext, uint32_t* outID)
+{
+    VDBLanguageRoot* owner = GetParentOwner();
+    const uint32_t byRoot = uint32_t(fRootID) % 1024;
+    const uint32_t id = (++sLanguageContextID_seed << 10) | byRoot;
+    {
+        std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+        owner->fContexts[id] = inContext;
+        owner->fContextsByRoot.emplace(byRoot, inContext);
+    }
+    if (outID != nullptr)
+        *outID = id;
+}
+
+void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* inContext)
+{
+    VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    for (auto it = owner->fContexts.begin(); it != owner->fContexts.end(); ++it) {
+        if (it->second != inContext)
+            continue;
+        const uint32_t byRoot = it->first % 1024;
+        owner->fContexts.erase(it);
+        auto range = owner->fContextsByRoot.equal_range(byRoot);
+        for (auto r = range.first; r != range.second; ++r) {
+            if (r->second == inContext) {
+                owner->fContextsByRoot.erase(r);
+                break;
+            }
+        }
+        return;
+    }
+}
+
+VDBLanguageContext_interpreted* VDBLanguageRoot::GetLanguageContextByID(
+    const VDBLanguageContext_interpreted* inRequester, uint32_t inID, bool inByRoot) const
+{
+    const VDBLanguageRoot* owner = GetParentOwner();
+    const bool preemptive = inRequester != nullptr && inRequester->IsPreemptive();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    VDBLanguageContext_interpreted* found = nullptr;
+    if (inByRoot) {
+        if (preemptive)
+            return nullptr;
+        auto it = owner->fContextsByRoot.find(inID % 1024);
+        found = it != owner->fContextsByRoot.end() ? it->second : nullptr;
+    } else {
+        auto it = owner->fContexts.find(inID);
+        found = it != owner->fContexts.end() ? it->second : nullptr;
+    }
+    if (found == nullptr)
+        return nullptr;
+    if (preemptive)
+        return found->GetParentOwner() == inRequester->GetParentOwner() ? found : nullptr;
+    return found->IsPreemptive() ? nullptr : found;
+}
+
+size_t VDBLanguageRoot::CountLanguageContexts() const
+{
+    const VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    return owner->fContexts.size();
+}
+
+void VDBLanguageRoot::SetAssertEnabledAllContexts(bool inEnabled)
+{
+    VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    for (auto& c : owner->fContextsByRoot)
+        c.second->SetAssertionsEnabled(inEnabled);
+    owner->fAssertEnabled.store(inEnabled, std::memory_order_release);
+}
+
+ovak::VString VDBLanguageRoot::GetNextRestartUserParam() const
+{
+    const VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    return owner->fNextRestartUserParam;
+}
+
+void VDBLanguageRoot::SetNextRestartUserParam(const ovak::VString& inParam)
+{
+    VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    owner->fNextRestartUserParam = inParam;
+}
+
+void VDBLanguageRoot::SetFileManager(std::unique_ptr<ovak::VObject> inManager)
+{
+    GetParentOwner()->fFileManager = std::move(inManager);
+}
+
+void VDBLanguageRoot::SetXMLManager(std::unique_ptr<ovak::VObject> inManager)
+{
+    GetParentOwner()->fXMLManager = std::move(inManager);
 }

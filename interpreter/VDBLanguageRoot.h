@@ -1,14 +1,22 @@
 // The language root of a database: what every process running code of that
 // database shares — the language definition whose command table commands
 // are called through, the project methods by name (tokenized once), the
-// interprocess variables, the real-comparison tolerance and the Unicode mode.
+// interprocess variables, the real-comparison tolerance, the Unicode mode,
+// the named constants, and the registry of every language context made for
+// it. Roots nest: a component's root has its host's root as parent, and a
+// mode wrapper owns the root it serves; the shared state (registry,
+// assertion switch, restart parameter, About callback, file and XML
+// managers) lives on the parent owner, the host's outermost root.
 // Thread rule: methods are registered before processes run them (a mutex
-// guards the registry); interprocess variables are used by cooperative
-// processes holding the run token.
+// guards the method registry); the context registry and the restart
+// parameter are guarded by the parent owner's registry lock; interprocess
+// variables are used by cooperative processes holding the run token.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,9 +26,12 @@
 #include "toolbox/VRefPtr.h"
 
 class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
 namespace ovak {
 class VLegacyLanguage;
 class V8ZConstantsManager;
+class V8ZDatabase;
+class VObject;
 }
 
 class VDBLanguageRoot {
@@ -56,6 +67,61 @@ public:
     const ovak::V8ZConstantsManager* GetConstantsManager() const { return fConstants; }
     void SetConstantsManager(const ovak::V8ZConstantsManager* inConstants) { fConstants = inConstants; }
 
+    // Identity and nesting. The database served (not retained); the parent
+    // is the host's root for a component's root (null for the host); the
+    // owner is the mode wrapper that owns this root (null on a wrapper).
+    // Neither is retained: a parent and an owner outlive this root. A
+    // component root takes its parent owner's assertion switch.
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
+    VDBLanguageRoot* GetParent() const { return fParent; }
+    void SetParent(VDBLanguageRoot* inParent);
+    VDBLanguageRoot* GetOwner() const { return fOwner; }
+    void SetOwner(VDBLanguageRoot* inOwner) { fOwner = inOwner; }
+    // The owner (or this root), then its parent when it has one, then that
+    // root's owner when it has one: the host's outermost root.
+    VDBLanguageRoot* GetParentOwner();
+    const VDBLanguageRoot* GetParentOwner() const { return const_cast<VDBLanguageRoot*>(this)->GetParentOwner(); }
+    // 1 for the first root made since the program started, then counting.
+    int32_t GetRootID() const { return fRootID; }
+
+    // The registry of living contexts, kept on the parent owner. A context
+    // ID holds the registering root's ID modulo 1024 in its low 10 bits.
+    void RegisterLanguageContext(VDBLanguageContext_interpreted* inContext, uint32_t* outID);
+    void UnregisterLanguageContext(VDBLanguageContext_interpreted* inContext);
+    // A context by ID (byRoot: the first context registered by the root of
+    // that ID modulo 1024). A preemptive requester gets only a context of
+    // its own process (same parent owner context) and never one by root; a
+    // cooperative one only a cooperative context. Null otherwise.
+    VDBLanguageContext_interpreted* GetLanguageContextByID(const VDBLanguageContext_interpreted* inRequester,
+                                                           uint32_t inID, bool inByRoot) const;
+    size_t CountLanguageContexts() const;
+
+    // The assertion switch that new contexts take (on the parent owner).
+    bool GetAssertEnabled() const { return GetParentOwner()->fAssertEnabled.load(std::memory_order_acquire); }
+    // Sets the switch of every registered context, then the one new
+    // contexts take.
+    void SetAssertEnabledAllContexts(bool inEnabled);
+
+    // The user parameter handed to the next restart of the application.
+    ovak::VString GetNextRestartUserParam() const;
+    void SetNextRestartUserParam(const ovak::VString& inParam);
+    // The project method that the About menu item calls (empty: none).
+    void SetAboutCallback(const ovak::VString& inMethod) { GetParentOwner()->fAboutCallback = inMethod; }
+    void GetAboutCallback(ovak::VString& outMethod) const { outMethod = GetParentOwner()->fAboutCallback; }
+    // The size of each process's formula cache (database parameter 92).
+    int32_t GetFormulaCacheSize() const { return GetParentOwner()->fFormulaCacheSize; }
+    void SetFormulaCacheSize(int32_t inSize) { GetParentOwner()->fFormulaCacheSize = inSize; }
+
+    // The database-wide managers of documents and XML trees that
+    // cooperative processes share, on the parent owner. The subsystems that
+    // use them install them (the root owns what it is given); null until
+    // then.
+    ovak::VObject* GetFileManager() const { return GetParentOwner()->fFileManager.get(); }
+    void SetFileManager(std::unique_ptr<ovak::VObject> inManager);
+    ovak::VObject* GetXMLManager() const { return GetParentOwner()->fXMLManager.get(); }
+    void SetXMLManager(std::unique_ptr<ovak::VObject> inManager);
+
 private:
     static std::string MethodKey(const ovak::VString& inName);
 
@@ -66,4 +132,21 @@ private:
     std::atomic<uint32_t> fMethodsGeneration{0};
     V8ZVariables fInterprocess;
     const ovak::V8ZConstantsManager* fConstants = nullptr;
+
+    static std::atomic<int32_t> sLanguageRootID_seed;
+    static std::atomic<uint32_t> sLanguageContextID_seed;
+    ovak::V8ZDatabase* fDatabase = nullptr;
+    VDBLanguageRoot* fParent = nullptr;
+    VDBLanguageRoot* fOwner = nullptr;
+    const int32_t fRootID = ++sLanguageRootID_seed;
+    // On the parent owner:
+    mutable std::mutex fRegistryLock;
+    std::map<uint32_t, VDBLanguageContext_interpreted*> fContexts;
+    std::multimap<uint32_t, VDBLanguageContext_interpreted*> fContextsByRoot;
+    std::atomic<bool> fAssertEnabled{true};
+    ovak::VString fNextRestartUserParam;
+    ovak::VString fAboutCallback;
+    int32_t fFormulaCacheSize = 0;
+    std::unique_ptr<ovak::VObject> fFileManager;
+    std::unique_ptr<ovak::VObject> fXMLManager;
 };

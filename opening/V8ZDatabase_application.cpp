@@ -19,6 +19,7 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "interpreter/V8ZScheduler.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
@@ -1113,7 +1114,9 @@ public:
     bool InitConstants()
     {
         const VOpeningServices& services = opening_GetServices();
-        return services.fInitConstants == nullptr || services.fInitConstants(fDatabase);
+        if (services.fInitConstants != nullptr)
+            return services.fInitConstants(fDatabase);
+        return fDatabase._Init_Constants(!fDatabase.IsProject());
     }
 
     // The settings are applied once now and again at each change.

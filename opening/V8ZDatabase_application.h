@@ -29,6 +29,8 @@ namespace ovak {
 
 class CPseudoResDB8Z;
 class GenericDataTools;
+class V8ZConstantsManager;
+class V8ZLocalizationManager;
 class IDatabaseMethods;
 
 // The host database is the database over the engine base its opening
@@ -203,6 +205,16 @@ public:
     // connections go with the database.
     void _ListenToSettings();
 
+    // The named constants its code may use: the built-in dialogs' lists,
+    // then the database's own (the "x-8ZK#" groups of the XLIFF files of its
+    // resources folder and, with inWithResources, the "8ZK#" resources of its
+    // resource store). Replaces the manager a previous opening made. A
+    // constant file that does not parse is reported once (logged, its
+    // error dropped) and the other files still load; the step never fails.
+    [[nodiscard]] bool _Init_Constants(bool inWithResources);
+    const V8ZConstantsManager* GetConstantsManager() const override { return fConstants.get(); }
+    V8ZConstantsManager* GetConstantsManagerForRegistration() { return fConstants.get(); }
+
     // How many times the compiled code was declared out of date by those
     // operations (the compiler, when one exists, rebuilds it).
     int32_t GetCompiledCodeInvalidations() const { return fCompiledInvalidations; }
@@ -231,6 +243,8 @@ private:
 
     std::string fPrivateFolder;
     CPseudoResContainer* fResourceStore = nullptr;
+    std::unique_ptr<V8ZConstantsManager> fConstants;
+    VRefPtr<V8ZLocalizationManager> fConstantsLocalization;   // the resources folder's XLIFF files
     bool fDataWritable = false;
     VRefPtr<VFile> fStructure;
     VRefPtr<VFile> fData;

@@ -31,6 +31,11 @@ public:
     void GetName(VString& outName, bool inWithoutExtension) const override;
     // The component's identifier: its name.
     void GetID(VString& outID) const override;
+    // A component's code uses its host's constants.
+    const V8ZConstantsManager* GetConstantsManager() const override
+    {
+        return fHost != nullptr ? fHost->GetConstantsManager() : nullptr;
+    }
 
 private:
     V8ZDatabase_component(V8ZDatabase* inHost, int32_t inIndex) : fHost(inHost), fIndex(inIndex) {}

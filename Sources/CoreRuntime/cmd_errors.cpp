@@ -196,11 +196,18 @@ void do_GetAssertEnabled(runtime8zLink* inLink)
     returnBool(inLink, context == nullptr || context->AreAssertionsEnabled());
 }
 
+// With "*" the switch of this process only; without, the switch of every
+// process of the database and of the processes started later.
 void do_SetAssertEnabled(runtime8zLink* inLink)
 {
     const bool enabled = GetBoolParam(inLink, 1);
-    if (VDBLanguageContext_interpreted* context = err_Context(inLink))
+    VDBLanguageContext_interpreted* context = err_Context(inLink);
+    if (context == nullptr)
+        return;
+    if (inLink->fParameterCount >= 2 || context->GetRoot() == nullptr)
         context->SetAssertionsEnabled(enabled);
+    else
+        context->GetRoot()->SetAssertEnabledAllContexts(enabled);
 }
 
 void do_Abort(runtime8zLink* inLink)

@@ -27,6 +27,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VLanguageErrors.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/context/VCalcBlock.h"
@@ -35,6 +36,8 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 
@@ -169,6 +172,15 @@ private:
 
 // What the tokenizer asks of the database: the project methods of the
 // sources, and the tables and fields of the host database when one is open.
+// The constants the code of a database uses: the host's, else the
+// built-in dialogs' when no host is open.
+const V8ZConstantsManager* ConstantsOf(const V8ZDatabase* inHost)
+{
+    if (inHost != nullptr && inHost->GetConstantsManager() != nullptr)
+        return inHost->GetConstantsManager();
+    return gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetConstantsManager() : nullptr;
+}
+
 class VStartupDatabase : public V8ZDatabase {
 public:
     explicit VStartupDatabase(const VStartupMethodSources& inSources) : fHost(db_GetHostDatabase())
@@ -197,6 +209,7 @@ public:
     {
         return fHost != nullptr ? fHost->FindTableNoByVirtualName(inName, inFallBack) : 0;
     }
+    const V8ZConstantsManager* GetConstantsManager() const override { return ConstantsOf(fHost); }
 
 private:
     V8ZDatabase* fHost;
@@ -326,6 +339,7 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
 {
     VStartupDatabase database(inSources);
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    root->SetConstantsManager(database.GetConstantsManager());
     for (const auto& m : inSources.fMethods) {
         V8ZTokens* tokens = Tokenize(database, m.first, m.second);
         if (tokens == nullptr)
@@ -494,6 +508,9 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
     }
+    // A root made before the opening built the database's constants gets
+    // them now.
+    host.fRoot->SetConstantsManager(ConstantsOf(inDatabase));
     return host.fRoot.get();
 }
 

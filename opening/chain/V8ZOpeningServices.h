@@ -1,7 +1,7 @@
-// What the opening chain asks of the plug-in interface, the component
-// databases and the constants: each hook answers whether its step passed.
-// Until those subsystems install theirs, nothing is loaded or registered
-// and the steps pass.
+// What the opening chain asks of the plug-in interface and the component
+// databases: each hook answers whether its step passed. Until those
+// subsystems install theirs, nothing is loaded or registered and the steps
+// pass.
 #pragma once
 
 namespace ovak {
@@ -18,8 +18,8 @@ struct VOpeningServices {
     // Links the host database's components into the language root of
     // inRootOwner (the host database, then each component in order).
     bool (*fLinkComponents)(V8ZDatabase& inRootOwner, V8ZDatabase_application& inHost) = nullptr;
-    // Fills the database's constants manager (the built-in dialogs'
-    // constants first).
+    // Replaces the constants step (tests); without it the database builds
+    // its own manager (V8ZDatabase_application::_Init_Constants).
     bool (*fInitConstants)(V8ZDatabase_application& ioDatabase) = nullptr;
 };
 

@@ -223,8 +223,10 @@ V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFor8Z(CPseudoResContainer*, V8ZLocal
         return nullptr;
     }
     V8ZDatabase_dial8z* base = OpenFromFolder(resources.Get(), inLocalization);
-    if (base != nullptr)
+    if (base != nullptr && inLocalizationForLanguage != nullptr && inLocalizationForLanguage != inLocalization) {
         base->fLocalizationForLanguage = VRefPtr<V8ZLocalizationManager>(inLocalizationForLanguage);
+        base->_Init_Constants();   // again, with the groups of the chosen language
+    }
     return base;
 }
 
@@ -242,7 +244,21 @@ V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFromFolder(VFolder* inResourcesFolde
         base->Release();
         return nullptr;
     }
+    base->_Init_Constants();
+    opening_InstallSmartConstantsHost();
     return base;
+}
+
+void V8ZDatabase_dial8z::_Init_Constants()
+{
+    auto constants = std::make_unique<V8ZConstantsManager>();
+    if (IsDial8ZForPlugin() && gDatabase_dial8z != nullptr && gDatabase_dial8z != this &&
+        gDatabase_dial8z->GetConstantsManager() != nullptr)
+        constants->RegisterAll(*gDatabase_dial8z->GetConstantsManager());
+    VRefPtr<V8ZConstantList> list =
+        AdoptRef(V8ZConstantList::Create(fLocalization.Get(), fLocalizationForLanguage.Get(), nullptr));
+    constants->Register(list.Get());
+    fConstants = std::move(constants);
 }
 
 bool V8ZDatabase_dial8z::_Open(VFolder* inResourcesFolder)

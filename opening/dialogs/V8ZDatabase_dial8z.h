@@ -7,11 +7,14 @@
 // Thread rule: opened once at start-up on the main task; read-only after.
 #pragma once
 
+#include <memory>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
@@ -87,6 +90,10 @@ private:
     std::map<std::u16string, VRefPtr<VDialogFormInfo>> fForms;
 };
 
+// Has the smart constants of command parameters read the constants of the
+// open databases (installed with the built-in dialogs' base).
+void opening_InstallSmartConstantsHost();
+
 class V8ZDatabase_dial8z : public V8ZDatabase {
 public:
     ~V8ZDatabase_dial8z() override;
@@ -125,15 +132,24 @@ public:
     bool GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const override;
     VFolder* RetainResourcesFolder() const;
 
+    // The constants of the application's built-in lists ("x-8ZK#" groups of
+    // its XLIFF files); a plug-in's base chains the application base's
+    // lists first. Every host database's manager starts from these.
+    const V8ZConstantsManager* GetConstantsManager() const override { return fConstants.get(); }
+
 private:
     V8ZDatabase_dial8z() = default;
     [[nodiscard]] bool _Open(VFolder* inResourcesFolder);
+    // Builds the constants manager from the localization managers; always
+    // succeeds (a base without constants has an empty manager).
+    void _Init_Constants();
 
     VString fPluginName;
     VRefPtr<VFolder> fResourcesFolder;
     VRefPtr<V8ZLocalizationManager> fLocalization;
     VRefPtr<V8ZLocalizationManager> fLocalizationForLanguage;
     std::vector<VRefPtr<VDialogFormsComponent>> fComponents;
+    std::unique_ptr<V8ZConstantsManager> fConstants;
 };
 
 }  // namespace ovak

@@ -3,6 +3,8 @@
 // choice of dialect for the application and its databases.
 #include "opening/localization/V8ZLocalizationManager.h"
 
+#include "platform/core/VValueBag.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -123,6 +125,14 @@ bool V8ZLocalizationManager::_LookupKey(const VString& inKey, VString& outText) 
     if (override && override->GetStringWithKey(inKey, outText))
         return true;
     return fDefaultStore && fDefaultStore->GetStringWithKey(inKey, outText);
+}
+
+bool V8ZLocalizationManager::GetGroupBags(const VString& inResType, std::vector<VRefPtr<VValueBag>>& outBags) const
+{
+    VRefPtr<VXliffStore> override = _GetOverride();
+    if (override && override->GetGroupBags(inResType, outBags))
+        return true;
+    return fDefaultStore && fDefaultStore->GetGroupBags(inResType, outBags);
 }
 
 bool V8ZLocalizationManager::LocalizeStringWithKey(const VString& inKey, VString& outText) const

@@ -27,6 +27,7 @@ namespace ovak {
 class CPseudoResContainer;
 class VFile;
 class VFolder;
+class VValueBag;
 class VXliffStore;
 
 class V8ZLocalizationManager : public VObject, public IRefCountable {
@@ -48,6 +49,9 @@ public:
     // string clears the text; otherwise it is left as it was).
     virtual bool LocalizeStrSharpCode(int inList, int inIndex, ovak::VString& outText) const;
     virtual bool LocalizeStringWithKey(const ovak::VString& inKey, ovak::VString& outText) const;
+    // The XLIFF groups of a resource type as bags (see VXliffStore), from the
+    // override store when it has some, else from the default store.
+    virtual bool GetGroupBags(const VString& inResType, std::vector<VRefPtr<VValueBag>>& outBags) const;
     // A retained manager for a dialect; this one, retained, for its own.
     virtual V8ZLocalizationManager* RetainLocalizationManagerForDialect(uint32_t inDialect);
 

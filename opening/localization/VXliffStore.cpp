@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "opening/localization/VDialects.h"
+#include "platform/core/VError.h"
+#include "platform/core/VValueBag.h"
 #include "platform/xml/VXMLReader.h"
 
 namespace ovak {
@@ -50,6 +52,12 @@ bool ParseIndex(const std::u16string& inText, int& outValue)
     return true;
 }
 
+// The resource types whose groups are kept whole, as bags.
+bool IsBagType(const VString* inType)
+{
+    return inType != nullptr && inType->EqualToStringRaw(VString("x-8ZK#"));
+}
+
 bool IsListType(const VString* inType)
 {
     return inType != nullptr && (inType->EqualToStringRaw(VString("x-STR#")) ||
@@ -62,6 +70,7 @@ public:
     std::vector<std::pair<std::pair<int, int>, VString>> fListItems;
     std::vector<std::pair<std::u16string, VString>> fKeyItems;
     std::vector<std::pair<std::u16string, VString>> fGroupItems;
+    std::vector<std::pair<VString, VRefPtr<VValueBag>>> fGroupBags;
 
     void StartElement(const VString& inName, const Attributes& inAttributes) override
     {
@@ -74,6 +83,12 @@ public:
             if (resname != nullptr)
                 g.fName = resname->ToU16String();
             g.fIsList = IsListType(Attr(inAttributes, "restype")) && ParseIndex(g.fName, g.fList);
+            if (IsBagType(Attr(inAttributes, "restype"))) {
+                g.fBag = AdoptRef(new VValueBag);
+                for (const auto& a : inAttributes)
+                    (void)g.fBag->SetString(VValueBag::StKey(a.first.ToStdString().c_str()), a.second);
+                fGroupBags.emplace_back(*Attr(inAttributes, "restype"), g.fBag);
+            }
             fGroups.push_back(g);
         } else if (name == "trans-unit") {
             fInUnit = true;
@@ -84,6 +99,7 @@ public:
             if (resname == nullptr)
                 resname = Attr(inAttributes, "id");
             fResname = resname != nullptr ? resname->ToU16String() : std::u16string();
+            fUnitAttributes = inAttributes;
         } else if (fInUnit && (name == "source" || name == "target")) {
             fText = name == "source" ? &fSource : &fTarget;
             fText->Clear();
@@ -103,6 +119,16 @@ public:
             fInUnit = false;
             const VString& text = fHasTarget ? fTarget : fSource;
             int index = 0;
+            if (!fGroups.empty() && fGroups.back().fBag) {
+                VValueBag* unit = new VValueBag;
+                for (const auto& a : fUnitAttributes)
+                    (void)unit->SetString(VValueBag::StKey(a.first.ToStdString().c_str()), a.second);
+                (void)unit->SetString(VValueBag::StKey("target"), text);
+                // Only a name over 255 bytes is refused: this one is short.
+                (void)fGroups.back().fBag->AddElement(VValueBag::StKey("trans-unit"), unit);
+                unit->Release();
+                return;
+            }
             if (!fGroups.empty() && fGroups.back().fIsList && ParseIndex(fResname, index)) {
                 fListItems.push_back({{fGroups.back().fList, index}, text});
                 return;
@@ -125,7 +151,9 @@ private:
         std::u16string fName;
         bool fIsList = false;
         int fList = 0;
+        VRefPtr<VValueBag> fBag;   // a group kept whole
     };
+    Attributes fUnitAttributes;
     std::vector<Group> fGroups;
     bool fInUnit = false;
     bool fHasTarget = false;
@@ -200,6 +228,8 @@ bool VXliffStore::_AddDocumentLocked(const void* inBytes, size_t inLength)
         groups[item.first].push_back(item.second);
     for (auto& g : groups)
         fGroups.emplace(g.first, std::move(g.second));
+    for (auto& b : handler.fGroupBags)
+        fGroupBags.push_back(std::move(b));
     return true;
 }
 
@@ -223,7 +253,14 @@ bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
         fFiles.push_back(stamp);
     else
         *known = stamp;
-    return _AddDocumentLocked(bytes.data(), bytes.size());
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    if (_AddDocumentLocked(bytes.data(), bytes.size()))
+        return true;
+    // The reader's error says what is wrong; the file says where.
+    if (errors.GetDepth() > depth)
+        errors.GetLast()->SetString("file", VString(inPosixPath.c_str()));
+    return false;
 }
 
 bool VXliffStore::LoadFolder(const std::string& inPosixFolder)
@@ -270,6 +307,7 @@ bool VXliffStore::UpdateIfNeeded()
     fLists.clear();
     fKeys.clear();
     fGroups.clear();
+    fGroupBags.clear();
     bool ok = true;
     for (const FileStamp& f : files)
         ok = _LoadFileLocked(f.fPath) && ok;
@@ -314,6 +352,16 @@ bool VXliffStore::GetGroup(const VString& inName, std::vector<VString>& outStrin
         return false;
     outStrings = it->second;
     return !outStrings.empty();
+}
+
+bool VXliffStore::GetGroupBags(const VString& inResType, std::vector<VRefPtr<VValueBag>>& outBags) const
+{
+    std::shared_lock<std::shared_mutex> lock(fLock);
+    const size_t before = outBags.size();
+    for (const auto& b : fGroupBags)
+        if (b.first.EqualToStringRaw(inResType))
+            outBags.push_back(b.second);
+    return outBags.size() > before;
 }
 
 }  // namespace ovak

@@ -17,6 +17,8 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -48,6 +50,12 @@ public:
     bool GetList(int inList, std::vector<VString>& outStrings) const;
     // The units of a named group in file order; false when none.
     bool GetGroup(const VString& inName, std::vector<VString>& outStrings) const;
+    // The groups of a resource type kept whole ("x-8ZK#": the constant
+    // files), in load order, each as a bag: the group's attributes, and one
+    // "trans-unit" element per unit with the unit's attributes and the
+    // unit's text as "target" (its target, else its source). Their units
+    // are not in the other indexes. False when there is none.
+    bool GetGroupBags(const VString& inResType, std::vector<VRefPtr<VValueBag>>& outBags) const;
 
 private:
     bool _AddDocumentLocked(const void* inBytes, size_t inLength);
@@ -64,6 +72,7 @@ private:
     std::map<std::pair<int, int>, VString> fLists;
     std::map<std::u16string, VString> fKeys;
     std::map<std::u16string, std::vector<VString>> fGroups;
+    std::vector<std::pair<VString, VRefPtr<VValueBag>>> fGroupBags;
     std::vector<FileStamp> fFiles;
 };
 

@@ -11,10 +11,13 @@
 #include "AppTestSupport.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "security/VSecurityManager.h"
 
 namespace fs = std::filesystem;
@@ -358,4 +361,53 @@ TEST(StartupFileVersions, FilesOfThreeOneAreOlderOnlyUnderThreeTwo)
             EXPECT_EQ(f.params->GetDataConversionMode(), 2) << c.fName;
         }
     }
+}
+
+// The application's preferences: the shipped defaults under the user's
+// file, and each change of a layer reaching DoPreferencesChanged.
+namespace {
+int gPrefsChanges = 0;
+const VPreferences* gPrefsSeen = nullptr;
+void CountPrefsChange(const VPreferences* inPrefs)
+{
+    ++gPrefsChanges;
+    gPrefsSeen = inPrefs;
+}
+}  // namespace
+
+TEST(UserFiles, PreferencesSignalTheirChanges)
+{
+    const bool ownTasks = VTaskMgr::Init();   // false: this binary's tasks already run
+    {
+        V8ZApplication app(0, nullptr);
+        app.AddPreferencesReceiver(&CountPrefsChange);
+        auto defaults = AdoptRef(new VPreferences());
+        auto prefs = AdoptRef(new VPreferences(defaults.Get()));
+        gPrefsChanges = 0;
+        app.SetPreferences(prefs.Get());
+        EXPECT_EQ(gPrefsChanges, 1);   // once at once
+        EXPECT_EQ(gPrefsSeen, prefs.Get());
+        app.SetPreferences(prefs.Get());   // the same: nothing
+        EXPECT_EQ(gPrefsChanges, 1);
+        prefs->TellPrefsHaveChanged();
+        EXPECT_EQ(gPrefsChanges, 2);
+        defaults->TellPrefsHaveChanged();   // a change of the defaults layer too
+        EXPECT_EQ(gPrefsChanges, 3);
+        auto other = AdoptRef(new VPreferences());
+        app.SetPreferences(other.Get());
+        EXPECT_EQ(gPrefsChanges, 4);
+        prefs->TellPrefsHaveChanged();   // no longer followed
+        EXPECT_EQ(gPrefsChanges, 4);
+    }
+    if (ownTasks)
+        EXPECT_TRUE(VTaskMgr::DeInit(5000));
+}
+
+TEST(UserFiles, ShippedDefaultPreferencesParse)
+{
+    VPreferences defaults;
+    const std::string path = std::string(OVAK_SOURCE_DIR) + "/app_resources/Default Preferences.8ZPreferences";
+    ASSERT_EQ(defaults.LoadFromFile(VFilePath(VString(path.c_str()))), VE_OK);
+    EXPECT_EQ(int(defaults.GetValue(Prefs8Z::Tabbing::mode)), 0);
+    EXPECT_EQ(defaults.GetValue(PrefsInfos::prefs_kind).ToStdString(), "preferences");   // read, not the built-in default
 }

@@ -7,52 +7,45 @@
 
 #include "InterpreterHarness.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
 
 using interp_test::Harness;
 
 namespace {
 
-// Two named constants: "Answer constant" (42) and "Greeting constant"
-// ("hello"), stored in tokens by name.
-class ct_Constants : public ovak::V8ZConstantsManager {
-public:
-    bool BuildTokenFromName(const ovak::VString& inName, champoper* outToken) const override
+// Two named constants, "Answer constant" (42) and "Greeting constant"
+// ("hello"), stored in tokens by name, and a numbered one, "Tiny kind" (3 in
+// group 9, index 1), in a manager of the real kind.
+struct ct_Constants {
+    ct_Constants()
     {
-        if (!inName.EqualToString(ovak::VString("Answer constant"), false) &&
-            !inName.EqualToString(ovak::VString("Greeting constant"), false))
-            return false;
-        std::memset(outToken, 0, sizeof *outToken);
-        outToken->kind = xconstant;
-        return VStringToTokenString(inName, outToken->payload, 256);
+        list = ovak::AdoptRef(new ovak::V8ZConstantList);
+        auto* named = new ovak::V8ZConstantGroup;
+        EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 1, ovak::VString("Answer constant"), ovak::VString("42"),
+                                          false));
+        EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 2, ovak::VString("Greeting constant"),
+                                          ovak::VString("hello:S"), false));
+        list->_AddGroup(named, ovak::VString("Named"), 15000);
+        auto* numbered = new ovak::V8ZConstantGroup;
+        EXPECT_TRUE(list->_AddOneConstant(*numbered, 9, 1, ovak::VString("Tiny kind"), ovak::VString("3:L"), false));
+        list->_AddGroup(numbered, ovak::VString("Numbered"), 9);
+        manager.Register(list.Get());
     }
-    bool GetName(const champoper& inToken, ovak::VString& outName) const override
-    {
-        TokenStringToVString(inToken.payload, outName);
-        return true;
-    }
-    bool GetValue(const champoper& inToken, champvar_template<256>& outValue) const override
-    {
-        ovak::VString name;
-        TokenStringToVString(inToken.payload, name);
-        if (name.EqualToString(ovak::VString("Answer constant"), false)) {
-            outValue.fKind = CV_Long;
-            cv_Set(outValue, kCVOffPayload, int32_t(42));
-            return true;
-        }
-        if (name.EqualToString(ovak::VString("Greeting constant"), false))
-            return VStringToCV(ovak::VString("hello"), &outValue) == 0;
-        return ovak::V8ZConstantsManager::GetValue(inToken, outValue);
-    }
+    ovak::VRefPtr<ovak::V8ZConstantList> list;
+    ovak::V8ZConstantsManager manager;
 };
 
 TEST(Constants, ValuesComeFromTheDatabaseConstants)
 {
     ct_Constants constants;
     Harness h;
-    h.SetConstants(&constants);
-    EXPECT_EQ(h.Run("vN:=Answer constant+1\nvT:=Greeting constant+\"!\"\nvC:=Greeting constant[[1]]"), 0);
+    h.SetConstants(&constants.manager);
+    EXPECT_EQ(h.Run("vN:=Answer constant+1\nvT:=Greeting constant+\"!\"\nvC:=Greeting constant[[1]]\n"
+                    "vK:=Tiny kind*2"),
+              0);
     EXPECT_EQ(h.Real("vN"), 43.0);
+    EXPECT_EQ(h.Real("vK"), 6.0);
     EXPECT_EQ(h.Text("vT"), "hello!");
     EXPECT_EQ(h.Text("vC"), "h");
     // Tokenized with the constants, run without them: the token reads as undefined.

@@ -102,19 +102,17 @@ public:
 };
 Localization sLocalization;
 
-class FakeConstants : public V8ZConstantsManager {
-public:
-    bool BuildTokenFromName(const VString&, champoper*) const override { return false; }
-    bool GetName(const champoper&, VString&) const override { return false; }
-    void FindBeginsWith(const VString& inText, std::vector<VString>& ioNames, bool inAll) const override
+// "Alpha constant", "Beta constant" and "Alpha value" in one named group.
+struct FakeConstants : V8ZConstantsManager {
+    FakeConstants()
     {
-        for (const char* name : {"Alpha constant", "Beta constant", "Alpha value"}) {
-            VString text(name);
-            if (text.GetLength() >= inText.GetLength() &&
-                VString(text.GetCPointer(), inText.GetLength()).EqualToString(inText, false))
-                ioNames.push_back(text);
-        }
-        (void)inAll;
+        VRefPtr<V8ZConstantList> list = AdoptRef(new V8ZConstantList);
+        auto* group = new V8ZConstantGroup;
+        int16_t index = 0;
+        for (const char* name : {"Alpha constant", "Beta constant", "Alpha value"})
+            (void)list->_AddOneConstant(*group, 15000, ++index, VString(name), VString("1"), false);
+        list->_AddGroup(group, VString("Tips"), 15000);
+        Register(list.Get());
     }
 };
 

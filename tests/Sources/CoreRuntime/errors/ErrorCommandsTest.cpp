@@ -5,10 +5,14 @@
 // formulas run from text and command names.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 
@@ -113,6 +117,37 @@ TEST(ErrorCommands, AssertionsAndTheirSwitch)
     EXPECT_TRUE(h.Bool("vE"));
 }
 
+// Without "*" the switch reaches every process of the database, and the
+// processes started later; with "*" only the process that sets it.
+TEST(ErrorCommands, AssertSwitchActsOnAllProcesses)
+{
+    Harness h;
+    bool otherBefore = false, otherAfter = true, otherStar = false, later = true;
+    auto other = std::make_unique<VDBLanguageContext_interpreted>(&h.Root());
+    std::thread([&] { otherBefore = other->AreAssertionsEnabled(); }).join();
+    ASSERT_EQ(h.Run("Set assert enabled(False)\nvE:=Get assert enabled"), 0);
+    EXPECT_FALSE(h.Bool("vE"));
+    std::thread([&] {
+        otherAfter = other->AreAssertionsEnabled();
+        VDBLanguageContext_interpreted started(&h.Root());
+        later = started.AreAssertionsEnabled();
+    }).join();
+    EXPECT_TRUE(otherBefore);
+    EXPECT_FALSE(otherAfter);
+    EXPECT_FALSE(later);
+    // "*": this process only; the other keeps its switch off.
+    ASSERT_EQ(h.Run("Set assert enabled(True;*)\nvE:=Get assert enabled"), 0);
+    EXPECT_TRUE(h.Bool("vE"));
+    std::thread([&] { otherStar = other->AreAssertionsEnabled(); }).join();
+    EXPECT_FALSE(otherStar);
+    EXPECT_FALSE(h.Root().GetAssertEnabled());
+    ASSERT_EQ(h.Run("Set assert enabled(True)"), 0);
+    EXPECT_TRUE(other->AreAssertionsEnabled());
+    EXPECT_EQ(h.Root().CountLanguageContexts(), 2u);
+    other.reset();
+    EXPECT_EQ(h.Root().CountLanguageContexts(), 1u);
+}
+
 TEST(ErrorCommands, AbortEndsTheRunningCode)
 {
     Harness h;
@@ -170,3 +205,4 @@ TEST(ErrorCommands, CommandNamesAndProperties)
     EXPECT_EQ(h.Real("vOK2"), 0);
     EXPECT_EQ(h.Text("vZero"), "");
 }
+

@@ -1,0 +1,83 @@
+// The language root's nesting and its registry of contexts: the parent
+// owner of host, component and wrapper roots, context IDs carrying the root
+// ID, lookups by ID and by root with the preemptive rules, and the state
+// kept on the parent owner (assertions, restart parameter, About callback).
+#include <gtest/gtest.h>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+
+namespace {
+
+struct Roots {
+    VDBLanguageRoot wrapper{nullptr};
+    VDBLanguageRoot host{nullptr};
+    VDBLanguageRoot componentWrapper{nullptr};
+    VDBLanguageRoot component{nullptr};
+    Roots()
+    {
+        host.SetOwner(&wrapper);
+        componentWrapper.SetParent(&host);
+        component.SetOwner(&componentWrapper);
+    }
+};
+
+}  // namespace
+
+TEST(LanguageRoot, ParentOwnerAndSharedState)
+{
+    Roots r;
+    EXPECT_EQ(r.wrapper.GetParentOwner(), &r.wrapper);
+    EXPECT_EQ(r.host.GetParentOwner(), &r.wrapper);
+    EXPECT_EQ(r.componentWrapper.GetParentOwner(), &r.wrapper);
+    EXPECT_EQ(r.component.GetParentOwner(), &r.wrapper);
+    EXPECT_LT(r.wrapper.GetRootID(), r.host.GetRootID());
+
+    r.component.SetNextRestartUserParam(ovak::VString("again"));
+    EXPECT_EQ(r.host.GetNextRestartUserParam().ToStdString(), "again");
+    r.host.SetAboutCallback(ovak::VString("AboutBox"));
+    ovak::VString about;
+    r.component.GetAboutCallback(about);
+    EXPECT_EQ(about.ToStdString(), "AboutBox");
+
+    // A component root made after the switch went off starts with it off.
+    r.host.SetAssertEnabledAllContexts(false);
+    VDBLanguageRoot late(nullptr);
+    late.SetParent(&r.host);
+    EXPECT_FALSE(late.GetAssertEnabled());
+}
+
+TEST(LanguageRoot, ContextsRegisterOnTheParentOwner)
+{
+    Roots r;
+    VDBLanguageContext_interpreted hostContext(&r.host);
+    VDBLanguageContext_interpreted componentContext(&r.component);
+    VDBLanguageContext_interpreted preemptive(&r.host);
+    preemptive.SetPreemptive(true);
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 3u);
+    EXPECT_EQ(hostContext.GetContextID() % 1024, uint32_t(r.host.GetRootID()) % 1024);
+    EXPECT_EQ(componentContext.GetContextID() % 1024, uint32_t(r.component.GetRootID()) % 1024);
+    EXPECT_NE(hostContext.GetContextID(), preemptive.GetContextID());
+
+    // Cooperative requesters: any cooperative context, never a preemptive one.
+    EXPECT_EQ(r.component.GetLanguageContextByID(&hostContext, componentContext.GetContextID(), false),
+              &componentContext);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&hostContext, preemptive.GetContextID(), false), nullptr);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&componentContext, hostContext.GetContextID(), true), &hostContext);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&hostContext, 12345u << 10, false), nullptr);
+    // Preemptive requesters: only their own process, never by root.
+    EXPECT_EQ(r.host.GetLanguageContextByID(&preemptive, preemptive.GetContextID(), false), &preemptive);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&preemptive, hostContext.GetContextID(), false), nullptr);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&preemptive, hostContext.GetContextID(), true), nullptr);
+
+    r.component.SetAssertEnabledAllContexts(false);
+    EXPECT_FALSE(hostContext.AreAssertionsEnabled());
+    EXPECT_FALSE(componentContext.AreAssertionsEnabled());
+    EXPECT_FALSE(preemptive.AreAssertionsEnabled());
+    {
+        VDBLanguageContext_interpreted later(&r.host);
+        EXPECT_FALSE(later.AreAssertionsEnabled());
+        EXPECT_EQ(r.wrapper.CountLanguageContexts(), 4u);
+    }
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 3u);
+}
