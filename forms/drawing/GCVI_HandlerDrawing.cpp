@@ -5,7 +5,6 @@
 // invertible and radio picture buttons, invisible pop-ups, dials and ruler
 // graduations.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -266,12 +265,11 @@ void GCVI_Handler::MeasureText(VGraphicContext& ioContext, const VString& inText
     outHeight = 0;
     if (inText.IsEmpty())
         return;
+    // No width limit: a single line is never cut, so its truncation
+    // changes nothing and is not asked of the layout.
     ovak::VTextLayout layout(inText, ioContext.GetFont());
-    if ((inOptions & kVI_TextSingleLine) != 0) {
+    if ((inOptions & kVI_TextSingleLine) != 0)
         layout.SetSingleLine(true);
-        layout.SetTruncation(ovak::VTextLayout::ETruncation::kEnd);
-    }
-    layout.SetMaxWidth(FLT_MAX, false);   // no width limit
     const VRect bounds = layout.GetBounds();
     outWidth = bounds.width;
     outHeight = bounds.height;
