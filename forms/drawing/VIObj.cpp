@@ -171,7 +171,10 @@ VIObj::VIObj(VFormObject& inObject)
 
 VIObj::~VIObj()
 {
-    if (fKind == kVI_TabControl && fOwnsTabBlock)
+    // An owned tab block goes with the description whatever its kind has
+    // become meanwhile (a kind changed after the block was made would
+    // otherwise leak it).
+    if (fOwnsTabBlock)
         delete fTabBlock;
     if (fFileSystemNamespace != nullptr)
         fFileSystemNamespace->Release();

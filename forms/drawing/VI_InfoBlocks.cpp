@@ -9,6 +9,8 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject.h"
+#include "platform/graphics/VFontMetrics.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "values/NumberFormat8Z.h"
 
 using ovak::VRect;
@@ -293,6 +295,139 @@ void VI_ThermoRulerInfoBlock::_CalcTicksMark()
     fGraduationsDrawable = n >= 1 && n <= 30000 && f >= 5 && f <= 30000;
     if (fGraduationsDrawable)
         fGraduationPixelSpacing = length / n;
+}
+
+void VI_ThermoRulerInfoBlock::_CalcThumbPos()
+{
+    const int16_t a = fThumbWidth, t = fThumbHeight;
+    const int16_t dx = int16_t(fRect.width - a), dy = int16_t(fRect.height - t);
+    const bool vertical = dx < dy;
+    const int d = vertical ? dy : dx;
+    int p = 0;
+    if (fMaximum != fMinimum)
+        p = int(std::trunc(d * (GetValue(true) - fMinimum) / (fMaximum - fMinimum)));
+    fThumbPosition = int16_t(std::min(d, p) + (vertical ? t : a) / 2);
+}
+
+void VI_ThermoRulerInfoBlock::_CalcRect(ovak::VGraphicContext* inContext)
+{
+    if (!(fShowGraduations || fShowLabels))
+        return;
+    double w = 0, h = 0;
+    const VString sample = fLabelFormat.IsEmpty() ? VString("99999") : fLabelFormat;
+    if (inContext != nullptr)
+        GCVI_Handler::MeasureText(*inContext, sample, w, h, kVI_TextSingleLine);
+    if (fVariant == 1) {
+        // Dials: the label band on the side, then half a label on the ends.
+        if (fVertical) {
+            if (fLabelsBefore)
+                fRect.x += w + 5;
+            fRect.width -= w + 5;
+            fRect = fRect.Inset(0, h * 0.5);
+        } else {
+            if (fLabelsBefore)
+                fRect.y += h + 5;
+            fRect.height -= h + 5;
+            fRect = fRect.Inset(w * 0.5 + 5, 0);
+        }
+        return;
+    }
+    double band = 0;
+    if (fVertical)
+        band = (fShowLabels ? w + 5 : 0) + (fShowGraduations ? 5 : 0);
+    else
+        band = (fShowLabels ? (inContext != nullptr ? inContext->GetFontMetrics().GetLineHeight() : h) + 5 : 0) +
+               (fShowGraduations ? 5 : 0);
+    const double s = fBarSize;
+    double& origin = fVertical ? fRect.x : fRect.y;
+    double& length = fVertical ? fRect.width : fRect.height;
+    if (s != 0 && length < band + s) {
+        if (s > length)
+            return;
+        if (fLabelsBefore)
+            origin += length - s;
+        length = s;
+        return;
+    }
+    if (fLabelsBefore)
+        origin += band;
+    length -= band;
+}
+
+void VI_ThermoRulerInfoBlock::RecalcRect(ovak::VGraphicContext* inContext, const VRect& inRect)
+{
+    fRect = inRect;
+    if (fKind == kVI_Stepper)
+        return;
+    _CalcRect(inContext);
+    _CalcThumbPos();
+    _CalcTicksMark();
+}
+
+bool VI_ThermoRulerInfoBlock::UpdateValueFromPoint(const ovak::VPointOf<double>& inPoint)
+{
+    double v = 0;
+    if (fKind == kVI_Dial) {
+        short angle = 0;
+        _PtToAngle(VRect{fRect.x, fRect.y, fRect.width, fRect.height * 2}, inPoint, &angle);
+        const int d = (angle + 90) % 360;
+        const int e = d <= 180 ? d : (d <= 270 ? 180 : 0);
+        v = fMinimum + (fMaximum - fMinimum) * e / 180;
+    } else {
+        const double a = fThumbWidth;
+        double o = 0, length = 0;
+        if (fVertical) {
+            o = std::trunc(fRect.y + fRect.height - a / 2 - inPoint.y);
+            length = fRect.height;
+        } else {
+            o = std::trunc(inPoint.x - (a / 2 + fRect.x));
+            length = fRect.width;
+        }
+        if (o < 0)
+            o = 0;
+        v = length - a != 0 ? o * (fMaximum - fMinimum) / (length - a) + fMinimum : fMinimum;
+    }
+    if (fStep > 0)
+        v = std::round(v / fStep) * fStep;
+    v = std::clamp(v, std::min(fMinimum, fMaximum), std::max(fMinimum, fMaximum));
+    const bool changed = v != fValue;
+    fValue = v;
+    return changed;
+}
+
+void VI_ThermoRulerInfoBlock::_PtToAngle(const VRect& inRect, const ovak::VPointOf<double>& inPoint, short* outAngle)
+{
+    if (outAngle == nullptr)
+        return;
+    const double cx = inRect.x + inRect.width / 2, cy = inRect.y + inRect.height / 2;
+    if (std::fabs(inPoint.y - cy) < 0.25) {
+        *outAngle = inPoint.x > cx ? 90 : 270;
+        return;
+    }
+    if (std::fabs(inPoint.x - cx) < 0.25) {
+        *outAngle = inPoint.y > cy ? 180 : 0;
+        return;
+    }
+    ovak::VPointOf<double> p{inPoint.x, 2 * inRect.y + inRect.height - inPoint.y};
+    _MapPt(p, inRect, VRect{-500, -500, 1000, 1000});
+    const int g = int(std::trunc(std::atan2(p.y, p.x) * 180 / 3.14159265358979323846 + 0.5));
+    int angle = (90 - g) % 360;
+    if (angle < 0)
+        angle += 360;
+    *outAngle = short(angle);
+}
+
+void VI_ThermoRulerInfoBlock::_MapPt(ovak::VPointOf<double>& ioPoint, const VRect& inFrom, const VRect& inTo)
+{
+    auto map = [](double inValue, double inFromOrigin, double inFromSize, double inToOrigin, double inToSize) {
+        if (inFromSize == 0)
+            return inToSize == 0 ? inToOrigin : 0.0;
+        const double product = (inValue - inFromOrigin) * inToSize;
+        const double half = product < 0 ? -inFromSize / 2 : inFromSize / 2;
+        return inToOrigin + (product + half) / inFromSize;
+    };
+    ioPoint.x = map(ioPoint.x, inFrom.x, inFrom.width, inTo.x, inTo.width);
+    ioPoint.y = map(ioPoint.y, inFrom.y, inFrom.height, inTo.y, inTo.height);
 }
 
 // ---- Scroll bars

@@ -12,6 +12,10 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 
+namespace ovak {
+class VGraphicContext;
+}
+
 class VIObj;
 class VFormObject_BevelButton;
 class VFormObject_ThermoRuler;
@@ -74,6 +78,17 @@ public:
     [[nodiscard]] bool Increment(bool inClamp);
     [[nodiscard]] bool Decrement(bool inClamp);
     void _CalcTicksMark();
+    void _CalcThumbPos();
+    // The bar or track inside the rectangle, leaving room for graduations
+    // and labels measured on the context (dials take the simpler band).
+    void _CalcRect(ovak::VGraphicContext* inContext);
+    // A new rectangle: the bar, the thumb and the graduations again
+    // (steppers keep the rectangle as given).
+    void RecalcRect(ovak::VGraphicContext* inContext, const ovak::VRect& inRect);
+    // The value under a point (dials by its angle); true when it changed.
+    bool UpdateValueFromPoint(const ovak::VPointOf<double>& inPoint);
+    static void _PtToAngle(const ovak::VRect& inRect, const ovak::VPointOf<double>& inPoint, short* outAngle);
+    static void _MapPt(ovak::VPointOf<double>& ioPoint, const ovak::VRect& inFrom, const ovak::VRect& inTo);
     bool CallOnDataChange() const { return fOptions >= 32; }
     bool IsInvisible() const { return fOptions == 63; }
 

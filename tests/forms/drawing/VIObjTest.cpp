@@ -12,6 +12,7 @@
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_InfoBlocks.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VFont.h"
@@ -377,6 +378,46 @@ TEST(VIObj, InfoBlockRefBorrowsOrOwns)
     VIObj other(bevel);
     VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> none(other);
     EXPECT_TRUE(none.OwnsBlock());
+}
+
+}  // namespace
+
+namespace {
+
+class CountedTabBlock : public VI_TabInfoBlock {
+public:
+    explicit CountedTabBlock(int& ioCount) : fCount(ioCount) {}
+    ~CountedTabBlock() override { ++fCount; }
+
+private:
+    int& fCount;
+};
+
+TEST(VIObj, OwnedTabBlockGoesWithTheDescription)
+{
+    int deleted = 0;
+    CountedTabBlock borrowed(deleted);
+    {
+        VIObj tab;
+        tab.fKind = kVI_TabControl;
+        tab.fTabBlock = new CountedTabBlock(deleted);
+        tab.fOwnsTabBlock = true;
+    }
+    EXPECT_EQ(deleted, 1);
+    {
+        VIObj changed;
+        changed.fKind = kVI_TabControl;
+        changed.fTabBlock = new CountedTabBlock(deleted);
+        changed.fOwnsTabBlock = true;
+        changed.fKind = kVI_Area;   // the kind changed after the block was made
+    }
+    EXPECT_EQ(deleted, 2);
+    {
+        VIObj notOwned;
+        notOwned.fKind = kVI_TabControl;
+        notOwned.fTabBlock = &borrowed;
+    }
+    EXPECT_EQ(deleted, 2);
 }
 
 }  // namespace
