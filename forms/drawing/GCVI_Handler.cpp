@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "forms/drawing/V8ZColor.h"
+#include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VI_Manager.h"
@@ -369,26 +370,163 @@ short GCVI_Handler::GetClickPart(VIObj& ioObj, Point inPoint, Rect* outRect)
     VRect rect;
     const short part = GetClickPart(ioObj, ovak::VPointOf<double>{double(inPoint.h), double(inPoint.v)},
                                     outRect != nullptr ? &rect : nullptr);
-    if (outRect != nullptr)
-        VRectToMacRect(rect, *outRect);
+    if (outRect != nullptr) {
+        outRect->left = int16_t(rect.x);
+        outRect->top = int16_t(rect.y);
+        outRect->right = int16_t(rect.x + rect.width);
+        outRect->bottom = int16_t(rect.y + rect.height);
+    }
     return part;
 }
 
 short GCVI_Handler::GetClickPart(VIObj& ioObj, const ovak::VPointOf<double>& inPoint, VRect* outRect)
 {
-    // Inside the control is part 1; the parts of arrows, thumbs and tracks
-    // belong to the controls that have them.
-    if (outRect != nullptr)
-        *outRect = ioObj.fVRect;
-    return ioObj.fVRect.Contains(inPoint) ? 1 : 0;
+    auto answer = [&](short inPart, const VRect& inRect) {
+        if (outRect != nullptr)
+            *outRect = inPart != 0 ? inRect : VRect{};
+        return inPart;
+    };
+    const VRect& r = ioObj.fVRect;
+    if (ioObj.fKind == kVI_Stepper) {
+        VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+        VRect first, second;
+        if (block->fVertical) {
+            first = VRect{r.x, r.y, r.width, std::trunc(r.height / 2)};
+            second = VRect{r.x, first.GetBottom(), r.width, r.height - first.height};
+        } else {
+            const double half = std::trunc(r.width / 2);
+            first = VRect{r.x + r.width - half, r.y, half, r.height};
+            second = VRect{r.x, r.y, r.width - half, r.height};
+        }
+        if (first.Contains(inPoint))
+            return answer(3, first);
+        if (second.Contains(inPoint))
+            return answer(4, second);
+        return answer(0, VRect{});
+    }
+    if (ioObj.fKind == kVI_Bool) {
+        ovak::VString first, second;
+        if (!ioObj.GetBoolObjectString(first, second))
+            return answer(r.Contains(inPoint) ? 1 : 0, r);
+        double width = 32, height = 0;
+        VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
+        if (gc != nullptr) {
+            MeasureText(*gc, first, width, height, kVI_TextSingleLine);
+        } else {
+            StUseComputingGraphicContext measuring(ioObj.fFormContext, nullptr);
+            if (measuring.GetGraphicContext() != nullptr) {
+                ioObj.InitGC(measuring.GetGraphicContext(), 0, true);
+                ioObj.ApplyFontSettings(true);
+                MeasureText(*measuring.GetGraphicContext(), first, width, height, kVI_TextSingleLine);
+                ioObj.DeinitGC(true);
+            }
+        }
+        const VRect secondRect = r.Offset(width + 40, 0);
+        VRect firstRect = r;
+        firstRect.width = secondRect.x - r.x;
+        if (secondRect.Contains(inPoint))
+            return answer(9, secondRect);
+        if (firstRect.Contains(inPoint))
+            return answer(8, firstRect);
+        return answer(0, VRect{});
+    }
+    return answer(r.Contains(inPoint) ? 1 : 0, r);
 }
 
-bool GCVI_Handler::FindRect4ItemInGrid(VRect*, short, short, short, VRect*)
+short GCVI_Handler::FindValueInGrid(const VRect& inGrid, short inColumns, short inRows, short inCurrent,
+                                    const ovak::VPointOf<double>& inPoint)
 {
-    return false;
+    if (!inGrid.Contains(inPoint))
+        return inCurrent;
+    short cell = 1;
+    // Each step divides what remains, so the rounding spreads over the cells.
+    double edge = std::trunc(inGrid.y);
+    for (int rows = inRows; rows > 0; --rows) {
+        edge = std::trunc((inGrid.y + inGrid.height - edge) / rows + edge);
+        if (!(edge < inPoint.y))
+            break;
+        cell = short(cell + inColumns);
+    }
+    edge = std::trunc(inGrid.x);
+    for (int columns = inColumns; columns > 0; --columns) {
+        edge = std::trunc((inGrid.x + inGrid.width - edge) / columns + edge);
+        if (!(edge < inPoint.x))
+            break;
+        cell = short(cell + 1);
+    }
+    return cell;
 }
 
-void GCVI_Handler::_BevelGetContentVRect(VIObj&, VI_BevelInfoBlock&) {}
+bool GCVI_Handler::FindRect4ItemInGrid(VRect* inGrid, short inItem, short inColumns, short inRows, VRect* outRect)
+{
+    if (inGrid == nullptr || inColumns < 1 || inRows < 1 || inItem < 1 || inItem > inColumns * inRows)
+        return false;
+    const int row = (inItem - 1) / inColumns, column = (inItem - 1) % inColumns;
+    auto place = [](double inStart, double inEnd, int inCount, int inIndex, double& outPos, double& outSize) {
+        double x = inStart;
+        for (int i = 0, k = inCount; i < inIndex; ++i, --k)
+            x += std::floor((inEnd - x) / k);
+        outPos = x;
+        outSize = std::floor((inEnd - x) / (inCount - inIndex) + x) - x;
+    };
+    VRect cell;
+    place(inGrid->x, inGrid->GetRight(), inColumns, column, cell.x, cell.width);
+    place(inGrid->y, inGrid->GetBottom(), inRows, row, cell.y, cell.height);
+    if (outRect != nullptr)
+        *outRect = cell;
+    return true;
+}
+
+void GCVI_Handler::HiliteInGridStruct(VGraphicContext* ioContext, VRect* inGrid, short inItem, short inColumns,
+                                      short inRows, bool inPressed)
+{
+    VRect cell;
+    if (ioContext == nullptr || !FindRect4ItemInGrid(inGrid, inItem, inColumns, inRows, &cell))
+        return;
+    const VColor a = inPressed ? kBlack : kWhite, b = inPressed ? kWhite : kBlack;
+    const double x = cell.x, y = cell.y, w = cell.width, h = cell.height;
+    using ovak::VPoint;
+    ioContext->SetLineColor(a);
+    ioContext->DrawLine(VPoint{x, y + h - 1}, VPoint{x, y});
+    ioContext->DrawLine(VPoint{x, y}, VPoint{x + w - 1, y});
+    ioContext->SetLineColor(b);
+    ioContext->DrawLine(VPoint{x + w - 1, y}, VPoint{x + w - 1, y + h - 1});
+    ioContext->DrawLine(VPoint{x + w - 1, y + h - 1}, VPoint{x, y + h - 1});
+    if (inPressed) {
+        ioContext->DrawLine(VPoint{x + 1, y + h - 2}, VPoint{x + 1, y + 1});
+        ioContext->DrawLine(VPoint{x + 1, y + 1}, VPoint{x + w - 2, y + 1});
+    } else {
+        ioContext->DrawLine(VPoint{x + 1, y + h - 2}, VPoint{x + w - 2, y + h - 2});
+        ioContext->DrawLine(VPoint{x + w - 2, y + h - 2}, VPoint{x + w - 2, y + 1});
+    }
+}
+
+void GCVI_Handler::AdjustSliderRect(VIObj& ioObj)
+{
+    VRect r = ioObj.fVRect;
+    if (r.width > r.height)
+        r.height = 0;
+    else
+        r.width = 0;
+    ioObj.SetVRect(r);
+}
+
+void GCVI_Handler::_BevelGetContentVRect(VIObj& ioObj, VI_BevelInfoBlock& ioBlock)
+{
+    VRect body = ioObj.fVRect, content = ioObj.fVRect, arrow{};
+    if (ioBlock.fPopupMode != 0) {
+        if (ioBlock.fStyle == 7 || ioBlock.fStyle == 1969) {
+            arrow = VRect{body.GetRight() - 11, body.y, 11, body.height};
+            body.width -= 11;
+            content = body.Inset(2, 2);
+        }
+    } else if (ioBlock.fStyle != 0) {
+        content = content.Inset(2, 2);
+    }
+    ioBlock.fBounds = body;
+    ioBlock.fPopupArrowRect = arrow;
+    ioBlock.fContentRect = content;
+}
 
 // ---- Colour resolution
 

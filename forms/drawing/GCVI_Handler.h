@@ -157,7 +157,8 @@ public:
                            EAutoStyleSheetType inSheet);
     virtual bool FindRect4ItemInGrid(ovak::VRect* inGrid, short inItem, short inColumns, short inRows,
                                      ovak::VRect* outRect);
-    virtual void HiliteInGridStruct(ovak::VGraphicContext*, ovak::VRect*, short, short, short, bool) {}
+    virtual void HiliteInGridStruct(ovak::VGraphicContext* ioContext, ovak::VRect* inGrid, short inItem,
+                                    short inColumns, short inRows, bool inPressed);
     virtual bool UseOffscreenWhenPrinting(VIObj&, ovak::VGraphicContext*) { return false; }
     virtual bool _DrawInvisiblePopup(VIObj& ioObj);
     virtual void _BevelGetContentVRect(VIObj& ioObj, VI_BevelInfoBlock& ioBlock);
@@ -186,6 +187,11 @@ public:
                           unsigned char inOptions);
     void _DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock, short inLength, bool inNoLabels,
                         bool inHalfOffset);
+
+    // Geometry shared by the handlers.
+    static short FindValueInGrid(const ovak::VRect& inGrid, short inColumns, short inRows, short inCurrent,
+                                 const ovak::VPointOf<double>& inPoint);
+    static void AdjustSliderRect(VIObj& ioObj);
 
     // Colour and pattern arithmetic.
     static const QDPattern& QDGetPatBlack();
