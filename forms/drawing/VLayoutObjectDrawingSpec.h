@@ -55,11 +55,10 @@ inline void OldCol2New(int16_t inForeground, int16_t inBackground, ovak::VLayout
 {
     int32_t foreground = 0, background = 0;
     OldCol2New(inForeground, inBackground, &foreground, &background);
-    ovak::V8ZColor line = ovak::V8ZColor::sAutomaticLineColor, fill = ovak::V8ZColor::sAutomaticFillColor;
-    if (foreground != -1)
-        line.From8ZLongColor(foreground);
-    if (background != -2)
-        fill.From8ZLongColor(background);
+    // The legacy conversion gives the automatic kinds themselves (-1, -2).
+    ovak::V8ZColor line, fill;
+    line.From8ZLongColor(foreground);
+    fill.From8ZLongColor(background);
     ioSpec.SetLineColor(line);
     ioSpec.SetFillColor(fill);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "forms/drawing/EAutoStyleSheetType.h"
 #include "platform/core/VString.h"
 
 struct obj;
@@ -18,12 +19,6 @@ namespace ovak {
 
 class VStyleSheetManager;
 
-enum EAutoStyleSheetType : int32_t {
-    kAutoStyleSheet_None = 0,
-    kAutoStyleSheet_Normal = 1,
-    kAutoStyleSheet_Main = 2,
-    kAutoStyleSheet_Additional = 3,
-};
 
 class VLayoutObjectFontSpec {
 public:

@@ -20,6 +20,8 @@ public:
     _cairo_surface* GetSurface() const { return fSurface; }
     // The cairo context drawing onto it; null when invalid.
     _cairo* GetCairo() const { return fCairo; }
+    // The cairo context itself (null when invalid).
+    void* BeginNativeContext() override { return fCairo; }
 
 protected:
     // Takes the surface over: it is destroyed with the context. A null

@@ -1,12 +1,18 @@
 // The toolbox colour: red, green, blue and alpha as 8-bit components, and
 // its 16-bit form (each component repeated in both bytes, so 0xFF is
-// 0xFFFF), the form legacy colour records take.
+// 0xFFFF), the form legacy colour records take. In a value bag a colour is
+// the attribute "color", "#RRGGBB" (opaque) or "#RRGGBBAA".
 // Thread rule: a plain value.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/core/VTypes.h"
+
 namespace ovak {
+
+class VString;
+class VValueBag;
 
 class VColor {
 public:
@@ -38,6 +44,12 @@ public:
         return fRed == inOther.fRed && fGreen == inOther.fGreen && fBlue == inOther.fBlue && fAlpha == inOther.fAlpha;
     }
     bool operator!=(const VColor& inOther) const { return !(*this == inOther); }
+
+    // Reads the attribute "color": VE_INVALID_PARAMETER, the colour left as
+    // it was, when it is missing, not a text or not of either form.
+    [[nodiscard]] VError LoadFromBag(const VValueBag& inBag);
+    // Writes "color" and names the kind "color".
+    [[nodiscard]] VError SaveToBag(VValueBag& ioBag, VString& outKindName) const;
 
 private:
     uint8_t fRed = 0;

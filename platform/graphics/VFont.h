@@ -77,9 +77,11 @@ class VFontMgr {
 public:
     // The name of the family of the standard fonts.
     static const VString& GetStdFontName();
-    // Standard font inNumber, retained: all of the one family, 12 pixels,
-    // but the small (3: 11 pixels) and mini (4: 9 pixels) control fonts;
-    // null for a negative number or when memory runs out.
+    // Standard font inNumber, retained, all of the one family: 2 the system
+    // font of controls (13 pixels), 3 small controls (11), 4 mini controls
+    // (9), 7 views (12), 12 the bold system font (11, bold), 16 labels (12);
+    // any other number the 12-pixel application font; null for a negative
+    // number or when memory runs out.
     static VFont* RetainStdFont(int inNumber);
     // The font of that name, face and size in points at inDpi dots per
     // inch, retained; null for an empty name or a resolution that is not

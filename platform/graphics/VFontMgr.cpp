@@ -20,12 +20,28 @@ VFont* VFontMgr::RetainStdFont(int inNumber)
 {
     if (inNumber < 0)
         return nullptr;
+    // The standard fonts by number, all of the one family: the system font
+    // of controls (2), small (3) and mini (4) controls, views (7), the bold
+    // system font (12), labels (16); every other number is the 12-pixel
+    // application font.
+    struct StdFont {
+        int number;
+        double size;
+        VFontFace face;
+    };
+    static constexpr StdFont kStdFonts[] = {
+        {2, 13, kFontFaceNormal}, {3, 11, kFontFaceNormal}, {4, 9, kFontFaceNormal},
+        {7, 12, kFontFaceNormal}, {12, 11, kFontFaceBold},  {16, 12, kFontFaceNormal},
+    };
     double size = 12;
-    if (inNumber == 3)
-        size = 11;   // small controls
-    else if (inNumber == 4)
-        size = 9;   // mini controls
-    return new (std::nothrow) VFont(GetStdFontName(), kFontFaceNormal, size);
+    VFontFace face = kFontFaceNormal;
+    for (const StdFont& f : kStdFonts) {
+        if (f.number == inNumber) {
+            size = f.size;
+            face = f.face;
+        }
+    }
+    return new (std::nothrow) VFont(GetStdFontName(), face, size);
 }
 
 VFont* VFontMgr::RetainFont(const VString& inName, VFontFace inFace, double inSize, double inDpi)

@@ -121,6 +121,9 @@ public:
                      AlignStyle inVerticalAlignment = AL_LEFT);
     // The layout with its own font and colour, its top left at inTopLeft.
     void DrawTextLayout(const VTextLayout& inLayout, const VPoint& inTopLeft);
+    // The layout (its own font, colour, width, alignment and truncation) in
+    // the rectangle, clipped to it, placed vertically as DrawTextBox does.
+    void DrawTextLayoutInBox(const VTextLayout& inLayout, const VRect& inBox, AlignStyle inVerticalAlignment = AL_LEFT);
 
     // Measures in user space with the current font, the same in every kind
     // of context.
@@ -155,6 +158,14 @@ public:
     // change nothing).
     void ClearLineDashPattern(uint32_t inFlags = 0);
     const std::vector<double>& GetLineDashPattern() const { return fState.dashes; }
+    // The toolbox's standard line patterns: 1000 solid; 1003 and 1004
+    // dotted; 15 the grey ring of a disabled default button (dotted). Any
+    // other number is false and changes nothing.
+    static constexpr int32_t kLineStdPatternSolid = 1000;
+    static constexpr int32_t kLineStdPatternDotted = 1003;
+    static constexpr int32_t kLineStdPatternDotted2 = 1004;
+    static constexpr int32_t kLineStdPatternGray = 15;
+    bool SetLineStdPattern(int32_t inPattern);
     double GetLineDashOffset() const { return fState.dashOffset; }
     void SetLineCap(ELineCap inCap);
     void SetLineJoin(ELineJoin inJoin);
@@ -195,6 +206,16 @@ public:
         outHorizontal = fPrinterScaleH;
         outVertical = fPrinterScaleV;
     }
+
+    // True for a context that sizes fonts for its device itself, so that
+    // printing code leaves font sizes in points.
+    virtual bool IsFontScaledByContext() const { return false; }
+    // The native drawing context behind this one (the cairo context of the
+    // cairo-backed contexts, null for the others), for code that draws
+    // with the native library between these two calls; End takes back what
+    // Begin gave.
+    virtual void* BeginNativeContext() { return nullptr; }
+    virtual void EndNativeContext(void* inNative) { (void)inNative; }
 
 protected:
     enum class Shape { kRect, kOval, kRoundRect };

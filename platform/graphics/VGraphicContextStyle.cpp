@@ -74,6 +74,17 @@ void VGraphicContext::ClearLineDashPattern(uint32_t)
     DoSetting(Setting::kLineDash);
 }
 
+bool VGraphicContext::SetLineStdPattern(int32_t inPattern)
+{
+    switch (inPattern) {
+        case kLineStdPatternSolid: ClearLineDashPattern(); return true;
+        case kLineStdPatternDotted:
+        case kLineStdPatternDotted2:
+        case kLineStdPatternGray: SetLineDashPattern(0, {1, 1}); return true;
+        default: return false;
+    }
+}
+
 void VGraphicContext::SetLineCap(ELineCap inCap)
 {
     fState.lineCap = inCap;

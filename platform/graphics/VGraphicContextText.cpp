@@ -57,13 +57,21 @@ void VGraphicContext::DrawTextBox(const VString& inText, const VRect& inBox, Ali
     VTextLayout layout(inText, GetFont(), fState.textColor);
     layout.SetAlignment(inAlignment);
     layout.SetMaxWidth(inBox.width, inWrap);
-    const double height = layout.GetBounds().height;
+    DrawTextLayoutInBox(layout, inBox, inVerticalAlignment);
+}
+
+void VGraphicContext::DrawTextLayoutInBox(const VTextLayout& inLayout, const VRect& inBox,
+                                          AlignStyle inVerticalAlignment)
+{
+    if (inLayout.GetText().IsEmpty() || inBox.IsEmpty())
+        return;
+    const double height = inLayout.GetBounds().height;
     double top = inBox.y;
     if (inVerticalAlignment == AL_CENTER)
         top += (inBox.height - height) / 2;
     else if (inVerticalAlignment == AL_RIGHT)
         top += inBox.height - height;
-    DoDrawText({TextKind::kBox, layout, {inBox.x, top}, {inBox.x, inBox.y}, inBox, inVerticalAlignment});
+    DoDrawText({TextKind::kBox, inLayout, {inBox.x, top}, {inBox.x, inBox.y}, inBox, inVerticalAlignment});
 }
 
 void VGraphicContext::DrawTextLayout(const VTextLayout& inLayout, const VPoint& inTopLeft)

@@ -64,7 +64,8 @@ VTextLayout::VTextLayout(const VTextLayout& inOther)
       fMaxWidth(inOther.fMaxWidth),
       fWrap(inOther.fWrap),
       fRuns(inOther.fRuns),
-      fSingleLine(inOther.fSingleLine)
+      fSingleLine(inOther.fSingleLine),
+      fTruncation(inOther.fTruncation)
 {
 }
 
@@ -80,6 +81,7 @@ VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
         fWrap = inOther.fWrap;
         fRuns = inOther.fRuns;
         fSingleLine = inOther.fSingleLine;
+        fTruncation = inOther.fTruncation;
     }
     return *this;
 }
@@ -121,6 +123,12 @@ void VTextLayout::SetMaxWidth(double inWidth, bool inWrap)
 void VTextLayout::SetSingleLine(bool inSingleLine)
 {
     fSingleLine = inSingleLine;
+    Invalidate();
+}
+
+void VTextLayout::SetTruncation(ETruncation inTruncation)
+{
+    fTruncation = inTruncation;
     Invalidate();
 }
 
@@ -226,6 +234,11 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     const bool wraps = fMaxWidth > 0 && fWrap;
     pango_layout_set_width(layout, wraps ? ToPango(fMaxWidth) : -1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (fTruncation != ETruncation::kNone && fMaxWidth > 0) {
+        pango_layout_set_width(layout, ToPango(fMaxWidth));
+        pango_layout_set_ellipsize(layout,
+                                   fTruncation == ETruncation::kMiddle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+    }
     double placement = 0;   // where the lines sit in a width they do not fill
     switch (fAlignment) {
         case AL_CENTER:

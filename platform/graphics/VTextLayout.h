@@ -64,6 +64,12 @@ public:
     // others (drawn as the font draws them), not obeyed.
     void SetSingleLine(bool inSingleLine);
     bool IsSingleLine() const { return fSingleLine; }
+    // A text wider than the maximum width (when there is one) loses its end
+    // or its middle to an ellipsis; lines that wrap are cut only when they
+    // cannot be broken.
+    enum class ETruncation : uint8_t { kNone, kEnd, kMiddle };
+    void SetTruncation(ETruncation inTruncation);
+    ETruncation GetTruncation() const { return fTruncation; }
 
     // Runs are applied in order, a later one over an earlier one; the parts
     // outside the text are ignored.
@@ -118,6 +124,7 @@ private:
     bool fWrap = true;
     std::vector<VTextStyleRun> fRuns;
     bool fSingleLine = false;
+    ETruncation fTruncation = ETruncation::kNone;
     mutable _PangoLayout* fMeasured = nullptr;
     mutable double fMeasuredShift = 0;
 };

@@ -74,12 +74,15 @@ TEST(Fonts, NamesSizesAndDerivedFonts)
     struct Case {
         int number;
         double size;
-    } cases[] = {{0, 12}, {1, 12}, {2, 12}, {3, 11}, {4, 9}, {12, 12}};
+        VFontFace face;
+    } cases[] = {{0, 12, 0}, {1, 12, 0}, {2, 13, 0}, {3, 11, 0},  {4, 9, 0},
+                 {7, 12, 0}, {12, 11, kFontFaceBold}, {16, 12, 0}, {99, 12, 0}};
     for (const Case& c : cases) {
         VRefPtr<const VFont> font(VFontMgr::RetainStdFont(c.number), false);
         ASSERT_TRUE(font) << c.number;
         EXPECT_EQ(font->GetName().ToStdString(), "DejaVu Sans") << c.number;
         EXPECT_EQ(font->GetPixelSize(), c.size) << c.number;
+        EXPECT_EQ(font->GetFace(), c.face) << c.number;
     }
     EXPECT_EQ(VFontMgr::RetainStdFont(-1), nullptr);
     EXPECT_EQ(VFontMgr::RetainFont(VString(), 0, 12), nullptr);
@@ -299,6 +302,44 @@ TEST(Layout, WrappingGivesTheExpectedLines)
             EXPECT_LE(layout.GetBounds().width, c.width) << c.text;
         }
     }
+}
+
+TEST(Layout, TruncationCutsTheEndOrTheMiddle)
+{
+    VRefPtr<const VFont> font = Font("DejaVu Sans Mono");
+    VFontMetrics metrics(font.Get());
+    const VString text("abcdefghijklmnopqrstuvwxyz");
+    const double full = metrics.GetTextWidth(text);
+    const double width = full / 2;
+    for (VTextLayout::ETruncation t : {VTextLayout::ETruncation::kEnd, VTextLayout::ETruncation::kMiddle}) {
+        VTextLayout layout(text, font.Get());
+        layout.SetSingleLine(true);
+        layout.SetMaxWidth(width, false);
+        layout.SetTruncation(t);
+        EXPECT_EQ(layout.GetTruncation(), t);
+        EXPECT_LE(layout.GetBounds().width, width);
+        EXPECT_GT(layout.GetBounds().width, width / 2);
+        EXPECT_EQ(layout.GetLineCount(), 1);
+        VTextLayout copy(layout);
+        EXPECT_EQ(copy.GetBounds().width, layout.GetBounds().width);
+    }
+    // Without a width, or a text that fits, nothing is cut.
+    VTextLayout fits(text, font.Get());
+    fits.SetTruncation(VTextLayout::ETruncation::kEnd);
+    EXPECT_NEAR(fits.GetBounds().width, full, 0.01);
+    fits.SetMaxWidth(full + 5, false);
+    EXPECT_NEAR(fits.GetBounds().width, full, 0.01);
+
+    // Drawn in a box: one text-box line, clipped to the box.
+    VRecordingGraphicContext log;
+    VTextLayout boxed(text, font.Get());
+    boxed.SetMaxWidth(width, false);
+    boxed.SetTruncation(VTextLayout::ETruncation::kEnd);
+    log.DrawTextLayoutInBox(boxed, {5, 5, width, 30}, AL_CENTER);
+    ASSERT_EQ(log.GetLines().size(), 1u);
+    EXPECT_EQ(log.GetLines()[0].rfind("text-box 5,5,", 0), 0u) << log.GetLines()[0];
+    log.DrawTextLayoutInBox(boxed, {5, 5, 0, 30}, AL_CENTER);   // an empty box draws nothing
+    EXPECT_EQ(log.GetLines().size(), 1u);
 }
 
 TEST(Layout, AlignmentPlacesLinesInTheWidth)

@@ -22,8 +22,8 @@ TEST(DrawingSpecColors, CodesBecomeLineAndFillColours)
         {0, 0, false, 0x000000, false, 0xFFFFFF},        // black on white
         {1, 1, false, 0xFFFFFF, false, 0x000000},
         {2, 7, false, 0xDD0806, false, 0xFCF305},
-        {1000, 1001, true, 0x000000, true, 0xFFFFFF},    // both automatic
-        {300, 1001, false, 0xFF9F00, true, 0xFFFFFF},    // palette entry 44
+        {1000, 1001, true, 0x000000, true, 0x000000},    // both automatic (they carry black)
+        {300, 1001, false, 0xFF9F00, true, 0x000000},    // palette entry 44
         {1000, 256, true, 0x000000, false, 0xFFFFFF},
         {-5, 9999, false, 0x000000, false, 0x000000},    // out of range: the last entry
     };

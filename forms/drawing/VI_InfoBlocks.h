@@ -1,0 +1,145 @@
+// The parameter blocks of the controls whose settings do not fit in a
+// drawing description, each read from the control's ";"-separated
+// parameter text: bevel buttons (title, pictures, positions, style, pop-up
+// mode), range controls (progress indicators, rulers, dials, steppers:
+// range, steps, graduations, options) and scroll bars.
+// Thread rule: a block belongs to one form object or one drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
+
+namespace ovak {
+class VGraphicContext;
+}
+
+class VIObj;
+class VFormObject_BevelButton;
+class VFormObject_ThermoRuler;
+class VFormObject_ScrollBar;
+
+class VI_BevelInfoBlock : public ovak::VObject {
+public:
+    static constexpr int kItemCount = 13;
+
+    VI_BevelInfoBlock() { _Init(); }
+    explicit VI_BevelInfoBlock(VIObj& inObj);
+    ~VI_BevelInfoBlock() override;
+
+    void _Init();
+    void FromVIObject(VIObj& inObj, bool inReset);
+    // False flags: the pictures need not be loaded again.
+    void ReadParam(const ovak::VString& inText, bool& outReloadIcon, bool& outReloadBackground);
+    void _ParseTitle();
+    void PrepareDrawing(VIObj& ioObj);
+    void InitVRect(VIObj& ioObj);
+    bool CanHandleClick() const;
+    short HitTest(const ovak::VPointOf<double>& inPoint) const;
+    // Pictures are loaded by the picture layer; until then none is.
+    bool HasIcon() const { return false; }
+    bool HasBackground() const { return false; }
+
+    bool fParametersRead;
+    bool fNeedsLayout;
+    ovak::VString fTitle;
+    ovak::VString fIconReference;
+    int16_t fStates;
+    ovak::VString fBackgroundReference;
+    int16_t fTitlePosition;
+    bool fTitleVisible;
+    bool fIconVisible;
+    int16_t fStyle;
+    int16_t fHorizontalMargin;
+    int16_t fVerticalMargin;
+    int16_t fPressedOffset;
+    ovak::VRect fTitleRect;
+    ovak::VRect fIconRect;
+    ovak::VRect fPopupArrowRect;
+    ovak::VRect fBounds;
+    ovak::VRect fContentRect;
+    bool fMultiLine;
+    int16_t fPopupMode;
+    bool fUnderlineWhenPressed;
+    VFormObject_BevelButton* fFormObject = nullptr;
+};
+
+class VI_ThermoRulerInfoBlock : public ovak::VObject {
+public:
+    explicit VI_ThermoRulerInfoBlock(VIObj& inObj);
+    ~VI_ThermoRulerInfoBlock() override;
+
+    void FromVIObject(VIObj& inObj, bool inFlag);
+    void ReadParam(const ovak::VString& inText);
+    // The value clamped to the range.
+    double GetValue(bool inFromObject) const;
+    [[nodiscard]] bool Increment(bool inClamp);
+    [[nodiscard]] bool Decrement(bool inClamp);
+    void _CalcTicksMark();
+    void _CalcThumbPos();
+    // The bar or track inside the rectangle, leaving room for graduations
+    // and labels measured on the context (dials take the simpler band).
+    void _CalcRect(ovak::VGraphicContext* inContext);
+    // A new rectangle: the bar, the thumb and the graduations again
+    // (steppers keep the rectangle as given).
+    void RecalcRect(ovak::VGraphicContext* inContext, const ovak::VRect& inRect);
+    // The value under a point (dials by its angle); true when it changed.
+    bool UpdateValueFromPoint(const ovak::VPointOf<double>& inPoint);
+    static void _PtToAngle(const ovak::VRect& inRect, const ovak::VPointOf<double>& inPoint, short* outAngle);
+    static void _MapPt(ovak::VPointOf<double>& ioPoint, const ovak::VRect& inFrom, const ovak::VRect& inTo);
+    bool CallOnDataChange() const { return fOptions >= 32; }
+    bool IsInvisible() const { return fOptions == 63; }
+
+    int16_t fVariant = 2;   // 1 dial, 2 the others
+    VFormObject_ThermoRuler* fFormObject = nullptr;
+    int16_t fKind = 0;
+    ovak::VRect fRect;
+    double fValue = 0;
+    double fMinimum = 0;
+    double fMaximum = 0;
+    double fGraduationStep = 0;
+    double fStep = 0;
+    double fGraduationSpacing = 0;
+    int16_t fOptions = 0;
+    int32_t fStepperOption = 0;
+    ovak::VString fLabelFormat;
+    bool fShowGraduations = false;
+    bool fShowLabels = false;
+    bool fLabelsBefore = false;
+    bool fVertical = false;
+    bool fBarberPole = false;
+    int32_t fAnimationPhase = 0;
+    int16_t fThumbPosition = 0;
+    bool fGraduationsDrawable = false;
+    double fGraduationCount = 0;
+    double fGraduationPixelSpacing = 0;
+    int16_t fThumbWidth = 0;
+    int16_t fThumbHeight = 0;
+    int16_t fBarSize = 0;
+    ovak::VRect fSecondRect;
+};
+
+class VI_ScrollBarInfoBlock : public ovak::VObject {
+public:
+    explicit VI_ScrollBarInfoBlock(VIObj& inObj);
+    ~VI_ScrollBarInfoBlock() override;
+
+    void FromVIObject(VIObj& inObj, bool inFlag);
+    void ReadParam(const ovak::VString& inText);
+    int16_t GetValue() const { return int16_t(fValue); }
+    bool CallOnDataChange() const { return fCallOnChange != 0; }
+
+    VFormObject_ScrollBar* fFormObject = nullptr;
+    ovak::VRect fRect;
+    bool fVertical = false;
+    int32_t fValue = 0;
+    int32_t fMinimum = 0;
+    int32_t fMaximum = 0;
+    int32_t fLineStep = 0;
+    int32_t fPageSize = 0;
+    int32_t fPageStep = 0;
+    int32_t fTrackLength = 0;
+    int16_t fCallOnChange = 0;
+};

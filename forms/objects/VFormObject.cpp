@@ -1,0 +1,4 @@
+// The runtime form object base.
+#include "forms/objects/VFormObject.h"
+
+VFormObject::~VFormObject() = default;

@@ -1,0 +1,68 @@
+// The appearance manager: the screen and printing handlers and their looks.
+#include "forms/objects/VI_Manager.h"
+
+#include <cstdint>
+
+#include "forms/drawing/GCVI_Handler.h"
+
+VI_Manager* VI_Manager::sManager = nullptr;
+GCVI_Handler* const VI_Manager::kMarkerHandler = reinterpret_cast<GCVI_Handler*>(intptr_t(-1));
+
+VI_Manager::VI_Manager(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandler)
+    : fScreenHandler(inScreenHandler), fPrintHandler(inPrintHandler)
+{
+    if (fScreenHandler != nullptr)
+        fScreenHandler->Init();
+    if (fPrintHandler != nullptr && fPrintHandler != fScreenHandler)
+        fPrintHandler->Init();
+    sManager = this;
+}
+
+VI_Manager::~VI_Manager()
+{
+    if (fScreenHandler != nullptr)
+        fScreenHandler->Deinit();
+    if (fPrintHandler != nullptr && fPrintHandler != fScreenHandler)
+        fPrintHandler->Deinit();
+    if (sManager == this)
+        sManager = nullptr;
+}
+
+VI_Manager* VI_Manager::Init(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandler)
+{
+    if (sManager == nullptr)
+        new VI_Manager(inScreenHandler, inPrintHandler);
+    return sManager;
+}
+
+void VI_Manager::_InitPictures()
+{
+    if (fScreenHandler != nullptr)
+        fScreenHandler->InitPictures();
+    if (fPrintHandler != nullptr && fPrintHandler != fScreenHandler)
+        fPrintHandler->InitPictures();
+}
+
+GCVI_Handler* VI_Manager::GetScreenHandler()
+{
+    return sManager != nullptr ? sManager->fScreenHandler : nullptr;
+}
+
+GCVI_Handler* VI_Manager::GetPrintHandler()
+{
+    return sManager != nullptr ? sManager->fPrintHandler : nullptr;
+}
+
+GCVI_Handler* VI_Manager::GetHandler(short inLook)
+{
+    return inLook == 7 ? GetPrintHandler() : GetScreenHandler();
+}
+
+short VI_Manager::GetLookFromHandler(const GCVI_Handler* inHandler)
+{
+    if (inHandler == kMarkerHandler)
+        return 6;
+    if (inHandler == nullptr)
+        inHandler = GetScreenHandler();
+    return inHandler != nullptr ? inHandler->GetLook() : 5;
+}

@@ -1,0 +1,4 @@
+// The runtime form context.
+#include "forms/runtime/VFormContext.h"
+
+VFormContext::~VFormContext() = default;
