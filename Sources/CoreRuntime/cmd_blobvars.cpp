@@ -75,7 +75,7 @@ void do_VarToBlob(runtime8zLink* inLink)
     if (err == kDS_OK) {
         VError written = image.OpenWriting();
         if (written == VE_OK)
-            written = WriteMarkedChampVarToStream(&image, value, valuecmds::Context(inLink));
+            written = WriteMarkedChampVarToStream(&image, value, runtime8zLink::LanguageContextOf(inLink));
         const VError closed = image.CloseWriting();
         if (written == VE_OK)
             written = closed;
@@ -122,7 +122,7 @@ void do_BlobToVar(runtime8zLink* inLink)
                                VSize(int64_t(bytes.GetDataSize()) - offset));
         read = stream.OpenReading();
         if (read == VE_OK)
-            read = ReadMarkedChampVarFromStream(&stream, &value, valuecmds::Context(inLink));
+            read = ReadMarkedChampVarFromStream(&stream, &value, runtime8zLink::LanguageContextOf(inLink));
         consumed = stream.GetPos();
         (void)stream.CloseReading();   // reading memory cannot fail to close
         errors.TruncateTo(depth);

@@ -124,7 +124,7 @@ VString chain_FrameType(int16_t inKind)
 void do_GetCallStack(runtime8zLink* inLink)
 {
     auto list = AdoptRef(new VJSONArray);
-    CollectStackFrames(valuecmds::Context(inLink), *list);
+    CollectStackFrames(runtime8zLink::LanguageContextOf(inLink), *list);
     returnJSONArray(inLink, list.Get());
 }
 

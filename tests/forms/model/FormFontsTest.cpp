@@ -172,7 +172,7 @@ TEST(FormFonts, FillsStrokesAndDashesRoundTrip)
     // "transparent" keeps the colour part; a fill mode of 0 writes it too;
     // an automatic colour writes the name given.
     VRefPtr<VJSONObject> blue = Parse(R"({"fill":"transparent"})");
-    V8ZColor start(0, 0xFF0000FFu);
+    V8ZColor start(VColor(0, 0, 255), 0);
     VLayoutObjectDrawingSpec spec = VJSONForm::CreateDrawingSpec(blue.Get(), start, V8ZColor::sBlackColor);
     EXPECT_TRUE(spec.GetFillColor().IsTransparent());
     EXPECT_EQ(spec.GetFillColor().GetRGB(), 0x0000FFu);
@@ -315,6 +315,8 @@ TEST_F(FormFitting, UnknownTypesAndGrowingControls)
     EXPECT_EQ(r.bottom, 40);
     // A "text" measures the laid out text.
     VRefPtr<VComputingGraphicContext> context(new VComputingGraphicContext, false);
+    VRefPtr<VFont> font(VFontMgr::RetainFont(VFontMgr::GetStdFontName(), 0, 12, 72), false);
+    context->SetFont(font.Get(), 1);
     double width = 1000, height = 0;
     context->GetTextBoxSize(VString("Two words"), width, height, true);
     r = Fit(R"({"type":"text","text":"Two words","top":0,"left":0})", 0);
