@@ -102,18 +102,21 @@ VError wReadCalcFromStream(VStream* ioStream, int32_t /*inVersion*/, calcrec*** 
         effhandle(handle);
         return err;
     }
-    if (ioStream->NeedSwap()) {
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(*handle);
-        bool ok = size >= kCalcHeaderSize;
-        if (ok) {
-            tok_detail::SwapCalcHeader(bytes);
-            const int32_t length = tks_TokenLength(bytes, size);
-            ok = length >= 0 && SwapLine(true, length, bytes + kCalcHeaderSize) == 0;
-        }
-        if (!ok) {
-            effhandle(handle);
-            return vThrowError(VE_STREAM_BAD_DATA);
-        }
+    // A formula holds at least its header and a token length that fits in
+    // what follows it, in either byte order: the users of a formula read
+    // both without checking again.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*handle);
+    bool ok = size >= kCalcHeaderSize;
+    if (ok && ioStream->NeedSwap()) {
+        tok_detail::SwapCalcHeader(bytes);
+        const int32_t length = tks_TokenLength(bytes, size);
+        ok = length >= 0 && SwapLine(true, length, bytes + kCalcHeaderSize) == 0;
+    } else if (ok) {
+        ok = tks_TokenLength(bytes, size) >= 0;
+    }
+    if (!ok) {
+        effhandle(handle);
+        return vThrowError(VE_STREAM_BAD_DATA);
     }
     *outFormula = reinterpret_cast<calcrec**>(handle);
     return VE_OK;

@@ -202,9 +202,24 @@ TEST(CalcStream, SwappedFormulasThatCannotBeConvertedAreRefused)
         EXPECT_TRUE(read.isNull);
         EXPECT_EQ(MacHandle_GetLiveCount(), before);
     }
-    // Without swapping the bytes are taken as they are.
-    Bytes native = {6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ReadFormula(native, false).formula, (Bytes{0, 0, 0, 0, 0, 0}));
+    // Without swapping the bytes are taken as they are, but a formula
+    // shorter than its header or whose token length runs past its end is
+    // refused in that order too: its users read both unchecked.
+    auto nativeRecord = [](const Bytes& inHandle) {
+        const uint32_t n = uint32_t(inHandle.size());
+        Bytes r = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        r.insert(r.end(), inHandle.begin(), inHandle.end());
+        return r;
+    };
+    Bytes nativePastEnd = kNativeFormula;
+    nativePastEnd[2] = 0x2C;
+    for (const Bytes& handle : {shorterThanHeader, nativePastEnd}) {
+        ReadResult read = ReadFormula(nativeRecord(handle), false);
+        EXPECT_EQ(read.err, VE_STREAM_BAD_DATA);
+        EXPECT_TRUE(read.isNull);
+        EXPECT_EQ(MacHandle_GetLiveCount(), before);
+    }
+    EXPECT_EQ(ReadFormula(nativeRecord(kNativeFormula), false).formula, kNativeFormula);
 
     // A formula that cannot be converted is not written at all.
     Bytes bad = kNativeFormula;
