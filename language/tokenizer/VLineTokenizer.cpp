@@ -788,11 +788,15 @@ bool CParser::TryParseEcmaId(unsigned short inFirst)
 
 // The change of level before the line (inWhich 1) or after it, taken from
 // the one block rule; a start level of 2 keeps the closing keywords' clamp
-// at 0 out of the answer.
+// at 0 out of the answer. The editor's indentation leaves Use and End use
+// where they are: the parser answers 0 for them, though the rendered text
+// and the method files indent their block.
 int CParser::LevelChange(int inWhich) const
 {
     const CToken* first = fTokens.Get(0);
     const uint8_t kind = first != nullptr ? first->fToken.kind : 0;
+    if (kind == tokenUse || kind == tokenEndUse)
+        return 0;
     constexpr int kStart = 2;
     int level = kStart;
     int lineLevel = 0;

@@ -1,7 +1,7 @@
 // The block level of a line of code from the kind of its first token: the
 // one rule that the rendered method text, the method files and the line
 // tokenizer's level change all follow. Use ... End use is a block, as the
-// interpreter runs it.
+// interpreter runs it (the tokenizer's level change alone leaves it flat).
 #pragma once
 
 #include <cstdint>

@@ -112,6 +112,28 @@ TEST_F(LineChecksTest, FirstTokenAndFoldableBlocks)
     }
 }
 
+TEST_F(LineChecksTest, LevelChangeBeforeAndAfterTheLine)
+{
+    struct Case {
+        const char* line;
+        int before;
+        int after;
+    };
+    // Use and End use keep their level in the editor, unlike the other blocks.
+    const Case cases[] = {
+        {"If ($a=1)", 0, 1},     {"Else", -1, 1},        {"End if", -1, 0},       {"Case of", 0, 2},
+        {": ($a=1)", -1, 1},     {"End case", -2, 0},    {"For each ($e;$c)", 0, 1},
+        {"End for each", -1, 0}, {"Repeat", 0, 1},       {"Until (True)", -1, 0}, {"Use ($o)", 0, 0},
+        {"End use", 0, 0},       {"$a:=1", 0, 0},        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Parse(c.line);
+        EXPECT_EQ(fParser->LevelChange(1), c.before);
+        EXPECT_EQ(fParser->LevelChange(0), c.after);
+    }
+}
+
 TEST_F(LineChecksTest, SwapAssignment)
 {
     struct Case {
