@@ -249,6 +249,7 @@ obj** VJSONForm::CreateObjPlugin(const VString& inName, const VJSONObject* inDef
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = 1;
     record->focusable = Bool(inDefinition, K::focusable, true) ? 1 : 0;

@@ -134,7 +134,8 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     } else if (threeD) {
         kind = inKind == 4 ? 19 : 20;
     }
-    obj** handle = NewActive(inName, inDefinition, kind);
+    RawBounds raw{};
+    obj** handle = NewActive(inName, inDefinition, kind, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -150,6 +151,10 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
+    // Push buttons keep a margin around their title; the other kinds only
+    // fit their open edges.
+    FitToFont(*this, handle, inDefinition, record->font, raw, (kind == 2 || kind == 28) ? 3 : -1, true, true);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
     record->clickFocus = 1;
     VString* action = &record->action;

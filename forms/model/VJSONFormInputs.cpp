@@ -133,18 +133,22 @@ obj** VJSONForm::CreateObjStaticText(const VString& inName, const VJSONObject* i
         return nullptr;
     texte* record = ObjRecord<texte>(handle);
     GetCommonAttributes(handle, inDefinition, inName);
-    GetBounds(inDefinition, record->bounds, nullptr);
+    RawBounds raw{};
+    GetBounds(inDefinition, record->bounds, &raw);
     if (!String(inDefinition, K::text, record->text))
         record->text.Clear();
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sTransparentColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
     record->textAngle = Int(inDefinition, K::textAngle, 0);
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
 obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefinition) const
 {
-    obj** handle = NewActive(inName, inDefinition, 0);
+    RawBounds raw{};
+    obj** handle = NewActive(inName, inDefinition, 0, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -157,6 +161,7 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->textAngle = Int(inDefinition, K::textAngle, 0);
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = 1;
@@ -179,6 +184,8 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     Tooltip(inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    // A picture input keeps its height; no input is widened to its text.
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, record->valueKind != 10, false);
     // An input without a type hint shows text.
     if (record->valueKind == 5 && !Has(inDefinition, K::dataSourceTypeHint))
         record->valueKind = 33;

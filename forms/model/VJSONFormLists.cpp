@@ -91,6 +91,7 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = 0;
     record->clickFocus = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -114,12 +115,14 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     Tooltip(inDefinition, record->tooltip);
     // A list that shows nothing of its own keeps the one-character format.
     SetFormatText(record, display ? VString() : VString("!"));
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
 obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefinition) const
 {
-    obj** handle = NewListObject(inName, inDefinition, 25);
+    RawBounds raw{};
+    obj** handle = NewListObject(inName, inDefinition, 25, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -127,6 +130,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = 0;
     record->clickFocus = record->focusable = record->comboAndList = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -136,6 +140,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     (void)String(inDefinition, K::placeholder, record->placeholder);
     attributes->automaticInsertion = Bool(inDefinition, K::automaticInsertion, false) ? 1 : 0;
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
@@ -149,6 +154,7 @@ obj** VJSONForm::CreateObjList(const VString& inName, const VJSONObject* inDefin
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = record->focusable = record->comboAndList = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -172,11 +178,15 @@ obj** VJSONForm::CreateObjTab(const VString& inName, const VJSONObject* inDefini
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = VLayoutObjectDrawingSpec();
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = 0;
     (*record->entryAttributes)->choiceTree = CreateTree(inDefinition, K::labels);
     VString* action = &record->action;
     GetAutomaticAction(inDefinition, K::action, &action);
     Tooltip(inDefinition, record->tooltip);
+    // The tab control reads where its labels go from the font's alignment.
+    if (Has(inDefinition, K::labelsPlacement))
+        record->font.SetJustification(Is(inDefinition, K::labelsPlacement, K::bottom) ? 9 : 0);
     Memorize(record, inDefinition);
     return handle;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
@@ -112,6 +113,7 @@ struct lienobj : obj {
     ~lienobj() override;
 
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
     ovak::VString tooltip, entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
     ovak::VBitField<64> events;
     int32_t methodID = 0;
@@ -177,6 +179,7 @@ struct rectobj : obj {
 struct texte : obj {
     ovak::VString text;
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
     int32_t borderStyle = 0, textAngle = 0;
 };
 
@@ -184,6 +187,7 @@ struct texte : obj {
 struct groupobj : obj {
     ovak::VString title;
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
 };
 
 // Type 25: a styled-document area. Its document style keeps the settings

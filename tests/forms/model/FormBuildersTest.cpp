@@ -204,6 +204,54 @@ TEST(FormBuilders, TextsAndInputs)
     EXPECT_EQ((*r->entryAttributes)->choiceTree->GetChildCount(), 2u);
 }
 
+TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)
+{
+    // A text left open below and on the right takes the size of its text.
+    Built text(R"({"type":"text","text":"Hi","top":3,"left":0})");
+    EXPECT_GT(text.Record()->bounds.bottom, 3 + 10);
+    EXPECT_GT(text.Record()->bounds.right, 5);
+    EXPECT_EQ(text.As<texte>()->font.GetSize(), 12);
+    // An input open below grows to its font; a picture input and an input
+    // open on the right keep their size.
+    Built input(R"({"type":"input","top":10,"left":5,"fontFamily":"DejaVu Sans","fontSize":24})");
+    EXPECT_GT(input.Record()->bounds.bottom, 10 + 24);
+    EXPECT_EQ(input.Record()->bounds.right, 5);
+    EXPECT_EQ(input.Active()->font.GetSize(), 24);
+    Built picture(R"({"type":"input","dataSourceTypeHint":"picture","top":10,"left":5,"width":50})");
+    EXPECT_EQ(picture.Record()->bounds.bottom, 10);
+    // A push button keeps a margin of 3 around its line; a check box only
+    // fits its open edges.
+    Built button(R"({"type":"button","text":"OK","top":0,"height":16,"left":0,"width":50})");
+    EXPECT_EQ(button.Record()->bounds.bottom, 18);
+    Built check(R"({"type":"checkbox","text":"OK","top":0,"height":16,"left":0,"width":50})");
+    EXPECT_EQ(check.Record()->bounds.bottom, 16);
+    Built wide(R"({"type":"button","text":"Cancel","top":0,"height":30,"left":20})");
+    EXPECT_GT(wide.Record()->bounds.right, 20);
+    for (const char* json : {R"({"type":"dropdown","top":4,"left":0,"width":60})",
+                             R"({"type":"combo","top":4,"left":0,"width":60})"}) {
+        Built list(json);
+        EXPECT_GT(list.Record()->bounds.bottom, 4 + 15) << json;
+    }
+    // Fonts that are not fitted are still kept.
+    Built group(R"({"type":"groupBox","fontFamily":"DejaVu Sans","fontSize":9})");
+    EXPECT_EQ(group.As<groupobj>()->font.GetSize(), 9);
+    Built ruler(R"({"type":"ruler","fontWeight":"bold"})");
+    EXPECT_EQ(ruler.Active()->font.GetFace() & VLayoutObjectFontSpec::kFace_Bold, VLayoutObjectFontSpec::kFace_Bold);
+    // A tab control keeps where its labels go in its font's alignment.
+    struct Tab {
+        const char* json;
+        int32_t justification;
+    } tabs[] = {
+        {R"({"type":"tab","textAlign":"center","labelsPlacement":"bottom"})", 9},
+        {R"({"type":"tab","textAlign":"center","labelsPlacement":"top"})", 0},
+        {R"({"type":"tab","textAlign":"center"})", VLayoutObjectFontSpec::kJust_Center},
+    };
+    for (const Tab& t : tabs) {
+        Built tab(t.json);
+        EXPECT_EQ(tab.Active()->font.GetJustification(), t.justification) << t.json;
+    }
+}
+
 TEST(FormBuilders, BoundsOfInputs)
 {
     struct Case {
