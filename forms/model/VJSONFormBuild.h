@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/mac/MacRoman.h"
@@ -97,6 +99,16 @@ inline int Word(const VJSONObject* inJSON, const VString& inKey,
 inline void SetFormatText(lienobj* ioRecord, const VString& inText)
 {
     (void)VStringToMacPString(inText, ioRecord->format, sizeof ioRecord->format);
+}
+
+// The display format of the definition's format keys for a value kind,
+// stored in the record as it is (a format text or a coded format).
+inline void SetFormat(lienobj* ioRecord, const VJSONObject* inDefinition, unsigned char inValueKind)
+{
+    BinaryUnion format;
+    VJSONForm::GetFormat(inDefinition, inValueKind, format);
+    static_assert(sizeof ioRecord->format == sizeof format.bytes);
+    std::memcpy(ioRecord->format, format.bytes, sizeof format.bytes);
 }
 
 inline VString FormatText(const lienobj* inRecord)

@@ -186,6 +186,9 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
     // A picture input keeps its height; no input is widened to its text.
     FitToFont(*this, handle, inDefinition, record->font, raw, 0, record->valueKind != 10, false);
+    // The format follows the value kind as given: an input without a type
+    // hint still reads the first format key present.
+    SetFormat(record, inDefinition, record->valueKind);
     // An input without a type hint shows text.
     if (record->valueKind == 5 && !Has(inDefinition, K::dataSourceTypeHint))
         record->valueKind = 33;

@@ -113,8 +113,13 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     if (saveAs != 0)
         attributes->choiceSaveMode = saveAs;
     Tooltip(inDefinition, record->tooltip);
-    // A list that shows nothing of its own keeps the one-character format.
-    SetFormatText(record, display ? VString() : VString("!"));
+    // A list that shows nothing of its own keeps the one-character format;
+    // lists of numbers and hierarchical lists show their items as text.
+    if (!display)
+        SetFormatText(record, VString("!"));
+    else
+        SetFormat(record, inDefinition,
+                  (record->controlKind == 24 || record->valueKind == 9) ? 33 : record->valueKind);
     FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
@@ -139,6 +144,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     Tooltip(inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     attributes->automaticInsertion = Bool(inDefinition, K::automaticInsertion, false) ? 1 : 0;
+    SetFormat(record, inDefinition, record->valueKind == 9 ? 33 : record->valueKind);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
     FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;

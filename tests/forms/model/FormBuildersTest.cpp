@@ -13,6 +13,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -250,6 +251,36 @@ TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)
         Built tab(t.json);
         EXPECT_EQ(tab.Active()->font.GetJustification(), t.justification) << t.json;
     }
+}
+
+TEST(FormBuilders, DisplayFormatsOfInputsAndLists)
+{
+    struct Case {
+        const char* json;
+        const char* format;
+    } cases[] = {
+        // Without a type hint the first format key present decides.
+        {R"({"type":"input","numberFormat":"###","textFormat":"[###]"})", "[###]"},
+        {R"({"type":"input","dataSourceTypeHint":"undefined","numberFormat":"###"})", "###"},
+        {R"({"type":"input","dataSourceTypeHint":"number","textFormat":"x","numberFormat":"#0.00"})", "#0.00"},
+        {R"({"type":"input","dataSourceTypeHint":"text","numberFormat":"#0.00"})", ""},
+        // Lists of numbers show their items as text.
+        {R"({"type":"dropdown","dataSourceTypeHint":"integer","textFormat":"t","numberFormat":"n"})", "t"},
+        // A text array (no type hint) reads its text format but keeps none.
+        {R"({"type":"dropdown","textFormat":"t"})", ""},
+        {R"({"type":"dropdown","display":false,"textFormat":"t","numberFormat":"n"})", "!"},
+        {R"({"type":"combo","dataSourceTypeHint":"integer","textFormat":"t","numberFormat":"n"})", "t"},
+        {R"({"type":"combo","dataSourceTypeHint":"number","textFormat":"t","numberFormat":"n"})", "n"},
+    };
+    for (const Case& c : cases) {
+        Built b(c.json);
+        EXPECT_EQ(b.Format(), c.format) << c.json;
+    }
+    // A date input keeps a coded format.
+    Built date(R"({"type":"input","dataSourceTypeHint":"date","dateFormat":"iso8601"})");
+    BinaryUnion expected;
+    ASSERT_TRUE(VJSONForm::ConvertFormatFromJSON(VString("iso8601"), 4, expected));
+    EXPECT_EQ(std::memcmp(date.Active()->format, expected.bytes, sizeof expected.bytes), 0);
 }
 
 TEST(FormBuilders, BoundsOfInputs)
