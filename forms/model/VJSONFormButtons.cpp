@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 
 namespace ovak {
 
@@ -164,6 +165,13 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     if (inKind == 4)
         record->threeStates = Bool(inDefinition, K::threeState, false) ? 1 : 0;
     Tooltip(inDefinition, record->tooltip);
+    GetShortcut(inDefinition, *record);
+    // A button takes drops only when its method handles them.
+    if (inKind == 2 && Is(inDefinition, K::dropping, K::custom)) {
+        record->dragDrop = std::make_unique<VDragDropSettings>();
+        record->dragDrop->fDroppable = 1;
+        record->dragDrop->fAutomaticDrop = 0;
+    }
     return handle;
 }
 
@@ -226,6 +234,7 @@ obj** VJSONForm::CreateObjPictureButton(const VString& inName, const VJSONObject
     (void)Number(inDefinition, K::frameDelay, delay);
     Join(text, ClampToInt32(delay * 60));
     SetFormatText(ObjRecord<lienobj>(handle), VString(text.c_str()));
+    GetShortcut(inDefinition, *ObjRecord<lienobj>(handle));
     return handle;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VTree.h"
@@ -195,6 +196,8 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     GetMinMaxValue(inDefinition, record->valueKind, K::min, attributes->minimum);
     GetMinMaxValue(inDefinition, record->valueKind, K::max, attributes->maximum);
     (void)String(inDefinition, K::defaultValue, record->defaultValue);
+    // Only an enterable input takes drops by default.
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, true, attributes->enterable != 0));
     record->inputMarker = 1;
     return handle;
 }

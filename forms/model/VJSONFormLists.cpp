@@ -2,6 +2,7 @@
 // lists, combo boxes, hierarchical lists and tab controls.
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 
@@ -146,6 +147,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     attributes->automaticInsertion = Bool(inDefinition, K::automaticInsertion, false) ? 1 : 0;
     SetFormat(record, inDefinition, record->valueKind == 9 ? 33 : record->valueKind);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, true, true));
     FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
@@ -170,6 +172,7 @@ obj** VJSONForm::CreateObjList(const VString& inName, const VJSONObject* inDefin
     attributes->choiceTree = CreateTree(inDefinition, K::list);
     attributes->multipleSelection = Is(inDefinition, K::selectionMode, K::multiple) ? 1 : 0;
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, false, false));
     Tooltip(inDefinition, record->tooltip);
     return handle;
 }

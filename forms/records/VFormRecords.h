@@ -13,6 +13,7 @@
 
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
@@ -133,6 +134,7 @@ struct lienobj : obj {
     uint8_t allowFontColorPicker = 0;
     saisieatt** entryAttributes = nullptr;   // owned
     char** customProperties = nullptr;       // owned handle of plug-in bytes
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;   // null: takes no part in drag and drop
     uint8_t format[256] = {0};               // display format, a Pascal string
 };
 
@@ -213,6 +215,7 @@ struct writeobj : obj {
     uint8_t linkDetection = 0, fixedPrintFrame = 0;
     saisieatt** entryAttributes = nullptr;   // owned
     VWriteDocumentStyle documentStyle;
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;
 };
 
 // Type 22: a list box. Its description is a value bag that the grid reads;
@@ -228,6 +231,7 @@ struct listboxobj : obj {
     uint8_t hideFocusRing = 0;
     std::map<intptr_t, ovak::VTree*> trees;   // one count each, by tree reference
     ovak::VValueBag* gridBag = nullptr;  // one count
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;
 };
 
 // Allocators: a new handle with its record's defaults, or null (erreure

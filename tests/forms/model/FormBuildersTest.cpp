@@ -16,6 +16,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VFolder.h"
@@ -281,6 +282,54 @@ TEST(FormBuilders, DisplayFormatsOfInputsAndLists)
     BinaryUnion expected;
     ASSERT_TRUE(VJSONForm::ConvertFormatFromJSON(VString("iso8601"), 4, expected));
     EXPECT_EQ(std::memcmp(date.Active()->format, expected.bytes, sizeof expected.bytes), 0);
+}
+
+TEST(FormBuilders, DragAndDropSettingsAndShortcutsOfObjects)
+{
+    struct Case {
+        const char* json;
+        bool made;
+        uint8_t draggable, automaticDrag, droppable, automaticDrop;
+    } cases[] = {
+        {R"({"type":"input"})", true, 1, 1, 1, 1},
+        {R"({"type":"input","enterable":false})", true, 1, 1, 0, 0},
+        {R"({"type":"input","dragging":"none","dropping":"custom"})", true, 0, 0, 1, 0},
+        {R"({"type":"combo"})", true, 1, 1, 1, 1},
+        {R"({"type":"list"})", true, 0, 0, 0, 0},
+        {R"({"type":"list","dragging":"custom"})", true, 1, 0, 0, 0},
+        {R"({"type":"plugin","pluginAreaKind":"maker.area"})", true, 0, 0, 0, 0},
+        {R"({"type":"button","dropping":"custom"})", true, 0, 0, 1, 0},
+        {R"({"type":"button","dropping":"automatic"})", false, 0, 0, 0, 0},
+        {R"({"type":"checkbox","dropping":"custom"})", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Built b(c.json);
+        const VDragDropSettings* d = b.Active()->dragDrop.get();
+        ASSERT_EQ(d != nullptr, c.made) << c.json;
+        if (d == nullptr)
+            continue;
+        EXPECT_EQ(d->fDraggable, c.draggable) << c.json;
+        EXPECT_EQ(d->fAutomaticDrag, c.automaticDrag) << c.json;
+        EXPECT_EQ(d->fDroppable, c.droppable) << c.json;
+        EXPECT_EQ(d->fAutomaticDrop, c.automaticDrop) << c.json;
+    }
+    Built write(R"({"type":"write","enterable":false})");
+    ASSERT_NE(write.As<writeobj>()->dragDrop, nullptr);
+    EXPECT_EQ(write.As<writeobj>()->dragDrop->fAutomaticDrag, 1);
+    EXPECT_EQ(write.As<writeobj>()->dragDrop->fDroppable, 0);
+    Built grid(R"({"type":"listbox","dropping":"automatic"})");
+    ASSERT_NE(grid.As<listboxobj>()->dragDrop, nullptr);
+    EXPECT_EQ(grid.As<listboxobj>()->dragDrop->fDraggable, 0);
+    EXPECT_EQ(grid.As<listboxobj>()->dragDrop->fAutomaticDrop, 1);
+
+    // Shortcuts of buttons, check boxes, radio buttons and picture buttons.
+    for (const char* type : {"button", "checkbox", "radio", "pictureButton"}) {
+        Built b(std::string(R"({"type":")") + type + R"(","shortcutKey":"k","shortcutAccel":true})");
+        EXPECT_EQ(b.Active()->shortcutText.ToStdString(), "k") << type;
+        EXPECT_EQ(b.Active()->shortcutModifiers, 1) << type;
+    }
+    Built grid2(R"({"type":"buttonGrid","shortcutKey":"k"})");
+    EXPECT_TRUE(grid2.Active()->shortcutText.IsEmpty());
 }
 
 TEST(FormBuilders, BoundsOfInputs)
