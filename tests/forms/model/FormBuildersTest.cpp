@@ -13,6 +13,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
@@ -252,6 +253,21 @@ TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)
         Built tab(t.json);
         EXPECT_EQ(tab.Active()->font.GetJustification(), t.justification) << t.json;
     }
+}
+
+TEST(FormBuilders, ASecondObjectListOfOneDefinitionMeasuresNothing)
+{
+    VRefPtr<VJSONObject> json = Parse(R"({"objects":{"a":{"type":"text","text":"Hi","top":0,"left":0},)"
+                                      R"("b":{"type":"button","text":"Go","top":20,"left":0},)"
+                                      R"("c":{"type":"input","top":40,"left":0,"width":50}}})");
+    VRefPtr<VJSONForm> form(new VJSONForm(nullptr, nullptr, VString("F"), nullptr, json.Get()), false);
+    obj** first = form->CreateObjectList();
+    int measured = form->GetBestMetrics()->GetMeasureCount();
+    EXPECT_GT(measured, 0);
+    obj** second = form->CreateObjectList();
+    EXPECT_EQ(form->GetBestMetrics()->GetMeasureCount(), measured);
+    ClearForm(&first, false);
+    ClearForm(&second, false);
 }
 
 TEST(FormBuilders, DisplayFormatsOfInputsAndLists)
