@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValueBag.h"
@@ -118,6 +119,8 @@ obj** VJSONForm::CreateObjWrite(const VString& inName, const VJSONObject* inDefi
         style.rulerStatus = uint8_t(ruler ? (style.rulerStatus | 1) : (style.rulerStatus & ~1));
     if (inDefinition->GetPropertyAsBool(K::showVerticalRuler, ruler))
         style.rulerStatus = uint8_t(ruler ? (style.rulerStatus | 2) : (style.rulerStatus & ~2));
+    // Only an enterable document takes drops by default.
+    area->dragDrop.reset(CreateDragDropSettings(inDefinition, true, (*area->entryAttributes)->enterable != 0));
     area->linkDetection =
         (!Has(inDefinition, K::linkDetectionMode) || Is(inDefinition, K::linkDetectionMode, K::automatic)) ? 1 : 0;
     area->fixedPrintFrame = (!Has(inDefinition, K::printFrame) || Is(inDefinition, K::printFrame, K::fixed)) ? 1 : 0;
@@ -249,6 +252,8 @@ obj** VJSONForm::CreateObjPlugin(const VString& inName, const VJSONObject* inDef
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, false, false));
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = 1;
     record->focusable = Bool(inDefinition, K::focusable, true) ? 1 : 0;
@@ -282,6 +287,7 @@ obj** VJSONForm::CreateObjGrid(const VString& inName, const VJSONObject* inDefin
     grid->gridBag = CreateObjGridBag(inName, inDefinition, grid->variant, trees);
     for (auto& [reference, tree] : trees)
         grid->trees[reference] = RetainRefCountable(tree.Get());
+    grid->dragDrop.reset(CreateDragDropSettings(inDefinition, false, false));
     grid->hideFocusRing = Bool(inDefinition, K::hideFocusRing, false) ? 1 : 0;
     return handle;
 }

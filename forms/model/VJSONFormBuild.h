@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
+#include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/mac/MacRoman.h"
@@ -97,6 +101,16 @@ inline void SetFormatText(lienobj* ioRecord, const VString& inText)
     (void)VStringToMacPString(inText, ioRecord->format, sizeof ioRecord->format);
 }
 
+// The display format of the definition's format keys for a value kind,
+// stored in the record as it is (a format text or a coded format).
+inline void SetFormat(lienobj* ioRecord, const VJSONObject* inDefinition, unsigned char inValueKind)
+{
+    BinaryUnion format;
+    VJSONForm::GetFormat(inDefinition, inValueKind, format);
+    static_assert(sizeof ioRecord->format == sizeof format.bytes);
+    std::memcpy(ioRecord->format, format.bytes, sizeof format.bytes);
+}
+
 inline VString FormatText(const lienobj* inRecord)
 {
     VString text;
@@ -146,6 +160,31 @@ inline VString Decimal(int64_t inValue)
     VString text;
     text.AppendLong8(inValue);
     return text;
+}
+
+// The object's font from its font keys with the record's style applied,
+// kept in outFont; false (the font left as it was) when memory is short.
+inline bool ReadFont(const VJSONForm& inForm, obj** ioHandle, const VJSONObject* inDefinition,
+                     const VJSONForm::RawBounds* inRaw, VLayoutObjectFontSpec& outFont)
+{
+    std::unique_ptr<VLayoutObjectFontSpec> font(inForm.CreateFontSpecAndApply(ioHandle, inDefinition, true, inRaw));
+    if (font == nullptr)
+        return false;
+    outFont = *font;
+    return true;
+}
+
+// Fits the edges a definition left open to the object's font: the height
+// with the margin value (see VJSONForm::AdjustHeight), then the width when
+// asked.
+inline void FitToFont(const VJSONForm& inForm, obj** ioHandle, const VJSONObject* inDefinition,
+                      const VLayoutObjectFontSpec& inFont, const VJSONForm::RawBounds& inRaw, double inMargin,
+                      bool inHeight, bool inWidth)
+{
+    if (inHeight)
+        inForm.AdjustHeight(inDefinition, &inFont, inMargin, inRaw, (*ioHandle)->bounds);
+    if (inWidth)
+        inForm.AdjustWidth(inDefinition, &inFont, inRaw, (*ioHandle)->bounds);
 }
 
 }  // namespace ovak::jsonform

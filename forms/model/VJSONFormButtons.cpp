@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 
 namespace ovak {
 
@@ -134,7 +135,8 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     } else if (threeD) {
         kind = inKind == 4 ? 19 : 20;
     }
-    obj** handle = NewActive(inName, inDefinition, kind);
+    RawBounds raw{};
+    obj** handle = NewActive(inName, inDefinition, kind, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -150,6 +152,10 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
+    // Push buttons keep a margin around their title; the other kinds only
+    // fit their open edges.
+    FitToFont(*this, handle, inDefinition, record->font, raw, (kind == 2 || kind == 28) ? 3 : -1, true, true);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
     record->clickFocus = 1;
     VString* action = &record->action;
@@ -159,6 +165,13 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     if (inKind == 4)
         record->threeStates = Bool(inDefinition, K::threeState, false) ? 1 : 0;
     Tooltip(inDefinition, record->tooltip);
+    GetShortcut(inDefinition, *record);
+    // A button takes drops only when its method handles them.
+    if (inKind == 2 && Is(inDefinition, K::dropping, K::custom)) {
+        record->dragDrop = std::make_unique<VDragDropSettings>();
+        record->dragDrop->fDroppable = 1;
+        record->dragDrop->fAutomaticDrop = 0;
+    }
     return handle;
 }
 
@@ -221,6 +234,7 @@ obj** VJSONForm::CreateObjPictureButton(const VString& inName, const VJSONObject
     (void)Number(inDefinition, K::frameDelay, delay);
     Join(text, ClampToInt32(delay * 60));
     SetFormatText(ObjRecord<lienobj>(handle), VString(text.c_str()));
+    GetShortcut(inDefinition, *ObjRecord<lienobj>(handle));
     return handle;
 }
 

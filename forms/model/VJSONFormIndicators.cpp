@@ -25,6 +25,7 @@ obj** VJSONForm::CreateObjGroupBox(const VString& inName, const VJSONObject* inD
     if (!String(inDefinition, K::text, record->title))
         record->title.Clear();
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sTransparentColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     return handle;
 }
 
@@ -85,6 +86,7 @@ obj** VJSONForm::CreateObjIndicator(const VString& inName, const VJSONObject* in
     record->methodID = GetMethodID(inDefinition);
     Events(inDefinition, record->events);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
     Tooltip(inDefinition, record->tooltip);
     bool enterableByDefault = inKind == kIndicator_Ruler || inKind == kIndicator_Stepper;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VTree.h"
@@ -133,18 +134,22 @@ obj** VJSONForm::CreateObjStaticText(const VString& inName, const VJSONObject* i
         return nullptr;
     texte* record = ObjRecord<texte>(handle);
     GetCommonAttributes(handle, inDefinition, inName);
-    GetBounds(inDefinition, record->bounds, nullptr);
+    RawBounds raw{};
+    GetBounds(inDefinition, record->bounds, &raw);
     if (!String(inDefinition, K::text, record->text))
         record->text.Clear();
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sTransparentColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
     record->textAngle = Int(inDefinition, K::textAngle, 0);
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
 obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefinition) const
 {
-    obj** handle = NewActive(inName, inDefinition, 0);
+    RawBounds raw{};
+    obj** handle = NewActive(inName, inDefinition, 0, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -157,6 +162,7 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->textAngle = Int(inDefinition, K::textAngle, 0);
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = 1;
@@ -179,12 +185,19 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
     Tooltip(inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    // A picture input keeps its height; no input is widened to its text.
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, record->valueKind != 10, false);
+    // The format follows the value kind as given: an input without a type
+    // hint still reads the first format key present.
+    SetFormat(record, inDefinition, record->valueKind);
     // An input without a type hint shows text.
     if (record->valueKind == 5 && !Has(inDefinition, K::dataSourceTypeHint))
         record->valueKind = 33;
     GetMinMaxValue(inDefinition, record->valueKind, K::min, attributes->minimum);
     GetMinMaxValue(inDefinition, record->valueKind, K::max, attributes->maximum);
     (void)String(inDefinition, K::defaultValue, record->defaultValue);
+    // Only an enterable input takes drops by default.
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, true, attributes->enterable != 0));
     record->inputMarker = 1;
     return handle;
 }

@@ -11,6 +11,7 @@
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridDynamicColor.h"
 #include "platform/core/VValueBag.h"
+#include "values/PictureFiles8Z.h"
 #include "values/VTree.h"
 
 namespace ovak {
@@ -294,6 +295,19 @@ void VJSONForm::GetObjGridFormats(const VJSONObject* inJSON, VValueBag* ioFormat
         (void)ioFormat->SetString(G::alpha, text);
     if (String(inJSON, K::numberFormat, text))
         (void)ioFormat->SetString(G::numeric, text);
+    int code = 0;
+    bool blank = false;
+    if (String(inJSON, K::dateFormat, text) && ConvertDateFormatFromJSON(text, &code, &blank)) {
+        (void)ioFormat->SetAttribute(G::date, VByte(uint8_t(code)));
+        (void)ioFormat->SetBool(G::blank_if_null, blank);
+    }
+    if (String(inJSON, K::timeFormat, text) && ConvertTimeFormatFromJSON(text, &code, &blank)) {
+        (void)ioFormat->SetAttribute(G::time, VByte(uint8_t(code)));
+        (void)ioFormat->SetBool(G::blank_if_null, blank);
+    }
+    PictureDrawingMode_8Z mode = kPictureMode_TruncatedTopLeft;
+    if (String(inJSON, K::pictureFormat, text) && ConvertPictureFormatFromJSON(text, &mode))
+        (void)ioFormat->SetAttribute(G::picture, VByte(uint8_t(MakePictureMosaic(mode))));
     bool hasBoolean = String(inJSON, K::booleanFormat, text);
     if (hasBoolean) {
         std::vector<VString> parts;

@@ -2,6 +2,7 @@
 // lists, combo boxes, hierarchical lists and tab controls.
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 
@@ -91,6 +92,7 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = 0;
     record->clickFocus = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -112,14 +114,21 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     if (saveAs != 0)
         attributes->choiceSaveMode = saveAs;
     Tooltip(inDefinition, record->tooltip);
-    // A list that shows nothing of its own keeps the one-character format.
-    SetFormatText(record, display ? VString() : VString("!"));
+    // A list that shows nothing of its own keeps the one-character format;
+    // lists of numbers and hierarchical lists show their items as text.
+    if (!display)
+        SetFormatText(record, VString("!"));
+    else
+        SetFormat(record, inDefinition,
+                  (record->controlKind == 24 || record->valueKind == 9) ? 33 : record->valueKind);
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
 obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefinition) const
 {
-    obj** handle = NewListObject(inName, inDefinition, 25);
+    RawBounds raw{};
+    obj** handle = NewListObject(inName, inDefinition, 25, &raw);
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
@@ -127,6 +136,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, &raw, record->font);
     record->borderStyle = 0;
     record->clickFocus = record->focusable = record->comboAndList = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -135,7 +145,10 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     Tooltip(inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     attributes->automaticInsertion = Bool(inDefinition, K::automaticInsertion, false) ? 1 : 0;
+    SetFormat(record, inDefinition, record->valueKind == 9 ? 33 : record->valueKind);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, true, true));
+    FitToFont(*this, handle, inDefinition, record->font, raw, 0, true, true);
     return handle;
 }
 
@@ -149,6 +162,7 @@ obj** VJSONForm::CreateObjList(const VString& inName, const VJSONObject* inDefin
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = record->focusable = record->comboAndList = 1;
     saisieatt* attributes = *record->entryAttributes;
@@ -158,6 +172,7 @@ obj** VJSONForm::CreateObjList(const VString& inName, const VJSONObject* inDefin
     attributes->choiceTree = CreateTree(inDefinition, K::list);
     attributes->multipleSelection = Is(inDefinition, K::selectionMode, K::multiple) ? 1 : 0;
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
+    record->dragDrop.reset(CreateDragDropSettings(inDefinition, false, false));
     Tooltip(inDefinition, record->tooltip);
     return handle;
 }
@@ -172,11 +187,15 @@ obj** VJSONForm::CreateObjTab(const VString& inName, const VJSONObject* inDefini
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);
     record->drawing = VLayoutObjectDrawingSpec();
+    (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = 0;
     (*record->entryAttributes)->choiceTree = CreateTree(inDefinition, K::labels);
     VString* action = &record->action;
     GetAutomaticAction(inDefinition, K::action, &action);
     Tooltip(inDefinition, record->tooltip);
+    // The tab control reads where its labels go from the font's alignment.
+    if (Has(inDefinition, K::labelsPlacement))
+        record->font.SetJustification(Is(inDefinition, K::labelsPlacement, K::bottom) ? 9 : 0);
     Memorize(record, inDefinition);
     return handle;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
@@ -112,6 +114,7 @@ struct lienobj : obj {
     ~lienobj() override;
 
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
     ovak::VString tooltip, entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
     ovak::VBitField<64> events;
     int32_t methodID = 0;
@@ -131,6 +134,7 @@ struct lienobj : obj {
     uint8_t allowFontColorPicker = 0;
     saisieatt** entryAttributes = nullptr;   // owned
     char** customProperties = nullptr;       // owned handle of plug-in bytes
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;   // null: takes no part in drag and drop
     uint8_t format[256] = {0};               // display format, a Pascal string
 };
 
@@ -177,6 +181,7 @@ struct rectobj : obj {
 struct texte : obj {
     ovak::VString text;
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
     int32_t borderStyle = 0, textAngle = 0;
 };
 
@@ -184,6 +189,7 @@ struct texte : obj {
 struct groupobj : obj {
     ovak::VString title;
     ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::VLayoutObjectFontSpec font;
 };
 
 // Type 25: a styled-document area. Its document style keeps the settings
@@ -209,6 +215,7 @@ struct writeobj : obj {
     uint8_t linkDetection = 0, fixedPrintFrame = 0;
     saisieatt** entryAttributes = nullptr;   // owned
     VWriteDocumentStyle documentStyle;
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;
 };
 
 // Type 22: a list box. Its description is a value bag that the grid reads;
@@ -224,6 +231,7 @@ struct listboxobj : obj {
     uint8_t hideFocusRing = 0;
     std::map<intptr_t, ovak::VTree*> trees;   // one count each, by tree reference
     ovak::VValueBag* gridBag = nullptr;  // one count
+    std::unique_ptr<ovak::VDragDropSettings> dragDrop;
 };
 
 // Allocators: a new handle with its record's defaults, or null (erreure

@@ -13,8 +13,11 @@
 #include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VLookBestMetrics.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDragDropSettings.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VFolder.h"
@@ -202,6 +205,147 @@ TEST(FormBuilders, TextsAndInputs)
     EXPECT_EQ(r->styledText, 1);
     ASSERT_NE((*r->entryAttributes)->choiceTree, nullptr);
     EXPECT_EQ((*r->entryAttributes)->choiceTree->GetChildCount(), 2u);
+}
+
+TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)
+{
+    // A text left open below and on the right takes the size of its text.
+    Built text(R"({"type":"text","text":"Hi","top":3,"left":0})");
+    EXPECT_GT(text.Record()->bounds.bottom, 3 + 10);
+    EXPECT_GT(text.Record()->bounds.right, 5);
+    EXPECT_EQ(text.As<texte>()->font.GetSize(), 12);
+    // An input open below grows to its font; a picture input and an input
+    // open on the right keep their size.
+    Built input(R"({"type":"input","top":10,"left":5,"fontFamily":"DejaVu Sans","fontSize":24})");
+    EXPECT_GT(input.Record()->bounds.bottom, 10 + 24);
+    EXPECT_EQ(input.Record()->bounds.right, 5);
+    EXPECT_EQ(input.Active()->font.GetSize(), 24);
+    Built picture(R"({"type":"input","dataSourceTypeHint":"picture","top":10,"left":5,"width":50})");
+    EXPECT_EQ(picture.Record()->bounds.bottom, 10);
+    // A push button keeps a margin of 3 around its line; a check box only
+    // fits its open edges.
+    Built button(R"({"type":"button","text":"OK","top":0,"height":16,"left":0,"width":50})");
+    EXPECT_EQ(button.Record()->bounds.bottom, 18);
+    Built check(R"({"type":"checkbox","text":"OK","top":0,"height":16,"left":0,"width":50})");
+    EXPECT_EQ(check.Record()->bounds.bottom, 16);
+    Built wide(R"({"type":"button","text":"Cancel","top":0,"height":30,"left":20})");
+    EXPECT_GT(wide.Record()->bounds.right, 20);
+    for (const char* json : {R"({"type":"dropdown","top":4,"left":0,"width":60})",
+                             R"({"type":"combo","top":4,"left":0,"width":60})"}) {
+        Built list(json);
+        EXPECT_GT(list.Record()->bounds.bottom, 4 + 15) << json;
+    }
+    // Fonts that are not fitted are still kept.
+    Built group(R"({"type":"groupBox","fontFamily":"DejaVu Sans","fontSize":9})");
+    EXPECT_EQ(group.As<groupobj>()->font.GetSize(), 9);
+    Built ruler(R"({"type":"ruler","fontWeight":"bold"})");
+    EXPECT_EQ(ruler.Active()->font.GetFace() & VLayoutObjectFontSpec::kFace_Bold, VLayoutObjectFontSpec::kFace_Bold);
+    // A tab control keeps where its labels go in its font's alignment.
+    struct Tab {
+        const char* json;
+        int32_t justification;
+    } tabs[] = {
+        {R"({"type":"tab","textAlign":"center","labelsPlacement":"bottom"})", 9},
+        {R"({"type":"tab","textAlign":"center","labelsPlacement":"top"})", 0},
+        {R"({"type":"tab","textAlign":"center"})", VLayoutObjectFontSpec::kJust_Center},
+    };
+    for (const Tab& t : tabs) {
+        Built tab(t.json);
+        EXPECT_EQ(tab.Active()->font.GetJustification(), t.justification) << t.json;
+    }
+}
+
+TEST(FormBuilders, ASecondObjectListOfOneDefinitionMeasuresNothing)
+{
+    VRefPtr<VJSONObject> json = Parse(R"({"objects":{"a":{"type":"text","text":"Hi","top":0,"left":0},)"
+                                      R"("b":{"type":"button","text":"Go","top":20,"left":0},)"
+                                      R"("c":{"type":"input","top":40,"left":0,"width":50}}})");
+    VRefPtr<VJSONForm> form(new VJSONForm(nullptr, nullptr, VString("F"), nullptr, json.Get()), false);
+    obj** first = form->CreateObjectList();
+    int measured = form->GetBestMetrics()->GetMeasureCount();
+    EXPECT_GT(measured, 0);
+    obj** second = form->CreateObjectList();
+    EXPECT_EQ(form->GetBestMetrics()->GetMeasureCount(), measured);
+    ClearForm(&first, false);
+    ClearForm(&second, false);
+}
+
+TEST(FormBuilders, DisplayFormatsOfInputsAndLists)
+{
+    struct Case {
+        const char* json;
+        const char* format;
+    } cases[] = {
+        // Without a type hint the first format key present decides.
+        {R"({"type":"input","numberFormat":"###","textFormat":"[###]"})", "[###]"},
+        {R"({"type":"input","dataSourceTypeHint":"undefined","numberFormat":"###"})", "###"},
+        {R"({"type":"input","dataSourceTypeHint":"number","textFormat":"x","numberFormat":"#0.00"})", "#0.00"},
+        {R"({"type":"input","dataSourceTypeHint":"text","numberFormat":"#0.00"})", ""},
+        // Lists of numbers show their items as text.
+        {R"({"type":"dropdown","dataSourceTypeHint":"integer","textFormat":"t","numberFormat":"n"})", "t"},
+        // A text array (no type hint) reads its text format but keeps none.
+        {R"({"type":"dropdown","textFormat":"t"})", ""},
+        {R"({"type":"dropdown","display":false,"textFormat":"t","numberFormat":"n"})", "!"},
+        {R"({"type":"combo","dataSourceTypeHint":"integer","textFormat":"t","numberFormat":"n"})", "t"},
+        {R"({"type":"combo","dataSourceTypeHint":"number","textFormat":"t","numberFormat":"n"})", "n"},
+    };
+    for (const Case& c : cases) {
+        Built b(c.json);
+        EXPECT_EQ(b.Format(), c.format) << c.json;
+    }
+    // A date input keeps a coded format.
+    Built date(R"({"type":"input","dataSourceTypeHint":"date","dateFormat":"iso8601"})");
+    BinaryUnion expected;
+    ASSERT_TRUE(VJSONForm::ConvertFormatFromJSON(VString("iso8601"), 4, expected));
+    EXPECT_EQ(std::memcmp(date.Active()->format, expected.bytes, sizeof expected.bytes), 0);
+}
+
+TEST(FormBuilders, DragAndDropSettingsAndShortcutsOfObjects)
+{
+    struct Case {
+        const char* json;
+        bool made;
+        uint8_t draggable, automaticDrag, droppable, automaticDrop;
+    } cases[] = {
+        {R"({"type":"input"})", true, 1, 1, 1, 1},
+        {R"({"type":"input","enterable":false})", true, 1, 1, 0, 0},
+        {R"({"type":"input","dragging":"none","dropping":"custom"})", true, 0, 0, 1, 0},
+        {R"({"type":"combo"})", true, 1, 1, 1, 1},
+        {R"({"type":"list"})", true, 0, 0, 0, 0},
+        {R"({"type":"list","dragging":"custom"})", true, 1, 0, 0, 0},
+        {R"({"type":"plugin","pluginAreaKind":"maker.area"})", true, 0, 0, 0, 0},
+        {R"({"type":"button","dropping":"custom"})", true, 0, 0, 1, 0},
+        {R"({"type":"button","dropping":"automatic"})", false, 0, 0, 0, 0},
+        {R"({"type":"checkbox","dropping":"custom"})", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Built b(c.json);
+        const VDragDropSettings* d = b.Active()->dragDrop.get();
+        ASSERT_EQ(d != nullptr, c.made) << c.json;
+        if (d == nullptr)
+            continue;
+        EXPECT_EQ(d->fDraggable, c.draggable) << c.json;
+        EXPECT_EQ(d->fAutomaticDrag, c.automaticDrag) << c.json;
+        EXPECT_EQ(d->fDroppable, c.droppable) << c.json;
+        EXPECT_EQ(d->fAutomaticDrop, c.automaticDrop) << c.json;
+    }
+    Built write(R"({"type":"write","enterable":false})");
+    ASSERT_NE(write.As<writeobj>()->dragDrop, nullptr);
+    EXPECT_EQ(write.As<writeobj>()->dragDrop->fAutomaticDrag, 1);
+    EXPECT_EQ(write.As<writeobj>()->dragDrop->fDroppable, 0);
+    Built grid(R"({"type":"listbox","dropping":"automatic"})");
+    ASSERT_NE(grid.As<listboxobj>()->dragDrop, nullptr);
+    EXPECT_EQ(grid.As<listboxobj>()->dragDrop->fDraggable, 0);
+    EXPECT_EQ(grid.As<listboxobj>()->dragDrop->fAutomaticDrop, 1);
+
+    // Shortcuts of buttons, check boxes, radio buttons and picture buttons.
+    for (const char* type : {"button", "checkbox", "radio", "pictureButton"}) {
+        Built b(std::string(R"({"type":")") + type + R"(","shortcutKey":"k","shortcutAccel":true})");
+        EXPECT_EQ(b.Active()->shortcutText.ToStdString(), "k") << type;
+        EXPECT_EQ(b.Active()->shortcutModifiers, 1) << type;
+    }
+    Built grid2(R"({"type":"buttonGrid","shortcutKey":"k"})");
+    EXPECT_TRUE(grid2.Active()->shortcutText.IsEmpty());
 }
 
 TEST(FormBuilders, BoundsOfInputs)

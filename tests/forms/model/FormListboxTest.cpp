@@ -10,6 +10,8 @@
 #include "listbox/GridBagKeys.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"
+#include "forms/records/VDisplayFormat.h"
+#include "values/PictureFiles8Z.h"
 #include "values/VTree.h"
 
 using namespace ovak;
@@ -210,6 +212,30 @@ TEST(FormListbox, FormatsOfColumns)
         EXPECT_EQ(t.ToStdString(), c.trueText) << c.format;
         EXPECT_EQ(f.ToStdString(), c.falseText) << c.format;
         EXPECT_EQ(Long(format, G::boolean.GetKey()), 1) << c.format;   // a boolean format without a title
+    }
+    // Date, time and picture formats by their names; unknown names write
+    // nothing.
+    {
+        Grid g(R"({"columns":[{"dateFormat":"iso8601 blankIfNull","pictureFormat":"tiled"},)"
+               R"({"timeFormat":"hh_mm"},{"dateFormat":"someday","timeFormat":"later"}]})");
+        const VValueBag* first = g.Element(g.Column(1), "display/format");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(Long(first, G::date), 8);
+        bool blank = false;
+        EXPECT_TRUE(first->GetBool(G::blank_if_null, blank));
+        EXPECT_TRUE(blank);
+        EXPECT_EQ(Long(first, G::picture), MakePictureMosaic(kPictureMode_Tiled));
+        const VValueBag* second = g.Element(g.Column(2), "display/format");
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Long(second, G::time), 2);
+        EXPECT_TRUE(second->GetBool(G::blank_if_null, blank));
+        EXPECT_FALSE(blank);
+        const VValueBag* third = g.Element(g.Column(3), "display/format");
+        ASSERT_NE(third, nullptr);
+        int32_t none = 0;
+        EXPECT_FALSE(third->GetLong(G::date, none));
+        EXPECT_FALSE(third->GetLong(G::time, none));
+        EXPECT_FALSE(third->GetBool(G::blank_if_null, blank));
     }
     struct Control {
         const char* column;
