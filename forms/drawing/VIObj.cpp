@@ -18,7 +18,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/runtime/VFormContext.h"
+#include "values/context/VFormContext.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

@@ -1,4 +1,4 @@
-// Font specifications of form objects and the system fonts of the flat look
+// Font descriptions of form objects and the system fonts of the flat look
 // that the automatic style sheet types stand for.
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 

@@ -72,8 +72,8 @@ public:
 
     // The record's font from the style sheet (with a manager that knows the
     // sheet) or from the automatic type's system font; the face replaces
-    // the spec's face with inReplaceFace, else is added to it. A spec with
-    // neither changes nothing. The record is not read for the system font of
+    // the description's face with inReplaceFace, else is added to it. A
+    // description with neither changes nothing. The record is not read for the system font of
     // the flat look, which is the same for every object.
     void ApplyStyleSheet(obj** ioRecord, VStyleSheetManager* inManager, bool inReplaceFace);
 
@@ -92,7 +92,7 @@ private:
 };
 
 // The system fonts of the flat look for the automatic style sheet types:
-// family, pixel size and face bits of the spec. One table, read by
+// family, pixel size and face bits of the description. One table, read by
 // ApplyStyleSheet and by the measuring of objects.
 struct VAutomaticFont {
     const char* family;

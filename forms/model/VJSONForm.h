@@ -83,7 +83,7 @@ public:
     static void GetBounds(const VJSONObject* inDefinition, Rect& outRect, RawBounds* outRaw);
 
     // Looks of objects: colours ("automatic", "transparent" or a CSS colour),
-    // the drawing specification with its defaults, the dash pattern and the
+    // the drawing settings with their defaults, the dash pattern and the
     // border style words.
     static bool GetColor(const VJSONObject* inJSON, const VString& inKey, bool inLine, V8ZColor& ioColor);
     static VLayoutObjectDrawingSpec CreateDrawingSpec(const VJSONObject* inJSON, const V8ZColor& inDefaultFill,
@@ -293,14 +293,14 @@ public:
     // Makes the action string when there is none, then reads the key into it.
     void GetAutomaticAction(const VJSONObject* inJSON, const VString& inKey, VString** ioAction) const;
 
-    // Fonts: the font specification of the font keys, the same with its
+    // Fonts: the font description of the font keys, the same with its
     // style sheet or automatic font applied, and the writer of a spec.
     static VLayoutObjectFontSpec* CreateFontSpec(const VJSONObject* inJSON, bool inAlignment);
     VLayoutObjectFontSpec* CreateFontSpecAndApply(obj** ioRecord, const VJSONObject* inJSON, bool inAlignment,
                                                   const RawBounds* inRaw) const;
     static void ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool inFull, VJSONObject* ioJSON,
                                       bool inResolve, VStyleSheetManager* inManager, ReportFunction* inReport);
-    // "fill", "stroke" and "strokeDashArray" of a drawing specification.
+    // "fill", "stroke" and "strokeDashArray" of drawing settings.
     static void ConvertDrawSpecFillToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
                                           const char* inAutomaticName);
     static void ConvertDrawSpecStrokeToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,

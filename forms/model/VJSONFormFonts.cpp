@@ -1,4 +1,4 @@
-// Fonts of JSON form objects: the font specification of the font keys
+// Fonts of JSON form objects: the font description of the font keys
 // ("fontFamily", "fontSize", "fontTheme", "fontWeight", "fontStyle",
 // "textDecoration", "textAlign"), its style applied to the record, its
 // writer, and the fitting of an object's open edges to its font through

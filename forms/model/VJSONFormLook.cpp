@@ -1,4 +1,4 @@
-// The looks of JSON form objects: colours, drawing specifications, dash
+// The looks of JSON form objects: colours, drawing settings, dash
 // patterns and border styles, read from the object keys and written back
 // ("fill", "stroke", "strokeDashArray", "borderStyle").
 #include <cmath>

@@ -1,38 +1,14 @@
-// VFormObject: a runtime form object. Only what the control drawing asks of
-// one so far: its form context, and for the controls that keep a drawing
-// parameter block (bevel buttons, thermometers, rulers and dials, scroll
-// bars) that block. The runtime form objects fill in the rest.
+// The runtime form objects that keep a drawing parameter block (bevel
+// buttons, thermometers, rulers and dials, scroll bars), over the form
+// object of the value layer.
 // Thread rule: used on the thread that runs its form.
 #pragma once
 
-#include "platform/graphics/VGeometry.h"
+#include "values/context/VFormObject.h"
 
-class VFormContext;
 class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
 class VI_ScrollBarInfoBlock;
-
-class VFormObject {
-public:
-    explicit VFormObject(VFormContext* inContext = nullptr) : fFormContext(inContext) {}
-    virtual ~VFormObject();
-    VFormObject(const VFormObject&) = delete;
-    VFormObject& operator=(const VFormObject&) = delete;
-
-    VFormContext* GetFormContext() const { return fFormContext; }
-    // The rectangle the object shows in its form; inPage -1 for the current
-    // page.
-    virtual void GetViewRect(ovak::VRect& outRect, int inPage) const
-    {
-        (void)inPage;
-        outRect = fViewRect;
-    }
-    void SetViewRect(const ovak::VRect& inRect) { fViewRect = inRect; }
-
-private:
-    VFormContext* fFormContext;
-    ovak::VRect fViewRect;
-};
 
 // The form objects whose parameter block outlives one drawing. The object
 // owns its block; null when it has none yet.

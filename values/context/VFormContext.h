@@ -1,12 +1,19 @@
-// The running form as the command readers and the dialog guards see it
-// until the runtime forms are built: a form context with its objects in
-// their order, and its data entry, which shows the form in a window.
+// The running form as the command readers, the dialog guards and the
+// control drawing see it until the runtime forms are built: a form context
+// with its objects in their order, its data entry, which shows the form in
+// a window, and what drawing asks of it (its graphic context, whether it
+// prints, how its window looks, the localization of its labels).
 // Thread rule: a form context belongs to the process that shows it.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
+
+namespace ovak {
+class VGraphicContext;
+}
 
 class VFormObject;
 
@@ -22,10 +29,30 @@ class VFormContext {
 public:
     virtual ~VFormContext() = default;
     // The data entry of the form, or null outside data entry.
-    virtual saisierec* GetZ() const = 0;
+    virtual saisierec* GetZ() const { return nullptr; }
     // The objects of the form in their order (0-based).
-    virtual int32_t GetObjectCount() const = 0;
-    virtual VFormObject* GetObjectAt(int32_t inIndex) const = 0;
+    virtual int32_t GetObjectCount() const { return 0; }
+    virtual VFormObject* GetObjectAt(int32_t inIndex) const
+    {
+        (void)inIndex;
+        return nullptr;
+    }
+
+    virtual bool IsPrinting() const { return false; }
+    // The form's drawing context, retained (the caller releases it); null
+    // when the form has none.
+    virtual ovak::VGraphicContext* RetainGraphicContext() const { return nullptr; }
+    // The layer of the form's window, -1 when it has no valid window.
+    virtual int GetWindowLayer() const { return -1; }
+    virtual bool IsWindowLookingActive() const { return true; }
+    // A label through the localization of the form's database; false (and
+    // the caller keeps the text) when there is nothing to localize with.
+    virtual bool LocalizeLabel(const ovak::VString& inText, ovak::VString& outText) const
+    {
+        (void)inText;
+        (void)outText;
+        return false;
+    }
 };
 
 // Walks every object of a form context in the form's order.

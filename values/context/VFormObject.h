@@ -1,16 +1,42 @@
-// A form object of a running form as the command readers see it until the
-// runtime form objects are built: it decides itself whether a command's
-// object reference designates it.
+// A form object of a running form as the command readers and the control
+// drawing see it until the runtime form objects are built: its form
+// context, the rectangle it shows, and whether a command's object
+// reference designates it.
 // Thread rule: a form object belongs to the process that shows its form.
 #pragma once
 
+#include "platform/graphics/VGeometry.h"
+
+class VFormContext;
 class VFormObjectRef;
 
 class VFormObject {
 public:
+    explicit VFormObject(VFormContext* inContext = nullptr) : fFormContext(inContext) {}
     virtual ~VFormObject() = default;
+    VFormObject(const VFormObject&) = delete;
+    VFormObject& operator=(const VFormObject&) = delete;
+
+    VFormContext* GetFormContext() const { return fFormContext; }
+    // The rectangle the object shows in its form; inPage -1 for the current
+    // page.
+    virtual void GetViewRect(ovak::VRect& outRect, int inPage) const
+    {
+        (void)inPage;
+        outRect = fViewRect;
+    }
+    void SetViewRect(const ovak::VRect& inRect) { fViewRect = inRect; }
+
     // True when the reference designates the object: by name, compared
     // through the owner context's collator with its wildcard, or by the
-    // variable or field the object shows.
-    virtual bool MatchForReference(const VFormObjectRef& inReference) const = 0;
+    // variable or field the object shows (none here).
+    virtual bool MatchForReference(const VFormObjectRef& inReference) const
+    {
+        (void)inReference;
+        return false;
+    }
+
+private:
+    VFormContext* fFormContext;
+    ovak::VRect fViewRect;
 };

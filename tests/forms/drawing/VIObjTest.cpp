@@ -1,5 +1,5 @@
 // The drawing description: defaults, the rectangle setters, colours and
-// fonts from the editors' specifications, the texts of ranges and booleans,
+// fonts from the editors' font descriptions, the texts of ranges and booleans,
 // justification, the grey ramp, the handler choice of the entry points and
 // the graphic context bracket with its font rules.
 #include <gtest/gtest.h>

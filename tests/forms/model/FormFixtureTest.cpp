@@ -95,7 +95,6 @@ TEST(FormFixture, EveryObjectTypeMatchesTheGoldenDump)
     const fs::path golden = DataFile("fixture-objects.txt");
     if (UpdatingGolden()) {
         std::ofstream(golden, std::ios::binary) << dump;
-        GTEST_SKIP() << "wrote " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " is missing: run with OVAK_UPDATE_GOLDEN=1 to make it";
     std::ifstream in(golden, std::ios::binary);

@@ -395,7 +395,6 @@ TEST_F(GoldenScene, RecordingLogMatchesGolden)
     const fs::path golden = DataFile("scene.log");
     if (UpdatingGolden()) {
         std::ofstream(golden, std::ios::binary) << gc.GetLog();
-        GTEST_SKIP() << "wrote " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " is missing: run with OVAK_UPDATE_GOLDEN=1 to make it";
     EXPECT_EQ(gc.GetLog(), ReadFile(golden));
@@ -408,7 +407,6 @@ TEST_F(GoldenScene, ImageMatchesGoldenPNG)
     const fs::path golden = DataFile("scene.png");
     if (UpdatingGolden()) {
         ASSERT_TRUE(gc.SaveAsPNG(golden));
-        GTEST_SKIP() << "wrote " << golden;
     }
     Image expected(ReadPNG(golden));
     ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";

@@ -1,4 +1,0 @@
-// The runtime form context.
-#include "forms/runtime/VFormContext.h"
-
-VFormContext::~VFormContext() = default;
