@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interpreter/VCellMoves.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -23,39 +24,9 @@
 
 namespace {
 
+using namespace interp_cells;
+
 using Cell = champvar_template<256>;
-
-void ev_Undefined(Cell* c)
-{
-    c->fKind = CV_Undefined;
-    c->fSpare = 0;
-}
-
-// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
-inline bool ev_IsScalar(uint8_t k)
-{
-    switch (k) {
-        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
-        case CV_Long8: case CV_Null:
-            return true;
-        default:
-            return false;
-    }
-}
-// DisposeCV, without the call for cells that own nothing.
-inline void ev_Dispose(Cell* c)
-{
-    if (!ev_IsScalar(c->fKind))
-        DisposeCV(c);
-}
-// Moves a cell's bytes (the source is left as it is: the caller forgets it).
-inline void ev_Move(Cell* outDest, const Cell* inSource)
-{
-    if (ev_IsScalar(inSource->fKind))
-        std::memcpy(outDest, inSource, 16);
-    else
-        *outDest = *inSource;
-}
 
 bool ev_IsVariableKind(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
 uint8_t ev_Scope(uint8_t k) { return k == localvar ? 0 : k == variab ? 1 : 2; }
@@ -89,7 +60,7 @@ struct ev_Cells {
     Cell& Add(bool inOwned)
     {
         fCells.emplace_back();
-        ev_Undefined(&fCells.back());
+        cell_Undefined(&fCells.back());
         fOwned.push_back(inOwned);
         return fCells.back();
     }
@@ -129,7 +100,7 @@ struct ev_CallCells {
             fCapacity *= 2;
         }
         Cell* c = &fData[fCount++];
-        ev_Undefined(c);
+        cell_Undefined(c);
         return c;
     }
 };
@@ -212,7 +183,7 @@ void calculLink::Execute(Cell* outResult)
         return;
     }
     Cell value;
-    ev_Undefined(&value);
+    cell_Undefined(&value);
     calcul_subexpress(&value);
     if (!Failed() && fToken->kind != plusrien && fToken->kind != comment)
         syntax(ovak::kLangErr_UnexpectedToken);
@@ -228,7 +199,7 @@ void calculLink::Execute(Cell* outResult)
 
 void calculLink::calcul_subexpress(Cell* outResult)
 {
-    ev_Undefined(outResult);
+    cell_Undefined(outResult);
     struct DepthGuard {
         int& fDepth;
         explicit DepthGuard(int& inDepth) : fDepth(inDepth) { ++fDepth; }
@@ -292,13 +263,13 @@ void calculLink::calcul_subexpress(Cell* outResult)
                 following != tokenLeftSubscript && following != pointeur && following != pareng) {
                 V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false);
                 Cell undefinedCell;
-                ev_Undefined(&undefinedCell);
+                cell_Undefined(&undefinedCell);
                 Cell combined;
-                ev_Undefined(&combined);
+                cell_Undefined(&combined);
                 int err = do_oper(outResult, entry != nullptr ? &entry->fValue : &undefinedCell, pending, &combined, 0,
                                   fContext);
-                ev_Dispose(outResult);
-                ev_Move(outResult, &combined);
+                cell_Dispose(outResult);
+                cell_Move(outResult, &combined);
                 pending = stmultiplie;
                 operatorExpected = true;
                 if (err != 0) {
@@ -309,9 +280,9 @@ void calculLink::calcul_subexpress(Cell* outResult)
             }
         }
         Cell operand;
-        ev_Undefined(&operand);
+        cell_Undefined(&operand);
         if (!ReadOperand(&operand)) {
-            ev_Dispose(&operand);
+            cell_Dispose(&operand);
             continue;   // a kind that carries no value
         }
         if (Failed()) {
@@ -319,11 +290,11 @@ void calculLink::calcul_subexpress(Cell* outResult)
             return;
         }
         Cell combined;
-        ev_Undefined(&combined);
+        cell_Undefined(&combined);
         int err = do_oper(outResult, &operand, pending, &combined, negate ? 1 : 0, fContext);
-        ev_Dispose(outResult);
-        ev_Dispose(&operand);
-        ev_Move(outResult, &combined);
+        cell_Dispose(outResult);
+        cell_Dispose(&operand);
+        cell_Move(outResult, &combined);
         pending = stmultiplie;
         negate = false;
         operatorExpected = true;
@@ -376,7 +347,7 @@ bool calculLink::ReadOperand(Cell* outValue)
             const ovak::V8ZConstantsManager* constants =
                 fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetConstantsManager() : nullptr;
             if (constants == nullptr || !constants->GetValue(*t, *outValue))
-                ev_Undefined(outValue);
+                cell_Undefined(outValue);
             outValue->fSpare = 0;
             ApplyCharacterReference(outValue);
             return true;
@@ -454,7 +425,7 @@ void calculLink::ReadConstant(const champoper* t, Cell* outValue)
             return;
         }
         default:
-            ev_Undefined(outValue);
+            cell_Undefined(outValue);
             return;
     }
 }
@@ -462,7 +433,7 @@ void calculLink::ReadConstant(const champoper* t, Cell* outValue)
 bool calculLink::ReadIndex(int32_t* outIndex)
 {
     Cell idx;
-    ev_Undefined(&idx);
+    cell_Undefined(&idx);
     calcul_subexpress(&idx);
     bool ok = !Failed();
     if (ok && fToken->kind != rightbracket && fToken->kind != rightstring) {
@@ -508,7 +479,7 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
         return;
     }
     Cell element;
-    ev_Undefined(&element);
+    cell_Undefined(&element);
     bool owns = false;
     int err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
     if (err != kCV_OK) {
@@ -613,7 +584,7 @@ bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cel
 {
     const uint8_t k = inValue.fKind;
     if (k == CV_Undefined && inHasAlternative) {
-        ev_Undefined(outSlot);
+        cell_Undefined(outSlot);
         return true;
     }
     auto asReal = [&](double d) {
@@ -726,7 +697,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
     const int count = proto != nullptr ? ev_Get16(proto) : 0;
     auto addSlot = [&](bool inOwned) -> Cell& {
         ioSlots.emplace_back();
-        ev_Undefined(&ioSlots.back());
+        cell_Undefined(&ioSlots.back());
         ioOwned.push_back(inOwned);
         return ioSlots.back();
     };
@@ -769,7 +740,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
     }
     // The value of the argument at fCachedStart, kept while alternatives are tried.
     Cell cached;
-    ev_Undefined(&cached);
+    cell_Undefined(&cached);
     short cachedStart = -1, cachedEnd = 0;
     const champoper* cachedStop = nullptr;
     struct CachedGuard {
@@ -801,12 +772,12 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         bool accepted = false;
         bool undefinedValue = false;
         Cell slot;
-        ev_Undefined(&slot);
+        cell_Undefined(&slot);
         bool slotOwned = true;
         if (e.fType >= 1 && e.fType <= 14) {
             if (cachedStart != argStart) {
                 DisposeCV(&cached);
-                ev_Undefined(&cached);
+                cell_Undefined(&cached);
                 calcul_subexpress(&cached);
                 if (Failed())
                     return false;
@@ -961,7 +932,7 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
     std::memcpy(&number, t->payload, 2);
     if (number == ev_kAssertCommand && !fContext->AreAssertionsEnabled()) {
         // Skipped entirely: its arguments are not evaluated.
-        ev_Undefined(outResult);
+        cell_Undefined(outResult);
         while (fToken->kind != plusrien)
             Next();
         return;
@@ -979,7 +950,7 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
     link.fParameters = pointers.empty() ? nullptr : pointers.data();
     link.fParameterCount = int32_t(pointers.size());
     link.fCommandNumber = number;
-    ev_Undefined(outResult);
+    cell_Undefined(outResult);
     (void)fContext->ExecuteCommand(link);
 }
 
@@ -1015,12 +986,12 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
     if (err != 0 && fContext->GetError() == 0)
         fContext->SetError(err);
     *outResult = cells.fData[0];   // $0 moves into the result
-    ev_Undefined(&cells.fData[0]);
+    cell_Undefined(&cells.fData[0]);
 }
 
 bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
 {
-    ev_Undefined(outValue);
+    cell_Undefined(outValue);
     if (PeekKind() == leftstring) {
         Next();
         if (!ReadIndex(ioCharIndex))
@@ -1036,7 +1007,7 @@ bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
         syntax(ovak::kLangErr_UnexpectedToken);
     if (Failed()) {
         DisposeCV(outValue);
-        ev_Undefined(outValue);
+        cell_Undefined(outValue);
         return false;
     }
     outValue->fSpare = 0;
@@ -1089,7 +1060,7 @@ void calculLink::Assign()
         std::memcpy(&n, target->payload, 2);
         const Cell* cell = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
         Cell undefinedCell;
-        ev_Undefined(&undefinedCell);
+        cell_Undefined(&undefinedCell);
         Next();
         if (!TargetFromPointer(cell != nullptr ? *cell : undefinedCell, scope, name, frame, index1, index2) ||
             !FollowTargetPointer(scope, name, frame, index1, index2)) {
@@ -1180,17 +1151,17 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
     if (ioEntry != nullptr && (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind &&
         !IsArrayKind(ioSlot->fKind)) {
         Cell converted;
-        ev_Undefined(&converted);
+        cell_Undefined(&converted);
         if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, 0, 0)) {
             DisposeCV(ioValue);
             return 54;
         }
         DisposeCV(ioValue);
-        ev_Move(ioValue, &converted);
+        cell_Move(ioValue, &converted);
     }
     uint8_t spare = ioSlot->fSpare;
-    ev_Dispose(ioSlot);
-    ev_Move(ioSlot, ioValue);   // the value's storage moves into the target
+    cell_Dispose(ioSlot);
+    cell_Move(ioSlot, ioValue);   // the value's storage moves into the target
     ioSlot->fSpare = spare;
     if (ioEntry != nullptr)
         ++ioEntry->fStamp;

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "interpreter/VCellMoves.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -20,44 +21,15 @@
 
 namespace {
 
+using namespace interp_cells;
+
 using Cell = champvar_template<256>;
-
-inline void lc_Undefined(Cell* c)
-{
-    c->fKind = CV_Undefined;
-    c->fSpare = 0;
-}
-
-// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
-inline bool lc_IsScalar(uint8_t k)
-{
-    switch (k) {
-        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
-        case CV_Long8: case CV_Null:
-            return true;
-        default:
-            return false;
-    }
-}
-inline void lc_Dispose(Cell* c)
-{
-    if (!lc_IsScalar(c->fKind))
-        DisposeCV(c);
-}
-// Moves a cell's value (the source is left as it is: the caller forgets it).
-inline void lc_Move(Cell* outDest, const Cell* inSource)
-{
-    if (lc_IsScalar(inSource->fKind))
-        std::memcpy(outDest, inSource, 16);
-    else
-        *outDest = *inSource;
-}
 
 // copycv, done in place for the cells that own nothing; false when memory
 // runs out.
 inline bool lc_Copy(Cell* inSource, Cell* outDest)
 {
-    if (lc_IsScalar(inSource->fKind)) {
+    if (cell_IsScalar(inSource->fKind)) {
         std::memcpy(outDest, inSource, 16);
         return true;
     }
@@ -126,7 +98,7 @@ bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(inToken);
     Cell c;
-    lc_Undefined(&c);
+    cell_Undefined(&c);
     switch (p[2]) {
         case kConstReal: {
             double d = 0;
@@ -353,7 +325,7 @@ public:
             ovak::VString name;
             TokenStringToVString(t->payload, name);
             fCode.fMemberKeys.emplace_back();
-            lc_Undefined(&fCode.fMemberKeys.back());
+            cell_Undefined(&fCode.fMemberKeys.back());
             (void)VStringToCV(name, &fCode.fMemberKeys.back());
             ++*outCount;
         }
@@ -455,7 +427,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
 
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
-    lc_Undefined(outValue);
+    cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (!ctx->CheckFreeStack())
         return;
@@ -467,13 +439,13 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
     Cell* next = &other;
     auto settle = [&] {
         if (acc != outValue)
-            lc_Move(outValue, acc);
+            cell_Move(outValue, acc);
     };
     const Expression& e = fExpressions[inExpression];
     for (uint32_t i = 0; i < e.fCount; ++i) {
         const Step& s = fSteps[e.fFirst + i];
         Cell operand;
-        lc_Undefined(&operand);
+        cell_Undefined(&operand);
         Cell* right = &operand;
         switch (s.fKind) {
             case OperandKind::kVariable: {
@@ -493,7 +465,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             case OperandKind::kParameter: {
                 Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
                 // A number read as it is: its copy would hold the same bytes.
-                if (cell != nullptr && !s.fNegate && s.fMemberCount == 0 && lc_IsScalar(cell->fKind) &&
+                if (cell != nullptr && !s.fNegate && s.fMemberCount == 0 && cell_IsScalar(cell->fKind) &&
                     cell->fSpare == 0) {
                     right = cell;
                     break;
@@ -519,14 +491,14 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         if (s.fMemberCount != 0)
             ReadMembers(ioLink, s.fMemberCount, s.fMembers, &operand);
         if (right == &operand && ctx->GetError() != 0) {
-            lc_Dispose(&operand);
+            cell_Dispose(&operand);
             settle();
             return;
         }
         const int err = lc_Operate(acc, right, s.fOperator, next, s.fNegate, ctx);
-        lc_Dispose(acc);
+        cell_Dispose(acc);
         if (right == &operand)
-            lc_Dispose(&operand);
+            cell_Dispose(&operand);
         std::swap(acc, next);
         if (err != 0) {
             settle();
@@ -552,7 +524,7 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
         }
         if (ok)
             (void)CVToLong(idx, out[i], false, nullptr);
-        lc_Dispose(&idx);
+        cell_Dispose(&idx);
         if (!ok)
             return false;
     }
@@ -578,7 +550,7 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
         return;
     }
     Cell element;
-    lc_Undefined(&element);
+    cell_Undefined(&element);
     bool owns = false;
     const int err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
     if (err != kCV_OK) {
@@ -603,7 +575,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         ~Cells()
         {
             for (int i = 0; i < fCount; ++i)
-                lc_Dispose(&fData[i]);
+                cell_Dispose(&fData[i]);
         }
     } cells;
     if (inStep.fCount + 1 > 4) {
@@ -615,7 +587,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         }
         cells.fData = cells.fHeap.data();
     }
-    lc_Undefined(&cells.fData[0]);
+    cell_Undefined(&cells.fData[0]);
     cells.fCount = 1;
     for (uint32_t a = 0; a < inStep.fCount; ++a) {
         Cell* c = &cells.fData[cells.fCount++];
@@ -628,8 +600,8 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
                                                              cells.fCount - 1, cells.fData);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
-    lc_Move(outValue, &cells.fData[0]);   // $0 moves into the result
-    lc_Undefined(&cells.fData[0]);
+    cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result
+    cell_Undefined(&cells.fData[0]);
 }
 
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
@@ -637,13 +609,13 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     for (uint8_t m = 0; m < inCount && ctx->GetError() == 0; ++m) {
         Cell result;
-        lc_Undefined(&result);
+        cell_Undefined(&result);
         if (ioValue->fKind != CV_Null) {
             (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], result);
             (void)ctx->CheckErrorStack();
         }
-        lc_Dispose(ioValue);
-        lc_Move(ioValue, &result);
+        cell_Dispose(ioValue);
+        cell_Move(ioValue, &result);
     }
 }
 
@@ -653,11 +625,11 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     Cell current;
     Evaluate(ioLink, fTargetBase, &current);
     if (ctx->GetError() != 0) {
-        lc_Dispose(&current);
+        cell_Dispose(&current);
         return;
     }
     auto fail = [&](int inError) {
-        lc_Dispose(&current);
+        cell_Dispose(&current);
         lc_Raise(ctx, inError);
     };
     for (uint8_t m = 0;; ++m) {
@@ -673,13 +645,13 @@ void VLineCode::AssignMember(cctLink& ioLink) const
         if (m + 1 == fTargetMemberCount)
             break;
         Cell inner;
-        lc_Undefined(&inner);
+        cell_Undefined(&inner);
         (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], inner);
         (void)ctx->CheckErrorStack();
-        lc_Dispose(&current);
-        lc_Move(&current, &inner);
+        cell_Dispose(&current);
+        cell_Move(&current, &inner);
         if (ctx->GetError() != 0) {
-            lc_Dispose(&current);
+            cell_Dispose(&current);
             return;
         }
         if (current.fKind != CV_Object && current.fKind != CV_Collection) {
@@ -694,7 +666,7 @@ void VLineCode::AssignMember(cctLink& ioLink) const
         (void)ctx->CheckErrorStack();
     }
     DisposeCV(&value);
-    lc_Dispose(&current);
+    cell_Dispose(&current);
 }
 
 void VLineCode::RunStatement(cctLink& ioLink) const

@@ -1,0 +1,50 @@
+// Moving and disposing value cells in the interpreter's hot paths: the
+// scalar kinds own nothing and fit in a cell's first 16 bytes, so they
+// move by those bytes and need no disposal call.
+// Thread rule: plain functions on the caller's cells.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "values/ChampVar.h"
+
+namespace interp_cells {
+
+using Cell = champvar_template<256>;
+
+inline void cell_Undefined(Cell* c)
+{
+    c->fKind = CV_Undefined;
+    c->fSpare = 0;
+}
+
+// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
+inline bool cell_IsScalar(uint8_t k)
+{
+    switch (k) {
+        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
+        case CV_Long8: case CV_Null:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// DisposeCV, without the call for cells that own nothing.
+inline void cell_Dispose(Cell* c)
+{
+    if (!cell_IsScalar(c->fKind))
+        DisposeCV(c);
+}
+
+// Moves a cell's value (the source is left as it is: the caller forgets it).
+inline void cell_Move(Cell* outDest, const Cell* inSource)
+{
+    if (cell_IsScalar(inSource->fKind))
+        std::memcpy(outDest, inSource, 16);
+    else
+        *outDest = *inSource;
+}
+
+}  // namespace interp_cells
