@@ -75,7 +75,7 @@ std::string Height(const VJSONForm& inForm, const std::string& inValue)
     bag.Adopt(inForm.CreateObjGridHeightBag(Value(inValue)));
     std::string out;
     for (const StPackedDictionaryKey* k :
-         {&G::dh_unit.GetKey(), &G::dh_line.GetKey(), &G::dh_pixel, &G::dh_height}) {
+         {&G::dh_unit.GetKey(), &G::dh_line.GetKey(), &G::dh_pixel.GetKey(), &G::dh_height.GetKey()}) {
         int32_t v = Long(bag.Get(), *k);
         out += (out.empty() ? "" : "/") + (v == -999 ? std::string("-") : std::to_string(v));
     }
