@@ -235,8 +235,10 @@ std::pair<int32_t, double> VGridRowsHeights::FindViewRow(double inY) const
     if (fVariable) {
         double total = double(TotalSize());
         if (inY < total) {
-            auto row = int32_t(GetIndexByCoordinate(uint64_t(inY)));
-            return {row, inY - GetViewRowTop(row)};
+            auto whole = uint64_t(inY);
+            uint64_t offset = 0;
+            auto row = int32_t(GetIndexByCoordinate(whole, &offset));
+            return {row, double(offset) + (inY - double(whole))};
         }
         int32_t g = GhostHeight();
         int32_t ghosts = g > 0 ? int32_t((inY - total) / g) : 0;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 class VBinaryTreeSum {
 public:
@@ -137,21 +137,27 @@ public:
         uint64_t a = fFirstLeaf + inIndex;
         while (((a + 1) & a) != 0) {
             if ((a & 1) == 0)
-                sum += Node(a - 1);
+                sum += fNodes[a - 1];   // a left sibling comes before its node
             a = (a - 1) / 2;
         }
         return sum;
     }
 
-    // The item holding the coordinate; NbItems() at or past the total.
-    uint64_t GetIndexByCoordinate(uint64_t inCoordinate) const
+    // The item holding the coordinate; NbItems() at or past the total. The
+    // offset, when asked, is the coordinate's distance from the item's start.
+    uint64_t GetIndexByCoordinate(uint64_t inCoordinate, uint64_t* outOffset = nullptr) const
     {
+        if (outOffset != nullptr)
+            *outOffset = 0;
         if (!fValid || fNodes.empty())
             return 0;
         if (inCoordinate >= TotalSize())
             return NbItems();
-        if (fNodes.size() == 1)
+        if (fNodes.size() == 1) {
+            if (outOffset != nullptr)
+                *outOffset = inCoordinate;
             return 0;
+        }
         uint64_t k = 0;
         uint64_t y = inCoordinate;
         while (k < fFirstLeaf) {
@@ -163,6 +169,8 @@ public:
                 k = 2 * k + 1;
             }
         }
+        if (outOffset != nullptr)
+            *outOffset = y;
         return k - fFirstLeaf;
     }
 
@@ -208,6 +216,8 @@ private:
     uint64_t Node(uint64_t inIndex) const { return inIndex < fNodes.size() ? fNodes[inIndex] : 0; }
 
     uint64_t fFirstLeaf = 0;
-    std::deque<uint64_t> fNodes;
+    // One array: the internal nodes, then the leaves. Growing the internal
+    // part inserts at the front, which is linear as any rebuild is.
+    std::vector<uint64_t> fNodes;
     bool fValid = true;
 };

@@ -222,3 +222,19 @@ TEST(BinaryTreeSum, RandomRunAgreesWithRunningSums)
     }
     ExpectConsistent(tree, sizes);
 }
+
+TEST(BinaryTreeSum, OffsetInsideTheItem)
+{
+    VBinaryTreeSum tree = Of({10, 20, 30});
+    struct Case {
+        uint64_t coordinate, index, offset;
+    };
+    for (Case c : {Case{0, 0, 0}, Case{9, 0, 9}, Case{10, 1, 0}, Case{45, 2, 15}, Case{60, 3, 0}}) {
+        uint64_t offset = 99;
+        EXPECT_EQ(tree.GetIndexByCoordinate(c.coordinate, &offset), c.index) << c.coordinate;
+        EXPECT_EQ(offset, c.offset) << c.coordinate;
+    }
+    uint64_t offset = 99;
+    EXPECT_EQ(Of({7}).GetIndexByCoordinate(3, &offset), 0u);
+    EXPECT_EQ(offset, 3u);
+}

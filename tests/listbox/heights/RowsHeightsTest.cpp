@@ -107,6 +107,7 @@ TEST(GridRowsHeights, BoundHeightsArray)
     EXPECT_EQ(g.H().GetBestHeight(), 133);
     EXPECT_EQ(g.H().FindDataRow(75), 1);
     EXPECT_EQ(g.H().FindDataRow(76), 2);
+    EXPECT_EQ(g.H().FindViewRow(80.5), (std::pair<int32_t, double>{2, 4.5}));
 
     // A method's height goes into the array, in the default unit.
     EXPECT_TRUE(g.H().SetDataRowHeight(2, 2, false));
