@@ -64,7 +64,10 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(dh_line, int, ovak::VLong, 1)                        \
     X(dh_pixel, int, ovak::VLong, 20)                      \
     X(dh_height, int, ovak::VLong, 20)                     \
-    X(automatic_row_height, bool, ovak::VBoolean, false)
+    X(automatic_row_height, bool, ovak::VBoolean, false)   \
+    X(style_sheet, int16_t, ovak::VLong, -1)               \
+    X(style, uint8_t, ovak::VLong, 0)                      \
+    X(h_alignment, int, ovak::VLong, 0)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -80,7 +83,7 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric) X(date)   \
     X(time) X(picture) X(blank_if_null) X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings)
+    X(true_false_strings) X(dynColor) X(even) X(odd)
 
 namespace GridBagKeys {
 
