@@ -67,7 +67,13 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(automatic_row_height, bool, ovak::VBoolean, false)   \
     X(style_sheet, int16_t, ovak::VLong, -1)               \
     X(style, uint8_t, ovak::VLong, 0)                      \
-    X(h_alignment, int, ovak::VLong, 0)
+    X(h_alignment, int, ovak::VLong, 0)                    \
+    X(date, uint8_t, ovak::VLong, 1)                       \
+    X(time, uint8_t, ovak::VLong, 1)                       \
+    X(picture, uint8_t, ovak::VLong, 1)                    \
+    X(blank_if_null, uint8_t, ovak::VBoolean, 0)           \
+    X(storewithdefault, bool, ovak::VBoolean, false)       \
+    X(isPassword, bool, ovak::VBoolean, false)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -80,8 +86,8 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(script_flags) X(script) X(datasource) X(kind) X(expression) X(string) X(default_values) X(default_value)    \
     X(list_data_provider) X(choice_list_ref) X(choice_list_autoinsert) X(required_list_ref)                       \
     X(enterability) X(entry_filter) X(excluded_list_ref) X(format) X(checkbox_title)      \
-    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric) X(date)   \
-    X(time) X(picture) X(blank_if_null) X(true_string) X(false_string) X(is8zcolor) X(color)                      \
+    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
+    X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
     X(true_false_strings) X(dynColor) X(even) X(odd)
 
