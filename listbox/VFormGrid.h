@@ -16,6 +16,13 @@ public:
     // A temporary (unnamed) variable of a language type in the form's
     // context, owned by the caller; null where the list box has no context.
     virtual VDataSource* CreateDynamicDataSourceVariable(uint8_t /*inType*/, bool /*inArray*/) { return nullptr; }
+    // A data source for the named variable of that range (0 local, 1
+    // process, 2 interprocess) in the form's context, owned by the caller;
+    // null where the list box has no context.
+    virtual VDataSource* CreateDataSourceVariable(uint8_t /*inRange*/, const ovak::VString& /*inName*/)
+    {
+        return nullptr;
+    }
 };
 
 // A list box on arrays.

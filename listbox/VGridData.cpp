@@ -6,21 +6,119 @@
 #include <algorithm>
 #include <climits>
 
+#include "listbox/GridBagKeys.h"
+#include "listbox/VFormGrid.h"
+#include "platform/core/VValueBag.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
 
+namespace {
+
+constexpr char16_t kLozenge = 0x25CA;
+
+ovak::VString FromU16(const std::u16string& inText)
+{
+    return ovak::VString(reinterpret_cast<const ovak::UniChar*>(inText.data()), ovak::VIndex(inText.size()));
+}
+
+}  // namespace
+
+VGridVariable::VGridVariable(const ovak::VString& inName, uint8_t inRange)
+{
+    if (inRange == kRangeFromName) {
+        fRange = ParseName(inName, fName);
+        return;
+    }
+    fName = inName;
+    fRange = inRange;
+}
+
 VGridVariable::VGridVariable(VDataSource* inSource) : fSource(inSource) {}
 
 VGridVariable::VGridVariable(const VGridVariable& inOther)
-    : ovak::VObject(), ovak::IRefCountable(), fSource(inOther.fSource), fName(inOther.fName),
-      fRange(inOther.fRange), fStamp(inOther.fStamp)
+    : ovak::VObject(), ovak::IBaggable(), ovak::IRefCountable(), fSource(inOther.fSource), fName(inOther.fName),
+      fRange(inOther.fRange), fTemporary(inOther.fTemporary)
 {
 }
 
 VGridVariable::~VGridVariable() = default;
 
-void VGridVariable::SetDataSource(VDataSource* inSource) { fSource = inSource; }
+uint8_t VGridVariable::ParseName(const ovak::VString& inText, ovak::VString& outName)
+{
+    const std::u16string text = inText.ToU16String();
+    if (text.empty()) {
+        outName = ovak::VString();
+        return 1;
+    }
+    if (text[0] == kLozenge) {
+        outName = FromU16(text.substr(1));
+        return 2;
+    }
+    if (text.size() >= 2 && text[0] == u'<' && text[1] == u'>') {
+        outName = FromU16(text.substr(2));
+        return 2;
+    }
+    if (text[0] == u'$') {
+        outName = FromU16(text.substr(1));
+        return 0;
+    }
+    outName = inText;
+    return 1;
+}
+
+void VGridVariable::SetDataSource(VDataSource* inSource)
+{
+    if (inSource != fSource.Get())
+        fSource = inSource;
+    fStamp = 0;
+    fTemporary = false;
+}
+
+bool VGridVariable::DoCreateVariable(VFormGrid* inGrid)
+{
+    if (inGrid == nullptr || fSource.Get() != nullptr || fRange == kRangeFromName || fName.IsEmpty())
+        return false;
+    VDataSource* source = inGrid->CreateDataSourceVariable(fRange, fName);
+    if (source == nullptr)
+        return false;
+    fSource = ovak::VRefPtr<VDataSource>(source, false);
+    return true;
+}
+
+bool VGridVariable::DoCreateDynamicVariable(VFormGrid* inGrid, uint8_t inValueKind, bool inFlag)
+{
+    if (inGrid == nullptr || fSource.Get() != nullptr || !fName.IsEmpty())
+        return false;
+    VDataSource* source = inGrid->CreateDynamicDataSourceVariable(inValueKind, inFlag);
+    if (source == nullptr)
+        return false;
+    fSource = ovak::VRefPtr<VDataSource>(source, false);
+    return true;
+}
+
+ovak::VError VGridVariable::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
+{
+    ovak::VString name = fName;
+    if (fRange == 2)
+        name = FromU16(u"<>" + fName.ToU16String());
+    if (!ioBag.SetString(GridBagKeys::name, name))
+        return ovak::VE_MEMORY_FULL;
+    outKind = ovak::VString("variable");
+    return ovak::VE_OK;
+}
+
+ovak::VError VGridVariable::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VString name;
+    if (!inBag.GetString(GridBagKeys::name, name))
+        return ovak::VE_OK;   // no name: the variable stays as it was
+    std::u16string text = name.ToU16String();
+    if (text.size() >= 2 && text[0] == kLozenge)
+        text = u"<>" + text.substr(1);
+    fRange = ParseName(FromU16(text), fName);
+    return ovak::VE_OK;
+}
 
 VGridDataArray* VGridData::CreateGridDataArray() { return new VGridDataArray(); }
 
@@ -72,12 +170,11 @@ namespace {
 // Applies an operation once to each level's source that the done vector
 // does not list yet, and lists it.
 template <class F>
-bool ForEachLevel(const std::vector<ovak::VRefPtr<VGridVariable>>& inVariables, std::vector<VDataSource*>* ioDone,
-                  F inOperation)
+bool ForEachLevel(const VGridDataArray& inData, std::vector<VDataSource*>* ioDone, F inOperation)
 {
     bool ok = true;
-    for (const auto& variable : inVariables) {
-        VDataSource* source = variable.Get() != nullptr ? variable->GetDataSource() : nullptr;
+    for (int32_t level = 0; level < inData.GetSourceCount(); ++level) {
+        VDataSource* source = inData.GetDataSource(level);
         if (source == nullptr)
             continue;
         if (ioDone != nullptr) {
@@ -98,19 +195,19 @@ bool ForEachLevel(const std::vector<ovak::VRefPtr<VGridVariable>>& inVariables, 
 
 bool VGridDataArray::InsertRows(int32_t inRow, int32_t inCount, std::vector<VDataSource*>* ioDone)
 {
-    return ForEachLevel(fVariables, ioDone,
+    return ForEachLevel(*this, ioDone,
                         [&](VDataSource_array& a) { return a.InsertElements(inRow, inCount); });
 }
 
 bool VGridDataArray::RemoveRows(int32_t inRow, int32_t inCount, std::vector<VDataSource*>* ioDone)
 {
-    return ForEachLevel(fVariables, ioDone,
+    return ForEachLevel(*this, ioDone,
                         [&](VDataSource_array& a) { return a.DeleteElements(inRow, inCount); });
 }
 
 bool VGridDataArray::MoveRow(int32_t inFrom, int32_t inTo, std::vector<VDataSource*>* ioDone)
 {
-    return ForEachLevel(fVariables, ioDone, [&](VDataSource_array& a) -> EDataSourceError {
+    return ForEachLevel(*this, ioDone, [&](VDataSource_array& a) -> EDataSourceError {
         int32_t count = a.GetCount();
         if (inFrom < 1 || inFrom > count || inTo < 1 || inTo > count + 1)
             return kDS_OutOfRange;

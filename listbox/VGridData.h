@@ -10,36 +10,62 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/IBaggable.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
 #include "values/datasources/VDataSource.h"
 
-// A language array or variable named by the list box, through its data source.
-class VGridVariable : public ovak::VObject, public ovak::IRefCountable {
+class VFormGrid;
+
+// A language array or variable named by the list box, through its data
+// source. Ranges: 0 local ("$"), 1 process, 2 interprocess ("<>"); 10 is
+// never stored: given to the constructor it takes the range from the name.
+class VGridVariable : public ovak::VObject, public ovak::IBaggable, public ovak::IRefCountable {
 public:
+    static constexpr uint8_t kRangeFromName = 10;
+
     VGridVariable() = default;
-    VGridVariable(const ovak::VString& inName, uint8_t inRange) : fName(inName), fRange(inRange) {}
+    VGridVariable(const ovak::VString& inName, uint8_t inRange);
     explicit VGridVariable(VDataSource* inSource);
-    // Copies are not shared; the data source reference is.
+    // Shares the data source; the stamps start again at 0.
     VGridVariable(const VGridVariable& inOther);
     VGridVariable& operator=(const VGridVariable&) = delete;
     ~VGridVariable() override;
 
+    // Splits a name into its range and bare name.
+    static uint8_t ParseName(const ovak::VString& inText, ovak::VString& outName);
+
     VDataSource* GetDataSource() const { return fSource.Get(); }
+    // Binds the source; the stamp goes back to 0 and the variable is no
+    // longer temporary, even when the source is the one it had.
     void SetDataSource(VDataSource* inSource);
+    void GetName(ovak::VString& outName) const { outName = fName; }
     const ovak::VString& GetName() const { return fName; }
     uint8_t GetRange() const { return fRange; }
-    // The data source's stamp when it was last looked at.
     uint32_t GetStamp() const { return fStamp; }
     void SetStamp(uint32_t inStamp) { fStamp = inStamp; }
+    uint32_t GetSortStamp() const { return fSortStamp; }
+    void SetSortStamp(uint32_t inStamp) { fSortStamp = inStamp; }
+    bool IsTemporary() const { return fTemporary; }
+    void SetTemporary(bool inOn) { fTemporary = inOn; }
+
+    // The run-time binding of a named variable, from the list box.
+    [[nodiscard]] bool DoCreateVariable(VFormGrid* inGrid);
+    // The binding of an unnamed variable: a temporary one of that kind.
+    [[nodiscard]] bool DoCreateDynamicVariable(VFormGrid* inGrid, uint8_t inValueKind, bool inFlag);
+
+    [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
 private:
     ovak::VRefPtr<VDataSource> fSource;
     ovak::VString fName;
-    uint8_t fRange = 10;
+    uint8_t fRange = 1;
     uint32_t fStamp = 0;
+    uint32_t fSortStamp = 0;
+    bool fTemporary = false;
 };
 
 enum EGridDataKind : int32_t {
