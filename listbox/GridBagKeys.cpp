@@ -11,6 +11,3 @@ OVAK_GRID_PLAIN_KEYS(OVAK_GRID_DEFINE_PLAIN)
 #undef OVAK_GRID_DEFINE_PLAIN
 
 }  // namespace GridBagKeys
-
-const ovak::VString VGridRowsHeights::sMinBag("automaticMin");
-const ovak::VString VGridRowsHeights::sMaxBag("automaticMax");

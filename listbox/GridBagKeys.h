@@ -61,7 +61,19 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(droppable, bool, ovak::VBoolean, false)              \
     X(data_kind, int, ovak::VLong, 0)                      \
     X(dh_unit, int, ovak::VLong, 1)                        \
-    X(dh_line, int, ovak::VLong, 1)
+    X(dh_line, int, ovak::VLong, 1)                        \
+    X(dh_pixel, int, ovak::VLong, 20)                      \
+    X(dh_height, int, ovak::VLong, 20)                     \
+    X(automatic_row_height, bool, ovak::VBoolean, false)   \
+    X(style_sheet, int16_t, ovak::VLong, -1)               \
+    X(style, uint8_t, ovak::VLong, 0)                      \
+    X(h_alignment, int, ovak::VLong, 0)                    \
+    X(date, uint8_t, ovak::VLong, 1)                       \
+    X(time, uint8_t, ovak::VLong, 1)                       \
+    X(picture, uint8_t, ovak::VLong, 1)                    \
+    X(blank_if_null, uint8_t, ovak::VBoolean, 0)           \
+    X(storewithdefault, bool, ovak::VBoolean, false)       \
+    X(isPassword, bool, ovak::VBoolean, false)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -73,11 +85,11 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(v_grid_ovak) X(font) X(back_color) X(even_ovak) X(odd_ovak) X(transparent) X(data_style) X(language)        \
     X(script_flags) X(script) X(datasource) X(kind) X(expression) X(string) X(default_values) X(default_value)    \
     X(list_data_provider) X(choice_list_ref) X(choice_list_autoinsert) X(required_list_ref)                       \
-    X(automatic_row_height) X(enterability) X(entry_filter) X(excluded_list_ref) X(format) X(checkbox_title)      \
-    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric) X(date)   \
-    X(time) X(picture) X(blank_if_null) X(true_string) X(false_string) X(is8zcolor) X(color) X(dh_pixel)          \
-    X(dh_height) X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings)
+    X(enterability) X(entry_filter) X(excluded_list_ref) X(format) X(checkbox_title)      \
+    X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
+    X(true_string) X(false_string) X(is8zcolor) X(color)                      \
+    X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
+    X(true_false_strings) X(dynColor) X(even) X(odd)
 
 namespace GridBagKeys {
 
@@ -98,10 +110,3 @@ void SetForced(ovak::VValueBag* ioBag, const ovak::StBagKeyWithDefault<T, V>& in
 }
 
 }  // namespace GridBagKeys
-
-// The names of the elements holding the minimum and maximum automatic row
-// heights.
-struct VGridRowsHeights {
-    static const ovak::VString sMinBag;
-    static const ovak::VString sMaxBag;
-};

@@ -1,43 +1,101 @@
-// VGridDynamicColor: a list box colour that is fixed (an RGB value),
-// automatic (a negative kind code of the look) or not set (-1 as built).
+// VGridDynamicColor: a list box colour that is either fixed (the static
+// value) or automatic (a negative kind code of the look, resolved when the
+// list box draws). Colours pack into one integer two ways: RGBA (alpha in
+// the top byte, then red, green, blue) and automatic-or-BGR (negative: the
+// automatic kind; otherwise red in the low byte, then green, then blue),
+// the form of binary forms and legacy bags.
 // Thread rule: a plain value.
 #pragma once
 
 #include <cstdint>
+#include <climits>
 
-#include "listbox/GridBagKeys.h"
-#include "platform/core/VValueBag.h"
+#include "platform/core/IBaggable.h"
+#include "platform/core/VObject.h"
+#include "platform/graphics/VColor.h"
 
-class VGridDynamicColor {
+class VGridDynamicColor : public ovak::VObject, public ovak::IBaggable {
 public:
-    explicit VGridDynamicColor(int32_t inValue = -1) : fKind(inValue < 0 ? int16_t(inValue) : 0), fRGB(0)
+    // 0 or more: a fixed colour from an RGBA value made opaque; negative:
+    // that automatic kind.
+    explicit VGridDynamicColor(int32_t inValue = -1) { SetAutomaticValue(inValue); }
+
+    static uint32_t ToRGBA(const ovak::VColor& inColor)
     {
-        if (inValue >= 0)
-            fRGB = uint32_t(inValue) & 0x00FFFFFFu;
+        return uint32_t(inColor.GetAlpha()) << 24 | uint32_t(inColor.GetRed()) << 16 |
+               uint32_t(inColor.GetGreen()) << 8 | inColor.GetBlue();
     }
-    // Any colour type with GetKind() (0 for an RGB colour) and GetRGB().
+    static ovak::VColor FromRGBA(uint32_t inValue)
+    {
+        return ovak::VColor(uint8_t(inValue >> 16), uint8_t(inValue >> 8), uint8_t(inValue), uint8_t(inValue >> 24));
+    }
+
+    void SetAutomaticValue(int32_t inValue)
+    {
+        if (inValue >= 0) {
+            fStatic = FromRGBA(uint32_t(inValue) | 0xFF000000u);
+            fAutomatic = 0;
+        } else {
+            fAutomatic = inValue;
+        }
+    }
+    int32_t GetAutomaticValue() const { return fAutomatic; }
+    const ovak::VColor& GetStaticValue() const { return fStatic; }
+    void SetStaticValue(const ovak::VColor& inColor) { fStatic = inColor; }
+    // Any colour of the drawing layer with an automatic kind and a colour.
     template <class Color>
     void FromV8ZColor(const Color& inColor)
     {
-        fKind = inColor.GetKind();
-        fRGB = fKind == 0 ? inColor.GetRGB() : 0;
+        fAutomatic = int32_t(int16_t(inColor.GetAutomaticColor()));
+        if (fAutomatic == 0)
+            fStatic = inColor.GetColor();
     }
-    // Non-zero for an automatic (or transparent) colour: its kind code.
-    int32_t GetAutomaticValue() const { return fKind < 0 ? fKind : 0; }
-    uint32_t GetStaticValue() const { return fRGB; }
-
-    // Writes "is8zcolor" (true for a kind code, which is then written as
-    // the colour) and "color" (ARGB) into the bag.
-    void SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
+    template <class Color>
+    void ToV8ZColor(Color& outColor) const
     {
-        bool coded = fKind < 0;
-        (void)ioBag.SetBool(GridBagKeys::is8zcolor, coded);
-        int32_t argb = coded ? int32_t(fKind) : int32_t(0xFF000000u | fRGB);
-        (void)ioBag.SetLong(GridBagKeys::color, argb);
-        outKind = ovak::VString("color");
+        outColor.Set(fStatic, short(fAutomatic));
     }
+
+    int32_t GetAutoOrRGBValue() const
+    {
+        return fAutomatic < 0 ? fAutomatic : int32_t(ToRGBA(fStatic) & 0x00FFFFFFu);
+    }
+    int32_t GetAutoOrBGRValue() const
+    {
+        if (fAutomatic < 0)
+            return fAutomatic;
+        uint32_t rgb = ToRGBA(fStatic) & 0x00FFFFFFu;
+        return int32_t((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16));
+    }
+    void FromAutoOrBGRValue(int32_t inValue)
+    {
+        if (inValue < 0) {
+            fAutomatic = inValue;
+            return;
+        }
+        auto v = uint32_t(inValue);
+        fStatic = ovak::VColor(uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 255);
+        fAutomatic = 0;
+    }
+    // A colour read from a bag as RGBA holds an automatic kind when it is
+    // a negative 16-bit number (the kinds are 16-bit); an opaque colour is
+    // negative too as a signed number, but far below that range.
+    static bool IsAutomaticKind(int32_t inValue) { return inValue < 0 && inValue >= INT16_MIN; }
+
+    // The colour must be resolved before drawing.
+    bool NeedsUpdate() const { return fAutomatic < 0; }
+
+    bool operator==(const VGridDynamicColor& inOther) const
+    {
+        return fAutomatic == inOther.fAutomatic && fStatic == inOther.fStatic;
+    }
+
+    // Writes "is8zcolor" (true for an automatic colour) and the toolbox
+    // colour's keys: the static value, or the automatic kind as RGBA.
+    [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
 private:
-    int16_t fKind;
-    uint32_t fRGB;
+    ovak::VColor fStatic;   // opaque black
+    int32_t fAutomatic = -1;
 };

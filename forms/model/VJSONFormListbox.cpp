@@ -242,7 +242,7 @@ VValueBag* VJSONForm::CreateObjGridColorBag(const VJSONObject* inJSON, const VSt
     dynamic.FromV8ZColor(colour);
     VValueBag* bag = new VValueBag;
     VString kind;
-    dynamic.SaveToBag(*bag, kind);
+    (void)dynamic.SaveToBag(*bag, kind);   // a colour that cannot be written leaves the element empty: the default
     return bag;
 }
 

@@ -8,6 +8,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridDynamicColor.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"
 #include "forms/records/VDisplayFormat.h"
@@ -68,6 +69,18 @@ int32_t Long(const VValueBag* inBag, const StPackedDictionaryKey& inKey, int32_t
     return v;
 }
 
+// A colour element read back: its automatic kind, or its colour as ARGB
+// (-999 when it does not load).
+int64_t Colour(const VValueBag* inBag)
+{
+    VGridDynamicColor colour;
+    if (inBag == nullptr || colour.LoadFromBag(*inBag) != VE_OK)
+        return -999;
+    if (colour.GetAutomaticValue() < 0)
+        return colour.GetAutomaticValue();
+    return int64_t(VGridDynamicColor::ToRGBA(colour.GetStaticValue()));
+}
+
 // The height bag of a JSON value as "unit/line/pixel/height" (-: absent).
 std::string Height(const VJSONForm& inForm, const std::string& inValue)
 {
@@ -75,7 +88,7 @@ std::string Height(const VJSONForm& inForm, const std::string& inValue)
     bag.Adopt(inForm.CreateObjGridHeightBag(Value(inValue)));
     std::string out;
     for (const StPackedDictionaryKey* k :
-         {&G::dh_unit.GetKey(), &G::dh_line.GetKey(), &G::dh_pixel, &G::dh_height}) {
+         {&G::dh_unit.GetKey(), &G::dh_line.GetKey(), &G::dh_pixel.GetKey(), &G::dh_height.GetKey()}) {
         int32_t v = Long(bag.Get(), *k);
         out += (out.empty() ? "" : "/") + (v == -999 ? std::string("-") : std::to_string(v));
     }
@@ -261,7 +274,7 @@ TEST(FormListbox, ColoursFontsAndColumns)
     const VValueBag* evenAuto = automatic.At("view/back_color/even_ovak");
     ASSERT_NE(evenNone, nullptr);
     ASSERT_NE(evenAuto, nullptr);
-    EXPECT_EQ(Long(evenNone, G::color), Long(evenAuto, G::color));
+    EXPECT_EQ(Colour(evenNone), Colour(evenAuto));
     // Without "alternateFill" the odd rows take the very bag of the even rows.
     EXPECT_EQ(none.At("view/back_color/odd_ovak"), evenNone);
     EXPECT_EQ(none.Element(none.Column(1), "display/back_color/odd_ovak"),
@@ -272,8 +285,8 @@ TEST(FormListbox, ColoursFontsAndColumns)
     EXPECT_TRUE(transparent.At("view")->GetBool(G::transparent, flag) && flag);
     bool coded = false;
     EXPECT_TRUE(transparent.At("view/back_color/even_ovak")->GetBool(G::is8zcolor, coded) && coded);
-    EXPECT_EQ(Long(transparent.At("view/back_color/even_ovak"), G::color), V8ZColor::kKind_Transparent);
-    EXPECT_EQ(uint32_t(Long(transparent.At("view/back_color/odd_ovak"), G::color)), 0xFF00FF00u);
+    EXPECT_EQ(Colour(transparent.At("view/back_color/even_ovak")), V8ZColor::kKind_Transparent);
+    EXPECT_EQ(uint32_t(Colour(transparent.At("view/back_color/odd_ovak"))), 0xFF00FF00u);
     EXPECT_TRUE(transparent.At("view/grid/h_grid_ovak")->GetBool(G::visible.GetKey(), flag) && !flag);
 
     Grid g(R"({"fontFamily":"DejaVu Sans","fontSize":14,"fontWeight":"bold","alternateFill":"#0000ff",
@@ -314,7 +327,7 @@ TEST(FormListbox, ColoursFontsAndColumns)
     EXPECT_TRUE(g.Element(column, "language")->GetString(G::script_flags, flags));
     EXPECT_EQ(flags.ToStdString().substr(0, 6), "000010");
     // The odd rows of a column without its own "alternateFill" take the list box's.
-    EXPECT_EQ(uint32_t(Long(g.Element(column, "display/back_color/odd_ovak"), G::color)), 0xFF0000FFu);
+    EXPECT_EQ(uint32_t(Colour(g.Element(column, "display/back_color/odd_ovak"))), 0xFF0000FFu);
     // An entry that is not an object is a column of defaults.
     ASSERT_NE(g.Column(2), nullptr);
     EXPECT_NE(g.Element(g.Column(2), "header"), nullptr);

@@ -1,0 +1,45 @@
+// The list box form objects as the grid sees them: the grid only asks
+// which kind its controller is (any list box, a list box on arrays, a list
+// box on a selection or a collection) and the few calls below.
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+
+#include "listbox/IGridViewController.h"
+
+class VDataSource;
+
+class VFormGrid : public IGridViewController {
+public:
+    ~VFormGrid() override = default;
+    // A temporary (unnamed) variable of a language type in the form's
+    // context, owned by the caller; null where the list box has no context.
+    virtual VDataSource* CreateDynamicDataSourceVariable(uint8_t /*inType*/, bool /*inArray*/) { return nullptr; }
+    // A data source for the named variable of that range (0 local, 1
+    // process, 2 interprocess) in the form's context, owned by the caller;
+    // null where the list box has no context.
+    virtual VDataSource* CreateDataSourceVariable(uint8_t /*inRange*/, const ovak::VString& /*inName*/)
+    {
+        return nullptr;
+    }
+};
+
+// A list box on arrays.
+class VFormGrid_Array : public VFormGrid {
+public:
+    // Turns a view cell position into the data cell position of a
+    // hierarchical list box; unchanged otherwise.
+    virtual void GetDataCellPosition(int32_t& /*ioRow*/, int32_t& /*ioColumn*/) {}
+};
+
+// A list box on a selection, an entity selection or a collection.
+class VFormGrid_Field : public VFormGrid {
+public:
+    // Marks the row data cache as stale.
+    void TouchDataCache() override { ++fDataCacheTouches; }
+    int32_t GetDataCacheTouches() const { return fDataCacheTouches; }
+
+private:
+    int32_t fDataCacheTouches = 0;
+};
