@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
@@ -19,6 +20,8 @@
 #include "app/startup/V8ZStartupSelection.h"
 #include "Sources/CoreRuntime/VCallChain.h"
 #include "database/VDBVirtualNames.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/objects/VI_Manager.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -190,6 +193,23 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
     return VCommandLineParser::kParseOK;
 }
 
+namespace {
+
+// "gui.appearance": "dark" draws forms on screen in the dark appearance,
+// anything else (the default "light") in the light one.
+void FollowAppearancePreference(const VPreferences* inPreferences)
+{
+    static const StBagKeyWithDefault<VString, VString> appearance("gui", "appearance", VString("light"));
+    VString name("light");
+    if (inPreferences != nullptr)
+        (void)inPreferences->GetValue(appearance, name);   // a missing value keeps the default
+    GCVI_Handler_Screen::SetRequestedAppearance(name);
+    if (GCVI_Handler* screen = VI_Manager::GetScreenHandler())
+        screen->DoSystemAppearanceChanged();
+}
+
+}  // namespace
+
 bool V8ZApplication::Init(unsigned int inMask)
 {
     if (!V8ZCoreApplication::Init(inMask))
@@ -239,6 +259,18 @@ bool V8ZApplication::Init(unsigned int inMask)
     if (!VFontMgr::IsConfigured()) {
         VLogEntry entry(kLOG_WARNING, FourCC("FONT"), VFontMgr::GetConfigurationError());
         GetLogger()->Log(entry);
+    }
+    // The control drawing handlers, before any form draws; the screen
+    // handler follows the appearance preference from now on.
+    FollowAppearancePreference(GetPreferences());
+    VI_Manager::Init();
+    AddPreferencesReceiver(&FollowAppearancePreference);
+    {
+        // The handlers' pictures (chasing arrows) come from the resources.
+        VFilePath resources;
+        if (V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources))
+            GCVI_Handler_Screen::SetPicturesFolder(std::filesystem::path(resources.GetPath().ToStdString()));
+        VI_Manager::sManager->_InitPictures();
     }
     fMenuDispatcher =
         std::make_unique<VAppMenuCommands>([this](const V8ZCommand& inCommand) { return Process8ZCommand(inCommand); });

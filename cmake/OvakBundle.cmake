@@ -31,10 +31,11 @@ function(ovak_pack_bundle target)
             ${ARG_OUTPUT}/bin/fonts/fonts.conf
     COMMAND ${CMAKE_COMMAND} -E copy ${plist} ${ARG_OUTPUT}/Info.plist
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
     COMMAND $<TARGET_FILE:8zpack> ${ARG_PROJECT}/Project ${ARG_OUTPUT}/Database/${ARG_EXE}.8ZZ
     ${settings_copy}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS 8z 8zpack ${project_files} ${resource_files} ${plist}
+    DEPENDS 8z 8zpack control_images ${project_files} ${resource_files} ${plist}
             ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
     COMMENT "Packing the bundle ${ARG_OUTPUT}"
     VERBATIM)

@@ -4,9 +4,22 @@
 #include <cstdint>
 
 #include "forms/drawing/GCVI_Handler.h"
+#include "forms/drawing/GCVI_Handler_Printer.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
 
 VI_Manager* VI_Manager::sManager = nullptr;
 GCVI_Handler* const VI_Manager::kMarkerHandler = reinterpret_cast<GCVI_Handler*>(intptr_t(-1));
+
+VI_Manager::VI_Manager()
+    : fOwnedScreen(std::make_unique<GCVI_Handler_Screen>()),
+      fOwnedPrint(std::make_unique<GCVI_Handler_Printer>()),
+      fScreenHandler(fOwnedScreen.get()),
+      fPrintHandler(fOwnedPrint.get())
+{
+    fScreenHandler->Init();
+    fPrintHandler->Init();
+    sManager = this;
+}
 
 VI_Manager::VI_Manager(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandler)
     : fScreenHandler(inScreenHandler), fPrintHandler(inPrintHandler)
@@ -26,6 +39,13 @@ VI_Manager::~VI_Manager()
         fPrintHandler->Deinit();
     if (sManager == this)
         sManager = nullptr;
+}
+
+VI_Manager* VI_Manager::Init()
+{
+    if (sManager == nullptr)
+        new VI_Manager();
+    return sManager;
 }
 
 VI_Manager* VI_Manager::Init(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandler)

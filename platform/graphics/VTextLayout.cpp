@@ -255,7 +255,10 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             break;
         default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
     }
-    if (outShiftX != nullptr && fMaxWidth > 0 && !wraps && placement > 0) {
+    // Pango places the lines itself when it has the width (wrapping or
+    // truncating); only a layout without a width is shifted into place.
+    const bool pangoHasWidth = wraps || fTruncation != ETruncation::kNone;
+    if (outShiftX != nullptr && fMaxWidth > 0 && !pangoHasWidth && placement > 0) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         *outShiftX = (fMaxWidth - FromPango(logical.width)) * placement;
