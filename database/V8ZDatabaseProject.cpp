@@ -11,7 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBMethodRepository.h"
 #include "database/VFormList.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "app/project/VMethodPath.h"
 #include "database/VMethodList.h"
 #include "platform/core/VError.h"

@@ -16,7 +16,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "values/context/VDBLanguageServices.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/streams/TokenStreams.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "platform/core/VError.h"

@@ -8,7 +8,7 @@
 #include "database/VDBArrayDataSource.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext_db8z.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"

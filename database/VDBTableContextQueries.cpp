@@ -10,7 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/detail/DBErrorScope.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"

@@ -16,7 +16,7 @@
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBSetRanges.h"
 #include "database/detail/DBErrorScope.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/engine/DB8Z.h"
 
 using namespace ovak;

@@ -14,7 +14,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"

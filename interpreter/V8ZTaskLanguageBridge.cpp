@@ -18,7 +18,7 @@
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/VInterpreterLoop.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/VProcessSecurity.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStorageLocker.h"

@@ -15,7 +15,7 @@
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VMethodForm.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"

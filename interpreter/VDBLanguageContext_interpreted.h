@@ -66,7 +66,7 @@ public:
 
     // The error of the running code (0 none).
     int32_t GetError() const { return fError; }
-    void SetError(int32_t inError) { fError = inError; }
+    void SetError(int32_t inError) override { fError = inError; }
     // Moves the errors pending on the task's error stack into the context:
     // the last one's language number becomes the error (each is noted in the
     // error log); the stack is cleared. Returns the error.

@@ -13,7 +13,7 @@
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "interpreter/VInterpreterLoop.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
 #include "platform/core/VError.h"
 #include "values/ArrayElements.h"

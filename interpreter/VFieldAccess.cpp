@@ -8,7 +8,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/V8ZPointer.h"
 

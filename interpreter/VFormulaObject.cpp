@@ -13,7 +13,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/streams/TokenStreams.h"
 #include "language/tokenizer/VTokensToText.h"

@@ -12,7 +12,7 @@
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/VMethodForm.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"

@@ -12,7 +12,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "values/ArrayElements.h"

@@ -10,7 +10,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "values/Conversions.h"

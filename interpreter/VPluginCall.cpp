@@ -15,7 +15,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"

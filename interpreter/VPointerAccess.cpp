@@ -8,7 +8,7 @@
 #include "values/context/V8ZPointer.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"

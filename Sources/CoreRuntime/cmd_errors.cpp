@@ -13,7 +13,7 @@
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "values/tokens/TokenFormat.h"

@@ -9,7 +9,7 @@
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZTask.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"

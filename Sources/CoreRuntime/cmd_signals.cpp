@@ -8,7 +8,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONFunctionContext.h"

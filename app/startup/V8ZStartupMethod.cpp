@@ -26,7 +26,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"

@@ -22,7 +22,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VFormulaObject.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "interpreter/VWebRequestState.h"
 #include "values/context/VMethodInfo.h"
 #include "database/VMethodList.h"

@@ -1,8 +1,7 @@
 // The execution block of running code as commands see it (its language
 // context, the parameters of the running method, the tokenized code and the
-// default table), and the raising of numbered language errors against a
-// block: syntax errors of the runtime component "8ZRT" and generic errors
-// with an action text. The interpreter fills the rest of the block.
+// default table). The raisers of numbered language errors against a block
+// come with it. The interpreter fills the rest of the block.
 // Thread rule: a block belongs to the process running it.
 #pragma once
 
@@ -47,23 +46,5 @@ public:
     int32_t fFormEvent = 0;
 };
 
-constexpr ovak::OsType kLanguageRuntimeComponent = ovak::FourCC("8ZRT");
-
-// The error code of language error n.
-constexpr ovak::VError LanguageErrorCode(int inNumber)
-{
-    return ovak::MakeError(kLanguageRuntimeComponent, uint32_t(int32_t(inNumber)));
-}
-
-// Pushes syntax error n on the current task's error stack.
-inline void SyntaxError(calcblock* /*inBlock*/, int16_t inNumber)
-{
-    (void)ovak::vThrowError(LanguageErrorCode(inNumber));
-}
-
-// Pushes generic error e whose action description is item a of list 91.
-inline void procerr7(calcblock* /*inBlock*/, int16_t inAction, int16_t inError)
-{
-    std::string text = "action " + std::to_string(inAction);
-    (void)ovak::vThrowError(LanguageErrorCode(inError), ovak::VString(text.c_str()));
-}
+// The raising of numbered language errors against a block.
+#include "values/context/VLanguageErrors.h"

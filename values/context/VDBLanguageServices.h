@@ -57,6 +57,9 @@ public:
     {
         return inCount <= 0 || inCells == nullptr ? ExecuteFormula(inFormula, outResult) : -1;
     }
+    // Records a language error number as the context's error (0 none).
+    virtual void SetError(int32_t /*inError*/) {}
+
     // For the duration of an evaluation, errors are not reported to the user.
     virtual void SetErrorReportingDisabled(bool /*inDisabled*/) {}
 

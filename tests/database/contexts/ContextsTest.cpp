@@ -19,7 +19,7 @@
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext_db8z.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"

@@ -19,7 +19,7 @@
 #include "opening/V8ZDatabase_component.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "values/context/VMethodInfo.h"

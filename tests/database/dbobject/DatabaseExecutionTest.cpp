@@ -12,7 +12,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/VMethodInfo.h"
 #include "platform/core/VError.h"
 #include "values/ChampVar.h"

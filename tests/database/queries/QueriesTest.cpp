@@ -27,7 +27,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
 #include "values/context/VDBLanguageServices.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/context/VMethodInfo.h"

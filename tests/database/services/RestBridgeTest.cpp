@@ -13,7 +13,7 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/services/VComponentBridgeDB8Z.h"
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/VMethodInfo.h"
 #include "database/VMethodList.h"
 #include "platform/core/VJSONImporter.h"

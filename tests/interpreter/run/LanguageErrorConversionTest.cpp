@@ -4,7 +4,7 @@
 // number when no application strings are installed.
 #include <gtest/gtest.h>
 
-#include "interpreter/VLanguageErrors.h"
+#include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

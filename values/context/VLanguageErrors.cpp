@@ -1,0 +1,322 @@
+// Reading language errors back from the task's error stack.
+#include "values/context/VLanguageErrors.h"
+
+#include "values/VLocalizedStrings.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+#include "platform/core/VValueBag.h"
+
+namespace ovak {
+
+int32_t GetLastLanguageError()
+{
+    VErrorContext& errors = VErrorContext::Current();
+    if (errors.IsEmpty())
+        return 0;
+    return LanguageErrorNumber(errors.GetLastErrorCode());
+}
+
+namespace {
+
+constexpr OsType kLanguageComponent = FourCC("8ZRT");
+constexpr OsType kToolboxComponent = FourCC("ovak");
+constexpr OsType kCarbonComponent = FourCC("CARB");
+constexpr OsType kPOSIXComponent = FourCC("POSX");
+
+// The legacy file error of an errno; 0 for one without.
+int16_t le_POSIXError(uint32_t inErrno)
+{
+    switch (inErrno) {
+        case 1: case 13: return -45;
+        case 2: return -43;
+        case 17: return -48;
+        case 22: return -50;
+        case 66: return -47;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int16_t GetError8ZFromErrorContext(const VErrorContext* inContext)
+{
+    if (inContext == nullptr || inContext->IsEmpty())
+        return 0;
+    const VErrorBase* newest = inContext->GetNth(inContext->GetCount());
+    if (ErrorComponent(newest->GetError()) == kLanguageComponent)
+        return int16_t(ErrorNumber(newest->GetError()));
+    const VErrorBase* oldest = inContext->GetNth(1);
+    if (ErrorComponent(oldest->GetError()) == kLanguageComponent)
+        return int16_t(ErrorNumber(oldest->GetError()));
+    return -1;
+}
+
+int GenericVFileErrorToMacErr(VError inCode)
+{
+    if (ErrorComponent(inCode) != kToolboxComponent)
+        return 0;
+    // Toolbox number, legacy file error.
+    static const struct {
+        uint32_t fNumber;
+        int fMacError;
+    } kFileErrors[] = {
+        {3, -50},   {5, -45},   {6, -128},  {100, -108}, {200, -39}, {401, -192},
+        {600, -43}, {614, -37}, {650, -120}, {651, -47},  {658, -34},
+    };
+    for (const auto& e : kFileErrors)
+        if (e.fNumber == ErrorNumber(inCode))
+            return e.fMacError;
+    return 0;
+}
+
+int16_t CurrentTaskErrorToError8Z(VError inCode)
+{
+    if (inCode == VE_OK)
+        return 0;
+    const VErrorContext& errors = VErrorContext::Current();
+    bool met = false;
+    for (size_t i = errors.GetCount(); i >= 1; --i) {
+        const VError code = errors.GetNth(i)->GetError();
+        met = met || code == inCode;
+        if (!met)
+            continue;
+        if (ErrorComponent(code) == kCarbonComponent)
+            return int16_t(ErrorNumber(code));
+        if (ErrorComponent(code) == kPOSIXComponent) {
+            if (const int16_t mac = le_POSIXError(ErrorNumber(code)); mac != 0)
+                return mac;
+        }
+    }
+    const int mac = GenericVFileErrorToMacErr(inCode);
+    return mac != 0 ? int16_t(mac) : int16_t(-1);
+}
+
+bool errorStringLookup(int32_t inNumber, VString& outText)
+{
+    // Error number (absolute value), entry of the system and file error list.
+    static const struct {
+        int32_t fNumber;
+        int fEntry;
+    } kEntries[] = {
+        {17, 21},  {27, 22},  {33, 2},   {34, 3},   {35, 49},  {36, 4},    {37, 5},    {38, 50},
+        {39, 6},   {40, 7},   {42, 8},   {43, 9},   {44, 10},  {46, 10},   {45, 11},   {47, 12},
+        {49, 12},  {48, 13},  {51, 51},  {54, 52},  {108, 23}, {120, 53},  {124, 54},  {128, 24},
+        {200, 47}, {201, 48}, {1000, 19}, {4100, 25}, {4101, 26}, {8150, 27}, {8151, 28},
+    };
+    constexpr int kSystemErrorList = 90;
+    const int64_t magnitude = inNumber < 0 ? -int64_t(inNumber) : int64_t(inNumber);
+    const VLocalizedStringSource* strings = GetLocalizedStringSource();
+    outText.Clear();
+    if (magnitude >= 9001) {
+        VString key(":xliff:Error");
+        key.AppendLong(inNumber);
+        VString text;
+        if (strings != nullptr && strings->LocalizeStringWithKey(key, text) && !text.IsEmpty()) {
+            outText = text;
+            return true;
+        }
+        outText = "Error ";
+        outText.AppendLong(inNumber);
+        return false;
+    }
+    // A missing entry reads as the localization's text for one.
+    auto entry = [&](int inEntry) {
+        if (strings != nullptr && strings->LocalizeStrSharpCode(kSystemErrorList, inEntry, outText))
+            return true;
+        Localize8ZString(kSystemErrorList, inEntry, outText);
+        return false;
+    };
+    for (const auto& e : kEntries) {
+        if (e.fNumber == magnitude)
+            return entry(e.fEntry);
+    }
+    // Any other number: the list's prefix, then the number as it is signed.
+    const bool found = entry(1);
+    outText.AppendLong(inNumber);
+    return found;
+}
+
+}  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// The generic error and the raisers.
+
+using ovak::VErrorBase;
+using ovak::VString;
+
+namespace {
+
+constexpr int kActionList = 91;
+constexpr int kDetailList = 92;
+constexpr int kSQLXMLActionList = 93;
+constexpr int kDetailBeforeText = 1;
+constexpr int kDetailBeforeNumber = 6;
+
+VString le_Entry(int inList, int inIndex)
+{
+    VString text;
+    Localize8ZString(inList, inIndex, text);
+    return text;
+}
+
+// Records the number as the error of the block's context, when there is one.
+void le_SetContextError(calcblock* inBlock, int32_t inNumber)
+{
+    VDBLanguageContext* context = inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr;
+    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
+    if (services != nullptr)
+        services->SetError(inNumber);
+}
+
+int32_t le_Generic(calcblock* inBlock, int32_t inNumber, const VString& inAction, const VString& inDetail)
+{
+    return ThrowErrorAndRelease(inBlock, new VError8Z_generic(inNumber, inAction, inDetail));
+}
+
+}  // namespace
+
+VError8Z_generic::VError8Z_generic(int32_t inNumber) : VErrorBase(LanguageErrorCode(inNumber)) {}
+
+VError8Z_generic::VError8Z_generic(int32_t inNumber, const VString& inAction, const VString& inDetail)
+    : VErrorBase(LanguageErrorCode(inNumber)), fDetail(inDetail)
+{
+    if (!inAction.IsEmpty())
+        SetString("action_description", inAction);
+}
+
+VError8Z_generic::~VError8Z_generic() = default;
+
+void VError8Z_generic::GetErrorDescription(VString& outText) const
+{
+    (void)ovak::errorStringLookup(int32_t(GetNumber()), outText);
+    // Placeholders "{name}" take the error's parameters of that name.
+    if (const ovak::VValueBag* bag = GetBagIfAny()) {
+        for (ovak::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
+            VString name;
+            const ovak::VValueSingle* value = bag->GetNthAttribute(i, &name);
+            if (value == nullptr)
+                continue;
+            VString placeholder("{");
+            placeholder += name;
+            placeholder += "}";
+            VString text;
+            value->GetString(text);
+            outText.ExchangeAll(placeholder, text);
+        }
+    }
+    if (!fDetail.IsEmpty()) {
+        outText += " (";
+        outText += fDetail;
+        outText += ")";
+    }
+}
+
+int32_t ThrowErrorAndRelease(calcblock* /*inBlock*/, VErrorBase* inRetainedError)
+{
+    if (inRetainedError == nullptr)
+        return 0;
+    const int32_t number = int32_t(inRetainedError->GetNumber());
+    ovak::_PushRetainedError(inRetainedError);
+    return number;
+}
+
+int32_t ThrowError8Z(calcblock* inBlock, int32_t inNumber)
+{
+    return ThrowErrorAndRelease(inBlock, new VError8Z_generic(inNumber));
+}
+
+int32_t ThrowError8Z(calcblock* inBlock, int32_t inNumber, const VString& inAction)
+{
+    return le_Generic(inBlock, inNumber, inAction, VString());
+}
+
+int32_t ThrowError8Z(calcblock* inBlock, int32_t inNumber, int inList, int inIndex, const VString* inDetail)
+{
+    return le_Generic(inBlock, inNumber, le_Entry(inList, inIndex), inDetail != nullptr ? *inDetail : VString());
+}
+
+int32_t ThrowError8Z(calcblock* inBlock, int32_t inNumber, const ovak::VValueBag& inParameters)
+{
+    auto* error = new VError8Z_generic(inNumber);
+    for (ovak::VIndex i = 1; i <= inParameters.GetAttributesCount(); ++i) {
+        VString name;
+        const ovak::VValueSingle* value = inParameters.GetNthAttribute(i, &name);
+        if (value != nullptr) {
+            const std::string key = name.ToStdString();
+            (void)error->GetBag().SetAttribute(ovak::VValueBag::StKey(key.c_str(), key.size()), *value);
+        }
+    }
+    return ThrowErrorAndRelease(inBlock, error);
+}
+
+int32_t ThrowError8ZWithPath(calcblock* inBlock, int32_t inNumber, const VString& inPath)
+{
+    auto* error = new VError8Z_generic(inNumber);
+    error->SetString("path", inPath);
+    return ThrowErrorAndRelease(inBlock, error);
+}
+
+void SyntaxError(calcblock* inBlock, int16_t inNumber)
+{
+    (void)ThrowError8Z(inBlock, inNumber);
+}
+
+int32_t procerr(calcblock* inBlock, int16_t inMessage, int32_t inNumber)
+{
+    return le_Generic(inBlock, inNumber, le_Entry(kActionList, inMessage), VString());
+}
+
+int32_t procerr3(calcblock* inBlock, int16_t inMessage, int32_t inNumber, int64_t inValue)
+{
+    VString detail = le_Entry(kDetailList, kDetailBeforeNumber);
+    detail.AppendLong8(inValue);
+    return le_Generic(inBlock, inNumber, le_Entry(kActionList, inMessage), detail);
+}
+
+int32_t procerr5(calcblock* inBlock, int16_t inMessage, int32_t inNumber, const VString& inText)
+{
+    VString detail = le_Entry(kDetailList, kDetailBeforeText);
+    detail += inText;
+    const int32_t number = le_Generic(inBlock, inNumber, le_Entry(kActionList, inMessage), detail);
+    le_SetContextError(inBlock, number);
+    return number;
+}
+
+int32_t procerr7(calcblock* inBlock, int16_t inMessage, int32_t inNumber)
+{
+    const int32_t number = procerr(inBlock, inMessage, inNumber);
+    le_SetContextError(inBlock, number);
+    return number;
+}
+
+int32_t procerr8(calcblock* inBlock, int16_t inMessage, int32_t inNumber)
+{
+    return procerr7(inBlock, inMessage, inNumber);
+}
+
+int32_t procerr10(calcblock* inBlock, int16_t inMessage, int32_t inNumber, const VString& inText)
+{
+    const int32_t number = le_Generic(inBlock, inNumber, le_Entry(kActionList, inMessage), inText);
+    le_SetContextError(inBlock, number);
+    return number;
+}
+
+int32_t ThrowFileError8ZIfNecessary(calcblock* inBlock, int16_t inMessage, ovak::VError inToolboxCode,
+                                    const VString& inPath)
+{
+    const int16_t number = ovak::CurrentTaskErrorToError8Z(inToolboxCode);
+    if (number == 0)
+        return 0;
+    return procerr5(inBlock, inMessage, number, inPath);
+}
+
+int32_t procerrSQL(calcblock* inBlock, int16_t inMessage, int32_t inNumber, const VString& inText)
+{
+    return le_Generic(inBlock, inNumber, le_Entry(kSQLXMLActionList, inMessage), inText);
+}
+
+int32_t procerrXML(calcblock* inBlock, int16_t inMessage, int32_t inNumber, const VString& inText)
+{
+    return procerrSQL(inBlock, inMessage, inNumber, inText);
+}
