@@ -143,6 +143,18 @@ private:
 // "application/octet-stream".
 std::string HTTPMediaTypeOfPath(const std::string& inPath);
 
+// Reads one request from bytes with the server's own parser, limits and
+// checks. 0 when a whole request was read (its method, target, headers and
+// body are given back), 1 when the bytes end before it does, otherwise the
+// status the server answers with before closing (400, 413, 414, 431, 505).
+struct VHTTPParsedRequest {
+    std::string fMethod;
+    std::string fTarget;
+    VHTTPHeader fHeaders;
+    std::string fBody;
+};
+int HTTPReadRequestFromBytes(const std::string& inBytes, uint64_t inMaxBody, VHTTPParsedRequest& outRequest);
+
 // The standard reason phrase of a status, or "Unknown".
 const char* HTTPReasonPhrase(int inStatus);
 

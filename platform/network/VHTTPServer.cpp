@@ -929,6 +929,48 @@ void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t i
     fLog.Write(record);
 }
 
+
+// The checks of a request's header that Beast does not make itself: the
+// target's length, the number of fields, both lengths at once, the version
+// and a declared body above the maximum. 0 when the header passes.
+template <class Parser>
+int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
+{
+    auto& req = inParser.get();
+    if (req.target().size() > kMaxRequestLine)
+        return 414;
+    size_t count = 0;
+    bool hasLength = false, hasTransfer = false;
+    for (const auto& f : req) {
+        ++count;
+        if (f.name() == http::field::content_length)
+            hasLength = true;
+        if (f.name() == http::field::transfer_encoding)
+            hasTransfer = true;
+    }
+    if (count > kMaxHeaderCount)
+        return 431;
+    // Both lengths in one request is how requests get smuggled.
+    if (hasLength && hasTransfer)
+        return 400;
+    if (req.version() != 10 && req.version() != 11)
+        return 505;
+    if (auto length = inParser.content_length(); length && *length > inMaxBody)
+        return 413;
+    return 0;
+}
+
+// The status of a parse error: what the server answers before closing.
+template <class Parser>
+int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
+{
+    if (ec == http::error::body_limit)
+        return 413;
+    if (ec == http::error::header_limit)
+        return inParser.get().target().empty() ? 414 : 431;   // Beast takes the line as soon as it is whole
+    return 400;
+}
+
 // ---------------------------------------------------------------- session
 
 std::string StatusAnswer(int inStatus)
@@ -1011,41 +1053,16 @@ private:
     {
         fReceived = inBytes;
         if (ec) {
-            if (ec == http::error::body_limit)
-                return ReplyRawAndClose(413);
-            if (ec == http::error::header_limit) {
-                // Beast takes the request line as soon as it is whole: without
-                // it the line itself is too long, else the header block is.
-                bool haveLine = !fParser->get().target().empty();
-                return ReplyRawAndClose(haveLine ? 431 : 414);
-            }
+            if (ec == http::error::body_limit || ec == http::error::header_limit)
+                return ReplyRawAndClose(StatusOfParseError(ec, *fParser));
             if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
                 ec == net::error::operation_aborted || ec == net::error::connection_reset)
                 return Close();
             return ReplyRawAndClose(400);
         }
         auto& req = fParser->get();
-        if (req.target().size() > kMaxRequestLine)
-            return ReplyRawAndClose(414);
-        size_t count = 0;
-        bool hasLength = false, hasTransfer = false;
-        for (const auto& f : req) {
-            ++count;
-            if (f.name() == http::field::content_length)
-                hasLength = true;
-            if (f.name() == http::field::transfer_encoding)
-                hasTransfer = true;
-        }
-        if (count > kMaxHeaderCount)
-            return ReplyRawAndClose(431);
-        // Both lengths in one request is how requests get smuggled.
-        if (hasLength && hasTransfer)
-            return ReplyRawAndClose(400);
-        if (req.version() != 10 && req.version() != 11)
-            return ReplyRawAndClose(505);
-        uint64_t max = fProject->fSettings.GetMaxIncomingDataSize();
-        if (auto length = fParser->content_length(); length && *length > max)
-            return ReplyRawAndClose(413);
+        if (int status = CheckRequestHeader(*fParser, fProject->fSettings.GetMaxIncomingDataSize()); status != 0)
+            return ReplyRawAndClose(status);
         if (fParser->is_done())
             return OnRequest();
         auto self = this->shared_from_this();
@@ -1421,5 +1438,42 @@ VError VHTTPServerProject::Stop()
 }  // namespace
 
 IHTTPServerComponent* GetHTTPServerComponent() { return &Component(); }
+
+int HTTPReadRequestFromBytes(const std::string& inBytes, uint64_t inMaxBody, VHTTPParsedRequest& outRequest)
+{
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(uint32_t(kMaxHeaderBlock));
+    parser.body_limit(inMaxBody);
+    parser.eager(false);
+    beast::error_code ec;
+    size_t used = parser.put(net::buffer(inBytes), ec);
+    if (ec == http::error::need_more && !parser.is_header_done())
+        return 1;
+    if (ec && ec != http::error::need_more)
+        return StatusOfParseError(ec, parser);
+    if (int status = CheckRequestHeader(parser, inMaxBody); status != 0)
+        return status;
+    parser.eager(true);
+    while (!parser.is_done() && used < inBytes.size()) {
+        size_t n = parser.put(net::buffer(inBytes.data() + used, inBytes.size() - used), ec);
+        if (ec == http::error::need_more)
+            return 1;
+        if (ec)
+            return StatusOfParseError(ec, parser);
+        if (n == 0)
+            break;
+        used += n;
+    }
+    if (!parser.is_done())
+        return 1;
+    auto& req = parser.get();
+    outRequest.fMethod = std::string(req.method_string());
+    outRequest.fTarget = std::string(req.target());
+    outRequest.fHeaders.Clear();
+    for (const auto& f : req)
+        outRequest.fHeaders.AddHeaderValue(std::string(f.name_string()), std::string(f.value()));
+    outRequest.fBody = req.body();
+    return 0;
+}
 
 }  // namespace ovak
