@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "Sources/CoreRuntime/detail/VRegexMatcher.h"
+#include "platform/core/VRegexMatcher.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/VLocalizedStrings.h"

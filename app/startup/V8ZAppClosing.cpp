@@ -16,6 +16,7 @@
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
+#include "web/VWebServer.h"
 
 namespace ovak {
 
@@ -65,6 +66,12 @@ public:
         if (AutoCloseDialogsCloser closer = sAutoCloseDialogsCloser.load())
             (void)closer(true);
     }
+    bool IsWebServerRunning() override
+    {
+        VWebServer* server = GetHostWebServer();
+        return server != nullptr && server->IsRunning();
+    }
+    void StopWebServer() override { CloseHostWebServer(); }
     void StopCooperativeExecutorTasks() override
     {
         if (VComponentBridgeSQL* bridge = GetSQLServerBridge())
@@ -77,6 +84,7 @@ public:
         // on (no process is left to show the error).
         if (!opening_FlushDatabaseSettings(gDatabase_application))
             VErrorContext::Current().Clear();
+        CloseHostWebServer();   // stopped already unless it never ran
         UninstallDatabaseBridges(gDatabase_application);
         application = false;
         // Every process that ran over the host's language root has ended.

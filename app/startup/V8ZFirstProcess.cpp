@@ -17,6 +17,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "web/VWebServer.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
@@ -406,6 +407,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         } else {
             db = TryOpenFile(params.Get(), &quitRequest, nullptr);
         }
+        // The database's web server: made with the late settings, started
+        // now when its settings ask for an automatic start.
+        if (db != nullptr)
+            InitLateWebSettings(db, VString());
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);

@@ -1,5 +1,5 @@
 // The regular-expression matcher on ICU's C interface (uregex).
-#include "Sources/CoreRuntime/detail/VRegexMatcher.h"
+#include "platform/core/VRegexMatcher.h"
 
 #include <unicode/uregex.h>
 

@@ -1,7 +1,8 @@
 // A compiled regular expression over UTF-16 texts, on ICU's matcher: a
 // search from a position (or anchored there) with the starts and lengths
 // of the whole match and its capture groups. Positions are 0-based here.
-// Thread rule: a matcher belongs to the process that compiled it.
+// Patterns may start with "(?i)" for a match without regard to case.
+// Thread rule: a matcher belongs to the task that compiled it.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,53 @@
+#include "platform/core/VTimeFormats.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ovak {
+
+namespace {
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}  // namespace
+
+std::string FormatRFC822(const VTime& inTime)
+{
+    int32_t y, mo, d, h, mi, s, ms;
+    inTime.GetUTCTime(y, mo, d, h, mi, s, ms);
+    if (mo < 1 || mo > 12)
+        return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[inTime.GetWeekDay() % 7], d,
+                  kMonths[mo - 1], y, h, mi, s);
+    return buf;
+}
+
+std::string FormatRFC3339(const VTime& inTime)
+{
+    int32_t y, mo, d, h, mi, s, ms;
+    inTime.GetUTCTime(y, mo, d, h, mi, s, ms);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, mo, d, h, mi, s, ms);
+    return buf;
+}
+
+bool ParseRFC822(const std::string& inText, VTime& outTime)
+{
+    char day[4] = {}, month[4] = {}, zone[8] = {};
+    int d = 0, y = 0, h = 0, mi = 0, s = 0;
+    if (std::sscanf(inText.c_str(), "%3s, %d %3s %d %d:%d:%d %7s", day, &d, month, &y, &h, &mi, &s, zone) != 8)
+        return false;
+    if (std::strcmp(zone, "GMT") != 0 && std::strcmp(zone, "UT") != 0 && std::strcmp(zone, "UTC") != 0 &&
+        std::strcmp(zone, "+0000") != 0 && std::strcmp(zone, "Z") != 0)
+        return false;
+    int mo = 0;
+    for (int i = 0; i < 12; ++i)
+        if (std::strcmp(month, kMonths[i]) == 0)
+            mo = i + 1;
+    if (mo == 0 || d < 1 || d > 31 || y < 1 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 || s < 0)
+        return false;
+    outTime.FromUTCTime(y, mo, d, h, mi, s, 0);
+    return true;
+}
+
+}  // namespace ovak

@@ -1,0 +1,915 @@
+#include "platform/network/HTTPServerTools.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/core/VBase64Coder.h"
+#include "platform/core/VPercentDecoding.h"
+#include "platform/core/VTimeFormats.h"
+
+namespace fs = std::filesystem;
+
+namespace ovak {
+
+// ---------------------------------------------------------------- headers
+
+bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
+{
+    if (inA.size() != inB.size())
+        return false;
+    for (size_t i = 0; i < inA.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(inA[i])) != std::tolower(static_cast<unsigned char>(inB[i])))
+            return false;
+    return true;
+}
+
+std::string_view GetCommonHeaderName(int inCode)
+{
+    switch (inCode) {
+        case HEADER_ACCEPT_ENCODING: return "Accept-Encoding";
+        case HEADER_USER_AGENT: return "User-Agent";
+        case HEADER_CONTENT_TYPE: return "Content-Type";
+        case HEADER_EXPIRES: return "Expires";
+        case HEADER_LAST_MODIFIED: return "Last-Modified";
+        case HEADER_LOCATION: return "Location";
+        case HEADER_PRAGMA: return "Pragma";
+        case HEADER_WWW_AUTHENTICATE: return "WWW-Authenticate";
+        default: return {};
+    }
+}
+
+bool VHTTPHeader::IsHeaderSet(std::string_view inName) const
+{
+    for (const auto& f : fFields)
+        if (HTTPEqualNoCase(f.first, inName))
+            return true;
+    return false;
+}
+
+bool VHTTPHeader::GetHeaderValue(std::string_view inName, std::string& outValue) const
+{
+    for (const auto& f : fFields)
+        if (HTTPEqualNoCase(f.first, inName)) {
+            outValue = f.second;
+            return true;
+        }
+    return false;
+}
+
+bool VHTTPHeader::GetHeaderValue(const VString& inName, VString& outValue) const
+{
+    std::string v;
+    if (!GetHeaderValue(inName.ToStdString(), v))
+        return false;
+    outValue.FromStdString(v);
+    return true;
+}
+
+std::string VHTTPHeader::GetHeaderValue(std::string_view inName) const
+{
+    std::string v;
+    GetHeaderValue(inName, v);
+    return v;
+}
+
+void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inValue)
+{
+    bool done = false;
+    for (auto it = fFields.begin(); it != fFields.end();) {
+        if (HTTPEqualNoCase(it->first, inName)) {
+            if (!done) {
+                it->second = std::string(inValue);
+                done = true;
+                ++it;
+            } else {
+                it = fFields.erase(it);
+            }
+        } else {
+            ++it;
+        }
+    }
+    if (!done)
+        fFields.emplace_back(std::string(inName), std::string(inValue));
+}
+
+void VHTTPHeader::AddHeaderValue(std::string_view inName, std::string_view inValue)
+{
+    fFields.emplace_back(std::string(inName), std::string(inValue));
+}
+
+void VHTTPHeader::RemoveHeader(std::string_view inName)
+{
+    std::erase_if(fFields, [&](const Field& f) { return HTTPEqualNoCase(f.first, inName); });
+}
+
+std::string VHTTPHeader::ToText() const
+{
+    std::string out;
+    for (const auto& f : fFields)
+        out += f.first + ": " + f.second + "\r\n";
+    return out;
+}
+
+// ---------------------------------------------------------------- settings
+
+void VHTTPServerProjectSettings::SetLogFormat(EHTTPServerLogFormat inFormat,
+                                              const std::vector<EHTTPServerLogToken>* inTokens)
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    fLogFormat = inFormat;
+    if (inTokens != nullptr)
+        fLogTokens = *inTokens;
+}
+
+EHTTPServerLogFormat VHTTPServerProjectSettings::GetLogFormat() const
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    return fLogFormat;
+}
+
+std::vector<EHTTPServerLogToken> VHTTPServerProjectSettings::GetLogTokens() const
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    return fLogTokens;
+}
+
+void VHTTPServerProjectSettings::SetLogBackupDaysHours(std::map<int32_t, int32_t> inMap)
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    fLogBackupDaysHours = std::move(inMap);
+}
+
+std::map<int32_t, int32_t> VHTTPServerProjectSettings::GetLogBackupDaysHours() const
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    return fLogBackupDaysHours;
+}
+
+// ---------------------------------------------------------------- paths
+
+bool HTTPDecodeURLPath(const std::string& inRawTarget, std::string& outPath, std::string& outQuery)
+{
+    size_t q = inRawTarget.find('?');
+    std::string raw = inRawTarget.substr(0, q);
+    outQuery = q == std::string::npos ? std::string() : inRawTarget.substr(q + 1);
+    // An absolute-form target ("http://host/path") keeps its path only.
+    if (raw.size() > 7 && (raw.compare(0, 7, "http://") == 0 || raw.compare(0, 8, "https://") == 0)) {
+        size_t slash = raw.find('/', raw.find("//") + 2);
+        raw = slash == std::string::npos ? "/" : raw.substr(slash);
+    }
+    if (!vPercentDecode(raw, outPath, true))
+        return false;
+    return outPath.find('\0') == std::string::npos;
+}
+
+namespace {
+
+bool IsInsideRoot(const fs::path& inRoot, const fs::path& inPath)
+{
+    std::string root = inRoot.native();
+    std::string path = inPath.native();
+    if (path == root)
+        return true;
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
+VError HTTPResolveFilePath(const std::string& inRoot, const std::string& inURLPath, const std::string& inIndexPage,
+                           std::string& outFilePath)
+{
+    outFilePath.clear();
+    if (inRoot.empty() || inURLPath.find('\0') != std::string::npos || inURLPath.find('\\') != std::string::npos)
+        return MakeHTTPError(404);
+    // Normalise the segments lexically first: ".." never climbs above the root.
+    std::vector<std::string> segments;
+    size_t pos = 0;
+    while (pos <= inURLPath.size()) {
+        size_t next = inURLPath.find('/', pos);
+        if (next == std::string::npos)
+            next = inURLPath.size();
+        std::string seg = inURLPath.substr(pos, next - pos);
+        if (seg == "..") {
+            if (segments.empty())
+                return MakeHTTPError(404);
+            segments.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            segments.push_back(seg);
+        }
+        pos = next + 1;
+    }
+    std::error_code ec;
+    fs::path root = fs::canonical(inRoot, ec);
+    if (ec)
+        return MakeHTTPError(404);
+    fs::path candidate = root;
+    for (const auto& seg : segments)
+        candidate /= seg;
+    fs::path real = fs::canonical(candidate, ec);
+    if (ec || !IsInsideRoot(root, real))
+        return MakeHTTPError(404);
+    if (fs::is_directory(real, ec)) {
+        if (inIndexPage.empty() || inIndexPage.find('/') != std::string::npos)
+            return MakeHTTPError(403);
+        fs::path index = fs::canonical(real / inIndexPage, ec);
+        if (ec || !IsInsideRoot(root, index) || !fs::is_regular_file(index, ec))
+            return MakeHTTPError(404);
+        real = index;
+    } else if (!fs::is_regular_file(real, ec)) {
+        return MakeHTTPError(404);
+    }
+    outFilePath = real.native();
+    return VE_OK;
+}
+
+// ---------------------------------------------------------------- compression
+
+EHTTPCompressionKind HTTPChooseCompression(const std::string& inAcceptEncoding)
+{
+    bool gzip = false, deflate = false;
+    size_t pos = 0;
+    while (pos < inAcceptEncoding.size()) {
+        size_t comma = inAcceptEncoding.find(',', pos);
+        if (comma == std::string::npos)
+            comma = inAcceptEncoding.size();
+        std::string item = inAcceptEncoding.substr(pos, comma - pos);
+        pos = comma + 1;
+        std::string name = item.substr(0, item.find(';'));
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        bool zero = false;
+        size_t qpos = item.find("q=");
+        if (qpos != std::string::npos) {
+            double q = std::atof(item.c_str() + qpos + 2);
+            zero = q <= 0.0;
+        }
+        if (zero)
+            continue;
+        if (HTTPEqualNoCase(name, "gzip") || HTTPEqualNoCase(name, "x-gzip"))
+            gzip = true;
+        else if (HTTPEqualNoCase(name, "deflate"))
+            deflate = true;
+    }
+    return gzip ? COMPRESSION_GZIP : deflate ? COMPRESSION_DEFLATE : COMPRESSION_NONE;
+}
+
+bool HTTPIsCompressibleType(const std::string& inContentType)
+{
+    std::string t = inContentType.substr(0, inContentType.find(';'));
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return t.rfind("text/", 0) == 0 || t == "application/json" || t == "application/xml" ||
+           t == "application/javascript" || t == "application/x-javascript" || t == "image/svg+xml" ||
+           t == "application/soap+xml" || t.ends_with("+xml") || t.ends_with("+json");
+}
+
+bool HTTPCompress(const std::string& inData, EHTTPCompressionKind inKind, int inLevel, std::string& outData)
+{
+    if (inKind == COMPRESSION_NONE)
+        return false;
+    if (inLevel < -1 || inLevel > 9)
+        inLevel = Z_DEFAULT_COMPRESSION;
+    z_stream zs{};
+    int windowBits = inKind == COMPRESSION_GZIP ? 15 + 16 : 15;
+    if (deflateInit2(&zs, inLevel, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    outData.resize(deflateBound(&zs, uLong(inData.size())) + 32);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(inData.data()));
+    zs.avail_in = uInt(inData.size());
+    zs.next_out = reinterpret_cast<Bytef*>(outData.data());
+    zs.avail_out = uInt(outData.size());
+    int rc = deflate(&zs, Z_FINISH);
+    size_t produced = outData.size() - zs.avail_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        return false;
+    outData.resize(produced);
+    return true;
+}
+
+// ---------------------------------------------------------------- cookies
+
+bool HTTPFindCookie(const std::string& inCookieHeader, const std::string& inName, std::string& outValue)
+{
+    size_t pos = 0;
+    while (pos < inCookieHeader.size()) {
+        size_t semi = inCookieHeader.find(';', pos);
+        if (semi == std::string::npos)
+            semi = inCookieHeader.size();
+        std::string item = inCookieHeader.substr(pos, semi - pos);
+        pos = semi + 1;
+        size_t eq = item.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string name = item.substr(0, eq);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name == inName) {
+            outValue = item.substr(eq + 1);
+            outValue.erase(outValue.find_last_not_of(" \t") + 1);
+            if (outValue.size() >= 2 && outValue.front() == '"' && outValue.back() == '"')
+                outValue = outValue.substr(1, outValue.size() - 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+bool IsCookieText(const std::string& inText, bool inAllowEquals)
+{
+    for (unsigned char c : inText)
+        if (c < 0x21 || c == 0x7F || c == ';' || c == ',' || c == '"' || c == '\\' || (!inAllowEquals && c == '='))
+            return false;
+    return true;
+}
+}  // namespace
+
+std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie)
+{
+    if (inCookie.fName.empty() || !IsCookieText(inCookie.fName, false) || !IsCookieText(inCookie.fValue, true) ||
+        !IsCookieText(inCookie.fPath, true) || !IsCookieText(inCookie.fDomain, true) ||
+        !IsCookieText(inCookie.fSameSite, false))
+        return {};
+    std::string out = inCookie.fName + "=" + inCookie.fValue;
+    if (!inCookie.fPath.empty())
+        out += "; Path=" + inCookie.fPath;
+    if (!inCookie.fDomain.empty())
+        out += "; Domain=" + inCookie.fDomain;
+    if (inCookie.fMaxAge >= 0) {
+        out += "; Max-Age=" + std::to_string(inCookie.fMaxAge);
+        VTime expires = VTime::Now();
+        expires.FromStamp(expires.GetStamp() + inCookie.fMaxAge * 1000);
+        out += "; Expires=" + FormatRFC822(expires);
+    }
+    if (inCookie.fSecure)
+        out += "; Secure";
+    if (inCookie.fHTTPOnly)
+        out += "; HttpOnly";
+    if (!inCookie.fSameSite.empty())
+        out += "; SameSite=" + inCookie.fSameSite;
+    return out;
+}
+
+// ---------------------------------------------------------------- credentials
+
+bool HTTPParseAuthorization(const std::string& inValue, VHTTPCredentials& outCredentials)
+{
+    outCredentials = {};
+    size_t sp = inValue.find(' ');
+    if (sp == std::string::npos)
+        return false;
+    std::string scheme = inValue.substr(0, sp);
+    std::string rest = inValue.substr(inValue.find_first_not_of(' ', sp) == std::string::npos
+                                          ? inValue.size()
+                                          : inValue.find_first_not_of(' ', sp));
+    if (HTTPEqualNoCase(scheme, "Basic")) {
+        VMemoryBuffer<> decoded;
+        if (rest.empty() || rest.size() > 8192 || !Base64Coder::Decode(rest.data(), rest.size(), decoded))
+            return false;
+        std::string text(static_cast<const char*>(decoded.GetDataPtr()), decoded.GetDataSize());
+        size_t colon = text.find(':');
+        if (colon == std::string::npos || text.find('\0') != std::string::npos)
+            return false;
+        outCredentials.fMethod = AUTH_BASIC;
+        outCredentials.fUserName = text.substr(0, colon);
+        outCredentials.fPassword = text.substr(colon + 1);
+        return true;
+    }
+    if (!HTTPEqualNoCase(scheme, "Digest") || rest.size() > 16384)
+        return false;
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == ',' || rest[i] == '\t'))
+            ++i;
+        if (i >= rest.size())
+            break;
+        size_t eq = rest.find('=', i);
+        if (eq == std::string::npos)
+            return false;
+        std::string name = rest.substr(i, eq - i);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        i = eq + 1;
+        std::string value;
+        if (i < rest.size() && rest[i] == '"') {
+            ++i;
+            while (i < rest.size() && rest[i] != '"') {
+                if (rest[i] == '\\' && i + 1 < rest.size())
+                    ++i;
+                value += rest[i++];
+            }
+            if (i >= rest.size())
+                return false;   // unterminated quoted text
+            ++i;
+        } else {
+            size_t end = rest.find(',', i);
+            if (end == std::string::npos)
+                end = rest.size();
+            value = rest.substr(i, end - i);
+            value.erase(value.find_last_not_of(" \t") + 1);
+            i = end;
+        }
+        if (name.empty())
+            return false;
+        outCredentials.fDigest[name] = value;
+    }
+    auto user = outCredentials.fDigest.find("username");
+    if (user == outCredentials.fDigest.end() || outCredentials.fDigest.count("response") == 0 ||
+        outCredentials.fDigest.count("nonce") == 0)
+        return false;
+    outCredentials.fMethod = AUTH_DIGEST;
+    outCredentials.fUserName = user->second;
+    return true;
+}
+
+std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm)
+{
+    std::string realm;
+    for (char c : inRealm)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            realm += c;
+    if (inMethod == AUTH_DIGEST) {
+        static thread_local std::mt19937_64 rng{std::random_device{}()};
+        char nonce[40];
+        std::snprintf(nonce, sizeof nonce, "%016llx%016llx", static_cast<unsigned long long>(rng()),
+                      static_cast<unsigned long long>(rng()));
+        return "Digest realm=\"" + realm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce + "\"";
+    }
+    return "Basic realm=\"" + realm + "\"";
+}
+
+// ---------------------------------------------------------------- forms
+
+void HTTPParseURLEncoded(const std::string& inText, std::vector<VHTTPFormPart>& outParts)
+{
+    size_t pos = 0;
+    while (pos < inText.size()) {
+        size_t amp = inText.find('&', pos);
+        if (amp == std::string::npos)
+            amp = inText.size();
+        std::string item = inText.substr(pos, amp - pos);
+        pos = amp + 1;
+        if (item.empty())
+            continue;
+        std::replace(item.begin(), item.end(), '+', ' ');
+        size_t eq = item.find('=');
+        VHTTPFormPart part;
+        std::string name = item.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+        if (!vPercentDecode(name, part.fName, false))
+            part.fName = name;
+        if (!vPercentDecode(value, part.fData, false))
+            part.fData = value;
+        outParts.push_back(std::move(part));
+    }
+}
+
+std::string HTTPMultipartBoundary(const std::string& inContentType)
+{
+    std::string lower = inContentType;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.rfind("multipart/", 0) != 0)
+        return {};
+    size_t b = lower.find("boundary=");
+    if (b == std::string::npos)
+        return {};
+    std::string value = inContentType.substr(b + 9);
+    if (!value.empty() && value.front() == '"') {
+        size_t end = value.find('"', 1);
+        value = end == std::string::npos ? std::string() : value.substr(1, end - 1);
+    } else {
+        value = value.substr(0, value.find_first_of("; \t"));
+    }
+    return value.size() <= 200 ? value : std::string();
+}
+
+namespace {
+// The value of a parameter of a Content-Disposition line ("name", "filename").
+std::string DispositionParameter(const std::string& inLine, const std::string& inName)
+{
+    size_t pos = 0;
+    while ((pos = inLine.find(inName + "=", pos)) != std::string::npos) {
+        if (pos > 0 && inLine[pos - 1] != ' ' && inLine[pos - 1] != ';' && inLine[pos - 1] != '\t') {
+            pos += inName.size();
+            continue;
+        }
+        pos += inName.size() + 1;
+        if (pos < inLine.size() && inLine[pos] == '"') {
+            size_t end = inLine.find('"', pos + 1);
+            return end == std::string::npos ? std::string() : inLine.substr(pos + 1, end - pos - 1);
+        }
+        return inLine.substr(pos, inLine.find(';', pos) - pos);
+    }
+    return {};
+}
+}  // namespace
+
+bool HTTPParseMultipart(const std::string& inBody, const std::string& inBoundary, std::vector<VHTTPFormPart>& outParts)
+{
+    if (inBoundary.empty())
+        return false;
+    const std::string delimiter = "--" + inBoundary;
+    size_t pos = inBody.find(delimiter);
+    if (pos == std::string::npos)
+        return false;
+    pos += delimiter.size();
+    for (;;) {
+        if (inBody.compare(pos, 2, "--") == 0)
+            return true;   // closing boundary
+        if (inBody.compare(pos, 2, "\r\n") != 0)
+            return false;
+        pos += 2;
+        size_t headerEnd = inBody.find("\r\n\r\n", pos);
+        if (headerEnd == std::string::npos)
+            return false;
+        VHTTPFormPart part;
+        std::string headers = inBody.substr(pos, headerEnd - pos);
+        size_t lineStart = 0;
+        while (lineStart <= headers.size()) {
+            size_t lineEnd = headers.find("\r\n", lineStart);
+            if (lineEnd == std::string::npos)
+                lineEnd = headers.size();
+            std::string line = headers.substr(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd + 2;
+            size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::string name = line.substr(0, colon);
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            if (HTTPEqualNoCase(name, "Content-Disposition")) {
+                part.fName = DispositionParameter(value, "name");
+                part.fFileName = DispositionParameter(value, "filename");
+            } else if (HTTPEqualNoCase(name, "Content-Type")) {
+                part.fContentType = value;
+            }
+        }
+        size_t dataStart = headerEnd + 4;
+        size_t next = inBody.find("\r\n" + delimiter, dataStart);
+        if (next == std::string::npos)
+            return false;
+        part.fData = inBody.substr(dataStart, next - dataStart);
+        outParts.push_back(std::move(part));
+        pos = next + 2 + delimiter.size();
+    }
+}
+
+// ---------------------------------------------------------------- log
+
+namespace {
+struct TokenName {
+    const char* fName;
+    int fToken;
+};
+const TokenName kTokenNames[] = {
+    {"date", 0},           {"time", 1},          {"host-name", 2},      {"url", 3},
+    {"path_args", 4},      {"path-args", 4},     {"search_args", 5},    {"method", 6},
+    {"cs-uri", 7},         {"bytes_sent", 8},    {"bytes-sent", 8},     {"time-taken", 9},
+    {"transfer_time", 9},  {"transfer-time", 9}, {"agent", 10},         {"user", 11},
+    {"referer", 12},       {"connection-id", 13}, {"CONNECTION_ID", 13}, {"sc-status", 14},
+    {"status", 14},        {"c-ip", 15},         {"cs-cdns", 16},       {"c-dns", 16},
+    {"cs-uri-stem", 17},   {"cs-uri-query", 18}, {"cs(host)", 19},      {"cs(referer)", 20},
+    {"cs(user-agent)", 21}, {"cs(cookie)", 22},  {"cs-sip", 23},        {"bytes_received", 24},
+    {"bytes-received", 24}, {"rfc-931", 25},     {"http-request", 26},
+};
+const char* const kGivenNames[] = {"DATE",        "TIME",           "HOST-NAME",     "URL",          "PATH_ARGS",
+                                   "SEARCH_ARGS", "METHOD",         "CS-URI",        "BYTES_SENT",   "TIME-TAKEN",
+                                   "AGENT",       "USER",           "REFERER",       "CONNECTION_ID", "SC-STATUS",
+                                   "C-IP",        "CS-CDNS",        "CS-URI-STEM",   "CS-URI-QUERY", "CS(HOST)",
+                                   "CS(REFERER)", "CS(USER-AGENT)", "CS(COOKIE)",    "CS-SIP",       "BYTES_RECEIVED",
+                                   "RFC-931",     "HTTP-REQUEST"};
+
+// Log fields never carry a line end or a control byte, so one request is
+// always one line; a "-" stands for an empty field.
+std::string Clean(const std::string& inText, bool inQuoted)
+{
+    if (inText.empty())
+        return "-";
+    std::string out;
+    out.reserve(inText.size());
+    for (unsigned char c : inText) {
+        if (c < 0x20 || c == 0x7F)
+            out += '?';
+        else if (inQuoted && c == '"')
+            out += "\\\"";
+        else if (!inQuoted && (c == ' ' || c == '\t'))
+            out += '+';
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& inText) { return "\"" + (inText.empty() ? std::string() : Clean(inText, true)) + "\""; }
+
+std::string CLFDate(const VTime& inTime)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int32_t y, mo, d, h, mi, s, ms;
+    inTime.GetUTCTime(y, mo, d, h, mi, s, ms);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "[%02d/%s/%04d:%02d:%02d:%02d +0000]", d, kMonths[(mo + 11) % 12], y, h, mi, s);
+    return buf;
+}
+
+std::string TokenValue(int inToken, const VHTTPLogRecord& r, bool inELF)
+{
+    int32_t y, mo, d, h, mi, s, ms;
+    r.fTime.GetUTCTime(y, mo, d, h, mi, s, ms);
+    char buf[32];
+    switch (inToken) {
+        case LOG_TOKEN_DATE:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, mo, d);
+            return buf;
+        case LOG_TOKEN_TIME:
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+            return buf;
+        case LOG_TOKEN_HOST_NAME:
+        case LOG_TOKEN_CS_CDNS:
+        case LOG_TOKEN_C_IP: return Clean(r.fPeerIP, false);
+        case LOG_TOKEN_URL:
+        case LOG_TOKEN_CS_URI: return Clean(r.fRawTarget, false);
+        case LOG_TOKEN_CS_URI_STEM:
+        case LOG_TOKEN_PATH_ARGS: return Clean(r.fPath, false);
+        case LOG_TOKEN_CS_URI_QUERY:
+        case LOG_TOKEN_SEARCH_ARGS: return Clean(r.fQuery, false);
+        case LOG_TOKEN_METHOD: return Clean(r.fMethod, false);
+        case LOG_TOKEN_BYTES_SENT: return std::to_string(r.fBytesSent);
+        case LOG_TOKEN_BYTES_RECEIVED: return std::to_string(r.fBytesReceived);
+        case LOG_TOKEN_TIME_TAKEN: return std::to_string(r.fMilliseconds);
+        case LOG_TOKEN_AGENT:
+        case LOG_TOKEN_CS_USER_AGENT: return inELF ? Quoted(r.fUserAgent) : Clean(r.fUserAgent, false);
+        case LOG_TOKEN_USER:
+        case LOG_TOKEN_RFC_931: return Clean(r.fUser, false);
+        case LOG_TOKEN_REFERER:
+        case LOG_TOKEN_CS_REFERER: return inELF ? Quoted(r.fReferer) : Clean(r.fReferer, false);
+        case LOG_TOKEN_CONNECTION_ID: return std::to_string(r.fConnectionID);
+        case LOG_TOKEN_SC_STATUS: return std::to_string(r.fStatus);
+        case LOG_TOKEN_CS_HOST: return Clean(r.fHost, false);
+        case LOG_TOKEN_CS_COOKIE: return inELF ? Quoted(r.fCookie) : Clean(r.fCookie, false);
+        case LOG_TOKEN_CS_SIP: return Clean(r.fLocalIP, false);
+        case LOG_TOKEN_HTTP_REQUEST: return Quoted(r.fMethod + " " + r.fRawTarget + " " + r.fVersion);
+        default: return "-";
+    }
+}
+}  // namespace
+
+int HTTPLogTokenFromName(const std::string& inName)
+{
+    for (const auto& t : kTokenNames)
+        if (HTTPEqualNoCase(t.fName, inName))
+            return t.fToken;
+    return -1;
+}
+
+std::string HTTPLogTokenName(int inToken)
+{
+    if (inToken >= 0 && inToken < int(std::size(kGivenNames)))
+        return kGivenNames[inToken];
+    return "UNKNWON";
+}
+
+std::string HTTPFormatLogLine(EHTTPServerLogFormat inFormat, const std::vector<EHTTPServerLogToken>& inTokens,
+                              const VHTTPLogRecord& r)
+{
+    switch (inFormat) {
+        case LOG_FORMAT_CLF:
+        case LOG_FORMAT_DLF: {
+            std::string line = Clean(r.fPeerIP, false) + " - " + Clean(r.fUser, false) + " " + CLFDate(r.fTime) +
+                               " " + Quoted(r.fMethod + " " + r.fRawTarget + " " + r.fVersion) + " " +
+                               std::to_string(r.fStatus) + " " + std::to_string(r.fBytesSent);
+            if (inFormat == LOG_FORMAT_DLF)
+                line += " " + Quoted(r.fReferer) + " " + Quoted(r.fUserAgent);
+            return line;
+        }
+        case LOG_FORMAT_ELF:
+        case LOG_FORMAT_WLF: {
+            std::string line;
+            const char* sep = inFormat == LOG_FORMAT_ELF ? " " : "\t";
+            for (size_t i = 0; i < inTokens.size(); ++i) {
+                if (i > 0)
+                    line += sep;
+                line += TokenValue(inTokens[i], r, inFormat == LOG_FORMAT_ELF);
+            }
+            return line;
+        }
+        default: return {};
+    }
+}
+
+std::string HTTPLogFileHeader(EHTTPServerLogFormat inFormat, const std::vector<EHTTPServerLogToken>& inTokens,
+                              const VTime& inNow)
+{
+    if (inFormat != LOG_FORMAT_ELF && inFormat != LOG_FORMAT_WLF)
+        return {};
+    std::string fields;
+    for (size_t i = 0; i < inTokens.size(); ++i)
+        fields += (i > 0 ? (inFormat == LOG_FORMAT_ELF ? " " : "\t") : "") + HTTPLogTokenName(inTokens[i]);
+    if (inFormat == LOG_FORMAT_ELF)
+        return "#Version: 1.0\n#Date: " + FormatRFC3339(inNow) + "\n#Fields: " + fields + "\n";
+    return "!!LOG_FORMAT " + fields + "\n";
+}
+
+void VHTTPRequestLog::Configure(const VHTTPServerProjectSettings& inSettings)
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    fFormat = inSettings.GetLogFormat();
+    fTokens = inSettings.GetLogTokens();
+    fFolder = inSettings.GetLogFolderPath();
+    fFileName = inSettings.GetLogFileName();
+    if (fFileName.empty())
+        fFileName = "HTTPDebugLog.txt";
+    // A log file name is a name, never a path.
+    if (fFileName.find('/') != std::string::npos || fFileName == "." || fFileName == "..")
+        fFileName = "HTTPDebugLog.txt";
+    fBackupFolderName = inSettings.GetLogBackupFolderName();
+    if (fBackupFolderName.empty() || fBackupFolderName.find('/') != std::string::npos || fBackupFolderName == "..")
+        fBackupFolderName = "Logs Archives";
+    fMode = inSettings.GetLogBackupMode();
+    int64_t kb = inSettings.GetLogMaxSizeKB();
+    fMaxSize = kb > 0 ? uint64_t(kb) * 1024 : 1048576;
+    fFrequency = inSettings.GetLogBackupFrequency();
+    fStartingHour = inSettings.GetLogBackupStartingTime();
+    fKeep = inSettings.GetLogMaxNumberToKeep();
+    fDaysHours = inSettings.GetLogBackupDaysHours();
+    VTime now = fHaveNow ? fNow : VTime::Now();
+    fNextRotationStamp = _NextScheduledRotation(now);
+}
+
+std::string VHTTPRequestLog::GetFilePath() const
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    return fFolder.empty() ? std::string() : (fs::path(fFolder) / fFileName).native();
+}
+
+void VHTTPRequestLog::SetNowForTest(const VTime* inNow)
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    fHaveNow = inNow != nullptr;
+    if (inNow != nullptr)
+        fNow = *inNow;
+}
+
+int64_t VHTTPRequestLog::_NextScheduledRotation(const VTime& inFrom) const
+{
+    const int64_t hour = 3600 * 1000;
+    const int64_t day = 24 * hour;
+    int64_t now = inFrom.GetStamp();
+    int64_t startOfDay = now - (now % day);
+    if (fMode == LRC_ROTATE_EVERY_N_HOURS && fFrequency > 0) {
+        int64_t t = startOfDay + int64_t(std::clamp(fStartingHour, 0, 23)) * hour;
+        while (t <= now)
+            t += int64_t(fFrequency) * hour;
+        return t;
+    }
+    if (fMode == LRC_ROTATE_EVERY_N_DAYS && fFrequency > 0) {
+        int64_t t = startOfDay + int64_t(std::clamp(fStartingHour, 0, 23)) * hour;
+        while (t <= now)
+            t += int64_t(fFrequency) * day;
+        return t;
+    }
+    if (fMode == LRC_ROTATE_EVERY_N_WEEKS && !fDaysHours.empty()) {
+        // The next listed week day and hour after now.
+        for (int i = 0; i <= 7; ++i) {
+            int64_t dayStart = startOfDay + i * day;
+            int wd = VTime(dayStart).GetWeekDay();
+            auto it = fDaysHours.find(wd);
+            if (it != fDaysHours.end()) {
+                int64_t t = dayStart + int64_t(std::clamp(it->second, 0, 23)) * hour;
+                if (t > now)
+                    return t;
+            }
+        }
+    }
+    if (fMode == LRC_ROTATE_EVERY_N_MONTHS && !fDaysHours.empty()) {
+        auto it = fDaysHours.begin();
+        for (int i = 0; i <= 62; ++i) {
+            int64_t dayStart = startOfDay + i * day;
+            if (VTime(dayStart).GetDay() == it->first) {
+                int64_t t = dayStart + int64_t(std::clamp(it->second, 0, 23)) * hour;
+                if (t > now)
+                    return t;
+            }
+        }
+    }
+    return 0;
+}
+
+void VHTTPRequestLog::_Rotate(const VTime& inNow)
+{
+    fs::path file = fs::path(fFolder) / fFileName;
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return;
+    fs::path backupFolder = fs::path(fFolder) / fBackupFolderName;
+    fs::create_directories(backupFolder, ec);
+    int32_t y, mo, d, h, mi, s, ms;
+    inNow.GetUTCTime(y, mo, d, h, mi, s, ms);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d-%02d-%02d-%03d", y, mo, d, h, mi, s, ms);
+    fs::path name = fs::path(fFileName);
+    std::string base = name.stem().native() + stamp;
+    fs::path target = backupFolder / (base + name.extension().native());
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+        target = backupFolder / (base + "_" + std::to_string(n) + name.extension().native());
+    fs::rename(file, target, ec);
+    if (fKeep > 0) {
+        std::vector<fs::path> backups;
+        for (const auto& entry : fs::directory_iterator(backupFolder, ec))
+            if (entry.path().filename().native().rfind(name.stem().native() + "_", 0) == 0)
+                backups.push_back(entry.path());
+        std::sort(backups.begin(), backups.end());
+        while (backups.size() > size_t(fKeep)) {
+            fs::remove(backups.front(), ec);
+            backups.erase(backups.begin());
+        }
+    }
+}
+
+void VHTTPRequestLog::_RotateIfNeeded(size_t inNextLineSize, const VTime& inNow)
+{
+    std::error_code ec;
+    fs::path file = fs::path(fFolder) / fFileName;
+    if (fMode == LRC_ROTATE_ON_FILE_SIZE) {
+        auto size = fs::file_size(file, ec);
+        if (!ec && size > 0 && size + inNextLineSize > fMaxSize)
+            _Rotate(inNow);
+    } else if (fNextRotationStamp != 0 && inNow.GetStamp() >= fNextRotationStamp) {
+        _Rotate(inNow);
+        fNextRotationStamp = _NextScheduledRotation(inNow);
+    }
+}
+
+void VHTTPRequestLog::Write(const VHTTPLogRecord& inRecord)
+{
+    std::lock_guard<std::mutex> g(fMutex);
+    if (fFormat == LOG_FORMAT_NONE || fFolder.empty())
+        return;
+    if ((fFormat == LOG_FORMAT_ELF || fFormat == LOG_FORMAT_WLF) && fTokens.empty())
+        return;
+    std::string line = HTTPFormatLogLine(fFormat, fTokens, inRecord) + "\n";
+    VTime now = fHaveNow ? fNow : VTime::Now();
+    std::error_code ec;
+    fs::create_directories(fFolder, ec);
+    _RotateIfNeeded(line.size(), now);
+    fs::path file = fs::path(fFolder) / fFileName;
+    bool fresh = !fs::exists(file, ec);
+    std::FILE* f = std::fopen(file.c_str(), "ab");
+    if (f == nullptr)
+        return;
+    if (fresh) {
+        std::string header = HTTPLogFileHeader(fFormat, fTokens, now);
+        std::fwrite(header.data(), 1, header.size(), f);
+    }
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}
+
+// ---------------------------------------------------------------- misc
+
+const char* HTTPReasonPhrase(int inStatus)
+{
+    switch (inStatus) {
+        case 100: return "Continue";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
+        case 206: return "Partial Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 411: return "Length Required";
+        case 413: return "Payload Too Large";
+        case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 431: return "Request Header Fields Too Large";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 505: return "HTTP Version Not Supported";
+        default: return "Unknown";
+    }
+}
+
+}  // namespace ovak

@@ -1,0 +1,161 @@
+// The parts of the HTTP server that do not touch sockets: URL paths to web
+// folder files, compression, cookies, credentials, form bodies, the request
+// log's lines and its file with rotation. The server uses them; tests and
+// fuzz targets call them directly.
+// Thread rule: the free functions are stateless; a VHTTPRequestLog takes
+// its own lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/VTime.h"
+#include "platform/core/VTypes.h"
+#include "platform/network/IHTTPServer.h"
+
+namespace ovak {
+
+// Decodes the path of a URL ("%hh"; "+" stays) and splits off the query.
+// False for a bad escape or a decoded NUL.
+[[nodiscard]] bool HTTPDecodeURLPath(const std::string& inRawTarget, std::string& outPath, std::string& outQuery);
+
+// The file of inRoot that the decoded URL path names. The path is
+// normalised ("." and empty segments dropped, ".." taking one segment off,
+// never above the root), then both the root and the result are made
+// canonical (links followed) and the result must lie inside the root on a
+// folder boundary, compared case-sensitively. A folder gives its index
+// page when inIndexPage is not empty. Errors: HTTP 404 (not found, or
+// outside the root), HTTP 403 (a folder without index page).
+VError HTTPResolveFilePath(const std::string& inRoot, const std::string& inURLPath, const std::string& inIndexPage,
+                           std::string& outFilePath);
+
+enum EHTTPCompressionKind { COMPRESSION_NONE = 0, COMPRESSION_GZIP = 1, COMPRESSION_DEFLATE = 2 };
+// The encoding an Accept-Encoding value lets us use (gzip first), ignoring
+// entries of quality 0.
+EHTTPCompressionKind HTTPChooseCompression(const std::string& inAcceptEncoding);
+// True for media types worth compressing (texts, JSON, XML, scripts, SVG).
+bool HTTPIsCompressibleType(const std::string& inContentType);
+// Compresses inData with zlib (level -1 to 9); false on a zlib error.
+[[nodiscard]] bool HTTPCompress(const std::string& inData, EHTTPCompressionKind inKind, int inLevel,
+                                std::string& outData);
+
+// The value of a cookie of a Cookie header; false when absent.
+bool HTTPFindCookie(const std::string& inCookieHeader, const std::string& inName, std::string& outValue);
+// A Set-Cookie value; names and values with control characters, ";" or ","
+// are refused (empty result).
+std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie);
+
+// Credentials of an Authorization header value.
+struct VHTTPCredentials {
+    EHTTPAuthenticationMethod fMethod = AUTH_NONE;
+    std::string fUserName;
+    std::string fPassword;
+    std::map<std::string, std::string> fDigest;   // lower-case field names
+};
+// False when the value is neither a Basic nor a Digest header that parses.
+[[nodiscard]] bool HTTPParseAuthorization(const std::string& inValue, VHTTPCredentials& outCredentials);
+// The WWW-Authenticate value of a 401 answer; the nonce is new each call.
+std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm);
+
+// Splits an URL-encoded text ("a=1&b=%20") into fields.
+void HTTPParseURLEncoded(const std::string& inText, std::vector<VHTTPFormPart>& outParts);
+// The boundary parameter of a multipart content type, or empty.
+std::string HTTPMultipartBoundary(const std::string& inContentType);
+// Splits a multipart body; false when it is malformed (missing boundary
+// lines, part headers without end, no closing boundary).
+[[nodiscard]] bool HTTPParseMultipart(const std::string& inBody, const std::string& inBoundary,
+                                      std::vector<VHTTPFormPart>& outParts);
+
+// What the request log records of one exchange.
+struct VHTTPLogRecord {
+    VTime fTime;
+    std::string fPeerIP;
+    std::string fLocalIP;
+    std::string fHost;
+    std::string fMethod;
+    std::string fRawTarget;   // path and query as sent
+    std::string fPath;
+    std::string fQuery;
+    std::string fVersion;     // "HTTP/1.1"
+    std::string fUser;
+    std::string fReferer;
+    std::string fUserAgent;
+    std::string fCookie;
+    int fStatus = 0;
+    uint64_t fBytesSent = 0;
+    uint64_t fBytesReceived = 0;
+    uint64_t fConnectionID = 0;
+    int64_t fMilliseconds = 0;
+};
+
+// The accepted name of a token (ignoring ASCII case), or -1; and the name
+// written for it ("UNKNWON" for a value outside the table).
+int HTTPLogTokenFromName(const std::string& inName);
+std::string HTTPLogTokenName(int inToken);
+
+// One line of the log (without line end), and the header lines that an
+// ELF or WLF file starts with.
+std::string HTTPFormatLogLine(EHTTPServerLogFormat inFormat, const std::vector<EHTTPServerLogToken>& inTokens,
+                              const VHTTPLogRecord& inRecord);
+std::string HTTPLogFileHeader(EHTTPServerLogFormat inFormat, const std::vector<EHTTPServerLogToken>& inTokens,
+                              const VTime& inNow);
+
+// The request log file of a project: appends lines, and moves the file into
+// the backup folder when the rotation rule says so (by size: before a line
+// that would take the file past the maximum size; by schedule: at the first
+// line after the due time). The backup name is the file's name with the
+// date and time of the move; with a number to keep, the oldest backups
+// beyond it are deleted.
+class VHTTPRequestLog {
+public:
+    void Configure(const VHTTPServerProjectSettings& inSettings);
+    void Write(const VHTTPLogRecord& inRecord);
+    std::string GetFilePath() const;
+    // Clock injection for rotation tests.
+    void SetNowForTest(const VTime* inNow);
+
+private:
+    void _RotateIfNeeded(size_t inNextLineSize, const VTime& inNow);
+    void _Rotate(const VTime& inNow);
+    int64_t _NextScheduledRotation(const VTime& inFrom) const;
+
+    mutable std::mutex fMutex;
+    EHTTPServerLogFormat fFormat = LOG_FORMAT_NONE;
+    std::vector<EHTTPServerLogToken> fTokens;
+    std::string fFolder;
+    std::string fFileName;
+    std::string fBackupFolderName;
+    int32_t fMode = 0;
+    uint64_t fMaxSize = 1048576;
+    int32_t fFrequency = 0;
+    int32_t fStartingHour = 0;
+    int32_t fKeep = 0;
+    std::map<int32_t, int32_t> fDaysHours;
+    int64_t fNextRotationStamp = 0;
+    bool fHaveNow = false;
+    VTime fNow;
+};
+
+// The media type of a file name's extension (from the MIME type table), or
+// "application/octet-stream".
+std::string HTTPMediaTypeOfPath(const std::string& inPath);
+
+// Reads one request from bytes with the server's own parser, limits and
+// checks. 0 when a whole request was read (its method, target, headers and
+// body are given back), 1 when the bytes end before it does, otherwise the
+// status the server answers with before closing (400, 413, 414, 431, 505).
+struct VHTTPParsedRequest {
+    std::string fMethod;
+    std::string fTarget;
+    VHTTPHeader fHeaders;
+    std::string fBody;
+};
+int HTTPReadRequestFromBytes(const std::string& inBytes, uint64_t inMaxBody, VHTTPParsedRequest& outRequest);
+
+// The standard reason phrase of a status, or "Unknown".
+const char* HTTPReasonPhrase(int inStatus);
+
+}  // namespace ovak

@@ -1,0 +1,120 @@
+// An HTTP client for one request at a time, synchronously, on libcurl:
+// keep-alive between requests of one client, Basic and Digest credentials
+// (for the server or a proxy), proxies, redirects when asked, and TLS with
+// the peer's certificate and host name verified by default (against the
+// system store, or a CA file given).
+// Results of Send: 0, or kHTTPClientCancelled (-69, the progress callback
+// stopped the request), kHTTPClientConnectFailed (-10002: the host could
+// not be resolved or reached), kHTTPClientTransferFailed (-10021: TLS
+// refused, time-out, or the exchange broke off), kHTTPClientBadRequest
+// (-10001: no URL, or an unusable one).
+// Thread rule: a client belongs to one task at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/network/VHTTPHeader.h"
+
+namespace ovak {
+
+constexpr int kHTTPClientCancelled = -69;
+constexpr int kHTTPClientBadRequest = -10001;
+constexpr int kHTTPClientConnectFailed = -10002;
+constexpr int kHTTPClientTransferFailed = -10021;
+
+enum EHTTPClientMethod : int {
+    HTTP_CLIENT_GET = 1,
+    HTTP_CLIENT_POST = 2,
+    HTTP_CLIENT_HEAD = 3,
+    HTTP_CLIENT_PUT = 4,
+    HTTP_CLIENT_DELETE = 5,
+    HTTP_CLIENT_OPTIONS = 6,
+    HTTP_CLIENT_PATCH = 7,
+    HTTP_CLIENT_CUSTOM = 99,
+};
+
+// Authentication methods: 1 Basic (as VAuthInfos), 2 Digest.
+constexpr int32_t kHTTPClientAuthBasic = 1;
+constexpr int32_t kHTTPClientAuthDigest = 2;
+
+class VHTTPClient {
+public:
+    VHTTPClient();
+    VHTTPClient(const std::string& inURL, const std::string& inContentType, bool inKeepAlive);
+    ~VHTTPClient();
+    VHTTPClient(const VHTTPClient&) = delete;
+    VHTTPClient& operator=(const VHTTPClient&) = delete;
+
+    bool Init(const std::string& inURL, const std::string& inContentType = {}, bool inKeepAlive = false);
+    // Empties the request and the response; the connection stays.
+    void Clear();
+    // Splits an http or https URL; false for another scheme or no host.
+    static bool ParseURL(const std::string& inURL, std::string& outHost, int& outPort, std::string& outPath,
+                         bool& outSecure);
+
+    // False for a name or value with a line end or a NUL, or an empty name.
+    bool AddHeader(const std::string& inName, const std::string& inValue);
+    void SetRequestBody(const void* inData, size_t inLength);
+    void AppendToRequestBody(const void* inData, size_t inLength);
+    void SetConnectionKeepAlive(bool inKeepAlive) { fKeepAlive = inKeepAlive; }
+    // Seconds; 0 keeps libcurl's default.
+    void SetTimeouts(int inConnectSeconds, int inTotalSeconds);
+    void SetAuthenticationValues(const std::string& inUser, const std::string& inPassword, int32_t inMethod,
+                                 bool inForProxy);
+    // Adds the Basic Authorization (or Proxy-Authorization) header at once.
+    bool AddAuthorizationHeader(const std::string& inUser, const std::string& inPassword, bool inForProxy);
+    void SetProxy(const std::string& inProxyURL) { fProxy = inProxyURL; }
+    void SetFollowRedirects(bool inFollow) { fFollowRedirects = inFollow; }
+    // Certificates trusted instead of the system store; verification stays on.
+    void SetCAFile(const std::string& inPath) { fCAFile = inPath; }
+    void SetVerifyPeer(bool inVerify) { fVerifyPeer = inVerify; }
+    // Called while the exchange runs; returning false cancels it.
+    void SetProgressCallback(std::function<bool()> inCallback) { fProgress = std::move(inCallback); }
+
+    int Send(int inMethod, const std::string& inCustomMethod = {});
+
+    int GetHTTPStatusCode() const { return fStatus; }
+    const std::string& GetResponseStatusLine() const { return fStatusLine; }
+    const VHTTPHeader& GetResponseHeaders() const { return fResponseHeaders; }
+    bool GetResponseHeaderValue(const std::string& inName, std::string& outValue) const
+    {
+        return fResponseHeaders.GetHeaderValue(inName, outValue);
+    }
+    const std::string& GetResponseBody() const { return fResponseBody; }
+    // The libcurl message of the last failure.
+    const std::string& GetLastErrorText() const { return fErrorText; }
+    void CloseConnection();
+
+private:
+    static size_t _OnHeader(char* inData, size_t inSize, size_t inCount, void* inClient);
+    static size_t _OnBody(char* inData, size_t inSize, size_t inCount, void* inClient);
+    static int _OnProgress(void* inClient, long long, long long, long long, long long);
+
+    void* fCurl = nullptr;
+    std::string fURL;
+    std::string fContentType;
+    bool fKeepAlive = false;
+    VHTTPHeader fRequestHeaders;
+    std::string fRequestBody;
+    int fConnectTimeout = 0;
+    int fTotalTimeout = 0;
+    std::string fUser, fPassword;
+    int32_t fAuthMethod = 0;
+    std::string fProxyUser, fProxyPassword;
+    int32_t fProxyAuthMethod = 0;
+    std::string fProxy;
+    bool fFollowRedirects = false;
+    std::string fCAFile;
+    bool fVerifyPeer = true;
+    std::function<bool()> fProgress;
+    int fStatus = 0;
+    std::string fStatusLine;
+    VHTTPHeader fResponseHeaders;
+    std::string fResponseBody;
+    std::string fErrorText;
+};
+
+}  // namespace ovak

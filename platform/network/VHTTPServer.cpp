@@ -1,0 +1,1479 @@
+// The HTTP server on Boost.Beast over Asio: Beast reads each request (with
+// the limits below) and writes each answer; the project's own rules sit on
+// top: handler patterns, the static files of the virtual host, keep-alive,
+// compression, HSTS, the page cache and the request log.
+//
+// Every connection runs on the project's worker threads; a handler is
+// called on the thread that read its request and may block it (a web
+// process answering), so a project runs several workers.
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <shared_mutex>
+#include <utility>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "platform/core/VError.h"
+#include "platform/core/VRegexMatcher.h"
+#include "platform/core/VTimeFormats.h"
+#include "platform/network/HTTPServerTools.h"
+#include "platform/network/IHTTPServer.h"
+#include "platform/network/VMIMETypeManager.h"
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+
+namespace ovak {
+
+namespace {
+
+// Limits on what a peer sends: the request line (414 above it), the header
+// block (431), the number of header fields (431).
+constexpr size_t kMaxRequestLine = 8192;
+constexpr size_t kMaxHeaderBlock = 32768;
+constexpr size_t kMaxHeaderCount = 100;
+constexpr int kBodyTimeoutSeconds = 60;
+constexpr int kTLSHandshakeTimeoutSeconds = 10;
+
+std::string NewRequestUUID()
+{
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llX%016llX", static_cast<unsigned long long>(rng()),
+                  static_cast<unsigned long long>(rng()));
+    return buf;
+}
+
+// ---------------------------------------------------------------- cache
+
+class VHTTPCacheManager final : public IHTTPCacheManager {
+public:
+    void SetEnabled(bool inEnabled) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fEnabled = inEnabled;
+        if (!inEnabled)
+            _ClearLocked();
+    }
+    bool GetEnabled() const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        return fEnabled;
+    }
+    void SetMaxSize(uint64_t inBytes) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fMaxSize = inBytes;
+        _TrimLocked();
+    }
+    void SetCachedObjectMaxSize(uint64_t inBytes) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fObjectMaxSize = inBytes;
+    }
+    void Clear() override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        _ClearLocked();
+    }
+    bool IsInCache(const std::string& inKey) const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        return fIndex.count(inKey) != 0;
+    }
+    bool AddData(const std::string& inKey, const std::string& inData, const std::string& inContentType) override
+    {
+        return _Add(inKey, inData, inContentType, 0);
+    }
+    bool AddFile(const std::string& inKey, const std::string& inFilePath) override
+    {
+        struct stat st {};
+        if (::stat(inFilePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        {
+            std::lock_guard<std::mutex> g(fMutex);
+            if (!fEnabled || uint64_t(st.st_size) > fObjectMaxSize)
+                return false;
+        }
+        std::ifstream in(inFilePath, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return _Add(inKey, data, HTTPMediaTypeOfPath(inFilePath), int64_t(st.st_mtime));
+    }
+    bool GetData(const std::string& inKey, std::string& outData, std::string& outContentType) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        auto it = fIndex.find(inKey);
+        if (it == fIndex.end()) {
+            ++fMisses;
+            return false;
+        }
+        fEntries.splice(fEntries.begin(), fEntries, it->second);
+        outData = it->second->fData;
+        outContentType = it->second->fContentType;
+        ++it->second->fHits;
+        ++fHits;
+        return true;
+    }
+    // With a file time: the entry only while the file keeps that time.
+    bool GetFreshFile(const std::string& inKey, int64_t inModified, std::string& outData)
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        auto it = fIndex.find(inKey);
+        if (it == fIndex.end() || it->second->fModified != inModified) {
+            ++fMisses;
+            return false;
+        }
+        fEntries.splice(fEntries.begin(), fEntries, it->second);
+        outData = it->second->fData;
+        ++it->second->fHits;
+        ++fHits;
+        return true;
+    }
+    bool AddFileData(const std::string& inKey, const std::string& inData, int64_t inModified)
+    {
+        return _Add(inKey, inData, {}, inModified);
+    }
+    std::string GetStatistics(const std::string& inMediaType) const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cache enabled=\"";
+        xml += fEnabled ? "true" : "false";
+        xml += "\" maxSize=\"" + std::to_string(fMaxSize) + "\" objectMaxSize=\"" + std::to_string(fObjectMaxSize) +
+               "\" usedSize=\"" + std::to_string(fUsed) + "\" objects=\"" + std::to_string(fEntries.size()) +
+               "\" hits=\"" + std::to_string(fHits) + "\" misses=\"" + std::to_string(fMisses) + "\"";
+        if (!inMediaType.empty())
+            xml += " mediaType=\"" + inMediaType + "\"";
+        xml += ">\n";
+        for (const auto& e : fEntries) {
+            std::string key;
+            for (char c : e.fKey) {
+                switch (c) {
+                    case '<': key += "&lt;"; break;
+                    case '>': key += "&gt;"; break;
+                    case '&': key += "&amp;"; break;
+                    case '"': key += "&quot;"; break;
+                    default: key += c;
+                }
+            }
+            xml += "  <object key=\"" + key + "\" size=\"" + std::to_string(e.fData.size()) + "\" hits=\"" +
+                   std::to_string(e.fHits) + "\"/>\n";
+        }
+        xml += "</cache>\n";
+        return xml;
+    }
+
+private:
+    struct Entry {
+        std::string fKey;
+        std::string fData;
+        std::string fContentType;
+        int64_t fModified = 0;
+        uint64_t fHits = 0;
+    };
+    bool _Add(const std::string& inKey, const std::string& inData, const std::string& inType, int64_t inModified)
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        if (!fEnabled || inData.size() > fObjectMaxSize || inData.size() > fMaxSize)
+            return false;
+        auto it = fIndex.find(inKey);
+        if (it != fIndex.end()) {
+            fUsed -= it->second->fData.size();
+            fEntries.erase(it->second);
+            fIndex.erase(it);
+        }
+        fEntries.push_front(Entry{inKey, inData, inType, inModified, 0});
+        fIndex[inKey] = fEntries.begin();
+        fUsed += inData.size();
+        _TrimLocked();
+        return true;
+    }
+    void _TrimLocked()
+    {
+        while (fUsed > fMaxSize && !fEntries.empty()) {
+            fUsed -= fEntries.back().fData.size();
+            fIndex.erase(fEntries.back().fKey);
+            fEntries.pop_back();
+        }
+    }
+    void _ClearLocked()
+    {
+        fEntries.clear();
+        fIndex.clear();
+        fUsed = 0;
+    }
+
+    mutable std::mutex fMutex;
+    bool fEnabled = true;
+    uint64_t fMaxSize = 524288;
+    uint64_t fObjectMaxSize = 512;
+    uint64_t fUsed = 0;
+    uint64_t fHits = 0;
+    mutable uint64_t fMisses = 0;
+    std::list<Entry> fEntries;
+    std::map<std::string, std::list<Entry>::iterator> fIndex;
+};
+
+class VHTTPServerProject;
+
+// ---------------------------------------------------------------- request
+
+class VAuthenticationInfo final : public IHTTPAuthenticationInfo {
+public:
+    explicit VAuthenticationInfo(VHTTPCredentials inCredentials) : fCredentials(std::move(inCredentials)) {}
+    EHTTPAuthenticationMethod GetMethod() const override { return fCredentials.fMethod; }
+    std::string GetUserName() const override { return fCredentials.fUserName; }
+    std::string GetPassword() const override { return fCredentials.fPassword; }
+    std::string GetDigestField(const std::string& inName) const override
+    {
+        auto it = fCredentials.fDigest.find(inName);
+        return it == fCredentials.fDigest.end() ? std::string() : it->second;
+    }
+
+private:
+    VHTTPCredentials fCredentials;
+};
+
+class VHTTPRequest final : public IHTTPRequest {
+public:
+    std::string GetURL() const override { return fQuery.empty() ? fPath : fPath + "?" + fQuery; }
+    std::string GetURLPath() const override { return fPath; }
+    std::string GetURLQuery() const override { return fQuery; }
+    std::string GetRawURL() const override { return fRawTarget; }
+    std::string GetMethodName() const override { return fMethod; }
+    std::string GetHost() const override { return fHeaders.GetHeaderValue("Host"); }
+    int GetHTTPVersion() const override { return fVersion; }
+    std::string GetHTTPVersionName() const override { return fVersion == 10 ? "HTTP/1.0" : "HTTP/1.1"; }
+    const VHTTPHeader& GetHeaders() const override { return fHeaders; }
+    const std::string& GetBody() const override { return fBody; }
+    std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
+    std::string GetRequestLine() const override { return fMethod + " " + fRawTarget + " " + GetHTTPVersionName(); }
+    const IHTTPAuthenticationInfo* GetAuthenticationInfo() const override
+    {
+        if (!fAuthParsed) {
+            fAuthParsed = true;
+            std::string value;
+            VHTTPCredentials credentials;
+            if (fHeaders.GetHeaderValue("Authorization", value) && HTTPParseAuthorization(value, credentials))
+                fAuth.emplace(std::move(credentials));
+        }
+        return fAuth ? &*fAuth : nullptr;
+    }
+    bool GetCookie(const std::string& inName, std::string& outValue) const override
+    {
+        for (const auto& f : fHeaders.GetFields())
+            if (HTTPEqualNoCase(f.first, "Cookie") && HTTPFindCookie(f.second, inName, outValue))
+                return true;
+        return false;
+    }
+    bool GetFormParts(std::vector<VHTTPFormPart>& outParts) const override
+    {
+        outParts.clear();
+        std::string type = GetContentType();
+        std::string boundary = HTTPMultipartBoundary(type);
+        if (!boundary.empty())
+            return HTTPParseMultipart(fBody, boundary, outParts);
+        if (!fBody.empty()) {
+            if (type.find("application/x-www-form-urlencoded") != std::string::npos)
+                HTTPParseURLEncoded(fBody, outParts);
+            return true;
+        }
+        HTTPParseURLEncoded(fQuery, outParts);
+        return true;
+    }
+    std::string GetPeerIP() const override { return fPeerIP; }
+    std::string GetLocalIP() const override { return fLocalIP; }
+    uint16_t GetLocalPort() const override { return fLocalPort; }
+    const std::string& GetUUID() const override { return fUUID; }
+
+    std::string fMethod;
+    std::string fRawTarget;
+    std::string fPath;
+    std::string fQuery;
+    int fVersion = 11;
+    VHTTPHeader fHeaders;
+    std::string fBody;
+    std::string fPeerIP;
+    std::string fLocalIP;
+    uint16_t fLocalPort = 0;
+    std::string fUUID = NewRequestUUID();
+    mutable bool fAuthParsed = false;
+    mutable std::optional<VAuthenticationInfo> fAuth;
+};
+
+// ---------------------------------------------------------------- response
+
+class VHTTPResponse final : public IHTTPResponse {
+public:
+    VHTTPResponse(VHTTPServerProject* inProject, bool inSecured) : fProject(inProject), fSecured(inSecured) {}
+
+    const IHTTPRequest& GetRequest() const override { return fRequest; }
+    int GetStatusCode() const override { return fStatus; }
+    void SetStatusCode(int inStatus) override { fStatus = inStatus; }
+    const std::string& GetBody() const override { return fBody; }
+    void SetBody(std::string inBody) override
+    {
+        fBody = std::move(inBody);
+        fHasBody = true;
+    }
+    VError SetBodyFromFile(const std::string& inPath) override
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        if (!in)
+            return MakeHTTPError(404);
+        fBody.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fHasBody = true;
+        if (!fHeaders.IsHeaderSet("Content-Type"))
+            fHeaders.SetHeaderValue("Content-Type", HTTPMediaTypeOfPath(inPath));
+        return VE_OK;
+    }
+    void SetHTTPVersion(int inVersion) override { fVersion = inVersion; }
+    void SetHeader(int inCode, const std::string& inValue) override
+    {
+        std::string_view name = GetCommonHeaderName(inCode);
+        if (!name.empty())
+            SetHeaderByName(std::string(name), inValue);
+    }
+    void SetHeaderByName(const std::string& inName, const std::string& inValue) override
+    {
+        // A header never carries a line end: it would split the answer.
+        if (inName.find_first_of("\r\n:") != std::string::npos || inValue.find_first_of("\r\n") != std::string::npos)
+            return;
+        fHeaders.SetHeaderValue(inName, inValue);
+    }
+    bool IsHeaderSet(int inCode) const override
+    {
+        std::string_view name = GetCommonHeaderName(inCode);
+        return !name.empty() && fHeaders.IsHeaderSet(name);
+    }
+    bool IsHeaderSetByName(const std::string& inName) const override { return fHeaders.IsHeaderSet(inName); }
+    std::string GetHeaderValueByName(const std::string& inName) const override
+    {
+        return fHeaders.GetHeaderValue(inName);
+    }
+    VHTTPHeader& GetResponseHeaders() override { return fHeaders; }
+    void SetContentType(const std::string& inType, const std::string& inCharSet) override
+    {
+        SetHeaderByName("Content-Type", inCharSet.empty() ? inType : inType + "; charset=" + inCharSet);
+    }
+    std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
+    void SetContentLength(uint64_t) override {}   // the writer always sets the length of the body it sends
+    void SetCacheable(bool inCacheable) override { fCacheable = inCacheable; }
+    void SetStaticResponse(bool inStatic) override { fStatic = inStatic; }
+    void SetCompression(bool inAllowed, int64_t inMin, int64_t inMax) override
+    {
+        fCompressionAllowed = inAllowed;
+        fCompressionMin = inMin;
+        fCompressionMax = inMax;
+    }
+    void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm) override
+    {
+        fStatus = 401;
+        fHeaders.SetHeaderValue("WWW-Authenticate", HTTPMakeChallenge(inMethod, inRealm));
+    }
+    bool IsCookieSet(const std::string& inName) const override
+    {
+        for (const auto& f : fHeaders.GetFields())
+            if (HTTPEqualNoCase(f.first, "Set-Cookie") && f.second.compare(0, inName.size() + 1, inName + "=") == 0)
+                return true;
+        return false;
+    }
+    void AddCookie(const VHTTPCookie& inCookie) override
+    {
+        std::string value = HTTPFormatSetCookie(inCookie);
+        if (!value.empty())
+            fHeaders.AddHeaderValue("Set-Cookie", value);
+    }
+    void ReplyWithStatus(int inStatus) override
+    {
+        fStatus = inStatus;
+        std::string reason = HTTPReasonPhrase(inStatus);
+        fBody = "<html><head><title>" + std::to_string(inStatus) + " " + reason + "</title></head><body><h1>" +
+                std::to_string(inStatus) + " " + reason + "</h1></body></html>";
+        fHasBody = true;
+        fHeaders.SetHeaderValue("Content-Type", "text/html; charset=UTF-8");
+    }
+    bool SendData(const void* inData, size_t inSize) override
+    {
+        if (!fStreamWriter)
+            return false;
+        bool ok = fStreamWriter(inData, inSize);   // the first call also sends the head
+        fStreaming = true;
+        return ok;
+    }
+    bool IsStreaming() const override { return fStreaming; }
+    void CompleteRedirect(const std::string& inLocation, int inStatus) override
+    {
+        if (inLocation.find_first_of("\r\n") != std::string::npos)
+            return;
+        fStatus = (inStatus >= 300 && inStatus <= 399) ? inStatus : 302;
+        fHeaders.SetHeaderValue("Location", inLocation);
+        fBody.clear();
+        fHasBody = true;
+    }
+    void SetCloseConnection(bool inClose) override { fClose = inClose; }
+    bool HasAnswer() const override { return fHasBody || fStatus != 0 || fStreaming; }
+    IVirtualHost* GetVirtualHost() const override;
+    bool IsSecured() const override { return fSecured; }
+    IHTTPServerProject* GetProject() const override;
+
+    VHTTPServerProject* fProject;
+    bool fSecured;
+    VHTTPRequest fRequest;
+    int fStatus = 0;
+    int fVersion = 11;
+    std::string fBody;
+    bool fHasBody = false;
+    VHTTPHeader fHeaders;
+    bool fCacheable = true;
+    bool fStatic = true;
+    bool fCompressionAllowed = true;
+    int64_t fCompressionMin = -1;
+    int64_t fCompressionMax = -1;
+    bool fClose = false;
+    bool fStreaming = false;
+    bool fStreamFailed = false;
+    std::function<bool(const void*, size_t)> fStreamWriter;
+};
+
+// ---------------------------------------------------------------- virtual host
+
+class VVirtualHost final : public IVirtualHost {
+public:
+    explicit VVirtualHost(VHTTPServerProject* inProject) : fProject(inProject) {}
+    IHTTPServerProject* GetProject() const override;
+    VError ResolveURLToFilePath(const std::string& inURLPath, std::string& outFilePath) const override;
+    VError LoadPage(IHTTPResponse* ioResponse) override;
+    std::string GetCacheKey() const override;
+
+private:
+    VHTTPServerProject* fProject;
+};
+
+// The handler of static files: the project's default request handler.
+class VStaticFileHandler final : public IHTTPRequestHandler {
+public:
+    explicit VStaticFileHandler(VVirtualHost* inHost) : fHost(inHost) {}
+    VError GetPatterns(std::vector<VString>* outPatterns) const override
+    {
+        if (outPatterns == nullptr)
+            return MakeHTTPError(1004);
+        outPatterns->clear();
+        outPatterns->push_back(VString(".*"));
+        return VE_OK;
+    }
+    VError HandleRequest(IHTTPResponse* ioResponse) override
+    {
+        return ioResponse == nullptr ? VE_INVALID_PARAMETER : fHost->LoadPage(ioResponse);
+    }
+    bool GetEnable() const override { return fEnabled; }
+    void SetEnable(bool inEnable) override { fEnabled = inEnable; }
+
+private:
+    VVirtualHost* fHost;
+    std::atomic<bool> fEnabled{true};
+};
+
+// ---------------------------------------------------------------- component
+
+class VHTTPServerComponent final : public IHTTPServerComponent {
+public:
+    void SetServerSignature(const std::string& inName, const std::string& inVersion,
+                            const std::string& inComment) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fSignature = inName;
+        if (!inVersion.empty())
+            fSignature += "/" + inVersion;
+        if (!inComment.empty() && inComment != "0")
+            fSignature += " (" + inComment + ")";
+    }
+    std::string GetServerSignature() const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        return fSignature;
+    }
+    IHTTPServerProject* NewProject() override;
+    VError AddProject(IHTTPServerProject* inProject) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        if (inProject == nullptr)
+            return VE_INVALID_PARAMETER;
+        if (std::find(fProjects.begin(), fProjects.end(), inProject) == fProjects.end()) {
+            inProject->Retain();
+            fProjects.push_back(inProject);
+        }
+        return VE_OK;
+    }
+    VError RemoveProject(IHTTPServerProject* inProject) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        auto it = std::find(fProjects.begin(), fProjects.end(), inProject);
+        if (it != fProjects.end()) {
+            fProjects.erase(it);
+            inProject->Release();
+        }
+        return VE_OK;
+    }
+    IHTTPCacheManager* GetCacheManager() override { return &fCache; }
+    VHTTPCacheManager& GetCache() { return fCache; }
+    std::string FormatHTTPDate(const VTime& inTime) const override { return FormatRFC822(inTime); }
+    bool GetOption(const std::string& inName) const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        auto it = fOptions.find(inName);
+        return it != fOptions.end() && it->second;
+    }
+    void SetOption(const std::string& inName, bool inValue) override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        fOptions[inName] = inValue;
+    }
+
+private:
+    mutable std::mutex fMutex;
+    std::string fSignature = "8Z";
+    std::vector<IHTTPServerProject*> fProjects;
+    std::map<std::string, bool> fOptions;
+    VHTTPCacheManager fCache;
+};
+
+VHTTPServerComponent& Component()
+{
+    static VHTTPServerComponent* sComponent = new VHTTPServerComponent();   // lives until exit
+    return *sComponent;
+}
+
+// ---------------------------------------------------------------- project
+
+struct HandlerEntry {
+    IHTTPRequestHandler* fHandler = nullptr;
+    std::vector<VString> fPatterns;
+    // One matcher per pattern; a matcher is used under its lock.
+    std::vector<std::unique_ptr<std::mutex>> fLocks;
+    std::vector<VRefPtr<VRegexMatcher>> fMatchers;
+};
+
+class VHTTPServerProject final : public IHTTPServerProject {
+public:
+    VHTTPServerProject() : fHost(this), fStaticHandler(&fHost) {}
+    ~VHTTPServerProject() override
+    {
+        Stop();
+        Reset();
+    }
+
+    VError Start() override;
+    VError Stop() override;
+    bool IsRunning() const override { return fRunning.load(); }
+    void Reset() override
+    {
+        std::lock_guard<std::mutex> g(fStateMutex);
+        std::unique_lock<std::shared_mutex> h(fHandlersMutex);
+        for (auto& e : fHandlers)
+            e->fHandler->Release();
+        fHandlers.clear();
+        for (auto* e : fErrorHandlers)
+            e->Release();
+        fErrorHandlers.clear();
+        if (fAuthManager != nullptr)
+            fAuthManager->Release();
+        fAuthManager = nullptr;
+        if (fGivenHTTPSocket >= 0)
+            ::close(fGivenHTTPSocket);
+        if (fGivenHTTPSSocket >= 0)
+            ::close(fGivenHTTPSSocket);
+        fGivenHTTPSocket = fGivenHTTPSSocket = -1;
+    }
+    void SetEnabled(bool inEnabled) override { fEnabled = inEnabled; }
+    VHTTPServerProjectSettings& GetSettings() override { return fSettings; }
+    VError AddRequestHandler(IHTTPRequestHandler* inHandler) override
+    {
+        if (inHandler == nullptr)
+            return VE_INVALID_PARAMETER;
+        auto entry = std::make_unique<HandlerEntry>();
+        entry->fHandler = inHandler;
+        inHandler->Retain();
+        std::unique_lock<std::shared_mutex> h(fHandlersMutex);
+        fHandlers.push_back(std::move(entry));
+        return VE_OK;
+    }
+    VError AddErrorProcessingHandler(IErrorProcessingHandler* inHandler) override
+    {
+        if (inHandler == nullptr)
+            return VE_INVALID_PARAMETER;
+        inHandler->Retain();
+        std::unique_lock<std::shared_mutex> h(fHandlersMutex);
+        fErrorHandlers.push_back(inHandler);
+        return VE_OK;
+    }
+    void SetAuthenticationManager(IAuthenticationManager* inManager) override
+    {
+        std::unique_lock<std::shared_mutex> h(fHandlersMutex);
+        if (inManager != nullptr)
+            inManager->Retain();
+        if (fAuthManager != nullptr)
+            fAuthManager->Release();
+        fAuthManager = inManager;
+    }
+    IHTTPRequestHandler* GetDefaultRequestHandler() const override
+    {
+        return const_cast<VStaticFileHandler*>(&fStaticHandler);
+    }
+    IVirtualHost* GetVirtualHost() const override { return const_cast<VVirtualHost*>(&fHost); }
+    bool IsHTTPEnabled() const override { return fSettings.GetAllowHTTP() && !fSettings.GetHTTPSOnly(); }
+    bool IsHTTPSEnabled() const override { return fSettings.GetAllowSSL(); }
+    void SetHTTPListeningSocket(int inDescriptor) override
+    {
+        std::lock_guard<std::mutex> g(fStateMutex);
+        if (fGivenHTTPSocket >= 0)
+            ::close(fGivenHTTPSocket);
+        fGivenHTTPSocket = inDescriptor;
+    }
+    void SetHTTPSListeningSocket(int inDescriptor) override
+    {
+        std::lock_guard<std::mutex> g(fStateMutex);
+        if (fGivenHTTPSSocket >= 0)
+            ::close(fGivenHTTPSSocket);
+        fGivenHTTPSSocket = inDescriptor;
+    }
+    uint16_t GetBoundHTTPPort() const override { return fBoundHTTPPort.load(); }
+    uint16_t GetBoundHTTPSPort() const override { return fBoundHTTPSPort.load(); }
+    void SetStartStopListener(std::function<void(bool)> inListener) override
+    {
+        std::lock_guard<std::mutex> g(fStateMutex);
+        fListener = std::move(inListener);
+    }
+    uint64_t GetHitsCount() const override { return fHits.load(); }
+    VTime GetStartingTime() const override
+    {
+        std::lock_guard<std::mutex> g(fStateMutex);
+        return fStartTime;
+    }
+
+    // Serves one parsed request into its response (on a worker thread).
+    void Serve(VHTTPResponse& ioResponse);
+    // Headers, compression and keep-alive of the answer; true to keep the
+    // connection open after it.
+    bool Finish(VHTTPResponse& ioResponse, int inRequestsOnConnection);
+    void LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
+                     uint64_t inConnectionID, int64_t inMilliseconds);
+    uint64_t NextConnectionID() { return ++fConnectionIDs; }
+    VHTTPServerProjectSettings fSettings;
+
+    // Connection bookkeeping, so that Stop closes them all.
+    void Track(const std::shared_ptr<void>& inConnection, std::function<void()> inCloser);
+    void Untrack(const void* inConnection);
+
+private:
+    VError _OpenAcceptor(std::unique_ptr<tcp::acceptor>& outAcceptor, int inGivenSocket, const std::string& inAddress,
+                         int inPort, std::atomic<uint16_t>& outBound);
+    VError _SetUpTLS();
+    void _Accept(tcp::acceptor* inAcceptor, bool inTLS);
+    IHTTPRequestHandler* _FindHandler(const std::string& inPath, std::shared_lock<std::shared_mutex>& inLock);
+
+    mutable std::mutex fStateMutex;
+    std::shared_mutex fHandlersMutex;
+    std::vector<std::unique_ptr<HandlerEntry>> fHandlers;
+    std::vector<IErrorProcessingHandler*> fErrorHandlers;
+    IAuthenticationManager* fAuthManager = nullptr;
+    VVirtualHost fHost;
+    VStaticFileHandler fStaticHandler;
+    VHTTPRequestLog fLog;
+    std::atomic<bool> fRunning{false};
+    bool fEnabled = true;
+    int fGivenHTTPSocket = -1;
+    int fGivenHTTPSSocket = -1;
+    std::atomic<uint16_t> fBoundHTTPPort{0};
+    std::atomic<uint16_t> fBoundHTTPSPort{0};
+    std::atomic<uint64_t> fHits{0};
+    std::atomic<uint64_t> fConnectionIDs{0};
+    VTime fStartTime;
+    std::function<void(bool)> fListener;
+    std::unique_ptr<net::io_context> fIO;
+    std::unique_ptr<ssl::context> fTLS;
+    std::unique_ptr<tcp::acceptor> fHTTPAcceptor;
+    std::unique_ptr<tcp::acceptor> fHTTPSAcceptor;
+    std::vector<std::thread> fWorkers;
+    std::mutex fConnectionsMutex;
+    std::map<const void*, std::pair<std::weak_ptr<void>, std::function<void()>>> fConnections;
+
+    template <class Stream>
+    friend class Session;
+};
+
+IHTTPServerProject* VHTTPServerComponent::NewProject() { return new VHTTPServerProject(); }
+
+IVirtualHost* VHTTPResponse::GetVirtualHost() const { return fProject->GetVirtualHost(); }
+IHTTPServerProject* VHTTPResponse::GetProject() const { return fProject; }
+IHTTPServerProject* VVirtualHost::GetProject() const { return fProject; }
+
+std::string VVirtualHost::GetCacheKey() const
+{
+    return fProject->fSettings.GetProjectName() + ":" + fProject->fSettings.GetWebFolderPath();
+}
+
+VError VVirtualHost::ResolveURLToFilePath(const std::string& inURLPath, std::string& outFilePath) const
+{
+    return HTTPResolveFilePath(fProject->fSettings.GetWebFolderPath(), inURLPath, fProject->fSettings.GetIndexPageName(),
+                               outFilePath);
+}
+
+VError VVirtualHost::LoadPage(IHTTPResponse* ioResponse)
+{
+    auto* response = static_cast<VHTTPResponse*>(ioResponse);
+    const std::string& method = response->fRequest.fMethod;
+    if (method != "GET" && method != "HEAD")
+        return MakeHTTPError(405);
+    std::string path;
+    if (VError err = ResolveURLToFilePath(response->fRequest.fPath, path); err != VE_OK)
+        return err;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return MakeHTTPError(404);
+    VTime modified;
+    modified.FromStamp(VTime(0).GetStamp());
+    {
+        // Seconds since the Unix epoch to the toolbox stamp (milliseconds since year 1).
+        VTime epoch;
+        epoch.FromUTCTime(1970, 1, 1);
+        modified.FromStamp(epoch.GetStamp() + int64_t(st.st_mtime) * 1000);
+    }
+    std::string lastModified = FormatRFC822(modified);
+    std::string since = response->fRequest.fHeaders.GetHeaderValue("If-Modified-Since");
+    VTime sinceTime;
+    if (!since.empty() && ParseRFC822(since, sinceTime) && sinceTime.GetStamp() / 1000 >= modified.GetStamp() / 1000) {
+        response->fStatus = 304;
+        response->fHasBody = true;
+        response->fBody.clear();
+        response->fHeaders.SetHeaderValue("Last-Modified", lastModified);
+        return VE_OK;
+    }
+    VHTTPCacheManager& cache = Component().GetCache();
+    std::string key = GetCacheKey() + "|" + path;
+    std::string data;
+    if (!cache.GetFreshFile(key, int64_t(st.st_mtime), data)) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return MakeHTTPError(404);
+        data.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (fProject->fSettings.GetEnableCache())
+            cache.AddFileData(key, data, int64_t(st.st_mtime));
+    }
+    response->fStatus = 200;
+    response->fBody = std::move(data);
+    response->fHasBody = true;
+    if (!response->fHeaders.IsHeaderSet("Content-Type"))
+        response->fHeaders.SetHeaderValue("Content-Type", VMIMETypeManager::Get().FindContentTypeOfPath(path));
+    response->fHeaders.SetHeaderValue("Last-Modified", lastModified);
+    return VE_OK;
+}
+
+void VHTTPServerProject::Track(const std::shared_ptr<void>& inConnection, std::function<void()> inCloser)
+{
+    std::lock_guard<std::mutex> g(fConnectionsMutex);
+    fConnections[inConnection.get()] = {inConnection, std::move(inCloser)};
+}
+
+void VHTTPServerProject::Untrack(const void* inConnection)
+{
+    std::lock_guard<std::mutex> g(fConnectionsMutex);
+    fConnections.erase(inConnection);
+}
+
+IHTTPRequestHandler* VHTTPServerProject::_FindHandler(const std::string& inPath,
+                                                       std::shared_lock<std::shared_mutex>&)
+{
+    VString path;
+    path.FromStdString(inPath);
+    for (auto& entry : fHandlers) {
+        if (!entry->fHandler->GetEnable())
+            continue;
+        for (size_t i = 0; i < entry->fMatchers.size(); ++i) {
+            if (!entry->fMatchers[i])
+                continue;
+            std::lock_guard<std::mutex> g(*entry->fLocks[i]);
+            std::vector<int32_t> starts, lengths;
+            if (entry->fMatchers[i]->Find(path, 0, 0, starts, lengths))
+                return entry->fHandler;
+        }
+    }
+    return nullptr;
+}
+
+void VHTTPServerProject::Serve(VHTTPResponse& ioResponse)
+{
+    ++fHits;
+    const std::string& method = ioResponse.fRequest.fMethod;
+    if (method == "TRACE" && !fSettings.GetEnableTRACE()) {
+        ioResponse.ReplyWithStatus(405);
+        return;
+    }
+    std::shared_lock<std::shared_mutex> lock(fHandlersMutex);
+    IHTTPRequestHandler* handler = _FindHandler(ioResponse.fRequest.fPath, lock);
+    VError err = VE_OK;
+    if (fAuthManager != nullptr)
+        err = fAuthManager->CheckAndValidateAuthentication(&ioResponse);
+    if (err == VE_OK) {
+        if (handler == nullptr)
+            handler = &fStaticHandler;
+        err = handler->HandleRequest(&ioResponse);
+        if (err != VE_OK) {
+            for (auto* e : fErrorHandlers) {
+                err = e->ProcessError(err, handler, &ioResponse);
+                if (err == VE_OK)
+                    break;
+            }
+        }
+    }
+    if (err != VE_OK) {
+        int status = IsHTTPError(err) && ErrorNumber(err) >= 100 && ErrorNumber(err) <= 599 ? int(ErrorNumber(err)) : 500;
+        if (status == 401 && ioResponse.fHeaders.IsHeaderSet("WWW-Authenticate")) {
+            std::string challenge = ioResponse.fHeaders.GetHeaderValue("WWW-Authenticate");
+            ioResponse.ReplyWithStatus(401);
+            ioResponse.fHeaders.SetHeaderValue("WWW-Authenticate", challenge);
+        } else {
+            ioResponse.ReplyWithStatus(status);
+        }
+    } else if (!ioResponse.HasAnswer()) {
+        ioResponse.ReplyWithStatus(500);
+    }
+    if (ioResponse.fStatus == 0)
+        ioResponse.fStatus = 200;
+}
+
+bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
+{
+    VHTTPHeader& h = r.fHeaders;
+    h.SetHeaderValue("Server", Component().GetServerSignature());
+    h.SetHeaderValue("Date", FormatRFC822(VTime::Now()));
+    if (!r.fCacheable && !h.IsHeaderSet("Cache-Control"))
+        h.SetHeaderValue("Cache-Control", "no-cache");
+    if (r.fSecured && fSettings.GetHSTSEnabled())
+        h.SetHeaderValue("Strict-Transport-Security", "max-age=" + std::to_string(fSettings.GetHSTSMaxAge()));
+    // Compression of the body, within the thresholds.
+    if (r.fCompressionAllowed && fSettings.GetAllowCompression() && fSettings.GetCompressionLevel() != 0 &&
+        !h.IsHeaderSet("Content-Encoding") && r.fStatus == 200 && r.fRequest.fMethod != "HEAD") {
+        int64_t min = r.fCompressionMin >= 0 ? r.fCompressionMin : fSettings.GetCompressionMinThreshold();
+        int64_t max = r.fCompressionMax >= 0 ? r.fCompressionMax : fSettings.GetCompressionMaxThreshold();
+        int64_t size = int64_t(r.fBody.size());
+        if (size >= min && size <= max && HTTPIsCompressibleType(h.GetHeaderValue("Content-Type"))) {
+            EHTTPCompressionKind kind = HTTPChooseCompression(r.fRequest.fHeaders.GetHeaderValue("Accept-Encoding"));
+            std::string packed;
+            if (kind != COMPRESSION_NONE && HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
+                r.fBody = std::move(packed);
+                h.SetHeaderValue("Content-Encoding", kind == COMPRESSION_GZIP ? "gzip" : "deflate");
+                h.SetHeaderValue("Vary", "Accept-Encoding");
+            }
+        }
+    }
+    bool keep = fSettings.GetAcceptKeepAliveConnections() && !r.fClose &&
+                inRequestsOnConnection < fSettings.GetKeepAliveMaxRequests();
+    if (keep) {
+        std::string connection = r.fRequest.fHeaders.GetHeaderValue("Connection");
+        if (r.fRequest.fVersion == 10)
+            keep = HTTPEqualNoCase(connection, "keep-alive");
+        else
+            keep = !HTTPEqualNoCase(connection, "close");
+    }
+    if (keep) {
+        h.SetHeaderValue("Connection", "Keep-Alive");
+        h.SetHeaderValue("Keep-Alive", "timeout=" + std::to_string(fSettings.GetKeepAliveTimeout()) + ", max=" +
+                                           std::to_string(fSettings.GetKeepAliveMaxRequests() - inRequestsOnConnection));
+    } else {
+        h.SetHeaderValue("Connection", "close");
+        h.RemoveHeader("Keep-Alive");
+    }
+    return keep;
+}
+
+void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
+                                     uint64_t inConnectionID, int64_t inMilliseconds)
+{
+    VHTTPLogRecord record;
+    const VHTTPRequest& q = inResponse.fRequest;
+    record.fTime = VTime::Now();
+    record.fPeerIP = q.fPeerIP;
+    record.fLocalIP = q.fLocalIP;
+    record.fHost = q.GetHost();
+    record.fMethod = q.fMethod;
+    record.fRawTarget = q.fRawTarget;
+    record.fPath = q.fPath;
+    record.fQuery = q.fQuery;
+    record.fVersion = q.GetHTTPVersionName();
+    if (const IHTTPAuthenticationInfo* auth = q.GetAuthenticationInfo())
+        record.fUser = auth->GetUserName();
+    record.fReferer = q.fHeaders.GetHeaderValue("Referer");
+    record.fUserAgent = q.fHeaders.GetHeaderValue("User-Agent");
+    record.fCookie = q.fHeaders.GetHeaderValue("Cookie");
+    record.fStatus = inResponse.fStatus;
+    record.fBytesSent = inBytesSent;
+    record.fBytesReceived = inBytesReceived;
+    record.fConnectionID = inConnectionID;
+    record.fMilliseconds = inMilliseconds;
+    fLog.Write(record);
+}
+
+
+// The checks of a request's header that Beast does not make itself: the
+// target's length, the number of fields, both lengths at once, the version
+// and a declared body above the maximum. 0 when the header passes.
+template <class Parser>
+int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
+{
+    auto& req = inParser.get();
+    if (req.target().size() > kMaxRequestLine)
+        return 414;
+    size_t count = 0;
+    bool hasLength = false, hasTransfer = false;
+    for (const auto& f : req) {
+        ++count;
+        if (f.name() == http::field::content_length)
+            hasLength = true;
+        if (f.name() == http::field::transfer_encoding)
+            hasTransfer = true;
+    }
+    if (count > kMaxHeaderCount)
+        return 431;
+    // Both lengths in one request is how requests get smuggled.
+    if (hasLength && hasTransfer)
+        return 400;
+    if (req.version() != 10 && req.version() != 11)
+        return 505;
+    if (auto length = inParser.content_length(); length && *length > inMaxBody)
+        return 413;
+    return 0;
+}
+
+// The status of a parse error: what the server answers before closing.
+template <class Parser>
+int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
+{
+    if (ec == http::error::body_limit)
+        return 413;
+    if (ec == http::error::header_limit)
+        return inParser.get().target().empty() ? 414 : 431;   // Beast takes the line as soon as it is whole
+    return 400;
+}
+
+// ---------------------------------------------------------------- session
+
+std::string StatusAnswer(int inStatus)
+{
+    std::string reason = HTTPReasonPhrase(inStatus);
+    std::string body = std::to_string(inStatus) + " " + reason + "\n";
+    return "HTTP/1.1 " + std::to_string(inStatus) + " " + reason +
+           "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+public:
+    Session(VHTTPServerProject* inProject, Stream inStream, bool inSecured)
+        : fProject(inProject), fStream(std::move(inStream)), fSecured(inSecured), fID(inProject->NextConnectionID())
+    {
+    }
+
+    void Run()
+    {
+        auto self = this->shared_from_this();
+        fProject->Track(self, [weak = std::weak_ptr<Session>(self)] {
+            if (auto s = weak.lock())
+                net::post(s->Executor(), [s] { s->Close(); });
+        });
+        if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+            beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kTLSHandshakeTimeoutSeconds));
+            fStream.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+                if (ec)
+                    return self->Close();   // TLS garbage closes this connection only
+                self->Read();
+            });
+        } else {
+            Read();
+        }
+    }
+
+    auto Executor() { return beast::get_lowest_layer(fStream).get_executor(); }
+
+    void Close()
+    {
+        if (fClosed)
+            return;
+        fClosed = true;
+        beast::error_code ec;
+        beast::get_lowest_layer(fStream).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(fStream).close();
+        fProject->Untrack(this);
+    }
+
+private:
+    void Read()
+    {
+        fParser.emplace();
+        fParser->header_limit(uint32_t(kMaxHeaderBlock));
+        uint64_t max = fProject->fSettings.GetMaxIncomingDataSize();
+        fParser->body_limit(max);
+        int timeout = fRequests == 0 ? fProject->fSettings.GetHeaderTimeout() : fProject->fSettings.GetKeepAliveTimeout();
+        if (timeout <= 0)
+            timeout = 10;
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(timeout));
+        auto self = this->shared_from_this();
+        fStart = std::chrono::steady_clock::now();
+        fBytesBefore = fBuffer.size();
+        http::async_read_header(fStream, fBuffer, *fParser, [self](beast::error_code ec, size_t n) {
+            self->OnHeader(ec, n);
+        });
+    }
+
+    void ReplyRawAndClose(int inStatus)
+    {
+        auto text = std::make_shared<std::string>(StatusAnswer(inStatus));
+        auto self = this->shared_from_this();
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(5));
+        net::async_write(fStream, net::buffer(*text), [self, text](beast::error_code, size_t) { self->Close(); });
+    }
+
+    void OnHeader(beast::error_code ec, size_t inBytes)
+    {
+        fReceived = inBytes;
+        if (ec) {
+            if (ec == http::error::body_limit || ec == http::error::header_limit)
+                return ReplyRawAndClose(StatusOfParseError(ec, *fParser));
+            if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+                ec == net::error::operation_aborted || ec == net::error::connection_reset)
+                return Close();
+            return ReplyRawAndClose(400);
+        }
+        auto& req = fParser->get();
+        if (int status = CheckRequestHeader(*fParser, fProject->fSettings.GetMaxIncomingDataSize()); status != 0)
+            return ReplyRawAndClose(status);
+        if (fParser->is_done())
+            return OnRequest();
+        auto self = this->shared_from_this();
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
+        auto readBody = [self] {
+            http::async_read(self->fStream, self->fBuffer, *self->fParser,
+                             [self](beast::error_code ec2, size_t n) {
+                                 self->fReceived += n;
+                                 if (ec2) {
+                                     if (ec2 == http::error::body_limit)
+                                         return self->ReplyRawAndClose(413);
+                                     if (ec2 == beast::error::timeout || ec2 == net::error::eof ||
+                                         ec2 == http::error::end_of_stream || ec2 == net::error::connection_reset)
+                                         return self->Close();
+                                     return self->ReplyRawAndClose(400);
+                                 }
+                                 self->OnRequest();
+                             });
+        };
+        if (HTTPEqualNoCase(std::string(req[http::field::expect]), "100-continue")) {
+            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            net::async_write(fStream, net::buffer(kContinue), [self, readBody](beast::error_code ec2, size_t) {
+                if (ec2)
+                    return self->Close();
+                readBody();
+            });
+        } else {
+            readBody();
+        }
+    }
+
+    void OnRequest()
+    {
+        ++fRequests;
+        auto req = fParser->release();
+        fResponse = std::make_unique<VHTTPResponse>(fProject, fSecured);
+        VHTTPRequest& q = fResponse->fRequest;
+        q.fMethod = std::string(req.method_string());
+        q.fRawTarget = std::string(req.target());
+        q.fVersion = req.version();
+        for (const auto& f : req)
+            q.fHeaders.AddHeaderValue(std::string(f.name_string()), std::string(f.value()));
+        q.fBody = std::move(req.body());
+        beast::error_code ec;
+        auto& socket = beast::get_lowest_layer(fStream).socket();
+        auto remote = socket.remote_endpoint(ec);
+        if (!ec)
+            q.fPeerIP = remote.address().to_string();
+        auto local = socket.local_endpoint(ec);
+        if (!ec) {
+            q.fLocalIP = local.address().to_string();
+            q.fLocalPort = local.port();
+        }
+        if (!HTTPDecodeURLPath(q.fRawTarget, q.fPath, q.fQuery) || q.fPath.empty() || q.fPath.front() != '/') {
+            fResponse->ReplyWithStatus(400);
+            fResponse->fClose = true;
+        } else {
+            // Handlers may stream: the status and headers go first, then chunks.
+            fResponse->fStreamWriter = [this](const void* inData, size_t inSize) { return StreamChunk(inData, inSize); };
+            fProject->Serve(*fResponse);
+        }
+        fResponse->fStreamWriter = nullptr;
+        if (fResponse->fStreaming) {
+            beast::error_code wec;
+            if (!fResponse->fStreamFailed)
+                net::write(fStream, net::buffer(std::string_view("0\r\n\r\n")), wec);
+            bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
+            Done(keep);
+            return;
+        }
+        bool keep = fProject->Finish(*fResponse, fRequests);
+        auto res = std::make_shared<http::response<http::string_body>>();
+        res->version(fResponse->fVersion == 10 ? 10 : 11);
+        res->result(static_cast<unsigned>(fResponse->fStatus));
+        for (const auto& f : fResponse->fHeaders.GetFields())
+            if (!HTTPEqualNoCase(f.first, "Content-Length") && !HTTPEqualNoCase(f.first, "Transfer-Encoding"))
+                res->insert(f.first, f.second);
+        bool head = q.fMethod == "HEAD";
+        size_t bodySize = fResponse->fBody.size();
+        if (fResponse->fStatus == 304 || fResponse->fStatus == 204 || fResponse->fStatus < 200) {
+            res->body().clear();
+        } else {
+            res->body() = std::move(fResponse->fBody);
+            res->prepare_payload();
+            if (head) {
+                res->body().clear();
+                res->content_length(bodySize);
+            }
+        }
+        res->keep_alive(keep);
+        fSent = 0;
+        auto self = this->shared_from_this();
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
+        if (head) {
+            auto sr = std::make_shared<http::response_serializer<http::string_body>>(*res);
+            http::async_write_header(fStream, *sr, [self, res, sr, keep](beast::error_code ec2, size_t n) {
+                self->fSent = n;
+                self->Done(keep && !ec2);
+            });
+        } else {
+            http::async_write(fStream, *res, [self, res, keep](beast::error_code ec2, size_t n) {
+                self->fSent = n;
+                self->Done(keep && !ec2);
+            });
+        }
+    }
+
+    bool StreamChunk(const void* inData, size_t inSize)
+    {
+        if (fResponse->fStreamFailed)
+            return false;
+        beast::error_code ec;
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
+        if (!fResponse->fStreaming) {
+            if (fResponse->fStatus == 0)
+                fResponse->fStatus = 200;
+            fResponse->fHeaders.RemoveHeader("Content-Length");
+            fResponse->fHeaders.SetHeaderValue("Transfer-Encoding", "chunked");
+            fResponse->fCompressionAllowed = false;
+            fKeepStreaming = fProject->Finish(*fResponse, fRequests);
+            std::string head = "HTTP/1.1 " + std::to_string(fResponse->fStatus) + " " +
+                               HTTPReasonPhrase(fResponse->fStatus) + "\r\n" + fResponse->fHeaders.ToText() + "\r\n";
+            fSent += net::write(fStream, net::buffer(head), ec);
+            if (ec) {
+                fResponse->fStreamFailed = true;
+                return false;
+            }
+        }
+        if (inSize == 0)
+            return true;
+        char size[24];
+        std::snprintf(size, sizeof size, "%zx\r\n", inSize);
+        std::array<net::const_buffer, 3> parts{net::buffer(size, std::strlen(size)), net::buffer(inData, inSize),
+                                               net::buffer("\r\n", 2)};
+        fSent += net::write(fStream, parts, ec);
+        if (ec)
+            fResponse->fStreamFailed = true;
+        return !ec;
+    }
+
+    void Done(bool inKeep)
+    {
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStart);
+        fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
+        fResponse.reset();
+        if (inKeep && fProject->IsRunning())
+            Read();
+        else
+            Close();
+    }
+
+    VHTTPServerProject* fProject;
+    Stream fStream;
+    bool fSecured;
+    uint64_t fID;
+    beast::flat_buffer fBuffer{kMaxHeaderBlock};
+    std::optional<http::request_parser<http::string_body>> fParser;
+    std::unique_ptr<VHTTPResponse> fResponse;
+    int fRequests = 0;
+    bool fClosed = false;
+    bool fKeepStreaming = false;
+    uint64_t fSent = 0;
+    uint64_t fReceived = 0;
+    size_t fBytesBefore = 0;
+    std::chrono::steady_clock::time_point fStart;
+};
+
+VError VHTTPServerProject::_OpenAcceptor(std::unique_ptr<tcp::acceptor>& outAcceptor, int inGivenSocket,
+                                         const std::string& inAddress, int inPort, std::atomic<uint16_t>& outBound)
+{
+    beast::error_code ec;
+    auto acceptor = std::make_unique<tcp::acceptor>(*fIO);
+    if (inGivenSocket >= 0) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        ::getsockname(inGivenSocket, reinterpret_cast<sockaddr*>(&addr), &len);
+        acceptor->assign(addr.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), inGivenSocket, ec);
+        if (ec)
+            return vThrowError(VE_HTTP_CANNOT_BIND, VString(ec.message().c_str()));
+    } else {
+        net::ip::address address = inAddress.empty() ? net::ip::address(net::ip::address_v6::any())
+                                                     : net::ip::make_address(inAddress, ec);
+        if (ec)
+            return vThrowError(VE_HTTP_CANNOT_BIND, VString(("bad listening address " + inAddress).c_str()));
+        tcp::endpoint endpoint(address, static_cast<uint16_t>(inPort));
+        acceptor->open(endpoint.protocol(), ec);
+        if (ec && inAddress.empty()) {
+            // No IPv6 stack: the IPv4 any-address.
+            endpoint = tcp::endpoint(net::ip::address_v4::any(), static_cast<uint16_t>(inPort));
+            ec.clear();
+            acceptor->open(endpoint.protocol(), ec);
+        }
+        if (!ec && endpoint.protocol() == tcp::v6())
+            acceptor->set_option(net::ip::v6_only(false), ec);
+        ec.clear();
+        acceptor->set_option(net::socket_base::reuse_address(true), ec);
+        acceptor->bind(endpoint, ec);
+        if (ec) {
+            std::string message = "cannot listen on port " + std::to_string(inPort) + ": " + ec.message();
+            if (ec == net::error::access_denied && inPort < 1024) {
+                message += " (a port below 1024 needs the capability: setcap cap_net_bind_service=+ep on the "
+                           "executable)";
+                return vThrowError(VE_HTTP_LOW_PORT_DENIED, VString(message.c_str()));
+            }
+            return vThrowError(VE_HTTP_CANNOT_BIND, VString(message.c_str()));
+        }
+        acceptor->listen(net::socket_base::max_listen_connections, ec);
+        if (ec)
+            return vThrowError(VE_HTTP_CANNOT_BIND, VString(ec.message().c_str()));
+    }
+    outBound = acceptor->local_endpoint(ec).port();
+    outAcceptor = std::move(acceptor);
+    return VE_OK;
+}
+
+VError VHTTPServerProject::_SetUpTLS()
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fSettings.GetSSLCertificatesFolderPath();
+    fs::path cert = folder / "cert.pem", key = folder / "key.pem", dh = folder / "dhparams.pem";
+    std::error_code fec;
+    if (folder.empty() || !fs::exists(cert, fec) || !fs::exists(key, fec))
+        return vThrowError(VE_HTTP_TLS_SETUP, VString("\"cert.pem\" or \"key.pem\" is missing"));
+    auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+    beast::error_code ec;
+    context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
+                         ec);
+    context->use_certificate_chain_file(cert.native(), ec);
+    if (!ec)
+        context->use_private_key_file(key.native(), ssl::context::pem, ec);
+    if (ec)
+        return vThrowError(VE_HTTP_TLS_SETUP, VString(("certificate or key unusable: " + ec.message()).c_str()));
+    if (fs::exists(dh, fec)) {
+        beast::error_code dhec;
+        context->use_tmp_dh_file(dh.native(), dhec);   // a bad file leaves the library's defaults
+    }
+    fTLS = std::move(context);
+    return VE_OK;
+}
+
+void VHTTPServerProject::_Accept(tcp::acceptor* inAcceptor, bool inTLS)
+{
+    inAcceptor->async_accept(net::make_strand(*fIO), [this, inAcceptor, inTLS](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec == net::error::operation_aborted || !inAcceptor->is_open())
+                return;
+        } else if (fEnabled) {
+            socket.set_option(tcp::no_delay(true), ec);
+            if (inTLS) {
+                std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                    this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *fTLS), true)
+                    ->Run();
+            } else {
+                std::make_shared<Session<beast::tcp_stream>>(this, beast::tcp_stream(std::move(socket)), false)->Run();
+            }
+        }
+        _Accept(inAcceptor, inTLS);
+    });
+}
+
+VError VHTTPServerProject::Start()
+{
+    std::lock_guard<std::mutex> g(fStateMutex);
+    if (fRunning)
+        return VE_OK;
+    bool http = IsHTTPEnabled(), https = IsHTTPSEnabled();
+    if (!http && !https)
+        return vThrowError(VE_HTTP_CANNOT_BIND, VString("neither HTTP nor HTTPS is enabled"));
+    // The patterns of the handlers, compiled for this run.
+    {
+        std::unique_lock<std::shared_mutex> h(fHandlersMutex);
+        for (auto& entry : fHandlers) {
+            entry->fPatterns.clear();
+            entry->fMatchers.clear();
+            entry->fLocks.clear();
+            entry->fHandler->GetPatterns(&entry->fPatterns);
+            for (const auto& p : entry->fPatterns) {
+                entry->fMatchers.emplace_back(VRegexMatcher::Create(p), false);
+                entry->fLocks.push_back(std::make_unique<std::mutex>());
+            }
+        }
+    }
+    fIO = std::make_unique<net::io_context>();
+    VError err = VE_OK;
+    if (https)
+        err = _SetUpTLS();
+    if (err == VE_OK && http)
+        err = _OpenAcceptor(fHTTPAcceptor, fGivenHTTPSocket, fSettings.GetListeningAddress(), fSettings.GetListeningPort(),
+                            fBoundHTTPPort);
+    if (err == VE_OK && https)
+        err = _OpenAcceptor(fHTTPSAcceptor, fGivenHTTPSSocket, fSettings.GetListeningAddress(),
+                            fSettings.GetListeningSSLPort(), fBoundHTTPSPort);
+    if (err != VE_OK) {
+        fHTTPAcceptor.reset();
+        fHTTPSAcceptor.reset();
+        fTLS.reset();
+        fIO.reset();
+        fBoundHTTPPort = fBoundHTTPSPort = 0;
+        return err;
+    }
+    // The given sockets now belong to the acceptors.
+    fGivenHTTPSocket = fGivenHTTPSSocket = -1;
+    fLog.Configure(fSettings);
+    Component().GetCache().SetEnabled(fSettings.GetEnableCache());
+    Component().GetCache().SetMaxSize(fSettings.GetCacheMaxSize());
+    Component().GetCache().SetCachedObjectMaxSize(fSettings.GetCachedObjectMaxSize());
+    if (fHTTPAcceptor)
+        _Accept(fHTTPAcceptor.get(), false);
+    if (fHTTPSAcceptor)
+        _Accept(fHTTPSAcceptor.get(), true);
+    fRunning = true;
+    fStartTime = VTime::Now();
+    int workers = std::clamp(fSettings.GetWorkerCount(), 1, 256);
+    for (int i = 0; i < workers; ++i)
+        fWorkers.emplace_back([io = fIO.get()] { io->run(); });
+    if (fListener)
+        fListener(true);
+    return VE_OK;
+}
+
+VError VHTTPServerProject::Stop()
+{
+    std::unique_lock<std::mutex> g(fStateMutex);
+    if (!fRunning)
+        return VE_OK;
+    fRunning = false;
+    net::post(*fIO, [this] {
+        beast::error_code ec;
+        if (fHTTPAcceptor)
+            fHTTPAcceptor->close(ec);
+        if (fHTTPSAcceptor)
+            fHTTPSAcceptor->close(ec);
+    });
+    {
+        std::lock_guard<std::mutex> c(fConnectionsMutex);
+        for (auto& [key, value] : fConnections)
+            value.second();
+    }
+    // Connections finish their current answer; then the workers leave.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> c(fConnectionsMutex);
+            if (fConnections.empty())
+                break;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fIO->stop();
+    for (auto& t : fWorkers)
+        if (t.joinable())
+            t.join();
+    fWorkers.clear();
+    {
+        std::lock_guard<std::mutex> c(fConnectionsMutex);
+        fConnections.clear();
+    }
+    fHTTPAcceptor.reset();
+    fHTTPSAcceptor.reset();
+    fIO.reset();
+    fTLS.reset();
+    fBoundHTTPPort = fBoundHTTPSPort = 0;
+    auto listener = fListener;
+    g.unlock();
+    if (listener)
+        listener(false);
+    return VE_OK;
+}
+
+}  // namespace
+
+IHTTPServerComponent* GetHTTPServerComponent() { return &Component(); }
+
+int HTTPReadRequestFromBytes(const std::string& inBytes, uint64_t inMaxBody, VHTTPParsedRequest& outRequest)
+{
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(uint32_t(kMaxHeaderBlock));
+    parser.body_limit(inMaxBody);
+    parser.eager(false);
+    beast::error_code ec;
+    size_t used = parser.put(net::buffer(inBytes), ec);
+    if (ec == http::error::need_more && !parser.is_header_done())
+        return 1;
+    if (ec && ec != http::error::need_more)
+        return StatusOfParseError(ec, parser);
+    if (int status = CheckRequestHeader(parser, inMaxBody); status != 0)
+        return status;
+    parser.eager(true);
+    while (!parser.is_done() && used < inBytes.size()) {
+        size_t n = parser.put(net::buffer(inBytes.data() + used, inBytes.size() - used), ec);
+        if (ec == http::error::need_more)
+            return 1;
+        if (ec)
+            return StatusOfParseError(ec, parser);
+        if (n == 0)
+            break;
+        used += n;
+    }
+    if (!parser.is_done())
+        return 1;
+    auto& req = parser.get();
+    outRequest.fMethod = std::string(req.method_string());
+    outRequest.fTarget = std::string(req.target());
+    outRequest.fHeaders.Clear();
+    for (const auto& f : req)
+        outRequest.fHeaders.AddHeaderValue(std::string(f.name_string()), std::string(f.value()));
+    outRequest.fBody = req.body();
+    return 0;
+}
+
+}  // namespace ovak

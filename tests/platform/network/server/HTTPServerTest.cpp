@@ -1,0 +1,438 @@
+// The HTTP server component against real clients (curl, openssl s_client
+// and raw sockets) on 127.0.0.1, at ports the tests pick.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/network/HTTPServerTools.h"
+#include "platform/network/IHTTPServer.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A handler that claims "/api/..." and answers with what it read.
+class EchoHandler final : public IHTTPRequestHandler {
+public:
+    VError GetPatterns(std::vector<VString>* outPatterns) const override
+    {
+        outPatterns->clear();
+        outPatterns->push_back(VString("(?i)^/api/.*"));
+        return VE_OK;
+    }
+    VError HandleRequest(IHTTPResponse* ioResponse) override
+    {
+        const IHTTPRequest& q = ioResponse->GetRequest();
+        std::string path = q.GetURLPath();
+        if (path == "/api/missing")
+            return MakeHTTPError(404);
+        if (path == "/api/stream") {
+            for (int i = 0; i < 3; ++i) {
+                std::string piece = "piece" + std::to_string(i) + ";";
+                ioResponse->SendData(piece.data(), piece.size());
+            }
+            return VE_OK;
+        }
+        if (path == "/api/form") {
+            std::vector<VHTTPFormPart> parts;
+            if (!q.GetFormParts(parts))
+                return MakeHTTPError(400);
+            std::string out;
+            for (const auto& p : parts)
+                out += p.fName + "=" + p.fData + (p.IsFile() ? "(" + p.fFileName + ")" : "") + ";";
+            ioResponse->SetBody(out);
+            ioResponse->SetContentType("text/plain");
+            return VE_OK;
+        }
+        if (path == "/api/cookie") {
+            std::string value;
+            q.GetCookie("flavour", value);
+            VHTTPCookie c;
+            c.fName = "seen";
+            c.fValue = value;
+            c.fHTTPOnly = true;
+            ioResponse->AddCookie(c);
+            ioResponse->SetBody("cookie:" + value);
+            return VE_OK;
+        }
+        ioResponse->SetStatusCode(200);
+        ioResponse->SetBody(q.GetMethodName() + " " + path + " ?" + q.GetURLQuery() + " body=" + q.GetBody());
+        ioResponse->SetContentType("text/plain", "UTF-8");
+        return VE_OK;
+    }
+    bool GetEnable() const override { return true; }
+    void SetEnable(bool) override {}
+};
+
+// Turns a 404 of "/api/missing" into an answer of its own.
+class RescueHandler final : public IErrorProcessingHandler {
+public:
+    VError ProcessError(VError inError, IHTTPRequestHandler*, IHTTPResponse* ioResponse) override
+    {
+        if (inError == MakeHTTPError(404) && ioResponse->GetRequest().GetURLPath() == "/api/missing") {
+            ioResponse->SetStatusCode(200);
+            ioResponse->SetBody("rescued");
+            return VE_OK;
+        }
+        return inError;
+    }
+};
+
+// Asks Basic credentials for "/api/secret".
+class SecretGate final : public IAuthenticationManager {
+public:
+    VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) override
+    {
+        if (ioResponse->GetRequest().GetURLPath() != "/api/secret")
+            return VE_OK;
+        const IHTTPAuthenticationInfo* auth = ioResponse->GetRequest().GetAuthenticationInfo();
+        if (auth != nullptr && auth->GetMethod() == AUTH_BASIC && auth->GetUserName() == "ann" &&
+            auth->GetPassword() == "pw:1")
+            return VE_OK;
+        ioResponse->SetAuthenticationChallenge(AUTH_BASIC, "vault");
+        return MakeHTTPError(401);
+    }
+    void SetAuthorizationHeader(IHTTPResponse*) override {}
+};
+
+class HTTPServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fWeb = fRoot.fPath / "WebFolder";
+        fs::create_directories(fWeb / "sub");
+        fRoot.Write("WebFolder/index.html", "<html>home</html>");
+        fRoot.Write("WebFolder/hello.txt", "hello world\n");
+        fRoot.Write("WebFolder/style.css", "body{}");
+        fRoot.Write("WebFolder/sub/page.html", "<p>sub</p>");
+        fRoot.Write("secret.txt", "TOPSECRET");
+        fs::create_symlink(fRoot.fPath / "secret.txt", fWeb / "link.txt");
+        fProject = GetHTTPServerComponent()->NewProject();
+        auto& s = fProject->GetSettings();
+        s.SetListeningAddress("127.0.0.1");
+        s.SetListeningPort(nettest::PickFreePort());
+        s.SetWebFolderPath(fWeb.string());
+        s.SetIndexPageName("index.html");
+        s.SetLogFolderPath((fRoot.fPath / "Logs").string());
+        s.SetWorkerCount(4);
+        auto* handler = new EchoHandler();
+        fProject->AddRequestHandler(handler);
+        handler->Release();
+        auto* rescue = new RescueHandler();
+        fProject->AddErrorProcessingHandler(rescue);
+        rescue->Release();
+        auto* gate = new SecretGate();
+        fProject->SetAuthenticationManager(gate);
+        gate->Release();
+    }
+    void TearDown() override
+    {
+        fProject->Stop();
+        fProject->Release();
+    }
+    void StartOrFail()
+    {
+        ASSERT_EQ(fProject->Start(), VE_OK);
+        fPort = fProject->GetBoundHTTPPort();
+        ASSERT_NE(fPort, 0);
+    }
+    std::string URL(const std::string& inPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(fPort) + inPath;
+    }
+
+    nettest::TempFolder fRoot;
+    fs::path fWeb;
+    IHTTPServerProject* fProject = nullptr;
+    int fPort = 0;
+};
+
+TEST_F(HTTPServerTest, ServesStaticFilesWithTheirMediaTypesAndTheIndexPage)
+{
+    StartOrFail();
+    struct Case {
+        const char* fPath;
+        int fStatus;
+        const char* fType;
+        const char* fBody;
+    } cases[] = {
+        {"/hello.txt", 200, "text/plain", "hello world\n"},
+        {"/style.css", 200, "text/css", "body{}"},
+        {"/", 200, "text/html", "<html>home</html>"},
+        {"/sub/page.html", 200, "text/html", "<p>sub</p>"},
+        {"/sub/./page.html", 200, "text/html", "<p>sub</p>"},
+        {"/nothing.html", 404, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto r = nettest::Curl({"-i", "--path-as-is", URL(c.fPath)});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), c.fStatus) << c.fPath << "\n" << r.fOut;
+        if (c.fType != nullptr)
+            EXPECT_NE(r.fOut.find(std::string("Content-Type: ") + c.fType), std::string::npos) << c.fPath;
+        if (c.fBody != nullptr)
+            EXPECT_TRUE(r.fOut.ends_with(c.fBody)) << c.fPath << "\n" << r.fOut;
+    }
+    // HEAD gives the length without the body.
+    auto head = nettest::Curl({"-I", URL("/hello.txt")});
+    EXPECT_NE(head.fOut.find("Content-Length: 12"), std::string::npos) << head.fOut;
+    EXPECT_EQ(head.fOut.find("hello world"), std::string::npos);
+    // A changed file is served changed (the page cache follows the file).
+    fRoot.Write("WebFolder/hello.txt", "changed\n");
+    fs::last_write_time(fWeb / "hello.txt", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    EXPECT_EQ(nettest::Curl({URL("/hello.txt")}).fOut, "changed\n");
+}
+
+TEST_F(HTTPServerTest, NeverServesAPathThatLeavesTheWebFolder)
+{
+    StartOrFail();
+    const char* paths[] = {
+        "/../secret.txt",          "/%2e%2e/secret.txt",         "/%2E%2E/secret.txt", "/sub/../../secret.txt",
+        "/sub/%2e%2e/%2e%2e/secret.txt", "/..%2fsecret.txt",     "/hello.txt%00.html", "/link.txt",
+        "/sub/..%2f..%2fsecret.txt",
+    };
+    for (const char* path : paths) {
+        auto r = nettest::Curl({"-i", "--path-as-is", URL(path)});
+        int status = nettest::StatusOf(r.fOut);
+        EXPECT_TRUE(status == 404 || status == 400 || status == 403) << path << " gave " << status;
+        EXPECT_EQ(r.fOut.find("TOPSECRET"), std::string::npos) << path;
+    }
+    // The server keeps serving afterwards.
+    EXPECT_EQ(nettest::Curl({URL("/hello.txt")}).fOut, "hello world\n");
+}
+
+TEST_F(HTTPServerTest, DispatchesClaimedURLsToHandlersWithErrorsAuthFormsCookiesAndStreams)
+{
+    StartOrFail();
+    auto echo = nettest::Curl({URL("/API/x?y=1")});
+    EXPECT_EQ(echo.fOut, "GET /API/x ?y=1 body=");
+    auto post = nettest::Curl({"-d", "abc", URL("/api/p")});
+    EXPECT_EQ(post.fOut, "POST /api/p ? body=abc");
+    // The error processing handler answers a handler's 404.
+    EXPECT_EQ(nettest::Curl({URL("/api/missing")}).fOut, "rescued");
+    // Basic credentials: the challenge without them, the page with them.
+    auto denied = nettest::Curl({"-i", URL("/api/secret")});
+    EXPECT_EQ(nettest::StatusOf(denied.fOut), 401);
+    EXPECT_NE(denied.fOut.find("WWW-Authenticate: Basic realm=\"vault\""), std::string::npos) << denied.fOut;
+    auto allowed = nettest::Curl({"-i", "-u", "ann:pw:1", URL("/api/secret")});
+    EXPECT_EQ(nettest::StatusOf(allowed.fOut), 200) << allowed.fOut;
+    // Form parts: URL-encoded and multipart.
+    EXPECT_EQ(nettest::Curl({"-d", "a=1&b=x%20y", URL("/api/form")}).fOut, "a=1;b=x y;");
+    fRoot.Write("upload.bin", "FILEDATA");
+    auto multi = nettest::Curl({"-F", "name=ann", "-F", "doc=@" + (fRoot.fPath / "upload.bin").string(),
+                                URL("/api/form")});
+    EXPECT_EQ(multi.fOut, "name=ann;doc=FILEDATA(upload.bin);");
+    // Cookies both ways.
+    auto cookie = nettest::Curl({"-i", "-b", "flavour=mint; other=1", URL("/api/cookie")});
+    EXPECT_NE(cookie.fOut.find("Set-Cookie: seen=mint; HttpOnly"), std::string::npos) << cookie.fOut;
+    EXPECT_TRUE(cookie.fOut.ends_with("cookie:mint"));
+    // Streamed answers arrive chunked, whole.
+    auto stream = nettest::Curl({"-i", URL("/api/stream")});
+    EXPECT_NE(stream.fOut.find("Transfer-Encoding: chunked"), std::string::npos) << stream.fOut << stream.fErr;
+    EXPECT_TRUE(stream.fOut.ends_with("piece0;piece1;piece2;")) << stream.fOut;
+    EXPECT_EQ(fProject->GetHitsCount(), 9u);
+}
+
+TEST_F(HTTPServerTest, KeepsConnectionsAliveUpToTheMaximumRequests)
+{
+    fProject->GetSettings().SetKeepAliveMaxRequests(3);
+    StartOrFail();
+    std::string get = "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    bool closed = false;
+    std::string answers = nettest::RawExchange(fPort, get + get + get + get, 2000, &closed);
+    size_t count = 0;
+    for (size_t pos = 0; (pos = answers.find("HTTP/1.1 200", pos)) != std::string::npos; ++pos)
+        ++count;
+    EXPECT_EQ(count, 3u) << answers;   // the third answer closes the connection
+    EXPECT_TRUE(closed);
+    EXPECT_NE(answers.find("Connection: close"), std::string::npos);
+    // HTTP/1.0 without keep-alive is closed after one answer.
+    std::string old = nettest::RawExchange(fPort, "GET /hello.txt HTTP/1.0\r\n\r\n", 2000, &closed);
+    EXPECT_EQ(nettest::StatusOf(old), 200);
+    EXPECT_TRUE(closed);
+    // Keep-alive off: every answer closes.
+    fProject->Stop();
+    fProject->GetSettings().SetAcceptKeepAliveConnections(false);
+    StartOrFail();
+    answers = nettest::RawExchange(fPort, get + get, 2000, &closed);
+    EXPECT_EQ(answers.find("HTTP/1.1 200", 1), std::string::npos) << answers;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
+{
+    fProject->GetSettings().SetMaxIncomingDataSize(102400);
+    fProject->GetSettings().SetHeaderTimeout(1);
+    StartOrFail();
+    std::string manyHeaders;
+    for (int i = 0; i < 150; ++i)
+        manyHeaders += "X-H" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        const char* fName;
+        std::string fBytes;
+        int fStatus;
+    } cases[] = {
+        {"request line", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+        {"header block", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(40000, 'b') + "\r\n\r\n", 431},
+        {"header count", "GET / HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n", 431},
+        {"body size", "POST /api/x HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\nabc", 413},
+        {"both lengths",
+         "POST /api/x HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         400},
+        {"bad chunk", "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", 400},
+        {"garbage", "\x01\x02 NOT HTTP\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        bool closed = false;
+        std::string answer = nettest::RawExchange(fPort, c.fBytes, 3000, &closed);
+        EXPECT_EQ(nettest::StatusOf(answer), c.fStatus) << c.fName << "\n" << answer.substr(0, 200);
+        EXPECT_TRUE(closed) << c.fName;
+    }
+    // A chunked body above the maximum is cut off with 413 too.
+    std::string chunk(60000, 'c');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    std::string chunked = "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 3; ++i)
+        chunked += size + chunk + "\r\n";
+    chunked += "0\r\n\r\n";
+    EXPECT_EQ(nettest::StatusOf(nettest::RawExchange(fPort, chunked)), 413);
+    // A client that never ends its headers is closed after the header time-out.
+    auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    std::string none = nettest::RawExchange(fPort, "GET / HTTP/1.1\r\nHost: x\r\n", 5000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // A body at the limit goes through.
+    auto ok = nettest::Curl({"-i", "--data-binary", std::string(1000, 'd'), URL("/api/x")});
+    EXPECT_EQ(nettest::StatusOf(ok.fOut), 200);
+}
+
+TEST_F(HTTPServerTest, CompressesTextWithinTheThresholds)
+{
+    std::string text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += "line " + std::to_string(i) + " of a compressible text\n";
+    fRoot.Write("WebFolder/big.txt", text);
+    fRoot.Write("WebFolder/small.txt", "tiny");
+    StartOrFail();
+    auto packed = nettest::Curl({"-i", "--compressed", URL("/big.txt")});
+    EXPECT_NE(packed.fOut.find("Content-Encoding: gzip"), std::string::npos);
+    EXPECT_TRUE(packed.fOut.ends_with(text));   // curl unpacks it
+    auto plain = nettest::Curl({"-i", URL("/big.txt")});
+    EXPECT_EQ(plain.fOut.find("Content-Encoding"), std::string::npos);
+    EXPECT_TRUE(plain.fOut.ends_with(text));
+    auto deflate = nettest::Curl({"-i", "-H", "Accept-Encoding: deflate", URL("/big.txt")});
+    EXPECT_NE(deflate.fOut.find("Content-Encoding: deflate"), std::string::npos);
+    EXPECT_LT(deflate.fOut.size(), text.size() / 2);
+    // Below the minimum threshold: as it is.
+    auto small = nettest::Curl({"-i", "--compressed", URL("/small.txt")});
+    EXPECT_EQ(small.fOut.find("Content-Encoding"), std::string::npos);
+    // Level 0 turns compression off.
+    fProject->Stop();
+    fProject->GetSettings().SetCompressionLevel(0);
+    StartOrFail();
+    EXPECT_EQ(nettest::Curl({"-i", "--compressed", URL("/big.txt")}).fOut.find("Content-Encoding"), std::string::npos);
+}
+
+TEST_F(HTTPServerTest, LogsOneCLFLinePerRequestAndRotatesAtTheMaximumSize)
+{
+    auto& s = fProject->GetSettings();
+    s.SetLogFormat(LOG_FORMAT_CLF);
+    s.SetLogFileName("access.log");
+    s.SetLogBackupMode(LRC_ROTATE_ON_FILE_SIZE);
+    s.SetLogMaxSizeKB(1);
+    StartOrFail();
+    fs::path log = fRoot.fPath / "Logs" / "access.log";
+    for (int i = 0; i < 3; ++i)
+        nettest::Curl({URL("/hello.txt?n=" + std::to_string(i))});
+    nettest::Curl({URL("/nothing")});
+    std::string text = nettest::ReadFile(log);
+    std::vector<std::string> lines;
+    for (size_t pos = 0, next; (next = text.find('\n', pos)) != std::string::npos; pos = next + 1)
+        lines.push_back(text.substr(pos, next - pos));
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_TRUE(lines[0].starts_with("127.0.0.1 - - [")) << lines[0];
+    EXPECT_NE(lines[0].find("] \"GET /hello.txt?n=0 HTTP/1.1\" 200 "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[3].find("\"GET /nothing HTTP/1.1\" 404 "), std::string::npos) << lines[3];
+    // Past 1 KB the file moves into the backup folder and starts again.
+    for (int i = 0; i < 20; ++i)
+        nettest::Curl({URL("/hello.txt")});
+    EXPECT_LE(fs::file_size(log), 1024u);
+    size_t backups = 0;
+    for (const auto& entry : fs::directory_iterator(fRoot.fPath / "Logs" / "Logs Archives"))
+        backups += entry.path().filename().string().starts_with("access_") ? 1 : 0;
+    EXPECT_GE(backups, 1u);
+}
+
+class HTTPSServerTest : public HTTPServerTest {};
+
+TEST_F(HTTPSServerTest, ServesTLSWithHSTSAndOnlyModernVersions)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    s.SetHSTSEnabled(true);
+    s.SetHSTSMaxAge(1000);
+    StartOrFail();
+    int tls = fProject->GetBoundHTTPSPort();
+    ASSERT_NE(tls, 0);
+    std::string https = "https://127.0.0.1:" + std::to_string(tls);
+    std::string ca = (fRoot.fPath / "cert.pem").string();
+    auto r = nettest::Curl({"-i", "--cacert", ca, https + "/hello.txt"});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fErr;
+    EXPECT_NE(r.fOut.find("Strict-Transport-Security: max-age=1000"), std::string::npos) << r.fOut;
+    EXPECT_TRUE(r.fOut.ends_with("hello world\n"));
+    // Plain HTTP carries no HSTS header.
+    EXPECT_EQ(nettest::Curl({"-i", URL("/hello.txt")}).fOut.find("Strict-Transport"), std::string::npos);
+    // Without the CA, curl refuses the certificate.
+    EXPECT_NE(nettest::Curl({https + "/hello.txt"}).fExit, 0);
+    // TLS garbage closes that connection only.
+    bool closed = false;
+    nettest::RawExchange(tls, "GET / HTTP/1.1\r\n\r\n", 3000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-i", "--cacert", ca, https + "/hello.txt"}).fOut), 200);
+    // TLS 1.2 is accepted and 1.1 refused.
+    std::string endpoint = "127.0.0.1:" + std::to_string(tls);
+    auto v12 = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-CAfile", ca}, "Q\n");
+    EXPECT_NE(v12.fOut.find("Protocol  : TLSv1.2"), std::string::npos) << v12.fOut;
+    EXPECT_EQ(v12.fOut.find("Cipher is (NONE)"), std::string::npos);
+    auto v11 = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_1"}, "Q\n");
+    EXPECT_NE(v11.fOut.find("Cipher is (NONE)"), std::string::npos) << v11.fOut;
+    // HSTS with s_client: the raw answer carries the header.
+    auto raw = nettest::Run({"openssl", "s_client", "-quiet", "-connect", endpoint, "-CAfile", ca},
+                            "GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(raw.fOut.find("Strict-Transport-Security"), std::string::npos) << raw.fOut;
+}
+
+TEST_F(HTTPSServerTest, HTTPSOnlyOpensNoPlainListenerAndAMissingKeyFailsTheStart)
+{
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    EXPECT_EQ(fProject->Start(), VE_HTTP_TLS_SETUP);
+    EXPECT_FALSE(fProject->IsRunning());
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    s.SetHTTPSOnly(true);
+    ASSERT_EQ(fProject->Start(), VE_OK);
+    EXPECT_EQ(fProject->GetBoundHTTPPort(), 0);
+    EXPECT_NE(fProject->GetBoundHTTPSPort(), 0);
+}
+
+TEST_F(HTTPServerTest, AStartOnAPortInUseFailsAndLeavesTheProjectStopped)
+{
+    StartOrFail();
+    IHTTPServerProject* second = GetHTTPServerComponent()->NewProject();
+    second->GetSettings().SetListeningAddress("127.0.0.1");
+    second->GetSettings().SetListeningPort(fPort);
+    EXPECT_EQ(second->Start(), VE_HTTP_CANNOT_BIND);
+    EXPECT_FALSE(second->IsRunning());
+    second->Release();
+}
+
+}  // namespace

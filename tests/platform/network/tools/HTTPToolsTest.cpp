@@ -1,0 +1,270 @@
+// The socket-free parts of the HTTP server: paths to files, credentials,
+// form bodies, cookies, compression choice, log lines and times.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/VTimeFormats.h"
+#include "platform/network/HTTPServerTools.h"
+#include "platform/network/VMIMETypeManager.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(HTTPTools, ResolvesURLPathsInsideTheRootOnly)
+{
+    nettest::TempFolder tmp;
+    tmp.Write("root/a.txt", "a");
+    tmp.Write("root/dir/index.html", "i");
+    tmp.Write("root-sibling/b.txt", "b");   // shares the root's name as a prefix
+    tmp.Write("Root/c.txt", "c");
+    fs::create_directories(tmp.fPath / "root" / "empty");
+    fs::create_symlink(tmp.fPath / "root-sibling", tmp.fPath / "root" / "out");
+    fs::create_symlink(tmp.fPath / "root" / "a.txt", tmp.fPath / "root" / "in.txt");
+    const std::string root = (tmp.fPath / "root").string();
+    struct Case {
+        const char* fPath;
+        VError fError;
+        const char* fFile;   // relative to the root
+    } cases[] = {
+        {"/a.txt", VE_OK, "a.txt"},
+        {"/dir/", VE_OK, "dir/index.html"},
+        {"/dir/../a.txt", VE_OK, "a.txt"},
+        {"//a.txt", VE_OK, "a.txt"},
+        {"/in.txt", VE_OK, "a.txt"},          // a link that stays inside
+        {"/../root-sibling/b.txt", MakeHTTPError(404), nullptr},
+        {"/out/b.txt", MakeHTTPError(404), nullptr},   // a link that leaves
+        {"/../Root/c.txt", MakeHTTPError(404), nullptr},
+        {"/A.TXT", MakeHTTPError(404), nullptr},     // case-sensitive
+        {"/empty", MakeHTTPError(404), nullptr},
+        {"/nothing", MakeHTTPError(404), nullptr},
+        {"/a.txt\\..\\", MakeHTTPError(404), nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        EXPECT_EQ(HTTPResolveFilePath(root, c.fPath, "index.html", file), c.fError) << c.fPath;
+        if (c.fFile != nullptr)
+            EXPECT_EQ(file, fs::canonical(tmp.fPath / "root" / c.fFile).string()) << c.fPath;
+    }
+    std::string file;
+    EXPECT_EQ(HTTPResolveFilePath(root, "/dir", "", file), MakeHTTPError(403));
+    EXPECT_EQ(HTTPResolveFilePath(root, std::string("/a.txt\0x", 8), "", file), MakeHTTPError(404));
+    std::string path, query;
+    EXPECT_FALSE(HTTPDecodeURLPath("/a%00b", path, query));
+    EXPECT_FALSE(HTTPDecodeURLPath("/a%zz", path, query));
+    ASSERT_TRUE(HTTPDecodeURLPath("/x%2Fy?q=%20", path, query));
+    EXPECT_EQ(path, "/x/y");
+    EXPECT_EQ(query, "q=%20");
+}
+
+TEST(HTTPTools, ParsesBasicAndDigestCredentials)
+{
+    VHTTPCredentials c;
+    ASSERT_TRUE(HTTPParseAuthorization("Basic YW5uOnB3OjE=", c));   // ann:pw:1
+    EXPECT_EQ(c.fMethod, AUTH_BASIC);
+    EXPECT_EQ(c.fUserName, "ann");
+    EXPECT_EQ(c.fPassword, "pw:1");
+    ASSERT_TRUE(HTTPParseAuthorization(
+        "Digest username=\"bob\", realm=\"r\", nonce=\"n1\", uri=\"/x\", response=\"abc\", qop=auth, nc=00000001, "
+        "cnonce=\"c\\\"q\"",
+        c));
+    EXPECT_EQ(c.fMethod, AUTH_DIGEST);
+    EXPECT_EQ(c.fUserName, "bob");
+    EXPECT_EQ(c.fDigest["qop"], "auth");
+    EXPECT_EQ(c.fDigest["cnonce"], "c\"q");
+    const char* refused[] = {
+        "Basic",                       // no credentials
+        "Basic !!!!",                  // not Base64
+        "Basic YW5u",                  // "ann": no colon
+        "Bearer abc",                  // another scheme
+        "Digest username=\"bob",       // unterminated text
+        "Digest realm=\"r\"",          // no user, nonce or response
+    };
+    for (const char* value : refused)
+        EXPECT_FALSE(HTTPParseAuthorization(value, c)) << value;
+    EXPECT_EQ(HTTPMakeChallenge(AUTH_BASIC, "a\"b"), "Basic realm=\"ab\"");
+    EXPECT_NE(HTTPMakeChallenge(AUTH_DIGEST, "r").find("nonce=\""), std::string::npos);
+}
+
+TEST(HTTPTools, SplitsFormBodies)
+{
+    std::vector<VHTTPFormPart> parts;
+    HTTPParseURLEncoded("a=1&b=x+y%21&&c", parts);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1].fData, "x y!");
+    EXPECT_EQ(parts[2].fName, "c");
+    EXPECT_EQ(HTTPMultipartBoundary("multipart/form-data; boundary=\"xyz\""), "xyz");
+    EXPECT_EQ(HTTPMultipartBoundary("text/plain; boundary=xyz"), "");
+    std::string body =
+        "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\nContent-Type: text/plain\r\n\r\n"
+        "line1\r\nline2\r\n--B\r\nContent-Disposition: form-data; name=\"g\"\r\n\r\nv\r\n--B--\r\n";
+    parts.clear();
+    ASSERT_TRUE(HTTPParseMultipart(body, "B", parts));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].fFileName, "a.txt");
+    EXPECT_EQ(parts[0].fContentType, "text/plain");
+    EXPECT_EQ(parts[0].fData, "line1\r\nline2");
+    EXPECT_EQ(parts[1].fName, "g");
+    const char* broken[] = {"no boundary here", "--B\r\nContent-Disposition: x\r\n", "--B\r\n\r\nunterminated",
+                            "--Bx"};
+    for (const char* b : broken) {
+        parts.clear();
+        EXPECT_FALSE(HTTPParseMultipart(b, "B", parts)) << b;
+    }
+}
+
+TEST(HTTPTools, CookiesAndCompressionChoice)
+{
+    std::string v;
+    EXPECT_TRUE(HTTPFindCookie("a=1; flavour=\"mint\"; b=2", "flavour", v));
+    EXPECT_EQ(v, "mint");
+    EXPECT_FALSE(HTTPFindCookie("flavourx=1", "flavour", v));
+    VHTTPCookie cookie;
+    cookie.fName = "s";
+    cookie.fValue = "v";
+    cookie.fPath = "/";
+    cookie.fSecure = true;
+    EXPECT_EQ(HTTPFormatSetCookie(cookie), "s=v; Path=/; Secure");
+    cookie.fValue = "v\r\nX-Injected: 1";
+    EXPECT_EQ(HTTPFormatSetCookie(cookie), "");   // a line end never reaches the header
+    struct Case {
+        const char* fAccept;
+        EHTTPCompressionKind fKind;
+    } cases[] = {{"gzip, deflate", COMPRESSION_GZIP}, {"deflate", COMPRESSION_DEFLATE},
+                 {"gzip;q=0, deflate", COMPRESSION_DEFLATE}, {"br", COMPRESSION_NONE}, {"", COMPRESSION_NONE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HTTPChooseCompression(c.fAccept), c.fKind) << c.fAccept;
+    EXPECT_TRUE(HTTPIsCompressibleType("text/plain; charset=UTF-8"));
+    EXPECT_TRUE(HTTPIsCompressibleType("application/json"));
+    EXPECT_FALSE(HTTPIsCompressibleType("image/png"));
+    EXPECT_EQ(VMIMETypeManager::Get().FindContentTypeOfPath("/x/a.JSON"), "application/json");
+    EXPECT_EQ(VMIMETypeManager::Get().FindContentTypeOfPath("/x.d/noext"), "application/octet-stream");
+}
+
+TEST(HTTPTools, FormatsLogLinesOfTheFourFormats)
+{
+    VHTTPLogRecord r;
+    r.fTime.FromUTCTime(2026, 3, 5, 7, 8, 9);
+    r.fPeerIP = "10.1.2.3";
+    r.fMethod = "GET";
+    r.fRawTarget = "/a?b=1";
+    r.fPath = "/a";
+    r.fQuery = "b=1";
+    r.fVersion = "HTTP/1.1";
+    r.fStatus = 200;
+    r.fBytesSent = 42;
+    r.fUserAgent = "curl \"x\"";
+    r.fReferer = "http://r/";
+    r.fConnectionID = 7;
+    EXPECT_EQ(HTTPFormatLogLine(LOG_FORMAT_CLF, {}, r), "10.1.2.3 - - [05/Mar/2026:07:08:09 +0000] \"GET /a?b=1 HTTP/1.1\" 200 42");
+    EXPECT_EQ(HTTPFormatLogLine(LOG_FORMAT_DLF, {}, r),
+              "10.1.2.3 - - [05/Mar/2026:07:08:09 +0000] \"GET /a?b=1 HTTP/1.1\" 200 42 \"http://r/\" \"curl \\\"x\\\"\"");
+    std::vector<EHTTPServerLogToken> tokens = {LOG_TOKEN_DATE, LOG_TOKEN_TIME, LOG_TOKEN_C_IP, LOG_TOKEN_CS_URI_STEM,
+                                               LOG_TOKEN_SC_STATUS, LOG_TOKEN_CONNECTION_ID, LOG_TOKEN_AGENT};
+    EXPECT_EQ(HTTPFormatLogLine(LOG_FORMAT_ELF, tokens, r),
+              "2026-03-05 07:08:09 10.1.2.3 /a 200 7 \"curl \\\"x\\\"\"");
+    EXPECT_EQ(HTTPFormatLogLine(LOG_FORMAT_WLF, tokens, r), "2026-03-05\t07:08:09\t10.1.2.3\t/a\t200\t7\tcurl+\"x\"");
+    EXPECT_EQ(HTTPLogFileHeader(LOG_FORMAT_ELF, {LOG_TOKEN_DATE, LOG_TOKEN_C_IP}, r.fTime),
+              "#Version: 1.0\n#Date: 2026-03-05T07:08:09.000Z\n#Fields: DATE C-IP\n");
+    // A request line with a line end stays on one log line.
+    r.fRawTarget = "/x\r\nforged 200";
+    EXPECT_EQ(HTTPFormatLogLine(LOG_FORMAT_CLF, {}, r).find('\n'), std::string::npos);
+    struct Name {
+        const char* fName;
+        int fToken;
+    } names[] = {{"DATE", 0}, {"path-args", 4}, {"transfer_time", 9}, {"connection_id", 13}, {"status", 14},
+                 {"cs(user-agent)", 21}, {"http-request", 26}, {"unknown", -1}};
+    for (const auto& n : names)
+        EXPECT_EQ(HTTPLogTokenFromName(n.fName), n.fToken) << n.fName;
+    EXPECT_EQ(HTTPLogTokenName(13), "CONNECTION_ID");
+    EXPECT_EQ(HTTPLogTokenName(99), "UNKNWON");
+}
+
+TEST(TimeFormats, WritesAndReadsRFC822AndRFC3339)
+{
+    VTime t;
+    t.FromUTCTime(2026, 12, 17, 11, 53, 0, 250);
+    EXPECT_EQ(FormatRFC822(t), "Thu, 17 Dec 2026 11:53:00 GMT");
+    EXPECT_EQ(FormatRFC3339(t), "2026-12-17T11:53:00.250Z");
+    VTime back;
+    ASSERT_TRUE(ParseRFC822("Thu, 17 Dec 2026 11:53:00 GMT", back));
+    EXPECT_EQ(back.GetStamp(), t.GetStamp() - 250);
+    const char* bad[] = {"", "17 Dec 2026", "Thu, 17 Foo 2026 11:53:00 GMT", "Thu, 17 Dec 2026 11:53:00 PST",
+                         "Thu, 32 Dec 2026 11:53:00 GMT"};
+    for (const char* text : bad)
+        EXPECT_FALSE(ParseRFC822(text, back)) << text;
+}
+
+TEST(HTTPRequestLog, RotatesOnItsScheduleAndKeepsTheNewestBackups)
+{
+    nettest::TempFolder tmp;
+    VHTTPServerProjectSettings s;
+    s.SetLogFolderPath(tmp.fPath.string());
+    s.SetLogFileName("w.log");
+    s.SetLogFormat(LOG_FORMAT_CLF);
+    s.SetLogBackupMode(LRC_ROTATE_EVERY_N_HOURS);
+    s.SetLogBackupFrequency(1);
+    s.SetLogBackupStartingTime(0);
+    s.SetLogMaxNumberToKeep(2);
+    VHTTPRequestLog log;
+    VTime now;
+    now.FromUTCTime(2026, 1, 1, 10, 30, 0);
+    log.SetNowForTest(&now);
+    log.Configure(s);
+    VHTTPLogRecord r;
+    r.fMethod = "GET";
+    r.fRawTarget = "/";
+    r.fVersion = "HTTP/1.1";
+    r.fStatus = 200;
+    log.Write(r);
+    for (int hour = 11; hour <= 14; ++hour) {
+        now.FromUTCTime(2026, 1, 1, hour, 5, 0);
+        log.SetNowForTest(&now);
+        log.Write(r);
+    }
+    size_t backups = 0;
+    for (const auto& e : fs::directory_iterator(tmp.fPath / "Logs Archives"))
+        backups += e.path().filename().string().starts_with("w_") ? 1 : 0;
+    EXPECT_EQ(backups, 2u);   // four rotations, two kept
+    std::string current = nettest::ReadFile(tmp.fPath / "w.log");
+    EXPECT_EQ(std::count(current.begin(), current.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HTTPTools, ReadsRequestsFromBytesWithTheServersLimits)
+{
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += "X" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        const char* fName;
+        std::string fBytes;
+        int fStatus;
+    } cases[] = {
+        {"whole", "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", 0},
+        {"chunked", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 0},
+        {"unfinished", "GET /a HTTP/1.1\r\nHost: x\r\n", 1},
+        {"both lengths", "POST /a HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"bad chunk", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", 400},
+        {"too long body", "POST /a HTTP/1.1\r\nContent-Length: 999999\r\n\r\n", 413},
+        {"long line", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\n\r\n", 414},
+        {"many fields", "GET / HTTP/1.1\r\n" + many + "\r\n", 431},
+        {"version", "GET / HTTP/2.0\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        VHTTPParsedRequest request;
+        EXPECT_EQ(HTTPReadRequestFromBytes(c.fBytes, 1000, request), c.fStatus) << c.fName;
+    }
+    VHTTPParsedRequest request;
+    ASSERT_EQ(HTTPReadRequestFromBytes(cases[1].fBytes, 1000, request), 0);
+    EXPECT_EQ(request.fBody, "abc");
+    EXPECT_EQ(request.fMethod, "POST");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The web server object with its URL handler, against curl on 127.0.0.1
+// at ports the tests pick.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/VWebServer.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const VJSONValue& inValue)
+{
+    VString text;
+    inValue.GetString(text);
+    return text.ToStdString();
+}
+
+class WebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot.Write("WebFolder/index.html", "<html>index</html>");
+        fRoot.Write("WebFolder/data.json", "{\"a\":1}");
+        fServer = VWebServer::Create(nullptr, VString(fRoot.fPath.c_str()));
+        fServer->Init();
+        fPort = nettest::PickFreePort();
+        fServer->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
+        fServer->GetSettings().SetListeningPortNumber(fPort);
+        fServer->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+    }
+    void TearDown() override
+    {
+        fServer->Stop(true);
+        delete fServer;
+        VErrorContext::Current().Clear();
+    }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+
+    nettest::TempFolder fRoot;
+    VWebServer* fServer = nullptr;
+    int fPort = 0;
+};
+
+TEST_F(WebServerTest, AnswersTheServicePagesStaticFilesAndUnknownURLs)
+{
+    ASSERT_TRUE(fServer->Start(false));
+    EXPECT_TRUE(fServer->IsRunning());
+    auto test = nettest::Curl({"-i", "-A", "probe/1", URL("/8zwebtest")});
+    EXPECT_EQ(nettest::StatusOf(test.fOut), 200) << test.fOut;
+    EXPECT_NE(test.fOut.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
+    std::string body = test.fOut.substr(test.fOut.find("\r\n\r\n") + 4);
+    std::vector<std::string> lines;
+    for (size_t pos = 0;;) {
+        size_t next = body.find('\n', pos);
+        lines.push_back(body.substr(pos, next - pos));
+        if (next == std::string::npos)
+            break;
+        pos = next + 1;
+    }
+    ASSERT_EQ(lines.size(), 3u) << body;
+    EXPECT_TRUE(lines[0].starts_with("Date: ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" GMT")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("Server: 8Z")) << lines[1];
+    EXPECT_EQ(lines[2], "User-Agent: probe/1 @ 127.0.0.1");
+
+    struct Case {
+        const char* fPath;
+        int fStatus;
+        const char* fType;
+    } cases[] = {
+        {"/8ZWEBTEST", 200, "text/plain"},   // the prefixes compare without case
+        {"/8zblank", 200, "text/html"},
+        {"/8zstats", 200, "application/xml"},
+        {"/data.json", 200, "application/json"},
+        {"/", 200, "text/html"},
+        {"/missing.html", 404, nullptr},
+        {"/8zscript/x", 404, nullptr},
+        {"/8zaction/", 404, nullptr},
+        {"/8zaction/a@b/c", 404, nullptr},
+        {"/8zsync/x", 404, nullptr},         // synchronisation not allowed
+        {"/8zaction/Find/x?y=1", 503, nullptr},   // no web process serves it yet
+        {"/8zsqlauth/x", 503, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto r = nettest::Curl({"-i", URL(c.fPath)});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), c.fStatus) << c.fPath << "\n" << r.fOut;
+        if (c.fType != nullptr)
+            EXPECT_NE(r.fOut.find(std::string("Content-Type: ") + c.fType), std::string::npos) << c.fPath;
+    }
+    auto blank = nettest::Curl({URL("/8zblank")});
+    EXPECT_EQ(blank.fOut, STRING_BLANK_HTML_FILE);
+}
+
+TEST_F(WebServerTest, SplitsActionURLsIntoMethodAndParameter)
+{
+    struct Case {
+        const char* fPath;
+        const char* fQuery;
+        const char* fMethod;
+        const char* fParameter;
+    } cases[] = {
+        {"/8zaction/Find/x/y", "a=1", "Find", "/x/y?a=1"},
+        {"/8zaction/Find", "", "Find", ""},
+        {"/8zaction/Find", "x=1", "Find", "?x=1"},
+        {"/8zaction/", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string method, parameter;
+        V8ZURLHTTPRequestHandler::SplitActionURL(c.fPath, c.fQuery, method, parameter);
+        EXPECT_EQ(method, c.fMethod) << c.fPath;
+        EXPECT_EQ(parameter, c.fParameter) << c.fPath;
+    }
+    EXPECT_EQ(V8ZURLHTTPRequestHandler::_BeautifyIPString(VString("::ffff:10.0.0.1")).ToStdString(), "10.0.0.1");
+    EXPECT_EQ(V8ZURLHTTPRequestHandler::_BeautifyIPString(VString("::1")).ToStdString(), "::1");
+}
+
+TEST_F(WebServerTest, PatternsFollowThePreemptiveSetting)
+{
+    auto* created = new V8ZURLHTTPRequestHandler(fServer);
+    V8ZURLHTTPRequestHandler& handler = *created;
+    std::vector<VString> patterns;
+    ASSERT_EQ(handler.GetPatterns(&patterns), VE_OK);
+    ASSERT_EQ(patterns.size(), 3u);
+    EXPECT_EQ(patterns[1].ToStdString(), "(?i)^/8z(action|sync|sqlauth|cgi|script)/.*");
+    fServer->GetSettings().SetUsePreemptive8ZProcesses(true);
+    ASSERT_EQ(handler.GetPatterns(&patterns), VE_OK);
+    EXPECT_EQ(patterns[1].ToStdString(), "(?i)^/8z(action|cgi|script)/.*");
+    EXPECT_EQ(handler.GetPatterns(nullptr), MakeHTTPError(1004));
+    created->Release();
+}
+
+TEST_F(WebServerTest, AFailedStartReportsItsWebServerErrorAndStaysStopped)
+{
+    // A port already in use: 1030, naming both ports.
+    int busyPort = fPort;
+    IHTTPServerProject* squatter = GetHTTPServerComponent()->NewProject();
+    squatter->GetSettings().SetListeningAddress("127.0.0.1");
+    squatter->GetSettings().SetListeningPort(busyPort);
+    ASSERT_EQ(squatter->Start(), VE_OK);
+    EXPECT_FALSE(fServer->Start(false));
+    EXPECT_FALSE(fServer->IsRunning());
+    VErrorBase* last = VErrorContext::Current().GetLast();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetError(), VE_WEB_PORT_IN_USE);
+    squatter->Stop();
+    squatter->Release();
+    VErrorContext::Current().Clear();
+    // A listening address of another machine: 1029.
+    fServer->GetSettings().SetListeningIPAddress(VString("192.0.2.77"));
+    EXPECT_FALSE(fServer->Start(false));
+    ASSERT_NE(VErrorContext::Current().GetLast(), nullptr);
+    EXPECT_EQ(VErrorContext::Current().GetLast()->GetError(), VE_WEB_LISTENING_ADDRESS_NOT_LOCAL);
+    EXPECT_FALSE(fServer->IsRunning());
+}
+
+TEST_F(WebServerTest, ServesHTTPSWithTheDatabaseFolderCertificateAndHSTS)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    fServer->GetSettings().SetHTTPSEnabled(true);
+    fServer->GetSettings().SetHSTSEnabled(true);
+    ASSERT_TRUE(fServer->Start(false));
+    std::string https = "https://127.0.0.1:" + std::to_string(fServer->GetBoundHTTPSPort());
+    auto r = nettest::Curl({"-i", "--cacert", (fRoot.fPath / "cert.pem").string(), https + "/8zwebtest"});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fErr;
+    EXPECT_NE(r.fOut.find("Strict-Transport-Security: max-age=63072000"), std::string::npos) << r.fOut;
+}
+
+TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)
+{
+    fs::remove_all(fRoot.fPath / "WebFolder");
+    fServer->GetSettings().SetLogFormat(LOG_FORMAT_CLF);
+    ASSERT_TRUE(fServer->Start(false));
+    // A missing web folder is created with a default index page.
+    EXPECT_TRUE(fs::exists(fRoot.fPath / "WebFolder" / "index.html"));
+    nettest::Curl({URL("/8zwebtest")});
+    nettest::Curl({URL("/nothing")});
+    std::string log = nettest::ReadFile(fRoot.fPath / "Logs" / "HTTPDebugLog.txt");
+    EXPECT_NE(log.find("\"GET /8zwebtest HTTP/1.1\" 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find("\"GET /nothing HTTP/1.1\" 404 "), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+}
+
+TEST_F(WebServerTest, ServerInformationHasItsKeysStoppedAndRunning)
+{
+    const char* keys[] = {"started", "uptime", "httpRequestCount", "startMode", "SOAPServerStarted", "security",
+                          "options"};
+    fServer->GetSettings().SetIsServerAutostart(true);
+    VJSONObject* stopped = fServer->RetainWebServerInfo(nullptr);
+    for (const char* key : keys)
+        EXPECT_TRUE(stopped->HasProperty(VString(key))) << key;
+    EXPECT_FALSE(stopped->GetProperty(VString("started")).IsTrue());
+    EXPECT_EQ(Text(stopped->GetProperty(VString("startMode"))), "automatic");
+    EXPECT_FALSE(stopped->HasProperty(VString("cache")));
+    stopped->Release();
+
+    ASSERT_TRUE(fServer->Start(false));
+    nettest::Curl({URL("/8zwebtest")});
+    VJSONObject* options = new VJSONObject();
+    (void)options->SetPropertyAsBool(VString("cacheInfo"), true);
+    VJSONObject* running = fServer->RetainWebServerInfo(options);
+    options->Release();
+    for (const char* key : keys)
+        EXPECT_TRUE(running->HasProperty(VString(key))) << key;
+    EXPECT_TRUE(running->GetProperty(VString("started")).IsTrue());
+    EXPECT_EQ(Text(running->GetProperty(VString("startMode"))), "manual");
+    EXPECT_EQ(running->GetProperty(VString("httpRequestCount")).GetNumber(), 1.0);
+    EXPECT_TRUE(running->HasProperty(VString("cache")));
+    VJSONObject* opts = running->GetProperty(VString("options")).GetObject();
+    ASSERT_NE(opts, nullptr);
+    EXPECT_EQ(opts->GetProperty(VString("webPortID")).GetNumber(), double(fPort));
+    running->Release();
+    fServer->Stop(false);
+    EXPECT_FALSE(fServer->IsRunning());
+}
+
+}  // namespace

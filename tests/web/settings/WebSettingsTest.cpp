@@ -1,0 +1,272 @@
+// The clamps and lock rules of the web settings, the log tokens and the log
+// rotation schedule, the loading from the settings documents, and the
+// reader of raw header lines.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "web/VHTTPHeaderConstants.h"
+#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/VWebSettings.h"
+
+using namespace ovak;
+
+namespace {
+
+struct IntCase {
+    const char* fSetter;
+    std::function<void(VWebSettings&, int32_t)> fSet;
+    std::function<int64_t(const VWebSettings&)> fGet;
+    int32_t fInput;
+    int64_t fExpected;
+};
+
+TEST(WebSettings, IntegerSettersClampTheirValues)
+{
+    auto level = [](VWebSettings& s, int32_t v) { s.SetHTTPCompressionLevel(v); };
+    auto getLevel = [](const VWebSettings& s) { return int64_t(s.GetHTTPCompressionLevel()); };
+    auto min = [](VWebSettings& s, int32_t v) { s.SetHTTPCompressionMinThreshold(v); };
+    auto getMin = [](const VWebSettings& s) { return int64_t(s.GetHTTPCompressionMinThreshold()); };
+    auto max = [](VWebSettings& s, int32_t v) { s.SetHTTPCompressionMaxThreshold(v); };
+    auto getMax = [](const VWebSettings& s) { return int64_t(s.GetHTTPCompressionMaxThreshold()); };
+    auto keep = [](VWebSettings& s, int32_t v) { s.SetKeepAliveMaxRequest(v); };
+    auto getKeep = [](const VWebSettings& s) { return int64_t(s.GetKeepAliveMaxRequest()); };
+    auto port = [](VWebSettings& s, int32_t v) { s.SetListeningPortNumber(v); };
+    auto getPort = [](const VWebSettings& s) { return int64_t(s.GetListeningPortNumber()); };
+    auto tls = [](VWebSettings& s, int32_t v) { s.SetHTTPSPortNumber(v); };
+    auto getTLS = [](const VWebSettings& s) { return int64_t(s.GetHTTPSPortNumber()); };
+    auto procs = [](VWebSettings& s, int32_t v) { s.SetMaxWebProcessesCount(v); };
+    auto getProcs = [](const VWebSettings& s) { return int64_t(s.GetMaxWebProcessesCount()); };
+    auto sessions = [](VWebSettings& s, int32_t v) { s.SetMaxSessions(v); };
+    auto getSessions = [](const VWebSettings& s) { return int64_t(s.GetMaxSessions()); };
+    auto ptime = [](VWebSettings& s, int32_t v) { s.SetWebProcessTimeout(v, false); };
+    auto getPTime = [](const VWebSettings& s) { return int64_t(s.GetWebProcessTimeout()); };
+    auto stime = [](VWebSettings& s, int32_t v) { s.SetSessionTimeout(v, false); };
+    auto getSTime = [](const VWebSettings& s) { return int64_t(s.GetSessionTimeout()); };
+    auto hsts = [](VWebSettings& s, int32_t v) { s.SetHSTSMaxAge(v); };
+    auto getHSTS = [](const VWebSettings& s) { return int64_t(s.GetHSTSMaxAge()); };
+    auto incoming = [](VWebSettings& s, int32_t v) { s.SetMaxIncomingDataSize(uint64_t(v), false); };
+    auto getIncoming = [](const VWebSettings& s) { return int64_t(s.GetMaxIncomingDataSize()); };
+    const IntCase cases[] = {
+        {"compression level", level, getLevel, -1, -1},
+        {"compression level", level, getLevel, 9, 9},
+        {"compression level", level, getLevel, 10, 1},
+        {"compression level", level, getLevel, -2, 1},
+        {"min threshold", min, getMin, 100, 1024},
+        {"min threshold", min, getMin, 5000, 5000},
+        {"max threshold", max, getMax, 10, 1024 + 1024},   // below the minimum: minimum + 1024
+        {"keep-alive requests", keep, getKeep, 2, 3},
+        {"keep-alive requests", keep, getKeep, 3, 3},
+        {"HTTP port", port, getPort, 0, 80},
+        {"HTTP port", port, getPort, 65536, 80},   // ignored: keeps the previous value
+        {"HTTP port", port, getPort, -5, 80},
+        {"HTTP port", port, getPort, 8080, 8080},
+        {"HTTPS port", tls, getTLS, 0, 443},
+        {"HTTPS port", tls, getTLS, 70000, 443},
+        {"web processes", procs, getProcs, 9, 10},
+        {"web processes", procs, getProcs, 40000, 32000},
+        {"sessions", sessions, getSessions, 0, 100},
+        {"process time-out", ptime, getPTime, -2, 28800},
+        {"process time-out", ptime, getPTime, -1, -1},
+        {"process time-out", ptime, getPTime, 0, 0},
+        {"session time-out", stime, getSTime, 0, 28800},
+        {"session time-out", stime, getSTime, -1, -1},
+        {"session time-out", stime, getSTime, 60, 60},
+        {"HSTS max age", hsts, getHSTS, 100, 100},
+        {"HSTS max age", hsts, getHSTS, -1, 63072000},
+        {"HSTS max age", hsts, getHSTS, 70000000, 63072000},
+        {"incoming size", incoming, getIncoming, 1000, 102400},
+        {"incoming size", incoming, getIncoming, 200000, 200000},
+    };
+    for (const auto& c : cases) {
+        VWebSettings s;
+        s.Init();
+        c.fSet(s, c.fInput);
+        EXPECT_EQ(c.fGet(s), c.fExpected) << c.fSetter << " with " << c.fInput;
+    }
+}
+
+TEST(WebSettings, ProcessesAndSessionsLowerEachOther)
+{
+    VWebSettings s;
+    s.Init();
+    s.SetMaxWebProcessesCount(50);
+    EXPECT_EQ(s.GetMaxSessions(), 50);
+    s.SetMaxSessions(20);
+    EXPECT_EQ(s.GetMaxWebProcessesCount(), 20);
+}
+
+TEST(WebSettings, ForcedCallsLockUntilInit)
+{
+    VWebSettings s;
+    s.Init();
+    s.SetIndexPageName(VString("home.html"), true);
+    s.SetIndexPageName(VString("other.html"), false);
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "home.html");
+    s.SetWebProcessTimeout(60, true);
+    s.SetWebProcessTimeout(120, false);
+    EXPECT_EQ(s.GetWebProcessTimeout(), 60);
+    s.SetSessionTimeout(90, false);   // locked by the process time-out's lock
+    EXPECT_EQ(s.GetSessionTimeout(), 28800);
+    s.SetMaxIncomingDataSize(500000, true);
+    s.SetMaxIncomingDataSize(600000, false);
+    EXPECT_EQ(s.GetMaxIncomingDataSize(), 500000u);
+    s.Init();
+    s.SetIndexPageName(VString("other.html"), false);
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "other.html");
+    s.SetSessionTimeout(90, false);
+    EXPECT_EQ(s.GetSessionTimeout(), 90);
+    s.SetSessionCookieName(VString());
+    EXPECT_EQ(s.GetSessionCookieName().ToStdString(), "8ZSID");
+}
+
+TEST(WebSettings, PushesLogAndHSTSValuesIntoTheProject)
+{
+    IHTTPServerProject* project = GetHTTPServerComponent()->NewProject();
+    VWebSettings s;
+    s.Init();
+    s.SetHTTPServerProject(project);
+    s.SetHSTSEnabled(true);
+    s.SetHSTSMaxAge(500);
+    s.SetMaxIncomingDataSize(300000, false);
+    s.SetLogFormat(LOG_FORMAT_ELF);
+    s.SetLogTokens(VString("date;TIME;;nonsense;c-ip"));
+    EXPECT_TRUE(project->GetSettings().GetHSTSEnabled());
+    EXPECT_EQ(project->GetSettings().GetHSTSMaxAge(), 500);
+    EXPECT_EQ(project->GetSettings().GetMaxIncomingDataSize(), 300000u);
+    EXPECT_EQ(project->GetSettings().GetLogFormat(), LOG_FORMAT_ELF);
+    std::vector<EHTTPServerLogToken> expected = {LOG_TOKEN_DATE, LOG_TOKEN_TIME, LOG_TOKEN_C_IP};
+    EXPECT_EQ(project->GetSettings().GetLogTokens(), expected);
+    std::list<EHTTPServerLogToken> stored = s.GetLogTokens();
+    EXPECT_EQ(std::vector<EHTTPServerLogToken>(stored.begin(), stored.end()), expected);
+    s.SetHTTPServerProject(nullptr);
+    project->Release();
+    // With no log format, tokens change nothing.
+    VWebSettings off;
+    off.Init();
+    off.SetLogTokens(VString("date"));
+    EXPECT_TRUE(off.GetLogTokens().empty());
+}
+
+TEST(WebSettings, SyncSwitchReachesTheHandler)
+{
+    VWebSettings s;
+    s.Set8ZSYNCAllowed(true);
+    EXPECT_TRUE(V8ZURLHTTPRequestHandler::s8ZSYNCAllowed);
+    s.Set8ZSYNCAllowed(false);
+    EXPECT_FALSE(V8ZURLHTTPRequestHandler::s8ZSYNCAllowed);
+}
+
+TEST(WebLogBackupSettings, SchedulesLoadAndSaveBack)
+{
+    struct Case {
+        int32_t fMode;
+        const char* fStored;
+        int32_t fLoadedMode;
+        int32_t fFrequency;
+        std::map<int32_t, int32_t> fDays;
+        const char* fSaved;
+    } cases[] = {
+        {4, "2;1;8;3;14", 4, 2, {{1, 8}, {3, 14}}, "2;1;8;3;14"},
+        {4, "2;1;8;3", 4, 2, {{1, 8}}, "2;1;8"},     // a last part without partner is ignored
+        {4, "", 0, 0, {}, ""},                       // mode 4 without days becomes 0
+        {5, "1;15;3", 5, 1, {{15, 3}}, "1;15;3"},
+        {3, "7;4", 3, 7, {}, "7;4"},
+    };
+    for (const auto& c : cases) {
+        VPreferences prefs;
+        prefs.SetValue(SettingsWeb::Log::Backup::mode, c.fMode);
+        VString stored(c.fStored);
+        if (c.fMode == 4)
+            prefs.SetValue(SettingsWeb::Log::Backup::weekly, stored);
+        else if (c.fMode == 5)
+            prefs.SetValue(SettingsWeb::Log::Backup::monthly, stored);
+        else
+            prefs.SetValue(SettingsWeb::Log::Backup::daily, stored);
+        VWebLogBackupSettings backup;
+        backup.Load(&prefs, false);
+        EXPECT_EQ(backup.GetBackupMode(), c.fLoadedMode) << c.fStored;
+        EXPECT_EQ(backup.GetDaysHoursMap(), c.fDays) << c.fStored;
+        if (c.fLoadedMode != 0) {
+            EXPECT_EQ(backup.GetFrequency(), c.fFrequency) << c.fStored;
+            EXPECT_EQ(backup.GetScheduleText().ToStdString(), c.fSaved) << c.fStored;
+        }
+    }
+    // Mode 1 with a stored size 0 loads the factory size.
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::Log::Backup::mode, 1);
+    prefs.SetValue(SettingsWeb::Log::Backup::size, 0);
+    VWebLogBackupSettings bySize;
+    bySize.Load(&prefs, false);
+    EXPECT_EQ(bySize.GetLogMaxSize(), 1048576);
+    // Saving mode 0 writes size 0 and empty schedules.
+    VWebLogBackupSettings none;
+    VPreferences out;
+    none.Save(&out, true, false);
+    EXPECT_EQ(out.GetValue(SettingsWeb::Log::Backup::size), 0);
+    VString weekly("x");
+    EXPECT_TRUE(out.GetValue(SettingsWeb::Log::Backup::weekly, weekly));
+    EXPECT_TRUE(weekly.IsEmpty());
+}
+
+TEST(WebSettings, LoadsFromTheSettingsDocuments)
+{
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::port_number, 8123);
+    prefs.SetValue(SettingsWeb::publish_at_startup, true);
+    prefs.SetValue(SettingsWeb::Cache::cache_max_size, 100);
+    prefs.SetValue(SettingsWeb::Processes::timeout_for_inactives, 2);
+    prefs.SetValue(SettingsWeb::KeepAlive::requests_number, 1);
+    prefs.SetValue(SettingsWeb::Log::format, 3);
+    prefs.SetValue(SettingsWeb::Log::tokens, VString("date;CONNECTION_ID"));
+    VWebSettings s;
+    s.Init();
+    s.LoadFromPreferences(&prefs);
+    EXPECT_EQ(s.GetListeningPortNumber(), 8123);
+    EXPECT_TRUE(s.GetIsServerAutostart());
+    EXPECT_EQ(s.GetCacheMaxSize(), 100u * 1024);
+    EXPECT_EQ(s.GetWebProcessTimeout(), 120);
+    EXPECT_EQ(s.GetKeepAliveMaxRequest(), 3);
+    EXPECT_EQ(s.GetLogFormat(), LOG_FORMAT_ELF);
+    std::list<EHTTPServerLogToken> expected = {LOG_TOKEN_DATE, LOG_TOKEN_CONNECTION_ID};
+    EXPECT_EQ(s.GetLogTokens(), expected);
+    EXPECT_EQ(s.GetDefaultCharSet(), 7);   // the default "UTF-8"
+    EXPECT_TRUE(s.GetHTTPSEnabled());      // allow_ssl defaults to true
+}
+
+TEST(RawHeaders, ReadsHeaderLinesAheadOfABody)
+{
+    struct Case {
+        const char* fName;
+        std::string fText;
+        bool fResult;
+        size_t fConsumed;
+        std::vector<std::pair<std::string, std::string>> fEntries;
+    } cases[] = {
+        {"blank line ends", "Status: 404\r\nContent-Type: text/html\r\n\r\nbody", false, 40,
+         {{"Content-Type", "text/html"}, {"Status", "404"}}},
+        {"bare line feeds", "Status: 200\n\nbody", true, 13, {{"Status", "200"}}},
+        {"no colon early", std::string(200, 'x') + ": y", false, 0, {}},
+        {"blank in name", "Bad Header: x\r\n", true, 0, {}},
+        {"repeated header", "A: 1\r\nA: 2\r\n", true, 12, {{"A", "2"}}},
+        {"cookies kept", "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\n", true, 34,
+         {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}}},
+        {"empty", "", false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        VHTTPHeaderMultimap headers;
+        size_t consumed = 99;
+        bool result =
+            WEB_PopulateArraysFromHttpHeaders(c.fText.data(), c.fText.data() + c.fText.size(), headers, &consumed);
+        EXPECT_EQ(result, c.fResult) << c.fName;
+        EXPECT_EQ(consumed, c.fConsumed) << c.fName;
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& [name, value] : headers)
+            entries.emplace_back(name.ToStdString(), value.ToStdString());
+        EXPECT_EQ(entries, c.fEntries) << c.fName;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+#include "web/VWebServer.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <openssl/opensslv.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "database/V8ZDatabase.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "values/VLocalizedStrings.h"
+#include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/V8ZWebSessionManager.h"
+
+namespace fs = std::filesystem;
+
+namespace ovak {
+
+namespace {
+
+const char* const kDefaultIndexPage =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>Welcome</title></head>\n"
+    "<body><h1>The web server of this database is running.</h1></body></html>\n";
+
+VString FolderOfStructure(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr || inDatabase->GetStructureFile() == nullptr)
+        return {};
+    VFilePath parent;
+    if (!inDatabase->GetStructureFile()->GetPath().GetParent(parent))
+        return {};
+    return parent.GetPath();
+}
+
+std::string DatabaseName(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return "8Z";
+    VString name;
+    inDatabase->GetName(name, true);
+    return name.IsEmpty() ? "8Z" : name.ToStdString();
+}
+
+}  // namespace
+
+VWebServer* VWebServer::Create(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
+{
+    return new VWebServer(inDatabase, inDatabaseFolder);
+}
+
+VWebServer::VWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
+    : fDatabase(inDatabase),
+      fDatabaseFolder(inDatabaseFolder.IsEmpty() ? FolderOfStructure(inDatabase) : inDatabaseFolder),
+      fSettings(inDatabase)
+{
+}
+
+VWebServer::~VWebServer()
+{
+    Stop(true);
+    delete fSessionManager;
+    if (fProject != nullptr)
+        fProject->Release();
+}
+
+void VWebServer::Init()
+{
+    StLocker lock(&fLock);
+    fComponent = ovak::GetHTTPServerComponent();
+    fSettings.Init();
+    fSettings.SetWebFolderPath(VString("WebFolder"), false);
+    fSettings.SetIndexPageName(VString("index.html"), false);
+    if (fSessionManager == nullptr)
+        fSessionManager = V8ZWebSessionManager::Create(this);
+    if (fProject == nullptr && fComponent != nullptr)
+        fProject = fComponent->NewProject();
+    fSettings.SetHTTPServerProject(fProject);
+    if (fProject != nullptr)
+        fProject->SetStartStopListener(nullptr);
+}
+
+void VWebServer::DeInit()
+{
+    StLocker lock(&fLock);
+    fSettings.SetHTTPServerProject(nullptr);
+    if (fProject != nullptr)
+        fProject->Reset();
+}
+
+IHTTPServerProject* VWebServer::RetainHTTPServerProject() const
+{
+    StLocker lock(&fLock);
+    return RetainRefCountable(fProject);
+}
+
+bool VWebServer::IsRunning() const
+{
+    StLocker lock(&fLock);
+    return fProject != nullptr && fProject->IsRunning();
+}
+
+uint16_t VWebServer::GetBoundHTTPPort() const { return fProject != nullptr ? fProject->GetBoundHTTPPort() : 0; }
+uint16_t VWebServer::GetBoundHTTPSPort() const { return fProject != nullptr ? fProject->GetBoundHTTPSPort() : 0; }
+uint64_t VWebServer::GetHTTPRequestCount() const { return fProject != nullptr ? fProject->GetHitsCount() : 0; }
+
+int64_t VWebServer::GetUptimeSeconds() const
+{
+    if (!IsRunning())
+        return 0;
+    return (VTime::Now().GetStamp() - fStartTime.GetStamp()) / 1000;
+}
+
+VString VWebServer::_ResolveWebFolder() const
+{
+    std::string path = fSettings.GetWebFolderPath().ToStdString();
+    if (path.empty())
+        path = "WebFolder";
+    if (path.rfind("./", 0) == 0)
+        path = path.substr(2);
+    if (path.front() != '/') {
+        if (path.find(':') != std::string::npos)
+            std::replace(path.begin(), path.end(), ':', '/');
+        path = (fs::path(fDatabaseFolder.ToStdString()) / path).string();
+    }
+    return VString(path.c_str());
+}
+
+bool VWebServer::Start(bool inStartedAutomatically)
+{
+    if (IsRunning())
+        return true;
+    if (!fLock.TryToLock())
+        return IsRunning();
+    bool running = _StartLocked(inStartedAutomatically);
+    fLock.Unlock();
+    return running;
+}
+
+bool VWebServer::_StartLocked(bool inStartedAutomatically)
+{
+    fStartedAutomatically = inStartedAutomatically;
+    if (fComponent == nullptr || fProject == nullptr)
+        return false;
+    // Step 2: settings reloaded from the database's settings documents.
+    if (fDatabase != nullptr)
+        fSettings.LoadFromPreferences(fDatabase->GetDatabaseSettings());
+    const std::string address = fSettings.GetListeningIPAddress().ToStdString();
+    const int32_t httpPort = fSettings.GetListeningPortNumber();
+    const int32_t httpsPort = fSettings.GetHTTPSPortNumber();
+    const bool http = fSettings.GetHTTPEnabled(), https = fSettings.GetHTTPSEnabled();
+    bool configured = false;
+    if (http || https) {
+        configured = true;
+        fProject->Reset();
+        fProject->SetEnabled(true);
+        (void)fComponent->AddProject(fProject);
+        VHTTPServerProjectSettings& s = fProject->GetSettings();
+        const std::string folder = fDatabaseFolder.ToStdString();
+        s.SetListeningAddress(address);
+        s.SetListeningPort(httpPort);
+        s.SetAllowHTTP(http);
+        s.SetAllowSSL(https);
+        s.SetListeningSSLPort(httpsPort);
+        s.SetSSLCertificatesFolderPath(fSettings.GetSSLCertificatesFolderPath().IsEmpty()
+                                           ? folder
+                                           : fSettings.GetSSLCertificatesFolderPath().ToStdString());
+        s.SetDefaultCharSet(fSettings.GetDefaultCharSet());
+        s.SetAcceptKeepAliveConnections(fSettings.GetUseKeepAlive());
+        s.SetKeepAliveTimeout(fSettings.GetKeepAliveTimeout());
+        s.SetKeepAliveMaxRequests(fSettings.GetKeepAliveMaxRequest());
+        s.SetAllowCompression(fSettings.GetHTTPCompressionLevel() != 0);
+        s.SetCompressionLevel(fSettings.GetHTTPCompressionLevel());
+        s.SetCompressionMinThreshold(fSettings.GetHTTPCompressionMinThreshold());
+        s.SetCompressionMaxThreshold(fSettings.GetHTTPCompressionMaxThreshold());
+        s.SetMaxIncomingDataSize(fSettings.GetMaxIncomingDataSize());
+        s.SetEnableCache(fSettings.GetEnableCache());
+        s.SetCacheMaxSize(fSettings.GetCacheMaxSize());
+        s.SetCachedObjectMaxSize(fSettings.GetCachedObjectMaxSize());
+        std::string logFolder = fSettings.GetLogFolderPath().ToStdString();
+        if (logFolder.empty() && !folder.empty())
+            logFolder = (fs::path(folder) / "Logs").string();
+        s.SetLogFolderPath(logFolder);
+        s.SetLogFileName(fSettings.GetLogFileName().ToStdString());
+        std::list<EHTTPServerLogToken> tokens = fSettings.GetLogTokens();
+        std::vector<EHTTPServerLogToken> tokenVector(tokens.begin(), tokens.end());
+        s.SetLogFormat(fSettings.GetLogFormat(), &tokenVector);
+        s.SetLogBackupFolderName(fSettings.GetLogBackupFolderName().ToStdString());
+        VWebLogBackupSettings& backup = fSettings.GetLogBackupSettings();
+        s.SetLogBackupMode(backup.GetBackupMode());
+        s.SetLogMaxSizeKB(backup.GetLogMaxSize() / 1024);
+        s.SetLogBackupFrequency(backup.GetFrequency());
+        s.SetLogBackupStartingTime(backup.GetStartingTime());
+        s.SetLogBackupDaysHours(backup.GetDaysHoursMap());
+        s.SetProjectName(DatabaseName(fDatabase));
+        s.SetAuthenticationMethod(fSettings.GetAuthentificationMethod());
+        s.SetDebugLogOptions(fSettings.GetDebugLogOptions());
+        s.SetLogMaxNumberToKeep(fSettings.GetLogMaxNumberToKeep());
+        s.SetHSTSEnabled(fSettings.GetHSTSEnabled());
+        s.SetHSTSMaxAge(fSettings.GetHSTSMaxAge());
+        s.SetHTTPSOnly(!http && https);
+        s.SetWebFolderPath(_ResolveWebFolder().ToStdString());
+        s.SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
+        // Step 6: the handlers, recreated at each start.
+        auto* urlHandler = new V8ZURLHTTPRequestHandler(this);
+        fProject->AddRequestHandler(urlHandler);
+        urlHandler->Release();
+        auto* errorHandler = new V8ZErrorProcessingHandler(this);
+        fProject->AddErrorProcessingHandler(errorHandler);
+        errorHandler->Release();
+        // Step 7: the listening address and the ports.
+        VError err = VE_OK;
+        if (!IsLocalAddress(address))
+            err = VE_WEB_LISTENING_ADDRESS_NOT_LOCAL;
+        if (_IsPortAlreadyInUse(VString(address.c_str()), httpPort, false) ||
+            (https && _IsPortAlreadyInUse(VString(address.c_str()), httpsPort, true)))
+            err = VE_WEB_PORT_IN_USE;
+        if (err == VE_OK) {
+            // Steps 8 and 9: ports below 1024 are bound directly; the
+            // project reports a permission error as 1022.
+            StErrorSilence silence;
+            err = fProject->Start();
+        }
+        if (err != VE_OK) {
+            (void)fComponent->RemoveProject(fProject);
+            std::vector<VString> parameters;
+            if (err == VE_WEB_LISTENING_ADDRESS_NOT_LOCAL) {
+                parameters.push_back(VString(address.c_str()));
+            } else if (err == VE_WEB_PORT_IN_USE) {
+                parameters.push_back(VString(std::to_string(httpPort).c_str()));
+                parameters.push_back(VString(std::to_string(httpsPort).c_str()));
+            } else {
+                parameters.push_back(VString(DatabaseName(fDatabase).c_str()));
+                parameters.push_back(fDatabaseFolder);
+            }
+            _ReportStartError(err, parameters);
+            fRunning = false;
+            return false;
+        }
+    }
+    fRunning = fProject->IsRunning();
+    if (fRunning) {
+        fStartTime = VTime::Now();
+        if (configured)
+            _CheckWebFolder(_ResolveWebFolder(), fSettings.GetIndexPageName());
+        if (fSessionManager != nullptr)
+            fSessionManager->Init();
+    }
+    return fRunning;
+}
+
+void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& inParameters)
+{
+    std::string key = "ERR_";
+    OsType component = ErrorComponent(inError);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key += char((component >> shift) & 0xFF);
+    key += "_" + std::to_string(ErrorNumber(inError));
+    VString text;
+    Localize8ZString(key.c_str(), text);
+    std::string message = text.ToStdString();
+    if (message.empty() || message.rfind(":xliff:", 0) == 0)
+        message = key + " ^0 ^1";
+    for (size_t i = 0; i < inParameters.size() && i < 2; ++i) {
+        std::string placeholder = "^" + std::to_string(i);
+        size_t pos = message.find(placeholder);
+        if (pos != std::string::npos)
+            message.replace(pos, 2, inParameters[i].ToStdString());
+    }
+    (void)vThrowError(inError, VString(message.c_str()));
+}
+
+void VWebServer::Stop(bool inDeInit)
+{
+    {
+        StLocker lock(&fLock);
+        if (fComponent != nullptr && fProject != nullptr && fProject->IsRunning()) {
+            fProject->Stop();
+            (void)fComponent->RemoveProject(fProject);
+        }
+        fRunning = false;
+        if (fComponent != nullptr && fSessionManager != nullptr)
+            fSessionManager->DeInit(inDeInit);
+    }
+    if (inDeInit)
+        DeInit();
+}
+
+bool VWebServer::_IsPortAlreadyInUse(const VString& inAddress, int32_t inPort, bool)
+{
+    if (inPort == -1 || inPort <= 0 || inPort > 65535)
+        return false;
+    std::string address = inAddress.ToStdString();
+    if (address.empty() || address == "0.0.0.0" || address == "::")
+        address = "127.0.0.1";
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(uint16_t(inPort));
+        length = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(uint16_t(inPort));
+        length = sizeof *v6;
+    } else {
+        return false;
+    }
+    int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool inUse = false;
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length);
+    if (rc == 0) {
+        inUse = true;
+    } else if (errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) == 1) {
+            int soError = 0;
+            socklen_t len = sizeof soError;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+            inUse = soError == 0;
+        }
+    }
+    ::close(fd);
+    return inUse;
+}
+
+bool VWebServer::IsLocalAddress(const std::string& inAddress)
+{
+    if (inAddress.empty() || inAddress == "0.0.0.0" || inAddress == "::")
+        return true;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr)
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (it->ifa_addr->sa_family == AF_INET)
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof text);
+        else if (it->ifa_addr->sa_family == AF_INET6)
+            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, text, sizeof text);
+        found = inAddress == text;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+VJSONArray* VWebServer::_CreateIPAddressToListenJSONArray(const VString& inAddress)
+{
+    auto* array = new VJSONArray();
+    std::string address = inAddress.ToStdString();
+    if (!address.empty() && address != "0.0.0.0" && address != "::") {
+        (void)array->Push(VJSONValue(inAddress));
+        return array;
+    }
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return array;
+    for (int family : {AF_INET, AF_INET6}) {
+        for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
+            if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != family)
+                continue;
+            char text[INET6_ADDRSTRLEN] = {};
+            if (family == AF_INET)
+                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof text);
+            else
+                ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, text, sizeof text);
+            (void)array->Push(VJSONValue(VString(text)));
+        }
+    }
+    ::freeifaddrs(list);
+    return array;
+}
+
+void VWebServer::_CheckWebFolder(const VString& inFolderPath, const VString& inIndexPageName)
+{
+    if (inFolderPath.IsEmpty() || inIndexPageName.IsEmpty())
+        return;
+    fs::path folder = inFolderPath.ToStdString();
+    std::error_code ec;
+    if (fs::exists(folder, ec))
+        return;   // an existing folder is left as it is
+    fs::create_directories(folder, ec);
+    std::string index = inIndexPageName.ToStdString();
+    if (ec || index.find('/') != std::string::npos || index == "..")
+        return;
+    fs::path page = folder / index;
+    if (!fs::exists(page, ec))
+        std::ofstream(page, std::ios::binary) << kDefaultIndexPage;
+}
+
+VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
+{
+    StLocker lock(&fLock);
+    const bool running = fProject != nullptr && fProject->IsRunning();
+    VWebSettings loaded(fDatabase);
+    VWebSettings& settings = running ? fSettings : loaded;
+    if (!running) {
+        loaded.Init();
+        if (fDatabase != nullptr)
+            loaded.LoadFromPreferences(fDatabase->GetDatabaseSettings());
+        else {
+            loaded.SetListeningPortNumber(fSettings.GetListeningPortNumber());
+            loaded.SetHTTPSPortNumber(fSettings.GetHTTPSPortNumber());
+            loaded.SetListeningIPAddress(fSettings.GetListeningIPAddress());
+            loaded.SetHTTPEnabled(fSettings.GetHTTPEnabled());
+            loaded.SetHTTPSEnabled(fSettings.GetHTTPSEnabled());
+            loaded.SetIsServerAutostart(fSettings.GetIsServerAutostart());
+            loaded.SetHSTSEnabled(fSettings.GetHSTSEnabled());
+            loaded.SetHSTSMaxAge(fSettings.GetHSTSMaxAge());
+            loaded.SetHTTPCompressionLevel(fSettings.GetHTTPCompressionLevel());
+            loaded.SetHTTPCompressionMinThreshold(fSettings.GetHTTPCompressionMinThreshold());
+        }
+    }
+    auto* info = new VJSONObject();
+    (void)info->SetPropertyAsBool(VString("started"), running);
+    (void)info->SetPropertyAsNumber(VString("uptime"),
+                                    running ? (VTime::Now().GetStamp() - fStartTime.GetStamp()) / 1000 : 0);
+    (void)info->SetPropertyAsNumber(VString("httpRequestCount"), running ? fProject->GetHitsCount() : 0);
+    bool automatic = running ? fStartedAutomatically : settings.GetIsServerAutostart();
+    (void)info->SetPropertyAsString(VString("startMode"), VString(automatic ? "automatic" : "manual"));
+    (void)info->SetPropertyAsBool(VString("SOAPServerStarted"), running && fSettings.GetAllowSoapServer());
+    if (inOptions != nullptr && inOptions->GetProperty(VString("cacheInfo")).IsTrue() && fComponent != nullptr &&
+        fComponent->GetCacheManager() != nullptr) {
+        VJSONObject* cache = new VJSONObject();
+        (void)cache->SetPropertyAsBool(VString("enabled"), fComponent->GetCacheManager()->GetEnabled());
+        (void)info->SetProperty(VString("cache"), VJSONValue(cache));
+        cache->Release();
+    }
+    const bool httpEnabled = running ? fProject->IsHTTPEnabled() : settings.GetHTTPEnabled();
+    const bool httpsEnabled = running ? fProject->IsHTTPSEnabled() : settings.GetHTTPSEnabled();
+    auto* security = new VJSONObject();
+    (void)security->SetPropertyAsBool(VString("HTTPEnabled"), httpEnabled);
+    (void)security->SetPropertyAsBool(VString("HTTPSEnabled"), httpsEnabled);
+    (void)security->SetPropertyAsString(VString("openSSLVersion"), VString(OPENSSL_VERSION_TEXT));
+    (void)security->SetPropertyAsString(VString("cipherSuite"), VString("DEFAULT"));
+    (void)security->SetPropertyAsString(VString("minTLSVersion"), VString("TLSv1.2"));
+    std::string certFolder = running ? fProject->GetSettings().GetSSLCertificatesFolderPath()
+                                     : (settings.GetSSLCertificatesFolderPath().IsEmpty()
+                                            ? fDatabaseFolder.ToStdString()
+                                            : settings.GetSSLCertificatesFolderPath().ToStdString());
+    std::error_code ec;
+    bool pfs = httpsEnabled && !certFolder.empty() && fs::exists(fs::path(certFolder) / "cert.pem", ec) &&
+               fs::exists(fs::path(certFolder) / "key.pem", ec) && fs::exists(fs::path(certFolder) / "dhparams.pem", ec);
+    (void)security->SetPropertyAsBool(VString("perfectForwardSecrecy"), pfs);
+    (void)security->SetPropertyAsBool(VString("HSTSEnabled"), settings.GetHSTSEnabled());
+    (void)security->SetPropertyAsNumber(VString("HSTSMaxAge"), settings.GetHSTSMaxAge());
+    (void)info->SetProperty(VString("security"), VJSONValue(security));
+    security->Release();
+    auto* options = new VJSONObject();
+    (void)options->SetPropertyAsString(VString("webCharacterSet"), VString("UTF-8"));
+    (void)options->SetPropertyAsNumber(VString("webHTTPCompressionLevel"), settings.GetHTTPCompressionLevel());
+    (void)options->SetPropertyAsNumber(VString("webHTTPCompressionThreshold"),
+                                       settings.GetHTTPCompressionMinThreshold());
+    (void)options->SetPropertyAsNumber(VString("webHTTPSPortID"), settings.GetHTTPSPortNumber());
+    (void)options->SetPropertyAsNumber(VString("webInactiveProcessTimeout"), fSettings.GetWebProcessTimeout());
+    (void)options->SetPropertyAsNumber(VString("webInactiveSessionTimeout"), fSettings.GetSessionTimeout());
+    VJSONArray* addresses = _CreateIPAddressToListenJSONArray(settings.GetListeningIPAddress());
+    (void)options->SetProperty(VString("webIPAddressToListen"), VJSONValue(addresses));
+    addresses->Release();
+    (void)options->SetPropertyAsNumber(VString("webMaxConcurrentProcesses"), fSettings.GetMaxWebProcessesCount());
+    (void)options->SetPropertyAsNumber(VString("webPortID"), settings.GetListeningPortNumber());
+    (void)info->SetProperty(VString("options"), VJSONValue(options));
+    options->Release();
+    return info;
+}
+
+// ---------------------------------------------------------------- host glue
+
+namespace {
+std::mutex sHostMutex;
+VWebServer* sHostServer = nullptr;
+}  // namespace
+
+VWebServer* GetHostWebServer()
+{
+    std::lock_guard<std::mutex> g(sHostMutex);
+    return sHostServer;
+}
+
+void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
+{
+    VWebServer* server = nullptr;
+    {
+        std::lock_guard<std::mutex> g(sHostMutex);
+        if (sHostServer != nullptr)
+            return;
+        sHostServer = server = VWebServer::Create(inDatabase, inDatabaseFolder);
+    }
+    server->Init();
+    if (inDatabase != nullptr)
+        server->GetSettings().LoadFromPreferences(inDatabase->GetDatabaseSettings());
+    if (server->GetSettings().GetIsServerAutostart())
+        (void)server->Start(true);
+}
+
+void CloseHostWebServer()
+{
+    VWebServer* server = nullptr;
+    {
+        std::lock_guard<std::mutex> g(sHostMutex);
+        server = sHostServer;
+        sHostServer = nullptr;
+    }
+    if (server != nullptr) {
+        server->Stop(true);
+        delete server;
+    }
+}
+
+}  // namespace ovak

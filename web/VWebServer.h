@@ -1,0 +1,98 @@
+// The web server of one database: it owns the web settings and the web
+// session manager, configures its HTTP server project from the settings at
+// each start, registers the system's handlers on it, starts and stops it,
+// and describes its state as a JSON object.
+// Thread rule: Start, Stop, IsRunning and the server information take the
+// server's lock; Start never waits for it (a start while another runs
+// answers the current state at once).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VCriticalSection.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VTime.h"
+#include "platform/network/IHTTPServer.h"
+#include "web/VWebSettings.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+class V8ZWebSessionManager;
+class VJSONObject;
+class VJSONArray;
+
+// Start errors of the web server.
+constexpr VError VE_WEB_LISTENING_ADDRESS_NOT_LOCAL = MakeHTTPError(1029);
+constexpr VError VE_WEB_PORT_IN_USE = MakeHTTPError(1030);
+
+class VWebServer : public VObject {
+public:
+    // A stopped server of the database (may be null for a server driven
+    // by its settings alone). The folder holds the web folder, the Logs
+    // folder and the certificates; empty: the structure file's folder.
+    static VWebServer* Create(V8ZDatabase* inDatabase, const VString& inDatabaseFolder = VString());
+    ~VWebServer() override;
+
+    void Init();
+    void DeInit();
+    // The running state after the start; a failed start raises the web
+    // server error on the calling task (its message from "ERR_HTTP_<n>").
+    bool Start(bool inStartedAutomatically);
+    void Stop(bool inDeInit);
+    bool IsRunning() const;
+
+    VWebSettings& GetSettings() { return fSettings; }
+    IHTTPServerProject* RetainHTTPServerProject() const;
+    IHTTPServerComponent* GetHTTPServerComponent() const { return fComponent; }
+    V8ZWebSessionManager* GetSessionManager() const { return fSessionManager; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    VString GetBuildNumber() const { return VString(); }
+    const VString& GetDatabaseFolder() const { return fDatabaseFolder; }
+    // The ports the running server listens on (0 when not).
+    uint16_t GetBoundHTTPPort() const;
+    uint16_t GetBoundHTTPSPort() const;
+    uint64_t GetHTTPRequestCount() const;
+    int64_t GetUptimeSeconds() const;
+
+    // "started", "uptime", "httpRequestCount", "startMode",
+    // "SOAPServerStarted", "cache" (with the option "cacheInfo"),
+    // "security" and "options".
+    VJSONObject* RetainWebServerInfo(const VJSONObject* inOptions);
+
+    static bool _IsPortAlreadyInUse(const VString& inAddress, int32_t inPort, bool inTLS);
+    // Creates a missing web folder (with a default index page).
+    static void _CheckWebFolder(const VString& inFolderPath, const VString& inIndexPageName);
+    static VJSONArray* _CreateIPAddressToListenJSONArray(const VString& inAddress);
+    // True when the address is empty, the any-address or one of this
+    // machine's interfaces.
+    static bool IsLocalAddress(const std::string& inAddress);
+
+private:
+    VWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
+    bool _StartLocked(bool inStartedAutomatically);
+    void _ReportStartError(VError inError, const std::vector<VString>& inParameters);
+    VString _ResolveWebFolder() const;
+
+    V8ZDatabase* fDatabase;
+    VString fDatabaseFolder;
+    V8ZWebSessionManager* fSessionManager = nullptr;
+    IHTTPServerComponent* fComponent = nullptr;
+    IHTTPServerProject* fProject = nullptr;
+    VWebSettings fSettings;
+    bool fRunning = false;
+    mutable VCriticalSection fLock;
+    bool fStartedAutomatically = false;
+    VTime fStartTime;
+};
+
+// The web server of the host database, made by the late initialisation:
+// created, initialised and started when its settings ask for an automatic
+// start; null before and after.
+VWebServer* GetHostWebServer();
+void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
+// Stops and deletes the host database's web server (the database closes).
+void CloseHostWebServer();
+
+}  // namespace ovak

@@ -1,0 +1,666 @@
+#include "web/VWebSettings.h"
+
+#include <cctype>
+
+#include "app/prefs/V8ZSettingsWebKeys.h"
+#include "database/V8ZDatabase.h"
+#include "platform/core/VTextConverter.h"
+#include "platform/network/HTTPServerTools.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "web/V8ZURLHTTPRequestHandler.h"
+
+namespace ovak {
+
+namespace {
+
+// The remote client's own web port and start flag, process-wide.
+int32_t sClientWebPort = 80;
+bool sClientAutostart = false;
+
+std::vector<std::string> SplitParts(const std::string& inText)
+{
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= inText.size()) {
+        size_t next = inText.find(';', pos);
+        if (next == std::string::npos)
+            next = inText.size();
+        if (next > pos)
+            parts.push_back(inText.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return parts;
+}
+
+int32_t ToInt(const std::string& inText) { return int32_t(std::strtol(inText.c_str(), nullptr, 10)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- log backup
+
+void VWebLogBackupSettings::ResetToFactorySettings()
+{
+    StLocker lock(&fLock);
+    fMode = 0;
+    fMaxSize = 1048576;
+    fFrequency = 0;
+    fStartingTime = 0;
+    fDaysHours.clear();
+}
+
+void VWebLogBackupSettings::SetBackupMode(int32_t inMode)
+{
+    StLocker lock(&fLock);
+    fMode = inMode;
+}
+void VWebLogBackupSettings::SetLogMaxSize(int32_t inBytes)
+{
+    StLocker lock(&fLock);
+    fMaxSize = inBytes;
+}
+void VWebLogBackupSettings::SetFrequency(int32_t inFrequency)
+{
+    StLocker lock(&fLock);
+    fFrequency = inFrequency;
+}
+void VWebLogBackupSettings::SetStartingTime(int32_t inHour)
+{
+    StLocker lock(&fLock);
+    fStartingTime = inHour;
+}
+int32_t VWebLogBackupSettings::GetBackupMode() const
+{
+    StLocker lock(&fLock);
+    return fMode;
+}
+int32_t VWebLogBackupSettings::GetLogMaxSize() const
+{
+    StLocker lock(&fLock);
+    return fMaxSize;
+}
+int32_t VWebLogBackupSettings::GetFrequency() const
+{
+    StLocker lock(&fLock);
+    return fFrequency;
+}
+int32_t VWebLogBackupSettings::GetStartingTime() const
+{
+    StLocker lock(&fLock);
+    return fStartingTime;
+}
+std::map<int32_t, int32_t> VWebLogBackupSettings::GetDaysHoursMap() const
+{
+    StLocker lock(&fLock);
+    return fDaysHours;
+}
+void VWebLogBackupSettings::SetDaysHoursMap(std::map<int32_t, int32_t> inMap)
+{
+    StLocker lock(&fLock);
+    fDaysHours = std::move(inMap);
+}
+
+void VWebLogBackupSettings::SetScheduleText(const VString& inText)
+{
+    StLocker lock(&fLock);
+    if (fMode < 2 || fMode > 5 || inText.IsEmpty())
+        return;
+    std::vector<std::string> parts = SplitParts(inText.ToStdString());
+    if (parts.size() < 2)
+        return;
+    fFrequency = ToInt(parts[0]);
+    if (fMode == 2 || fMode == 3) {
+        fStartingTime = ToInt(parts[1]);
+        return;
+    }
+    for (size_t i = 1; i + 1 < parts.size(); i += 2)
+        fDaysHours[ToInt(parts[i])] = ToInt(parts[i + 1]);
+}
+
+VString VWebLogBackupSettings::GetScheduleText() const
+{
+    StLocker lock(&fLock);
+    std::string text;
+    if (fMode == 2 || fMode == 3) {
+        text = std::to_string(fFrequency) + ";" + std::to_string(fStartingTime);
+    } else if (fMode == 4 || fMode == 5) {
+        text = std::to_string(fFrequency) + ";";
+        bool first = true;
+        for (const auto& [day, hour] : fDaysHours) {
+            text += (first ? "" : ";") + std::to_string(day) + ";" + std::to_string(hour);
+            first = false;
+        }
+    }
+    return VString(text.c_str());
+}
+
+void VWebLogBackupSettings::Load(const VPreferences* inPreferences, bool inRemote)
+{
+    if (inPreferences == nullptr)
+        return;
+    int32_t mode = inRemote ? inPreferences->GetValue(SettingsWebOnRemote::Log::Backup::mode)
+                            : inPreferences->GetValue(SettingsWeb::Log::Backup::mode);
+    VString schedule;
+    int32_t size = 0;
+    if (mode == 1) {
+        size = inRemote ? inPreferences->GetValue(SettingsWebOnRemote::Log::Backup::size)
+                        : inPreferences->GetValue(SettingsWeb::Log::Backup::size);
+    } else if (mode >= 2 && mode <= 5) {
+        using namespace SettingsWeb::Log::Backup;
+        namespace R = SettingsWebOnRemote::Log::Backup;
+        if (mode == 2)
+            inRemote ? (void)inPreferences->GetValue(R::hourly, schedule) : (void)inPreferences->GetValue(hourly, schedule);
+        else if (mode == 3)
+            inRemote ? (void)inPreferences->GetValue(R::daily, schedule) : (void)inPreferences->GetValue(daily, schedule);
+        else if (mode == 4)
+            inRemote ? (void)inPreferences->GetValue(R::weekly, schedule) : (void)inPreferences->GetValue(weekly, schedule);
+        else
+            inRemote ? (void)inPreferences->GetValue(R::monthly, schedule)
+                     : (void)inPreferences->GetValue(monthly, schedule);
+    }
+    {
+        StLocker lock(&fLock);
+        fDaysHours.clear();
+        fMode = mode;
+        if (mode == 1)
+            fMaxSize = size < 1 ? 1048576 : size;
+    }
+    SetScheduleText(schedule);
+    StLocker lock(&fLock);
+    if ((fMode == 4 || fMode == 5) && fDaysHours.empty())
+        fMode = 0;
+}
+
+void VWebLogBackupSettings::Save(VPreferences* inPreferences, bool inLocalSet, bool inOnlyIfDifferent) const
+{
+    if (inPreferences == nullptr)
+        return;
+    int32_t mode = GetBackupMode();
+    VString schedule = GetScheduleText();
+    VString empty;
+    if (inLocalSet) {
+        using namespace SettingsWeb::Log::Backup;
+        inPreferences->SetValue(SettingsWeb::Log::Backup::mode, mode, inOnlyIfDifferent);
+        switch (mode) {
+            case 1: inPreferences->SetValue(size, GetLogMaxSize(), inOnlyIfDifferent); break;
+            case 2: inPreferences->SetValue(hourly, schedule, inOnlyIfDifferent); break;
+            case 3: inPreferences->SetValue(daily, schedule, inOnlyIfDifferent); break;
+            case 4: inPreferences->SetValue(weekly, schedule, inOnlyIfDifferent); break;
+            case 5: inPreferences->SetValue(monthly, schedule, inOnlyIfDifferent); break;
+            default:
+                inPreferences->SetValue(size, 0, false);   // the local size 0 is always written
+                inPreferences->SetValue(hourly, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(daily, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(weekly, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(monthly, empty, inOnlyIfDifferent);
+        }
+    } else {
+        namespace R = SettingsWebOnRemote::Log::Backup;
+        inPreferences->SetValue(R::mode, mode, inOnlyIfDifferent);
+        switch (mode) {
+            case 1: inPreferences->SetValue(R::size, GetLogMaxSize(), inOnlyIfDifferent); break;
+            case 2: inPreferences->SetValue(R::hourly, schedule, inOnlyIfDifferent); break;
+            case 3: inPreferences->SetValue(R::daily, schedule, inOnlyIfDifferent); break;
+            case 4: inPreferences->SetValue(R::weekly, schedule, inOnlyIfDifferent); break;
+            case 5: inPreferences->SetValue(R::monthly, schedule, inOnlyIfDifferent); break;
+            default:
+                inPreferences->SetValue(R::size, 0, inOnlyIfDifferent);
+                inPreferences->SetValue(R::hourly, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(R::daily, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(R::weekly, empty, inOnlyIfDifferent);
+                inPreferences->SetValue(R::monthly, empty, inOnlyIfDifferent);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- settings
+
+#define LOCKED_GET(type, name, field) \
+    type VWebSettings::name() const   \
+    {                                 \
+        StLocker lock(&fLock);        \
+        return field;                 \
+    }
+#define LOCKED_SET(type, name, field) \
+    void VWebSettings::name(type inValue) \
+    {                                     \
+        StLocker lock(&fLock);            \
+        field = inValue;                  \
+    }
+
+VWebSettings::VWebSettings(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+VWebSettings::~VWebSettings() = default;
+
+void VWebSettings::SetHTTPServerProject(IHTTPServerProject* inProject)
+{
+    StLocker lock(&fLock);
+    fProject = inProject;
+}
+
+bool VWebSettings::_IsRemoteDatabase() const { return fDatabase != nullptr && fDatabase->IsRemote(); }
+
+void VWebSettings::Init()
+{
+    ResetToFactorySettings();
+    StLocker lock(&fLock);
+    fIndexPage.fLocked = false;
+    fWebFolder.fLocked = false;
+    fMaxIncoming.fLocked = false;
+    fDebugLogSet = false;
+    fProcessTimeout.fLocked = false;
+    fSessionTimeout.fLocked = false;
+}
+
+void VWebSettings::ResetToFactorySettings()
+{
+    SetHTTPCompressionLevel(1);
+    SetHTTPCompressionMinThreshold(1024);
+    SetHTTPCompressionMaxThreshold(52428800);
+    SetDefaultCharSet(7);
+    SetKeepAliveMaxRequest(100);
+    SetListeningPortNumber(80, false);
+    SetHTTPSPortNumber(443);
+    Set8ZSYNCAllowed(false);
+    SetWebProcessTimeout(28800, false);
+    SetAuthentificationMethod(2);
+    SetUse8ZPasswords(false);
+    SetMaxWebProcessesCount(100);
+    SetSendExtendedCharacters(true);
+    SetUseKeepAlive(true);
+    SetKeepAliveTimeout(15);
+    SetSOAPClientUseKeepAlive(false);
+    SetRemoveSlash(false);
+    SetEnableCache(true);
+    SetCacheMaxSize(524288);
+    SetCachedObjectMaxSize(512);
+    SetLogFileName(VString());
+    SetLogBackupFolderName(VString());
+    SetLogFormat(LOG_FORMAT_NONE);
+    {
+        StLocker lock(&fLock);
+        fLogTokens.clear();
+    }
+    fLogBackup.ResetToFactorySettings();
+    SetReuseProcessesInRemote(false);
+    SetUseAutomaticSessions(true);
+    SetMaxSessions(100);
+    SetSessionTimeout(28800, false);
+    SetRESTLaunchOnStartup(false);
+    SetRESTPrefix(VString("rest"));
+    SetAutomaticallyFillVariables(false);
+    SetEnableIPAddressValidation(true);
+    SetDebugLogOptions(0);
+    SetLogMaxNumberToKeep(0);
+    SetUsePreemptive8ZProcesses(false);
+    SetHSTSEnabled(false);
+    SetHSTSMaxAge(63072000);
+    SetHTTPEnabled(true);
+    SetHTTPSEnabled(false);
+}
+
+void VWebSettings::SetHTTPCompressionLevel(int32_t inLevel)
+{
+    StLocker lock(&fLock);
+    fCompressionLevel = (inLevel >= -1 && inLevel <= 9) ? inLevel : 1;
+}
+LOCKED_GET(int32_t, GetHTTPCompressionLevel, fCompressionLevel)
+void VWebSettings::SetHTTPCompressionMinThreshold(int32_t inBytes)
+{
+    StLocker lock(&fLock);
+    fCompressionMin = inBytes < 1024 ? 1024 : inBytes;
+}
+LOCKED_GET(int32_t, GetHTTPCompressionMinThreshold, fCompressionMin)
+void VWebSettings::SetHTTPCompressionMaxThreshold(int32_t inBytes)
+{
+    StLocker lock(&fLock);
+    fCompressionMax = inBytes < fCompressionMin ? fCompressionMin + 1024 : inBytes;
+}
+LOCKED_GET(int32_t, GetHTTPCompressionMaxThreshold, fCompressionMax)
+LOCKED_SET(int32_t, SetDefaultCharSet, fCharSet)
+LOCKED_GET(int32_t, GetDefaultCharSet, fCharSet)
+void VWebSettings::SetKeepAliveMaxRequest(int32_t inCount)
+{
+    StLocker lock(&fLock);
+    fKeepAliveMaxRequests = inCount < 3 ? 3 : inCount;
+}
+LOCKED_GET(int32_t, GetKeepAliveMaxRequest, fKeepAliveMaxRequests)
+LOCKED_SET(const VString&, SetListeningIPAddress, fListeningAddress)
+LOCKED_GET(VString, GetListeningIPAddress, fListeningAddress)
+
+void VWebSettings::SetListeningPortNumber(int32_t inPort, bool inForClient)
+{
+    StLocker lock(&fLock);
+    if (uint32_t(inPort) > 65535)
+        return;
+    int32_t port = inPort == 0 ? 80 : inPort;
+    if (inForClient || _IsRemoteDatabase())
+        sClientWebPort = port;
+    else
+        fPort = port;
+}
+
+int32_t VWebSettings::GetListeningPortNumber(bool inForClient) const
+{
+    StLocker lock(&fLock);
+    return (inForClient || _IsRemoteDatabase()) ? sClientWebPort : fPort;
+}
+
+void VWebSettings::SetIsServerAutostart(bool inAuto)
+{
+    StLocker lock(&fLock);
+    if (_IsRemoteDatabase())
+        sClientAutostart = inAuto;
+    else
+        fAutostart = inAuto;
+}
+
+bool VWebSettings::GetIsServerAutostart() const
+{
+    StLocker lock(&fLock);
+    return _IsRemoteDatabase() ? sClientAutostart : fAutostart;
+}
+
+void VWebSettings::SetHTTPSPortNumber(int32_t inPort)
+{
+    StLocker lock(&fLock);
+    if (uint32_t(inPort) > 65535)
+        return;
+    fHTTPSPort = inPort == 0 ? 443 : inPort;
+}
+LOCKED_GET(int32_t, GetHTTPSPortNumber, fHTTPSPort)
+
+void VWebSettings::Set8ZSYNCAllowed(bool inAllowed)
+{
+    StLocker lock(&fLock);
+    V8ZURLHTTPRequestHandler::s8ZSYNCAllowed = inAllowed;
+}
+
+LOCKED_SET(int32_t, SetAuthentificationMethod, fAuthMethod)
+LOCKED_GET(int32_t, GetAuthentificationMethod, fAuthMethod)
+LOCKED_SET(bool, SetUse8ZPasswords, fUse8ZPasswords)
+LOCKED_GET(bool, GetUse8ZPasswords, fUse8ZPasswords)
+
+void VWebSettings::SetMaxWebProcessesCount(int32_t inCount)
+{
+    StLocker lock(&fLock);
+    fMaxProcesses = inCount <= 9 ? 10 : inCount > 32000 ? 32000 : inCount;
+    if (fMaxProcesses < fMaxSessions)
+        fMaxSessions = fMaxProcesses;
+}
+LOCKED_GET(int32_t, GetMaxWebProcessesCount, fMaxProcesses)
+LOCKED_SET(bool, SetSendExtendedCharacters, fSendExtended)
+LOCKED_GET(bool, GetSendExtendedCharacters, fSendExtended)
+LOCKED_SET(bool, SetUseKeepAlive, fUseKeepAlive)
+LOCKED_GET(bool, GetUseKeepAlive, fUseKeepAlive)
+LOCKED_SET(int32_t, SetKeepAliveTimeout, fKeepAliveTimeout)
+LOCKED_GET(int32_t, GetKeepAliveTimeout, fKeepAliveTimeout)
+LOCKED_SET(bool, SetSOAPClientUseKeepAlive, fSOAPClientKeepAlive)
+LOCKED_SET(bool, SetRemoveSlash, fRemoveSlash)
+LOCKED_GET(bool, GetRemoveSlash, fRemoveSlash)
+
+void VWebSettings::SetMaxIncomingDataSize(uint64_t inBytes, bool inForced)
+{
+    StLocker lock(&fLock);
+    if (fMaxIncoming.fLocked && !inForced)
+        return;
+    fMaxIncoming.fValue = inBytes <= 102400 ? 102400 : inBytes;
+    if (inForced)
+        fMaxIncoming.fLocked = true;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetMaxIncomingDataSize(fMaxIncoming.fValue);
+}
+LOCKED_GET(uint64_t, GetMaxIncomingDataSize, fMaxIncoming.fValue)
+LOCKED_SET(bool, SetEnableCache, fEnableCache)
+LOCKED_GET(bool, GetEnableCache, fEnableCache)
+LOCKED_SET(uint64_t, SetCacheMaxSize, fCacheMaxSize)
+LOCKED_GET(uint64_t, GetCacheMaxSize, fCacheMaxSize)
+LOCKED_SET(uint64_t, SetCachedObjectMaxSize, fCachedObjectMaxSize)
+LOCKED_GET(uint64_t, GetCachedObjectMaxSize, fCachedObjectMaxSize)
+LOCKED_SET(const VString&, SetLogFolderPath, fLogFolderPath)
+LOCKED_GET(VString, GetLogFolderPath, fLogFolderPath)
+LOCKED_SET(const VString&, SetLogFileName, fLogFileName)
+
+VString VWebSettings::GetLogFileName() const
+{
+    StLocker lock(&fLock);
+    return fLogFileName.IsEmpty() ? VString("HTTPDebugLog.txt") : fLogFileName;
+}
+
+LOCKED_SET(const VString&, SetLogBackupFolderName, fLogBackupFolderName)
+
+VString VWebSettings::GetLogBackupFolderName() const
+{
+    StLocker lock(&fLock);
+    return fLogBackupFolderName.IsEmpty() ? VString("Logs Archives") : fLogBackupFolderName;
+}
+
+void VWebSettings::SetLogFormat(EHTTPServerLogFormat inFormat)
+{
+    StLocker lock(&fLock);
+    fLogFormat = inFormat;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetLogFormat(inFormat);
+}
+LOCKED_GET(EHTTPServerLogFormat, GetLogFormat, fLogFormat)
+
+void VWebSettings::SetLogTokens(const VString& inTokens)
+{
+    StLocker lock(&fLock);
+    if (inTokens.IsEmpty() || fLogFormat < LOG_FORMAT_CLF || fLogFormat > LOG_FORMAT_WLF)
+        return;
+    fLogTokens.clear();
+    for (const auto& part : SplitParts(inTokens.ToStdString())) {
+        int token = HTTPLogTokenFromName(part);
+        if (token >= 0)
+            fLogTokens.push_back(EHTTPServerLogToken(token));
+    }
+    if (!fLogTokens.empty() && fProject != nullptr) {
+        std::vector<EHTTPServerLogToken> tokens(fLogTokens.begin(), fLogTokens.end());
+        fProject->GetSettings().SetLogFormat(fLogFormat, &tokens);
+    }
+}
+LOCKED_GET(std::list<EHTTPServerLogToken>, GetLogTokens, fLogTokens)
+
+void VWebSettings::SetIndexPageName(const VString& inName, bool inForced)
+{
+    StLocker lock(&fLock);
+    if (fIndexPage.fLocked && !inForced)
+        return;
+    fIndexPage.fValue = inName;
+    if (inForced)
+        fIndexPage.fLocked = true;
+}
+LOCKED_GET(VString, GetIndexPageName, fIndexPage.fValue)
+
+void VWebSettings::SetWebFolderPath(const VString& inPath, bool inForced)
+{
+    StLocker lock(&fLock);
+    if (fWebFolder.fLocked && !inForced)
+        return;
+    fWebFolder.fValue = inPath;
+    if (inForced)
+        fWebFolder.fLocked = true;
+}
+LOCKED_GET(VString, GetWebFolderPath, fWebFolder.fValue)
+LOCKED_SET(bool, SetUseAutomaticSessions, fAutomaticSessions)
+LOCKED_GET(bool, GetUseAutomaticSessions, fAutomaticSessions)
+
+void VWebSettings::SetMaxSessions(int32_t inCount)
+{
+    StLocker lock(&fLock);
+    fMaxSessions = inCount < 1 ? 100 : inCount;
+    if (fMaxSessions < fMaxProcesses)
+        fMaxProcesses = fMaxSessions;
+}
+LOCKED_GET(int32_t, GetMaxSessions, fMaxSessions)
+
+void VWebSettings::SetWebProcessTimeout(int32_t inSeconds, bool inForced)
+{
+    StLocker lock(&fLock);
+    if (fProcessTimeout.fLocked && !inForced)
+        return;
+    fProcessTimeout.fValue = inSeconds < -1 ? 28800 : inSeconds;
+    if (inForced)
+        fProcessTimeout.fLocked = true;
+}
+LOCKED_GET(int32_t, GetWebProcessTimeout, fProcessTimeout.fValue)
+
+void VWebSettings::SetSessionTimeout(int32_t inSeconds, bool inForced)
+{
+    StLocker lock(&fLock);
+    if (!inForced && (fProcessTimeout.fLocked || fSessionTimeout.fLocked))
+        return;
+    fSessionTimeout.fValue = (inSeconds > 0 || inSeconds == -1) ? inSeconds : 28800;
+    if (inForced)
+        fSessionTimeout.fLocked = true;
+}
+LOCKED_GET(int32_t, GetSessionTimeout, fSessionTimeout.fValue)
+
+void VWebSettings::SetSessionCookieName(const VString& inName)
+{
+    StLocker lock(&fLock);
+    fCookieName = inName.IsEmpty() ? VString("8ZSID") : inName;
+}
+LOCKED_GET(VString, GetSessionCookieName, fCookieName)
+LOCKED_SET(bool, SetRESTLaunchOnStartup, fRESTLaunch)
+LOCKED_GET(bool, GetRESTLaunchOnStartup, fRESTLaunch)
+LOCKED_SET(const VString&, SetRESTPrefix, fRESTPrefix)
+LOCKED_GET(VString, GetRESTPrefix, fRESTPrefix)
+LOCKED_SET(bool, SetUsePreemptive8ZProcesses, fPreemptive)
+LOCKED_GET(bool, GetUsePreemptive8ZProcesses, fPreemptive)
+LOCKED_SET(const VString&, SetSSLCertificatesFolderPath, fCertificatesPath)
+LOCKED_GET(VString, GetSSLCertificatesFolderPath, fCertificatesPath)
+LOCKED_SET(bool, SetAutomaticallyFillVariables, fFillVariables)
+LOCKED_SET(bool, SetEnableIPAddressValidation, fIPValidation)
+
+void VWebSettings::SetDebugLogOptions(uint32_t inOptions)
+{
+    StLocker lock(&fLock);
+    fDebugLogOptions = inOptions;
+    fDebugLogSet = true;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetDebugLogOptions(inOptions);
+}
+LOCKED_GET(uint32_t, GetDebugLogOptions, fDebugLogOptions)
+LOCKED_SET(int32_t, SetLogMaxNumberToKeep, fLogKeep)
+LOCKED_GET(int32_t, GetLogMaxNumberToKeep, fLogKeep)
+
+void VWebSettings::SetHSTSEnabled(bool inEnabled)
+{
+    StLocker lock(&fLock);
+    fHSTSEnabled = inEnabled;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetHSTSEnabled(inEnabled);
+}
+LOCKED_GET(bool, GetHSTSEnabled, fHSTSEnabled)
+
+void VWebSettings::SetHSTSMaxAge(int32_t inSeconds)
+{
+    StLocker lock(&fLock);
+    fHSTSMaxAge = uint32_t(inSeconds) < 63072000u ? inSeconds : 63072000;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetHSTSMaxAge(fHSTSMaxAge);
+}
+LOCKED_GET(int32_t, GetHSTSMaxAge, fHSTSMaxAge)
+LOCKED_SET(bool, SetHTTPEnabled, fHTTPEnabled)
+LOCKED_GET(bool, GetHTTPEnabled, fHTTPEnabled)
+LOCKED_SET(bool, SetHTTPSEnabled, fHTTPSEnabled)
+LOCKED_GET(bool, GetHTTPSEnabled, fHTTPSEnabled)
+LOCKED_SET(bool, SetReuseProcessesInRemote, fReuseInRemote)
+LOCKED_SET(bool, SetAllowSoapServer, fAllowSoap)
+LOCKED_GET(bool, GetAllowSoapServer, fAllowSoap)
+
+// ---------------------------------------------------------------- loading
+
+void VWebSettings::LoadListenersSettings(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    const bool remote = _IsRemoteDatabase();
+    VString address;
+    if (remote) {
+        SetHTTPEnabled(inPreferences->GetValue(SettingsWebOnRemote::allowHttp));
+        SetHTTPSEnabled(inPreferences->GetValue(SettingsWebOnRemote::allow_ssl));
+        SetListeningPortNumber(inPreferences->GetValue(SettingsWebOnRemote::port_number), true);
+        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWebOnRemote::https_port_number));
+        (void)inPreferences->GetValue(SettingsWebOnRemote::listening_address, address);
+    } else {
+        SetHTTPEnabled(inPreferences->GetValue(SettingsWeb::allowHttp));
+        SetHTTPSEnabled(inPreferences->GetValue(SettingsWeb::allow_ssl));
+        SetListeningPortNumber(inPreferences->GetValue(SettingsWeb::port_number), false);
+        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWeb::https_port_number));
+        (void)inPreferences->GetValue(SettingsWeb::listening_address, address);
+    }
+    SetListeningIPAddress(address);
+}
+
+void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    inPreferences->Lock();
+    const bool remote = _IsRemoteDatabase();
+    VString charSetName, tokens;
+    bool cache;
+    int32_t cacheKB, objectKB, minutes, format;
+    if (remote) {
+        namespace K = SettingsWebOnRemote;
+        (void)inPreferences->GetValue(K::CharSet::standard_set, charSetName);
+        SetSendExtendedCharacters(inPreferences->GetValue(K::CharSet::send_extended));
+        cache = inPreferences->GetValue(K::Cache::use_8z_web_cache);
+        cacheKB = inPreferences->GetValue(K::Cache::cache_max_size);
+        objectKB = inPreferences->GetValue(K::Cache::cached_object_max_size);
+        SetUse8ZPasswords(inPreferences->GetValue(K::Passwords::with_8z_passwords));
+        SetAuthentificationMethod(inPreferences->GetValue(K::Passwords::kind));
+        Set8ZSYNCAllowed(inPreferences->GetValue(K::allow_8zsync_urls));
+        SetIsServerAutostart(inPreferences->GetValue(K::publish_at_startup));
+        SetUseKeepAlive(inPreferences->GetValue(K::KeepAlive::with_keep_alive));
+        SetKeepAliveMaxRequest(inPreferences->GetValue(K::KeepAlive::requests_number));
+        SetKeepAliveTimeout(inPreferences->GetValue(K::KeepAlive::timeout));
+        minutes = inPreferences->GetValue(K::Processes::timeout_for_inactives);
+        SetMaxWebProcessesCount(inPreferences->GetValue(K::Processes::max_concurrent));
+        format = inPreferences->GetValue(K::Log::format);
+        (void)inPreferences->GetValue(K::Log::tokens, tokens);
+        SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
+        SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
+    } else {
+        namespace K = SettingsWeb;
+        (void)inPreferences->GetValue(K::CharSet::standard_set, charSetName);
+        SetSendExtendedCharacters(inPreferences->GetValue(K::CharSet::send_extended));
+        cache = inPreferences->GetValue(K::Cache::use_8z_web_cache);
+        cacheKB = inPreferences->GetValue(K::Cache::cache_max_size);
+        objectKB = inPreferences->GetValue(K::Cache::cached_object_max_size);
+        SetUse8ZPasswords(inPreferences->GetValue(K::Passwords::with_8z_passwords));
+        SetAuthentificationMethod(inPreferences->GetValue(K::Passwords::kind));
+        Set8ZSYNCAllowed(inPreferences->GetValue(K::allow_8zsync_urls));
+        SetIsServerAutostart(inPreferences->GetValue(K::publish_at_startup));
+        SetUseKeepAlive(inPreferences->GetValue(K::KeepAlive::with_keep_alive));
+        SetKeepAliveMaxRequest(inPreferences->GetValue(K::KeepAlive::requests_number));
+        SetKeepAliveTimeout(inPreferences->GetValue(K::KeepAlive::timeout));
+        SetRemoveSlash(inPreferences->GetValue(K::Misc::remove_slash));
+        SetAllowSoapServer(inPreferences->GetValue(K::WebServices::allow_requests));
+        SetRESTLaunchOnStartup(inPreferences->GetValue(K::REST::launch_at_startup));
+        VString prefix;
+        if (inPreferences->GetValue(K::REST::rest_prefix, prefix))
+            SetRESTPrefix(prefix);
+        minutes = inPreferences->GetValue(K::Processes::timeout_for_inactives);
+        SetMaxWebProcessesCount(inPreferences->GetValue(K::Processes::max_concurrent));
+        format = inPreferences->GetValue(K::Log::format);
+        (void)inPreferences->GetValue(K::Log::tokens, tokens);
+        SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
+        SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
+        SetAutomaticallyFillVariables(inPreferences->GetValue(K::Misc::automatic_variables_management));
+    }
+    SetUsePreemptive8ZProcesses(inPreferences->GetValue(SettingsWeb::Processes::preemptive));
+    SetWebProcessTimeout(minutes < 0 ? -1 : minutes * 60, false);
+    SetDefaultCharSet(charSetName.IsEmpty() ? 7 : int32_t(VTextConverters::GetCharSetFromName(charSetName.ToStdString())));
+    SetEnableCache(cache);
+    SetCacheMaxSize(uint64_t(int64_t(cacheKB)) * 1024);
+    SetCachedObjectMaxSize(uint64_t(int64_t(objectKB)) * 1024);
+    SetLogFormat(EHTTPServerLogFormat(format));
+    SetLogTokens(tokens);
+    fLogBackup.Load(inPreferences, remote);
+    LoadListenersSettings(inPreferences);
+    inPreferences->Unlock();
+}
+
+}  // namespace ovak
