@@ -1,0 +1,1122 @@
+// The DOM commands of the language: parsing (files and BLOBs, with
+// validation and a safe resource resolver), closing, navigation and
+// reading, creation, editing, export and information.
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <memory>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/mac/MacHandles.h"
+#include "soap/VXMLMgr.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace {
+
+void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    if (auto* interpreted = context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr)
+        interpreted->SetOKVariable(inOK);
+}
+
+void xmlcmd_Null(runtime8zLink* inLink) { ReturnNodeRef(inLink, nullptr, nullptr); }
+
+VString xmlcmd_Text(runtime8zLink* inLink, int inNumber)
+{
+    VString text;
+    if (inLink->fParameterCount >= inNumber)
+        (void)GetStringParam(inLink, inNumber, text);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Resource resolution
+
+// Serves external resources during one parse. While the process does not
+// allow external entities, only the caller's replacement and DTD or schema
+// files of the Resources folders are read; every other external entity or
+// DTD gets an empty body, so no local file or network resource leaks in.
+class DOMRedirectHandlers : public xc::XMLEntityResolver {
+public:
+    DOMRedirectHandlers(runtime8zLink* inLink, const VString& inOverride, bool inAllowExternal)
+        : fLink(inLink), fOverride(inOverride), fAllowExternal(inAllowExternal)
+    {
+    }
+
+    xc::InputSource* resolveEntity(xc::XMLResourceIdentifier* inResource) override
+    {
+        try {
+            if (fOverride.GetLength() > 0) {
+                if (fOverride.Find(VString("<?xml")) > 0)
+                    return _TextSource(fOverride);   // kept: every request gets the text
+                VString path = fOverride;
+                fOverride.Clear();                   // a path serves the first request only
+                if (path.BeginsWith(VString("file://")))
+                    path.GetSubString(8, path.GetLength() - 7, path);
+                if (path.BeginsWith(VString("/")))
+                    return _FileSource(path);
+                return _Empty();
+            }
+            const VString system = XMLToVString(inResource->getSystemId());
+            if (fAllowExternal)
+                return nullptr;   // the parser's own resolution
+            if (system.EndsWith(VString(".dtd")) || system.EndsWith(VString(".xsd"))) {
+                VString found;
+                if (_FindInResources(system, found))
+                    return _FileSource(found);
+            }
+            return _Empty();
+        } catch (...) {
+            return _Empty();
+        }
+    }
+
+private:
+    static xc::InputSource* _Empty()
+    {
+        static const XMLByte kNothing[1] = {0};
+        return new xc::MemBufInputSource(kNothing, 0, "empty", false);
+    }
+    static xc::InputSource* _TextSource(const VString& inText)
+    {
+        const XMLSize_t bytes = XMLSize_t(inText.GetLength()) * 2;
+        auto* copy = new XMLByte[bytes + 2];
+        std::memcpy(copy, inText.GetCPointer(), bytes);
+        auto* source = new xc::MemBufInputSource(copy, bytes, "Blob", true);
+        source->setEncoding(xc::XMLUni::fgUTF16EncodingString);
+        return source;
+    }
+    static xc::InputSource* _FileSource(const VString& inPath)
+    {
+        StXMLText path(inPath);
+        return new xc::LocalFileInputSource(path);
+    }
+    // The last component of the system identifier, looked for in the
+    // database's Resources folder, then the application's.
+    bool _FindInResources(const VString& inSystemID, VString& outPath) const
+    {
+        std::string id = inSystemID.ToStdString();
+        const size_t slash = id.find_last_of('/');
+        std::string name = slash == std::string::npos ? id : id.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        const Kind8ZFolder kinds[] = {eFolder_DatabaseResources, eFolder_ApplicationResources};
+        for (Kind8ZFolder kind : kinds) {
+            VRefPtr<VFolder> folder;
+            folder.Adopt(Retain8ZFolder(kind, false, Get8ZApplicationFolderDatabase()));
+            if (folder.Get() == nullptr)
+                continue;
+            std::string candidate = folder->GetPath().GetPath().ToStdString();
+            if (!candidate.empty() && candidate.back() != '/')
+                candidate += '/';
+            candidate += name;
+            VFile file{VFilePath(VString(candidate.c_str()))};
+            if (file.Exists()) {
+                outPath = VString(candidate.c_str());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    runtime8zLink* fLink;
+    VString fOverride;
+    bool fAllowExternal;
+};
+
+struct ParserRelease {
+    void operator()(xc::DOMLSParser* p) const { p->release(); }
+};
+
+// Parses from a prepared input and registers the document; the shared end
+// of the two parse commands.
+void xmlcmd_Parse(runtime8zLink* inLink, xc::DOMLSInput* inInput, const char* inURI, bool inValidate, bool inDTD,
+                  bool inSchema, const VString& inOverride)
+{
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    std::unique_ptr<xc::DOMLSParser, ParserRelease> parser(
+        XMLCreateLSParser(manager != nullptr && manager->fAllowExternalEntities));
+    std::unique_ptr<xc::DOMLSInput> input(inInput);
+    if (!parser || manager == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    auto handler = std::make_unique<DOM8ZImplErrorHandler>();
+    DOMRedirectHandlers resolver(inLink, inOverride, manager->fAllowExternalEntities);
+    xc::DOMDocument* document = nullptr;
+    try {
+        xc::DOMConfiguration* config = parser->getDomConfig();
+        config->setParameter(xc::XMLUni::fgXercesValidationErrorAsFatal, true);
+        config->setParameter(xc::XMLUni::fgXercesContinueAfterFatalError, false);
+        config->setParameter(xc::XMLUni::fgDOMValidate, inValidate);
+        config->setParameter(xc::XMLUni::fgXercesLoadExternalDTD, inValidate && inDTD);
+        if (inSchema) {
+            config->setParameter(xc::XMLUni::fgXercesSchema, true);
+            config->setParameter(xc::XMLUni::fgDOMValidateIfSchema, true);
+            if (!inDTD && config->canSetParameter(xc::XMLUni::fgXercesSkipDTDValidation, true))
+                config->setParameter(xc::XMLUni::fgXercesSkipDTDValidation, true);
+        }
+        // The resolver answers every external resource, validating or not.
+        config->setParameter(xc::XMLUni::fgXercesEntityResolver, static_cast<xc::XMLEntityResolver*>(&resolver));
+        config->setParameter(xc::XMLUni::fgDOMErrorHandler, static_cast<xc::DOMErrorHandler*>(handler.get()));
+        handler->fBlock = inLink->fBlock;
+        if (inSchema && inOverride.GetLength() > 0 && inOverride.Find(VString("<?xml")) == 0) {
+            StXMLText path(inOverride);
+            (void)parser->loadGrammar(path, xc::Grammar::SchemaGrammarType, true);
+        }
+        if (input)
+            document = parser->parse(input.get());
+        else if (inURI != nullptr)
+            document = parser->parseURI(inURI);
+    } catch (...) {
+        document = nullptr;
+        if (handler->fSeverity < 2) {
+            VString detail("the XML parser failed");
+            VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
+            handler->fSeverity = 3;
+        }
+    }
+    handler->fBlock = nullptr;
+    try {
+        parser->getDomConfig()->setParameter(xc::XMLUni::fgXercesEntityResolver,
+                                             static_cast<xc::XMLEntityResolver*>(nullptr));
+    } catch (...) {
+    }
+    xc::DOMElement* root = document != nullptr ? document->getDocumentElement() : nullptr;
+    if (root == nullptr || handler->fSeverity > 2) {
+        if (handler->fSeverity < 2) {
+            VString detail("the document has no element");
+            VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
+        }
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;   // the parser goes with whatever it built
+    }
+    try {
+        parser->getDomConfig()->setParameter(xc::XMLUni::fgDOMErrorHandler, static_cast<xc::DOMErrorHandler*>(nullptr));
+    } catch (...) {
+    }
+    XML8ZDoc* doc = manager->RegisterDOM(parser.release(), document, root, handler.release());
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, doc, root);
+}
+
+bool xmlcmd_EndsWith(const VString& inText, const char* inExtension)
+{
+    return inText.EndsWith(VString(inExtension), false);
+}
+
+void do_ParseXMLDocument(runtime8zLink* inLink)
+{
+    VString source = xmlcmd_Text(inLink, 1);
+    if (source.GetLength() == 0) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    if (source.BeginsWith(VString("http://")) || source.BeginsWith(VString("https://")) ||
+        source.BeginsWith(VString("ftp://"))) {
+        // Network documents need the HTTP client, which this layer does not reach.
+        VString detail("network documents are not read");
+        VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    bool validate = false;
+    if (inLink->fParameterCount >= 2)
+        validate = GetBoolParam(inLink, 2);
+    bool dtd = validate, schema = validate;
+    VString replacement;
+    if (validate && inLink->fParameterCount >= 3) {
+        VString third = xmlcmd_Text(inLink, 3);
+        dtd = xmlcmd_EndsWith(third, ".dtd");
+        schema = xmlcmd_EndsWith(third, ".xsd");
+        if (dtd || schema)
+            replacement = third;
+    }
+    if (validate && inLink->fParameterCount >= 3 && replacement.GetLength() == 0) {
+        VString third = xmlcmd_Text(inLink, 3);
+        if (third.Find(VString("<?xml")) > 0) {
+            replacement = third;
+            dtd = true;
+        }
+    }
+    xmlcmd_Parse(inLink, nullptr, source.ToStdString().c_str(), validate, dtd, schema, replacement);
+}
+
+void do_ParseXMLBlob(runtime8zLink* inLink)
+{
+    bool validate = false;
+    if (inLink->fParameterCount >= 2)
+        validate = GetBoolParam(inLink, 2);
+    bool dtd = validate, schema = validate;
+    VString replacement;
+    if (validate && inLink->fParameterCount >= 3) {
+        VString third = xmlcmd_Text(inLink, 3);
+        const bool isFile = VFile(VFilePath(third)).Exists();
+        dtd = isFile && xmlcmd_EndsWith(third, ".dtd");
+        schema = isFile && !dtd;
+        if (dtd || (schema && xmlcmd_EndsWith(third, ".xsd")))
+            replacement = third;
+        else if (third.Find(VString("<?xml")) > 0) {
+            replacement = third;
+            dtd = true;
+        } else
+            schema = false;
+    }
+    VMemoryBuffer<> bytes;
+    xc::DOMLSInput* input = nullptr;
+    if (GetParamKind(inLink, 1) == CV_Blob) {
+        if (!GetBlobParam(inLink, 1, bytes)) {
+            xmlcmd_SetOK(inLink, false);
+            xmlcmd_Null(inLink);
+            return;
+        }
+        input = XMLCreateBytesInput(bytes.GetDataPtr(), bytes.GetDataSize());
+    } else {
+        input = XMLCreateTextInput(xmlcmd_Text(inLink, 1));
+    }
+    xmlcmd_Parse(inLink, input, nullptr, validate, dtd, schema, replacement);
+}
+
+void do_CloseXML(runtime8zLink* inLink)
+{
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    XML8ZDoc* doc = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(xmlcmd_Text(inLink, 1), doc, &node, false, manager);
+    bool ok = false;
+    if (doc != nullptr && node != nullptr && manager->IsRegistered(doc)) {
+        xc::DOMNode* root = node->getNodeType() == xc::DOMNode::DOCUMENT_NODE ? doc->fRoot : node;
+        const bool documentNode = node == doc->fDocument;
+        ok = (root != nullptr && root == doc->fRoot) || (documentNode && doc->fRoot == nullptr);
+    }
+    if (ok)
+        manager->UnRegisterDOM(doc);
+    else
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+    xmlcmd_SetOK(inLink, ok);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation and reading
+
+// Appends the node's own character data (and CDATA into outCData when given).
+bool GetNodeText(xc::DOMNode* inNode, VString& ioText, VString* ioCData)
+{
+    if (inNode == nullptr)
+        return true;
+    try {
+        auto one = [&](xc::DOMNode* n, auto& self) -> void {
+            switch (n->getNodeType()) {
+                case xc::DOMNode::TEXT_NODE: ioText.AppendString(XMLToVString(n->getNodeValue())); break;
+                case xc::DOMNode::CDATA_SECTION_NODE:
+                    if (ioCData != nullptr)
+                        ioCData->AppendString(XMLToVString(n->getNodeValue()));
+                    break;
+                case xc::DOMNode::ENTITY_REFERENCE_NODE:
+                case xc::DOMNode::ENTITY_NODE:
+                    for (xc::DOMNode* c = n->getFirstChild(); c != nullptr; c = c->getNextSibling())
+                        self(c, self);
+                    break;
+                default: break;
+            }
+        };
+        const auto type = inNode->getNodeType();
+        if (type == xc::DOMNode::TEXT_NODE || type == xc::DOMNode::CDATA_SECTION_NODE) {
+            one(inNode, one);
+        } else if (type == xc::DOMNode::ATTRIBUTE_NODE) {
+            ioText.AppendString(XMLToVString(inNode->getNodeValue()));
+        } else {
+            for (xc::DOMNode* c = inNode->getFirstChild(); c != nullptr; c = c->getNextSibling())
+                one(c, one);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void SetParameterName(runtime8zLink* inLink, xc::DOMNode* inNode, int inNumber)
+{
+    if (inLink->fParameterCount >= inNumber)
+        VXMLMgr::SetTextParam(inNode != nullptr ? XMLToVString(inNode->getNodeName()) : VString(), inLink, inNumber);
+}
+
+bool SetParameterValue(runtime8zLink* inLink, xc::DOMNode* inNode, int inNumber, int inCDataNumber)
+{
+    VString text, cdata;
+    const bool ok = GetNodeText(inNode, text, inCDataNumber != 0 ? &cdata : nullptr);
+    if (inLink->fParameterCount >= inNumber)
+        VXMLMgr::SetTextParam(text, inLink, inNumber);
+    if (inCDataNumber != 0 && inLink->fParameterCount >= inCDataNumber)
+        VXMLMgr::SetTextParam(cdata, inLink, inCDataNumber);
+    return ok;
+}
+
+void xmlcmd_Related(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    const int32_t command = inLink->fCommandNumber;
+    xc::DOMNode* found = nullptr;
+    try {
+        xc::DOMNode* n = command == 723   ? node->getFirstChild()
+                         : command == 925 ? node->getLastChild()
+                         : command == 724 ? node->getNextSibling()
+                                          : node->getPreviousSibling();
+        const bool forward = command == 723 || command == 724;
+        while (n != nullptr && n->getNodeType() != xc::DOMNode::ELEMENT_NODE)
+            n = forward ? n->getNextSibling() : n->getPreviousSibling();
+        found = n;
+    } catch (...) {
+        found = nullptr;
+    }
+    if (found == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    bool ok = true;
+    SetParameterName(inLink, found, 2);
+    if (inLink->fParameterCount >= 3)
+        ok = SetParameterValue(inLink, found, 3, 0);
+    xmlcmd_SetOK(inLink, ok);
+    ReturnNodeRef(inLink, use.GetDoc(), found);
+}
+
+void do_GetParentXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, false);
+    xc::DOMNode* parent = node != nullptr ? node->getParentNode() : nullptr;
+    if (parent == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    SetParameterName(inLink, parent, 2);
+    const bool ok = inLink->fParameterCount < 3 || SetParameterValue(inLink, parent, 3, 0);
+    xmlcmd_SetOK(inLink, ok);
+    if (ok)
+        ReturnNodeRef(inLink, use.GetDoc(), parent);
+    else
+        xmlcmd_Null(inLink);
+}
+
+bool xmlcmd_NameEquals(const XMLCh* inName, const VString& inWanted, const XML8ZDoc* inDoc)
+{
+    return XMLToVString(inName).EqualToString(inWanted, inDoc->fSettings.fNameDiacritical);
+}
+
+void do_BuildAttributeArray(xc::DOMNode* inNode, std::vector<VString>& outNames, std::vector<VString>& outValues)
+{
+    xc::DOMNamedNodeMap* attributes = inNode != nullptr ? inNode->getAttributes() : nullptr;
+    const XMLSize_t count = attributes != nullptr ? std::min<XMLSize_t>(attributes->getLength(), 32767) : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+        xc::DOMNode* a = attributes->item(i);
+        outNames.push_back(XMLToVString(a->getNodeName()));
+        VString value;
+        (void)GetNodeText(a, value, nullptr);
+        outValues.push_back(value);
+    }
+}
+
+void do_GetXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    const VString name = xmlcmd_Text(inLink, 2);
+    const int32_t index = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 1;
+    if (index < 1) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_ChildIndex);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    int32_t count = 0;
+    xc::DOMNode* found = nullptr;
+    for (xc::DOMNode* c = node->getFirstChild(); c != nullptr && found == nullptr; c = c->getNextSibling()) {
+        if (c->getNodeType() == xc::DOMNode::ELEMENT_NODE && xmlcmd_NameEquals(c->getNodeName(), name, use.GetDoc()))
+            if (++count == index)
+                found = c;
+    }
+    if (found == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, count == 0 ? kXMLErr_NoChildNamed : kXMLErr_ChildIndex);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    bool ok = true;
+    if (inLink->fParameterCount >= 4)
+        ok = SetParameterValue(inLink, found, 4, 0);
+    if (inLink->fParameterCount >= 5) {
+        std::vector<VString> names, values;
+        do_BuildAttributeArray(found, names, values);
+        ok = VXMLMgr::GetXMLAttributesParameters(names, values, 5, inLink) && ok;
+    }
+    xmlcmd_SetOK(inLink, ok);
+    ReturnNodeRef(inLink, use.GetDoc(), found);
+}
+
+void do_CountXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    int32_t count = 0;
+    if (node != nullptr) {
+        const VString name = xmlcmd_Text(inLink, 2);
+        for (xc::DOMNode* c = node->getFirstChild(); c != nullptr; c = c->getNextSibling())
+            if (c->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
+                xmlcmd_NameEquals(c->getNodeName(), name, use.GetDoc()))
+                ++count;
+    }
+    xmlcmd_SetOK(inLink, node != nullptr);
+    returnLong(inLink, count);
+}
+
+void do_CountXMLAttributes(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    xc::DOMNamedNodeMap* attributes = node != nullptr ? node->getAttributes() : nullptr;
+    xmlcmd_SetOK(inLink, node != nullptr);
+    returnLong(inLink, attributes != nullptr ? int32_t(attributes->getLength()) : 0);
+}
+
+void xmlcmd_Attribute(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    xc::DOMNamedNodeMap* attributes = node != nullptr ? node->getAttributes() : nullptr;
+    if (attributes == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const bool byName = inLink->fCommandNumber == 728;
+    xc::DOMNode* found = nullptr;
+    if (byName) {
+        StXMLText name(xmlcmd_Text(inLink, 2));
+        found = attributes->getNamedItem(name);
+    } else {
+        const int32_t index = GetLongParam(inLink, 2);
+        found = index >= 1 ? attributes->item(XMLSize_t(index - 1)) : nullptr;
+    }
+    if (found == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, byName ? kXMLErr_NoAttributeNamed : kXMLErr_NoAttributeAtIndex);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    bool ok = true;
+    if (byName) {
+        ok = SetParameterValue(inLink, found, 3, 0);
+    } else {
+        SetParameterName(inLink, found, 3);
+        ok = SetParameterValue(inLink, found, 4, 0);
+    }
+    xmlcmd_SetOK(inLink, ok);
+}
+
+void do_GetXMLElementName(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node != nullptr)
+        SetParameterName(inLink, node, 2);
+    xmlcmd_SetOK(inLink, node != nullptr);
+}
+
+void do_GetXMLElementValue(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    bool ok = node != nullptr && SetParameterValue(inLink, node, 2, inLink->fParameterCount >= 3 ? 3 : 0);
+    xmlcmd_SetOK(inLink, ok);
+}
+
+void do_FindXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    if (element == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    const VString path = xmlcmd_Text(inLink, 2);
+    if (!VXMLMgr::IsValidPath(path, nullptr)) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    if (inLink->fParameterCount < 3) {
+        xc::DOMElement* found = doc->fPrefs->FindNode(element, path, false, false);
+        xmlcmd_SetOK(inLink, found != nullptr);
+        ReturnNodeRef(inLink, found != nullptr ? doc : nullptr, found);
+        return;
+    }
+    std::vector<xc::DOMElement*> found;
+    doc->fPrefs->FindNodes(element, path, found);
+    if (found.empty()) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    std::vector<VString> references;
+    for (xc::DOMElement* e : found) {
+        VString text;
+        BuildNodeRef(doc, e, text);
+        references.push_back(text);
+    }
+    const bool ok = VXMLMgr::GetXMLAttributesParameters(references, {}, 3, inLink);
+    xmlcmd_SetOK(inLink, ok);
+    ReturnNodeRef(inLink, doc, found.front());
+}
+
+void do_FindXMLElementById(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    xc::DOMElement* found = element != nullptr ? use.GetDoc()->GetNodeElementById(xmlcmd_Text(inLink, 2)) : nullptr;
+    xmlcmd_SetOK(inLink, found != nullptr);
+    ReturnNodeRef(inLink, found != nullptr ? use.GetDoc() : nullptr, found);
+}
+
+void do_GetRootXMLElement(runtime8zLink* inLink)
+{
+    StUseXML8ZDoc use(inLink, false);
+    XML8ZDoc* doc = use.GetNode() != nullptr ? use.GetDoc() : nullptr;
+    if (doc == nullptr || doc->fRoot == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, doc, doc->fRoot);
+}
+
+void do_GetXMLDocumentRef(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, use.GetDoc(), use.GetDoc()->fDocument);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+// Attribute pairs from parameter inFirst on; true when every pair was set.
+bool SetDOMAttributes(XML8ZDoc* inDoc, xc::DOMElement* inElement, int inFirst, runtime8zLink* inLink)
+{
+    xc::DOMElement* target = inElement;
+    bool ok = true;
+    for (int a = inFirst; ok && a <= inLink->fParameterCount; a += 2) {
+        if (a == inLink->fParameterCount) {
+            VString line;
+            GetLineMethod(inLink, line);
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_AttributeWithoutValue, &line);
+            return false;
+        }
+        VString name, value;
+        if (!VXMLMgr::GetXMLTextParam(inLink, a, name, true, inDoc->fSettings, false) ||
+            !VXMLMgr::GetXMLTextParam(inLink, a + 1, value, true, inDoc->fSettings, false) ||
+            name.GetLength() == 0) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadAttributeName);
+            return false;
+        }
+        std::string utf8 = name.ToStdString();
+        const size_t slash = utf8.rfind('/');
+        if (slash != std::string::npos) {
+            VString sub(utf8.substr(0, slash).c_str());
+            xc::DOMElement* found =
+                VXMLMgr::IsValidPath(sub, nullptr) ? inDoc->fPrefs->FindNode(target, sub, false, false) : nullptr;
+            if (found != nullptr) {
+                target = found;
+                name = VString(utf8.substr(slash + 1).c_str());
+            }
+        }
+        bool isID = false;
+        ok = IXMLDomWrapper::SetNodeElementAttribute(target, name, value, false, isID);
+        if (ok && isID)
+            inDoc->fIdMapDirty = true;
+    }
+    return ok;
+}
+
+void do_CreateXMLRef(runtime8zLink* inLink)
+{
+    const VString name = xmlcmd_Text(inLink, 1);
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    if (!VXMLMgr::IsValidElementName(name) || manager == nullptr || !XMLEnsureStarted()) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    XML8ZDoc* doc = nullptr;
+    try {
+        static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+        xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(kCore);
+        const VString ns = xmlcmd_Text(inLink, 2);
+        StXMLText qname(name), uri(ns);
+        xc::DOMDocument* document =
+            impl->createDocument(inLink->fParameterCount >= 2 && ns.GetLength() > 0 ? uri.Get() : nullptr, qname,
+                                 nullptr);
+        xc::DOMElement* root = document->getDocumentElement();
+        if (root == nullptr) {
+            document->release();
+            throw 0;
+        }
+        doc = manager->RegisterDOM(nullptr, document, root, nullptr);
+        const VXMLSettings* process = VXMLMgr::GetProcessSettings(inLink);
+        if (XML8ZUtils::isSupportedEncoding(process->fEncoding))
+            doc->fSettings.fEncoding = process->fEncoding;
+        doc->fSettings.fStringEncoding = process->fStringEncoding;
+        doc->fSettings.fDateEncoding = process->fDateEncoding;
+        doc->fSettings.fTimeEncoding = process->fTimeEncoding;
+        if (inLink->fParameterCount >= 3 && !SetDOMAttributes(doc, root, 3, inLink)) {
+            manager->UnRegisterDOM(doc);   // its reference is never answered
+            xmlcmd_SetOK(inLink, false);
+            xmlcmd_Null(inLink);
+            return;
+        }
+        xmlcmd_SetOK(inLink, true);
+        ReturnNodeRef(inLink, doc, root);
+    } catch (...) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+    }
+}
+
+void do_CreateXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    if (element == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    const VString path = xmlcmd_Text(inLink, 2);
+    bool isPath = false;
+    if (!VXMLMgr::IsValidPath(path, &isPath)) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    xc::DOMElement* made = nullptr;
+    try {
+        if (isPath) {
+            // A single step names a child of the element: the element's own
+            // name goes in front.
+            VString full = path;
+            if (path.Find(VString("/")) == 0) {
+                full = XMLToVString(element->getNodeName());
+                full.AppendCString("/");
+                full.AppendString(path);
+            }
+            made = doc->fPrefs->FindNode(element, full, true, true);
+        } else {
+            made = IXMLDomWrapper::CreateElement(doc->fDocument, element, path);
+            if (made != nullptr)
+                element->appendChild(made);
+        }
+    } catch (...) {
+        made = nullptr;
+    }
+    if (made == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    if (inLink->fParameterCount >= 3 && !SetDOMAttributes(doc, made, 3, inLink)) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, doc, made);
+}
+
+void do_SetXMLAttribute(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    xmlcmd_SetOK(inLink, element != nullptr && SetDOMAttributes(use.GetDoc(), element, 2, inLink));
+}
+
+void do_RemoveXMLAttribute(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    if (element == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    VString name;
+    bool removed = false;
+    if (VXMLMgr::GetXMLTextParam(inLink, 2, name, false, use.GetDoc()->fSettings, false)) {
+        try {
+            StXMLText xname(name);
+            if (element->hasAttribute(xname)) {
+                if (xc::DOMAttr* a = element->getAttributeNode(xname))
+                    use.GetDoc()->Unregister(a, false);
+                element->removeAttribute(xname);
+                removed = true;
+            }
+        } catch (...) {
+        }
+    }
+    if (!removed)
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoAttributeNamed);
+    xmlcmd_SetOK(inLink, true);
+}
+
+void do_SetXMLElementName(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    bool ok = false;
+    if (node != nullptr) {
+        try {
+            StXMLText name(xmlcmd_Text(inLink, 2));
+            xc::DOMNode* renamed = use.GetDoc()->fDocument->renameNode(node, nullptr, name);
+            ok = renamed == node;
+        } catch (...) {
+            ok = false;
+        }
+    }
+    xmlcmd_SetOK(inLink, ok);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void do_SetXMLElementValue(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    if (element == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    int count = inLink->fParameterCount;
+    const bool star = count >= 2 && GetParamKind(inLink, count) == CV_Undefined && count >= 3;
+    if (star)
+        --count;
+    const int valueNumber = count < 3 ? 2 : 3;
+    VString text;
+    if (!VXMLMgr::GetXMLTextParam(inLink, valueNumber, text, true, doc->fSettings, false)) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    xc::DOMElement* target = element;
+    if (count >= 3) {
+        const VString path = xmlcmd_Text(inLink, 2);
+        if (!VXMLMgr::IsValidPath(path, nullptr)) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+        target = doc->fPrefs->FindNode(element, path, true, false);
+        if (target == nullptr) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_PathLeadsNowhere);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+    }
+    const bool cdata = star || doc->fSettings.fStringEncoding == eXMLEncoding_Raw;
+    try {
+        // The children of the kind written are replaced; the others stay.
+        const auto kind = cdata ? xc::DOMNode::CDATA_SECTION_NODE : xc::DOMNode::TEXT_NODE;
+        for (xc::DOMNode* c = target->getFirstChild(); c != nullptr;) {
+            xc::DOMNode* next = c->getNextSibling();
+            if (c->getNodeType() == kind) {
+                doc->Unregister(c, false);
+                target->removeChild(c)->release();
+            }
+            c = next;
+        }
+        if (text.GetLength() > 0) {
+            StXMLText value(text);
+            xc::DOMNode* made = cdata ? static_cast<xc::DOMNode*>(doc->fDocument->createCDATASection(value))
+                                      : static_cast<xc::DOMNode*>(doc->fDocument->createTextNode(value));
+            target->appendChild(made);
+        }
+        xmlcmd_SetOK(inLink, true);
+    } catch (...) {
+        xmlcmd_SetOK(inLink, false);
+    }
+}
+
+void do_RemoveXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    try {
+        doc->Unregister(node, true);
+        if (xc::DOMNode* parent = node->getParentNode())
+            parent->removeChild(node);
+        node->release();
+        doc->fIdMapDirty = true;
+        xmlcmd_SetOK(inLink, true);
+    } catch (...) {
+        xmlcmd_SetOK(inLink, false);
+    }
+}
+
+void do_AppendXMLElement(runtime8zLink* inLink)
+{
+    xc::DOMElement* target = nullptr;
+    xc::DOMElement* source = nullptr;
+    StUseXML8ZDoc useTarget(inLink, target, 1);
+    StUseXML8ZDoc useSource(inLink, source, 2);
+    if (target == nullptr || source == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    const bool move = inLink->fParameterCount >= 3 && GetLongParam(inLink, 3) != 0;
+    XML8ZDoc* targetDoc = useTarget.GetDoc();
+    XML8ZDoc* sourceDoc = useSource.GetDoc();
+    xc::DOMNode* placed = nullptr;
+    xc::DOMNode* made = nullptr;
+    try {
+        if (targetDoc == sourceDoc) {
+            if (move) {
+                // Moving into its own subtree is refused by the DOM.
+                placed = target->appendChild(source);
+            } else {
+                made = source->cloneNode(true);
+                placed = target->appendChild(made);
+            }
+        } else {
+            made = targetDoc->fDocument->importNode(source, true);
+            placed = target->appendChild(made);
+            if (move) {
+                sourceDoc->Unregister(source, true);
+                if (xc::DOMNode* parent = source->getParentNode())
+                    parent->removeChild(source);
+                source->release();
+            }
+        }
+    } catch (...) {
+        if (made != nullptr && made->getParentNode() == nullptr)
+            made->release();
+        placed = nullptr;
+    }
+    if (placed == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_DOM);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, targetDoc, placed);
+}
+
+// ---------------------------------------------------------------------------
+// Export and information
+
+void do_ExportToFile(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const VString path = xmlcmd_Text(inLink, 2);
+    if (path.GetLength() == 0) {
+        xmlcmd_SetOK(inLink, false);   // no dialog answer: cancelled
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    if (auto* interpreted = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
+        interpreted->SetDocumentVariable(path);
+    if (!doc->fPrefs->SerializeInXml(doc->fSettings.fIndent, node, nullptr, doc->fSettings.fEncoding)) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const std::string& bytes = doc->fPrefs->GetOutput();
+    FILE* file = std::fopen(path.ToStdString().c_str(), "wb");
+    if (file == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_CannotWrite, &path);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    xmlcmd_SetOK(inLink, written && closed);
+}
+
+void do_ExportToVar(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, true);
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    if (GetParamKind(inLink, 2) == CV_Blob) {
+        const bool ok = doc->fPrefs->SerializeInXml(doc->fSettings.fIndent, node, nullptr, doc->fSettings.fEncoding);
+        const std::string& bytes = doc->fPrefs->GetOutput();
+        xmlcmd_SetOK(inLink, ok && SetBlobParam(inLink, 2, bytes.data(), int64_t(bytes.size())));
+        return;
+    }
+    VString text;
+    if (!doc->fPrefs->SerializeInXml(doc->fSettings.fIndent, node, &text, VString("UTF-16"))) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    VString encoding = doc->fSettings.fEncoding.GetLength() > 0 ? doc->fSettings.fEncoding : VString("UTF-8");
+    const VString utf16("UTF-16");
+    if (!encoding.EqualToString(utf16, false)) {
+        const VIndex at = text.Find(utf16);
+        if (at > 0)
+            text.Replace(encoding, at, utf16.GetLength());
+    }
+    SetStringParam(inLink, 2, text);
+    xmlcmd_SetOK(inLink, true);
+}
+
+void do_SetXMLOptions(runtime8zLink* inLink)
+{
+    StUseXML8ZDoc use(inLink, true);
+    XML8ZDoc* doc = use.GetNode() != nullptr ? use.GetDoc() : nullptr;
+    if (doc == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const VString encoding = xmlcmd_Text(inLink, 2);
+    if (XML8ZUtils::isSupportedEncoding(encoding))
+        doc->fSettings.fEncoding = encoding;
+    try {
+        if (inLink->fParameterCount >= 3)
+            doc->fDocument->setXmlStandalone(GetBoolParam(inLink, 3));
+        if (inLink->fParameterCount >= 4)
+            doc->fSettings.fIndent = GetBoolParam(inLink, 4);
+        xmlcmd_SetOK(inLink, true);
+    } catch (...) {
+        xmlcmd_SetOK(inLink, false);
+    }
+}
+
+void do_GetXMLInformation(runtime8zLink* inLink)
+{
+    StUseXML8ZDoc use(inLink, true);
+    XML8ZDoc* doc = use.GetNode() != nullptr ? use.GetDoc() : nullptr;
+    VString answer;
+    if (doc != nullptr) {
+        switch (inLink->fParameterCount >= 2 ? GetLongParam(inLink, 2) : 0) {
+            case 1: answer = doc->fDocTypePublicID; break;
+            case 2: answer = doc->fDocTypeSystemID; break;
+            case 3: answer = doc->fDocTypeName; break;
+            case 4: answer = doc->fSettings.fEncoding; break;
+            case 5: answer = doc->fXMLVersion; break;
+            case 6: answer = doc->fDocumentURI; break;
+            default: break;
+        }
+    }
+    returnString(inLink, answer);
+}
+
+void do_GetXMLError(runtime8zLink* inLink)
+{
+    StUseXML8ZDoc use(inLink, true);
+    XML8ZDoc* doc = use.GetNode() != nullptr ? use.GetDoc() : nullptr;
+    if (doc == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_UnknownDocument);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    const DOM8ZImplErrorHandler* handler = doc->fErrorHandler.get();
+    bool ok = true;
+    if (inLink->fParameterCount >= 2) {
+        VXMLMgr::SetTextParam(handler != nullptr ? handler->fMessage : VString(), inLink, 2);
+        ok = IsAlphaKind(GetParamKind(inLink, 2));
+    }
+    if (ok && inLink->fParameterCount >= 3) {
+        SetLongParam(inLink, 3, handler != nullptr ? handler->fLine : 0);
+        ok = IsNumericalKind(GetParamKind(inLink, 3));
+    }
+    if (ok && inLink->fParameterCount >= 4) {
+        SetLongParam(inLink, 4, handler != nullptr ? handler->fColumn : 0);
+        ok = IsNumericalKind(GetParamKind(inLink, 4));
+    }
+    xmlcmd_SetOK(inLink, ok);
+}
+
+void do_XMLDecode(runtime8zLink* inLink)
+{
+    VString text;
+    const bool ok = GetStringParam(inLink, 1, text);
+    if (ok)
+        VXMLMgr::SetTextParam(text, inLink, 2);
+    xmlcmd_SetOK(inLink, ok);
+}
+
+}  // namespace
+
+void InstallXMLCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {719, &do_ParseXMLDocument},    {720, &do_ParseXMLBlob},       {721, &do_GetXMLInformation},
+        {722, &do_CloseXML},            {723, &xmlcmd_Related},        {724, &xmlcmd_Related},
+        {924, &xmlcmd_Related},         {925, &xmlcmd_Related},        {923, &do_GetParentXMLElement},
+        {725, &do_GetXMLElement},       {726, &do_CountXMLElement},    {727, &do_CountXMLAttributes},
+        {728, &xmlcmd_Attribute},       {729, &xmlcmd_Attribute},      {730, &do_GetXMLElementName},
+        {731, &do_GetXMLElementValue},  {732, &do_GetXMLError},        {859, &do_SetXMLOptions},
+        {861, &do_CreateXMLRef},        {862, &do_ExportToFile},       {863, &do_ExportToVar},
+        {864, &do_FindXMLElement},      {865, &do_CreateXMLElement},   {866, &do_SetXMLAttribute},
+        {867, &do_SetXMLElementName},   {868, &do_SetXMLElementValue}, {869, &do_RemoveXMLElement},
+        {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &do_AppendXMLElement},
+        {1084, &do_RemoveXMLAttribute}, {1088, &do_GetXMLDocumentRef}, {1091, &do_XMLDecode},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace ovak
