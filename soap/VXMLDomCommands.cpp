@@ -1099,6 +1099,76 @@ void do_XMLDecode(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, ok);
 }
 
+// The encoding options of a DOM document's settings (and the process's
+// external-entity option). Writers of SAX documents have no settings here:
+// a document reference (a time value) names no DOM document.
+void xmlcmd_EncodingOptions(runtime8zLink* inLink)
+{
+    const bool setting = inLink->fCommandNumber == 1090;
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    XML8ZDoc* doc = nullptr;
+    std::unique_ptr<StUseXML8ZDoc> use;
+    if (GetParamKind(inLink, 1) != CV_Time) {
+        use = std::make_unique<StUseXML8ZDoc>(inLink, true);
+        doc = use->GetNode() != nullptr ? use->GetDoc() : nullptr;
+    }
+    struct Pair {
+        int32_t fSelector;
+        int32_t fValue;
+        int fNumber;
+    };
+    std::vector<Pair> pairs;
+    for (int p = 2; p + 1 <= inLink->fParameterCount; p += 2) {
+        const int32_t selector = GetLongParam(inLink, p);
+        const int32_t value = setting ? GetLongParam(inLink, p + 1) : 0;
+        const int32_t highest = selector == 2 || selector == 3 ? 5 : 2;
+        if (selector < 1 || selector > 8 || (setting && (value < 1 || value > highest))) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadOption);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+        if (selector != 7 && doc == nullptr) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+        pairs.push_back({selector, value, p + 1});
+    }
+    for (const Pair& pair : pairs) {
+        VXMLSettings* s = doc != nullptr ? &doc->fSettings : nullptr;
+        if (setting) {
+            const bool first = pair.fValue == 1;
+            switch (pair.fSelector) {
+                case 1: s->fStringEncoding = pair.fValue; break;
+                case 2: s->fDateEncoding = pair.fValue; break;
+                case 3: s->fTimeEncoding = pair.fValue; break;
+                case 4: s->fIndent = first; break;
+                case 5: s->fBinaryDataURI = !first; break;
+                case 6: s->fPictureAsPNG = first; break;
+                case 7:
+                    if (manager != nullptr)
+                        manager->fAllowExternalEntities = first;
+                    break;
+                default: s->fNameDiacritical = first; break;
+            }
+        } else {
+            int32_t value = 0;
+            switch (pair.fSelector) {
+                case 1: value = s->fStringEncoding; break;
+                case 2: value = s->fDateEncoding; break;
+                case 3: value = s->fTimeEncoding; break;
+                case 4: value = s->fIndent ? 1 : 2; break;
+                case 5: value = s->fBinaryDataURI ? 2 : 1; break;
+                case 6: value = s->fPictureAsPNG ? 1 : 2; break;
+                case 7: value = manager != nullptr && manager->fAllowExternalEntities ? 1 : 2; break;
+                default: value = s->fNameDiacritical ? 1 : 2; break;
+            }
+            SetLongParam(inLink, pair.fNumber, value);
+        }
+    }
+    xmlcmd_SetOK(inLink, true);
+}
+
 }  // namespace
 
 void InstallXMLCommands()
@@ -1115,6 +1185,7 @@ void InstallXMLCommands()
         {867, &do_SetXMLElementName},   {868, &do_SetXMLElementValue}, {869, &do_RemoveXMLElement},
         {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &do_AppendXMLElement},
         {1084, &do_RemoveXMLAttribute}, {1088, &do_GetXMLDocumentRef}, {1091, &do_XMLDecode},
+        {1090, &xmlcmd_EncodingOptions}, {1096, &xmlcmd_EncodingOptions},
     };
     AddCommandHandlers(kHandlers);
 }

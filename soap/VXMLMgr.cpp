@@ -3,6 +3,8 @@
 // path checks, and attribute arrays.
 #include "soap/VXMLMgr.h"
 
+#include <atomic>
+
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
 
@@ -50,6 +52,12 @@ VXMLMgr::~VXMLMgr()
     for (auto& [id, doc] : fDocuments)
         delete doc;
     fDocuments.clear();
+}
+
+uint64_t VXMLMgr::NewID()
+{
+    static std::atomic<uint64_t> sLastID{0};
+    return sLastID.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 XML8ZDoc* VXMLMgr::RegisterDOM(xc::DOMLSParser* inParser, xc::DOMDocument* inDocument, xc::DOMNode* inRoot,
@@ -239,7 +247,7 @@ uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
     auto found = fNodes.find(inNode);
     if (found != fNodes.end())
         return found->second;
-    const uint64_t id = fManager->NewID();
+    const uint64_t id = VXMLMgr::NewID();
     fNodes.emplace(inNode, id);
     fNodeIDs.emplace(id, inNode);
     return id;

@@ -148,8 +148,9 @@ public:
     XML8ZDoc* FindDocument(uint64_t inID) const;
     bool IsRegistered(const XML8ZDoc* inDocument) const;
     size_t CountDocuments() const { return fDocuments.size(); }
-    // A fresh identity, never handed out before by this manager.
-    uint64_t NewID() { return ++fLastID; }
+    // A fresh identity, never handed out before by any manager of the
+    // application, so that a reference of one process names nothing in another.
+    static uint64_t NewID();
 
     bool fAllowExternalEntities = false;
 
@@ -175,7 +176,6 @@ public:
 
 private:
     std::map<uint64_t, XML8ZDoc*> fDocuments;
-    uint64_t fLastID = 0;
 };
 
 // The text of the line being executed (empty when none).
