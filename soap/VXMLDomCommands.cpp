@@ -20,6 +20,9 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace ovak {
 
@@ -33,6 +36,20 @@ void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
 }
 
 void xmlcmd_Null(runtime8zLink* inLink) { ReturnNodeRef(inLink, nullptr, nullptr); }
+
+// Whether parameter n is the "*" operator (its token, or the empty slot the
+// evaluator leaves for an operator operand).
+bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber > inLink->fParameterCount)
+        return false;
+    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+    if (cell == nullptr)
+        return false;
+    if (cell->fSpare == kParamMode_Reference)
+        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
+    return cell->fKind == CV_Undefined;
+}
 
 VString xmlcmd_Text(runtime8zLink* inLink, int inNumber)
 {
@@ -828,6 +845,63 @@ void do_SetXMLElementName(runtime8zLink* inLink)
 // ---------------------------------------------------------------------------
 // Editing
 
+// Parses XML text in the namespace context of inParent and inserts its
+// top-level nodes before inBefore (at the end when null). False when the
+// text is not a well-formed fragment; nothing is inserted then.
+bool AppendOrInsertXMLDocumentFragment(runtime8zLink* inLink, const VString& inText, xc::DOMElement* inParent,
+                                       xc::DOMNode* inBefore)
+{
+    if (inText.GetLength() == 0 || inParent == nullptr)
+        return false;
+    VString wrapped = inText;
+    int wrappers = 0;
+    for (xc::DOMNode* n = inParent; n != nullptr && n->getNodeType() == xc::DOMNode::ELEMENT_NODE;
+         n = n->getParentNode()) {
+        const VString name = XMLToVString(n->getNodeName());
+        VString open("<");
+        open.AppendString(name);
+        open.AppendCString(" xmlns");
+        if (const XMLCh* prefix = n->getPrefix()) {
+            open.AppendCString(":");
+            open.AppendString(XMLToVString(prefix));
+        }
+        open.AppendCString("=\"");
+        open.AppendString(XMLToVString(n->getNamespaceURI()));
+        open.AppendCString("\">");
+        open.AppendString(wrapped);
+        open.AppendCString("</");
+        open.AppendString(name);
+        open.AppendCString(">");
+        wrapped = open;
+        ++wrappers;
+    }
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    std::unique_ptr<xc::DOMLSParser, ParserRelease> parser(
+        XMLCreateLSParser(manager != nullptr && manager->fAllowExternalEntities));
+    if (!parser)
+        return false;
+    try {
+        DOMRedirectHandlers resolver(inLink, VString(), false);
+        xc::DOMConfiguration* config = parser->getDomConfig();
+        config->setParameter(xc::XMLUni::fgXercesContinueAfterFatalError, false);
+        config->setParameter(xc::XMLUni::fgXercesEntityResolver, static_cast<xc::XMLEntityResolver*>(&resolver));
+        std::unique_ptr<xc::DOMLSInput> input(XMLCreateTextInput(wrapped));
+        xc::DOMDocument* parsed = parser->parse(input.get());
+        config->setParameter(xc::XMLUni::fgXercesEntityResolver, static_cast<xc::XMLEntityResolver*>(nullptr));
+        xc::DOMNode* node = parsed != nullptr ? parsed->getDocumentElement() : nullptr;
+        for (int i = 0; i < wrappers && node != nullptr; ++i)
+            node = node->getFirstChild();
+        if (node == nullptr)
+            return false;
+        xc::DOMDocument* target = inParent->getOwnerDocument();
+        for (; node != nullptr; node = node->getNextSibling())
+            inParent->insertBefore(target->importNode(node, true), inBefore);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void do_SetXMLElementValue(runtime8zLink* inLink)
 {
     xc::DOMElement* element = nullptr;
@@ -838,7 +912,7 @@ void do_SetXMLElementValue(runtime8zLink* inLink)
     }
     XML8ZDoc* doc = use.GetDoc();
     int count = inLink->fParameterCount;
-    const bool star = count >= 2 && GetParamKind(inLink, count) == CV_Undefined && count >= 3;
+    const bool star = count >= 3 && xmlcmd_IsStar(inLink, count);
     if (star)
         --count;
     const int valueNumber = count < 3 ? 2 : 3;
@@ -862,7 +936,13 @@ void do_SetXMLElementValue(runtime8zLink* inLink)
             return;
         }
     }
-    const bool cdata = star || doc->fSettings.fStringEncoding == eXMLEncoding_Raw;
+    const bool raw = doc->fSettings.fStringEncoding == eXMLEncoding_Raw;
+    if (!star && raw && text.Find(VString("<")) > 0 && text.Find(VString(">")) > 0 &&
+        AppendOrInsertXMLDocumentFragment(inLink, text, target, nullptr)) {
+        xmlcmd_SetOK(inLink, true);
+        return;
+    }
+    const bool cdata = star || raw;
     try {
         // The children of the kind written are replaced; the others stay.
         const auto kind = cdata ? xc::DOMNode::CDATA_SECTION_NODE : xc::DOMNode::TEXT_NODE;
@@ -875,6 +955,21 @@ void do_SetXMLElementValue(runtime8zLink* inLink)
             c = next;
         }
         if (text.GetLength() > 0) {
+            if (!cdata) {
+                // Line ends become line feeds.
+                std::u16string units(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
+                std::u16string clean;
+                for (size_t i = 0; i < units.size(); ++i) {
+                    if (units[i] == u'\r') {
+                        clean += u'\n';
+                        if (i + 1 < units.size() && units[i + 1] == u'\n')
+                            ++i;
+                    } else {
+                        clean += units[i];
+                    }
+                }
+                text = VString(reinterpret_cast<const UniChar*>(clean.data()), VIndex(clean.size()));
+            }
             StXMLText value(text);
             xc::DOMNode* made = cdata ? static_cast<xc::DOMNode*>(doc->fDocument->createCDATASection(value))
                                       : static_cast<xc::DOMNode*>(doc->fDocument->createTextNode(value));
@@ -884,6 +979,247 @@ void do_SetXMLElementValue(runtime8zLink* inLink)
     } catch (...) {
         xmlcmd_SetOK(inLink, false);
     }
+}
+
+// Reads a name (letters, digits, "-", "_" and characters above U+007F).
+void parseXMLName(const UniChar*& ioPos, const UniChar* inEnd, VString& ioName)
+{
+    const UniChar* start = ioPos;
+    while (ioPos < inEnd) {
+        const UniChar c = *ioPos;
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c > 0x7F;
+        if (!ok)
+            break;
+        ++ioPos;
+    }
+    ioName.AppendUniChars(start, VIndex(ioPos - start));
+}
+
+void xmlcmd_SkipSpace(const UniChar*& ioPos, const UniChar* inEnd)
+{
+    while (ioPos < inEnd && (*ioPos == ' ' || *ioPos == '\t' || *ioPos == '\n' || *ioPos == '\f' || *ioPos == '\r'))
+        ++ioPos;
+}
+
+void do_AppendXMLChildNode(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, false);
+    const auto type = node != nullptr ? node->getNodeType() : xc::DOMNode::NOTATION_NODE;
+    if (node != nullptr && type != xc::DOMNode::ELEMENT_NODE && type != xc::DOMNode::DOCUMENT_NODE) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+        node = nullptr;
+    }
+    auto fail = [&] {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_DOM);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+    };
+    if (node == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    const int32_t code = inLink->fParameterCount >= 2 ? GetLongParam(inLink, 2) : 0;
+    VString text;
+    if (!VXMLMgr::GetXMLTextParam(inLink, 3, text, true, doc->fSettings, code != 7) || text.GetLength() == 0) {
+        fail();
+        return;
+    }
+    const bool underElement = type == xc::DOMNode::ELEMENT_NODE;
+    xc::DOMDocument* document = doc->fDocument;
+    xc::DOMNode* made = nullptr;
+    const UniChar* pos = text.GetCPointer();
+    const UniChar* end = pos + text.GetLength();
+    try {
+        StXMLText value(text);
+        switch (code) {
+            case 2: made = document->createComment(value); break;
+            case 3: {
+                VString target, data;
+                xmlcmd_SkipSpace(pos, end);
+                parseXMLName(pos, end, target);
+                xmlcmd_SkipSpace(pos, end);
+                data.AppendUniChars(pos, VIndex(end - pos));
+                if (target.GetLength() == 0 || data.GetLength() == 0)
+                    break;
+                made = document->createProcessingInstruction(StXMLText(target), StXMLText(data));
+                break;
+            }
+            case 6:
+                if (underElement)
+                    made = document->createTextNode(value);
+                break;
+            case 7:
+                if (underElement)
+                    made = document->createCDATASection(value);
+                break;
+            case 10: {
+                VString name, keyword, publicID, systemID;
+                xmlcmd_SkipSpace(pos, end);
+                parseXMLName(pos, end, name);
+                xmlcmd_SkipSpace(pos, end);
+                parseXMLName(pos, end, keyword);
+                xmlcmd_SkipSpace(pos, end);
+                const bool isPublic = keyword.EqualToString(VString("PUBLIC"), false);
+                if (name.GetLength() == 0 || (!isPublic && !keyword.EqualToString(VString("SYSTEM"), false)))
+                    break;
+                auto quoted = [&](VString& outText) {
+                    ++pos;
+                    const UniChar* start = pos;
+                    while (pos < end && *pos != '"')
+                        ++pos;
+                    outText.AppendUniChars(start, VIndex(pos - start));
+                    if (pos < end)
+                        ++pos;
+                };
+                if (isPublic) {
+                    if (pos >= end || *pos != '"')
+                        break;
+                    quoted(publicID);
+                    xmlcmd_SkipSpace(pos, end);
+                }
+                if (pos < end && *pos == '"')
+                    quoted(systemID);
+                static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+                xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(kCore);
+                StXMLText xName(name), xPublic(publicID), xSystem(systemID);
+                xc::DOMDocumentType* doctype =
+                    impl->createDocumentType(xName, publicID.GetLength() > 0 ? xPublic.Get() : nullptr,
+                                             systemID.GetLength() > 0 ? xSystem.Get() : nullptr);
+                if (xc::DOMDocumentType* old = document->getDoctype()) {
+                    doc->Unregister(old, false);
+                    document->replaceChild(doctype, old)->release();
+                } else {
+                    document->insertBefore(doctype, document->getFirstChild());
+                }
+                doc->fDocTypeName = name;
+                doc->fDocTypePublicID = publicID;
+                doc->fDocTypeSystemID = systemID;
+                xmlcmd_SetOK(inLink, true);
+                ReturnNodeRef(inLink, doc, doctype);
+                return;
+            }
+            case 11: {
+                if (!underElement)
+                    break;
+                auto* element = static_cast<xc::DOMElement*>(node);
+                if (text.Find(VString("<")) > 0 && text.Find(VString(">")) > 0 &&
+                    AppendOrInsertXMLDocumentFragment(inLink, text, element, nullptr)) {
+                    xmlcmd_SetOK(inLink, true);
+                    ReturnNodeRef(inLink, doc, element->getLastChild());
+                    return;
+                }
+                made = IXMLDomWrapper::CreateElement(document, element, text);
+                break;
+            }
+            default: break;
+        }
+        if (made == nullptr) {
+            fail();
+            return;
+        }
+        if (underElement) {
+            node->appendChild(made);
+        } else {
+            xc::DOMElement* root = document->getDocumentElement();
+            if (root != nullptr)
+                document->insertBefore(made, root);
+            else
+                document->appendChild(made);
+        }
+    } catch (...) {
+        if (made != nullptr && made->getParentNode() == nullptr)
+            made->release();
+        fail();
+        return;
+    }
+    xmlcmd_SetOK(inLink, true);
+    ReturnNodeRef(inLink, doc, made);
+}
+
+void do_GetXMLChildNodes(runtime8zLink* inLink)
+{
+    xc::DOMNode* node = nullptr;
+    StUseXML8ZDoc use(inLink, node, 1, false);
+    if (node == nullptr || (node->getNodeType() != xc::DOMNode::ELEMENT_NODE &&
+                            node->getNodeType() != xc::DOMNode::DOCUMENT_NODE)) {
+        if (node != nullptr)
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    std::vector<int32_t> codes;
+    std::vector<VString> values;
+    for (xc::DOMNode* c = node->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        VString value;
+        int32_t code = 0;
+        switch (c->getNodeType()) {
+            case xc::DOMNode::ELEMENT_NODE:
+                code = 11;
+                BuildNodeRef(use.GetDoc(), c, value);
+                break;
+            case xc::DOMNode::TEXT_NODE: code = 6; value = XMLToVString(c->getNodeValue()); break;
+            case xc::DOMNode::CDATA_SECTION_NODE: code = 7; value = XMLToVString(c->getNodeValue()); break;
+            case xc::DOMNode::PROCESSING_INSTRUCTION_NODE: {
+                code = 3;
+                auto* pi = static_cast<xc::DOMProcessingInstruction*>(c);
+                value = XMLToVString(pi->getTarget());
+                const VString data = XMLToVString(pi->getData());
+                if (data.GetLength() > 0) {
+                    value.AppendCString(" ");
+                    value.AppendString(data);
+                }
+                break;
+            }
+            case xc::DOMNode::COMMENT_NODE: code = 2; value = XMLToVString(c->getNodeValue()); break;
+            case xc::DOMNode::DOCUMENT_TYPE_NODE: {
+                code = 10;
+                auto* type = static_cast<xc::DOMDocumentType*>(c);
+                value = XMLToVString(type->getName());
+                const VString publicID = XMLToVString(type->getPublicId());
+                const VString systemID = XMLToVString(type->getSystemId());
+                if (publicID.GetLength() > 0) {
+                    value.AppendCString(" PUBLIC \"");
+                    value.AppendString(publicID);
+                    value.AppendCString("\"");
+                } else {
+                    value.AppendCString(" SYSTEM");
+                }
+                if (systemID.GetLength() > 0) {
+                    value.AppendCString(" \"");
+                    value.AppendString(systemID);
+                    value.AppendCString("\"");
+                }
+                break;
+            }
+            default: continue;
+        }
+        codes.push_back(code);
+        values.push_back(value);
+    }
+    bool ok = true;
+    {
+        VRefPtr<VDataSource> source;
+        source.Adopt(CreateDataSource(inLink, 2, false));
+        ok = source.Get() != nullptr;
+        if (ok) {
+            VDataSource_array array(source.Get());
+            ok = array.ResizeForKind(int32_t(codes.size()), CV_LongArray, 0, true) == kDS_OK;
+            for (size_t i = 0; ok && i < codes.size(); ++i)
+                ok = array.SetLong(int32_t(i + 1), codes[i]) == kDS_OK;
+            ok = array.Flush() == kDS_OK && ok;
+        }
+    }
+    if (!ok) {
+        VString line;
+        GetLineMethod(inLink, line);
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadArray, &line);
+    }
+    ok = ok && VXMLMgr::GetXMLAttributesParameters(values, {}, 3, inLink);
+    xmlcmd_SetOK(inLink, ok);
 }
 
 void do_RemoveXMLElement(runtime8zLink* inLink)
@@ -907,8 +1243,11 @@ void do_RemoveXMLElement(runtime8zLink* inLink)
     }
 }
 
-void do_AppendXMLElement(runtime8zLink* inLink)
+// Copies or moves an element under another (1082 appends, 1083 inserts
+// before the index-th element child).
+void xmlcmd_AppendOrInsertElement(runtime8zLink* inLink)
 {
+    const bool inserting = inLink->fCommandNumber == 1083;
     xc::DOMElement* target = nullptr;
     xc::DOMElement* source = nullptr;
     StUseXML8ZDoc useTarget(inLink, target, 1);
@@ -918,29 +1257,49 @@ void do_AppendXMLElement(runtime8zLink* inLink)
         xmlcmd_Null(inLink);
         return;
     }
-    const bool move = inLink->fParameterCount >= 3 && GetLongParam(inLink, 3) != 0;
+    const int modeNumber = inserting ? 4 : 3;
+    const bool move = inLink->fParameterCount >= modeNumber && GetLongParam(inLink, modeNumber) != 0;
+    xc::DOMNode* before = nullptr;
+    if (inserting) {
+        const int32_t index = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 1;
+        xc::DOMNode* first = nullptr;
+        int32_t count = 0;
+        for (xc::DOMNode* c = target->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+            if (c->getNodeType() != xc::DOMNode::ELEMENT_NODE)
+                continue;
+            if (first == nullptr)
+                first = c;
+            if (++count == std::max<int32_t>(index, 1)) {
+                before = c;
+                break;
+            }
+        }
+        if (before == nullptr)
+            before = first;   // fewer element children than the index: the first; none: the end
+    }
     XML8ZDoc* targetDoc = useTarget.GetDoc();
     XML8ZDoc* sourceDoc = useSource.GetDoc();
     xc::DOMNode* placed = nullptr;
     xc::DOMNode* made = nullptr;
     try {
+        xc::DOMNode* node = nullptr;
         if (targetDoc == sourceDoc) {
-            if (move) {
-                // Moving into its own subtree is refused by the DOM.
-                placed = target->appendChild(source);
-            } else {
-                made = source->cloneNode(true);
-                placed = target->appendChild(made);
-            }
+            node = move ? static_cast<xc::DOMNode*>(source) : (made = source->cloneNode(true));
         } else {
-            made = targetDoc->fDocument->importNode(source, true);
-            placed = target->appendChild(made);
-            if (move) {
-                sourceDoc->Unregister(source, true);
-                if (xc::DOMNode* parent = source->getParentNode())
-                    parent->removeChild(source);
-                source->release();
-            }
+            node = made = targetDoc->fDocument->importNode(source, true);
+        }
+        if (node == nullptr)
+            throw 0;
+        if (node == before)
+            before = before->getNextSibling();
+        placed = target->insertBefore(node, before);
+        if (move && targetDoc != sourceDoc) {
+            sourceDoc->Unregister(source, true);
+            if (xc::DOMNode* parent = source->getParentNode())
+                parent->removeChild(source);
+            source->release();
+        } else if (move && sourceDoc->fDocument->getDocumentElement() != sourceDoc->fRoot) {
+            sourceDoc->fRoot = sourceDoc->fDocument->getDocumentElement();   // the root moved below another element
         }
     } catch (...) {
         if (made != nullptr && made->getParentNode() == nullptr)
@@ -955,6 +1314,106 @@ void do_AppendXMLElement(runtime8zLink* inLink)
     }
     xmlcmd_SetOK(inLink, true);
     ReturnNodeRef(inLink, targetDoc, placed);
+}
+
+void do_CreateXMLElementArrays(runtime8zLink* inLink)
+{
+    xc::DOMElement* element = nullptr;
+    StUseXML8ZDoc use(inLink, element, 1);
+    if (element == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    XML8ZDoc* doc = use.GetDoc();
+    const VString path = xmlcmd_Text(inLink, 2);
+    bool isPath = false;
+    if (!VXMLMgr::IsValidPath(path, &isPath)) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    VString full = XMLToVString(element->getNodeName());
+    full.AppendCString("/");
+    full.AppendString(path);
+    if (path.Find(VString("/")) > 0)
+        full = path;
+    xc::DOMElement* made = doc->fPrefs->FindNode(element, full, true, true);
+    if (made == nullptr) {
+        xmlcmd_SetOK(inLink, false);
+        xmlcmd_Null(inLink);
+        return;
+    }
+    bool ok = true;
+    xc::DOMElement* target = made;
+    for (int i = 3; ok && i <= inLink->fParameterCount; i += 2) {
+        VRefPtr<VDataSource> namesSource, valuesSource;
+        namesSource.Adopt(CreateDataSource(inLink, i, true));
+        if (i + 1 <= inLink->fParameterCount)
+            valuesSource.Adopt(CreateDataSource(inLink, i + 1, true));
+        if (namesSource.Get() == nullptr) {
+            zsyntax(52, inLink);
+            ok = false;
+            break;
+        }
+        VDataSource_array names(namesSource.Get());
+        std::unique_ptr<VDataSource_array> values;
+        if (valuesSource.Get() != nullptr)
+            values = std::make_unique<VDataSource_array>(valuesSource.Get());
+        if (!names._LoadArray() || !names.CompatibleKind(CV_Text) || (values && !values->_LoadArray())) {
+            zsyntax(52, inLink);
+            ok = false;
+            break;
+        }
+        const int32_t count = names.GetCount();
+        for (int32_t d = 1; ok && d <= count; ++d) {
+            VString name, value;
+            if (names.GetString(d, name) != kDS_OK)
+                name.Clear();
+            if (values) {
+                if (d > values->GetCount()) {
+                    VString line;
+                    GetLineMethod(inLink, line);
+                    VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_AttributeWithoutValue, &line);
+                    ok = false;
+                    break;
+                }
+                VDSCell cell;
+                bool mustFree = false;
+                if (values->GetElementValue(d, cell, mustFree) != kDS_OK ||
+                    !VXMLMgr::CvToText(cell, value, true, doc->fSettings, false))
+                    value.Clear();
+                if (mustFree)
+                    DisposeCV(&cell);
+            }
+            if (name.GetLength() == 0) {
+                VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadAttributeName);
+                ok = false;
+                break;
+            }
+            std::string utf8 = name.ToStdString();
+            const size_t slash = utf8.rfind('/');
+            if (slash != std::string::npos) {
+                VString sub(utf8.substr(0, slash).c_str());
+                xc::DOMElement* found =
+                    VXMLMgr::IsValidPath(sub, nullptr) ? doc->fPrefs->FindNode(target, sub, false, false) : nullptr;
+                if (found != nullptr) {
+                    target = found;
+                    name = VString(utf8.substr(slash + 1).c_str());
+                }
+            }
+            bool isID = false;
+            ok = IXMLDomWrapper::SetNodeElementAttribute(target, name, value, false, isID);
+            if (ok && isID)
+                doc->fIdMapDirty = true;
+        }
+    }
+    xmlcmd_SetOK(inLink, ok);
+    if (ok)
+        ReturnNodeRef(inLink, doc, made);
+    else
+        xmlcmd_Null(inLink);
 }
 
 // ---------------------------------------------------------------------------
@@ -1183,7 +1642,9 @@ void InstallXMLCommands()
         {861, &do_CreateXMLRef},        {862, &do_ExportToFile},       {863, &do_ExportToVar},
         {864, &do_FindXMLElement},      {865, &do_CreateXMLElement},   {866, &do_SetXMLAttribute},
         {867, &do_SetXMLElementName},   {868, &do_SetXMLElementValue}, {869, &do_RemoveXMLElement},
-        {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &do_AppendXMLElement},
+        {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &xmlcmd_AppendOrInsertElement},
+        {1083, &xmlcmd_AppendOrInsertElement}, {1080, &do_AppendXMLChildNode}, {1081, &do_GetXMLChildNodes},
+        {1097, &do_CreateXMLElementArrays},
         {1084, &do_RemoveXMLAttribute}, {1088, &do_GetXMLDocumentRef}, {1091, &do_XMLDecode},
         {1090, &xmlcmd_EncodingOptions}, {1096, &xmlcmd_EncodingOptions},
     };

@@ -461,3 +461,98 @@ TEST(XMLDomCommands, TextToValuesOfEachKind)
     ASSERT_EQ(h.Run("Xml decode(\"<a>\";vS)"), 0);
     EXPECT_EQ(h.Text("vS"), "<a>");
 }
+
+TEST(XMLDomCommands, ChildNodesOfEveryKind)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vRoot:=Create xml ref(\"Root\")\nvDoc:=Get xml document ref(vRoot)\n"
+                    "vC:=Append xml child node(vRoot;2;\"note\")\n"
+                    "vT:=Append xml child node(vRoot;6;\"text\")\n"
+                    "vE:=Append xml child node(vRoot;11;\"Item\")\n"
+                    "vP:=Append xml child node(vRoot;3;\"  target some data\")\n"
+                    "vD:=Append xml child node(vRoot;7;\"a]]b\")\n"
+                    "vF:=Append xml child node(vRoot;11;\"<x a='1'>y</x><z/>\")\n"
+                    "vTop:=Append xml child node(vDoc;2;\"first\")\n"
+                    "vType:=Append xml child node(vRoot;10;\"Root SYSTEM \\\"root.dtd\\\"\")\n"
+                    "vTypeName:=Get xml information(vRoot;3)\nvTypeSystem:=Get xml information(vRoot;2)\n"
+                    "Declare longint array(aTypes;0)\nDeclare text array(aValues;0)\n"
+                    "Get xml child nodes(vRoot;aTypes;aValues)\n"
+                    "Declare longint array(aTopTypes;0)\nDeclare text array(aTopValues;0)\n"
+                    "Get xml child nodes(vDoc;aTopTypes;aTopValues)\n"
+                    "vN:=Array length(aTypes)\n"
+                    "vTypes:=Value to text(aTypes{1})+Value to text(aTypes{2})+Value to text(aTypes{3})+"
+                    "Value to text(aTypes{4})+Value to text(aTypes{5})+Value to text(aTypes{6})+Value to text(aTypes{7})\n"
+                    "vV1:=aValues{1}\nvV3:=aValues{3}\nvV4:=aValues{4}\nvV6:=aValues{6}\n"
+                    "vTop1:=aTopTypes{1}\nvTop2:=aTopTypes{2}\nvTop3:=aTopTypes{3}\nvTopV1:=aTopValues{1}\n"
+                    "Export to variable(vRoot;vText)"),
+              0);
+    EXPECT_DOUBLE_EQ(h.Real("vN"), 7);
+    EXPECT_EQ(h.Text("vTypes"), "2611371111");
+    EXPECT_EQ(h.Text("vV1"), "note");
+    EXPECT_EQ(h.Text("vV3"), h.Text("vE"));
+    EXPECT_EQ(h.Text("vV4"), "target some data");
+    EXPECT_EQ(h.Text("vTypeName"), "Root");
+    EXPECT_EQ(h.Text("vTypeSystem"), "root.dtd");
+    EXPECT_DOUBLE_EQ(h.Real("vTop1"), 10);
+    EXPECT_DOUBLE_EQ(h.Real("vTop2"), 2) << "comments under the document go before the root";
+    EXPECT_DOUBLE_EQ(h.Real("vTop3"), 11);
+    EXPECT_EQ(h.Text("vTopV1"), "Root SYSTEM \"root.dtd\"");
+    EXPECT_NE(h.Text("vText").find("<z/>"), std::string::npos) << h.Text("vText");
+    EXPECT_NE(h.Text("vF"), kNull);
+    struct Case {
+        const char* fCall;
+    } failing[] = {{"Append xml child node(vRoot;3;\"target\")"}, {"Append xml child node(vDoc;6;\"t\")"},
+                   {"Append xml child node(vRoot;5;\"x\")"},      {"Append xml child node(vRoot;10;\"Root\")"},
+                   {"Append xml child node(vRoot;2;\"\")"}};
+    for (const Case& c : failing)
+        EXPECT_EQ(h.Run(std::string("vX:=") + c.fCall), -9760) << c.fCall;
+}
+
+TEST(XMLDomCommands, ValuesAsTextCDataOrXML)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vRoot:=Parse xml blob(\"<r xmlns:p='urn:p'><p:e/></r>\")\nvE:=Get first xml element(vRoot)\n"
+                    "Set xml element value(vRoot;\"a<b\")\nSet xml element value(vRoot;\"again\")\n"
+                    "Set xml element value(vRoot;\"kept\";*)\n"
+                    "Export to variable(vRoot;vOne)\n"
+                    "Set xml encoding options(vRoot;1;2)\n"
+                    "Set xml element value(vE;\"<p:b>bold</p:b>\")\n"
+                    "Set xml element value(vE;\"x < y\")\n"
+                    "Export to variable(vRoot;vTwo)"),
+              0);
+    const std::string one = h.Text("vOne");
+    EXPECT_NE(one.find("again"), std::string::npos);
+    EXPECT_EQ(one.find("a&lt;b"), std::string::npos) << "setting a value twice leaves one text";
+    EXPECT_NE(one.find("<![CDATA[kept]]>"), std::string::npos) << one;
+    const std::string two = h.Text("vTwo");
+    EXPECT_NE(two.find("<p:b>bold</p:b>"), std::string::npos) << two;
+    EXPECT_NE(two.find("<![CDATA[x < y]]>"), std::string::npos) << two;
+}
+
+TEST(XMLDomCommands, InsertAndAttributeArrays)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vRoot:=Parse xml blob(\"<r><a/><b/></r>\")\nvOther:=Parse xml blob(\"<o><n/></o>\")\n"
+                    "vN:=Get first xml element(vOther)\n"
+                    "vI1:=Insert xml element(vRoot;vN;2)\n"
+                    "vI2:=Insert xml element(vRoot;vN;5)\n"
+                    "vEmpty:=Create xml ref(\"e\")\nvI3:=Insert xml element(vEmpty;vN;1)\n"
+                    "Set xml options(vRoot;\"UTF-8\";False;False)\nSet xml options(vEmpty;\"UTF-8\";False;False)\n"
+                    "Export to variable(vRoot;vText)\nExport to variable(vEmpty;vEmptyText)\n"
+                    "Declare text array(aNames;3)\naNames{1}:=\"x\"\naNames{2}:=\"y\"\naNames{3}:=\"z\"\n"
+                    "Declare longint array(aValues;2)\naValues{1}:=1\naValues{2}:=2\n"
+                    "vNew:=Create xml element arrays(vRoot;\"k\";aNames;aValues)"),
+              -9922);
+    EXPECT_NE(h.Text("vText").find("<r><n/><a/><n/><b/></r>"), std::string::npos) << h.Text("vText");
+    EXPECT_NE(h.Text("vEmptyText").find("<e><n/></e>"), std::string::npos) << h.Text("vEmptyText");
+    ASSERT_EQ(h.Run("vK:=Find xml element(vRoot;\"r/k\")\nGet xml attribute by name(vK;\"y\";vY)\n"
+                    "vCount:=Count xml attributes(vK)"),
+              0);
+    EXPECT_EQ(h.Text("vY"), "2");
+    EXPECT_DOUBLE_EQ(h.Real("vCount"), 2);
+    // Moving an element into its own descendant changes nothing.
+    ASSERT_EQ(h.Run("vA:=Get first xml element(vRoot)\nvB:=Create xml element(vA;\"inner\")"), 0);
+    EXPECT_EQ(h.Run("vX:=Append xml element(vB;vA;1)"), -9760);
+    ASSERT_EQ(h.Run("vP:=Get parent xml element(vB)"), 0);
+    EXPECT_EQ(h.Text("vP"), h.Text("vA"));
+}
