@@ -13,6 +13,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacHandles.h"
@@ -1628,6 +1629,56 @@ void xmlcmd_EncodingOptions(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, true);
 }
 
+// Base64 of BLOBs (895 encodes, 896 decodes): between a BLOB and a text, or
+// in place in one BLOB.
+void do_Encode(runtime8zLink* inLink)
+{
+    const bool encoding = inLink->fCommandNumber == 895;
+    const int count = inLink->fParameterCount;
+    auto binary = [&](int n) {
+        const uint8_t kind = GetParamKind(inLink, n);
+        return kind == CV_Blob || kind == CV_Picture;
+    };
+    if (count == 2) {
+        const int bytes = encoding ? 1 : 2;
+        const int text = encoding ? 2 : 1;
+        // A variable not yet given a value becomes a text.
+        const uint8_t textKind = GetParamKind(inLink, text);
+        if (!binary(bytes) || !(IsAlphaKind(textKind) || (encoding && textKind == CV_Undefined))) {
+            zsyntax(54, inLink);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+        VString value;
+        if (encoding) {
+            const bool ok = VXMLMgr::GetXMLTextParam(inLink, 1, value, false, *VXMLMgr::GetProcessSettings(inLink), false);
+            if (ok)
+                SetStringParam(inLink, 2, value);
+            xmlcmd_SetOK(inLink, ok);
+        } else {
+            const bool ok = GetStringParam(inLink, 1, value);
+            if (ok)
+                VXMLMgr::SetTextParam(value, inLink, 2);
+            xmlcmd_SetOK(inLink, ok);
+        }
+        return;
+    }
+    if (count != 1) {
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    VMemoryBuffer<> bytes;
+    if (GetParamKind(inLink, 1) != CV_Blob || !GetBlobParam(inLink, 1, bytes)) {
+        zsyntax(54, inLink);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    VMemoryBuffer<> coded;
+    const bool ok = encoding ? Base64Coder::Encode(bytes.GetDataPtr(), bytes.GetDataSize(), coded)
+                             : Base64Coder::Decode(bytes.GetDataPtr(), bytes.GetDataSize(), coded);
+    xmlcmd_SetOK(inLink, ok && SetBlobParam(inLink, 1, coded.GetDataPtr(), int64_t(coded.GetDataSize())));
+}
+
 }  // namespace
 
 void InstallXMLCommands()
@@ -1644,7 +1695,7 @@ void InstallXMLCommands()
         {867, &do_SetXMLElementName},   {868, &do_SetXMLElementValue}, {869, &do_RemoveXMLElement},
         {1010, &do_FindXMLElementById}, {1053, &do_GetRootXMLElement}, {1082, &xmlcmd_AppendOrInsertElement},
         {1083, &xmlcmd_AppendOrInsertElement}, {1080, &do_AppendXMLChildNode}, {1081, &do_GetXMLChildNodes},
-        {1097, &do_CreateXMLElementArrays},
+        {1097, &do_CreateXMLElementArrays}, {895, &do_Encode}, {896, &do_Encode},
         {1084, &do_RemoveXMLAttribute}, {1088, &do_GetXMLDocumentRef}, {1091, &do_XMLDecode},
         {1090, &xmlcmd_EncodingOptions}, {1096, &xmlcmd_EncodingOptions},
     };

@@ -556,3 +556,20 @@ TEST(XMLDomCommands, InsertAndAttributeArrays)
     ASSERT_EQ(h.Run("vP:=Get parent xml element(vB)"), 0);
     EXPECT_EQ(h.Text("vP"), h.Text("vA"));
 }
+
+TEST(XMLDomCommands, Base64BetweenBlobsAndTexts)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB;vD;vRaw;vPlace)\nConvert from text(\"hello\";\"UTF-8\";vB)\n"
+                    "Base64 encoding(vB;vT)\n"
+                    "Base64 decoding(\"data:;base64,\"+vT;vD)\nvBack:=Convert to text(vD;\"UTF-8\")\n"
+                    "Base64 decoding(\"not*base64\";vRaw)\nBase64 encoding(vRaw;vRawText)\n"
+                    "Convert from text(\"hi\";\"UTF-8\";vPlace)\nBase64 encoding(vPlace)\n"
+                    "vPlaceText:=Convert to text(vPlace;\"UTF-8\")"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "aGVsbG8=");
+    EXPECT_EQ(h.Text("vBack"), "hello");
+    EXPECT_EQ(h.Text("vRawText"), "bm90KmJhc2U2NAA=") << "a text that is not Base64 is kept with a zero byte";
+    EXPECT_EQ(h.Text("vPlaceText"), "aGk=") << "one BLOB is encoded in place";
+    EXPECT_EQ(h.Run("vText:=\"text\"\nBase64 encoding(vText)"), 54);
+}
