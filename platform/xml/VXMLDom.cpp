@@ -14,6 +14,9 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLChar.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/dom/DOMError.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -72,6 +75,27 @@ xc::SecurityManager* xmldom_Security()
     return sManager;
 }
 
+// Until a caller installs its own, errors and fatal errors stop the parse
+// (an entity expansion over the limit is such an error).
+class StopOnErrors : public xc::DOMErrorHandler {
+public:
+    bool handleError(const xc::DOMError& inError) override
+    {
+        return inError.getSeverity() == xc::DOMError::DOM_SEVERITY_WARNING;
+    }
+};
+
+// Until a caller installs its own, every external entity and DTD has an
+// empty body: nothing is read from files or the network.
+class EmptyEntities : public xc::XMLEntityResolver {
+public:
+    xc::InputSource* resolveEntity(xc::XMLResourceIdentifier*) override
+    {
+        static const XMLByte kNothing[1] = {0};
+        return new xc::MemBufInputSource(kNothing, 0, "empty", false);
+    }
+};
+
 const XMLCh kLS[] = {'L', 'S', 0};
 const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
 
@@ -93,6 +117,12 @@ xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities)
         config->setParameter(xc::XMLUni::fgDOMValidate, false);
         config->setParameter(xc::XMLUni::fgXercesLoadExternalDTD, false);
         config->setParameter(xc::XMLUni::fgXercesDisableDefaultEntityResolution, !inAllowExternalEntities);
+        static StopOnErrors sStop;
+        config->setParameter(xc::XMLUni::fgDOMErrorHandler, static_cast<xc::DOMErrorHandler*>(&sStop));
+        if (!inAllowExternalEntities) {
+            static EmptyEntities sEmpty;
+            config->setParameter(xc::XMLUni::fgXercesEntityResolver, static_cast<xc::XMLEntityResolver*>(&sEmpty));
+        }
         return parser;
     } catch (...) {
         return nullptr;

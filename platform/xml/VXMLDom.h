@@ -49,8 +49,11 @@ bool isSupportedEncoding(const VString& inEncoding);
 // A load-and-save parser in synchronous mode with the layer's settings:
 // the security manager (entity expansion bounded by
 // kXMLEntityExpansionLimit), namespaces and entities on, validation and
-// external DTD loading off, and the parser's default resolution of external
-// entities disabled unless inAllowExternalEntities. The caller releases it.
+// external DTD loading off, an error handler that stops at the first error
+// and, unless inAllowExternalEntities, the parser's default resolution of
+// external entities disabled and a resolver that gives every external
+// entity an empty body. Callers may install their own handler and
+// resolver. The caller releases the parser.
 // Null when Xerces cannot start.
 xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities);
 
