@@ -835,7 +835,10 @@ void do_SetXMLElementName(runtime8zLink* inLink)
         try {
             StXMLText name(xmlcmd_Text(inLink, 2));
             xc::DOMNode* renamed = use.GetDoc()->fDocument->renameNode(node, nullptr, name);
-            ok = renamed == node;
+            // The DOM may answer a new node in the old one's place: the
+            // reference follows it, the old node is never reached again.
+            use.GetDoc()->ReplaceNode(node, renamed);
+            ok = renamed != nullptr;
         } catch (...) {
             ok = false;
         }

@@ -315,6 +315,27 @@ void XML8ZDoc::Unregister(xc::DOMNode* inNode, bool inRecursive)
     fIdMapDirty = true;
 }
 
+void XML8ZDoc::ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew)
+{
+    if (inOld == inNew || inOld == nullptr || inNew == nullptr)
+        return;
+    auto found = fNodes.find(inOld);
+    if (found != fNodes.end()) {
+        const uint64_t id = found->second;
+        fNodes.erase(found);
+        auto stale = fNodes.find(inNew);
+        if (stale != fNodes.end()) {
+            fNodeIDs.erase(stale->second);
+            fNodes.erase(stale);
+        }
+        fNodes.emplace(inNew, id);
+        fNodeIDs[id] = inNew;
+    }
+    if (fRoot == inOld)
+        fRoot = inNew;
+    fIdMapDirty = true;
+}
+
 void XML8ZDoc::BuildMapNodeId()
 {
     if (!fIdMapDirty || fRoot == nullptr || fDocument == nullptr)

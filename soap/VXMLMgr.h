@@ -97,6 +97,9 @@ public:
     // leaves the document: its reference stops being honoured and its
     // identifier attribute is removed. The root is forgotten too.
     void Unregister(xc::DOMNode* inNode, bool inRecursive);
+    // The DOM replaced a node by another (a renamed element can be a new
+    // node): its reference now names the new one.
+    void ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew);
     // The element whose identifier attribute has that value, or null.
     xc::DOMElement* GetNodeElementById(const VString& inID);
     void BuildMapNodeId();

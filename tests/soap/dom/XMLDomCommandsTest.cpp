@@ -573,3 +573,20 @@ TEST(XMLDomCommands, Base64BetweenBlobsAndTexts)
     EXPECT_EQ(h.Text("vPlaceText"), "aGk=") << "one BLOB is encoded in place";
     EXPECT_EQ(h.Run("vText:=\"text\"\nBase64 encoding(vText)"), 54);
 }
+
+TEST(XMLDomCommands, RenamedElementsKeepTheirReferences)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vRoot:=Parse xml blob(\"<r xmlns='urn:x'><a><c/></a></r>\")\nvA:=Get first xml element(vRoot)\n"
+                    "vC:=Get first xml element(vA)\n"
+                    "Set xml element name(vA;\"b\")\nGet xml element name(vA;vName)\n"
+                    "vParent:=Get parent xml element(vC;vParentName)\n"
+                    "Set xml element name(vRoot;\"top\")\nGet xml element name(vRoot;vRootName)\n"
+                    "vRootAgain:=Get root xml element(vC)"),
+              0);
+    EXPECT_EQ(h.Text("vName"), "b");
+    EXPECT_EQ(h.Text("vParentName"), "b");
+    EXPECT_EQ(h.Text("vParent"), h.Text("vA"));
+    EXPECT_EQ(h.Text("vRootName"), "top");
+    EXPECT_EQ(h.Text("vRootAgain"), h.Text("vRoot"));
+}
