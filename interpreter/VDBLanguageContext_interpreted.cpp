@@ -176,6 +176,36 @@ VDBLanguageContext_interpreted::ProcessSlots& VDBLanguageContext_interpreted::Ge
     return owner != nullptr ? owner->fProcessSlots : fProcessSlots;
 }
 
+VDBLanguageContext_interpreted::ProcessSlots::XMLManagerSlot::~XMLManagerSlot()
+{
+    if (ovak::IRefCountable* manager = fManager.exchange(nullptr, std::memory_order_acq_rel))
+        manager->Release();
+}
+
+ovak::IRefCountable* VDBLanguageContext_interpreted::GetXMLManager(ovak::IRefCountable* (*inCreate)())
+{
+    std::atomic<ovak::IRefCountable*>& slot = GetProcessSlots().fXMLManager.fManager;
+    ovak::IRefCountable* manager = slot.load(std::memory_order_acquire);
+    if (manager != nullptr || inCreate == nullptr)
+        return manager;
+    ovak::IRefCountable* made = inCreate();
+    if (made == nullptr)
+        return nullptr;
+    ovak::IRefCountable* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return made;
+    made->Release();   // another caller published first
+    return expected;
+}
+
+ovak::VObject* VDBLanguageContext_interpreted::GetXMLSettings(ovak::VObject* (*inCreate)())
+{
+    ProcessSlots& slots = GetProcessSlots();
+    if (!slots.fXMLSettings && inCreate != nullptr)
+        slots.fXMLSettings.reset(inCreate());
+    return slots.fXMLSettings.get();
+}
+
 ovak::VEnvironmentVariables* VDBLanguageContext_interpreted::GetEnvironmentVariables()
 {
     ProcessSlots& slots = GetProcessSlots();

@@ -109,6 +109,15 @@ public:
         ovak::VRefPtr<ovak::IRefCountable> fLDAPClient;
         ovak::VRefPtr<ovak::IRefCountable> fCallScriptPHP;
         std::unique_ptr<ovak::VObject> fXMLSettings;
+        // The process's XML manager, published once by compare-and-swap;
+        // released with the slots.
+        struct XMLManagerSlot {
+            std::atomic<ovak::IRefCountable*> fManager{nullptr};
+            XMLManagerSlot() = default;
+            XMLManagerSlot(const XMLManagerSlot&) = delete;
+            XMLManagerSlot& operator=(const XMLManagerSlot&) = delete;
+            ~XMLManagerSlot();
+        } fXMLManager;
         std::unique_ptr<ovak::VObject> fCurrentForm;
         bool fCurrentFormRunsEvents = true;
         std::optional<uint8_t> fSQLCaseSensitivity;   // database parameter 52 set in the process
@@ -120,6 +129,14 @@ public:
     };
     ProcessSlots& GetProcessSlots();
     ObjectSlots& GetObjectSlots() { return fObjectSlots; }
+    // The process's XML manager (on the outermost context, shared by nested
+    // ones), made by inCreate on first use. Two callers racing publish one
+    // manager by compare-and-swap; the loser's copy is released. Not
+    // retained for the caller. Null when inCreate gives nothing.
+    ovak::IRefCountable* GetXMLManager(ovak::IRefCountable* (*inCreate)());
+    // The process's XML settings, made by inCreate on first use and deleted
+    // with the context. Only the process itself asks for them.
+    ovak::VObject* GetXMLSettings(ovak::VObject* (*inCreate)());
     // The process's environment for the programs it launches, made empty on
     // first use.
     ovak::VEnvironmentVariables* GetEnvironmentVariables();

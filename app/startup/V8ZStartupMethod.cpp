@@ -40,6 +40,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
+#include "soap/VXMLMgr.h"
 
 namespace ovak {
 
@@ -271,6 +272,7 @@ void MakeLanguage()
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
+    InstallXMLCommands();
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
     // back on is the loaded definition.

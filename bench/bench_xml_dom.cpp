@@ -1,0 +1,107 @@
+// bench-libs: soap coreruntime interpreter language values database opening methods platform_xml platform_mac platform_core platform_ipc toolbox GTest::gtest PkgConfig::XERCES
+// DOM speed on a 10 MB record-style file: the parse command (719) against
+// xmllint --noout --timing and a raw Xerces DOM parse, and a walk over every
+// record with the first/next element commands (723/724) against a raw
+// Xerces walk, all in one run. Targets: parse at least half the speed of
+// libxml2; walk at most 3 times the raw walk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "platform/xml/VXMLDom.h"
+#include "soap/VXMLMgr.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+const std::string& RecordFile()
+{
+    static const std::string sPath = [] {
+        std::string path = (std::filesystem::temp_directory_path() / "bench_xml_dom_records.xml").string();
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Records>\n";
+        for (int i = 0; i < kRecords; ++i)
+            out << "<Record id=\"r" << i << "\" kind=\"" << (i % 7) << "\"><Name>Name number " << i
+                << "</Name><City>Some city</City><Amount>" << (i * 3.25) << "</Amount><Note>a note</Note></Record>\n";
+        out << "</Records>\n";
+        return path;
+    }();
+    return sPath;
+}
+
+struct ParserRelease {
+    void operator()(ovak::xc::DOMLSParser* p) const { p->release(); }
+};
+
+void BM_Anchor_XmllintParse(benchmark::State& state)
+{
+    const std::string command = "xmllint --noout --timing '" + RecordFile() + "' 2>/dev/null";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_Anchor_XmllintParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Anchor_RawXercesParse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<ovak::xc::DOMLSParser, ParserRelease> parser(ovak::XMLCreateLSParser(false));
+        benchmark::DoNotOptimize(parser->parseURI(RecordFile().c_str()));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_Anchor_RawXercesParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ParseCommand(benchmark::State& state)
+{
+    ovak::InstallXMLCommands();
+    interp_test::Harness h;
+    h.AddMethod("parse", "vRef:=Parse xml document(\"" + RecordFile() + "\")\nClose xml(vRef)");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("parse"), 0, &r));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_ParseCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Anchor_RawXercesWalk(benchmark::State& state)
+{
+    std::unique_ptr<ovak::xc::DOMLSParser, ParserRelease> parser(ovak::XMLCreateLSParser(false));
+    ovak::xc::DOMDocument* doc = parser->parseURI(RecordFile().c_str());
+    for (auto _ : state) {
+        int64_t count = 0;
+        for (ovak::xc::DOMNode* n = doc->getDocumentElement()->getFirstChild(); n != nullptr; n = n->getNextSibling())
+            if (n->getNodeType() == ovak::xc::DOMNode::ELEMENT_NODE)
+                ++count;
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_Anchor_RawXercesWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WalkCommands(benchmark::State& state)
+{
+    ovak::InstallXMLCommands();
+    interp_test::Harness h;
+    if (h.Run("vRoot:=Parse xml document(\"" + RecordFile() + "\")") != 0)
+        state.SkipWithError("the file did not parse");
+    h.AddMethod("walk", "vE:=Get first xml element(vRoot)\nFor (vI;2;" + std::to_string(kRecords) +
+                            ")\nvE:=Get next xml element(vE)\nEnd for");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("walk"), 0, &r));
+    }
+}
+BENCHMARK(BM_WalkCommands)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

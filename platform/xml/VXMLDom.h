@@ -1,0 +1,120 @@
+// The DOM side of the XML layer, over Xerces-C: starting the library, texts
+// between Xerces and VString, XML 1.0 name checks, supported encodings, the
+// load-and-save parser with the layer's safety settings (bounded entity
+// expansion, default entity resolution off), serialisation, element paths
+// (VXmlPrefs), element and attribute creation (IXMLDomWrapper) and value
+// bags read from and written to DOM elements.
+// Thread rule: a DOM document and its parser belong to one task.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class VValueBag;
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+// Entities expanded in one parse before the parser stops with an error.
+constexpr XMLSize_t kXMLEntityExpansionLimit = 10000;
+
+// Starts Xerces once per process (never terminated); false when it cannot.
+bool XMLEnsureStarted();
+VString XMLToVString(const XMLCh* inText);
+
+// A zero-terminated Xerces copy of a text, alive as long as the object.
+class StXMLText {
+public:
+    explicit StXMLText(const VString& inText);
+    const XMLCh* Get() const { return reinterpret_cast<const XMLCh*>(fText.c_str()); }
+    operator const XMLCh*() const { return Get(); }
+
+private:
+    std::u16string fText;
+};
+
+// True when the whole text is an XML 1.0 Name.
+bool XMLIsValidName(const VString& inName);
+
+namespace XML8ZUtils {
+// True when the XML library can write text in that encoding.
+bool isSupportedEncoding(const VString& inEncoding);
+}  // namespace XML8ZUtils
+
+// A load-and-save parser in synchronous mode with the layer's settings:
+// the security manager (entity expansion bounded by
+// kXMLEntityExpansionLimit), namespaces and entities on, validation and
+// external DTD loading off, an error handler that stops at the first error
+// and, unless inAllowExternalEntities, the parser's default resolution of
+// external entities disabled and a resolver that gives every external
+// entity an empty body. Callers may install their own handler and
+// resolver. The caller releases the parser.
+// Null when Xerces cannot start.
+xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities);
+
+// An input over the UTF-16 characters of a text (system identifier "Blob").
+xc::DOMLSInput* XMLCreateTextInput(const VString& inText);
+// An input over bytes that the caller keeps alive during the parse.
+xc::DOMLSInput* XMLCreateBytesInput(const void* inBytes, size_t inLength, const char* inSystemID = "Blob");
+
+// Serialises a node: the document node, or the document's element, writes
+// the whole document with its XML declaration; any other node is written
+// alone. Bytes in the named encoding (UTF-8 when empty). False on failure.
+bool XMLSerializeToBytes(xc::DOMNode* inNode, bool inIndent, const VString& inEncoding, std::string& outBytes);
+// The same as UTF-16 text; a declaration names "UTF-16".
+bool XMLSerializeToText(xc::DOMNode* inNode, bool inIndent, VString& outText);
+
+// Element paths and serialisation over one DOM document.
+class VXmlPrefs {
+public:
+    VXmlPrefs() = default;
+    // Attaches the wrapper to a document (null detaches).
+    void InitFromXercesDoc(xc::DOMDocument* inDocument) { fDocument = inDocument; }
+    xc::DOMDocument* GetDocument() const { return fDocument; }
+
+    // Resolves an element path from inStart: the first step names inStart
+    // itself, later steps its child elements; "[n]" picks the n-th child of
+    // that name (from 1), the first without it; a leading "/" changes
+    // nothing. A step without prefix compares with the local name, one with
+    // a prefix with the qualified name. With inCreate, missing elements are
+    // appended (enough of them for "[n]"); with inCreateLast the last step
+    // always appends a new element (after empty ones when "[n]" asks for
+    // more). Null when the path leads nowhere.
+    xc::DOMElement* FindNode(xc::DOMElement* inStart, const VString& inPath, bool inCreate, bool inCreateLast) const;
+    // Every element matched by the last step (all of that name, or the one
+    // that "[n]" picks).
+    void FindNodes(xc::DOMElement* inStart, const VString& inPath, std::vector<xc::DOMElement*>& outNodes) const;
+
+    // Serialises inNode (the whole document for null or the document's
+    // element) into outText when given, else into the wrapper's output bytes.
+    bool SerializeInXml(bool inIndent, xc::DOMNode* inNode, VString* outText, const VString& inEncoding);
+    const std::string& GetOutput() const { return fOutput; }
+
+private:
+    xc::DOMDocument* fDocument = nullptr;
+    std::string fOutput;
+};
+
+class IXMLDomWrapper {
+public:
+    // Makes an element named inName for the document, in the namespace its
+    // prefix (or the default namespace) has at inParent. Null on failure.
+    static xc::DOMElement* CreateElement(xc::DOMDocument* inDocument, xc::DOMElement* inParent, const VString& inName);
+    // Sets an attribute; outIsID tells whether it is an identifier attribute
+    // ("id" or "xml:id"). False when the DOM refuses it.
+    static bool SetNodeElementAttribute(xc::DOMElement* inElement, const VString& inName, const VString& inValue,
+                                        bool inUnused, bool& outIsID);
+};
+
+// The element's attributes become the bag's, its child elements its
+// elements (recursively).
+void ReadBagFromDomXML(xc::DOMNode* inNode, VValueBag& outBag);
+// The bag's attributes and elements are written into the element.
+void WriteBagToDomXML(const VValueBag& inBag, xc::DOMElement* inElement);
+
+}  // namespace ovak

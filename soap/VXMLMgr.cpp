@@ -1,0 +1,566 @@
+// The XML manager: document registry, element references over identity
+// tables, the scope that resolves a command's reference, errors, name and
+// path checks, and attribute arrays.
+#include "soap/VXMLMgr.h"
+
+#include <atomic>
+
+#include <xercesc/dom/DOMError.hpp>
+#include <xercesc/dom/DOMLocator.hpp>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+
+namespace ovak {
+
+namespace {
+
+VDBLanguageContext_interpreted* xmlmgr_Context(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
+}
+
+IRefCountable* xmlmgr_Create() { return new VXMLMgr(); }
+VObject* xmlmgr_CreateSettings() { return new VXMLSettings(); }
+
+}  // namespace
+
+VXMLMgr* VXMLMgr::Get(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = xmlmgr_Context(inLink);
+    return context != nullptr ? static_cast<VXMLMgr*>(context->GetXMLManager(&xmlmgr_Create)) : nullptr;
+}
+
+VXMLSettings* VXMLMgr::GetProcessSettings(runtime8zLink* inLink)
+{
+    static VXMLSettings sDefaults;
+    VDBLanguageContext_interpreted* context = xmlmgr_Context(inLink);
+    if (context == nullptr)
+        return &sDefaults;
+    return static_cast<VXMLSettings*>(context->GetXMLSettings(&xmlmgr_CreateSettings));
+}
+
+VXMLMgr::~VXMLMgr()
+{
+    for (auto& [id, doc] : fDocuments)
+        delete doc;
+    fDocuments.clear();
+}
+
+uint64_t VXMLMgr::NewID()
+{
+    static std::atomic<uint64_t> sLastID{0};
+    return sLastID.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+XML8ZDoc* VXMLMgr::RegisterDOM(xc::DOMLSParser* inParser, xc::DOMDocument* inDocument, xc::DOMNode* inRoot,
+                               DOM8ZImplErrorHandler* inErrorHandler)
+{
+    const uint64_t id = NewID();
+    auto* doc = new XML8ZDoc(this, id, inParser, inDocument, inRoot, inErrorHandler);
+    fDocuments.emplace(id, doc);
+    return doc;
+}
+
+void VXMLMgr::UnRegisterDOM(XML8ZDoc* inDocument)
+{
+    if (inDocument == nullptr)
+        return;
+    auto found = fDocuments.find(inDocument->GetID());
+    if (found == fDocuments.end() || found->second != inDocument)
+        return;
+    fDocuments.erase(found);
+    delete inDocument;
+}
+
+XML8ZDoc* VXMLMgr::FindDocument(uint64_t inID) const
+{
+    auto found = fDocuments.find(inID);
+    return found != fDocuments.end() ? found->second : nullptr;
+}
+
+bool VXMLMgr::IsRegistered(const XML8ZDoc* inDocument) const
+{
+    return inDocument != nullptr && FindDocument(inDocument->GetID()) == inDocument;
+}
+
+void VXMLMgr::XML8ZError(calcblock* inBlock, int inIndex, int32_t inCode, const VString* inDetail)
+{
+    (void)ThrowError8Z(inBlock, inCode, 93, inIndex, inDetail);
+}
+
+bool VXMLMgr::IsValidPath(const VString& inPath, bool* outIsPath)
+{
+    const UniChar* p = inPath.GetCPointer();
+    const VIndex n = inPath.GetLength();
+    bool isPath = false;
+    for (VIndex i = 0; i < n; ++i)
+        isPath = isPath || p[i] == '/' || p[i] == '[';
+    if (outIsPath != nullptr)
+        *outIsPath = isPath;
+    if (!isPath)
+        return true;
+    VIndex i = p[0] == '/' ? 1 : 0;
+    while (i < n) {
+        VIndex end = i;
+        while (end < n && p[end] != '/')
+            ++end;
+        VIndex nameEnd = end;
+        for (VIndex k = i; k < end; ++k) {
+            if (p[k] != '[')
+                continue;
+            nameEnd = k;
+            VIndex close = k + 1;
+            while (close < end && p[close] != ']')
+                ++close;
+            if (close >= end)
+                return false;
+            int64_t value = 0;
+            bool digits = close > k + 1;
+            for (VIndex d = k + 1; d < close; ++d) {
+                if (p[d] < '0' || p[d] > '9' || value > 0x7FFFFFFF) {
+                    digits = false;
+                    break;
+                }
+                value = value * 10 + (p[d] - '0');
+            }
+            if (!digits || value < 1)
+                return false;
+            break;
+        }
+        if (!XMLIsValidName(VString(p + i, nameEnd - i)))
+            return false;
+        i = end + 1;
+    }
+    return true;
+}
+
+bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
+                                         int inFirst, runtime8zLink* inLink)
+{
+    const std::vector<VString>* lists[2] = {&inNames, &inValues};
+    for (int k = 0; k < 2; ++k) {
+        const int number = inFirst + k;
+        if (inLink->fParameterCount < number)
+            break;
+        VRefPtr<VDataSource> source;
+        source.Adopt(CreateDataSource(inLink, number, false));
+        bool ok = source.Get() != nullptr;
+        if (ok) {
+            VDataSource_array array(source.Get());
+            const std::vector<VString>& list = *lists[k];
+            ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
+            for (size_t i = 0; ok && i < list.size(); ++i)
+                ok = array.SetString(int32_t(i + 1), list[i]) == kDS_OK;
+            ok = array.Flush() == kDS_OK && ok;
+        }
+        if (!ok) {
+            VString line;
+            GetLineMethod(inLink, line);
+            XML8ZError(inLink->fBlock, 2, kXMLErr_BadArray, &line);
+            return false;
+        }
+    }
+    return true;
+}
+
+void GetLineMethod(runtime8zLink*, VString& outText)
+{
+    // The interpreter keeps no source text of the running line yet.
+    outText.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Error handler
+
+bool DOM8ZImplErrorHandler::handleError(const xc::DOMError& inError)
+{
+    try {
+        fMessage = XMLToVString(inError.getMessage());
+        const xc::DOMLocator* where = inError.getLocation();
+        fLine = where != nullptr ? int32_t(where->getLineNumber()) : 0;
+        fColumn = where != nullptr ? int32_t(where->getColumnNumber()) : 0;
+        fSeverity = int32_t(inError.getSeverity()) + 1;
+        if (inError.getSeverity() == xc::DOMError::DOM_SEVERITY_WARNING)
+            return true;
+        VString detail(fMessage);
+        detail.AppendCString(" : line ");
+        detail.AppendLong8(fLine);
+        detail.AppendCString(",column ");
+        detail.AppendLong8(fColumn);
+        detail.AppendCString(".");
+        VXMLMgr::XML8ZError(fBlock, 1, kXMLErr_Parse, &detail);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+XML8ZDoc::XML8ZDoc(VXMLMgr* inManager, uint64_t inID, xc::DOMLSParser* inParser, xc::DOMDocument* inDocument,
+                   xc::DOMNode* inRoot, DOM8ZImplErrorHandler* inErrorHandler)
+    : fParser(inParser), fDocument(inDocument), fRoot(inRoot), fErrorHandler(inErrorHandler), fManager(inManager),
+      fID(inID)
+{
+    fPrefs = std::make_unique<VXmlPrefs>();
+    fPrefs->InitFromXercesDoc(fDocument);
+    if (fDocument == nullptr)
+        return;
+    if (const xc::DOMDocumentType* type = fDocument->getDoctype()) {
+        fDocTypePublicID = XMLToVString(type->getPublicId());
+        fDocTypeSystemID = XMLToVString(type->getSystemId());
+        fDocTypeName = XMLToVString(type->getName());
+    }
+    if (const XMLCh* encoding = fDocument->getXmlEncoding())
+        fSettings.fEncoding = XMLToVString(encoding);
+    fXMLVersion = XMLToVString(fDocument->getXmlVersion());
+    fDocumentURI = XMLToVString(fDocument->getDocumentURI());
+}
+
+XML8ZDoc::~XML8ZDoc()
+{
+    fPrefs->InitFromXercesDoc(nullptr);
+    try {
+        if (fParser != nullptr)
+            fParser->release();   // releases the document it built
+        else if (fDocument != nullptr)
+            fDocument->release();
+    } catch (...) {
+    }
+    fNodes.clear();
+    fNodeIDs.clear();
+}
+
+uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
+{
+    if (inNode == nullptr)
+        return 0;
+    auto found = fNodes.find(inNode);
+    if (found != fNodes.end())
+        return found->second;
+    const uint64_t id = VXMLMgr::NewID();
+    fNodes.emplace(inNode, id);
+    fNodeIDs.emplace(id, inNode);
+    return id;
+}
+
+xc::DOMNode* XML8ZDoc::FindNode(uint64_t inID) const
+{
+    auto found = fNodeIDs.find(inID);
+    return found != fNodeIDs.end() ? found->second : nullptr;
+}
+
+namespace {
+const XMLCh kAttrID[] = {'i', 'd', 0};
+const XMLCh kAttrXMLID[] = {'x', 'm', 'l', ':', 'i', 'd', 0};
+}  // namespace
+
+void XML8ZDoc::_Forget(xc::DOMNode* inNode)
+{
+    auto found = fNodes.find(inNode);
+    if (found != fNodes.end()) {
+        fNodeIDs.erase(found->second);
+        fNodes.erase(found);
+    }
+    if (inNode == fRoot)
+        fRoot = nullptr;   // the root leaves: no reference to it may survive
+    if (inNode->getNodeType() == xc::DOMNode::ELEMENT_NODE) {
+        auto* element = static_cast<xc::DOMElement*>(inNode);
+        if (element->hasAttribute(kAttrID))
+            element->removeAttribute(kAttrID);
+        else if (element->hasAttribute(kAttrXMLID))
+            element->removeAttribute(kAttrXMLID);
+    }
+    // Attribute nodes handed out belong to the element that goes.
+    if (xc::DOMNamedNodeMap* attributes = inNode->getAttributes()) {
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            auto a = fNodes.find(attributes->item(i));
+            if (a != fNodes.end()) {
+                fNodeIDs.erase(a->second);
+                fNodes.erase(a);
+            }
+        }
+    }
+}
+
+void XML8ZDoc::Unregister(xc::DOMNode* inNode, bool inRecursive)
+{
+    if (inNode == nullptr)
+        return;
+    try {
+        _Forget(inNode);
+        if (inRecursive) {
+            std::vector<xc::DOMNode*> pending;
+            for (xc::DOMNode* c = inNode->getFirstChild(); c != nullptr; c = c->getNextSibling())
+                pending.push_back(c);
+            while (!pending.empty()) {
+                xc::DOMNode* node = pending.back();
+                pending.pop_back();
+                _Forget(node);
+                for (xc::DOMNode* c = node->getFirstChild(); c != nullptr; c = c->getNextSibling())
+                    pending.push_back(c);
+            }
+        }
+    } catch (...) {
+    }
+    fIdMapDirty = true;
+}
+
+void XML8ZDoc::ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew)
+{
+    if (inOld == inNew || inOld == nullptr || inNew == nullptr)
+        return;
+    auto found = fNodes.find(inOld);
+    if (found != fNodes.end()) {
+        const uint64_t id = found->second;
+        fNodes.erase(found);
+        auto stale = fNodes.find(inNew);
+        if (stale != fNodes.end()) {
+            fNodeIDs.erase(stale->second);
+            fNodes.erase(stale);
+        }
+        fNodes.emplace(inNew, id);
+        fNodeIDs[id] = inNew;
+    }
+    if (fRoot == inOld)
+        fRoot = inNew;
+    fIdMapDirty = true;
+}
+
+void XML8ZDoc::BuildMapNodeId()
+{
+    if (!fIdMapDirty || fRoot == nullptr || fDocument == nullptr)
+        return;
+    try {
+        xc::DOMTreeWalker* walker =
+            fDocument->createTreeWalker(fRoot, xc::DOMNodeFilter::SHOW_ELEMENT, nullptr, false);
+        for (xc::DOMNode* n = walker->nextNode(); n != nullptr; n = walker->nextNode()) {
+            auto* element = static_cast<xc::DOMElement*>(n);
+            if (xc::DOMAttr* id = element->getAttributeNode(kAttrID))
+                element->setIdAttributeNode(id, true);
+            else if (xc::DOMAttr* xmlid = element->getAttributeNode(kAttrXMLID))
+                element->setIdAttributeNS(xmlid->getNamespaceURI(), kAttrID, true);
+        }
+        walker->release();
+        fIdMapDirty = false;
+    } catch (...) {
+    }
+}
+
+xc::DOMElement* XML8ZDoc::GetNodeElementById(const VString& inID)
+{
+    if (fDocument == nullptr)
+        return nullptr;
+    try {
+        BuildMapNodeId();
+        StXMLText id(inID);
+        xc::DOMElement* element = fDocument->getElementById(id);
+        return element != nullptr && element->getParentNode() != nullptr ? element : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+namespace {
+
+void xmlref_AppendHex(uint64_t inValue, VString& ioText)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    char buffer[17];
+    for (int i = 15; i >= 0; --i) {
+        buffer[i] = kDigits[inValue & 0xF];
+        inValue >>= 4;
+    }
+    buffer[16] = 0;
+    ioText.AppendCString(buffer);
+}
+
+uint64_t xmlref_ReadHex(const UniChar* inText)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 16; ++i) {
+        const UniChar c = inText[i];
+        if (c >= '0' && c <= '9')
+            value = (value << 4) | uint64_t(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            value = (value << 4) | uint64_t(c - 'A' + 10);
+        // any other character is skipped
+    }
+    return value;
+}
+
+}  // namespace
+
+void BuildNodeRef(XML8ZDoc* inDocument, xc::DOMNode* inNode, VString& outText)
+{
+    outText.Clear();
+    if (inDocument == nullptr || inNode == nullptr) {
+        xmlref_AppendHex(0, outText);
+        xmlref_AppendHex(0, outText);
+        return;
+    }
+    const uint64_t node = inDocument->RecordNode(inNode);
+    xmlref_AppendHex(inDocument->GetID(), outText);
+    xmlref_AppendHex(node, outText);
+}
+
+void ReturnNodeRef(runtime8zLink* inLink, XML8ZDoc* inDocument, xc::DOMNode* inNode)
+{
+    VString text;
+    BuildNodeRef(inDocument, inNode, text);
+    returnString(inLink, text);
+}
+
+void ExtractNodeInfoFromReference(const VString& inText, XML8ZDoc*& outDocument, xc::DOMNode** outNode,
+                                  bool inConvertDocument, VXMLMgr* inManager)
+{
+    outDocument = nullptr;
+    if (outNode != nullptr)
+        *outNode = nullptr;
+    if (inText.GetLength() != kXMLReferenceLength || inManager == nullptr)
+        return;
+    const UniChar* p = inText.GetCPointer();
+    XML8ZDoc* doc = inManager->FindDocument(xmlref_ReadHex(p));
+    if (doc == nullptr)
+        return;
+    const uint64_t nodeID = xmlref_ReadHex(p + 16);
+    xc::DOMNode* node = nodeID != 0 ? doc->FindNode(nodeID) : nullptr;
+    if (node == nullptr)
+        return;
+    if (outNode == nullptr) {
+        outDocument = doc;
+        return;
+    }
+    try {
+        if (inConvertDocument) {
+            if (node->getNodeType() == xc::DOMNode::DOCUMENT_NODE) {
+                xc::DOMNode* element = static_cast<xc::DOMDocument*>(node)->getDocumentElement();
+                if (element == nullptr)
+                    return;
+                node = element;
+            }
+        } else {
+            const int type = int(node->getNodeType());
+            if (type < 1 || type > 12)
+                return;
+        }
+    } catch (...) {
+        return;
+    }
+    outDocument = doc;
+    *outNode = node;
+}
+
+bool IsValidDOMNodeReference(const VString& inText, VXMLMgr* inManager)
+{
+    XML8ZDoc* doc = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(inText, doc, &node, true, inManager);
+    return node != nullptr && doc->IsRecorded(node);
+}
+
+VValueBag* CreateBagFromDOMNode(const VString& inText, VXMLMgr* inManager)
+{
+    XML8ZDoc* doc = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(inText, doc, &node, true, inManager);
+    if (node == nullptr || !doc->IsRecorded(node))
+        return nullptr;
+    auto* bag = new VValueBag();
+    try {
+        ReadBagFromDomXML(node, *bag);
+    } catch (...) {
+    }
+    return bag;
+}
+
+bool WriteBagToDOMNode(const VString& inText, const VValueBag* inBag, VXMLMgr* inManager)
+{
+    XML8ZDoc* doc = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(inText, doc, &node, true, inManager);
+    if (node == nullptr || !doc->IsRecorded(node))
+        return false;
+    try {
+        while (xc::DOMNode* child = node->getFirstChild()) {
+            doc->Unregister(child, true);
+            node->removeChild(child)->release();
+        }
+        doc->fIdMapDirty = true;
+        if (inBag != nullptr && node->getNodeType() == xc::DOMNode::ELEMENT_NODE)
+            WriteBagToDomXML(*inBag, static_cast<xc::DOMElement*>(node));
+    } catch (...) {
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The command scope
+
+xc::DOMNode* StUseXML8ZDoc::_UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument)
+{
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    VString text;
+    if (inLink->fParameterCount >= inNumber)
+        (void)GetStringParam(inLink, inNumber, text);
+    XML8ZDoc* doc = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(text, doc, &node, inConvertDocument, manager);
+    if (doc == nullptr)
+        return nullptr;
+    if (!manager->IsRegistered(doc)) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_UnknownDocument);
+        return nullptr;
+    }
+    fDoc = doc;
+    doc->fCurrentBlock = inLink->fBlock;
+    if (doc->fErrorHandler)
+        doc->fErrorHandler->fBlock = inLink->fBlock;
+    fNode = node;
+    return node;
+}
+
+StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, bool inConvertDocument)
+{
+    (void)_UseDocAndExtractNode(inLink, 1, inConvertDocument);
+}
+
+StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMNode*& outNode, int inNumber, bool inConvertDocument)
+{
+    outNode = _UseDocAndExtractNode(inLink, inNumber, inConvertDocument);
+    if (outNode == nullptr)
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+}
+
+StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMElement*& outElement, int inNumber)
+{
+    xc::DOMNode* node = _UseDocAndExtractNode(inLink, inNumber, true);
+    outElement = node != nullptr && node->getNodeType() == xc::DOMNode::ELEMENT_NODE
+                     ? static_cast<xc::DOMElement*>(node)
+                     : nullptr;
+    if (outElement == nullptr)
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+}
+
+StUseXML8ZDoc::~StUseXML8ZDoc()
+{
+    if (fDoc != nullptr) {
+        fDoc->fCurrentBlock = nullptr;
+        if (fDoc->fErrorHandler)
+            fDoc->fErrorHandler->fBlock = nullptr;
+    }
+}
+
+}  // namespace ovak

@@ -1,0 +1,230 @@
+// The XML manager of a language process and its settings: the registry of
+// the DOM documents a process parsed or created, the element references
+// that name their nodes, the conversions between language values and XML
+// text, and the operations every XML command shares (errors, name and path
+// checks, attribute arrays).
+//
+// Element references are texts of 32 uppercase hexadecimal characters: the
+// document's identity, then the node's. Identities are 64-bit numbers the
+// manager hands out once and never reuses, looked up in its own tables, so a
+// stale, foreign or made-up reference never reaches a node.
+// Thread rule: a manager and its documents belong to one process's task.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/xml/VXMLDom.h"
+#include "values/calling/Runtime8zLink.h"
+
+template <int N>
+struct champvar_template;
+class VDataSource;
+
+namespace ovak {
+
+class VXMLMgr;
+class XML8ZDoc;
+
+// Kinds of values written as XML text.
+enum eXMLEncoding : int32_t { eXMLEncoding_Escaped = 1, eXMLEncoding_Raw = 2 };
+using eXMLDateEncoding = int32_t;
+using eXMLTimeEncoding = int32_t;
+
+class VXMLSettings : public VObject {
+public:
+    VString fEncoding{"UTF-8"};
+    bool fIndent = true;
+    bool fStandalone = false;
+    int32_t fStringEncoding = eXMLEncoding_Escaped;
+    eXMLDateEncoding fDateEncoding = 1;
+    eXMLTimeEncoding fTimeEncoding = 1;
+    bool fBinaryDataURI = false;
+    bool fPictureAsPNG = true;
+    bool fNameDiacritical = true;
+};
+
+// Error codes of the XML commands.
+enum : int32_t {
+    kXMLErr_Parse = -9935,
+    kXMLErr_NoAttributeAtIndex = -9931,
+    kXMLErr_NoAttributeNamed = -9930,
+    kXMLErr_ChildIndex = -9929,
+    kXMLErr_NoChildNamed = -9928,
+    kXMLErr_UnknownDocument = -9927,
+    kXMLErr_BadReference = -9926,
+    kXMLErr_PathLeadsNowhere = -9925,
+    kXMLErr_BadAttributeName = -9923,
+    kXMLErr_AttributeWithoutValue = -9922,
+    kXMLErr_NotAtStart = -9921,
+    kXMLErr_BadOption = -9919,
+    kXMLErr_BadName = -9918,
+    kXMLErr_BadArray = -9917,
+    kXMLErr_NoDocument = -9915,
+    kXMLErr_DOM = -9760,
+    kXMLErr_Memory = -108,
+    kXMLErr_CannotWrite = -45,
+};
+
+// The parse's error handler: keeps the last message and raises the parser's
+// errors and fatal errors as -9935 on the block that parses.
+class DOM8ZImplErrorHandler : public xc::DOMErrorHandler {
+public:
+    bool handleError(const xc::DOMError& inError) override;
+
+    calcblock* fBlock = nullptr;
+    VString fMessage;
+    int32_t fLine = 0;
+    int32_t fColumn = 0;
+    int32_t fSeverity = 0;   // the DOM severity plus one; 0 when nothing was reported
+};
+
+// One registered DOM document.
+class XML8ZDoc : public VObject {
+public:
+    XML8ZDoc(VXMLMgr* inManager, uint64_t inID, xc::DOMLSParser* inParser, xc::DOMDocument* inDocument,
+             xc::DOMNode* inRoot, DOM8ZImplErrorHandler* inErrorHandler);
+    ~XML8ZDoc() override;
+
+    // Forgets a node (and with inRecursive everything below it) before it
+    // leaves the document: its reference stops being honoured and its
+    // identifier attribute is removed. The root is forgotten too.
+    void Unregister(xc::DOMNode* inNode, bool inRecursive);
+    // The DOM replaced a node by another (a renamed element can be a new
+    // node): its reference now names the new one.
+    void ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew);
+    // The element whose identifier attribute has that value, or null.
+    xc::DOMElement* GetNodeElementById(const VString& inID);
+    void BuildMapNodeId();
+
+    // The identity of a node, recorded on first use (0 for null).
+    uint64_t RecordNode(xc::DOMNode* inNode);
+    xc::DOMNode* FindNode(uint64_t inID) const;
+    bool IsRecorded(xc::DOMNode* inNode) const { return fNodes.count(inNode) != 0; }
+
+    uint64_t GetID() const { return fID; }
+    VXMLMgr* GetManager() const { return fManager; }
+
+    VXMLSettings fSettings;
+    VString fDocTypePublicID;
+    VString fDocTypeSystemID;
+    VString fDocTypeName;
+    VString fXMLVersion;
+    VString fDocumentURI;
+    xc::DOMLSParser* fParser = nullptr;
+    xc::DOMDocument* fDocument = nullptr;
+    xc::DOMNode* fRoot = nullptr;
+    std::unique_ptr<VXmlPrefs> fPrefs;
+    std::unique_ptr<DOM8ZImplErrorHandler> fErrorHandler;
+    calcblock* fCurrentBlock = nullptr;
+    bool fIdMapDirty = true;
+
+private:
+    void _Forget(xc::DOMNode* inNode);
+
+    VXMLMgr* fManager;
+    uint64_t fID;
+    std::map<xc::DOMNode*, uint64_t> fNodes;
+    std::unordered_map<uint64_t, xc::DOMNode*> fNodeIDs;
+};
+
+class VXMLMgr : public VObject, public IRefCountable {
+public:
+    VXMLMgr() = default;
+    ~VXMLMgr() override;
+
+    // The manager and settings of the calling process (made on first use);
+    // null without a language context.
+    static VXMLMgr* Get(runtime8zLink* inLink);
+    static VXMLSettings* GetProcessSettings(runtime8zLink* inLink);
+
+    XML8ZDoc* RegisterDOM(xc::DOMLSParser* inParser, xc::DOMDocument* inDocument, xc::DOMNode* inRoot,
+                          DOM8ZImplErrorHandler* inErrorHandler);
+    void UnRegisterDOM(XML8ZDoc* inDocument);
+    XML8ZDoc* FindDocument(uint64_t inID) const;
+    bool IsRegistered(const XML8ZDoc* inDocument) const;
+    size_t CountDocuments() const { return fDocuments.size(); }
+    // A fresh identity, never handed out before by any manager of the
+    // application, so that a reference of one process names nothing in another.
+    static uint64_t NewID();
+
+    bool fAllowExternalEntities = false;
+
+    // Raises an XML language error (list 93, entry inIndex: 1 for parser
+    // errors, 2 for the others) with an optional detail.
+    static void XML8ZError(calcblock* inBlock, int inIndex, int32_t inCode, const VString* inDetail = nullptr);
+    static bool IsValidElementName(const VString& inName) { return XMLIsValidName(inName); }
+    // Checks an element path; outIsPath tells whether the text is a path
+    // at all (holds "/" or "[") rather than a plain name, which passes.
+    static bool IsValidPath(const VString& inPath, bool* outIsPath);
+    // Writes names into array parameter inFirst and values into inFirst + 1
+    // (when the command has them); false after raising -9917.
+    static bool GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
+                                           int inFirst, runtime8zLink* inLink);
+
+    // Value cells to XML text and back.
+    static bool CvToText(const champvar_template<256>& inValue, VString& outText, bool inWithHeader,
+                         const VXMLSettings& inSettings, bool inBinaryAsText);
+    static bool GetXMLTextParam(runtime8zLink* inLink, int inNumber, VString& outText, bool inWithHeader,
+                                const VXMLSettings& inSettings, bool inBinaryAsText);
+    static void SetTextParam(const VString& inText, VDataSource* inSource);
+    static void SetTextParam(const VString& inText, runtime8zLink* inLink, int inNumber);
+
+private:
+    std::map<uint64_t, XML8ZDoc*> fDocuments;
+};
+
+// The text of the line being executed (empty when none).
+void GetLineMethod(runtime8zLink* inLink, VString& outText);
+
+// References.
+constexpr int kXMLReferenceLength = 32;
+void BuildNodeRef(XML8ZDoc* inDocument, xc::DOMNode* inNode, VString& outText);
+void ReturnNodeRef(runtime8zLink* inLink, XML8ZDoc* inDocument, xc::DOMNode* inNode);
+// The only way back from a text to a node: null results for anything that
+// names no recorded node of a document registered with inManager.
+void ExtractNodeInfoFromReference(const VString& inText, XML8ZDoc*& outDocument, xc::DOMNode** outNode,
+                                  bool inConvertDocument, VXMLMgr* inManager);
+bool IsValidDOMNodeReference(const VString& inText, VXMLMgr* inManager);
+
+// Value bags over elements, for the import and export settings.
+VValueBag* CreateBagFromDOMNode(const VString& inText, VXMLMgr* inManager);
+bool WriteBagToDOMNode(const VString& inText, const VValueBag* inBag, VXMLMgr* inManager);
+
+// Resolves a command's reference parameter and binds its document to the
+// command's block for the command's duration.
+class StUseXML8ZDoc {
+public:
+    // Parameter 1; no error when it names nothing.
+    StUseXML8ZDoc(runtime8zLink* inLink, bool inConvertDocument);
+    // Parameter n into outNode; -9926 when it names no recorded node.
+    StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMNode*& outNode, int inNumber, bool inConvertDocument);
+    // Parameter n must name an element (a document reference stands for its
+    // root); -9926 otherwise.
+    StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMElement*& outElement, int inNumber);
+    ~StUseXML8ZDoc();
+    StUseXML8ZDoc(const StUseXML8ZDoc&) = delete;
+    StUseXML8ZDoc& operator=(const StUseXML8ZDoc&) = delete;
+
+    XML8ZDoc* GetDoc() const { return fDoc; }
+    xc::DOMNode* GetNode() const { return fNode; }
+
+private:
+    xc::DOMNode* _UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument);
+
+    XML8ZDoc* fDoc = nullptr;
+    xc::DOMNode* fNode = nullptr;
+};
+
+// Installs the handlers of the XML commands in the language's tables
+// (before the language initializes).
+void InstallXMLCommands();
+
+}  // namespace ovak

@@ -1,0 +1,146 @@
+// The XML manager on its own: element paths, references and their
+// resolution, and value cells to XML text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "soap/VXMLMgr.h"
+#include "platform/core/VValueBag.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+
+TEST(XMLManager, PathSyntax)
+{
+    struct Case {
+        const char* fPath;
+        bool fValid;
+        bool fIsPath;
+    } cases[] = {
+        {"/Root/Item[2]/Price", true, true}, {"Root/Item", true, true},   {"Item[1]", true, true},
+        {"Item", true, false},               {"1abc", true, false},       {"Root//Item", false, true},
+        {"Root/Item[0]", false, true},       {"Root/Item[x]", false, true}, {"Root/Item[2", false, true},
+        {"Root/1a", false, true},            {"a/1", false, true},        {"a/b", true, true},
+        {"/Root/Item[3]", true, true},       {"a/b/", true, true},
+    };
+    for (const Case& c : cases) {
+        bool isPath = !c.fIsPath;
+        EXPECT_EQ(VXMLMgr::IsValidPath(VString(c.fPath), &isPath), c.fValid) << c.fPath;
+        EXPECT_EQ(isPath, c.fIsPath) << c.fPath;
+    }
+}
+
+TEST(XMLManager, ReferencesResolveOnlyToRecordedNodes)
+{
+    ASSERT_TRUE(XMLEnsureStarted());
+    auto* manager = new VXMLMgr();
+    static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+    static const XMLCh kRoot[] = {'r', 0};
+    static const XMLCh kChild[] = {'c', 0};
+    xc::DOMDocument* document =
+        xc::DOMImplementationRegistry::getDOMImplementation(kCore)->createDocument(nullptr, kRoot, nullptr);
+    xc::DOMElement* child = document->createElement(kChild);
+    document->getDocumentElement()->appendChild(child);
+    XML8ZDoc* doc = manager->RegisterDOM(nullptr, document, document->getDocumentElement(), nullptr);
+
+    VString rootRef, docRef, childRef;
+    BuildNodeRef(doc, doc->fRoot, rootRef);
+    BuildNodeRef(doc, document, docRef);
+    ASSERT_EQ(rootRef.GetLength(), kXMLReferenceLength);
+    for (VIndex i = 0; i < rootRef.GetLength(); ++i) {
+        const UniChar c = rootRef.GetCPointer()[i];
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+    }
+    XML8ZDoc* found = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(docRef, found, &node, true, manager);
+    EXPECT_EQ(node, doc->fRoot) << "a document reference stands for its root";
+    ExtractNodeInfoFromReference(docRef, found, &node, false, manager);
+    EXPECT_EQ(node, document);
+
+    // A node that was never handed out is not reachable, even with the
+    // document's half right.
+    std::string forged = rootRef.ToStdString().substr(0, 16) + "7FFFFFFFFFFFFFFF";
+    ExtractNodeInfoFromReference(VString(forged.c_str()), found, &node, true, manager);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(found, nullptr);
+
+    BuildNodeRef(doc, child, childRef);
+    EXPECT_TRUE(IsValidDOMNodeReference(childRef, manager));
+    doc->Unregister(child, true);
+    EXPECT_FALSE(IsValidDOMNodeReference(childRef, manager));
+    VString nullRef;
+    BuildNodeRef(nullptr, nullptr, nullRef);
+    EXPECT_EQ(nullRef.ToStdString(), std::string(32, '0'));
+    EXPECT_FALSE(IsValidDOMNodeReference(nullRef, manager));
+
+    // Bags go in and out of elements.
+    VValueBag* bag = CreateBagFromDOMNode(rootRef, manager);
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(bag->GetElementNamesCount(), 1);
+    EXPECT_TRUE(WriteBagToDOMNode(rootRef, nullptr, manager));
+    EXPECT_EQ(doc->fRoot->getFirstChild(), nullptr);
+    bag->Release();
+
+    manager->UnRegisterDOM(doc);
+    EXPECT_FALSE(IsValidDOMNodeReference(rootRef, manager));
+    manager->UnRegisterDOM(doc);   // not registered any more: nothing happens
+    manager->Release();
+}
+
+TEST(XMLManager, CellsAsXMLText)
+{
+    VXMLSettings settings;
+    champvar_template<256> cell;
+    auto make = [&](uint8_t inKind) {
+        std::memset(&cell, 0, sizeof cell);
+        cell.fKind = inKind;
+    };
+    VString text;
+    make(CV_Long);
+    cv_Set<int32_t>(cell, kCVOffPayload, -42);
+    ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+    EXPECT_EQ(text.ToStdString(), "-42");
+    make(CV_Bool);
+    cell.fPayload[0] = 1;
+    ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+    EXPECT_EQ(text.ToStdString(), "true");
+    make(CV_Undefined);
+    ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+    EXPECT_EQ(text.ToStdString(), "");
+    make(CV_Real);
+    cv_Set<double>(cell, kCVOffPayload, 0.1);
+    ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+    EXPECT_EQ(text.ToStdString(), "0.1");
+    make(CV_Date);
+    cv_Set<datum>(cell, kCVOffPayload, datum{5, 11, 2009});
+    for (int32_t mode : {0, 6}) {
+        settings.fDateEncoding = mode;
+        ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+        EXPECT_EQ(text.ToStdString(), "0000-00-00T00:00:00Z") << mode;
+    }
+    struct DateCase {
+        int32_t fMode;
+        const char* fText;
+    } dates[] = {{2, "2009-11-05"}, {3, "2009-11-05T00:00:00"}, {4, "2009-11-05Z"}, {5, "2009-11-05T00:00:00Z"}};
+    for (const DateCase& c : dates) {
+        settings.fDateEncoding = c.fMode;
+        ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+        EXPECT_EQ(text.ToStdString(), c.fText) << c.fMode;
+    }
+    make(CV_Time);
+    cv_Set<int32_t>(cell, kCVOffPayload, 3723);
+    struct TimeCase {
+        int32_t fMode;
+        const char* fText;
+    } times[] = {{2, "PT1H2M3S"}, {3, "01:02:03"}, {4, "PT3723S"}, {7, "0000-00-00T00:00:00Z"}};
+    for (const TimeCase& c : times) {
+        settings.fTimeEncoding = c.fMode;
+        ASSERT_TRUE(VXMLMgr::CvToText(cell, text, false, settings, false));
+        EXPECT_EQ(text.ToStdString(), c.fText) << c.fMode;
+    }
+    make(CV_Pointer);
+    text = VString("kept");
+    EXPECT_FALSE(VXMLMgr::CvToText(cell, text, false, settings, false));
+    EXPECT_EQ(text.ToStdString(), "kept");
+}
