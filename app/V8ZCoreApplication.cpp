@@ -13,6 +13,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "platform/mac/ShellServices.h"
+#include "platform/zip/VZipComponent.h"
 #include "interpreter/V8ZProcesses.h"
 #include "platform/ipc/VTask.h"
 
@@ -66,11 +67,28 @@ V8ZCoreApplication::~V8ZCoreApplication()
 {
     fResourceChain.reset();
     fKeyboardManager.reset();
+    _ReleaseGlobalComponents();
     VShellServices::DeInit();
     if (fTaskMgrStarted)
         (void)VTaskMgr::DeInit(1000);
     if (sSingleton == this)
         sSingleton = nullptr;
+}
+
+void V8ZCoreApplication::_RetainGlobalComponents()
+{
+    if (!fComponentsRetained) {
+        VZipComponent::Retain();
+        fComponentsRetained = true;
+    }
+}
+
+void V8ZCoreApplication::_ReleaseGlobalComponents()
+{
+    if (fComponentsRetained) {
+        VZipComponent::Release();
+        fComponentsRetained = false;
+    }
 }
 
 int V8ZCoreApplication::DoParseCommandLine(VCommandLineParser& ioParser) { return ioParser.Run(); }
@@ -100,6 +118,7 @@ bool V8ZCoreApplication::Init(unsigned int)
     // Shell services: one instance, made now so that every caller shares it.
     VShellServices::Init();
     (void)VShellServices::Get();
+    _RetainGlobalComponents();
 
     // The legacy resource files: the extensions folder, then the language
     // folders of the user's dialect in the resources folder.

@@ -98,6 +98,10 @@ protected:
     VString fProductName{"8Z"};
 
 private:
+    // The toolbox components every database uses (the ZIP component).
+    void _RetainGlobalComponents();
+    void _ReleaseGlobalComponents();
+
     int fArgc;
     const char* const* fArgv;
     std::atomic<int32_t> fExitStatus{kExitStatus_StartupFailed};
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<VPreferencesListener> fPreferencesListener;
     std::vector<PreferencesReceiver> fPreferencesReceivers;
     bool fTaskMgrStarted = false;
+    bool fComponentsRetained = false;
     std::unique_ptr<VResourceChain> fResourceChain;
     std::unique_ptr<VKeyboardManager> fKeyboardManager;
 };

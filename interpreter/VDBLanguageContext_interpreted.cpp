@@ -11,6 +11,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VContextDatabaseCalls.h"
+#include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
@@ -166,8 +167,11 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     ctxdb_ContextEnds(this);
     // So do the process's named sets and selections (those of the process
     // that owns this context go with that one).
-    if (GetParentOwner() == this)
+    if (GetParentOwner() == this) {
         ctxdb_ForgetProcessLists(this);
+        // A preemptive process's open documents close with it.
+        Forget8ZFileManagerOfProcess(this);
+    }
 }
 
 VDBLanguageContext_interpreted::ProcessSlots& VDBLanguageContext_interpreted::GetProcessSlots()

@@ -27,7 +27,7 @@ FLOORS = [
     ["toolbox/*", "platform/core", "forms/drawing/VBinaryTreeSum.h"],
     ["platform/ipc"],
     ["platform/xml", "platform/engine", "platform/mac", "platform/gui",
-     "platform/graphics", "platform/text", "platform/network"],
+     "platform/graphics", "platform/text", "platform/network", "platform/zip"],
     ["toolbox/tasks"],
     ["app/prefs", "app/project"],
     ["values"],

@@ -45,6 +45,9 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_time();
     coreruntime::InstallCommands_syntax();
     coreruntime::InstallCommands_blobvars();
+    coreruntime::InstallCommands_filemanager();
+    coreruntime::InstallCommands_blob();
+    coreruntime::InstallCommands_vardocs();
 }
 
 }  // namespace ovak

@@ -1,8 +1,10 @@
 // Document kinds and their registry (identifier -> kind, searched by
 // extension in registration order).
 #include "platform/core/VFileKind.h"
+#include "platform/core/VFileKindManager.h"
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "toolbox/VRefPtr.h"
@@ -120,6 +122,75 @@ VFileKind* VFileKind::RetainKindForExtension(const VString& inExtension)
         if (k->HasExtension(inExtension))
             return k.Retain();
     return nullptr;
+}
+
+}  // namespace ovak
+
+namespace ovak {
+
+namespace {
+
+struct OsKindRow {
+    const char* fType;
+    const char* fExtension;
+};
+// The OS types of the documents the language names by type.
+constexpr OsKindRow kOsKinds[] = {
+    {"TEXT", "txt"}, {"JSON", "json"}, {"XML ", "xml"},  {"HTML", "html"}, {"PDF ", "pdf"},  {"PNGf", "png"},
+    {"JPEG", "jpg"}, {"GIFf", "gif"},  {"TIFF", "tif"},  {"BMPf", "bmp"},  {"svg ", "svg"},  {"ZIP ", "zip"},
+    {"CSV ", "csv"}, {"RTF ", "rtf"},  {"utxt", "txt"},  {"BINA", "bin"},
+};
+
+OsType filekind_Type(const char* inType)
+{
+    return (OsType(uint8_t(inType[0])) << 24) | (OsType(uint8_t(inType[1])) << 16) | (OsType(uint8_t(inType[2])) << 8) |
+           OsType(uint8_t(inType[3]));
+}
+
+std::string filekind_Lower(const VString& inText)
+{
+    std::string s = inText.ToStdString();
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+VFileKind* VFileKindManager::RetainFileKind(const VString& inKindID) { return VFileKind::RetainKind(inKindID); }
+
+VFileKind* VFileKindManager::RetainFirstFileKindMatchingWithExtension(const VString& inExtension)
+{
+    std::string ext = inExtension.ToStdString();
+    if (ext.size() > 1 && ext.front() == '.')
+        ext.erase(ext.begin());
+    return VFileKind::RetainKindForExtension(VString(ext.c_str()));
+}
+
+VFileKind* VFileKindManager::RetainFirstFileKindMatchingWithOsKind(OsType inType)
+{
+    const VString ext = GetExtensionOfOsKind(inType);
+    return ext.IsEmpty() ? nullptr : VFileKind::RetainKindForExtension(ext);
+}
+
+VString VFileKindManager::GetExtensionOfOsKind(OsType inType)
+{
+    for (const OsKindRow& row : kOsKinds)
+        if (filekind_Type(row.fType) == inType)
+            return VString(row.fExtension);
+    return VString();
+}
+
+OsType VFileKindManager::GetOsKindOfExtension(const VString& inExtension)
+{
+    std::string ext = filekind_Lower(inExtension);
+    if (!ext.empty() && ext.front() == '.')
+        ext.erase(ext.begin());
+    for (const OsKindRow& row : kOsKinds)
+        if (ext == row.fExtension)
+            return filekind_Type(row.fType);
+    return 0;
 }
 
 }  // namespace ovak

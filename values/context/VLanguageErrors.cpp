@@ -28,13 +28,39 @@ constexpr OsType kPOSIXComponent = FourCC("POSX");
 int16_t le_POSIXError(uint32_t inErrno)
 {
     switch (inErrno) {
-        case 1: case 13: return -45;
-        case 2: return -43;
-        case 17: return -48;
-        case 22: return -50;
-        case 66: return -47;
+        case 1: case 13: return -45;   // EPERM, EACCES: locked
+        case 2: return -43;             // ENOENT
+        case 5: return -36;             // EIO
+        case 9: return -61;             // EBADF: written through a read-only descriptor
+        case 16: return -47;            // EBUSY
+        case 17: return -48;            // EEXIST
+        case 20: return -120;           // ENOTDIR: a folder of the path is missing
+        case 22: return -50;            // EINVAL
+        case 28: return -34;            // ENOSPC
+        case 30: return -44;            // EROFS
+        case 36: return -37;            // ENAMETOOLONG
+        case 39: case 66: return -47;   // ENOTEMPTY (Linux, and as older files recorded it)
         default: return 0;
     }
+}
+
+// The legacy file error of an error of this toolbox core's component.
+int16_t le_CoreFileError(VError inCode)
+{
+    static const struct {
+        VError fCode;
+        int16_t fMacError;
+    } kCoreErrors[] = {
+        {VE_MEMORY_FULL, -108},         {VE_INVALID_PARAMETER, -50},   {VE_STREAM_EOF, -39},
+        {VE_STREAM_READ_ONLY, -61},     {VE_FILE_NOT_FOUND, -43},      {VE_FILE_CANNOT_OPEN, -49},
+        {VE_FILE_CANNOT_READ, -36},     {VE_FILE_CANNOT_WRITE, -36},   {VE_FILE_CANNOT_CREATE, -36},
+        {VE_FILE_CANNOT_DELETE, -47},   {VE_FILE_ALREADY_EXISTS, -48}, {VE_FOLDER_NOT_FOUND, -120},
+        {VE_FOLDER_CANNOT_CREATE, -36}, {VE_FOLDER_NOT_EMPTY, -47},    {VE_PATH_OUTSIDE_ROOT, -37},
+    };
+    for (const auto& e : kCoreErrors)
+        if (e.fCode == inCode)
+            return e.fMacError;
+    return 0;
 }
 
 }  // namespace
@@ -88,6 +114,18 @@ int16_t CurrentTaskErrorToError8Z(VError inCode)
                 return mac;
         }
     }
+    // The file errors of this toolbox core: the system's errno they carry,
+    // else the error itself.
+    for (size_t i = errors.GetCount(); i >= 1; --i) {
+        const VErrorBase* error = errors.GetNth(i);
+        if (error->GetError() != inCode || ErrorComponent(inCode) != kCOMPONENT_TOOLBOX)
+            continue;
+        if (const int16_t mac = le_POSIXError(uint32_t(error->GetNativeError())); mac != 0)
+            return mac;
+        break;
+    }
+    if (const int16_t mac = le_CoreFileError(inCode); mac != 0)
+        return mac;
     const int mac = GenericVFileErrorToMacErr(inCode);
     return mac != 0 ? int16_t(mac) : int16_t(-1);
 }

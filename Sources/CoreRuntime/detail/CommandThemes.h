@@ -39,5 +39,8 @@ void InstallCommands_time();
 // The syntax private commands (V8ZSyntaxCommands.h).
 void InstallCommands_syntax();
 void InstallCommands_blobvars();
+void InstallCommands_filemanager();
+void InstallCommands_blob();
+void InstallCommands_vardocs();
 
 }  // namespace ovak::coreruntime

@@ -6,6 +6,7 @@
 
 #include "values/context/VLanguageErrors.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFileError.h"
 
 namespace ovak {
 namespace {
@@ -50,6 +51,31 @@ TEST(LanguageErrorConversion, LegacyFileErrorsOfToolboxNumbers)
         EXPECT_EQ(GenericVFileErrorToMacErr(MakeError(FourCC("ovak"), number)), mac) << number;
     // Only the toolbox's own component has them.
     EXPECT_EQ(GenericVFileErrorToMacErr(MakeError(FourCC("8ZRT"), 600)), 0);
+}
+
+TEST(LanguageErrorConversion, FileErrorsOfThisToolboxCore)
+{
+    // A file error of the core carries the system's errno: that decides,
+    // else the core's own code.
+    ClearedStack stack;
+    const struct {
+        VError fCode;
+        int fErrno;
+        int fNumber;
+    } cases[] = {
+        {VE_FILE_NOT_FOUND, 2, -43},       {VE_FILE_CANNOT_OPEN, 13, -45},  {VE_FILE_CANNOT_WRITE, 28, -34},
+        {VE_FILE_CANNOT_WRITE, 9, -61},    {VE_FILE_CANNOT_CREATE, 30, -44}, {VE_FILE_ALREADY_EXISTS, 17, -48},
+        {VE_FILE_CANNOT_DELETE, 39, -47},  {VE_FILE_NOT_FOUND, 0, -43},     {VE_FILE_ALREADY_EXISTS, 0, -48},
+        {VE_FOLDER_NOT_FOUND, 0, -120},    {VE_MEMORY_FULL, 0, -108},       {VE_FILE_CANNOT_OPEN, 20, -120},
+    };
+    for (const auto& c : cases) {
+        VErrorContext::Current().Clear();
+        (void)vThrowFileError(VFilePath(VString("/tmp/x")), c.fCode, c.fErrno);
+        EXPECT_EQ(CurrentTaskErrorToError8Z(c.fCode), c.fNumber) << ErrorNumber(c.fCode) << " errno " << c.fErrno;
+    }
+    // An error code not on the stack still has its own number.
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(CurrentTaskErrorToError8Z(VE_FILE_NOT_FOUND), -43);
 }
 
 TEST(LanguageErrorConversion, LanguageErrorOfAStack)
