@@ -1,6 +1,13 @@
-// The commands of running forms: the form timer of the running form and
-// outside calls to the forms of a process.
+// The commands of running forms: the modal dialog of a project form, the
+// form timer of the running form and outside calls to the forms of a
+// process.
 #include "forms/runtime/VFormContext_runtime.h"
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
+#include "values/context/VLanguageErrors.h"
 
 #include "language/definition/VCommandRegistration.h"
 #include "opening/windows/V8ZWindows.h"
@@ -29,6 +36,28 @@ void do_callcycle(runtime8zLink* inLink)
         CallAllFormsInProcess(process);
 }
 
+// Open dialog(form): the project form of that name, modally in the front
+// window of the process's window stack; OK is 1 when it was accepted, 0
+// when cancelled or when it could not run.
+void do_dialog(runtime8zLink* inLink)
+{
+    VString name;
+    if (!GetStringParam(inLink, 1, name))
+        return;
+    SetCallOK(inLink, false);
+    V8ZDatabase* database = inLink->GetHostDatabase();
+    VRefPtr<VFormInfo> info =
+        AdoptRef(database != nullptr ? VJSONFormLoader::CreateFormInfo(database, nullptr, nullptr, name) : nullptr);
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), -9988, 91, 14, &name);
+        return;
+    }
+    int32_t error = 0;
+    const bool accepted = dialogue(runtime8zLink::LanguageContextOf(inLink), database, form, &error);
+    SetCallOK(inLink, accepted);
+}
+
 }  // namespace
 
 void InstallFormRuntimeCommands()
@@ -36,6 +65,7 @@ void InstallFormRuntimeCommands()
     static const VCommandHandlerEntry kHandlers[] = {
         {645, &do_SetEntryTimer},
         {329, &do_callcycle},
+        {40, &do_dialog},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -413,3 +413,4 @@ TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsIts
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vNText"], "7");
 }
+
