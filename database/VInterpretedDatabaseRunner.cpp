@@ -13,6 +13,7 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/tokens/V8ZTokens.h"
 #include "interpreter/VErrorDisplay.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/ArrayElements.h"
@@ -52,9 +53,13 @@ public:
                     int32_t inCount, champvar_template<256>* ioCells, VCodeDescriptor* inCode) override
     {
         VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr || context->GetRoot() == nullptr)
+            return 0;
         auto* method = dynamic_cast<VDatabaseMethodDesc*>(inCode);
+        if (method == nullptr)
+            return ExecuteByPath(context, inCount, ioCells, inCode);
         VString name;
-        if (context == nullptr || method == nullptr || context->GetRoot() == nullptr ||
+        if (
             !VMethodPath::GetDatabaseMethodPathName(method->GetDatabaseMethodKind(), name) ||
             !context->GetRoot()->HasMethod(name))
             return 0;
@@ -63,6 +68,29 @@ public:
         const bool own = ioCells == nullptr;
         const int32_t err = context->ExecuteProjectMethod(name, own || inCount < 0 ? 0 : inCount,
                                                           own ? &result : ioCells);
+        if (own)
+            DisposeCV(&result);
+        return err;
+    }
+
+    // Form and form object methods run as the root's method of their
+    // method path (the form runtime registers their tokens under it).
+    static int32_t ExecuteByPath(VDBLanguageContext_interpreted* inContext, int32_t inCount,
+                                 champvar_template<256>* ioCells, VCodeDescriptor* inCode)
+    {
+        VMethodPath path;
+        if (inCode == nullptr || !inCode->GetMethodPath(path))
+            return 0;
+        VString name;
+        path.GetPath(name);
+        VRefPtr<V8ZTokens> tokens = AdoptRef(inContext->GetRoot()->RetainMethod(name));
+        if (!tokens)
+            return 0;
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        const bool own = ioCells == nullptr;
+        const int32_t err =
+            inContext->ExecuteTokens(tokens.Get(), name, own || inCount < 0 ? 0 : inCount, own ? &result : ioCells, inCode);
         if (own)
             DisposeCV(&result);
         return err;

@@ -13,6 +13,7 @@
 #include "language/formulas/FormulaTokenize.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
+#include "values/context/VFormEventSource.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
@@ -273,13 +274,18 @@ void do_Select(runtime8zLink* inLink)
     }
 }
 
-// The objects of the running form. Forms do not run in this application
-// (it runs without a form context and no object method sets a Self), so
-// there is never such an object: the pointers are nil, the name is empty
-// and the form event is null, the answers the commands give outside a form.
+// The objects of the running form. The interpreted context keeps no Self
+// of form objects, so the pointers are nil and the name is empty; the form
+// event is the running form's event object, null outside a form event.
 void do_self(runtime8zLink* inLink) { returnPointer(inLink, nullptr); }
 void do_selfname(runtime8zLink* inLink) { returnString(inLink, VString()); }
-void do_Event(runtime8zLink* inLink) { returnJSONObject(inLink, nullptr); }
+void do_Event(runtime8zLink* inLink)
+{
+    IFormEventSource* source = GetFormEventSource();
+    VRefPtr<VJSONObject> event =
+        AdoptRef(source != nullptr ? source->RetainCurrentFormEvent(runtime8zLink::LanguageContextOf(inLink)) : nullptr);
+    returnJSONObject(inLink, event.Get());
+}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -273,6 +274,9 @@ void MakeLanguage()
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
     InstallXMLCommands();
+    // The form commands and the form runtime's services.
+    InstallFormRuntimeCommands();
+    InstallFormRuntime();
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
     // back on is the loaded definition.

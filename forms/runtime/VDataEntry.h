@@ -1,0 +1,106 @@
+// Data entry: a form shown in a window of the window stack, taking the
+// process's mouse and key events (focus and entry order, typing into
+// entries with validation by kind and range, buttons, accept and cancel),
+// running the form's timer on the tick clock, and closing with its
+// sequence of events. `dialogue` runs one modally in the calling process.
+// Thread rule: a data entry belongs to the process that opened it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/gui/VWindow.h"
+#include "values/ChampVar.h"
+
+namespace ovak {
+class V8ZEvent;
+class VJSONForm;
+}
+
+// Typed text to the value of an entry of kind inKind (the field kinds: 0
+// and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
+// integer, 6 boolean). False, with the message to show, when the text is
+// not a value of the kind or lies outside its range; outValue is then
+// left undefined.
+[[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
+                                               champvar_template<256>* outValue, ovak::VString& outMessage);
+
+class saisierec_runtime : public VFormContext_runtime, public saisierec {
+public:
+    saisierec_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
+                      const ovak::VWindow& inWindow);
+    ~saisierec_runtime() override;
+
+    // saisierec and VFormContext.
+    ovak::VWindow GetWindow() const override { return fWindow; }
+    saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
+
+    // The open sequence: the window takes the form (associated, sized to
+    // the form, titled), onLoad runs for the objects then the form, the
+    // first object of the entry order takes the focus.
+    void Open();
+    // The close sequence: onUnload for the objects then the form; the
+    // window lets the form go.
+    void Close();
+    // One event of the process's queue; true when the data entry used it.
+    bool HandleEvent(ovak::V8ZEvent* inEvent);
+    // Runs what is due at inNow: an outside call posted since the last
+    // pass (onOutsideCall), then the timer (onTimer).
+    void Idle(uint32_t inNow);
+    // An outside call for the form (any task); it runs at the next idle
+    // pass of the data entry's process, which is woken.
+    void PostOutsideCall();
+    int32_t GetProcessNumber() const { return fProcess; }
+    // How many idle passes the data entry made (any task may read it).
+    uint64_t GetIdlePasses() const { return fIdlePasses; }
+    // The window's content took a new size: objects follow their sizing
+    // modes, onResize runs once.
+    void Resize(double inWidth, double inHeight);
+
+    // Accepting validates the focused entry and the mandatory entries
+    // (one alert for the first refusal, the entry stays open), then runs
+    // onValidate for the objects and the form. Cancelling ends at once.
+    bool Accept();
+    void Cancel();
+    bool IsDone() const { return fDone; }
+    bool IsAccepted() const { return fAccepted; }
+
+    VFormObject_Plain* GetFocus() const { return fFocus; }
+    // Moves the focus; false (the focus stays) when the focused entry
+    // refuses its text.
+    bool MoveFocus(VFormObject_Plain* inTarget);
+    // The value of an object's variable as text (empty when none).
+    ovak::VString GetObjectValueText(const VFormObject_Plain* inObject) const;
+
+    // The depth of nested validations (a method that accepts again while
+    // validation runs does nothing).
+    int32_t GetValidationDepth() const { return fValidating; }
+
+private:
+    bool CommitFocusedEntry();
+    void RunForAllObjects(int32_t inEvent);
+    void Alert(const ovak::VString& inMessage);
+
+    ovak::VWindow fWindow;
+    VFormObject_Plain* fFocus = nullptr;
+    bool fDone = false;
+    bool fReplaceOnType = false;   // the focused entry's text is selected whole
+    bool fAccepted = false;
+    int32_t fValidating = 0;
+    int32_t fProcess = 0;
+    std::atomic<bool> fPendingCall{false};
+    std::atomic<uint64_t> fIdlePasses{0};
+    ovak::VRect fDesignRect;
+    ovak::VRect fOpenContent;
+};
+
+// Error of a dialog asked for without a window on the window stack.
+constexpr int32_t kErr_NoWindowOnStack = -9909;
+
+// Shows the form modally in the front window of the calling process's
+// window stack until it is accepted or cancelled. The answer is true for
+// accept; *outError (when given) gets 0, -9909 without a window, or -9988
+// when the form cannot be loaded.
+bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
+              int32_t* outError);

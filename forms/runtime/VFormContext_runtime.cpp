@@ -1,0 +1,464 @@
+// The running form: loading and instantiation, pages, the event cycle and
+// its event objects, the entry order, the timer, and the form runtime's
+// answers to the database's form entry points.
+#include "forms/runtime/VFormContext_runtime.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/project/VMethodPath.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDatabaseCodeRunner.h"
+#include "database/VInterpretedDatabaseRunner.h"
+#include "forms/model/VJSONForm.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/tokens/V8ZTokens.h"
+#include "platform/core/VFolder.h"
+#include "values/context/VFormEventSource.h"
+#include "values/context/VLanguageErrors.h"
+
+// Defined with the data entry.
+void InstallFormWindowServices();
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kErr_FormCannotBeLoaded = -9988;
+
+// The forms running an event, innermost last, per process (each process
+// runs on a thread of its own).
+thread_local std::vector<VFormContext_runtime*> tRunningForms;
+
+VString PathOfFormMethod(const VString& inForm)
+{
+    VMethodPath path;
+    path.InitFromProjectFormMethod(inForm);
+    VString text;
+    path.GetPath(text);
+    return text;
+}
+
+VString PathOfObjectMethod(const VString& inForm, const VString& inObject)
+{
+    VMethodPath path;
+    path.InitFromProjectFormObjectMethod(inForm, inObject);
+    VString text;
+    path.GetPath(text);
+    return text;
+}
+
+// Method texts of a form are read only inside the form's folder.
+bool ReadMethodText(IFolder* inFolder, const VString& inRelative, std::string& outText)
+{
+    std::string relative = inRelative.ToStdString();
+    if (inFolder == nullptr || relative.empty() || relative[0] == '/' || relative.find("..") != std::string::npos)
+        return false;
+    std::string folder = inFolder->GetPath().GetPath().ToStdString();
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    std::ifstream in(folder + relative, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    // Method files end their lines with LF or CRLF; the tokenizer ends
+    // lines at CR.
+    outText.clear();
+    const std::string raw = text.str();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        outText.push_back(raw[i] == '\n' ? '\r' : raw[i]);
+    }
+    return true;
+}
+
+// The events an object's record asks its method for.
+VBitField<64> EventsOf(obj** inRecord)
+{
+    if (inRecord == nullptr || *inRecord == nullptr)
+        return {};
+    switch ((*inRecord)->type) {
+        case kObjType_Active:
+            return ObjRecord<lienobj>(inRecord)->events;
+        case kObjType_Subform:
+            return ObjRecord<multi>(inRecord)->events;
+        case kObjType_Listbox:
+            return ObjRecord<listboxobj>(inRecord)->events;
+        case kObjType_StyledArea:
+            return ObjRecord<writeobj>(inRecord)->events;
+        case kObjType_PluginArea:
+        case kObjType_PluginArea24:
+        case kObjType_PluginArea26:
+            return ObjRecord<pcplugin>(inRecord)->events;
+        default:
+            return {};
+    }
+}
+
+// The code descriptor of a running form's method or object method: its
+// method path names the tokens the form registered in the root.
+class VRunningFormCodeDesc : public VCodeDescriptor {
+public:
+    VRunningFormCodeDesc(V8ZDatabase* inDatabase, const VString& inForm, const VString& inObject)
+        : VCodeDescriptor(inObject.IsEmpty() ? eCodeType_FormMethod : eCodeType_FormObjectMethod, inDatabase, 0),
+          fForm(inForm), fObject(inObject)
+    {
+    }
+    void GetLabelString(VString& outText, bool) override
+    {
+        outText = fForm;
+        if (!fObject.IsEmpty()) {
+            outText.AppendChar('.');
+            outText.AppendString(fObject);
+        }
+    }
+    bool Validate() override { return true; }
+    bool GetMethodPath(VMethodPath& outPath) override
+    {
+        if (fObject.IsEmpty())
+            outPath.InitFromProjectFormMethod(fForm);
+        else
+            outPath.InitFromProjectFormObjectMethod(fForm, fObject);
+        return true;
+    }
+    bool DoMatch(VCodeDescriptor* inOther) override
+    {
+        auto* other = dynamic_cast<VRunningFormCodeDesc*>(inOther);
+        return other != nullptr && other->fForm.EqualToStringRaw(fForm) && other->fObject.EqualToStringRaw(fObject);
+    }
+
+private:
+    VString fForm;
+    VString fObject;
+};
+
+class VFormRuntimeServices : public IDatabaseFormRunner, public IFormEventSource {
+public:
+    VFormContext* GetFormContext(VFormObject* inObject) override
+    {
+        return inObject != nullptr ? inObject->GetFormContext() : nullptr;
+    }
+    VDBLanguageContext* GetLanguageContext(VFormContext* inForm) override
+    {
+        VFormContext_runtime* form = VFormContext_runtime::From(inForm);
+        return form != nullptr ? form->GetLanguageContext() : nullptr;
+    }
+    VDB8ZTableProxy* GetTable(VFormContext* inForm) override
+    {
+        VFormContext_runtime* form = VFormContext_runtime::From(inForm);
+        return form != nullptr ? form->GetTable() : nullptr;
+    }
+    short GetRootTableNo(VFormContext*) override { return 0; }
+    void PushFormEvent(VFormContext* inForm, int32_t inEvent, VFormObject* inObject) override
+    {
+        if (VFormContext_runtime* form = VFormContext_runtime::From(inForm))
+            form->PushFormEvent(inEvent, inObject);
+    }
+    void PopFormEvent(VFormContext* inForm) override
+    {
+        if (VFormContext_runtime* form = VFormContext_runtime::From(inForm))
+            form->PopFormEvent();
+    }
+    void SetScriptLastResult(VScriptRef* inScript, int32_t inResult) override
+    {
+        if (inScript != nullptr)
+            inScript->SetLastResult(inResult);
+    }
+    VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef*) override
+    {
+        auto* object = dynamic_cast<VFormObject_Plain*>(inObject);
+        VFormContext_runtime* form = object != nullptr ? VFormContext_runtime::From(object->GetFormContext()) : nullptr;
+        if (form == nullptr)
+            return nullptr;
+        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(), object->GetName());
+    }
+    VCodeDescriptor* CreateFormMethodDesc(VFormContext* inForm) override
+    {
+        VFormContext_runtime* form = VFormContext_runtime::From(inForm);
+        if (form == nullptr)
+            return nullptr;
+        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(), VString());
+    }
+
+    VJSONObject* RetainCurrentFormEvent(VDBLanguageContext*) override
+    {
+        return tRunningForms.empty() ? nullptr : tRunningForms.back()->RetainFormEvent();
+    }
+};
+
+VFormRuntimeServices sServices;
+
+}  // namespace
+
+void InstallFormRuntime()
+{
+    InstallInterpretedDatabaseRunner();
+    if (db_GetFormRunner() != &sServices)
+        (void)db_SetFormRunner(&sServices);
+    if (GetFormEventSource() != &sServices)
+        (void)SetFormEventSource(&sServices);
+    InstallFormWindowServices();
+}
+
+// ---------------------------------------------------------------------------
+// Entry order
+
+void VTabOrderManager::Rebuild()
+{
+    fOrder.clear();
+    const std::vector<VFormObject_Plain*>& chain = fForm->GetChain();
+    debut* header = fForm->GetHeader();
+    std::vector<VFormObject_Plain*> ordered;
+    if (header != nullptr && header->entryOrders != nullptr) {
+        for (int16_t page : {int16_t(0), int16_t(fForm->GetCurrentPage())}) {
+            auto it = header->entryOrders->find(page);
+            if (it == header->entryOrders->end())
+                continue;
+            for (const VString& name : it->second)
+                if (VFormObject_Plain* object = fForm->FindObjectByName(name))
+                    if (std::find(chain.begin(), chain.end(), object) != chain.end())
+                        ordered.push_back(object);
+        }
+    }
+    // Objects the entry order does not name follow in design order.
+    for (VFormObject_Plain* object : chain)
+        if (std::find(ordered.begin(), ordered.end(), object) == ordered.end())
+            ordered.push_back(object);
+    for (VFormObject_Plain* object : ordered)
+        if (object->GetActiveRecord() != nullptr)
+            fOrder.push_back(object);
+}
+
+VFormObject_Plain* VTabOrderManager::Next(VFormObject_Plain* inFrom, bool inBackward) const
+{
+    const size_t count = fOrder.size();
+    if (count == 0)
+        return nullptr;
+    auto at = std::find(fOrder.begin(), fOrder.end(), inFrom);
+    size_t start = at == fOrder.end() ? (inBackward ? 0 : count - 1) : size_t(at - fOrder.begin());
+    for (size_t step = 1; step <= count; ++step) {
+        size_t index = inBackward ? (start + count - step) % count : (start + step) % count;
+        if (fOrder[index]->IsFocusable())
+            return fOrder[index];
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Form context
+
+VFormContext_runtime::VFormContext_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                                           VDBLanguageContext* inContext)
+    : fDatabase(inDatabase), fTable(inTable), fLanguageContext(inContext), fTabOrder(this)
+{
+    InstallFormRuntime();
+}
+
+VFormContext_runtime::~VFormContext_runtime()
+{
+    tRunningForms.erase(std::remove(tRunningForms.begin(), tRunningForms.end(), this), tRunningForms.end());
+    fChain.clear();
+    fObjects.clear();
+    if (fFormRecord != nullptr)
+        ClearForm(&fFormRecord, false);
+}
+
+VFormContext_runtime* VFormContext_runtime::GetRunningForm()
+{
+    return tRunningForms.empty() ? nullptr : tRunningForms.back();
+}
+
+VFormContext_runtime* VFormContext_runtime::From(VFormContext* inContext)
+{
+    return dynamic_cast<VFormContext_runtime*>(inContext);
+}
+
+bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
+{
+    obj** record = inForm != nullptr ? inForm->CreateObjectList() : nullptr;
+    if (record == nullptr) {
+        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, nullptr);
+        return false;
+    }
+    fForm = inForm;
+    fFormName = inForm->GetName();
+    fFormRecord = record;
+    std::vector<VRefPtr<VJSONObject>> pages;
+    VJSONForm::GetPageObjects(inForm->GetFormObject(), pages);
+    debut* header = GetHeader();
+    for (size_t p = 0; p < header->pages.size(); ++p) {
+        const VJSONObject* definitions = p < pages.size() ? pages[p].Get() : nullptr;
+        for (obj** r = header->pages[p].first; r != nullptr; r = (*r)->next) {
+            VJSONValue definition;
+            const VJSONObject* json = nullptr;
+            if (definitions != nullptr && definitions->GetProperty((*r)->name, definition))
+                json = definition.GetObject();
+            fObjects.push_back(std::make_unique<VFormObject_Plain>(this, r, int16_t(p), json));
+        }
+    }
+    RegisterMethods();
+    (void)GotoPage(1);
+    return true;
+}
+
+void VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
+{
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(fLanguageContext);
+    std::string text;
+    if (root == nullptr || !ReadMethodText(fForm->GetFolder(), inFile, text))
+        return;
+    VRefPtr<V8ZTokens> tokens =
+        AdoptRef(V8ZTokens::CreateTokens(fDatabase, root->GetLanguage(), false, fTable, VString(text.c_str())));
+    if (tokens)
+        root->AddMethod(inPath, tokens.Get());
+}
+
+void VFormContext_runtime::RegisterMethods()
+{
+    const VJSONObject* form = fForm->GetFormObject();
+    VString file;
+    if (form != nullptr && form->GetPropertyAsString(VString("method"), file) && !file.IsEmpty()) {
+        VString path = PathOfFormMethod(fFormName);
+        RegisterMethod(path, file);
+        fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
+    }
+    for (const auto& object : fObjects) {
+        const VJSONObject* definition = object->GetDefinition();
+        if (definition == nullptr || !definition->GetPropertyAsString(VString("method"), file) || file.IsEmpty())
+            continue;
+        VString path = PathOfObjectMethod(fFormName, object->GetName());
+        RegisterMethod(path, file);
+        object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
+    }
+}
+
+int32_t VFormContext_runtime::GetPageCount() const
+{
+    const debut* header = GetHeader();
+    return header != nullptr ? header->lastPage : 0;
+}
+
+bool VFormContext_runtime::GotoPage(int32_t inPage)
+{
+    const int32_t count = GetPageCount();
+    if (inPage < 1 || (count > 0 && inPage > count))
+        return false;
+    fCurrentPage = inPage;
+    fChain.clear();
+    for (const auto& object : fObjects)
+        if (object->GetPage() == 0 || object->GetPage() == inPage)
+            fChain.push_back(object.get());
+    fTabOrder.Rebuild();
+    return true;
+}
+
+VFormObject* VFormContext_runtime::GetObjectAt(int32_t inIndex) const
+{
+    return inIndex >= 0 && size_t(inIndex) < fObjects.size() ? fObjects[size_t(inIndex)].get() : nullptr;
+}
+
+VFormObject_Plain* VFormContext_runtime::FindObjectByName(const VString& inName) const
+{
+    for (const auto& object : fObjects)
+        if (object->GetName().EqualToString(inName, true))
+            return object.get();
+    return nullptr;
+}
+
+VFormObject_Plain* VFormContext_runtime::HitTest(const VPoint& inLocal) const
+{
+    for (auto it = fChain.rbegin(); it != fChain.rend(); ++it)
+        if ((*it)->GetActiveRecord() != nullptr && (*it)->HitTest(inLocal))
+            return *it;
+    return nullptr;
+}
+
+int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_Plain* inObject)
+{
+    if (fDisabledForQuit || fDatabase == nullptr)
+        return 0;
+    int32_t result = 0;
+    if (inObject != nullptr && inObject->GetScript() != nullptr && inObject->GetScript()->HandlesEvent(inEvent))
+        (void)fDatabase->ExecuteScript(inObject, inObject->GetScript(), inEvent, &result);
+    if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
+        (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
+    return result;
+}
+
+void VFormContext_runtime::PushFormEvent(int32_t inEvent, VFormObject* inObject)
+{
+    auto event = AdoptRef(new VJSONObject());
+    (void)event->SetProperty(VString("code"), VJSONValue(double(inEvent)));
+    VString name;
+    if (VJSONForm::GetFormEventName(inEvent, name))
+        (void)event->SetProperty(VString("description"), VJSONValue(name));
+    // Form events name no object: an empty name.
+    auto* object = dynamic_cast<VFormObject_Plain*>(inObject);
+    (void)event->SetProperty(VString("objectName"), VJSONValue(object != nullptr ? object->GetName() : VString()));
+    fEvents.push_back(Event{inEvent, inObject, event});
+    tRunningForms.push_back(this);
+}
+
+void VFormContext_runtime::PopFormEvent()
+{
+    if (!fEvents.empty())
+        fEvents.pop_back();
+    auto it = std::find(tRunningForms.rbegin(), tRunningForms.rend(), this);
+    if (it != tRunningForms.rend())
+        tRunningForms.erase(std::next(it).base());
+}
+
+VJSONObject* VFormContext_runtime::RetainFormEvent() const
+{
+    if (fEvents.empty())
+        return nullptr;
+    VJSONObject* event = fEvents.back().fObject_JSON.Get();
+    event->Retain();
+    return event;
+}
+
+void VFormContext_runtime::SetTimer(int32_t inTicks, uint32_t inNow)
+{
+    fTimerDelay = inTicks < 0 ? -1 : inTicks;
+    fLastTimer = inNow;
+}
+
+int32_t VFormContext_runtime::TicksUntilTimer(uint32_t inNow) const
+{
+    if (fTimerDelay == 0)
+        return -1;
+    if (fTimerDelay < 0)
+        return 0;
+    const uint32_t elapsed = inNow - fLastTimer;
+    return elapsed >= uint32_t(fTimerDelay) ? 0 : int32_t(uint32_t(fTimerDelay) - elapsed);
+}
+
+bool VFormContext_runtime::CheckTimer(uint32_t inNow)
+{
+    if (TicksUntilTimer(inNow) != 0)
+        return false;
+    fLastTimer = inNow;
+    return true;
+}
+
+VRect VFormContext_runtime::GetDesignRect() const
+{
+    double right = 0, bottom = 0;
+    for (const auto& object : fObjects) {
+        VRect r;
+        object->GetViewRect(r, -1);
+        right = std::max(right, r.x + r.width);
+        bottom = std::max(bottom, r.y + r.height);
+    }
+    const VJSONObject* form = fForm ? fForm->GetFormObject() : nullptr;
+    VJSONValue value;
+    if (form != nullptr && form->GetProperty(VString("width"), value) && value.IsNumber())
+        right = std::max(right, value.GetNumber());
+    if (form != nullptr && form->GetProperty(VString("height"), value) && value.IsNumber())
+        bottom = std::max(bottom, value.GetNumber());
+    return VRect{0, 0, right, bottom};
+}

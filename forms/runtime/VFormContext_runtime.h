@@ -1,0 +1,148 @@
+// The running form: one loaded form with one runtime object per object
+// record, its current page and chain, its form method, the event cycle
+// that runs object and form methods for form events in their order, the
+// event object the language reads while an event runs, the entry order of
+// its objects and its timer on the tick clock.
+// Thread rule: a form context belongs to the process that built it and is
+// used only on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "forms/objects/VFormObject_Plain.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/graphics/VGeometry.h"
+#include "toolbox/VRefPtr.h"
+#include "values/context/VFormContext.h"
+
+class VDBLanguageContext;
+
+namespace ovak {
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VJSONForm;
+}
+
+class VFormContext_runtime;
+
+// The entry order of a form: the focusable objects of the current chain,
+// in the page's entry order when the form gives one, else in design order.
+class VTabOrderManager {
+public:
+    explicit VTabOrderManager(VFormContext_runtime* inForm) : fForm(inForm) {}
+    // Builds the order again from the current chain.
+    void Rebuild();
+    // The object after (or before, inBackward) inFrom that takes the focus;
+    // wraps around; null when no object takes it. Hidden objects are skipped.
+    VFormObject_Plain* Next(VFormObject_Plain* inFrom, bool inBackward) const;
+    VFormObject_Plain* First() const { return Next(nullptr, false); }
+    const std::vector<VFormObject_Plain*>& GetOrder() const { return fOrder; }
+
+private:
+    VFormContext_runtime* fForm;
+    std::vector<VFormObject_Plain*> fOrder;
+};
+
+class VFormContext_runtime : public VFormContext {
+public:
+    VFormContext_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext);
+    ~VFormContext_runtime() override;
+
+    // Loads a form definition: its records, one object per record of every
+    // page, the methods of the form and objects registered with the
+    // process's language root under their method paths. False (error
+    // -9988 in the context) when the form gives no records.
+    [[nodiscard]] bool LoadForm(ovak::VJSONForm* inForm);
+    ovak::VJSONForm* GetForm() const { return fForm.Get(); }
+    const ovak::VString& GetFormName() const { return fFormName; }
+    obj** GetFormRecord() const { return fFormRecord; }
+    debut* GetHeader() const { return ObjRecord<debut>(fFormRecord); }
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    ovak::VDB8ZTableProxy* GetTable() const { return fTable; }
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+
+    // Pages: 1-based; the chain is page 0's objects followed by the page's.
+    int32_t GetCurrentPage() const { return fCurrentPage; }
+    int32_t GetPageCount() const;
+    // Shows page inPage (1 to the page count); false when out of range.
+    bool GotoPage(int32_t inPage);
+    // The objects of the current chain, in chain order.
+    const std::vector<VFormObject_Plain*>& GetChain() const { return fChain; }
+
+    // VFormContext.
+    int32_t GetObjectCount() const override { return int32_t(fObjects.size()); }
+    VFormObject* GetObjectAt(int32_t inIndex) const override;
+
+    VFormObject_Plain* FindObjectByName(const ovak::VString& inName) const;
+    // The front-most shown object of the chain under a point of the form.
+    VFormObject_Plain* HitTest(const ovak::VPoint& inLocal) const;
+
+    // The event cycle: for an object event, the object method (when its
+    // events include inEvent) then the form method (when the form's do);
+    // for a form event, the form method only. Disabled forms run nothing.
+    // Gives the last integer result of the methods that ran.
+    int32_t ExecuteCycle(int32_t inEvent, VFormObject_Plain* inObject);
+    // The event object of the running event (retained), null outside one.
+    ovak::VJSONObject* RetainFormEvent() const;
+    void PushFormEvent(int32_t inEvent, VFormObject* inObject);
+    void PopFormEvent();
+    int32_t GetEventDepth() const { return int32_t(fEvents.size()); }
+    VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
+    void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
+
+    VTabOrderManager& GetTabOrder() { return fTabOrder; }
+
+    // The form timer in ticks (0: none, -1: due at every check).
+    void SetTimer(int32_t inTicks, uint32_t inNow);
+    int32_t GetTimerDelay() const { return fTimerDelay; }
+    bool NeedsTimer() const { return fTimerDelay != 0; }
+    // Ticks until the timer is due (0: due now); -1 without a timer.
+    int32_t TicksUntilTimer(uint32_t inNow) const;
+    // True when the timer is due at inNow; the next period starts then.
+    bool CheckTimer(uint32_t inNow);
+
+    // Size of the form's area as designed (the rectangle around its objects
+    // and the form's own width and height).
+    ovak::VRect GetDesignRect() const;
+
+    // The context of an object of any running form, null for other objects.
+    static VFormContext_runtime* From(VFormContext* inContext);
+    // The form whose event the calling process runs (innermost), or null.
+    static VFormContext_runtime* GetRunningForm();
+
+private:
+    struct Event {
+        int32_t fCode;
+        VFormObject* fObject;
+        ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
+    };
+    void RegisterMethods();
+    void RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
+
+    ovak::V8ZDatabase* fDatabase;
+    ovak::VDB8ZTableProxy* fTable;
+    VDBLanguageContext* fLanguageContext;
+    ovak::VRefPtr<ovak::VJSONForm> fForm;
+    ovak::VString fFormName;
+    obj** fFormRecord = nullptr;
+    int32_t fCurrentPage = 0;
+    std::vector<std::unique_ptr<VFormObject_Plain>> fObjects;
+    std::vector<VFormObject_Plain*> fChain;
+    std::unique_ptr<VScriptRef> fFormMethod;
+    std::vector<Event> fEvents;
+    bool fDisabledForQuit = false;
+    VTabOrderManager fTabOrder;
+    int32_t fTimerDelay = 0;
+    uint32_t fLastTimer = 0;
+};
+
+// Installs the form runtime's answers to the database's form entry points,
+// to the language's "Form event" and to the window stack's calls of forms
+// (idempotent).
+void InstallFormRuntime();
+// Adds the handlers of the form commands to the language's registration
+// tables; call before the language definition is made.
+void InstallFormRuntimeCommands();

@@ -1,0 +1,416 @@
+// Data entry of a project form in a window of the window stack, run in a
+// language process and played by the test driver: the order of form
+// events, the entry order, validation of typed text, mandatory entries,
+// the form timer on the fake clock and resizing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/gui/VTickClock.h"
+#include "tests/opening/windows/WindowsFixture.h"
+#include "tests/support/VGuiDriver.h"
+
+using namespace ovak;
+using namespace ovak_test;
+
+namespace {
+
+constexpr uint16_t kTab = 48, kReturn = 36, kBackspace = 51, kEscape = 53;
+
+// A method that appends the running event's name (and the object's) to
+// the process variable vEvents.
+const char* kLogMethod = "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"";
+
+struct Session {
+    std::string fForm;                               // the form's JSON text
+    std::function<void(VGuiDriver&, VWindow)> fPlay;  // the user, once the dialog shows
+    std::string fSetup = "vEvents:=\"\"";            // run in the process first
+    std::vector<std::string> fRead{"vEvents"};       // text variables read after the dialog
+    std::string fAfter;                              // run in the process after the dialog
+    // Results.
+    bool fResult = false;
+    int32_t fError = 0;
+    std::map<std::string, std::string> fValues;
+    int32_t fTimerTicks = 0;
+};
+
+class DataEntryTest : public WindowsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first harness makes the language definition.
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        server.SetEventDispatcher(&fDispatcher);
+        char tmpl[] = "/tmp/ovak-dataentry-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        fRoot = std::string(tmpl) + "/";
+        for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
+                              "Project/Sources/Forms/Entry/ObjectMethods"})
+            ::mkdir((fRoot + d).c_str(), 0755);
+        Write("Project/Sources/Forms/Entry/method.8Zm", kLogMethod);
+        Write("Project/Sources/Forms/Entry/ObjectMethods/log.8Zm", kLogMethod);
+    }
+    void TearDown() override
+    {
+        StopCommandListeners();
+        VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
+        server.SetEventDispatcher(nullptr);
+        WindowsTest::TearDown();
+    }
+    void Write(const std::string& inPath, const std::string& inText)
+    {
+        std::ofstream(fRoot + inPath, std::ios::binary) << inText;
+    }
+
+    static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        DataEntryTest* self = sCurrent;
+        Session& s = *self->fSession;
+        interp_test::Harness h;
+        EXPECT_EQ(h.Run(s.fSetup), 0);
+        VRefPtr<V8ZDatabase> database = AdoptRef(new V8ZDatabase());
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        (void)env.fNamespace->RegisterFileSystem(AdoptRef(VFileSystem::Create(
+            VString("PROJECT"), VFilePath(VString((self->fRoot + "Project/").c_str())))));
+        self->Write("Project/Sources/Forms/Entry/form.8ZForm", s.fForm);
+        VRefPtr<IFile> file = AdoptRef<IFile>(
+            new VFile(VFilePath(VString((self->fRoot + "Project/Sources/Forms/Entry/form.8ZForm").c_str()))));
+        VRefPtr<VJSONForm> form =
+            AdoptRef(VJSONFormLoader::CreateForm(env, database.Get(), nullptr, file.Get(), VString("Entry"), nullptr));
+        EXPECT_TRUE(form);
+        if (self->fWithWindow) {
+            VWindow w = VWindowServer::Get().CreateWindow({100, 100, 50, 50}, VString("w"), 8, kWindowOpt_CanBecomeMain);
+            VError error = VE_OK;
+            (void)self->manager->AddState(error, w, inTask->GetNumber(), kWindowLevel_Modal, VWindow());
+            VWindowServer::Get().Show(w);
+            VWindowServer::Get().MakeKey(w);
+            self->fWindow = w;
+        }
+        s.fResult = dialogue(&h.Context(), database.Get(), form.Get(), &s.fError);
+        if (!s.fAfter.empty())
+            EXPECT_EQ(h.Run(s.fAfter), 0);
+        for (const std::string& name : s.fRead)
+            s.fValues[name] = h.Text(name);
+        self->fDone = true;
+    }
+
+    void Run(Session& ioSession, bool inWithWindow = true)
+    {
+        fSession = &ioSession;
+        fWithWindow = inWithWindow;
+        fDone = false;
+        sCurrent = this;
+        VGuiDriver driver;
+        int32_t n = New8ZTask(&Body, 0, VString("entry"), 4, uint32_t(0), nullptr, nullptr);
+        ASSERT_GT(n, 0);
+        // Wait for the dialog to show.
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        // Shown, and its open sequence over: it made its first idle pass.
+        auto opened = [&] {
+            auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow));
+            return entry != nullptr && entry->GetIdlePasses() > 0;
+        };
+        while (!fDone && !opened() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        if (!fDone && ioSession.fPlay)
+            ioSession.fPlay(driver, fWindow);
+        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!fDone && VTaskMgr::GetMilliseconds() < deadline) {
+            scanprocess(true, true);
+        }
+        if (!fDone)
+            driver.Key(kEscape, 0, VString(), fWindow);   // never leave the process hanging
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+            scanprocess(true, true);
+        fQuestions = driver.GetQuestions();
+        fWindow = VWindow();
+    }
+
+    static DataEntryTest* sCurrent;
+    V8ZEventDispatcher fDispatcher;
+    std::string fRoot;
+    Session* fSession = nullptr;
+    bool fWithWindow = true;
+    std::atomic<bool> fDone{false};
+    VWindow fWindow;
+    std::vector<VScriptedQuestion> fQuestions;
+};
+
+DataEntryTest* DataEntryTest::sCurrent = nullptr;
+
+// Lets the process handle what the driver posted.
+void Pass(int inMs = 100)
+{
+    int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+}
+
+size_t AlertCount(const std::vector<VScriptedQuestion>& inQuestions)
+{
+    size_t count = 0;
+    for (const VScriptedQuestion& q : inQuestions)
+        count += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+    return count;
+}
+
+// Two entries and a button; every object logs its events, and so does the
+// form.
+const char* kEntryForm = R"({
+  "method": "method.8Zm",
+  "events": ["onLoad", "onClick", "onDataChange", "onValidate", "onUnload"],
+  "pages": [null, {"objects": {
+    "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst",
+              "method": "ObjectMethods/log.8Zm",
+              "events": ["onLoad", "onDataChange", "onLosingFocus", "onGettingFocus", "onValidate", "onUnload"]},
+    "second": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vSecond",
+               "method": "ObjectMethods/log.8Zm", "events": ["onLosingFocus", "onGettingFocus"]},
+    "ok": {"type": "button", "text": "OK", "left": 10, "top": 80, "width": 80, "height": 24, "focusable": false,
+           "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}
+  }}]
+})";
+
+}  // namespace
+
+TEST_F(DataEntryTest, FormEventsRunInTheirOrderFromOpenToAccept)
+{
+    Session s;
+    s.fForm = kEntryForm;
+    s.fRead = {"vEvents", "vFirst"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 90});   // the button
+        Pass();
+        d.Type(VString("hi"), w);   // into the first entry, which has the focus
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vFirst"], "hi");
+    EXPECT_EQ(s.fValues["vEvents"],
+              // open: objects then the form; the first entry takes the focus
+              "onLoad:first;onLoad:;onGettingFocus:first;"
+              // a click: the object method, then the form method
+              "onClick:ok;onClick:ok;"
+              // Tab after typing: the data change, then the focus moves
+              "onDataChange:first;onDataChange:first;onLosingFocus:first;onGettingFocus:second;"
+              // accept: onValidate for the objects and the form; close
+              "onValidate:first;onValidate:;onUnload:first;onUnload:;");
+}
+
+TEST_F(DataEntryTest, CancelGivesFalseAndStoresNothingTyped)
+{
+    Session s;
+    s.fForm = kEntryForm;
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"kept\"";
+    s.fRead = {"vFirst"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("lost"), w);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_FALSE(s.fResult);
+    EXPECT_EQ(s.fValues["vFirst"], "kept");
+}
+
+TEST_F(DataEntryTest, WithoutAWindowOnTheStackTheDialogFails)
+{
+    Session s;
+    s.fForm = kEntryForm;
+    Run(s, false);
+    EXPECT_FALSE(s.fResult);
+    EXPECT_EQ(s.fError, kErr_NoWindowOnStack);
+}
+
+TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderAndSkipHiddenObjects)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "b": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "visibility": "hidden",
+            "method": "ObjectMethods/log.8Zm", "events": ["onGettingFocus"]},
+      "c": {"type": "input", "left": 0, "top": 60, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]}
+    }}]})";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kTab, 0, VString("\t"), w);   // wraps around
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:c;onGettingFocus:a;onGettingFocus:c;");
+}
+
+TEST_F(DataEntryTest, AcceptWithAnEmptyMandatoryEntryStaysOpenWithOneAlert)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vName",
+               "mandatory": true}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"\"";
+    s.fRead = {"vName"};
+    bool openAfterAccept = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+        openAfterAccept = GetZFromWindow(w) != nullptr;
+        d.Type(VString("Ann"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(openAfterAccept);
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vName"], "Ann");
+}
+
+TEST_F(DataEntryTest, AFormTimerRunsOnTimerAtItsTicksOfTheClock)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onTimer"], "pages": [null, {"objects": {}}]})";
+    Write("Project/Sources/Forms/Entry/method.8Zm",
+          "If (Form event.code=1)\n  Set entry timer(30)\nEnd if\n"
+          "If (Form event.code=27)\n  vTicks:=vTicks+Value to text(Tick count)+\";\"\nEnd if");
+    s.fRead = {"vTicks"};
+    s.fSetup = "vTicks:=\"\"";
+    uint32_t start = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        start = d.GetTicks();
+        for (int i = 0; i < 65; ++i) {
+            // One tick, then at least one idle pass of the dialog at it.
+            d.GetClock().Advance(1);
+            const uint64_t passes = entry->GetIdlePasses();
+            const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+            while (entry->GetIdlePasses() < passes + 2 && VTaskMgr::GetMilliseconds() < deadline)
+                scanprocess(true, true);
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vTicks"], std::to_string(start + 30) + ";" + std::to_string(start + 60) + ";");
+}
+
+TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onOutsideCall"], "pages": [null, {"objects": {}}]})";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        Pass();
+        CallAllFormsInProcess(getprocessid(w));
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onOutsideCall:;");
+}
+
+TEST_F(DataEntryTest, GrowingTheWindowMovesAndGrowsObjectsByTheirSizingModesAndRunsOnResizeOnce)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onResize"], "width": 200, "height": 100,
+      "pages": [null, {"objects": {
+        "fixed": {"type": "button", "left": 10, "top": 10, "width": 50, "height": 20, "focusable": false},
+        "grow": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "sizingX": "grow"},
+        "move": {"type": "button", "left": 120, "top": 70, "width": 60, "height": 20, "sizingX": "move",
+                 "sizingY": "move", "focusable": false}
+      }}]})";
+    std::map<std::string, VRect> rects;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        VWindowServer::Get().ResizeTo(w, 260, 130);
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        // The process notices the new size at its next pass.
+        for (int i = 0; i < 50; ++i) {
+            Pass(20);
+            VRect r;
+            entry->FindObjectByName(VString("grow"))->GetViewRect(r, -1);
+            if (r.width != 100)
+                break;
+        }
+        Pass();
+        for (const char* name : {"fixed", "grow", "move"}) {
+            VRect r;
+            entry->FindObjectByName(VString(name))->GetViewRect(r, -1);
+            rects[name] = r;
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onResize:;");
+    EXPECT_EQ(rects["fixed"].x, 10);
+    EXPECT_EQ(rects["fixed"].width, 50);
+    EXPECT_EQ(rects["grow"].x, 10);
+    EXPECT_EQ(rects["grow"].width, 160);
+    EXPECT_EQ(rects["move"].x, 180);
+    EXPECT_EQ(rects["move"].y, 100);
+    EXPECT_EQ(rects["move"].width, 60);
+}
+
+TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsItsValue)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "n": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vN"},
+      "m": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "dataSource": "vM"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvN:=3";
+    s.fAfter = "vNText:=Value to text(vN)";
+    s.fRead = {"vNText"};
+    std::string afterRefusal, storedAfterRefusal;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        // The entry shows a 16-bit integer (as a field of kind 8 would).
+        ObjRecord<lienobj>(entry->FindObjectByName(VString("n"))->GetRecord())->valueKind = 8;
+        d.Type(VString("40000"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        afterRefusal = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        storedAfterRefusal = entry->GetObjectValueText(entry->FindObjectByName(VString("n"))).ToStdString();
+        for (int i = 0; i < 5; ++i)
+            d.Key(kBackspace, 0, VString(), w);
+        d.Type(VString("7"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(afterRefusal, "n");   // the focus stays on the refused entry
+    EXPECT_EQ(storedAfterRefusal, "3");
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vNText"], "7");
+}
+

@@ -1,0 +1,62 @@
+// Typed text to entry values: each kind refuses what is not one of its
+// values or lies outside its own range, with a message and no value.
+#include <gtest/gtest.h>
+
+#include "forms/runtime/VDataEntry.h"
+#include "values/Conversions.h"
+
+using namespace ovak;
+
+TEST(InputValidation, EachKindAcceptsItsValuesAndRefusesTheRest)
+{
+    struct Case {
+        const char* text;
+        uint8_t kind;
+        bool accepted;
+        long long value;   // for integer kinds
+    } cases[] = {
+        {"7", CV_Word, true, 7},
+        {" -32768 ", CV_Word, true, -32768},
+        {"40000", CV_Word, false, 0},
+        {"12a", CV_Word, false, 0},
+        {"", CV_Word, false, 0},
+        {"40000", CV_Long, true, 40000},
+        {"3000000000", CV_Long, false, 0},
+        // A 64-bit entry keeps the 64-bit range, not the 32-bit one.
+        {"3000000000", CV_Long8, true, 3000000000LL},
+        {"9223372036854775807", CV_Long8, true, 9223372036854775807LL},
+        {"9223372036854775808", CV_Long8, false, 0},
+    };
+    for (const Case& c : cases) {
+        champvar_template<256> value{};
+        VString message;
+        const bool accepted = ConvertAndValidateInputText(VString(c.text), c.kind, &value, message);
+        EXPECT_EQ(accepted, c.accepted) << c.text << " kind " << int(c.kind);
+        EXPECT_EQ(message.IsEmpty(), c.accepted) << c.text;
+        if (!accepted) {
+            EXPECT_EQ(value.fKind, CV_Undefined) << c.text;
+            continue;
+        }
+        long long stored = 0;
+        ASSERT_TRUE(CVToLong8(value, &stored, false)) << c.text;
+        EXPECT_EQ(stored, c.value) << c.text;
+    }
+}
+
+TEST(InputValidation, RealsAndTexts)
+{
+    champvar_template<256> value{};
+    VString message;
+    ASSERT_TRUE(ConvertAndValidateInputText(VString("2.5"), CV_Real, &value, message));
+    double real = 0;
+    ASSERT_TRUE(CVToReal(value, &real, false));
+    EXPECT_EQ(real, 2.5);
+    EXPECT_FALSE(ConvertAndValidateInputText(VString("2,5x"), CV_Real, &value, message));
+    EXPECT_FALSE(message.IsEmpty());
+
+    ASSERT_TRUE(ConvertAndValidateInputText(VString("any text"), 33, &value, message));
+    VString text;
+    ASSERT_TRUE(CVToString(value, text));
+    EXPECT_EQ(text.ToStdString(), "any text");
+    DisposeCV(&value);
+}
