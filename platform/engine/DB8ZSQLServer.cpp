@@ -98,7 +98,17 @@ struct Result {
     std::vector<Cell> fCells;
     std::vector<char16_t> fText;
     std::vector<uint8_t> fBytes;
-    void Clear() { *this = Result(); }
+    // Emptied, keeping the room: a statement run again (a block's loop, a
+    // repeated SELECT) fills memory already in place.
+    void Clear()
+    {
+        fNames.clear();
+        fFieldTypes.clear();
+        fRows = 0;
+        fCells.clear();
+        fText.clear();
+        fBytes.clear();
+    }
 };
 
 struct Session {
@@ -747,7 +757,7 @@ struct ExecContext {
     const std::vector<const VValueSingle*>& fValues;
     SQLSExecution& fOut;
     db8z::Connection* fConn;
-    std::vector<Token> fTokens;
+    const std::vector<Token>& fTokens;
 };
 
 VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
@@ -1206,7 +1216,7 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const st
         return Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
     if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
         return Fail(SQLS_ERR_STATEMENT_INDEX, ioExecution.fErrorText);
-    const Statement& statement = s->fStatements[size_t(inIndex)];
+    Statement& statement = s->fStatements[size_t(inIndex)];
     Result& result = s->fResults[size_t(inIndex)];
     result.Clear();
     if (statement.fParameters.size() != inValues.size())
@@ -1215,8 +1225,9 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const st
     db8z::Connection* conn = s->fContext->_GetConnection();
     if (conn == nullptr)
         return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
-    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, {}};
-    sqls::Tokenize(statement.fSQL, exec.fTokens);
+    if (statement.fTokens.empty())
+        sqls::Tokenize(statement.fSQL, statement.fTokens);
+    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens};
     switch (statement.fKind) {
         case SQLS_Kind_Select: return RunSelect(exec, inQueryBySQL);
         case SQLS_Kind_Insert: return RunInsert(exec);
@@ -1321,6 +1332,11 @@ VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, 
             return VE_OK;
         }
         case SQLITE_TEXT: {
+            if (ioValue.GetValueKind() == VK_STRING) {
+                static_cast<VString&>(ioValue).FromUniString(
+                    reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
+                return VE_OK;
+            }
             const VString text(reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
             ioValue.FromString(text);
             return VE_OK;

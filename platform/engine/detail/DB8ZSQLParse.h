@@ -21,6 +21,14 @@ struct Reference {
     VString fField;
 };
 
+// Tokens of rewritten SQL, for the statements the component turns into
+// engine operations.
+struct Token {
+    enum Kind { kWord, kQuoted, kString, kNumber, kMarker, kPunct, kEnd } fKind = kEnd;
+    std::string fText;    // a word in upper case; a quoted identifier unquoted
+    size_t fBegin = 0;    // byte range in the SQL
+    size_t fEnd = 0;
+};
 struct Statement {
     VString fText;              // as written, for error reports
     std::string fSQL;           // UTF-8, references replaced by "?"
@@ -29,6 +37,7 @@ struct Statement {
     int16_t fKind = 6;
     int32_t fLine = 1;          // where the statement starts
     int32_t fColumn = 1;
+    std::vector<Token> fTokens;  // of fSQL, read on first execution
 };
 
 struct ParseError {
@@ -46,14 +55,6 @@ struct ParseError {
 // The statement's kind from its first words.
 int16_t ClassifyStatement(const std::string& inSQL);
 
-// Tokens of rewritten SQL, for the statements the component turns into
-// engine operations.
-struct Token {
-    enum Kind { kWord, kQuoted, kString, kNumber, kMarker, kPunct, kEnd } fKind = kEnd;
-    std::string fText;    // a word in upper case; a quoted identifier unquoted
-    size_t fBegin = 0;    // byte range in the SQL
-    size_t fEnd = 0;
-};
 // Every token of the text (a final kEnd token included); parentheses depth
 // is left to the caller.
 void Tokenize(const std::string& inSQL, std::vector<Token>& outTokens);
