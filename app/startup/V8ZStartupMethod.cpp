@@ -35,6 +35,7 @@
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "sql/VSQLBlocks.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -271,6 +272,7 @@ void MakeLanguage()
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
+    sql_InstallCommands();
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
     // back on is the loaded definition.
