@@ -106,6 +106,10 @@ public:
     struct ProcessSlots {
         ovak::VRefPtr<ovak::IRefCountable> fBeginEndSQLSession;
         ovak::VRefPtr<ovak::IRefCountable> fQueryBySQLSession;
+        // The engine base and base context that SQL statements of the process
+        // switched to; empty while SQL runs on the application's own base.
+        ovak::VRefPtr<ovak::IRefCountable> fCurrentSQLBase;
+        ovak::VRefPtr<ovak::IRefCountable> fCurrentSQLBaseContext;
         ovak::VRefPtr<ovak::IRefCountable> fLDAPClient;
         ovak::VRefPtr<ovak::IRefCountable> fCallScriptPHP;
         std::unique_ptr<ovak::VObject> fXMLSettings;

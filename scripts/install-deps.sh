@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config bison python3
   clang clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
+  libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
   libhunspell-dev hunspell-en-us libiodbc2-dev
   nlohmann-json3-dev lua5.4
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core

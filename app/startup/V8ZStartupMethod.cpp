@@ -36,6 +36,7 @@
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "sql/VSQLBlocks.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -274,6 +275,7 @@ void MakeLanguage()
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
     InstallXMLCommands();
+    sql_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

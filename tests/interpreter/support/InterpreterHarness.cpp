@@ -20,6 +20,7 @@
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
 #include "values/ArrayElements.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 
 using namespace ovak;
 
@@ -194,9 +195,34 @@ V8ZTokens* Harness::Tokenize(const std::string& inText)
     V8ZTokens* tokens = V8ZTokens::Create();
     std::istringstream in(inText);
     std::string line;
+    bool inSQL = false;
+    auto lower = [](std::string inText) {
+        for (char& c : inText)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return inText;
+    };
     while (std::getline(in, line)) {
         size_t start = line.find_first_not_of(" \t");
         line = start == std::string::npos ? std::string() : line.substr(start);
+        // The lines of a Begin SQL/End SQL block are SQL text, as the
+        // method editor stores them: one SQL token a line.
+        const std::string key = lower(line);
+        if (key == "begin sql" || (inSQL && key == "end sql")) {
+            inSQL = key == "begin sql";
+            V8ZFormulaBuilder b;
+            EXPECT_TRUE(b.PutKeyword(inSQL ? beginSQL : endSQL));
+            EXPECT_TRUE(tokens->AddLine(b.Create()));
+            continue;
+        }
+        if (inSQL) {
+            champoper t{};
+            t.kind = codeSQL;
+            EXPECT_TRUE(VStringToTokenString(VString(line.c_str()), t.payload + 2, 256)) << line;
+            V8ZFormulaBuilder b;
+            EXPECT_TRUE(b.Put(t));
+            EXPECT_TRUE(tokens->AddLine(b.Create()));
+            continue;
+        }
         int32_t result = fImpl->fParser.Parse(nullptr, VString(line.c_str()), false, nullptr);
         // A line too long for one stored line tokenizes as a syntax error.
         EXPECT_TRUE(result == 0 || result == CParser::kParseLineTooLong) << "line: " << line.substr(0, 80);

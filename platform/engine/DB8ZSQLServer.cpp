@@ -1,0 +1,1494 @@
+// The SQL server component over the engine's SQLite files: sessions,
+// statements with their bound values, results kept per statement, and the
+// turning of writes and DDL into engine operations, so that triggers,
+// record locks, sequence numbers and the data-operation point stay right.
+// SQLite and engine failures become "SQLS" numbers through one table.
+#include "platform/engine/DB8ZSQLServer.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "platform/core/VBlob.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/detail/DB8ZSQLParse.h"
+#include "platform/engine/detail/DB8ZSql.h"
+
+namespace ovak {
+
+namespace {
+
+struct SQLSErrorEntry {
+    uint32_t fNumber;
+    const char* fMessage;
+};
+
+const SQLSErrorEntry kSQLSErrors[] = {
+    {SQLS_ERR_RECORD_NOT_LOADED, "The record could not be loaded."},
+    {SQLS_ERR_NOT_AVAILABLE, "SQL Server is not available."},
+    {SQLS_ERR_NO_SESSION, "The SQL session does not exist."},
+    {SQLS_ERR_TABLE_NOT_FOUND, "The table does not exist."},
+    {SQLS_ERR_FIELD_NOT_FOUND, "The field does not exist."},
+    {SQLS_ERR_EXECUTION, "Execution failed."},
+    {SQLS_ERR_CONSTRAINT, "A constraint of the table refused the values."},
+    {SQLS_ERR_BUSY, "The database stayed busy past the time-out."},
+    {SQLS_ERR_RECORD_LOCKED, "The record is locked by another process."},
+    {SQLS_ERR_READ_ONLY, "The database cannot be written."},
+    {SQLS_ERR_IO, "The data file could not be read or written."},
+    {SQLS_ERR_MEMORY, "Not enough memory."},
+    {SQLS_ERR_MISMATCH, "A value does not fit its column."},
+    {SQLS_ERR_PARAMETER_COUNT, "The number of values does not match the statement's parameters."},
+    {SQLS_ERR_STATEMENT_INDEX, "The statement does not exist."},
+    {SQLS_ERR_RESULT_RANGE, "The result has no such row or column."},
+    {SQLS_ERR_SYNTAX, "Syntax error."},
+    {SQLS_ERR_UNSUPPORTED, "The statement is not supported."},
+    {SQLS_ERR_BAD_TYPE, "The column type is not supported."},
+    {SQLS_ERR_NOTHING_TO_RUN, "The text holds no statement."},
+    {SQLS_ERR_NOTHING_TO_RUN_EMPTY, "The text holds no statement."},
+    {SQLS_ERR_NESTED, "Nested Begin/End SQL not allowed."},
+};
+
+// SQLite primary result codes, then engine numbers, to "SQLS" numbers.
+const std::pair<int, uint32_t> kSQLiteToSQLS[] = {
+    {SQLITE_CONSTRAINT, SQLS_ERR_CONSTRAINT}, {SQLITE_BUSY, SQLS_ERR_BUSY},     {SQLITE_LOCKED, SQLS_ERR_BUSY},
+    {SQLITE_READONLY, SQLS_ERR_READ_ONLY},    {SQLITE_IOERR, SQLS_ERR_IO},      {SQLITE_FULL, SQLS_ERR_IO},
+    {SQLITE_CORRUPT, SQLS_ERR_IO},            {SQLITE_CANTOPEN, SQLS_ERR_IO},   {SQLITE_NOMEM, SQLS_ERR_MEMORY},
+    {SQLITE_MISMATCH, SQLS_ERR_MISMATCH},     {SQLITE_RANGE, SQLS_ERR_PARAMETER_COUNT},
+    {SQLITE_TOOBIG, SQLS_ERR_MISMATCH},
+};
+const std::pair<uint32_t, uint32_t> kEngineToSQLS[] = {
+    {DB8Z_ERR_RECORD_LOCKED, SQLS_ERR_RECORD_LOCKED}, {DB8Z_ERR_SOME_RECORDS_LOCKED, SQLS_ERR_RECORD_LOCKED},
+    {DB8Z_ERR_DUPLICATED_KEY, SQLS_ERR_CONSTRAINT},   {DB8Z_ERR_NOT_NULL, SQLS_ERR_CONSTRAINT},
+    {DB8Z_ERR_BUSY, SQLS_ERR_BUSY},                   {DB8Z_ERR_READ_ONLY_RECORD, SQLS_ERR_RECORD_LOCKED},
+    {DB8Z_ERR_DATA_READ_ONLY, SQLS_ERR_READ_ONLY},    {DB8Z_ERR_TABLE_NOT_FOUND, SQLS_ERR_TABLE_NOT_FOUND},
+    {DB8Z_ERR_FIELD_NOT_FOUND, SQLS_ERR_FIELD_NOT_FOUND}, {DB8Z_ERR_VALUE_KIND, SQLS_ERR_MISMATCH},
+    {DB8Z_ERR_INVALID_NAME, SQLS_ERR_SYNTAX},         {DB8Z_ERR_NAME_USED, SQLS_ERR_CONSTRAINT},
+    {DB8Z_ERR_NO_DATA_FILE, SQLS_ERR_IO},
+};
+
+VError SQLSCode(uint32_t inNumber) { return MakeSQLSError(inNumber); }
+
+}  // namespace
+
+const char* sqls_ErrorMessage(uint32_t inNumber)
+{
+    for (const SQLSErrorEntry& e : kSQLSErrors) {
+        if (e.fNumber == inNumber)
+            return e.fMessage;
+    }
+    return nullptr;
+}
+
+namespace sqls {
+
+// One result: its columns and its rows, kept compact (a 1,000,000-row
+// SELECT stays a few flat arrays).
+struct Cell {
+    uint8_t fType = SQLITE_NULL;
+    uint32_t fLength = 0;   // texts (UTF-16 units) and BLOBs (bytes)
+    int64_t fValue = 0;     // integer, real bits, or offset in the pools
+};
+
+struct Result {
+    std::vector<VString> fNames;
+    std::vector<int16_t> fFieldTypes;   // 0: as SQLite gives it
+    int32_t fRows = 0;
+    std::vector<Cell> fCells;
+    std::vector<char16_t> fText;
+    std::vector<uint8_t> fBytes;
+    // Emptied, keeping the room: a statement run again (a block's loop, a
+    // repeated SELECT) fills memory already in place.
+    void Clear()
+    {
+        fNames.clear();
+        fFieldTypes.clear();
+        fRows = 0;
+        fCells.clear();
+        fText.clear();
+        fBytes.clear();
+    }
+};
+
+struct Session {
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZBaseContext> fContext;
+    bool fApplication = false;
+    // The base and context the session was opened on: going back to that
+    // base takes the process's own context again.
+    VRefPtr<CDB8ZBase> fHomeBase;
+    VRefPtr<CDB8ZBaseContext> fHomeContext;
+    uint32_t fUser = 0;
+    std::vector<Statement> fStatements;
+    std::vector<Result> fResults;
+    VRefPtr<CDB8ZSelection> fSelection;
+};
+
+}  // namespace sqls
+
+using sqls::Result;
+using sqls::Session;
+using sqls::Statement;
+using sqls::Token;
+
+namespace {
+
+// Failures of the component: the number, and the text for the caller.
+VError Fail(uint32_t inNumber, VString& outText, const std::string& inDetail = std::string())
+{
+    if (!inDetail.empty()) {
+        outText = VString(inDetail.c_str());
+    } else if (const char* m = sqls_ErrorMessage(inNumber)) {
+        outText = VString(m);
+    }
+    return SQLSCode(inNumber);
+}
+
+VError FailSQLite(sqlite3* inDB, int inRC, bool inPreparing, VString& outText)
+{
+    uint32_t n = inPreparing ? SQLS_ERR_SYNTAX : SQLS_ERR_EXECUTION;
+    for (const auto& [rc, number] : kSQLiteToSQLS) {
+        if ((inRC & 0xFF) == rc)
+            n = number;
+    }
+    return Fail(n, outText, inDB != nullptr ? sqlite3_errmsg(inDB) : std::string());
+}
+
+// An engine failure: the first error pushed since inDepth gives the number
+// and the text; the engine's errors leave the task's stack (the caller
+// raises its own).
+VError FailEngine(VError inCode, size_t inDepth, VString& outText)
+{
+    VErrorContext& stack = VErrorContext::Current();
+    VString text;
+    if (stack.GetDepth() > inDepth) {
+        size_t first = inDepth - stack.GetDroppedCount() + 1;
+        if (VErrorBase* e = stack.GetNth(first))
+            e->GetErrorDescription(text);
+    }
+    stack.TruncateTo(inDepth);
+    uint32_t n = SQLS_ERR_EXECUTION;
+    if (ErrorComponent(inCode) == kDB8ZComponentSignature) {
+        for (const auto& [engine, number] : kEngineToSQLS) {
+            if (ErrorNumber(inCode) == engine)
+                n = number;
+        }
+    }
+    return Fail(n, outText, text.ToStdString());
+}
+
+// The field type that binds a language value.
+int16_t BindTypeOfValue(const VValueSingle& inValue)
+{
+    switch (inValue.GetValueKind()) {
+        case VK_BOOLEAN: return DB8Z_Bool;
+        case VK_BYTE: case VK_WORD: case VK_LONG: case VK_LONG8: return DB8Z_Long8;
+        case VK_REAL: case VK_FLOAT: return DB8Z_Real;
+        case VK_TIME: return DB8Z_Time;
+        case VK_DURATION: return DB8Z_Duration;
+        case VK_BLOB: return DB8Z_Blob;
+        case VK_IMAGE: return DB8Z_Image;
+        case VK_OBJECT: return DB8Z_Object;
+        default: return DB8Z_String;
+    }
+}
+
+// Binds the values to markers inFirst... of a statement.
+VError BindValues(sqlite3_stmt* inStmt, const std::vector<const VValueSingle*>& inValues, VString& outText)
+{
+    const int markers = sqlite3_bind_parameter_count(inStmt);
+    if (markers != int(inValues.size()))
+        return Fail(SQLS_ERR_PARAMETER_COUNT, outText);
+    const size_t depth = VErrorContext::Current().GetDepth();
+    for (int i = 0; i < markers; ++i) {
+        const VValueSingle* v = inValues[size_t(i)];
+        VError err = db8z::BindValue(inStmt, i + 1, v != nullptr ? BindTypeOfValue(*v) : int16_t(DB8Z_Long8), v, true);
+        if (err != VE_OK)
+            return FailEngine(err, depth, outText);
+    }
+    return VE_OK;
+}
+
+// The text of a word or quoted identifier token as written.
+std::string IdentOf(const std::string& inSQL, const Token& inToken)
+{
+    if (inToken.fKind == Token::kQuoted)
+        return inToken.fText;
+    return inSQL.substr(inToken.fBegin, inToken.fEnd - inToken.fBegin);
+}
+
+bool IsIdent(const Token& inToken) { return inToken.fKind == Token::kWord || inToken.fKind == Token::kQuoted; }
+bool IsWord(const Token& inToken, const char* inWord) { return inToken.fKind == Token::kWord && inToken.fText == inWord; }
+bool IsPunct(const Token& inToken, char inChar)
+{
+    return inToken.fKind == Token::kPunct && inToken.fText.size() == 1 && inToken.fText[0] == inChar;
+}
+
+// Index of the first token at parenthesis depth 0 from inFrom that is the
+// word inWord (or the end token).
+size_t FindTopWord(const std::vector<Token>& inTokens, size_t inFrom, const char* inWord)
+{
+    int depth = 0;
+    for (size_t i = inFrom; i < inTokens.size(); ++i) {
+        const Token& t = inTokens[i];
+        if (t.fKind == Token::kEnd)
+            return i;
+        if (IsPunct(t, '('))
+            ++depth;
+        else if (IsPunct(t, ')'))
+            --depth;
+        else if (depth == 0 && IsWord(t, inWord))
+            return i;
+    }
+    return inTokens.size() - 1;
+}
+
+struct PreparedQuery {
+    sqlite3_stmt* fStmt = nullptr;
+    bool fOwned = false;
+    ~PreparedQuery()
+    {
+        if (fOwned && fStmt != nullptr)
+            sqlite3_finalize(fStmt);
+        else if (fStmt != nullptr)
+            sqlite3_reset(fStmt);
+    }
+};
+
+// Prepares a read on the session's connection: refused unless SQLite
+// reports it read-only, so that no write escapes the engine's records.
+VError PrepareRead(db8z::Connection* inConn, const std::string& inSQL, PreparedQuery& outQuery, VString& outText)
+{
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VError err = VE_OK;
+    sqlite3_stmt* stmt = inConn->Prepare(inSQL, err);
+    if (stmt == nullptr) {
+        VErrorContext::Current().TruncateTo(depth);
+        return Fail(SQLS_ERR_SYNTAX, outText, sqlite3_errmsg(inConn->Get()));
+    }
+    outQuery.fStmt = stmt;
+    if (!sqlite3_stmt_readonly(stmt))
+        return Fail(SQLS_ERR_UNSUPPORTED, outText);
+    return VE_OK;
+}
+
+int16_t FieldTypeOfColumn(CDB8ZBase* inBase, sqlite3_stmt* inStmt, int inColumn)
+{
+    const char* table = sqlite3_column_table_name(inStmt, inColumn);
+    const char* origin = sqlite3_column_origin_name(inStmt, inColumn);
+    if (table == nullptr || origin == nullptr)
+        return 0;
+    VRefPtr<CDB8ZTable> t(inBase->RetainTableByName(VString(table)), false);
+    if (!t)
+        return 0;
+    VRefPtr<CDB8ZField> f(t->RetainFieldByName(VString(origin)), false);
+    if (!f || f->GetName().ToStdString() != origin)
+        return 0;
+    return f->GetTyp();
+}
+
+// Steps a query to its end, keeping every row.
+VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult, VString& outText)
+{
+    outResult.Clear();
+    const int columns = sqlite3_column_count(inStmt);
+    outResult.fNames.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(inStmt, c);
+        outResult.fNames.emplace_back(name != nullptr ? name : "");
+        outResult.fFieldTypes.push_back(FieldTypeOfColumn(inBase, inStmt, c));
+    }
+    for (;;) {
+        int rc = sqlite3_step(inStmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
+        for (int c = 0; c < columns; ++c) {
+            sqls::Cell cell;
+            cell.fType = uint8_t(sqlite3_column_type(inStmt, c));
+            switch (cell.fType) {
+                case SQLITE_INTEGER: cell.fValue = sqlite3_column_int64(inStmt, c); break;
+                case SQLITE_FLOAT: {
+                    double d = sqlite3_column_double(inStmt, c);
+                    std::memcpy(&cell.fValue, &d, sizeof d);
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    auto p = static_cast<const char16_t*>(sqlite3_column_text16(inStmt, c));
+                    size_t units = size_t(sqlite3_column_bytes16(inStmt, c)) / 2;
+                    cell.fValue = int64_t(outResult.fText.size());
+                    cell.fLength = uint32_t(units);
+                    outResult.fText.insert(outResult.fText.end(), p, p + units);
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    auto p = static_cast<const uint8_t*>(sqlite3_column_blob(inStmt, c));
+                    size_t n = size_t(sqlite3_column_bytes(inStmt, c));
+                    cell.fValue = int64_t(outResult.fBytes.size());
+                    cell.fLength = uint32_t(n);
+                    if (n > 0)
+                        outResult.fBytes.insert(outResult.fBytes.end(), p, p + n);
+                    break;
+                }
+                default: break;
+            }
+            outResult.fCells.push_back(cell);
+        }
+        ++outResult.fRows;
+    }
+    return VE_OK;
+}
+
+// Reads the rows of a query as values of the given field types.
+using Row = std::vector<std::unique_ptr<VValueSingle>>;
+VError StepIntoRows(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, size_t inFirstColumn,
+                    std::vector<int32_t>* outIDs, std::vector<Row>& outRows, VString& outText)
+{
+    for (;;) {
+        int rc = sqlite3_step(inStmt);
+        if (rc == SQLITE_DONE)
+            return VE_OK;
+        if (rc != SQLITE_ROW)
+            return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
+        if (outIDs != nullptr)
+            outIDs->push_back(int32_t(sqlite3_column_int64(inStmt, 0)));
+        Row row;
+        row.reserve(inTypes.size());
+        for (size_t c = 0; c < inTypes.size(); ++c) {
+            std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
+            const size_t depth = VErrorContext::Current().GetDepth();
+            if (!v)
+                return Fail(SQLS_ERR_BAD_TYPE, outText);
+            VError err = db8z::ReadValue(inStmt, int(c + inFirstColumn), inTypes[c], *v);
+            if (err != VE_OK)
+                return FailEngine(err, depth, outText);
+            row.push_back(std::move(v));
+        }
+        outRows.push_back(std::move(row));
+    }
+}
+
+// A statement's own savepoint on the session's context: the statement's
+// changes are all kept or all undone, inside whatever transaction the
+// process has open.
+class StatementScope {
+public:
+    explicit StatementScope(CDB8ZBaseContext* inContext) : fContext(inContext) {}
+    VError Begin(VString& outText)
+    {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        VError err = fContext->StartTransaction();
+        if (err != VE_OK)
+            return FailEngine(err, depth, outText);
+        fOpen = true;
+        return VE_OK;
+    }
+    VError Commit(VString& outText)
+    {
+        fOpen = false;
+        const size_t depth = VErrorContext::Current().GetDepth();
+        VError err = fContext->CommitTransaction();
+        return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+    }
+    ~StatementScope()
+    {
+        if (!fOpen)
+            return;
+        const size_t depth = VErrorContext::Current().GetDepth();
+        // Nothing more to report: the statement already failed.
+        (void)fContext->RollBackTransaction();
+        VErrorContext::Current().TruncateTo(depth);
+    }
+
+private:
+    CDB8ZBaseContext* fContext;
+    bool fOpen = false;
+};
+
+VError SetFieldFromValue(CDB8ZRecord* inRecord, int16_t inField, const VValueSingle* inValue, VString& outText)
+{
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VError err = (inValue == nullptr || inValue->IsNull()) ? inRecord->SetFieldToNull(inField)
+                                                           : inRecord->SetFieldValue(inField, *inValue);
+    return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+}
+
+VError SaveRecord(CDB8ZRecord* inRecord, VString& outText)
+{
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VError err = inRecord->Save();
+    return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+}
+
+VRefPtr<CDB8ZTable> FindTable(CDB8ZBase* inBase, const std::string& inName)
+{
+    return VRefPtr<CDB8ZTable>(inBase->RetainTableByName(VString(inName.c_str())), false);
+}
+
+// Column types of CREATE TABLE and ALTER TABLE.
+struct TypeName {
+    const char* fName;
+    int16_t fType;
+};
+const TypeName kTypeNames[] = {
+    {"BOOLEAN", DB8Z_Bool},  {"BOOL", DB8Z_Bool},         {"TINYINT", DB8Z_Byte},   {"SMALLINT", DB8Z_Word},
+    {"INT", DB8Z_Long},      {"INTEGER", DB8Z_Long},      {"INT32", DB8Z_Long},     {"BIGINT", DB8Z_Long8},
+    {"INT64", DB8Z_Long8},   {"REAL", DB8Z_Real},         {"DOUBLE", DB8Z_Real},    {"NUMERIC", DB8Z_Real},
+    {"FLOAT", DB8Z_Float},   {"VARCHAR", DB8Z_String},    {"CHAR", DB8Z_String},    {"STRING", DB8Z_String},
+    {"TEXT", DB8Z_Text},     {"CLOB", DB8Z_Text},         {"TIMESTAMP", DB8Z_Time}, {"DATE", DB8Z_Time},
+    {"DATETIME", DB8Z_Time}, {"DURATION", DB8Z_Duration}, {"INTERVAL", DB8Z_Duration},
+    {"BLOB", DB8Z_Blob},     {"PICTURE", DB8Z_Image},     {"OBJECT", DB8Z_Object},
+};
+
+// A column definition from tokens[ioPos]: name, type, optional (n), then
+// constraints up to the next top-level "," or ")".
+VError ReadColumnDef(const std::string& inSQL, const std::vector<Token>& inTokens, size_t& ioPos,
+                     DB8ZFieldDef& outDef, bool& outPrimary, VString& outText)
+{
+    outPrimary = false;
+    if (!IsIdent(inTokens[ioPos]))
+        return Fail(SQLS_ERR_SYNTAX, outText, "A column name is expected.");
+    outDef.fName = VString(IdentOf(inSQL, inTokens[ioPos++]).c_str());
+    if (inTokens[ioPos].fKind != Token::kWord)
+        return Fail(SQLS_ERR_SYNTAX, outText, "A column type is expected.");
+    const std::string type = inTokens[ioPos++].fText;
+    bool found = false;
+    for (const TypeName& t : kTypeNames) {
+        if (type == t.fName) {
+            outDef.fType = t.fType;
+            found = true;
+        }
+    }
+    if (!found)
+        return Fail(SQLS_ERR_BAD_TYPE, outText, "The column type " + type + " is not supported.");
+    if (outDef.fType == DB8Z_String)
+        outDef.fLimitingLength = 255;
+    if (IsPunct(inTokens[ioPos], '(')) {
+        ++ioPos;
+        if (inTokens[ioPos].fKind != Token::kNumber)
+            return Fail(SQLS_ERR_SYNTAX, outText, "A length is expected.");
+        const long n = std::strtol(inTokens[ioPos++].fText.c_str(), nullptr, 10);
+        if (outDef.fType == DB8Z_String) {
+            if (n < 1 || n > 255)
+                return Fail(SQLS_ERR_BAD_TYPE, outText, "A text column holds 1 to 255 characters.");
+            outDef.fLimitingLength = int32_t(n);
+        }
+        if (!IsPunct(inTokens[ioPos++], ')'))
+            return Fail(SQLS_ERR_SYNTAX, outText, "\")\" is expected.");
+    }
+    while (inTokens[ioPos].fKind != Token::kEnd && !IsPunct(inTokens[ioPos], ',') && !IsPunct(inTokens[ioPos], ')')) {
+        const Token& t = inTokens[ioPos++];
+        if (IsWord(t, "NOT") && IsWord(inTokens[ioPos], "NULL")) {
+            outDef.fNotNull = true;
+            ++ioPos;
+        } else if (IsWord(t, "UNIQUE")) {
+            outDef.fUnique = true;
+        } else if (IsWord(t, "PRIMARY") && IsWord(inTokens[ioPos], "KEY")) {
+            outPrimary = true;
+            ++ioPos;
+        } else if (IsWord(t, "AUTO_INCREMENT") || IsWord(t, "AUTOINCREMENT")) {
+            outDef.fAutoSequence = true;
+        } else if (!IsWord(t, "NULL")) {
+            return Fail(SQLS_ERR_UNSUPPORTED, outText, "The column constraint " + t.fText + " is not supported.");
+        }
+    }
+    return VE_OK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Component and sessions
+
+CSQLServer* CSQLServer::RetainComponent(OsType inKind)
+{
+    if (inKind != kSQLServerSignature)
+        return nullptr;
+    static CSQLServer* sServer = new CSQLServer();   // lives as long as the program
+    sServer->Retain(nullptr);
+    return sServer;
+}
+
+CSQLServer::CSQLServer() = default;
+CSQLServer::~CSQLServer() = default;
+
+VError CSQLServer::OpenSession(CDB8ZBase* inBase, CDB8ZBaseContext* inContext, bool inApplicationBase,
+                               uint32_t inUserID, int64_t& outSession)
+{
+    outSession = -1;
+    if (inBase == nullptr || inContext == nullptr || inContext->GetBase() != inBase)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    auto s = std::make_shared<Session>();
+    s->fBase = VRefPtr<CDB8ZBase>(inBase);
+    s->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
+    s->fApplication = inApplicationBase;
+    s->fHomeBase = s->fBase;
+    s->fHomeContext = s->fContext;
+    s->fUser = inUserID;
+    std::lock_guard<std::mutex> lock(fMutex);
+    outSession = fNextSession++;
+    fSessions[outSession] = std::move(s);
+    if (inApplicationBase && !fApplicationBase)
+        fApplicationBase = VRefPtr<CDB8ZBase>(inBase);
+    return VE_OK;
+}
+
+void CSQLServer::CloseSession(int64_t inSession)
+{
+    std::shared_ptr<Session> gone;
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSessions.find(inSession);
+    if (it == fSessions.end())
+        return;
+    gone = std::move(it->second);
+    fSessions.erase(it);
+}
+
+bool CSQLServer::HasSession(int64_t inSession) const { return _Find(inSession) != nullptr; }
+
+std::shared_ptr<Session> CSQLServer::_Find(int64_t inSession) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSessions.find(inSession);
+    return it == fSessions.end() ? nullptr : it->second;
+}
+
+VError CSQLServer::SetSessionDatabase(int64_t inSession, CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
+                                      bool inApplicationBase)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inBase == nullptr || inContext == nullptr)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    s->fBase = VRefPtr<CDB8ZBase>(inBase);
+    s->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
+    s->fApplication = inApplicationBase;
+    return VE_OK;
+}
+
+void CSQLServer::RegisterDatabase(const VString& inName, CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fDatabases.emplace_back(inName, VRefPtr<CDB8ZBase>(inBase));
+}
+
+void CSQLServer::UnregisterDatabase(CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::erase_if(fDatabases, [&](const auto& d) { return d.second.Get() == inBase; });
+    if (fApplicationBase.Get() == inBase)
+        fApplicationBase = nullptr;
+}
+
+void CSQLServer::SetApplicationBase(CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fApplicationBase = VRefPtr<CDB8ZBase>(inBase);
+}
+
+SQLSSettings CSQLServer::GetSettings() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fSettings;
+}
+
+void CSQLServer::SetSettings(const SQLSSettings& inSettings)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fSettings = inSettings;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+// The table that field references name, when all of them name one table
+// of the base; -1 otherwise.
+int16_t TableOfReferences(CDB8ZBase* inBase, const std::vector<sqls::Reference>& inRefs)
+{
+    int16_t table = -1;
+    for (const sqls::Reference& r : inRefs) {
+        if (!r.fIsField)
+            return -1;
+        VRefPtr<CDB8ZTable> t(inBase->RetainTableByName(r.fTable), false);
+        if (!t || (table != -1 && t->GetNum() != table))
+            return -1;
+        table = t->GetNum();
+    }
+    return table;
+}
+
+void Describe(CDB8ZBase* inBase, const Statement& inStatement, SQLSDescription& outDescription)
+{
+    outDescription.fParameterNames.clear();
+    outDescription.fIntoNames.clear();
+    for (const sqls::Reference& r : inStatement.fParameters)
+        outDescription.fParameterNames.push_back(r.fName);
+    for (const sqls::Reference& r : inStatement.fInto)
+        outDescription.fIntoNames.push_back(r.fName);
+    outDescription.fParameterTable = TableOfReferences(inBase, inStatement.fParameters);
+    outDescription.fIntoTable = TableOfReferences(inBase, inStatement.fInto);
+    outDescription.fKind = inStatement.fKind;
+}
+
+// Parses a text; 1417 for a blank text, 1607 for one with no statement.
+VError ParseInto(const VString& inText, std::vector<Statement>& outStatements, SQLSDescription& outDescription)
+{
+    sqls::ParseError err;
+    if (!sqls::ParseText(inText, outStatements, err)) {
+        outDescription.fErrorText = err.fText;
+        outDescription.fLine = err.fLine;
+        outDescription.fColumn = err.fColumn;
+        return SQLSCode(err.fNumber);
+    }
+    if (outStatements.empty()) {
+        bool blank = true;
+        for (VIndex i = 1; i <= inText.GetLength(); ++i) {
+            UniChar c = inText.GetUniChar(i);
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                blank = false;
+        }
+        return SQLSCode(blank ? SQLS_ERR_NOTHING_TO_RUN : SQLS_ERR_NOTHING_TO_RUN_EMPTY);
+    }
+    return VE_OK;
+}
+
+}  // namespace
+
+VError CSQLServer::ParseStatements(int64_t inSession, const VString& inText, SQLSDescription& outDescription)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    outDescription.fParameterNames.clear();
+    outDescription.fIntoNames.clear();
+    std::vector<Statement> statements;
+    s->fStatements.clear();
+    s->fResults.clear();
+    VError err = ParseInto(inText, statements, outDescription);
+    if (err != VE_OK)
+        return err;
+    int16_t paramTable = -1, intoTable = -1;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        SQLSDescription one;
+        Describe(s->fBase.Get(), statements[i], one);
+        outDescription.fParameterNames.insert(outDescription.fParameterNames.end(), one.fParameterNames.begin(),
+                                              one.fParameterNames.end());
+        outDescription.fIntoNames.insert(outDescription.fIntoNames.end(), one.fIntoNames.begin(),
+                                         one.fIntoNames.end());
+        if (i == 0) {
+            paramTable = one.fParameterTable;
+            intoTable = one.fIntoTable;
+        }
+    }
+    outDescription.fParameterTable = paramTable;
+    outDescription.fIntoTable = intoTable;
+    outDescription.fCount = int32_t(statements.size());
+    outDescription.fKind = statements.size() == 1 ? statements[0].fKind : int16_t(SQLS_Kind_Initial);
+    s->fStatements = std::move(statements);
+    s->fResults.resize(s->fStatements.size());
+    return VE_OK;
+}
+
+VError CSQLServer::DescribeStatement(int64_t inSession, int32_t inIndex, SQLSDescription& outDescription)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    Describe(s->fBase.Get(), s->fStatements[size_t(inIndex)], outDescription);
+    outDescription.fCount = 1;
+    outDescription.fLine = s->fStatements[size_t(inIndex)].fLine;
+    outDescription.fColumn = s->fStatements[size_t(inIndex)].fColumn;
+    return VE_OK;
+}
+
+VError CSQLServer::AnalyzeStatement(int64_t inSession, const VString& inText, SQLSDescription& outDescription,
+                                    bool* /*ioCooperativeTwin*/)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    std::vector<Statement> statements;
+    VError err = ParseInto(inText, statements, outDescription);
+    if (err != VE_OK)
+        return err;
+    Describe(s->fBase.Get(), statements[0], outDescription);
+    outDescription.fCount = int32_t(statements.size());
+    return VE_OK;
+}
+
+VError CSQLServer::ReplaceStatement(int64_t inSession, int32_t inIndex, const VString& inText, int32_t& outCount,
+                                    SQLSDescription& outDescription, bool* /*ioCooperativeTwin*/)
+{
+    outCount = 0;
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    std::vector<Statement> statements;
+    VError err = ParseInto(inText, statements, outDescription);
+    if (err != VE_OK && err != SQLSCode(SQLS_ERR_NOTHING_TO_RUN) && err != SQLSCode(SQLS_ERR_NOTHING_TO_RUN_EMPTY))
+        return err;
+    auto at = s->fStatements.begin() + inIndex;
+    at = s->fStatements.erase(at);
+    s->fStatements.insert(at, std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
+    s->fResults.clear();
+    s->fResults.resize(s->fStatements.size());
+    outCount = int32_t(statements.size());
+    return err;
+}
+
+// ---------------------------------------------------------------------------
+// Execution
+
+namespace {
+
+struct ExecContext {
+    Session& fSession;
+    const Statement& fStatement;
+    Result& fResult;
+    const std::vector<const VValueSingle*>& fValues;
+    SQLSExecution& fOut;
+    db8z::Connection* fConn;
+    const std::vector<Token>& fTokens;
+};
+
+VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    if (inQueryBySQL) {
+        // "SELECT * FROM table ...": the result is the table's records.
+        const auto& t = ioExec.fTokens;
+        if (t.size() < 5 || !IsWord(t[0], "SELECT") || !IsPunct(t[1], '*') || !IsWord(t[2], "FROM") || !IsIdent(t[3]))
+            return Fail(SQLS_ERR_UNSUPPORTED, ioExec.fOut.fErrorText);
+        VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), IdentOf(sql, t[3]));
+        if (!table)
+            return Fail(SQLS_ERR_TABLE_NOT_FOUND, ioExec.fOut.fErrorText);
+        PreparedQuery q;
+        VError err = PrepareRead(ioExec.fConn, "SELECT rowid " + sql.substr(t[2].fBegin), q, ioExec.fOut.fErrorText);
+        if (err == VE_OK)
+            err = BindValues(q.fStmt, ioExec.fValues, ioExec.fOut.fErrorText);
+        if (err != VE_OK)
+            return err;
+        std::vector<int32_t> ids;
+        std::vector<Row> none;
+        err = StepIntoRows(q.fStmt, {}, 1, &ids, none, ioExec.fOut.fErrorText);
+        if (err != VE_OK)
+            return err;
+        VRefPtr<CDB8ZSelection> sel(table->NewSelection(), false);
+        sel->SetIDs(std::move(ids));
+        ioExec.fOut.fRowCount = sel->CountRecords();
+        ioExec.fSession.fSelection = sel;
+        return VE_OK;
+    }
+    PreparedQuery q;
+    VError err = PrepareRead(ioExec.fConn, sql, q, ioExec.fOut.fErrorText);
+    if (err == VE_OK)
+        err = BindValues(q.fStmt, ioExec.fValues, ioExec.fOut.fErrorText);
+    if (err == VE_OK)
+        err = StepIntoResult(ioExec.fSession.fBase.Get(), q.fStmt, ioExec.fResult, ioExec.fOut.fErrorText);
+    if (err != VE_OK) {
+        ioExec.fResult.Clear();
+        return err;
+    }
+    ioExec.fOut.fRowCount = ioExec.fResult.fRows;
+    ioExec.fOut.fColumnCount = int32_t(ioExec.fResult.fNames.size());
+    if (ioExec.fOut.fColumnNames != nullptr)
+        *ioExec.fOut.fColumnNames = ioExec.fResult.fNames;
+    return VE_OK;
+}
+
+VError RunInsert(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    if (t.size() < 4 || !IsWord(t[1], "INTO") || !IsIdent(t[2]))
+        return Fail(SQLS_ERR_UNSUPPORTED, text);
+    VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), IdentOf(sql, t[2]));
+    if (!table)
+        return Fail(SQLS_ERR_TABLE_NOT_FOUND, text, "The table " + IdentOf(sql, t[2]) + " does not exist.");
+    std::vector<int16_t> fields;
+    size_t pos = 3;
+    if (IsPunct(t[pos], '(')) {
+        ++pos;
+        while (IsIdent(t[pos])) {
+            const std::string name = IdentOf(sql, t[pos++]);
+            VRefPtr<CDB8ZField> f(table->RetainFieldByName(VString(name.c_str())), false);
+            if (!f)
+                return Fail(SQLS_ERR_FIELD_NOT_FOUND, text, "The field " + name + " does not exist.");
+            fields.push_back(f->GetPosInRec());
+            if (!IsPunct(t[pos], ','))
+                break;
+            ++pos;
+        }
+        if (!IsPunct(t[pos++], ')'))
+            return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the column names.");
+    } else {
+        for (int16_t f = 1; f <= table->CountFields(); ++f)
+            fields.push_back(f);
+    }
+    std::vector<int16_t> types;
+    for (int16_t f : fields)
+        types.push_back(table->GetField(f)->GetTyp());
+
+    std::vector<Row> rows;
+    std::vector<const VValueSingle*> direct;
+    bool isDirect = false;
+    if (IsWord(t[pos], "DEFAULT") && IsWord(t[pos + 1], "VALUES") && t[pos + 2].fKind == Token::kEnd) {
+        fields.clear();
+        rows.emplace_back();
+    } else if (IsWord(t[pos], "VALUES") && IsPunct(t[pos + 1], '(')) {
+        // One row of markers only: the values go to the record as they are.
+        size_t k = pos + 2;
+        size_t markers = 0;
+        while (t[k].fKind == Token::kMarker) {
+            ++markers;
+            ++k;
+            if (!IsPunct(t[k], ','))
+                break;
+            ++k;
+        }
+        isDirect = IsPunct(t[k], ')') && t[k + 1].fKind == Token::kEnd && markers == ioExec.fValues.size();
+        if (isDirect && markers != fields.size())
+            return Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
+    }
+    if (isDirect) {
+        direct = ioExec.fValues;
+    } else if (rows.empty()) {
+        PreparedQuery q;
+        VError err = PrepareRead(ioExec.fConn, sql.substr(t[pos].fBegin), q, text);
+        if (err == VE_OK)
+            err = BindValues(q.fStmt, ioExec.fValues, text);
+        if (err == VE_OK && sqlite3_column_count(q.fStmt) != int(fields.size()))
+            err = Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
+        if (err == VE_OK)
+            err = StepIntoRows(q.fStmt, types, 0, nullptr, rows, text);
+        if (err != VE_OK)
+            return err;
+    }
+    CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
+    const size_t count = isDirect ? 1 : rows.size();
+    // One record saves atomically on its own; several share a savepoint.
+    StatementScope scope(context);
+    if (count > 1) {
+        VError err = scope.Begin(text);
+        if (err != VE_OK)
+            return err;
+    }
+    for (size_t r = 0; r < count; ++r) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZRecord> rec(table->NewRecord(context, err), false);
+        if (!rec)
+            return FailEngine(err, depth, text);
+        for (size_t c = 0; c < fields.size(); ++c) {
+            const VValueSingle* v = isDirect ? direct[c] : rows[r][c].get();
+            err = SetFieldFromValue(rec.Get(), fields[c], v, text);
+            if (err != VE_OK)
+                return err;
+        }
+        err = SaveRecord(rec.Get(), text);
+        if (err != VE_OK)
+            return err;
+    }
+    return count > 1 ? scope.Commit(text) : VE_OK;
+}
+
+// Loads a record for writing; a record another context holds fails.
+VError LoadForWriting(CDB8ZTable* inTable, int32_t inID, CDB8ZBaseContext* inContext, VRefPtr<CDB8ZRecord>& outRecord,
+                      VString& outText)
+{
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VError err = VE_OK;
+    outRecord = VRefPtr<CDB8ZRecord>(inTable->LoadRecord(inID, DB8Z_Lock, inContext, err), false);
+    if (!outRecord)
+        return FailEngine(err != VE_OK ? err : MakeDB8ZError(DB8Z_ERR_RECORD_NOT_FOUND), depth, outText);
+    if (outRecord->IsReadOnly())
+        return Fail(SQLS_ERR_RECORD_LOCKED, outText);
+    return VE_OK;
+}
+
+VError RunUpdate(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    if (t.size() < 6 || !IsIdent(t[1]) || !IsWord(t[2], "SET"))
+        return Fail(SQLS_ERR_UNSUPPORTED, text);
+    const std::string tableName = IdentOf(sql, t[1]);
+    VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), tableName);
+    if (!table)
+        return Fail(SQLS_ERR_TABLE_NOT_FOUND, text, "The table " + tableName + " does not exist.");
+    const size_t where = FindTopWord(t, 3, "WHERE");
+    std::vector<int16_t> fields, types;
+    std::string select = "SELECT rowid";
+    size_t pos = 3;
+    while (pos < where) {
+        if (!IsIdent(t[pos]) || !IsPunct(t[pos + 1], '='))
+            return Fail(SQLS_ERR_SYNTAX, text, "An assignment \"column = value\" is expected.");
+        const std::string name = IdentOf(sql, t[pos]);
+        VRefPtr<CDB8ZField> f(table->RetainFieldByName(VString(name.c_str())), false);
+        if (!f)
+            return Fail(SQLS_ERR_FIELD_NOT_FOUND, text, "The field " + name + " does not exist.");
+        fields.push_back(f->GetPosInRec());
+        types.push_back(f->GetTyp());
+        size_t end = pos + 2;
+        int depth = 0;
+        while (end < where && !(depth == 0 && IsPunct(t[end], ','))) {
+            if (IsPunct(t[end], '('))
+                ++depth;
+            else if (IsPunct(t[end], ')'))
+                --depth;
+            ++end;
+        }
+        if (end == pos + 2)
+            return Fail(SQLS_ERR_SYNTAX, text, "A value is expected after \"=\".");
+        select += ", (" + sql.substr(t[pos + 2].fBegin, t[end - 1].fEnd - t[pos + 2].fBegin) + ")";
+        pos = end < where ? end + 1 : end;
+    }
+    select += " FROM " + sqls::QuoteName(table->GetName().ToStdString());
+    if (t[where].fKind != Token::kEnd)
+        select += " " + sql.substr(t[where].fBegin);
+    PreparedQuery q;
+    std::vector<int32_t> ids;
+    std::vector<Row> rows;
+    VError err = PrepareRead(ioExec.fConn, select, q, text);
+    if (err == VE_OK)
+        err = BindValues(q.fStmt, ioExec.fValues, text);
+    if (err == VE_OK)
+        err = StepIntoRows(q.fStmt, types, 1, &ids, rows, text);
+    if (err != VE_OK)
+        return err;
+    CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
+    StatementScope scope(context);
+    if ((err = scope.Begin(text)) != VE_OK)
+        return err;
+    for (size_t r = 0; r < ids.size(); ++r) {
+        VRefPtr<CDB8ZRecord> rec;
+        if ((err = LoadForWriting(table.Get(), ids[r], context, rec, text)) != VE_OK)
+            return err;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            if ((err = SetFieldFromValue(rec.Get(), fields[c], rows[r][c].get(), text)) != VE_OK)
+                return err;
+        }
+        if ((err = SaveRecord(rec.Get(), text)) != VE_OK)
+            return err;
+    }
+    ioExec.fOut.fRowCount = 0;
+    return scope.Commit(text);
+}
+
+VError RunDelete(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    if (t.size() < 4 || !IsWord(t[1], "FROM") || !IsIdent(t[2]))
+        return Fail(SQLS_ERR_UNSUPPORTED, text);
+    const std::string tableName = IdentOf(sql, t[2]);
+    VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), tableName);
+    if (!table)
+        return Fail(SQLS_ERR_TABLE_NOT_FOUND, text, "The table " + tableName + " does not exist.");
+    std::string select = "SELECT rowid FROM " + sqls::QuoteName(table->GetName().ToStdString());
+    if (t[3].fKind != Token::kEnd) {
+        if (!IsWord(t[3], "WHERE"))
+            return Fail(SQLS_ERR_UNSUPPORTED, text);
+        select += " " + sql.substr(t[3].fBegin);
+    }
+    PreparedQuery q;
+    std::vector<int32_t> ids;
+    std::vector<Row> none;
+    VError err = PrepareRead(ioExec.fConn, select, q, text);
+    if (err == VE_OK)
+        err = BindValues(q.fStmt, ioExec.fValues, text);
+    if (err == VE_OK)
+        err = StepIntoRows(q.fStmt, {}, 1, &ids, none, text);
+    if (err != VE_OK)
+        return err;
+    CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
+    StatementScope scope(context);
+    if ((err = scope.Begin(text)) != VE_OK)
+        return err;
+    for (int32_t id : ids) {
+        VRefPtr<CDB8ZRecord> rec;
+        if ((err = LoadForWriting(table.Get(), id, context, rec, text)) != VE_OK)
+            return err;
+        rec = nullptr;
+        const size_t depth = VErrorContext::Current().GetDepth();
+        if ((err = table->DeleteRecord(id, context)) != VE_OK)
+            return FailEngine(err, depth, text);
+    }
+    return scope.Commit(text);
+}
+
+VError RunStructure(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    CDB8ZBase* base = ioExec.fSession.fBase.Get();
+    const size_t depth = VErrorContext::Current().GetDepth();
+    VError err = VE_OK;
+    size_t pos = 1;
+    auto ifWords = [&](const char* inA, const char* inB) {
+        if (IsWord(t[pos], "IF") && IsWord(t[pos + 1], inA) && (inB == nullptr || IsWord(t[pos + 2], inB))) {
+            pos += inB == nullptr ? 2 : 3;
+            return true;
+        }
+        return false;
+    };
+    if (IsWord(t[0], "CREATE") && IsWord(t[1], "TABLE")) {
+        pos = 2;
+        const bool ifNotExists = ifWords("NOT", "EXISTS");
+        if (!IsIdent(t[pos]) || !IsPunct(t[pos + 1], '('))
+            return Fail(SQLS_ERR_SYNTAX, text, "CREATE TABLE needs a name and its columns.");
+        const std::string name = IdentOf(sql, t[pos]);
+        if (FindTable(base, name))
+            return ifNotExists ? VE_OK : Fail(SQLS_ERR_CONSTRAINT, text, "The table " + name + " already exists.");
+        pos += 2;
+        std::vector<DB8ZFieldDef> defs;
+        std::vector<VString> primary;
+        for (;;) {
+            if (IsWord(t[pos], "PRIMARY") && IsWord(t[pos + 1], "KEY") && IsPunct(t[pos + 2], '(')) {
+                pos += 3;
+                while (IsIdent(t[pos])) {
+                    primary.emplace_back(IdentOf(sql, t[pos++]).c_str());
+                    if (!IsPunct(t[pos], ','))
+                        break;
+                    ++pos;
+                }
+                if (!IsPunct(t[pos++], ')'))
+                    return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the key columns.");
+            } else {
+                DB8ZFieldDef def;
+                bool isPrimary = false;
+                if ((err = ReadColumnDef(sql, t, pos, def, isPrimary, text)) != VE_OK)
+                    return err;
+                if (isPrimary)
+                    primary.push_back(def.fName);
+                defs.push_back(def);
+            }
+            if (IsPunct(t[pos], ',')) {
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        if (!IsPunct(t[pos], ')') || t[pos + 1].fKind != Token::kEnd)
+            return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the columns.");
+        VRefPtr<CDB8ZTable> table(base->CreateTable(VString(name.c_str()), defs, err), false);
+        if (!table)
+            return FailEngine(err, depth, text);
+        if (!primary.empty()) {
+            std::vector<CDB8ZField*> keys;
+            for (const VString& k : primary) {
+                CDB8ZField* f = nullptr;
+                for (int16_t i = 1; i <= table->CountFields(); ++i) {
+                    if (table->GetField(i)->GetName() == k)
+                        f = table->GetField(i);
+                }
+                if (f == nullptr)
+                    return Fail(SQLS_ERR_FIELD_NOT_FOUND, text);
+                keys.push_back(f);
+            }
+            if ((err = table->SetPrimaryKey(keys)) != VE_OK)
+                return FailEngine(err, depth, text);
+        }
+        return VE_OK;
+    }
+    if (IsWord(t[0], "CREATE") && (IsWord(t[1], "INDEX") || (IsWord(t[1], "UNIQUE") && IsWord(t[2], "INDEX")))) {
+        const bool unique = IsWord(t[1], "UNIQUE");
+        pos = unique ? 3 : 2;
+        const bool ifNotExists = ifWords("NOT", "EXISTS");
+        if (!IsIdent(t[pos]) || !IsWord(t[pos + 1], "ON") || !IsIdent(t[pos + 2]) || !IsPunct(t[pos + 3], '('))
+            return Fail(SQLS_ERR_SYNTAX, text, "CREATE INDEX needs a name, a table and its columns.");
+        const std::string name = IdentOf(sql, t[pos]);
+        for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
+            VRefPtr<CDB8ZIndex> x(base->RetainNthIndex(i), false);
+            if (x && x->GetName().ToStdString() == name)
+                return ifNotExists ? VE_OK : Fail(SQLS_ERR_CONSTRAINT, text, "The index " + name + " already exists.");
+        }
+        VRefPtr<CDB8ZTable> table = FindTable(base, IdentOf(sql, t[pos + 2]));
+        if (!table)
+            return Fail(SQLS_ERR_TABLE_NOT_FOUND, text);
+        pos += 4;
+        std::vector<VRefPtr<CDB8ZField>> keep;
+        std::vector<CDB8ZField*> fields;
+        while (IsIdent(t[pos])) {
+            VRefPtr<CDB8ZField> f(table->RetainFieldByName(VString(IdentOf(sql, t[pos++]).c_str())), false);
+            if (!f)
+                return Fail(SQLS_ERR_FIELD_NOT_FOUND, text);
+            fields.push_back(f.Get());
+            keep.push_back(f);
+            if (IsWord(t[pos], "ASC") || IsWord(t[pos], "DESC"))
+                ++pos;
+            if (!IsPunct(t[pos], ','))
+                break;
+            ++pos;
+        }
+        if (fields.empty() || !IsPunct(t[pos], ')') || t[pos + 1].fKind != Token::kEnd)
+            return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the index columns.");
+        VRefPtr<CDB8ZIndex> index(base->CreateIndex(fields, unique, VString(name.c_str()), err), false);
+        return index ? VE_OK : FailEngine(err, depth, text);
+    }
+    if (IsWord(t[0], "DROP") && (IsWord(t[1], "TABLE") || IsWord(t[1], "INDEX"))) {
+        const bool isTable = IsWord(t[1], "TABLE");
+        pos = 2;
+        const bool ifExists = ifWords("EXISTS", nullptr);
+        if (!IsIdent(t[pos]) || t[pos + 1].fKind != Token::kEnd)
+            return Fail(SQLS_ERR_SYNTAX, text);
+        const std::string name = IdentOf(sql, t[pos]);
+        if (isTable) {
+            VRefPtr<CDB8ZTable> table = FindTable(base, name);
+            if (!table)
+                return ifExists ? VE_OK : Fail(SQLS_ERR_TABLE_NOT_FOUND, text);
+            err = base->DropTable(table.Get());
+            return err == VE_OK ? VE_OK : FailEngine(err, depth, text);
+        }
+        for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
+            VRefPtr<CDB8ZIndex> x(base->RetainNthIndex(i), false);
+            if (x && x->GetName().ToStdString() == name) {
+                err = base->DropIndex(x.Get());
+                return err == VE_OK ? VE_OK : FailEngine(err, depth, text);
+            }
+        }
+        return ifExists ? VE_OK : Fail(SQLS_ERR_EXECUTION, text, "The index " + name + " does not exist.");
+    }
+    if (IsWord(t[0], "ALTER") && IsWord(t[1], "TABLE") && IsIdent(t[2]) && IsWord(t[3], "ADD")) {
+        VRefPtr<CDB8ZTable> table = FindTable(base, IdentOf(sql, t[2]));
+        if (!table)
+            return Fail(SQLS_ERR_TABLE_NOT_FOUND, text);
+        pos = IsWord(t[4], "COLUMN") ? 5 : 4;
+        DB8ZFieldDef def;
+        bool isPrimary = false;
+        if ((err = ReadColumnDef(sql, t, pos, def, isPrimary, text)) != VE_OK)
+            return err;
+        if (isPrimary || t[pos].fKind != Token::kEnd)
+            return Fail(SQLS_ERR_UNSUPPORTED, text);
+        VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
+        return f ? VE_OK : FailEngine(err, depth, text);
+    }
+    return Fail(SQLS_ERR_UNSUPPORTED, text);
+}
+
+VError RunTransaction(ExecContext& ioExec)
+{
+    const auto& t = ioExec.fTokens;
+    CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
+    const size_t depth = VErrorContext::Current().GetDepth();
+    size_t end = 1;
+    if (IsWord(t[end], "TRANSACTION") || IsWord(t[end], "WORK"))
+        ++end;
+    if (t[end].fKind != Token::kEnd)
+        return Fail(SQLS_ERR_UNSUPPORTED, ioExec.fOut.fErrorText);
+    VError err = VE_OK;
+    if (IsWord(t[0], "START") || IsWord(t[0], "BEGIN")) {
+        if (IsWord(t[0], "START") && end == 1)
+            return Fail(SQLS_ERR_SYNTAX, ioExec.fOut.fErrorText);
+        err = context->StartTransaction();
+    } else if (IsWord(t[0], "COMMIT")) {
+        err = context->CommitTransaction();
+    } else {
+        err = context->RollBackTransaction();
+    }
+    return err == VE_OK ? VE_OK : FailEngine(err, depth, ioExec.fOut.fErrorText);
+}
+
+}  // namespace
+
+VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const std::vector<const VValueSingle*>& inValues,
+                                    const VString& /*inDatabaseID*/, int16_t /*inParameterTable*/,
+                                    int32_t /*inRecordID*/, bool /*inExecutionFlag*/, bool inQueryBySQL,
+                                    VProgressIndicator* /*inProgress*/, SQLSExecution& ioExecution)
+{
+    ioExecution.fRowCount = 0;
+    ioExecution.fColumnCount = 0;
+    auto s = _Find(inSession);
+    if (!s)
+        return Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
+    if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
+        return Fail(SQLS_ERR_STATEMENT_INDEX, ioExecution.fErrorText);
+    Statement& statement = s->fStatements[size_t(inIndex)];
+    Result& result = s->fResults[size_t(inIndex)];
+    result.Clear();
+    if (statement.fParameters.size() != inValues.size())
+        return Fail(SQLS_ERR_PARAMETER_COUNT, ioExecution.fErrorText);
+    const size_t depth = VErrorContext::Current().GetDepth();
+    db8z::Connection* conn = s->fContext->_GetConnection();
+    if (conn == nullptr)
+        return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
+    if (statement.fTokens.empty())
+        sqls::Tokenize(statement.fSQL, statement.fTokens);
+    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens};
+    switch (statement.fKind) {
+        case SQLS_Kind_Select: return RunSelect(exec, inQueryBySQL);
+        case SQLS_Kind_Insert: return RunInsert(exec);
+        case SQLS_Kind_Update: return RunUpdate(exec);
+        case SQLS_Kind_Delete: return RunDelete(exec);
+        case SQLS_Kind_StructureChange: return RunStructure(exec);
+        case SQLS_Kind_Transaction: return RunTransaction(exec);
+        case SQLS_Kind_UseDatabase: {
+            const auto& t = exec.fTokens;
+            if (!IsWord(t[1], "DATABASE") || !IsIdent(t[2]) || t[3].fKind != Token::kEnd)
+                return Fail(SQLS_ERR_SYNTAX, ioExecution.fErrorText);
+            const std::string name = IdentOf(statement.fSQL, t[2]);
+            VRefPtr<CDB8ZBase> target;
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                if (t[2].fKind == Token::kWord && t[2].fText == "DEFAULT") {
+                    target = fApplicationBase;
+                } else {
+                    for (const auto& [dbName, base] : fDatabases) {
+                        if (dbName.ToStdString() == name)
+                            target = base;
+                    }
+                }
+            }
+            if (!target)
+                return Fail(SQLS_ERR_EXECUTION, ioExecution.fErrorText, "The database " + name + " is not known.");
+            if (target.Get() == s->fBase.Get())
+                return VE_OK;
+            VRefPtr<CDB8ZBaseContext> context = s->fHomeContext;
+            if (target.Get() != s->fHomeBase.Get())
+                context = VRefPtr<CDB8ZBaseContext>(target->NewContext(), false);
+            if (!context)
+                return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
+            s->fBase = target;
+            s->fContext = context;
+            s->fApplication = target.Get() == fApplicationBase.Get();
+            target->Retain(nullptr);
+            context->Retain(nullptr);
+            ioExecution.fNewBase = target.Get();
+            ioExecution.fNewContext = context.Get();
+            return VE_OK;
+        }
+        default: return Fail(SQLS_ERR_UNSUPPORTED, ioExecution.fErrorText);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+VError CSQLServer::PrepareReading(int64_t inSession, int32_t inIndex)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    return (inIndex < 0 || size_t(inIndex) >= s->fResults.size()) ? SQLSCode(SQLS_ERR_STATEMENT_INDEX) : VE_OK;
+}
+
+VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
+                             VValueSingle& ioValue, bool& outNull)
+{
+    outNull = true;
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    const Result& r = s->fResults[size_t(inIndex)];
+    const size_t columns = r.fNames.size();
+    if (inRow < 0 || inRow >= r.fRows || inColumn < 0 || size_t(inColumn) >= columns)
+        return SQLSCode(SQLS_ERR_RESULT_RANGE);
+    const sqls::Cell& cell = r.fCells[size_t(inRow) * columns + size_t(inColumn)];
+    const int16_t type = r.fFieldTypes[size_t(inColumn)];
+    if (cell.fType == SQLITE_NULL) {
+        ioValue.Clear();
+        ioValue.SetNull(true);
+        return VE_OK;
+    }
+    outNull = false;
+    ioValue.SetNull(false);
+    switch (cell.fType) {
+        case SQLITE_INTEGER:
+            if (type == DB8Z_Time && ioValue.GetValueKind() == VK_TIME)
+                static_cast<VTime&>(ioValue).FromStamp(cell.fValue);
+            else if (type == DB8Z_Time) {
+                VTime t;
+                t.FromStamp(cell.fValue);
+                ioValue.FromTime(t);
+            } else if (type == DB8Z_Duration) {
+                VDuration d;
+                d.FromNbMilliseconds(cell.fValue);
+                ioValue.FromDuration(d);
+            } else if (type == DB8Z_Bool) {
+                ioValue.FromBoolean(cell.fValue != 0);
+            } else {
+                ioValue.FromLong8(cell.fValue);
+            }
+            return VE_OK;
+        case SQLITE_FLOAT: {
+            double d;
+            std::memcpy(&d, &cell.fValue, sizeof d);
+            ioValue.FromReal(d);
+            return VE_OK;
+        }
+        case SQLITE_TEXT: {
+            if (ioValue.GetValueKind() == VK_STRING) {
+                static_cast<VString&>(ioValue).FromUniString(
+                    reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
+                return VE_OK;
+            }
+            const VString text(reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
+            ioValue.FromString(text);
+            return VE_OK;
+        }
+        case SQLITE_BLOB: {
+            if (ioValue.GetValueKind() != VK_BLOB)
+                return SQLSCode(SQLS_ERR_MISMATCH);
+            auto& blob = static_cast<VBlob&>(ioValue);
+            if (blob.SetSize(0) != VE_OK ||
+                (cell.fLength > 0 && blob.PutData(r.fBytes.data() + cell.fValue, VSize(cell.fLength), 0) != VE_OK))
+                return SQLSCode(SQLS_ERR_MEMORY);
+            return VE_OK;
+        }
+        default: return SQLSCode(SQLS_ERR_MISMATCH);
+    }
+}
+
+int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const
+{
+    auto s = _Find(inSession);
+    if (!s || inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return VK_EMPTY;
+    const Result& r = s->fResults[size_t(inIndex)];
+    if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
+        return VK_EMPTY;
+    switch (r.fFieldTypes[size_t(inColumn)]) {
+        case DB8Z_Bool: return VK_BOOLEAN;
+        case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: return VK_LONG;
+        case DB8Z_Long8: return VK_LONG8;
+        case DB8Z_Real: case DB8Z_Float: return VK_REAL;
+        case DB8Z_Time: return VK_TIME;
+        case DB8Z_Duration: return VK_DURATION;
+        case DB8Z_String: case DB8Z_Text: return VK_STRING;
+        case DB8Z_Blob: return VK_BLOB;
+        default: break;
+    }
+    // Without a field behind it, the kind of the first non-null value.
+    const size_t columns = r.fNames.size();
+    for (int32_t row = 0; row < r.fRows; ++row) {
+        switch (r.fCells[size_t(row) * columns + size_t(inColumn)].fType) {
+            case SQLITE_INTEGER: return VK_LONG8;
+            case SQLITE_FLOAT: return VK_REAL;
+            case SQLITE_TEXT: return VK_STRING;
+            case SQLITE_BLOB: return VK_BLOB;
+            default: break;
+        }
+    }
+    return VK_EMPTY;
+}
+
+VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
+                            VValueSingle*& outValue)
+{
+    outValue = nullptr;
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    const Result& r = s->fResults[size_t(inIndex)];
+    if (inRow < 0 || inRow >= r.fRows || inColumn < 0 || size_t(inColumn) >= r.fNames.size())
+        return SQLSCode(SQLS_ERR_RESULT_RANGE);
+    const sqls::Cell& cell = r.fCells[size_t(inRow) * r.fNames.size() + size_t(inColumn)];
+    if (cell.fType == SQLITE_NULL)
+        return VE_OK;
+    std::unique_ptr<VValueSingle> v;
+    switch (GetColumnKind(inSession, inIndex, inColumn)) {
+        case VK_BOOLEAN: v.reset(new VBoolean(false)); break;
+        case VK_LONG: v.reset(new VLong(0)); break;
+        case VK_TIME: v.reset(new VTime()); break;
+        case VK_DURATION: v.reset(new VDuration()); break;
+        case VK_REAL: v.reset(new VReal(0)); break;
+        case VK_BLOB: v.reset(new VBlobWithPtr()); break;
+        case VK_STRING: v.reset(new VString()); break;
+        default: v.reset(new VLong8(0)); break;
+    }
+    // A column whose values vary by row takes each value's own kind.
+    if (cell.fType == SQLITE_TEXT && v->GetValueKind() != VK_STRING)
+        v.reset(new VString());
+    else if (cell.fType == SQLITE_FLOAT && v->GetValueKind() != VK_REAL)
+        v.reset(new VReal(0));
+    else if (cell.fType == SQLITE_BLOB && v->GetValueKind() != VK_BLOB)
+        v.reset(new VBlobWithPtr());
+    bool isNull = false;
+    VError err = ReadValue(inSession, inIndex, inRow, inColumn, *v, isNull);
+    if (err != VE_OK)
+        return err;
+    outValue = v.release();
+    return VE_OK;
+}
+
+VError CSQLServer::LoadRowsIntoNewRecords(int64_t inSession, int32_t inIndex, CDB8ZTable* inTable,
+                                          const std::vector<int16_t>& inFields, VString& outErrorText)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return Fail(SQLS_ERR_NO_SESSION, outErrorText);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return Fail(SQLS_ERR_STATEMENT_INDEX, outErrorText);
+    if (inTable == nullptr)
+        return Fail(SQLS_ERR_TABLE_NOT_FOUND, outErrorText);
+    const Result& r = s->fResults[size_t(inIndex)];
+    std::vector<int16_t> fields = inFields;
+    if (fields.empty()) {
+        for (int16_t f = 1; f <= inTable->CountFields() && size_t(f) <= r.fNames.size(); ++f)
+            fields.push_back(f);
+    }
+    if (fields.size() > r.fNames.size())
+        return Fail(SQLS_ERR_PARAMETER_COUNT, outErrorText);
+    CDB8ZBaseContext* context = s->fContext.Get();
+    StatementScope scope(context);
+    VError err = scope.Begin(outErrorText);
+    if (err != VE_OK)
+        return err;
+    for (int32_t row = 0; row < r.fRows; ++row) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        VRefPtr<CDB8ZRecord> rec(inTable->NewRecord(context, err), false);
+        if (!rec)
+            return FailEngine(err, depth, outErrorText);
+        for (size_t c = 0; c < fields.size(); ++c) {
+            CDB8ZField* field = inTable->GetField(fields[c]);
+            if (field == nullptr)
+                return Fail(SQLS_ERR_FIELD_NOT_FOUND, outErrorText);
+            std::unique_ptr<VValueSingle> v(db8z::NewValueForType(field->GetTyp()));
+            if (!v)
+                return Fail(SQLS_ERR_BAD_TYPE, outErrorText);
+            bool isNull = false;
+            if ((err = ReadValue(inSession, inIndex, row, int32_t(c), *v, isNull)) != VE_OK)
+                return Fail(ErrorNumber(err), outErrorText);
+            if ((err = SetFieldFromValue(rec.Get(), fields[c], isNull ? nullptr : v.get(), outErrorText)) != VE_OK)
+                return err;
+        }
+        if ((err = SaveRecord(rec.Get(), outErrorText)) != VE_OK)
+            return err;
+    }
+    return scope.Commit(outErrorText);
+}
+
+void CSQLServer::CloseResults(int64_t inSession, int32_t inIndex)
+{
+    auto s = _Find(inSession);
+    if (s && inIndex >= 0 && size_t(inIndex) < s->fResults.size())
+        s->fResults[size_t(inIndex)].Clear();
+}
+
+CDB8ZSelection* CSQLServer::RetainSessionSelection(int64_t inSession) const
+{
+    auto s = _Find(inSession);
+    if (!s || !s->fSelection)
+        return nullptr;
+    s->fSelection->Retain(nullptr);
+    return s->fSelection.Get();
+}
+
+}  // namespace ovak

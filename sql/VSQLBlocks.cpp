@@ -1,0 +1,612 @@
+// Begin SQL/End SQL blocks run locally on the engine's SQL server
+// component: the three command handlers, the statement loop, the worker and
+// executor of a statement with the values of its language references bound
+// (arrays repeat the statement once per element), EXECUTE IMMEDIATE, the
+// loaders of INTO variables and arrays, and the two error routes.
+#include "sql/VSQLBlocks.h"
+
+#include <memory>
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VSQLErrors.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "platform/ipc/VTask.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/DataSourcesFromCalc8Z.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/tokens/TokenFormat.h"
+
+using namespace ovak;
+
+CSQLServer* sql_GetSQLServer()
+{
+    // Retained once for the life of the program, as the application holds it.
+    static CSQLServer* sServer = CSQLServer::RetainComponent(kSQLServerSignature);
+    return sServer;
+}
+
+namespace {
+
+constexpr VError kNested = MakeSQLSError(SQLS_ERR_NESTED);
+constexpr VError kNotAvailable = MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
+constexpr VError kParsingFailed = MakeSQLSError(SQLS_ERR_SYNTAX);
+VError Code(uint32_t inNumber) { return MakeSQLSError(inNumber); }
+
+VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+
+// Parameter 2 is the operator "*": the one call stands for the whole block.
+bool IsOneCall(runtime8zLink* inLink)
+{
+    if (inLink == nullptr || inLink->fParameterCount < 2 || inLink->fParameters[1] == nullptr)
+        return false;
+    const champvar_template<256>* cell = inLink->fParameters[1];
+    if (cell->fSpare == kParamMode_Reference)
+        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
+    return cell->fKind == CV_Undefined;
+}
+
+void SetOK(runtime8zLink* inLink, bool inOK)
+{
+    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
+        c->SetOKVariable(inOK);
+}
+
+// The process's engine base context on the application's base.
+CDB8ZBaseContext* ProcessBaseContext(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    VDBBaseContext* base = context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
+    return base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+}
+
+void Raise(runtime8zLink* inLink, VError inCode, const VString& inText, const VString* inStatement = nullptr,
+           int32_t inLine = 0, int32_t inColumn = 0)
+{
+    (void)procerrBeginEndSQL(inLink != nullptr ? inLink->fBlock : nullptr, inCode, inText, inStatement, inLine,
+                             inColumn, true);
+}
+
+// --- Names of the language ------------------------------------------------
+
+VString Texts(const char* inBefore, const VString& inName, const char* inAfter)
+{
+    VString s(inBefore);
+    s += inName;
+    s += VString(inAfter);
+    return s;
+}
+
+bool IsInterprocessName(const VString& inName)
+{
+    return (inName.GetLength() >= 2 && inName.GetUniChar(1) == '<' && inName.GetUniChar(2) == '>') ||
+           (inName.GetLength() >= 1 && inName.GetUniChar(1) == 0x00D7);
+}
+
+// A name bound to what it designates in the process.
+struct Bound {
+    VRefPtr<VDataSource> fSource;
+    uint8_t fKind = CV_Undefined;
+    int16_t fLength = 0;
+    bool fArray = false;
+    int32_t fCount = 0;
+};
+
+VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound& outBound, VString& ioText)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    auto* interpreted = VDBLanguageContext_interpreted::From(context);
+    if (interpreted != nullptr && interpreted->IsPreemptive() && IsInterprocessName(inName)) {
+        ioText += Texts("Cannot use interprocess variable '", inName, "' method from ThreadSafe method.");
+        return Code(1433);
+    }
+    if (inName.GetLength() > 0 && inName.GetUniChar(1) == '[') {
+        // Fields as parameters or targets run through the column loaders,
+        // which this route does not have.
+        ioText += Texts("Field '", inName, "' cannot be used here.");
+        return Code(1413);
+    }
+    calcrec** formula = wTokenize(nullptr, inName, tableparams::Database(inLink), false, false);
+    VDataSource* source = formula != nullptr ? CreateDataSourceFromCalc(context, formula, false, 0) : nullptr;
+    DisposeFormula(formula);
+    if (source == nullptr) {
+        ioText += Texts("Variable '", inName, "' does not exist.");
+        return Code(1430);
+    }
+    outBound.fSource = VRefPtr<VDataSource>(source, false);
+    outBound.fKind = source->GetValueKind(outBound.fLength);
+    if (outBound.fKind == CV_LegacyPtr || outBound.fKind == CV_Pointer) {
+        ioText += Texts("Pointer '", inName, "' is not pointing to a variable.");
+        return Code(1432);
+    }
+    if (!inInto && outBound.fKind == CV_Undefined) {
+        ioText += Texts("Variable '", inName, "' does not exist.");
+        return Code(1430);
+    }
+    outBound.fArray = IsArrayKind(outBound.fKind);
+    if (outBound.fArray) {
+        VDataSource_array array(source);
+        outBound.fCount = array.GetCount();
+    }
+    return VE_OK;
+}
+
+struct Binding {
+    std::vector<Bound> fBound;
+    int32_t fArraySize = -1;   // common element count of array names
+    bool fArrays = false;
+    bool fScalars = false;
+};
+
+// Checks the names of one side: arrays of one size (INTO keeps the first),
+// never arrays with scalars.
+VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, Binding& outBinding,
+                VString& ioText)
+{
+    for (const VString& name : inNames) {
+        Bound b;
+        VError err = BindName(inLink, name, inInto, b, ioText);
+        if (err != VE_OK)
+            return err;
+        if (b.fArray) {
+            if (outBinding.fArraySize < 0)
+                outBinding.fArraySize = b.fCount;
+            else if (b.fCount != outBinding.fArraySize && !inInto)
+                return Code(1414);
+            outBinding.fArrays = true;
+        } else {
+            outBinding.fScalars = true;
+        }
+        outBinding.fBound.push_back(std::move(b));
+    }
+    if (outBinding.fArrays && outBinding.fScalars)
+        return Code(1414);
+    return VE_OK;
+}
+
+// The values of one execution row (element row + 1 of arrays).
+VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    outValues.clear();
+    for (const Bound& b : inBinding.fBound) {
+        const VValueSingle* v = nullptr;
+        if (b.fArray) {
+            VDataSource_array array(b.fSource.Get());
+            VDSCell cell;
+            bool mustFree = false;
+            if (array.GetElementValue(inRow + 1, cell, mustFree) != kDS_OK)
+                return Code(1413);
+            const int rc = CVToVValue(cell, &v);
+            if (mustFree)
+                effcv(&cell);
+            if (rc != 0)
+                return Code(1413);
+        } else {
+            VValueSingle* owned = nullptr;
+            if (b.fSource->GetVValue(owned) != kDS_OK)
+                return Code(1413);
+            v = owned;
+        }
+        outValues.emplace_back(const_cast<VValueSingle*>(v));
+    }
+    return VE_OK;
+}
+
+// A result value in the form its target keeps: a date and time loaded into
+// a time keeps the time of day.
+const VValueSingle* ForTarget(const VValueSingle* inValue, uint8_t inTargetKind, VDuration& ioScratch)
+{
+    if (inValue == nullptr || inValue->GetValueKind() != VK_TIME)
+        return inValue;
+    if (inTargetKind != CV_Time && inTargetKind != CV_TimeArray)
+        return inValue;
+    constexpr int64_t kDay = 86400000;
+    int64_t ms = static_cast<const VTime*>(inValue)->GetStamp() % kDay;
+    if (ms < 0)
+        ms += kDay;
+    ioScratch.FromNbMilliseconds(ms);
+    return &ioScratch;
+}
+
+VError LoadScalars(CSQLServer* inServer, int64_t inSession, int32_t inIndex, const Binding& inInto, int32_t inColumns)
+{
+    for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
+        const Bound& b = inInto.fBound[c];
+        VValueSingle* v = nullptr;
+        if (inServer->GetValue(inSession, inIndex, 0, int32_t(c), v) != VE_OK)
+            return Code(1413);
+        std::unique_ptr<VValueSingle> owned(v);
+        if (v == nullptr) {
+            if (b.fKind != CV_Undefined && b.fSource->Clear() != kDS_OK)
+                return Code(1413);
+            continue;
+        }
+        VDuration scratch;
+        const VValueSingle* value = ForTarget(v, b.fKind, scratch);
+        std::unique_ptr<VValueSingle> copy(value->Clone());
+        if (b.fSource->SetVValue(copy.release(), kDSOpt_HandOver | kDSOpt_Convert) != kDS_OK)
+            return Code(1413);
+    }
+    return VE_OK;
+}
+
+VError LoadArrays(CSQLServer* inServer, int64_t inSession, int32_t inIndex, const Binding& inInto, int32_t inRows,
+                  int32_t inColumns)
+{
+    for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
+        const Bound& b = inInto.fBound[c];
+        VDataSource_array array(b.fSource.Get());
+        if (array.ResizeForKind(inRows, b.fKind, b.fLength, true) != kDS_OK)
+            return Code(1413);
+        for (int32_t r = 0; r < inRows; ++r) {
+            VValueSingle* v = nullptr;
+            if (inServer->GetValue(inSession, inIndex, r, int32_t(c), v) != VE_OK)
+                return Code(1413);
+            std::unique_ptr<VValueSingle> owned(v);
+            // SQL NULL: the element's empty value (0, an empty text...).
+            EDataSourceError err = kDS_OK;
+            if (v == nullptr) {
+                err = array.ClearElement(r + 1);
+            } else {
+                VDuration scratch;
+                err = array.SetVValue(r + 1, *ForTarget(v, b.fKind, scratch), kDSOpt_Convert);
+            }
+            if (err != kDS_OK)
+                return Code(1413);
+        }
+        if (array.Flush() != kDS_OK)
+            return Code(1413);
+    }
+    return VE_OK;
+}
+
+VError ResizeArrays(const Binding& inInto, int32_t inSize)
+{
+    for (const Bound& b : inInto.fBound) {
+        VDataSource_array array(b.fSource.Get());
+        if (array.ResizeForKind(inSize < 0 ? 0 : inSize, b.fKind, b.fLength, true) != kDS_OK ||
+            array.Flush() != kDS_OK)
+            return Code(1413);
+    }
+    return VE_OK;
+}
+
+// --- Executing one statement --------------------------------------------
+
+// Runs a statement once, or once per array element; hands back the counts
+// of the last execution.
+VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
+               const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns,
+               VString& ioText)
+{
+    outRows = 0;
+    outColumns = 0;
+    const int32_t n = inParameters.fArrays ? inParameters.fArraySize : 1;
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    std::vector<const VValueSingle*> row;
+    VDBLanguageContext* context = ContextOf(inLink);
+    for (int32_t i = 0; i < n; ++i) {
+        VError err = Gather(inParameters, i, values);
+        if (err != VE_OK)
+            return err;
+        row.clear();
+        for (const auto& v : values)
+            row.push_back(v.get());
+        SQLSExecution x;
+        err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), -1, -1,
+                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, nullptr, x);
+        if (err != VE_OK) {
+            ioText += x.fErrorText;
+            return err;
+        }
+        outRows = x.fRowCount;
+        outColumns = x.fColumnCount;
+        if (x.fNewBase != nullptr) {
+            // Back on the application's own base: no current SQL base.
+            CDB8ZBaseContext* own = ProcessBaseContext(inLink);
+            if (own != nullptr && own->GetBase() == x.fNewBase)
+                sql_SetCurrentSQLBase(context, nullptr, nullptr);
+            else
+                sql_SetCurrentSQLBase(context, x.fNewBase, x.fNewContext);
+            x.fNewBase->Release(nullptr);
+            if (x.fNewContext != nullptr)
+                x.fNewContext->Release(nullptr);
+        }
+        if (i % 10 == 0)
+            VTaskMgr::Yield();
+    }
+    return VE_OK;
+}
+
+VError Worker(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
+              const SQLSDescription& inDescription, VString& ioText)
+{
+    Binding parameters;
+    VError err = VE_OK;
+    if (!inDescription.fParameterNames.empty() &&
+        (err = Validate(inLink, inDescription.fParameterNames, false, parameters, ioText)) != VE_OK)
+        return err;
+    Binding into;
+    if (inDescription.fIntoTable == -1 && !inDescription.fIntoNames.empty() &&
+        (err = Validate(inLink, inDescription.fIntoNames, true, into, ioText)) != VE_OK)
+        return err;
+    int32_t rows = 0, columns = 0;
+    if ((err = Execute(inLink, inServer, inSession, inIndex, parameters, false, rows, columns, ioText)) != VE_OK)
+        return err;
+    if (inDescription.fIntoTable != -1) {
+        // Fields of one table as targets: each row becomes a new record.
+        CDB8ZBaseContext* own = ProcessBaseContext(inLink);
+        VRefPtr<CDB8ZTable> table(own != nullptr ? own->GetBase()->RetainTable(inDescription.fIntoTable) : nullptr);
+        std::vector<int16_t> fields;
+        for (const VString& name : inDescription.fIntoNames) {
+            VIndex close = 0;
+            for (VIndex k = 1; k <= name.GetLength() && close == 0; ++k)
+                close = name.GetUniChar(k) == ']' ? k : 0;
+            VString field(name.GetCPointer() + close, name.GetLength() - close);
+            VRefPtr<CDB8ZField> f(table ? table->RetainFieldByName(field) : nullptr, false);
+            if (!f)
+                return Code(SQLS_ERR_FIELD_NOT_FOUND);
+            fields.push_back(f->GetPosInRec());
+        }
+        return rows > 0 ? inServer->LoadRowsIntoNewRecords(inSession, inIndex, table.Get(), fields, ioText) : VE_OK;
+    }
+    if (into.fBound.empty())
+        return VE_OK;
+    if (rows <= 0)
+        return into.fArrays ? ResizeArrays(into, 0) : VE_OK;
+    if (into.fArrays)
+        return LoadArrays(inServer, inSession, inIndex, into, rows, columns);
+    return LoadScalars(inServer, inSession, inIndex, into, columns);
+}
+
+VError ExpandExecuteImmediate(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
+                              const SQLSDescription& inDescription, int32_t& outCount, VString& ioText,
+                              int32_t& outLine, int32_t& outColumn)
+{
+    Binding b;
+    VError err = Validate(inLink, inDescription.fParameterNames, false, b, ioText);
+    if (err != VE_OK) {
+        ioText += VString("Failed to validate EXECUTE IMMEDIATE parameter.");
+        return err;
+    }
+    if (b.fArrays) {
+        ioText += VString("Array variable is not allowed as EXECUTE IMMEDIATE parameter.");
+        return Code(1425);
+    }
+    if (inDescription.fParameterTable >= 1) {
+        ioText += VString("Column reference is not allowed as EXECUTE IMMEDIATE parameter.");
+        return Code(1426);
+    }
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    if ((err = Gather(b, 0, values)) != VE_OK || values.empty()) {
+        ioText += VString("Failed to calculate EXECUTE IMMEDIATE parameter.");
+        return err != VE_OK ? err : Code(1413);
+    }
+    VString text;
+    values[0]->GetString(text);
+    SQLSDescription d;
+    err = inServer->ReplaceStatement(inSession, inIndex, text, outCount, d, nullptr);
+    outLine = d.fLine;
+    outColumn = d.fColumn;
+    if (err == Code(SQLS_ERR_NOTHING_TO_RUN) || err == Code(SQLS_ERR_NOTHING_TO_RUN_EMPTY))
+        return VE_OK;
+    if (err != VE_OK)
+        ioText += d.fErrorText;
+    return err;
+}
+
+// --- The block's steps --------------------------------------------------
+
+void EndStep(runtime8zLink* inLink);
+
+// Error route A: raise, OK 0, close the component session when given, and
+// end the block in the one-call form.
+void HandleBeginEndSQLError(runtime8zLink* inLink, VError inCode, const VString& inText, CSQLServer* inServer,
+                            const int64_t* inSession, bool inEnd)
+{
+    Raise(inLink, inCode, inText);
+    SetOK(inLink, false);
+    if (inServer != nullptr && inSession != nullptr)
+        inServer->CloseSession(*inSession);
+    if (inEnd)
+        EndStep(inLink);
+}
+
+// Error route B: the engine's text, else the first error on the task's
+// stack, else the fallback; the statement and place when known. Closes the
+// component session and, with inClear, empties the process's slot.
+void ProcessBeginEndSQLError(runtime8zLink* inLink, VError inCode, const VString& inEngineText,
+                             const char* inFallback, CSQLServer* inServer, int64_t inSession,
+                             const VString* inStatement, int32_t inLine, int32_t inColumn, bool inClear)
+{
+    VString text = inEngineText;
+    if (text.GetLength() == 0) {
+        VErrorContext& stack = VErrorContext::Current();
+        if (VErrorBase* first = stack.GetNth(1))
+            first->GetErrorDescription(text);
+    }
+    if (text.GetLength() == 0)
+        text = VString(inFallback);
+    Raise(inLink, inCode, text, inStatement, inLine, inColumn);
+    if (inServer != nullptr)
+        inServer->CloseSession(inSession);
+    if (inClear)
+        sql_SetBeginEndSQLSession(ContextOf(inLink), nullptr);
+}
+
+void BeginStep(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    // A local host (no ODBC login, no remote server in this application).
+    if (session && !session->IsPassThrough()) {
+        session->SetPendingError(kNested);
+        Raise(inLink, kNested, VString("Nested Begin/End SQL not allowed."));
+        SetOK(inLink, false);
+    }
+}
+
+void EndStep(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    if (!session || session->IsPassThrough())
+        return;
+    if (session->GetPendingError() == kNested) {
+        // The session belongs to the block that is still running.
+        SetOK(inLink, false);
+        return;
+    }
+    if (CSQLServer* server = sql_GetSQLServer())
+        server->CloseSession(session->GetSessionID());
+    sql_SetBeginEndSQLSession(context, nullptr);
+}
+
+void TextStep(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    const bool oneCall = IsOneCall(inLink);
+    if (oneCall)
+        BeginStep(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    SetOK(inLink, true);
+    if (session && session->IsPassThrough()) {
+        // No ODBC route for blocks in this application.
+        HandleBeginEndSQLError(inLink, Code(1007), VString("Failed to execute pass-through statement."), nullptr,
+                               nullptr, oneCall);
+        return;
+    }
+    if (session && session->GetPendingError() == kNested) {
+        SetOK(inLink, false);
+        return;
+    }
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    CSQLServer* server = sql_GetSQLServer();
+    if (server == nullptr) {
+        HandleBeginEndSQLError(inLink, kNotAvailable, VString("SQL Server is not available."), nullptr, nullptr,
+                               oneCall);
+        return;
+    }
+    if (!session) {
+        CDB8ZBaseContext* own = ProcessBaseContext(inLink);
+        CDB8ZBase* base = sql_GetCurrentSQLBase(context);
+        CDB8ZBaseContext* baseContext = sql_GetCurrentSQLBaseContext(context);
+        if (base == nullptr || baseContext == nullptr) {
+            baseContext = own;
+            base = own != nullptr ? own->GetBase() : nullptr;
+        }
+        int64_t id = -1;
+        VError err = base != nullptr ? server->OpenSession(base, baseContext, own != nullptr && base == own->GetBase(),
+                                                            0, id)
+                                     : Code(SQLS_ERR_NO_SESSION);
+        if (err != VE_OK) {
+            HandleBeginEndSQLError(inLink, err, VString("Failed to create SQL session"), nullptr, nullptr, oneCall);
+            return;
+        }
+        session = VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(id), false);
+        sql_SetBeginEndSQLSession(context, session.Get());
+    }
+    const int64_t id = session->GetSessionID();
+    SQLSDescription parsed;
+    parsed.fParameterNames.reserve(100);
+    parsed.fIntoNames.reserve(100);
+    VError err = server->ParseStatements(id, text, parsed);
+    if (err == Code(SQLS_ERR_NOTHING_TO_RUN) || err == Code(SQLS_ERR_NOTHING_TO_RUN_EMPTY)) {
+        if (oneCall)
+            EndStep(inLink);
+        return;
+    }
+    if (err != VE_OK) {
+        ProcessBeginEndSQLError(inLink, err, parsed.fErrorText, "Parsing failed.", server, id, &text, parsed.fLine,
+                                parsed.fColumn, true);
+        SetOK(inLink, false);
+        if (oneCall)
+            EndStep(inLink);
+        return;
+    }
+    bool structureChanged = false;
+    int32_t count = parsed.fCount;
+    VString errorText;
+    SQLSDescription d;
+    d.fParameterNames.reserve(100);
+    d.fIntoNames.reserve(100);
+    for (int32_t i = 0; i < count && err == VE_OK;) {
+        if ((err = server->DescribeStatement(id, i, d)) != VE_OK)
+            break;
+        if (d.fKind == SQLS_Kind_StructureChange)
+            structureChanged = true;
+        if (d.fKind == SQLS_Kind_ExecuteImmediate) {
+            int32_t n = 0, line = 0, column = 0;
+            err = ExpandExecuteImmediate(inLink, server, id, i, d, n, errorText, line, column);
+            if (err == VE_OK)
+                count += n - 1;
+            continue;   // the same index again: the first statement of the expansion
+        }
+        err = Worker(inLink, server, id, i, d, errorText);
+        ++i;
+    }
+    (void)structureChanged;   // the structure mirror follows the engine's own stamps
+    if (err != VE_OK) {
+        if (err == kParsingFailed) {
+            ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &text, d.fLine,
+                                    d.fColumn, true);
+        } else {
+            ProcessBeginEndSQLError(inLink, err, errorText, "Execution failed.", server, id, nullptr, 0, 0, true);
+        }
+        SetOK(inLink, false);
+    }
+    if (oneCall)
+        EndStep(inLink);
+}
+
+void do_BeginEndSQL(runtime8zLink* inLink) { TextStep(inLink); }
+void do_BeginEndSQL_Begin(runtime8zLink* inLink) { BeginStep(inLink); }
+void do_BeginEndSQL_End(runtime8zLink* inLink) { EndStep(inLink); }
+
+}  // namespace
+
+VError sql_ValidateNames(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, int16_t inTable,
+                         SQLBindingCheck& outCheck, VString& ioErrorText)
+{
+    Binding b;
+    VError err = Validate(inLink, inNames, inInto, b, ioErrorText);
+    if (err != VE_OK)
+        return err;
+    outCheck.fArraySize = b.fArraySize;
+    outCheck.fArrays = b.fArrays;
+    outCheck.fParameterTable = inTable;
+    return VE_OK;
+}
+
+VError sql_GatherRow(runtime8zLink* inLink, const std::vector<VString>& inNames,
+                     std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    Binding b;
+    VString ignored;
+    VError err = Validate(inLink, inNames, false, b, ignored);
+    return err != VE_OK ? err : Gather(b, 0, outValues);
+}
+
+void sql_InstallCommands()
+{
+    // Checklist: the numbers are those of the command table's rows 942 and
+    // 947-949.
+    static const VCommandHandlerEntry kHandlers[] = {{942, &sql_DoQueryBySQL},
+                                                     {947, &do_BeginEndSQL},
+                                                     {948, &do_BeginEndSQL_Begin},
+                                                     {949, &do_BeginEndSQL_End}};
+    AddCommandHandlers(kHandlers);
+}

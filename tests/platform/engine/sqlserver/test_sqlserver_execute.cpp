@@ -1,0 +1,410 @@
+// The SQL server component on a real base: values bound, never pasted;
+// writes through the engine's records (triggers, locks, sequence numbers,
+// the process's transaction); DDL as engine structure; refused statements;
+// query by SQL's selection; result values; the error numbers. The data file
+// is inspected afterwards with the sqlite3 command-line tool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../base/EngineFixture.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "platform/engine/DB8ZTriggers.h"
+
+using namespace ovak;
+using namespace ovak::test;
+
+namespace {
+
+// Field numbers of "Item".
+enum : int16_t { kName = 1, kQty, kPrice, kBorn, kNum };
+
+// Runs the sqlite3 tool read-only on a file; its output, or "!" when it
+// could not run.
+std::string SQLiteTool(const std::string& inFile, const std::string& inSQL)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "!";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        const char* argv[] = {"sqlite3", "-readonly", inFile.c_str(), inSQL.c_str(), nullptr};
+        ::execvp("sqlite3", const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "!";
+}
+
+class CountingTriggers : public DB8ZTriggerManager {
+public:
+    VError CallTrigger(DB8Z_TriggerType inType, CDB8ZRecord* inRecord, CDB8ZBaseContext*) override
+    {
+        ++fCalls[inType];
+        if (fRefuseName.empty() || inType == DB8Z_Trigger_Delete)
+            return VE_OK;
+        VString name;
+        inRecord->GetFieldValue(kName)->GetString(name);
+        return name.ToStdString() == fRefuseName ? vThrowError(MakeError(kCOMPONENT_TOOLBOX, 77)) : VE_OK;
+    }
+    bool IsTriggerExisting(DB8Z_TriggerType, int16_t) override { return true; }
+    int fCalls[4] = {0, 0, 0, 0};
+    std::string fRefuseName;
+};
+
+class SQLServerTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err = VE_OK;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        auto def = [](const char* inName, int16_t inType, int32_t inLength = 0) {
+            DB8ZFieldDef d;
+            d.fName = inName;
+            d.fType = inType;
+            d.fLimitingLength = inLength;
+            return d;
+        };
+        std::vector<DB8ZFieldDef> fields = {def("Name", DB8Z_String, 80), def("Qty", DB8Z_Long),
+                                            def("Price", DB8Z_Real), def("Born", DB8Z_Time), def("Num", DB8Z_Long)};
+        fields[kNum - 1].fAutoSequence = true;
+        fields[kName - 1].fUnique = true;
+        fTable = Adopt(fBase->CreateTable(VString("Item"), fields, err));
+        ASSERT_TRUE(fTable);
+        ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+        fContext = Adopt(fBase->NewContext());
+        fServer = Adopt(CSQLServer::RetainComponent(kSQLServerSignature));
+        ASSERT_TRUE(fServer);
+        ASSERT_EQ(fServer->OpenSession(fBase.Get(), fContext.Get(), true, 0, fSession), VE_OK);
+    }
+    void TearDown() override
+    {
+        fServer->CloseSession(fSession);
+        fServer->UnregisterDatabase(fBase.Get());
+        fContext = nullptr;
+        fTable = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        EngineTest::TearDown();
+    }
+    // Parses and runs every statement of a text once, the values shared in
+    // order; the first failure's number (0 for none).
+    uint32_t Run(const char* inText, std::vector<const VValueSingle*> inValues = {}, VString* outText = nullptr)
+    {
+        SQLSDescription d;
+        VError err = fServer->ParseStatements(fSession, VString(inText), d);
+        if (err != VE_OK) {
+            if (outText != nullptr)
+                *outText = d.fErrorText;
+            return ErrorNumber(err);
+        }
+        size_t used = 0;
+        for (int32_t i = 0; i < d.fCount; ++i) {
+            SQLSDescription one;
+            EXPECT_EQ(fServer->DescribeStatement(fSession, i, one), VE_OK);
+            std::vector<const VValueSingle*> values(inValues.begin() + long(used),
+                                                    inValues.begin() + long(used + one.fParameterNames.size()));
+            used += one.fParameterNames.size();
+            SQLSExecution x;
+            err = fServer->ExecuteStatement(fSession, i, values, VString(), -1, -1, false, false, nullptr, x);
+            fLast = x;
+            if (err != VE_OK) {
+                if (outText != nullptr)
+                    *outText = x.fErrorText;
+                EXPECT_EQ(ErrorComponent(err), kSQLServerSignature);
+                return ErrorNumber(err);
+            }
+        }
+        return 0;
+    }
+    std::string Tool(const std::string& inSQL) { return SQLiteTool(fDir + "/d.8zd", inSQL); }
+    int32_t Count()
+    {
+        VError err = VE_OK;
+        return fTable->CountRecords(fContext.Get(), err);
+    }
+    VString Text(int32_t inRow, int32_t inColumn)
+    {
+        VValueSingle* v = nullptr;
+        EXPECT_EQ(fServer->GetValue(fSession, 0, inRow, inColumn, v), VE_OK);
+        VString s;
+        if (v != nullptr)
+            v->GetString(s);
+        delete v;
+        return s;
+    }
+
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+    VRefPtr<CDB8ZBaseContext> fContext;
+    VRefPtr<CSQLServer> fServer;
+    int64_t fSession = -1;
+    SQLSExecution fLast;
+};
+
+TEST_F(SQLServerTest, ValuesAreBoundNeverPastedAndReachTheDataFile)
+{
+    const VString hostile("x'); DROP TABLE \"Item\"; --");
+    const VLong qty(7);
+    const VReal price(2.5);
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty, Price) VALUES (:n, :q, :p)", {&hostile, &qty, &price}), 0u);
+    const VString plain("plain");
+    ASSERT_EQ(Run("INSERT INTO [Item] (Name, Qty) VALUES (<<n>>, :q * 2)", {&plain, &qty}), 0u);
+    EXPECT_EQ(Count(), 2);
+    // The engine gave the sequence numbers, as for any new record.
+    EXPECT_EQ(Tool("SELECT Name, Qty, Price, Num FROM Item ORDER BY Num;"),
+              "x'); DROP TABLE \"Item\"; --|7|2.5|1\nplain|14||2\n");
+
+    ASSERT_EQ(Run("SELECT Name, Qty FROM Item WHERE Name = :n", {&hostile}), 0u);
+    EXPECT_EQ(fLast.fRowCount, 1);
+    EXPECT_EQ(fLast.fColumnCount, 2);
+    EXPECT_EQ(Text(0, 0), hostile);
+    EXPECT_EQ(Text(0, 1).ToStdString(), "7");
+}
+
+TEST_F(SQLServerTest, ResultValuesKeepTheirKindsAndNulls)
+{
+    VTime born;
+    born.FromStamp(86400000LL * 20000 + 3723000);
+    const VString name("a");
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Born) VALUES (:n, :b)", {&name, &born}), 0u);
+    ASSERT_EQ(Run("SELECT Born, Qty, Qty + 0.5, 'text' FROM Item"), 0u);
+    EXPECT_EQ(fServer->GetColumnKind(fSession, 0, 0), VK_TIME);
+    EXPECT_EQ(fServer->GetColumnKind(fSession, 0, 1), VK_LONG);
+    VValueSingle* v = nullptr;
+    ASSERT_EQ(fServer->GetValue(fSession, 0, 0, 0, v), VE_OK);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->GetValueKind(), VK_TIME);
+    EXPECT_EQ(static_cast<VTime*>(v)->GetStamp(), born.GetStamp());
+    delete v;
+    // SQL NULL: no value.
+    ASSERT_EQ(fServer->GetValue(fSession, 0, 0, 1, v), VE_OK);
+    EXPECT_EQ(v, nullptr);
+    ASSERT_EQ(fServer->GetValue(fSession, 0, 0, 2, v), VE_OK);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(Text(0, 3).ToStdString(), "text");
+    EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 1, 0, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
+}
+
+TEST_F(SQLServerTest, WritesRunTriggersAndHonourLocksAndTransactions)
+{
+    CountingTriggers triggers;
+    ASSERT_EQ(DB8ZSetTriggerManager(fBase.Get(), &triggers), nullptr);
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('a', 1), ('b', 2), ('c', 3)"), 0u);
+    EXPECT_EQ(triggers.fCalls[DB8Z_Trigger_SaveNew], 3);
+    ASSERT_EQ(Run("UPDATE Item SET Qty = Qty + 10 WHERE Qty >= 2"), 0u);
+    EXPECT_EQ(triggers.fCalls[DB8Z_Trigger_SaveExisting], 2);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty) FROM Item;"), "1,12,13\n");
+
+    // A trigger that refuses one record of a statement undoes the whole statement.
+    triggers.fRefuseName = "c";
+    EXPECT_NE(Run("UPDATE Item SET Qty = 0"), 0u);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty) FROM Item;"), "1,12,13\n");
+    triggers.fRefuseName.clear();
+
+    // Another process holds record "b": the statement fails and changes nothing.
+    auto other = Adopt(fBase->NewContext());
+    VError err = VE_OK;
+    auto held = Adopt(fTable->LoadRecord(2, DB8Z_Lock, other.Get(), err));
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(held->IsReadOnly());
+    VString text;
+    EXPECT_EQ(Run("UPDATE Item SET Qty = 0", {}, &text), uint32_t(SQLS_ERR_RECORD_LOCKED));
+    EXPECT_FALSE(text.ToStdString().empty());
+    EXPECT_EQ(Run("DELETE FROM Item"), uint32_t(SQLS_ERR_RECORD_LOCKED));
+    EXPECT_EQ(Tool("SELECT group_concat(Qty) FROM Item;"), "1,12,13\n");
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 0u) << "engine errors stay off the task's stack";
+    held = nullptr;
+    const int deletes = triggers.fCalls[DB8Z_Trigger_Delete];
+    EXPECT_EQ(Run("DELETE FROM Item WHERE Qty > 12"), 0u);
+    EXPECT_EQ(triggers.fCalls[DB8Z_Trigger_Delete], deletes + 1);
+
+    // The process's own transaction holds the statement's writes.
+    ASSERT_EQ(fContext->StartTransaction(), VE_OK);
+    ASSERT_EQ(Run("INSERT INTO Item (Name) VALUES ('t')"), 0u);
+    EXPECT_EQ(Count(), 3);
+    ASSERT_EQ(fContext->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Count(), 2);
+    // So do transactions that SQL starts.
+    ASSERT_EQ(Run("START TRANSACTION; INSERT INTO Item (Name) VALUES ('u'); ROLLBACK"), 0u);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(fContext->CurrentTransactionLevel(), 0);
+    EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), nullptr), &triggers);
+}
+
+TEST_F(SQLServerTest, EngineAndSQLiteFailuresMapToComponentNumbers)
+{
+    ASSERT_EQ(Run("INSERT INTO Item (Name) VALUES ('a')"), 0u);
+    const VLong one(1);
+    struct Case {
+        const char* fText;
+        std::vector<const VValueSingle*> fValues;
+        uint32_t fNumber;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Item (Name) VALUES ('a')", {}, SQLS_ERR_CONSTRAINT},   // unique field
+        {"SELEC 1", {}, SQLS_ERR_UNSUPPORTED},
+        {"SELECT FROM WHERE", {}, SQLS_ERR_SYNTAX},
+        {"SELECT * FROM Missing", {}, SQLS_ERR_SYNTAX},
+        {"INSERT INTO Missing VALUES (1)", {}, SQLS_ERR_TABLE_NOT_FOUND},
+        {"INSERT INTO Item (Nope) VALUES (1)", {}, SQLS_ERR_FIELD_NOT_FOUND},
+        {"UPDATE Item SET Nope = 1", {}, SQLS_ERR_FIELD_NOT_FOUND},
+        {"INSERT INTO Item (Name, Qty) VALUES (:a)", {&one}, SQLS_ERR_PARAMETER_COUNT},
+        {"CREATE TABLE Item (a INT)", {}, SQLS_ERR_CONSTRAINT},
+        {"CREATE TABLE T2 (a GEOMETRY)", {}, SQLS_ERR_BAD_TYPE},
+        {"EXECUTE IMMEDIATE :t", {&one}, SQLS_ERR_UNSUPPORTED},
+        {"USE DATABASE nowhere", {}, SQLS_ERR_EXECUTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fText);
+        VString text;
+        EXPECT_EQ(Run(c.fText, c.fValues, &text), c.fNumber);
+        EXPECT_FALSE(text.ToStdString().empty());
+    }
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 0u);
+}
+
+TEST_F(SQLServerTest, StatementsThatWouldBypassTheEngineAreRefused)
+{
+    ASSERT_EQ(Run("INSERT INTO Item (Name) VALUES ('a')"), 0u);
+    const char* refused[] = {
+        "PRAGMA writable_schema = 1",
+        "ATTACH DATABASE '/tmp/x.db' AS x",
+        "REPLACE INTO Item (Name) VALUES ('b')",
+        "INSERT INTO sqlite_master VALUES (1, 2, 3, 4, 5)",
+        "WITH x AS (SELECT 1) DELETE FROM Item",
+        "INSERT INTO Item (Name) SELECT 'c' RETURNING *",
+        "UPDATE Item SET Name = 'z' FROM Item AS other",
+        "DELETE FROM Item RETURNING Name",
+        "VACUUM",
+        "DROP VIEW v",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(Run(text), 0u);
+    }
+    EXPECT_EQ(Tool("SELECT group_concat(Name) FROM Item;"), "a\n");
+    EXPECT_EQ(Tool("SELECT count(*) FROM sqlite_master WHERE name = 'x';"), "0\n");
+}
+
+TEST_F(SQLServerTest, DDLBecomesEngineStructure)
+{
+    ASSERT_EQ(Run("CREATE TABLE [Or]]der] (Id BIGINT PRIMARY KEY, Label VARCHAR(20) NOT NULL, Note TEXT, "
+                  "At TIMESTAMP, Ok BOOLEAN); CREATE UNIQUE INDEX OrdLabel ON [Or]]der] (Label)"),
+              0u);
+    VRefPtr<CDB8ZTable> t(fBase->RetainTableByName(VString("Or]der")), false);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->CountFields(), 5);
+    EXPECT_EQ(t->GetField(1)->GetTyp(), DB8Z_Long8);
+    EXPECT_EQ(t->GetField(2)->GetTyp(), DB8Z_String);
+    EXPECT_EQ(t->GetField(2)->GetLimitingLength(), 20);
+    EXPECT_TRUE(t->GetField(2)->IsNotNull());
+    EXPECT_EQ(t->GetField(3)->GetTyp(), DB8Z_Text);
+    EXPECT_EQ(t->GetField(4)->GetTyp(), DB8Z_Time);
+    EXPECT_EQ(t->GetField(5)->GetTyp(), DB8Z_Bool);
+    EXPECT_TRUE(t->HasPrimaryKey());
+    EXPECT_TRUE(t->GetField(2)->IsIndexed());
+    ASSERT_EQ(Run("ALTER TABLE [Or]]der] ADD COLUMN Extra INT; INSERT INTO [Or]]der] (Id, Label) VALUES (1, 'x')"), 0u);
+    EXPECT_EQ(t->CountFields(), 6);
+    EXPECT_EQ(Run("INSERT INTO [Or]]der] (Id, Label) VALUES (2, 'x')"), uint32_t(SQLS_ERR_CONSTRAINT));
+    ASSERT_EQ(Run("DROP INDEX OrdLabel; DROP TABLE [Or]]der]; DROP TABLE IF EXISTS [Or]]der]"), 0u);
+    EXPECT_FALSE(VRefPtr<CDB8ZTable>(fBase->RetainTableByName(VString("Or]der")), false));
+}
+
+TEST_F(SQLServerTest, QueryBySQLLeavesTheSelectionOfTheTable)
+{
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('a', 1), ('b', 5), ('c', 9)"), 0u);
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("SELECT * FROM [Item] WHERE Qty > :q"), d), VE_OK);
+    const VLong q(3);
+    SQLSExecution x;
+    ASSERT_EQ(fServer->ExecuteStatement(fSession, 0, {&q}, VString(), -1, -1, false, true, nullptr, x), VE_OK);
+    VRefPtr<CDB8ZSelection> sel(fServer->RetainSessionSelection(fSession), false);
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(sel->GetTableNum(), fTable->GetNum());
+    EXPECT_EQ(sel->GetIDs(), (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(SQLServerTest, ExecuteImmediateReplacesItsStatement)
+{
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("SELECT 1; EXECUTE IMMEDIATE :t; SELECT 3"), d), VE_OK);
+    ASSERT_EQ(d.fCount, 3);
+    int32_t count = 0;
+    SQLSDescription e;
+    ASSERT_EQ(fServer->ReplaceStatement(fSession, 1, VString("SELECT 2; SELECT :x INTO :y"), count, e, nullptr), VE_OK);
+    EXPECT_EQ(count, 2);
+    SQLSDescription s3;
+    ASSERT_EQ(fServer->DescribeStatement(fSession, 2, s3), VE_OK);
+    EXPECT_EQ(s3.fParameterNames, (std::vector<VString>{VString("x")}));
+    EXPECT_EQ(s3.fIntoNames, (std::vector<VString>{VString("y")}));
+    ASSERT_EQ(fServer->DescribeStatement(fSession, 3, s3), VE_OK);
+    EXPECT_TRUE(s3.fParameterNames.empty());
+    EXPECT_EQ(ErrorNumber(fServer->DescribeStatement(fSession, 4, s3)), uint32_t(SQLS_ERR_STATEMENT_INDEX));
+    // Nothing to run is told apart from a fault.
+    EXPECT_EQ(ErrorNumber(fServer->ReplaceStatement(fSession, 0, VString(" "), count, e, nullptr)),
+              uint32_t(SQLS_ERR_NOTHING_TO_RUN));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ErrorNumber(fServer->ParseStatements(fSession, VString(";; -- none"), d)),
+              uint32_t(SQLS_ERR_NOTHING_TO_RUN_EMPTY));
+}
+
+TEST_F(SQLServerTest, FieldReferencesNameTheirTable)
+{
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("INSERT INTO Item (Name) VALUES (:[Item]Name)"), d), VE_OK);
+    EXPECT_EQ(d.fParameterTable, fTable->GetNum());
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("SELECT Name FROM Item INTO :[Item]Name"), d), VE_OK);
+    EXPECT_EQ(d.fParameterTable, -1);
+    EXPECT_EQ(d.fIntoTable, fTable->GetNum());
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("SELECT Name FROM Item INTO :v"), d), VE_OK);
+    EXPECT_EQ(d.fIntoTable, -1);
+}
+
+TEST_F(SQLServerTest, UseDatabaseSwitchesTheSessionAndBack)
+{
+    VError err = VE_OK;
+    auto other = Adopt(CDB8ZManager::Get()->CreateBase(Path("o.8zs"), nullptr, err));
+    ASSERT_TRUE(other);
+    std::vector<DB8ZFieldDef> fields(1);
+    fields[0].fName = "V";
+    fields[0].fType = DB8Z_Long;
+    ASSERT_TRUE(Adopt(other->CreateTable(VString("Other"), fields, err)));
+    ASSERT_EQ(other->CreateDataFile(Path("o.8zd")), VE_OK);
+    fServer->RegisterDatabase(VString("o"), other.Get());
+    ASSERT_EQ(Run("USE DATABASE o"), 0u);
+    ASSERT_EQ(fLast.fNewBase, other.Get());
+    ASSERT_NE(fLast.fNewContext, nullptr);
+    fLast.fNewBase->Release(nullptr);
+    fLast.fNewContext->Release(nullptr);
+    ASSERT_EQ(Run("INSERT INTO Other VALUES (4)"), 0u);
+    EXPECT_EQ(SQLiteTool(fDir + "/o.8zd", "SELECT V FROM Other;"), "4\n");
+    ASSERT_EQ(Run("USE DATABASE DEFAULT"), 0u);
+    ASSERT_EQ(fLast.fNewBase, fBase.Get());
+    fLast.fNewBase->Release(nullptr);
+    fLast.fNewContext->Release(nullptr);
+    ASSERT_EQ(Run("INSERT INTO Item (Name) VALUES ('back')"), 0u);
+    EXPECT_EQ(Count(), 1);
+    fServer->UnregisterDatabase(other.Get());
+    other->Close();
+}
+
+}  // namespace

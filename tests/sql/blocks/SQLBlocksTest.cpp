@@ -1,0 +1,342 @@
+// Begin SQL/End SQL blocks in methods run headless: parameters bound from
+// variables and arrays (one execution per element), INTO variables and
+// arrays loaded from the result, the errors and their OK, the session's
+// life across blocks, nested blocks refused, and the data checked with the
+// sqlite3 command-line tool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VTime.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "sql/VSQLBlocks.h"
+
+namespace datatest {
+namespace {
+
+// Installed before the shared language definition initializes.
+const bool sInstalled = [] {
+    sql_InstallCommands();
+    return true;
+}();
+
+std::string SQLiteTool(const std::string& inFile, const std::string& inSQL)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "!";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        const char* argv[] = {"sqlite3", "-readonly", inFile.c_str(), inSQL.c_str(), nullptr};
+        ::execvp("sqlite3", const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "!";
+}
+
+class SQLBlocksTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled);
+        DataFixture::SetUp();
+        // Raised errors go to an error-catching method, so the code goes on.
+        fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+        ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+        fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    std::string Tool(const std::string& inSQL) { return SQLiteTool(fDir + "/d.8zd", inSQL); }
+    // The last error the running code raised: its number and text.
+    std::pair<int64_t, std::string> LastError()
+    {
+        const auto& errors = fHarness->Context().GetLastErrors();
+        if (errors.empty())
+            return {0, ""};
+        const ovak::VErrorBase* e = errors.front().Get();
+        return {int64_t(e->GetError()), e->GetMessage().ToStdString()};
+    }
+    bool HasSession()
+    {
+        ovak::VRefPtr<VBeginEndSQLSession> s(sql_RetainBeginEndSQLSession(&fHarness->Context()), false);
+        return bool(s);
+    }
+};
+
+TEST_F(SQLBlocksTest, ArrayParametersInsertOncePerElementAndIntoArraysReadBack)
+{
+    ASSERT_EQ(Run("Declare text array(aName;3)\n"
+                  "Declare longint array(aCode;3)\n"
+                  "aName{1}:=\"ann\"\naName{2}:=\"bob\"\naName{3}:=\"x'); DROP TABLE Clients; --\"\n"
+                  "aCode{1}:=1\naCode{2}:=2\naCode{3}:=3\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Name, Code, Amount) VALUES (:aName, :aCode, 1.5);\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "vMin:=2\n"
+                  "Declare text array(aOutName;0)\nDeclare longint array(aOutCode;9)\n"
+                  "Begin SQL\n"
+                  "SELECT Name, Code FROM Clients WHERE Code >= :vMin ORDER BY Code INTO :aOutName, :aOutCode;\n"
+                  "End SQL\n"
+                  "vCount:=Array length(aOutCode)\n"
+                  "vSecond:=aOutName{2}\n"
+                  "vFirst:=aOutCode{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(Tool("SELECT group_concat(Name, '|') FROM Clients;"), "ann|bob|x'); DROP TABLE Clients; --\n");
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+    EXPECT_EQ(fHarness->Real("vFirst"), 2);
+    EXPECT_EQ(fHarness->Text("vSecond"), "x'); DROP TABLE Clients; --");
+    EXPECT_FALSE(HasSession()) << "End SQL closes the block's session";
+}
+
+TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
+{
+    AddClient("ann", 1, 2.5);
+    ASSERT_EQ(Run("vCode:=1\n"
+                  "Begin SQL\n"
+                  "SELECT Name, Amount, Code * 10 FROM Clients WHERE Code = :vCode INTO :vName, :vAmount, :vTen\n"
+                  "End SQL\n"
+                  "vKept:=\"kept\"\n"
+                  "Begin SQL\n"
+                  "SELECT Name FROM Clients WHERE Code = 99 INTO :vKept\n"
+                  "End SQL\n"
+                  "Declare longint array(aNone;4)\n"
+                  "Begin SQL\n"
+                  "SELECT Code FROM Clients WHERE Code = 99 INTO :aNone\n"
+                  "End SQL\n"
+                  "vNone:=Array length(aNone)\n"
+                  "Declare longint array(aNull;0)\n"
+                  "Declare text array(aNullText;0)\n"
+                  "Begin SQL\n"
+                  "SELECT NULL, NULL FROM Clients INTO :aNull, :aNullText\n"
+                  "End SQL\n"
+                  "vNullLong:=aNull{1}\n"
+                  "vNullText:=aNullText{1}\n"
+                  "vNullCount:=Array length(aNullText)\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vName"), "ann");
+    EXPECT_EQ(fHarness->Real("vAmount"), 2.5);
+    EXPECT_EQ(fHarness->Real("vTen"), 10);
+    EXPECT_EQ(fHarness->Text("vKept"), "kept");
+    EXPECT_EQ(fHarness->Real("vNone"), 0);
+    EXPECT_EQ(fHarness->Real("vNullCount"), 1);
+    EXPECT_EQ(fHarness->Real("vNullLong"), 0);
+    EXPECT_EQ(fHarness->Text("vNullText"), "");
+}
+
+TEST_F(SQLBlocksTest, ArraysOfDifferentSizesFailOnTheParameterSideOnly)
+{
+    ASSERT_EQ(Run("Declare longint array(a3;3)\nDeclare longint array(a4;4)\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Code, Amount) VALUES (:a3, :a4)\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(1414)));
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "0\n");
+    EXPECT_FALSE(HasSession()) << "after an error End SQL finds no session";
+    AddClient("ann", 1, 2.5);
+    ASSERT_EQ(Run("Declare longint array(a3;3)\nDeclare real array(a4;4)\n"
+                  "Begin SQL\n"
+                  "SELECT Code, Amount FROM Clients INTO :a3, :a4\n"
+                  "End SQL\n"
+                  "vOK:=OK\nv3:=Array length(a3)\nv4:=Array length(a4)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("v3"), 1);
+    EXPECT_EQ(fHarness->Real("v4"), 1);
+}
+
+TEST_F(SQLBlocksTest, FailuresRaiseTheComponentCodeAndRunNothingOfTheStatement)
+{
+    struct Case {
+        const char* fBlock;
+        uint32_t fNumber;
+        const char* fText;   // a part of the raised text
+    };
+    const Case cases[] = {
+        {"INSERT INTO Clients (Name) VALUES ('unbalanced)", 1301, "Unterminated"},
+        {"INSERT INTO Clients (Name) VALUES (:vMissing)", 1430, "Variable 'vMissing' does not exist."},
+        {"INSERT INTO Clients (Code) VALUES (1);\rINSERT INTO Clients (Code) VALUES (1)", 1251, ""},
+        {"SELEC 1", 1302, ""},
+        {"EXECUTE IMMEDIATE :aText", 1425, "Array variable is not allowed as EXECUTE IMMEDIATE parameter."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBlock);
+        ASSERT_EQ(Run(std::string("Declare text array(aText;2)\nBegin SQL\n") + c.fBlock + "\nEnd SQL\nvOK:=OK\n"), 0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        const auto [code, text] = LastError();
+        EXPECT_EQ(code, int64_t(ovak::MakeSQLSError(c.fNumber)));
+        EXPECT_NE(text.find(c.fText), std::string::npos) << text;
+        EXPECT_FALSE(HasSession());
+    }
+    // The first insert of the third case ran and stays; nothing else did.
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "1\n");
+}
+
+TEST_F(SQLBlocksTest, ExecuteImmediateRunsTheStatementsOfItsText)
+{
+    ASSERT_EQ(Run("vSQL:=\"INSERT INTO Clients (Code) VALUES (7); INSERT INTO Clients (Code) VALUES (8)\"\n"
+                  "Begin SQL\n"
+                  "EXECUTE IMMEDIATE :vSQL;\n"
+                  "SELECT COUNT(*) FROM Clients INTO :vCount;\n"
+                  "End SQL\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+}
+
+TEST_F(SQLBlocksTest, InsertRunsTheTriggerPathAndACancelledTransactionUndoesIt)
+{
+    ASSERT_EQ(Run("Start transaction\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Name, Code) VALUES ('t', 5)\n"
+                  "End SQL\n"
+                  "Begin SQL\n"
+                  "SELECT COUNT(*) FROM Clients INTO :vInside\n"
+                  "End SQL\n"
+                  "Roll back transaction\n"
+                  "Begin SQL\n"
+                  "SELECT COUNT(*) FROM Clients INTO :vAfter\n"
+                  "End SQL\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vInside"), 1);
+    EXPECT_EQ(fHarness->Real("vAfter"), 0);
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "0\n");
+}
+
+TEST_F(SQLBlocksTest, TimeTargetsKeepTheTimeOfDay)
+{
+    ovak::VError err = ovak::VE_OK;
+    ovak::VRefPtr<ovak::CDB8ZTable> t(fBase->CreateTable(ovak::VString("Events"),
+                                                         {FieldDef("At", ovak::DB8Z_Time, 0)}, err), false);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(InitTableProxies());
+    ovak::VRefPtr<ovak::CDB8ZRecord> r(t->NewRecord(fProcess->GetDB8ZBaseContext(), err), false);
+    ovak::VTime at;
+    at.FromStamp(86400000LL * 3000 + ((13 * 60 + 14) * 60 + 15) * 1000LL);
+    ASSERT_EQ(r->SetFieldValue(1, at), ovak::VE_OK);
+    ASSERT_EQ(r->Save(), ovak::VE_OK);
+    ASSERT_EQ(Run("Declare time(vTime)\n"
+                  "Begin SQL\n"
+                  "SELECT At FROM Events INTO :vTime\n"
+                  "End SQL\n"
+                  "vSeconds:=vTime+0\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vSeconds"), (13 * 60 + 14) * 60 + 15);
+}
+
+}  // namespace
+}  // namespace datatest
+
+namespace datatest {
+namespace {
+
+// A block reached while the process's block session is running (as from a
+// method that a statement calls) is refused: its statements do not run, its
+// End SQL sets OK to 0 and leaves the running block's session alone.
+TEST_F(SQLBlocksTest, ANestedBlockIsRefusedAndTheOuterSessionSurvives)
+{
+    ovak::CSQLServer* server = sql_GetSQLServer();
+    ASSERT_NE(server, nullptr);
+    int64_t id = -1;
+    ovak::CDB8ZBaseContext* own = fProcess->GetDB8ZBaseContext();
+    ASSERT_EQ(server->OpenSession(own->GetBase(), own, true, 0, id), ovak::VE_OK);
+    ovak::VRefPtr<VBeginEndSQLSession> outer(new VBeginEndSQLSession(id), false);
+    sql_SetBeginEndSQLSession(&fHarness->Context(), outer.Get());
+    ASSERT_EQ(Run("OK:=1\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Code) VALUES (1)\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    const auto [code, text] = LastError();
+    EXPECT_EQ(code, int64_t(ovak::MakeSQLSError(1427)));
+    EXPECT_EQ(text, "Nested Begin/End SQL not allowed.");
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "0\n");
+    EXPECT_EQ(outer->GetPendingError(), ovak::MakeSQLSError(1427));
+    EXPECT_TRUE(HasSession());
+    EXPECT_TRUE(server->HasSession(id));
+    // Once the refusal is taken, the outer block ends normally.
+    outer->SetPendingError(0);
+    ASSERT_EQ(Run("Begin SQL\nEnd SQL\n"), 0);
+    EXPECT_TRUE(HasSession()) << "the Begin of a block inside the running one is refused again";
+    outer->SetPendingError(0);
+    sql_SetBeginEndSQLSession(&fHarness->Context(), nullptr);
+    server->CloseSession(id);
+}
+
+}  // namespace
+}  // namespace datatest
+
+namespace datatest {
+namespace {
+
+TEST_F(SQLBlocksTest, QueryBySQLMakesTheTablesCurrentSelection)
+{
+    AddClient("ann", 1, 1);
+    AddClient("bob", 5, 2);
+    AddClient("cy", 9, 3);
+    ASSERT_EQ(Run("vMin:=3\n"
+                  "Query by sql([Clients];\"Code > :vMin ORDER BY Code\")\n"
+                  "vOK:=OK\nvN:=Records in selection([Clients])\n"
+                  "Query by sql([Clients];\"  \")\n"
+                  "vAll:=Records in selection([Clients])\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vN"), 2);
+    EXPECT_EQ(fHarness->Real("vAll"), 3);
+    struct Case {
+        const char* fCondition;
+        uint32_t fNumber;
+        const char* fText;
+    };
+    const Case cases[] = {
+        {"Code > 1; DELETE FROM Clients", 1422, "Parsing failed."},
+        {"Code > :aCodes", 1414, "Columns and arrays as parameters are not allowed."},
+        {"Code > 1 INTO :vX", 1423, "Parsing failed."},
+        {"Code >", 1301, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCondition);
+        ASSERT_EQ(Run(std::string("Declare longint array(aCodes;2)\nQuery by sql([Clients];\"") + c.fCondition +
+                      "\")\nvOK:=OK\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        const auto [code, text] = LastError();
+        EXPECT_EQ(code, int64_t(ovak::MakeSQLSError(c.fNumber)));
+        EXPECT_NE(text.find(c.fText), std::string::npos) << text;
+        ovak::VRefPtr<VBeginEndSQLSession> left(sql_RetainQueryBySQLSession(&fHarness->Context()), false);
+        EXPECT_FALSE(left);
+    }
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "3\n");
+}
+
+TEST(QueryBySQLStatement, TheTableNameStaysInsideItsBrackets)
+{
+    EXPECT_EQ(sql_QueryBySQLStatement(ovak::VString("Clients"), ovak::VString("  a = 1 ")).ToStdString(),
+              "SELECT * FROM [Clients] WHERE a = 1");
+    EXPECT_EQ(sql_QueryBySQLStatement(ovak::VString("x] WHERE 1=1; --"), ovak::VString("")).ToStdString(),
+              "SELECT * FROM [x]] WHERE 1=1; --] ");
+}
+
+}  // namespace
+}  // namespace datatest
