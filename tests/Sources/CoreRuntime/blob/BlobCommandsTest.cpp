@@ -266,6 +266,20 @@ TEST_F(Blobs, ContainerAndGzipCompression)
     EXPECT_EQ(h.Real("vOK3"), 1);
     EXPECT_EQ(h.Real("vS3"), 1000);
 
+    // A damaged container raises -10600 and leaves the BLOB as it was.
+    {
+        Harness d;
+        ASSERT_EQ(d.Run("Declare blob(vB)\nSet blob length(vB;1000;65)\nCompress blob(vB;1)\nvS1:=Blob length(vB)\n"
+                        "vO:=29\nInt to blob(4660;vB;0;vO)"),
+                  0);
+        (void)d.Run("Expand blob(vB)");
+        EXPECT_EQ(Errors(d), std::vector<int>{-10600});
+        EXPECT_EQ(d.Real("OK"), 0);
+        ASSERT_EQ(d.Run("vS2:=Blob length(vB)\nGet blob info(vB;vM2)"), 0);
+        EXPECT_EQ(d.Real("vS2"), d.Real("vS1"));
+        EXPECT_EQ(d.Real("vM2"), 1);
+    }
+
     // GZIP best and fastest: the XFL byte, the method reported, gzip reads it.
     for (int method : {-1, -2}) {
         ASSERT_EQ(h.Run("Declare blob(vB)\nText to blob(\"hello hello hello hello\";vB;3)\nCompress blob(vB;" +
