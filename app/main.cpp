@@ -15,6 +15,11 @@ static int _main()
     int status = ovak::kExitStatus_StartupFailed;
     {
         ovak::V8ZApplication app(ovak::sProcessCommandLineArgc, ovak::sProcessCommandLineArgv);
+        // An interrupt while the application starts is kept and answered by
+        // the first scan of the main loop, instead of killing the program
+        // half-way through its start-up; the second call, once the task
+        // manager exists, adds the wake-up of the main loop.
+        ovak::V8ZApplication::InstallSignalHandlers();
         if (app.Init(606)) {
             ovak::V8ZApplication::InstallSignalHandlers();
             app.SetExitStatus(ovak::kExitStatus_OK);
