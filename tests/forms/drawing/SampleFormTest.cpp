@@ -372,8 +372,9 @@ TEST_F(SampleForm, DrawingIsStable)
 // ring; the screen's dark appearance changes nothing on paper.
 TEST_F(SampleForm, PrintedPdfShowsThePrintingLook)
 {
-    if (!HavePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    // scripts/install-deps.sh installs poppler-utils: a missing tool is a
+    // broken set-up, not a reason to skip.
+    ASSERT_TRUE(HavePoppler()) << "poppler-utils missing (scripts/install-deps.sh installs it)";
     const fs::path light = PrintSample("light.pdf");
     SetDark(true);
     const fs::path dark = PrintSample("dark.pdf");

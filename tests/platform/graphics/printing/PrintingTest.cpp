@@ -115,8 +115,9 @@ VColor PagePixel(const fs::path& inPdf, int inPage, int inX, int inY)
 
 TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
 {
-    if (!HavePopplerTools())
-        GTEST_SKIP() << "poppler-utils missing";
+    // scripts/install-deps.sh installs poppler-utils: a missing tool is a
+    // broken set-up, not a reason to skip.
+    ASSERT_TRUE(HavePopplerTools()) << "poppler-utils missing (scripts/install-deps.sh installs it)";
     VPrintSettings settings;
     settings.SetOutputPath(fDir / "two.pdf");
     settings.SetJobName(VString("Two pages"));
@@ -177,8 +178,9 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
 // copied scaled.
 TEST_F(PrintJobTest, PathsPatternsDashesAndBitmapsReachThePage)
 {
-    if (!HavePopplerTools())
-        GTEST_SKIP() << "poppler-utils missing";
+    // scripts/install-deps.sh installs poppler-utils: a missing tool is a
+    // broken set-up, not a reason to skip.
+    ASSERT_TRUE(HavePopplerTools()) << "poppler-utils missing (scripts/install-deps.sh installs it)";
     VGCOffScreen offscreen;
     VGraphicContext* bitmap = offscreen.BeginDrawing(20, 10);
     ASSERT_NE(bitmap, nullptr);
@@ -228,8 +230,9 @@ TEST_F(PrintJobTest, PathsPatternsDashesAndBitmapsReachThePage)
 
 TEST_F(PrintJobTest, PageScaleAndPageRangeShapeWhatIsPrinted)
 {
-    if (!HavePopplerTools())
-        GTEST_SKIP() << "poppler-utils missing";
+    // scripts/install-deps.sh installs poppler-utils: a missing tool is a
+    // broken set-up, not a reason to skip.
+    ASSERT_TRUE(HavePopplerTools()) << "poppler-utils missing (scripts/install-deps.sh installs it)";
     VPrintSettings settings;
     settings.SetOutputPath(fDir / "range.pdf");
     settings.SetPageScale(50);
