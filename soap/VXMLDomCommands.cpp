@@ -38,6 +38,13 @@ void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
 
 void xmlcmd_Null(runtime8zLink* inLink) { ReturnNodeRef(inLink, nullptr, nullptr); }
 
+// A command that fails: OK 0 and the null element reference as its result.
+void xmlcmd_Fail(runtime8zLink* inLink)
+{
+    xmlcmd_SetOK(inLink, false);
+    xmlcmd_Null(inLink);
+}
+
 // Whether parameter n is the "*" operator (its token, or the empty slot the
 // evaluator leaves for an operator operand).
 bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber)
@@ -58,6 +65,24 @@ VString xmlcmd_Text(runtime8zLink* inLink, int inNumber)
     if (inLink->fParameterCount >= inNumber)
         (void)GetStringParam(inLink, inNumber, text);
     return text;
+}
+
+// The element path of parameter 2, for the element of parameter 1: false,
+// with the command failed, when there is no element or the path is not a
+// valid one (error of a bad name).
+bool xmlcmd_ElementPath(runtime8zLink* inLink, const xc::DOMElement* inElement, VString& outPath, bool* outIsPath)
+{
+    if (inElement == nullptr) {
+        xmlcmd_Fail(inLink);
+        return false;
+    }
+    outPath = xmlcmd_Text(inLink, 2);
+    if (!VXMLMgr::IsValidPath(outPath, outIsPath)) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
+        xmlcmd_Fail(inLink);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -169,8 +194,7 @@ void xmlcmd_Parse(runtime8zLink* inLink, xc::DOMLSInput* inInput, const char* in
         XMLCreateLSParser(manager != nullptr && manager->fAllowExternalEntities));
     std::unique_ptr<xc::DOMLSInput> input(inInput);
     if (!parser || manager == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     auto handler = std::make_unique<DOM8ZImplErrorHandler>();
@@ -220,8 +244,7 @@ void xmlcmd_Parse(runtime8zLink* inLink, xc::DOMLSInput* inInput, const char* in
             VString detail("the document has no element");
             VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
         }
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;   // the parser goes with whatever it built
     }
     try {
@@ -242,8 +265,7 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
 {
     VString source = xmlcmd_Text(inLink, 1);
     if (source.GetLength() == 0) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     if (source.BeginsWith(VString("http://")) || source.BeginsWith(VString("https://")) ||
@@ -251,8 +273,7 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
         // Network documents need the HTTP client, which this layer does not reach.
         VString detail("network documents are not read");
         VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     bool validate = false;
@@ -301,8 +322,7 @@ void do_ParseXMLBlob(runtime8zLink* inLink)
     xc::DOMLSInput* input = nullptr;
     if (GetParamKind(inLink, 1) == CV_Blob) {
         if (!GetBlobParam(inLink, 1, bytes)) {
-            xmlcmd_SetOK(inLink, false);
-            xmlcmd_Null(inLink);
+            xmlcmd_Fail(inLink);
             return;
         }
         input = XMLCreateBytesInput(bytes.GetDataPtr(), bytes.GetDataSize());
@@ -392,8 +412,7 @@ void xmlcmd_Related(runtime8zLink* inLink)
     xc::DOMNode* node = nullptr;
     StUseXML8ZDoc use(inLink, node, 1, true);
     if (node == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     const int32_t command = inLink->fCommandNumber;
@@ -411,8 +430,7 @@ void xmlcmd_Related(runtime8zLink* inLink)
         found = nullptr;
     }
     if (found == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     bool ok = true;
@@ -429,8 +447,7 @@ void do_GetParentXMLElement(runtime8zLink* inLink)
     StUseXML8ZDoc use(inLink, node, 1, false);
     xc::DOMNode* parent = node != nullptr ? node->getParentNode() : nullptr;
     if (parent == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     SetParameterName(inLink, parent, 2);
@@ -465,16 +482,14 @@ void do_GetXMLElement(runtime8zLink* inLink)
     xc::DOMNode* node = nullptr;
     StUseXML8ZDoc use(inLink, node, 1, true);
     if (node == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     const VString name = xmlcmd_Text(inLink, 2);
     const int32_t index = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 1;
     if (index < 1) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_ChildIndex);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     int32_t count = 0;
@@ -486,8 +501,7 @@ void do_GetXMLElement(runtime8zLink* inLink)
     }
     if (found == nullptr) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, count == 0 ? kXMLErr_NoChildNamed : kXMLErr_ChildIndex);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     bool ok = true;
@@ -581,18 +595,9 @@ void do_FindXMLElement(runtime8zLink* inLink)
 {
     xc::DOMElement* element = nullptr;
     StUseXML8ZDoc use(inLink, element, 1);
-    if (element == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+    VString path;
+    if (!xmlcmd_ElementPath(inLink, element, path, nullptr))
         return;
-    }
-    const VString path = xmlcmd_Text(inLink, 2);
-    if (!VXMLMgr::IsValidPath(path, nullptr)) {
-        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
-        return;
-    }
     XML8ZDoc* doc = use.GetDoc();
     if (inLink->fParameterCount < 3) {
         xc::DOMElement* found = doc->fPrefs->FindNode(element, path, false, false);
@@ -603,8 +608,7 @@ void do_FindXMLElement(runtime8zLink* inLink)
     std::vector<xc::DOMElement*> found;
     doc->fPrefs->FindNodes(element, path, found);
     if (found.empty()) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     std::vector<VString> references;
@@ -633,8 +637,7 @@ void do_GetRootXMLElement(runtime8zLink* inLink)
     XML8ZDoc* doc = use.GetNode() != nullptr ? use.GetDoc() : nullptr;
     if (doc == nullptr || doc->fRoot == nullptr) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     xmlcmd_SetOK(inLink, true);
@@ -646,8 +649,7 @@ void do_GetXMLDocumentRef(runtime8zLink* inLink)
     xc::DOMNode* node = nullptr;
     StUseXML8ZDoc use(inLink, node, 1, true);
     if (node == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     xmlcmd_SetOK(inLink, true);
@@ -701,8 +703,7 @@ void do_CreateXMLRef(runtime8zLink* inLink)
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     if (!VXMLMgr::IsValidElementName(name) || manager == nullptr || !XMLEnsureStarted()) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     XML8ZDoc* doc = nullptr;
@@ -728,15 +729,13 @@ void do_CreateXMLRef(runtime8zLink* inLink)
         doc->fSettings.fTimeEncoding = process->fTimeEncoding;
         if (inLink->fParameterCount >= 3 && !SetDOMAttributes(doc, root, 3, inLink)) {
             manager->UnRegisterDOM(doc);   // its reference is never answered
-            xmlcmd_SetOK(inLink, false);
-            xmlcmd_Null(inLink);
+            xmlcmd_Fail(inLink);
             return;
         }
         xmlcmd_SetOK(inLink, true);
         ReturnNodeRef(inLink, doc, root);
     } catch (...) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
     }
 }
 
@@ -744,20 +743,11 @@ void do_CreateXMLElement(runtime8zLink* inLink)
 {
     xc::DOMElement* element = nullptr;
     StUseXML8ZDoc use(inLink, element, 1);
-    if (element == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
-        return;
-    }
-    XML8ZDoc* doc = use.GetDoc();
-    const VString path = xmlcmd_Text(inLink, 2);
+    VString path;
     bool isPath = false;
-    if (!VXMLMgr::IsValidPath(path, &isPath)) {
-        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+    if (!xmlcmd_ElementPath(inLink, element, path, &isPath))
         return;
-    }
+    XML8ZDoc* doc = use.GetDoc();
     xc::DOMElement* made = nullptr;
     try {
         if (isPath) {
@@ -779,13 +769,11 @@ void do_CreateXMLElement(runtime8zLink* inLink)
         made = nullptr;
     }
     if (made == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     if (inLink->fParameterCount >= 3 && !SetDOMAttributes(doc, made, 3, inLink)) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     xmlcmd_SetOK(inLink, true);
@@ -1017,12 +1005,10 @@ void do_AppendXMLChildNode(runtime8zLink* inLink)
     }
     auto fail = [&] {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_DOM);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
     };
     if (node == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     XML8ZDoc* doc = use.GetDoc();
@@ -1257,8 +1243,7 @@ void xmlcmd_AppendOrInsertElement(runtime8zLink* inLink)
     StUseXML8ZDoc useTarget(inLink, target, 1);
     StUseXML8ZDoc useSource(inLink, source, 2);
     if (target == nullptr || source == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     const int modeNumber = inserting ? 4 : 3;
@@ -1312,8 +1297,7 @@ void xmlcmd_AppendOrInsertElement(runtime8zLink* inLink)
     }
     if (placed == nullptr) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_DOM);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     xmlcmd_SetOK(inLink, true);
@@ -1324,20 +1308,11 @@ void do_CreateXMLElementArrays(runtime8zLink* inLink)
 {
     xc::DOMElement* element = nullptr;
     StUseXML8ZDoc use(inLink, element, 1);
-    if (element == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
-        return;
-    }
-    XML8ZDoc* doc = use.GetDoc();
-    const VString path = xmlcmd_Text(inLink, 2);
+    VString path;
     bool isPath = false;
-    if (!VXMLMgr::IsValidPath(path, &isPath)) {
-        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+    if (!xmlcmd_ElementPath(inLink, element, path, &isPath))
         return;
-    }
+    XML8ZDoc* doc = use.GetDoc();
     VString full = XMLToVString(element->getNodeName());
     full.AppendCString("/");
     full.AppendString(path);
@@ -1345,8 +1320,7 @@ void do_CreateXMLElementArrays(runtime8zLink* inLink)
         full = path;
     xc::DOMElement* made = doc->fPrefs->FindNode(element, full, true, true);
     if (made == nullptr) {
-        xmlcmd_SetOK(inLink, false);
-        xmlcmd_Null(inLink);
+        xmlcmd_Fail(inLink);
         return;
     }
     bool ok = true;

@@ -501,6 +501,15 @@ void GCVI_Handler::HiliteInGridStruct(VGraphicContext* ioContext, VRect* inGrid,
     }
 }
 
+void GCVI_Handler::xDraw_Slider(VIObj& ioObj)
+{
+    if (ioObj.fStyle == 0)
+        return;
+    AdjustSliderRect(ioObj);
+    ioObj.fReverseDiagonal = false;
+    xDraw_Line(ioObj);
+}
+
 void GCVI_Handler::AdjustSliderRect(VIObj& ioObj)
 {
     VRect r = ioObj.fVRect;

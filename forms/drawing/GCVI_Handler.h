@@ -136,7 +136,8 @@ public:
     virtual void xDraw_Line(VIObj& ioObj) = 0;
     virtual void xDraw_Bool(VIObj& ioObj);
     virtual void xDraw_Oval(VIObj& ioObj) = 0;
-    virtual void xDraw_Slider(VIObj& ioObj) = 0;
+    // A splitter: the line along its adjusted rectangle (style 0 draws nothing).
+    virtual void xDraw_Slider(VIObj& ioObj);
     virtual void xDraw_ScrollBar(VIObj&) {}
     virtual void xDraw_Bevel(VIObj& ioObj);
     virtual void xDraw_Inversable(VIObj& ioObj);

@@ -802,15 +802,6 @@ void GCVI_Handler_Printer::xDraw_Stepper(VIObj& ioObj)
     _DrawStepperButton(*gc, VRect{R.x, R.y + half, R.width, R.height - half}, false, lower);
 }
 
-void GCVI_Handler_Printer::xDraw_Slider(VIObj& ioObj)
-{
-    if (ioObj.fStyle == 0)
-        return;
-    AdjustSliderRect(ioObj);
-    ioObj.fReverseDiagonal = false;
-    xDraw_Line(ioObj);
-}
-
 void GCVI_Handler_Printer::xBuildTabRect(VIObj&) {}
 
 void GCVI_Handler_Printer::xDraw_TabControl(VIObj& ioObj)

@@ -43,7 +43,6 @@ public:
     void xDraw_3DFrameButton(VIObj& ioObj) override;
     void xDraw_Line(VIObj& ioObj) override;
     void xDraw_Oval(VIObj& ioObj) override;
-    void xDraw_Slider(VIObj& ioObj) override;
     void xBuildTabRect(VIObj& ioObj) override;
     bool DoResolveAutomaticColor(int inKind, ovak::VColor& ioColor, EAutoStyleSheetType inSheet) override;
     void _DrawButtonFrame(VIObj& ioObj, const ovak::VRect& inRect, VI_DrawState inState, bool inEnabled, int inStyle,

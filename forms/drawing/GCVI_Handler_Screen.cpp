@@ -1449,15 +1449,6 @@ void GCVI_Handler_Screen::xDraw_ProgressBar(VIObj& ioObj)
 
 void GCVI_Handler_Screen::xDraw_Ruler(VIObj& ioObj) { xDraw_ProgressBar(ioObj); }
 
-void GCVI_Handler_Screen::xDraw_Slider(VIObj& ioObj)
-{
-    if (ioObj.fStyle == 0)
-        return;
-    AdjustSliderRect(ioObj);
-    ioObj.fReverseDiagonal = false;
-    xDraw_Line(ioObj);
-}
-
 void GCVI_Handler_Screen::xBuildTabRect(VIObj&) {}
 
 void GCVI_Handler_Screen::xDraw_TabControl(VIObj& ioObj)

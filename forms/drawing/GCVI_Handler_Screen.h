@@ -85,7 +85,6 @@ public:
     void xDraw_3DFrameButton(VIObj& ioObj) override;
     void xDraw_Line(VIObj& ioObj) override;
     void xDraw_Oval(VIObj& ioObj) override;
-    void xDraw_Slider(VIObj& ioObj) override;
     void xDraw_ScrollBar(VIObj& ioObj) override;
     bool IsDarkMode() override { return fIsDarkMode; }
     void DoSystemAppearanceChanged() override;
