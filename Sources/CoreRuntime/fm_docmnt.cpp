@@ -16,6 +16,7 @@
 #include "platform/core/VFileDesc.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/X80Real.h"
@@ -123,10 +124,24 @@ bool vardoc_Entry(runtime8zLink* inLink, VDataSource& inSource, std::string& out
         vardoc_Put32(outEntry, uint32_t(value));
         break;
     }
-    case CV_Picture:
-        // Pictures are kept by the picture commands' own documents: none here.
-        vardoc_Put32(outEntry, 0);
+    case CV_Picture: {
+        // The picture's encoded bytes; length 0 for no picture or one too big
+        // for the 31-bit length.
+        ovak::VValueSingle* value = nullptr;
+        err = inSource.GetVValue(value);
+        std::unique_ptr<ovak::VValueSingle> owned(value);
+        const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
+        if (err == kDS_NoValue)
+            err = kDS_OK;
+        const ovak::VSize size = picture != nullptr ? picture->GetDataSize() : 0;
+        if (size == 0 || size > 0x7FFFFFFF) {
+            vardoc_Put32(outEntry, 0);
+            break;
+        }
+        vardoc_Put32(outEntry, uint32_t(size));
+        outEntry.append(reinterpret_cast<const char*>(picture->GetDataPtr()), size);
         break;
+    }
     case CV_Blob: {
         VMemoryBuffer<> bytes;
         err = inSource.GetBlob(bytes);
@@ -331,7 +346,13 @@ LoadStep vardoc_LoadOne(runtime8zLink* inLink, VFileDesc& inDesc, VDataSource* i
             return LoadStep::kBadBytes;
         if ((length & 0x80000000u) == 0 && !vardoc_ReadBytes(inDesc, length, bytes))
             return LoadStep::kBadBytes;
-        assign = false;   // no picture comes from these documents
+        if (assign) {
+            // Length 0 (or the top bit set) is no picture: the empty one.
+            auto picture = std::make_unique<ovak::VPicture>();
+            if (!bytes.empty() && picture->FromPtr(bytes.data(), ovak::VSize(bytes.size()), ovak::VString()) != ovak::VE_OK)
+                return LoadStep::kBadBytes;
+            err = inTarget->SetVValue(picture.release(), kDSOpt_HandOver);
+        }
         break;
     }
     case CV_Blob: {

@@ -136,4 +136,24 @@ TEST_F(VariablesDocuments, CutOrLyingDocumentsRaiseMinusOne)
     EXPECT_EQ(h.Real("vOK"), 0);
 }
 
+// A picture keeps its bytes through a document: read into a picture
+// variable and sent again, the document is the same; an empty picture is
+// written with length 0.
+TEST_F(VariablesDocuments, PicturesKeepTheirBytes)
+{
+    WriteHex("pic.var", {0x0A, 0x00, 0x00, 0x00, 0x00, 0x04, 0x89, 0x50, 0x4E, 0x47, 0x05, 0x00});
+    Harness h;
+    ASSERT_EQ(h.Run("Declare picture(vP)\nReceive variables from document(" + Q("pic.var") +
+                    ";vP)\nvOK:=OK\nSend variables to document(" + Q("again.var") + ";vP)\nvOK2:=OK"),
+              0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(h.Real("vOK2"), 1);
+    EXPECT_EQ(h.Kind("vP"), uint8_t(CV_Picture));
+    EXPECT_EQ(Hex("again.var"), "0A 00 00 00 00 04 89 50 4E 47 05 00");
+
+    Harness empty;
+    ASSERT_EQ(empty.Run("Declare picture(vE)\nSend variables to document(" + Q("empty.var") + ";vE)"), 0);
+    EXPECT_EQ(Hex("empty.var"), "0A 00 00 00 00 00 05 00");
+}
+
 }  // namespace
