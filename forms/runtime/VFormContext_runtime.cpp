@@ -53,13 +53,15 @@ VString PathOfObjectMethod(const VString& inForm, const VString& inObject)
 // Method texts of a form are read only inside the form's folder.
 bool ReadMethodText(IFolder* inFolder, const VString& inRelative, std::string& outText)
 {
-    std::string relative = inRelative.ToStdString();
-    if (inFolder == nullptr || relative.empty() || relative[0] == '/' || relative.find("..") != std::string::npos)
+    if (inFolder == nullptr || inRelative.IsEmpty() || inRelative.GetUniChar(1) == '/')
         return false;
-    std::string folder = inFolder->GetPath().GetPath().ToStdString();
-    if (!folder.empty() && folder.back() != '/')
-        folder.push_back('/');
-    std::ifstream in(folder + relative, std::ios::binary);
+    // The file must stay inside the form's folder, links followed.
+    const VFilePath& folder = inFolder->GetPath();
+    VFilePath file(folder, inRelative);
+    file.Normalize();
+    if (!file.IsInside(folder, true))
+        return false;
+    std::ifstream in(file.GetPath().ToStdString(), std::ios::binary);
     if (!in)
         return false;
     std::ostringstream text;

@@ -3,6 +3,7 @@
 // events, the entry order, validation of typed text, mandatory entries,
 // the form timer on the fake clock and resizing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -215,6 +216,32 @@ TEST_F(DataEntryTest, FormEventsRunInTheirOrderFromOpenToAccept)
               "onDataChange:first;onDataChange:first;onLosingFocus:first;onGettingFocus:second;"
               // accept: onValidate for the objects and the form; close
               "onValidate:first;onValidate:;onUnload:first;onUnload:;");
+}
+
+// A form names its method files relative to its folder: a file reached by
+// ".." or through a link that leads out of the folder is not read, so its
+// code never runs; the form still opens.
+TEST_F(DataEntryTest, MethodFilesOutsideTheFormFolderAreNotRun)
+{
+    const char* kOutside = "vEvents:=vEvents+\"outside;\"";
+    Write("Project/Sources/outside.8Zm", kOutside);
+    ASSERT_EQ(::symlink((fRoot + "Project/Sources/outside.8Zm").c_str(),
+                        (fRoot + "Project/Sources/Forms/Entry/link.8Zm").c_str()),
+              0);
+    for (const char* method : {"../../outside.8Zm", "link.8Zm", "/etc/hostname"}) {
+        SCOPED_TRACE(method);
+        Session s;
+        s.fForm = std::string(R"({"method": ")") + method + R"(", "events": ["onLoad"], "pages": [null, {"objects": {
+            "ok": {"type": "button", "text": "OK", "left": 10, "top": 10, "width": 80, "height": 24,
+                   "method": "ObjectMethods/log.8Zm", "events": ["onLoad"]}}}]})";
+        s.fPlay = [](VGuiDriver& d, VWindow w) {
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+        EXPECT_EQ(s.fValues["vEvents"], "onLoad:ok;");
+    }
 }
 
 TEST_F(DataEntryTest, CancelGivesFalseAndStoresNothingTyped)
