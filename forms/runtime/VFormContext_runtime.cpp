@@ -307,16 +307,18 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     return true;
 }
 
-void VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
+bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
 {
     VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(fLanguageContext);
     std::string text;
     if (root == nullptr || !ReadMethodText(fForm->GetFolder(), inFile, text))
-        return;
+        return false;
     VRefPtr<V8ZTokens> tokens =
         AdoptRef(V8ZTokens::CreateTokens(fDatabase, root->GetLanguage(), false, fTable, VString(text.c_str())));
-    if (tokens)
-        root->AddMethod(inPath, tokens.Get());
+    if (!tokens)
+        return false;
+    root->AddMethod(inPath, tokens.Get());
+    return true;
 }
 
 void VFormContext_runtime::RegisterMethods()
@@ -325,16 +327,17 @@ void VFormContext_runtime::RegisterMethods()
     VString file;
     if (form != nullptr && form->GetPropertyAsString(VString("method"), file) && !file.IsEmpty()) {
         VString path = PathOfFormMethod(fFormName);
-        RegisterMethod(path, file);
-        fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
+        // A method file that cannot be read leaves the form without a method.
+        if (RegisterMethod(path, file))
+            fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
     }
     for (const auto& object : fObjects) {
         const VJSONObject* definition = object->GetDefinition();
         if (definition == nullptr || !definition->GetPropertyAsString(VString("method"), file) || file.IsEmpty())
             continue;
         VString path = PathOfObjectMethod(fFormName, object->GetName());
-        RegisterMethod(path, file);
-        object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
+        if (RegisterMethod(path, file))
+            object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
     }
 }
 

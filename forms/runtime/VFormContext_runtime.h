@@ -120,7 +120,8 @@ private:
         ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
     };
     void RegisterMethods();
-    void RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
+    // False when the file cannot be read inside the form folder or tokenized.
+    bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
 
     ovak::V8ZDatabase* fDatabase;
     ovak::VDB8ZTableProxy* fTable;

@@ -232,7 +232,7 @@ TEST_F(DataEntryTest, MethodFilesOutsideTheFormFolderAreNotRun)
         SCOPED_TRACE(method);
         Session s;
         s.fForm = std::string(R"({"method": ")") + method + R"(", "events": ["onLoad"], "pages": [null, {"objects": {
-            "ok": {"type": "button", "text": "OK", "left": 10, "top": 10, "width": 80, "height": 24,
+            "ok": {"type": "input", "left": 10, "top": 10, "width": 80, "height": 20,
                    "method": "ObjectMethods/log.8Zm", "events": ["onLoad"]}}}]})";
         s.fPlay = [](VGuiDriver& d, VWindow w) {
             d.Key(kEscape, 0, VString(), w);
