@@ -18,6 +18,8 @@
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacHandles.h"
 #include "soap/VXMLMgr.h"
+#include "soap/VXMLSax.h"
+#include "soap/detail/XMLCommandsSupport.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
@@ -27,8 +29,6 @@
 
 namespace ovak {
 
-namespace {
-
 void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
 {
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
@@ -36,17 +36,6 @@ void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
         interpreted->SetOKVariable(inOK);
 }
 
-void xmlcmd_Null(runtime8zLink* inLink) { ReturnNodeRef(inLink, nullptr, nullptr); }
-
-// A command that fails: OK 0 and the null element reference as its result.
-void xmlcmd_Fail(runtime8zLink* inLink)
-{
-    xmlcmd_SetOK(inLink, false);
-    xmlcmd_Null(inLink);
-}
-
-// Whether parameter n is the "*" operator (its token, or the empty slot the
-// evaluator leaves for an operator operand).
 bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber)
 {
     if (inNumber < 1 || inNumber > inLink->fParameterCount)
@@ -57,6 +46,17 @@ bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber)
     if (cell->fSpare == kParamMode_Reference)
         return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
     return cell->fKind == CV_Undefined;
+}
+
+namespace {
+
+void xmlcmd_Null(runtime8zLink* inLink) { ReturnNodeRef(inLink, nullptr, nullptr); }
+
+// A command that fails: OK 0 and the null element reference as its result.
+void xmlcmd_Fail(runtime8zLink* inLink)
+{
+    xmlcmd_SetOK(inLink, false);
+    xmlcmd_Null(inLink);
 }
 
 VString xmlcmd_Text(runtime8zLink* inLink, int inNumber)
@@ -1536,16 +1536,18 @@ void do_XMLDecode(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, ok);
 }
 
-// The encoding options of a DOM document's settings (and the process's
-// external-entity option). Writers of SAX documents have no settings here:
-// a document reference (a time value) names no DOM document.
+// The encoding options of a DOM document's settings or of a SAX document's
+// writer (a document reference, a time value, names the writer, made with
+// its prologue when there is none), and the process's external-entity
+// option. Every pair is checked before any is applied.
 void xmlcmd_EncodingOptions(runtime8zLink* inLink)
 {
     const bool setting = inLink->fCommandNumber == 1090;
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     XML8ZDoc* doc = nullptr;
     std::unique_ptr<StUseXML8ZDoc> use;
-    if (GetParamKind(inLink, 1) != CV_Time) {
+    const bool sax = GetParamKind(inLink, 1) == CV_Time;
+    if (!sax) {
         use = std::make_unique<StUseXML8ZDoc>(inLink, true);
         doc = use->GetNode() != nullptr ? use->GetDoc() : nullptr;
     }
@@ -1559,20 +1561,33 @@ void xmlcmd_EncodingOptions(runtime8zLink* inLink)
         const int32_t selector = GetLongParam(inLink, p);
         const int32_t value = setting ? GetLongParam(inLink, p + 1) : 0;
         const int32_t highest = selector == 2 || selector == 3 ? 5 : 2;
-        if (selector < 1 || selector > 8 || (setting && (value < 1 || value > highest))) {
+        if (selector < 1 || selector > 8 || (sax && selector == 8) ||
+            (setting && (value < 1 || value > highest))) {
             VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadOption);
             xmlcmd_SetOK(inLink, false);
             return;
         }
-        if (selector != 7 && doc == nullptr) {
+        if (!sax && selector != 7 && doc == nullptr) {
             VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
             xmlcmd_SetOK(inLink, false);
             return;
         }
         pairs.push_back({selector, value, p + 1});
     }
+    VXMLSettings* s = doc != nullptr ? &doc->fSettings : nullptr;
+    if (sax) {
+        int32_t error = kXMLErr_NoDocument;
+        XML8ZSaxWriter* writer =
+            manager != nullptr ? manager->GetSaxWriter(inLink, VXMLMgr::GetProcessSettings(inLink)->fEncoding, error)
+                               : nullptr;
+        if (writer == nullptr) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 2, error);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+        s = &writer->fSettings;
+    }
     for (const Pair& pair : pairs) {
-        VXMLSettings* s = doc != nullptr ? &doc->fSettings : nullptr;
         if (setting) {
             const bool first = pair.fValue == 1;
             switch (pair.fSelector) {
@@ -1677,6 +1692,8 @@ void InstallXMLCommands()
         {1090, &xmlcmd_EncodingOptions}, {1096, &xmlcmd_EncodingOptions},
     };
     AddCommandHandlers(kHandlers);
+    InstallXMLSaxWriterCommands();
+    InstallXMLSaxReaderCommands();
 }
 
 }  // namespace ovak

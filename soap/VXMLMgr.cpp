@@ -9,6 +9,11 @@
 #include <xercesc/dom/DOMLocator.hpp>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "language/tokenizer/VTokensToText.h"
+#include "platform/core/VFileDesc.h"
+#include "soap/VXMLSax.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -47,12 +52,95 @@ VXMLSettings* VXMLMgr::GetProcessSettings(runtime8zLink* inLink)
     return static_cast<VXMLSettings*>(context->GetXMLSettings(&xmlmgr_CreateSettings));
 }
 
+VXMLMgr::VXMLMgr() = default;
+
 VXMLMgr::~VXMLMgr()
 {
     for (auto& [id, doc] : fDocuments)
         delete doc;
     fDocuments.clear();
+    fSaxWriters.clear();
+    fSaxReaders.clear();
 }
+
+XML8ZSaxWriter* VXMLMgr::GetSaxWriter(runtime8zLink* inLink, const VString& inEncoding, int32_t& outError)
+{
+    outError = 0;
+    const int32_t reference = GetXMLDocumentReference(inLink, 1);
+    if (XML8ZSaxWriter* writer = FindSaxWriter(reference))
+        return writer;
+    VXMLSettings settings;
+    settings.fEncoding = inEncoding;
+    XML8ZSaxWriter* writer = CreateSaxWriter(inLink, reference, settings, outError);
+    if (writer == nullptr)
+        return nullptr;
+    writer->SetContext(inLink);
+    writer->WritePrologue();
+    writer->SetContext(nullptr);
+    return writer;
+}
+
+XML8ZSaxWriter* VXMLMgr::CreateSaxWriter(runtime8zLink* inLink, int32_t inReference, const VXMLSettings& inSettings,
+                                         int32_t& outError)
+{
+    VFileDesc* file = GetXMLOpenDocument(inLink, inReference);
+    if (file == nullptr) {
+        outError = kXMLErr_NoDocument;
+        return nullptr;
+    }
+    // Writing over a document that already holds bytes would leave its old
+    // tail after the new text: only an empty document at its start is taken.
+    if (file->GetPos() != 0 || file->GetSize() != 0) {
+        outError = kXMLErr_NotAtStart;
+        return nullptr;
+    }
+    std::unique_ptr<XML8ZSaxWriter> writer;
+    try {
+        writer = std::make_unique<XML8ZSaxWriter>(inReference, inSettings);
+    } catch (const std::bad_alloc&) {
+        outError = kXMLErr_Memory;
+        return nullptr;
+    }
+    if (!writer->fOK) {
+        outError = kXMLErr_BadOption;
+        return nullptr;
+    }
+    XML8ZSaxWriter* result = writer.get();
+    fSaxWriters[inReference] = std::move(writer);
+    outError = 0;
+    return result;
+}
+
+XML8ZSaxWriter* VXMLMgr::FindSaxWriter(int32_t inReference) const
+{
+    auto found = fSaxWriters.find(inReference);
+    return found != fSaxWriters.end() ? found->second.get() : nullptr;
+}
+
+void VXMLMgr::UnRegisterSaxWriter(int32_t inReference) { fSaxWriters.erase(inReference); }
+
+XML8ZSaxReader* VXMLMgr::RegisterSaxReader(runtime8zLink* inLink, int32_t inReference)
+{
+    std::unique_ptr<XML8ZSaxReader> reader;
+    try {
+        reader = std::make_unique<XML8ZSaxReader>(inReference);
+        if (reader->XMLReaderInit(inLink) != 0)
+            return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    XML8ZSaxReader* result = reader.get();
+    fSaxReaders[inReference] = std::move(reader);
+    return result;
+}
+
+XML8ZSaxReader* VXMLMgr::GetSaxReader(int32_t inReference) const
+{
+    auto found = fSaxReaders.find(inReference);
+    return found != fSaxReaders.end() ? found->second.get() : nullptr;
+}
+
+void VXMLMgr::UnRegisterSaxReader(int32_t inReference) { fSaxReaders.erase(inReference); }
 
 uint64_t VXMLMgr::NewID()
 {
@@ -171,14 +259,41 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
     return true;
 }
 
-void GetLineMethod(runtime8zLink*, VString& outText)
+void GetLineMethod(runtime8zLink* inLink, VString& outText)
 {
-    // The interpreter keeps no source text of the running line yet.
     outText.Clear();
+    VDBLanguageContext_interpreted* context = xmlmgr_Context(inLink);
+    if (context == nullptr || inLink->fBlock == nullptr)
+        return;
+    // The innermost frame that runs the command's block holds its line.
+    const std::vector<AStackDesc>& frames = context->GetFrames();
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        const cctLink* run = frame->fLink;
+        if (run == nullptr || run->fBlock != inLink->fBlock)
+            continue;
+        if (run->fLine == nullptr)
+            return;
+        VDBLanguageRoot* root = context->GetRoot();
+        CTokens2Text renderer(run->fLine, nullptr, false, false, false,
+                              root != nullptr ? root->GetLanguage() : nullptr);
+        renderer.GetText(outText);
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Error handler
+
+VString XMLParserMessage(const VString& inMessage, int64_t inLine, int64_t inColumn)
+{
+    VString detail(inMessage);
+    detail.AppendCString(" : line ");
+    detail.AppendLong8(inLine);
+    detail.AppendCString(",column ");
+    detail.AppendLong8(inColumn);
+    detail.AppendCString(".");
+    return detail;
+}
 
 bool DOM8ZImplErrorHandler::handleError(const xc::DOMError& inError)
 {
@@ -190,12 +305,7 @@ bool DOM8ZImplErrorHandler::handleError(const xc::DOMError& inError)
         fSeverity = int32_t(inError.getSeverity()) + 1;
         if (inError.getSeverity() == xc::DOMError::DOM_SEVERITY_WARNING)
             return true;
-        VString detail(fMessage);
-        detail.AppendCString(" : line ");
-        detail.AppendLong8(fLine);
-        detail.AppendCString(",column ");
-        detail.AppendLong8(fColumn);
-        detail.AppendCString(".");
+        VString detail = XMLParserMessage(fMessage, fLine, fColumn);
         VXMLMgr::XML8ZError(fBlock, 1, kXMLErr_Parse, &detail);
         return false;
     } catch (...) {

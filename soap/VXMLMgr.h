@@ -32,6 +32,8 @@ namespace ovak {
 
 class VXMLMgr;
 class XML8ZDoc;
+class XML8ZSaxReader;
+class XML8ZSaxWriter;
 
 // Kinds of values written as XML text.
 enum eXMLEncoding : int32_t { eXMLEncoding_Escaped = 1, eXMLEncoding_Raw = 2 };
@@ -53,7 +55,10 @@ public:
 
 // Error codes of the XML commands.
 enum : int32_t {
+    kXMLErr_SAXException = -9937,
     kXMLErr_Parse = -9935,
+    kXMLErr_SAXFatal = -9934,
+    kXMLErr_SAXError = -9933,
     kXMLErr_NoAttributeAtIndex = -9931,
     kXMLErr_NoAttributeNamed = -9930,
     kXMLErr_ChildIndex = -9929,
@@ -64,14 +69,20 @@ enum : int32_t {
     kXMLErr_BadAttributeName = -9923,
     kXMLErr_AttributeWithoutValue = -9922,
     kXMLErr_NotAtStart = -9921,
+    kXMLErr_NoEvent = -9920,
     kXMLErr_BadOption = -9919,
     kXMLErr_BadName = -9918,
     kXMLErr_BadArray = -9917,
+    kXMLErr_NoOpenElement = -9916,
     kXMLErr_NoDocument = -9915,
     kXMLErr_DOM = -9760,
     kXMLErr_Memory = -108,
     kXMLErr_CannotWrite = -45,
+    kXMLErr_WriteFailed = -36,
 };
+
+// The detail of a parser's message: the message, the line and the column.
+VString XMLParserMessage(const VString& inMessage, int64_t inLine, int64_t inColumn);
 
 // The parse's error handler: keeps the last message and raises the parser's
 // errors and fatal errors as -9935 on the block that parses.
@@ -137,7 +148,7 @@ private:
 
 class VXMLMgr : public VObject, public IRefCountable {
 public:
-    VXMLMgr() = default;
+    VXMLMgr();
     ~VXMLMgr() override;
 
     // The manager and settings of the calling process (made on first use);
@@ -156,6 +167,23 @@ public:
     static uint64_t NewID();
 
     bool fAllowExternalEntities = false;
+
+    // SAX writers and readers by document reference number. GetSaxWriter
+    // answers the writer of parameter 1's document, creating it (and
+    // writing its prologue) in inEncoding when there is none; null with
+    // outError set when it cannot be had.
+    XML8ZSaxWriter* GetSaxWriter(runtime8zLink* inLink, const VString& inEncoding, int32_t& outError);
+    // A new writer for an open, empty document at position 0; -9915, -9921
+    // or -9919 otherwise. A writer already registered under the number is
+    // replaced.
+    XML8ZSaxWriter* CreateSaxWriter(runtime8zLink* inLink, int32_t inReference, const VXMLSettings& inSettings,
+                                    int32_t& outError);
+    XML8ZSaxWriter* FindSaxWriter(int32_t inReference) const;
+    void UnRegisterSaxWriter(int32_t inReference);
+    // A new, initialised reader for the document, or null.
+    XML8ZSaxReader* RegisterSaxReader(runtime8zLink* inLink, int32_t inReference);
+    XML8ZSaxReader* GetSaxReader(int32_t inReference) const;
+    void UnRegisterSaxReader(int32_t inReference);
 
     // Raises an XML language error (list 93, entry inIndex: 1 for parser
     // errors, 2 for the others) with an optional detail.
@@ -179,6 +207,8 @@ public:
 
 private:
     std::map<uint64_t, XML8ZDoc*> fDocuments;
+    std::map<int32_t, std::unique_ptr<XML8ZSaxWriter>> fSaxWriters;
+    std::map<int32_t, std::unique_ptr<XML8ZSaxReader>> fSaxReaders;
 };
 
 // The text of the line being executed (empty when none).

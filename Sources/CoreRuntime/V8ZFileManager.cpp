@@ -93,6 +93,8 @@ V8ZFileManager* V8ZFileManager::Of(runtime8zLink* inLink)
 
 namespace {
 
+V8ZFileManager::ClosingHook sClosingHook = nullptr;
+
 V8ZFileManager* filemgr_Create() { return new V8ZFileManager; }
 void filemgr_Release(V8ZFileManager* inManager)
 {
@@ -103,6 +105,8 @@ void filemgr_Release(V8ZFileManager* inManager)
 }  // namespace
 
 void V8ZFileManager::InstallMaker() { V8ZFileManagerHold::SetFunctions(&filemgr_Create, &filemgr_Release); }
+
+void V8ZFileManager::SetClosingHook(ClosingHook inHook) { sClosingHook = inHook; }
 
 void SetFileDialogFilterFrom8ZLanguageKind(VFileDialogFilter& ioFilter, const VString& inTypes)
 {
@@ -279,9 +283,12 @@ void do_opendoc(runtime8zLink* inLink)
 
 void do_closedocument(runtime8zLink* inLink)
 {
+    const int32_t reference = filemgr_Reference(inLink, 1);
     // A SAX document bound to the number is ended by the XML commands.
+    if (sClosingHook != nullptr)
+        sClosingHook(inLink, reference);
     if (V8ZFileManager* manager = V8ZFileManager::Of(inLink))
-        manager->RemoveFileByID(filemgr_Reference(inLink, 1));
+        manager->RemoveFileByID(reference);
 }
 
 void do_AddFileFilter(runtime8zLink* inLink)

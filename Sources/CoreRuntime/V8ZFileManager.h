@@ -50,6 +50,12 @@ public:
     // this class (called when the commands are installed).
     static void InstallMaker();
 
+    // Called by the document-closing command before a document closes, so
+    // that the XML commands can end what they write to it. Installed once
+    // at start-up, before processes run.
+    using ClosingHook = void (*)(runtime8zLink* inLink, int32_t inID);
+    static void SetClosingHook(ClosingHook inHook);
+
 private:
     std::map<int32_t, VFilePath> fFolders;
     std::map<int32_t, VFileDesc*> fFiles;

@@ -129,6 +129,42 @@ xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities)
     }
 }
 
+xc::SAXParser* XMLCreateProgressiveSAXParser(bool inAllowExternalEntities)
+{
+    if (!XMLEnsureStarted())
+        return nullptr;
+    try {
+        auto parser = std::make_unique<xc::SAXParser>();
+        parser->setSecurityManager(xmldom_Security());
+        parser->setValidationScheme(xc::SAXParser::Val_Never);
+        parser->setDoNamespaces(true);
+        parser->setDoSchema(false);
+        parser->setLoadExternalDTD(false);
+        parser->setDisableDefaultEntityResolution(!inAllowExternalEntities);
+        if (!inAllowExternalEntities) {
+            static EmptyEntities sEmpty;
+            parser->setXMLEntityResolver(&sEmpty);
+        }
+        return parser.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<xc::XMLFormatter> XMLCreateFormatter(const VString& inEncoding, xc::XMLFormatTarget* inTarget)
+{
+    if (inTarget == nullptr || inEncoding.GetLength() == 0 || !XMLEnsureStarted())
+        return nullptr;
+    try {
+        static const XMLCh kVersion[] = {'1', '.', '0', 0};
+        StXMLText encoding(inEncoding);
+        return std::make_unique<xc::XMLFormatter>(encoding.Get(), kVersion, inTarget, xc::XMLFormatter::NoEscapes,
+                                                  xc::XMLFormatter::UnRep_CharRef);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 xc::DOMLSInput* XMLCreateTextInput(const VString& inText)
 {
     if (!XMLEnsureStarted())

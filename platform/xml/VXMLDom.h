@@ -3,14 +3,20 @@
 // load-and-save parser with the layer's safety settings (bounded entity
 // expansion, default entity resolution off), serialisation, element paths
 // (VXmlPrefs), element and attribute creation (IXMLDomWrapper) and value
-// bags read from and written to DOM elements.
+// bags read from and written to DOM elements; and for the SAX commands, the
+// progressive SAX parser with the same safety settings and the formatter
+// that transcodes written text into a document's encoding.
 // Thread rule: a DOM document and its parser belong to one task.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 
 #include "platform/core/VString.h"
 
@@ -56,6 +62,19 @@ bool isSupportedEncoding(const VString& inEncoding);
 // resolver. The caller releases the parser.
 // Null when Xerces cannot start.
 xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities);
+
+// A SAX parser for progressive parsing (parseFirst / parseNext) with the
+// same safety settings: the security manager, no validation, no external
+// DTD and, unless inAllowExternalEntities, default entity resolution off and
+// every external entity given an empty body. The caller installs its
+// handlers and deletes the parser. Null when Xerces cannot start.
+xc::SAXParser* XMLCreateProgressiveSAXParser(bool inAllowExternalEntities);
+
+// A formatter that writes into inTarget in the named encoding (XML 1.0,
+// no escaping until the caller asks for it per call, characters the
+// encoding cannot hold written as character references). Null when the
+// encoding is unknown to the library.
+std::unique_ptr<xc::XMLFormatter> XMLCreateFormatter(const VString& inEncoding, xc::XMLFormatTarget* inTarget);
 
 // An input over the UTF-16 characters of a text (system identifier "Blob").
 xc::DOMLSInput* XMLCreateTextInput(const VString& inText);

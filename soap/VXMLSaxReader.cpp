@@ -1,0 +1,384 @@
+// The SAX reader and its commands: an open document is parsed progressively,
+// one parser step at a time, and the events met are queued; command 860
+// gives out the kind of the next event, and commands 873 to 879 read the
+// values of the first event of the kind they expect.
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VFileDesc.h"
+#include "platform/xml/VXMLDom.h"
+#include "soap/VXMLMgr.h"
+#include "soap/VXMLSax.h"
+#include "soap/detail/XMLCommandsSupport.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace {
+
+VString saxread_Text(const XMLCh* inText) { return inText != nullptr ? XMLToVString(inText) : VString(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Events
+
+SAX8ZNode& SAX8ZDocumentHandler::_Append(int16_t inKind)
+{
+    fNodes.push_back(std::make_unique<SAX8ZNode>(inKind));
+    return *fNodes.back();
+}
+
+void SAX8ZDocumentHandler::XMLDecl(const XMLCh* const inVersion, const XMLCh* const inEncoding,
+                                   const XMLCh* const inStandalone, const XMLCh* const)
+{
+    SAX8ZNode& node = _Append(kSAXEvent_Declaration);
+    node.fText = saxread_Text(inEncoding);
+    node.fText2 = saxread_Text(inVersion);
+    node.fText3 = saxread_Text(inStandalone);
+}
+
+void SAX8ZDocumentHandler::docComment(const XMLCh* const inComment)
+{
+    _Append(kSAXEvent_Comment).fText = saxread_Text(inComment);
+}
+
+void SAX8ZDocumentHandler::docPI(const XMLCh* const inTarget, const XMLCh* const inData)
+{
+    SAX8ZNode& node = _Append(kSAXEvent_Instruction);
+    node.fText = saxread_Text(inTarget);
+    node.fText2 = saxread_Text(inData);
+}
+
+void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const unsigned int, const XMLCh* const inPrefix,
+                                        const xc::RefVectorOf<xc::XMLAttr>& inAttributes, const XMLSize_t inCount,
+                                        const bool inEmpty, const bool)
+{
+    SAX8ZNode& node = _Append(kSAXEvent_StartElement);
+    node.fText = saxread_Text(inDecl.getBaseName());
+    node.fText2 = saxread_Text(inPrefix);
+    if (inCount != 0) {
+        node.fAttrNames = std::make_unique<std::vector<VString>>();
+        node.fAttrValues = std::make_unique<std::vector<VString>>();
+        for (XMLSize_t i = 0; i < inCount; ++i) {
+            const xc::XMLAttr* attribute = inAttributes.elementAt(i);
+            node.fAttrNames->push_back(saxread_Text(attribute->getName()));
+            node.fAttrValues->push_back(saxread_Text(attribute->getValue()));
+        }
+    }
+    if (inEmpty) {
+        SAX8ZNode& end = _Append(kSAXEvent_EndElement);
+        end.fText = fNodes[fNodes.size() - 2]->fText;
+        end.fText2 = fNodes[fNodes.size() - 2]->fText2;
+    }
+}
+
+void SAX8ZDocumentHandler::endElement(const xc::XMLElementDecl& inDecl, const unsigned int, const bool,
+                                      const XMLCh* const inPrefix)
+{
+    SAX8ZNode& node = _Append(kSAXEvent_EndElement);
+    node.fText = saxread_Text(inDecl.getBaseName());
+    node.fText2 = saxread_Text(inPrefix);
+}
+
+void SAX8ZDocumentHandler::docCharacters(const XMLCh* const inChars, const XMLSize_t inLength, const bool inCDATA)
+{
+    VString text(reinterpret_cast<const UniChar*>(inChars), VIndex(inLength));
+    // The parser hands long text over in pieces: they make one event.
+    if (!inCDATA && !fNodes.empty() && fNodes.back()->fKind == kSAXEvent_Characters && !fNodes.back()->fConsumed) {
+        fNodes.back()->fText.AppendString(text);
+        return;
+    }
+    _Append(inCDATA ? kSAXEvent_CData : kSAXEvent_Characters).fText = text;
+}
+
+void SAX8ZDocumentHandler::endEntityReference(const xc::XMLEntityDecl& inDecl)
+{
+    SAX8ZNode& node = _Append(kSAXEvent_Entity);
+    node.fText = saxread_Text(inDecl.getName());
+    node.fText2 = saxread_Text(inDecl.getValue());
+    node.fText3 = saxread_Text(inDecl.getNotationName());
+}
+
+void SAX8ZDocumentHandler::endDocument() { _Append(kSAXEvent_EndDocument); }
+
+void SAX8ZHandlers::_Raise(const xc::SAXParseException& inError, int32_t inCode)
+{
+    if (fContext == nullptr)
+        return;
+    const VString detail = XMLParserMessage(saxread_Text(inError.getMessage()), int64_t(inError.getLineNumber()),
+                                            int64_t(inError.getColumnNumber()));
+    VXMLMgr::XML8ZError(fContext, 1, inCode, &detail);
+}
+
+void SAX8ZHandlers::error(const xc::SAXParseException& inError) { _Raise(inError, kXMLErr_SAXError); }
+void SAX8ZHandlers::fatalError(const xc::SAXParseException& inError) { _Raise(inError, kXMLErr_SAXFatal); }
+void SAX8ZHandlers::warning(const xc::SAXParseException& inError) { _Raise(inError, kXMLErr_Parse); }
+
+// ---------------------------------------------------------------------------
+// Input
+
+XML8ZBinInputStream::XML8ZBinInputStream(VFileDesc* inFile) : fFile(inFile), fSize(inFile->GetSize()) {}
+
+XMLFilePos XML8ZBinInputStream::curPos() const { return XMLFilePos(fFile->GetPos()); }
+
+XMLSize_t XML8ZBinInputStream::readBytes(XMLByte* const outBuffer, const XMLSize_t inMax)
+{
+    const int64_t left = fSize - fFile->GetPos();
+    if (left <= 0 || inMax == 0)
+        return 0;
+    const VSize wanted = VSize(int64_t(inMax) < left ? int64_t(inMax) : left);
+    VSize read = 0;
+    if (fFile->GetData(outBuffer, wanted, read) != VE_OK)
+        ThrowXML(xc::XMLPlatformUtilsException, xc::XMLExcepts::File_CouldNotReadFromFile);
+    return XMLSize_t(read);
+}
+
+XML8ZURLInputSource::XML8ZURLInputSource(VFileDesc* inFile, const VString& inURL) : fFile(inFile)
+{
+    StXMLText url(inURL);
+    setSystemId(url.Get());
+}
+
+xc::BinInputStream* XML8ZURLInputSource::makeStream() const { return new XML8ZBinInputStream(fFile); }
+
+// ---------------------------------------------------------------------------
+// The reader
+
+XML8ZSaxReader::XML8ZSaxReader(int32_t inDocRef) : fDocRef(inDocRef) {}
+
+XML8ZSaxReader::~XML8ZSaxReader()
+{
+    try {
+        if (fParser && fScanToken)
+            fParser->parseReset(*fScanToken);
+    } catch (...) {
+    }
+    fParser.reset();
+}
+
+int32_t XML8ZSaxReader::XMLReaderInit(runtime8zLink* inLink)
+{
+    VFileDesc* file = GetXMLOpenDocument(inLink, fDocRef);
+    if (file == nullptr || file->GetPath().GetPath().GetLength() == 0)
+        return kXMLErr_NoDocument;
+    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    try {
+        VString url("file://");
+        url.AppendString(file->GetPath().GetPath());
+        fInputSource = std::make_unique<XML8ZURLInputSource>(file, url);
+        fParser.reset(XMLCreateProgressiveSAXParser(manager != nullptr && manager->fAllowExternalEntities));
+        if (!fParser)
+            return -1;
+        fDocHandler = std::make_unique<SAX8ZDocumentHandler>();
+        fHandlers = std::make_unique<SAX8ZHandlers>();
+        fParser->installAdvDocHandler(fDocHandler.get());
+        fParser->setErrorHandler(fHandlers.get());
+    } catch (...) {
+        fParser.reset();
+        return -1;
+    }
+    return 0;
+}
+
+void XML8ZSaxReader::SetContext(runtime8zLink* inLink)
+{
+    fContext = inLink;
+    if (fHandlers)
+        fHandlers->fContext = inLink != nullptr ? inLink->fBlock : nullptr;
+}
+
+bool XML8ZSaxReader::ParseStep()
+{
+    if (fFailed || !fParser)
+        return false;
+    try {
+        if (!fScanToken) {
+            fScanToken = std::make_unique<xc::XMLPScanToken>();
+            if (!fParser->parseFirst(*fInputSource, *fScanToken))
+                fFailed = true;
+        } else if (!fParser->parseNext(*fScanToken)) {
+            fFailed = true;
+        }
+    } catch (const xc::XMLException& inError) {
+        if (fContext != nullptr) {
+            const VString detail = saxread_Text(inError.getMessage());
+            VXMLMgr::XML8ZError(fContext->fBlock, 2, kXMLErr_SAXException, &detail);
+        }
+        fFailed = true;
+    } catch (...) {
+        // A parse exception has been reported by the error handler.
+        fFailed = true;
+    }
+    return !fFailed;
+}
+
+namespace {
+
+// The reader of parameter 1's document for one command, made when there is
+// none; unbound from the command at its end.
+class StUseXML8ZSaxReader {
+public:
+    explicit StUseXML8ZSaxReader(runtime8zLink* inLink)
+    {
+        VXMLMgr* manager = VXMLMgr::Get(inLink);
+        if (manager == nullptr)
+            return;
+        const int32_t reference = GetXMLDocumentReference(inLink, 1);
+        fReader = manager->GetSaxReader(reference);
+        if (fReader == nullptr)
+            fReader = manager->RegisterSaxReader(inLink, reference);
+        if (fReader != nullptr)
+            fReader->SetContext(inLink);
+    }
+    ~StUseXML8ZSaxReader()
+    {
+        if (fReader != nullptr)
+            fReader->SetContext(nullptr);
+    }
+    StUseXML8ZSaxReader(const StUseXML8ZSaxReader&) = delete;
+    StUseXML8ZSaxReader& operator=(const StUseXML8ZSaxReader&) = delete;
+
+    XML8ZSaxReader* Get() const { return fReader; }
+
+private:
+    XML8ZSaxReader* fReader = nullptr;
+};
+
+void do_SAX_GetXMLNode(runtime8zLink* inLink)
+{
+    StUseXML8ZSaxReader use(inLink);
+    XML8ZSaxReader* reader = use.Get();
+    if (reader == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
+        returnLong(inLink, -1);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    auto& nodes = reader->Nodes();
+    while (!nodes.empty() && nodes.front()->fConsumed)
+        nodes.pop_front();
+    if (nodes.empty() && !reader->fAtEnd) {
+        while (nodes.empty() && reader->ParseStep()) {
+        }
+        // Text the parser hands over across steps is given out whole.
+        while (nodes.size() == 1 && nodes.front()->fKind == kSAXEvent_Characters && reader->ParseStep()) {
+        }
+        if (nodes.empty()) {
+            reader->fAtEnd = true;
+            returnLong(inLink, kSAXEvent_EndDocument);
+            xmlcmd_SetOK(inLink, false);
+            return;
+        }
+    }
+    if (nodes.empty()) {
+        returnLong(inLink, kSAXEvent_EndDocument);
+        xmlcmd_SetOK(inLink, true);
+        return;
+    }
+    SAX8ZNode& node = *nodes.front();
+    node.fConsumed = true;
+    if (node.fKind == kSAXEvent_EndDocument)
+        reader->fAtEnd = true;
+    returnLong(inLink, node.fKind);
+    xmlcmd_SetOK(inLink, true);
+}
+
+// Parameter n can take text: a text kind, or a variable without a kind yet.
+bool saxread_TakesText(runtime8zLink* inLink, int inNumber)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    return IsAlphaKind(kind) || kind == CV_Undefined || kind == CV_Variant;
+}
+
+void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
+{
+    static const int16_t kExpected[] = {kSAXEvent_Declaration, kSAXEvent_Comment, kSAXEvent_Instruction,
+                                        kSAXEvent_StartElement, kSAXEvent_Characters, kSAXEvent_CData,
+                                        kSAXEvent_Entity};
+    const int index = int(inLink->fCommandNumber) - 873;
+    if (index < 0 || index >= int(sizeof kExpected / sizeof kExpected[0]))
+        return;
+    const int16_t expected = kExpected[index];
+    StUseXML8ZSaxReader use(inLink);
+    XML8ZSaxReader* reader = use.Get();
+    if (reader == nullptr) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    auto& nodes = reader->Nodes();
+    auto matches = [expected](int16_t inKind) {
+        return inKind == expected || (expected == kSAXEvent_StartElement && inKind == kSAXEvent_EndElement);
+    };
+    while (!nodes.empty() && !matches(nodes.front()->fKind))
+        nodes.pop_front();
+    if (nodes.empty()) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoEvent);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    std::unique_ptr<SAX8ZNode> node = std::move(nodes.front());
+    nodes.pop_front();
+    const int count = inLink->fParameterCount;
+    if (count >= 2)
+        VXMLMgr::SetTextParam(node->fText, inLink, 2);
+    bool ok = true;
+    switch (node->fKind) {
+        case kSAXEvent_Comment:
+        case kSAXEvent_Characters:
+        case kSAXEvent_CData: break;
+        case kSAXEvent_StartElement:
+            if (count >= 3) {
+                if (!saxread_TakesText(inLink, 3)) {
+                    zsyntax(54, inLink);
+                    ok = false;
+                    break;
+                }
+                VXMLMgr::SetTextParam(node->fText2, inLink, 3);
+            }
+            if (count >= 4) {
+                static const std::vector<VString> kNone;
+                ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames ? *node->fAttrNames : kNone,
+                                                         node->fAttrValues ? *node->fAttrValues : kNone, 4, inLink);
+            }
+            break;
+        default:
+            if (count >= 3) {
+                if (!saxread_TakesText(inLink, 3)) {
+                    zsyntax(54, inLink);
+                    ok = false;
+                    break;
+                }
+                VXMLMgr::SetTextParam(node->fText2, inLink, 3);
+            }
+            if (count >= 4) {
+                if (node->fKind == kSAXEvent_Declaration)
+                    SetBoolParam(inLink, 4, node->fText3.EqualToString(VString("yes"), true));
+                else
+                    VXMLMgr::SetTextParam(node->fText3, inLink, 4);
+            }
+            break;
+    }
+    xmlcmd_SetOK(inLink, ok);
+}
+
+}  // namespace
+
+void InstallXMLSaxReaderCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {860, &do_SAX_GetXMLNode},       {873, &do_SAX_GetXMLNodeValues}, {874, &do_SAX_GetXMLNodeValues},
+        {875, &do_SAX_GetXMLNodeValues}, {876, &do_SAX_GetXMLNodeValues}, {877, &do_SAX_GetXMLNodeValues},
+        {878, &do_SAX_GetXMLNodeValues}, {879, &do_SAX_GetXMLNodeValues},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}  // namespace ovak
