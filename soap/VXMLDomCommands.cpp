@@ -17,6 +17,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/network/VHTTPClient.h"
 #include "soap/VXMLMgr.h"
 #include "soap/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
@@ -88,6 +89,37 @@ bool xmlcmd_ElementPath(runtime8zLink* inLink, const xc::DOMElement* inElement, 
 // ---------------------------------------------------------------------------
 // Resource resolution
 
+bool xmlcmd_IsWebURL(const VString& inText)
+{
+    return inText.BeginsWith(VString("http://"), false) || inText.BeginsWith(VString("https://"), false);
+}
+
+// Downloads an http or https document with the HTTP client (certificates
+// and host names checked, redirects followed); false with the reason when
+// the answer is not a 200.
+bool xmlcmd_Download(const VString& inURL, std::string& outBody, VString& outReason)
+{
+    outBody.clear();
+    VHTTPClient client;
+    if (!client.Init(inURL.ToStdString())) {
+        outReason = VString("the address cannot be requested");
+        return false;
+    }
+    client.SetFollowRedirects(true);
+    client.SetTimeouts(30, 300);
+    const int result = client.Send(HTTP_CLIENT_GET);
+    if (result != 0 || client.GetHTTPStatusCode() != 200) {
+        outReason = VString("the document could not be downloaded: ");
+        if (result != 0)
+            outReason.AppendString(VString(client.GetLastErrorText().c_str()));
+        else
+            outReason.AppendString(VString(client.GetResponseStatusLine().c_str()));
+        return false;
+    }
+    outBody = client.GetResponseBody();
+    return true;
+}
+
 // Serves external resources during one parse. While the process does not
 // allow external entities, only the caller's replacement and DTD or schema
 // files of the Resources folders are read; every other external entity or
@@ -107,6 +139,8 @@ public:
                     return _TextSource(fOverride);   // kept: every request gets the text
                 VString path = fOverride;
                 fOverride.Clear();                   // a path serves the first request only
+                if (xmlcmd_IsWebURL(path))
+                    return _DownloadSource(path);    // the caller named it
                 if (path.BeginsWith(VString("file://")))
                     path.GetSubString(8, path.GetLength() - 7, path);
                 if (path.BeginsWith(VString("/")))
@@ -114,6 +148,8 @@ public:
                 return _Empty();
             }
             const VString system = XMLToVString(inResource->getSystemId());
+            if (fAllowExternal && xmlcmd_IsWebURL(system))
+                return _DownloadSource(system);
             if (fAllowExternal)
                 return nullptr;   // the parser's own resolution
             if (system.EndsWith(VString(".dtd")) || system.EndsWith(VString(".xsd"))) {
@@ -141,6 +177,18 @@ private:
         auto* source = new xc::MemBufInputSource(copy, bytes, "Blob", true);
         source->setEncoding(xc::XMLUni::fgUTF16EncodingString);
         return source;
+    }
+    // A failed download gives an empty body: the parse then reports what
+    // it misses.
+    static xc::InputSource* _DownloadSource(const VString& inURL)
+    {
+        std::string body;
+        VString reason;
+        if (!xmlcmd_Download(inURL, body, reason) || body.empty())
+            return _Empty();
+        auto* copy = new XMLByte[body.size()];
+        std::memcpy(copy, body.data(), body.size());
+        return new xc::MemBufInputSource(copy, XMLSize_t(body.size()), "HTTPReply", true);
     }
     static xc::InputSource* _FileSource(const VString& inPath)
     {
@@ -268,10 +316,17 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
         xmlcmd_Fail(inLink);
         return;
     }
-    if (source.BeginsWith(VString("http://")) || source.BeginsWith(VString("https://")) ||
-        source.BeginsWith(VString("ftp://"))) {
-        // Network documents need the HTTP client, which this layer does not reach.
-        VString detail("network documents are not read");
+    std::string downloaded;
+    const bool web = xmlcmd_IsWebURL(source);
+    if (web) {
+        VString reason;
+        if (!xmlcmd_Download(source, downloaded, reason)) {
+            VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &reason);
+            xmlcmd_Fail(inLink);
+            return;
+        }
+    } else if (source.BeginsWith(VString("ftp://"), false)) {
+        VString detail("ftp documents are not read");
         VXMLMgr::XML8ZError(inLink->fBlock, 1, kXMLErr_Parse, &detail);
         xmlcmd_Fail(inLink);
         return;
@@ -294,6 +349,11 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
             replacement = third;
             dtd = true;
         }
+    }
+    if (web) {
+        xmlcmd_Parse(inLink, XMLCreateBytesInput(downloaded.data(), downloaded.size(), "HTTPReply"), nullptr,
+                     validate, dtd, schema, replacement);
+        return;
     }
     xmlcmd_Parse(inLink, nullptr, source.ToStdString().c_str(), validate, dtd, schema, replacement);
 }

@@ -4,11 +4,18 @@
 // (checked by xmllint).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "InterpreterHarness.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -589,4 +596,105 @@ TEST(XMLDomCommands, RenamedElementsKeepTheirReferences)
     EXPECT_EQ(h.Text("vParent"), h.Text("vA"));
     EXPECT_EQ(h.Text("vRootName"), "top");
     EXPECT_EQ(h.Text("vRootAgain"), h.Text("vRoot"));
+}
+
+namespace {
+
+// A small HTTP server on 127.0.0.1 at a port the system picks: "/doc.xml"
+// and "/doc.dtd" answer 200 with their bodies, anything else 404. Requests
+// are counted.
+class TinyHTTPServer {
+public:
+    TinyHTTPServer(std::string inDocument, std::string inDTD) : fDocument(std::move(inDocument)), fDTD(std::move(inDTD))
+    {
+        fSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof address;
+        if (::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fSocket, 8) != 0 ||
+            ::getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        fPort = ntohs(address.sin_port);
+        fThread = std::thread([this] { _Serve(); });
+    }
+    ~TinyHTTPServer()
+    {
+        fStop = true;
+        ::shutdown(fSocket, SHUT_RDWR);
+        ::close(fSocket);
+        if (fThread.joinable())
+            fThread.join();
+    }
+    std::string URL(const std::string& inPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(fPort) + inPath;
+    }
+    int Requests() const { return fRequests; }
+
+private:
+    void _Serve()
+    {
+        while (!fStop) {
+            const int client = ::accept(fSocket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+            }
+            ++fRequests;
+            const bool document = request.rfind("GET /doc.xml ", 0) == 0;
+            const bool dtd = request.rfind("GET /doc.dtd ", 0) == 0;
+            const std::string body = document ? fDocument : dtd ? fDTD : "missing";
+            const std::string answer = std::string(document || dtd ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                                       "\r\nContent-Length: " + std::to_string(body.size()) +
+                                       "\r\nConnection: close\r\n\r\n" + body;
+            (void)::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string fDocument;
+    std::string fDTD;
+    int fSocket = -1;
+    int fPort = 0;
+    std::atomic<bool> fStop{false};
+    std::atomic<int> fRequests{0};
+    std::thread fThread;
+};
+
+}  // namespace
+
+TEST(XMLDomCommands, WebDocumentsComeThroughTheHTTPClient)
+{
+    TinyHTTPServer server("<?xml version='1.0'?><!DOCTYPE r SYSTEM 'doc.dtd'><r><i>web</i></r>",
+                          "<!ELEMENT r (i)><!ELEMENT i (#PCDATA)>");
+    Harness h;
+    ASSERT_EQ(h.Run("vRoot:=Parse xml document(\"" + server.URL("/doc.xml") + "\")\n"
+                    "vI:=Get first xml element(vRoot;vName;vValue)"),
+              0);
+    EXPECT_EQ(h.Text("vValue"), "web");
+    EXPECT_EQ(server.Requests(), 1) << "the DTD is not fetched while external entities are not allowed";
+    // The caller's replacement DTD may be an address: it is downloaded.
+    ASSERT_EQ(h.Run("vRoot2:=Parse xml document(\"" + server.URL("/doc.xml") + "\";True;\"" +
+                    server.URL("/doc.dtd") + "\")\nvOK:=OK"),
+              0);
+    EXPECT_DOUBLE_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(server.Requests(), 3);
+    // A document the server does not have: -9935 naming the answer.
+    EXPECT_EQ(h.Run("vRoot3:=Parse xml document(\"" + server.URL("/none.xml") + "\")"), -9935);
+    std::string all;
+    for (const auto& error : h.Context().GetLastErrors()) {
+        ovak::VString text;
+        error->GetErrorDescription(text);
+        all += text.ToStdString();
+    }
+    EXPECT_NE(all.find("404"), std::string::npos) << all;
+    EXPECT_EQ(DocumentCount(h), 2u);
 }
