@@ -1,5 +1,6 @@
 // Language values as XML text and back: numbers, booleans, dates and times
-// in XML Schema lexical forms chosen by the settings, BLOBs as Base64.
+// in XML Schema lexical forms chosen by the settings, BLOBs and pictures as
+// Base64 (pictures as PNG unless the settings keep their own format).
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,10 @@
 #include <ctime>
 
 #include "platform/core/VBase64Coder.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureCodec.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
 #include "soap/VXMLMgr.h"
@@ -206,6 +211,45 @@ int64_t xmlval_ReadDuration(const std::string& inText)
     return int64_t(negative ? -total : total);
 }
 
+// The XML text of binary bytes: Base64 (after the data header when asked
+// and the settings want it), or the bytes read as UTF-8.
+bool xmlval_BytesToText(const void* inBytes, size_t inSize, bool inWithHeader, const VXMLSettings& inSettings,
+                        bool inBinaryAsText, VString& outText)
+{
+    outText.Clear();
+    if (inBytes == nullptr || inSize == 0)
+        return true;
+    if (inBinaryAsText) {
+        outText.FromUTF8(static_cast<const char*>(inBytes), VSize(inSize));
+        return true;
+    }
+    VMemoryBuffer<> encoded;
+    if (!Base64Coder::Encode(inBytes, VSize(inSize), encoded))
+        return false;
+    if (inWithHeader && inSettings.fBinaryDataURI)
+        outText.AppendCString(kXML_HEADER_BASE64);
+    outText.AppendString(
+        VString(std::string(static_cast<const char*>(encoded.GetDataPtr()), encoded.GetDataSize()).c_str()));
+    return true;
+}
+
+// The bytes a picture is written with: PNG, or with fPictureAsPNG off its
+// own format. A picture no codec reads, or that does not encode, gives none.
+std::vector<uint8_t> xmlval_PictureBytes(const VPicture& inPicture, const VXMLSettings& inSettings)
+{
+    const uint8_t* bytes = inPicture.GetDataPtr();
+    const size_t size = inPicture.GetDataSize();
+    if (!inSettings.fPictureAsPNG)
+        return std::vector<uint8_t>(bytes, bytes + size);
+    StErrorDrop dropped;   // a picture that does not convert is written empty, not raised
+    VRefPtr<VPictureData> data;
+    VRefPtr<VPictureData> png;
+    if (VPictureData::Create(bytes, size, inPicture.GetKindText(), data) != VE_OK ||
+        data->Encode(VString("image/png"), nullptr, png) != VE_OK || png.Get() == nullptr)
+        return {};
+    return std::vector<uint8_t>(png->GetDataPtr(), png->GetDataPtr() + png->GetDataSize());
+}
+
 }  // namespace
 
 bool VXMLMgr::CvToText(const champvar_template<256>& inValue, VString& outText, bool inWithHeader,
@@ -261,24 +305,22 @@ bool VXMLMgr::CvToText(const champvar_template<256>& inValue, VString& outText, 
         case CV_Blob: {
             char** handle = cv_Get<char**>(inValue, kCVOffBlobHandle);
             const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
-            outText.Clear();
-            if (handle == nullptr || size <= 0)
-                return true;
-            if (inBinaryAsText) {
-                outText.FromUTF8(*handle, VSize(size));
+            if (handle == nullptr || size <= 0) {
+                outText.Clear();
                 return true;
             }
-            VMemoryBuffer<> encoded;
-            if (!Base64Coder::Encode(*handle, VSize(size), encoded))
-                return false;
-            if (inWithHeader && inSettings.fBinaryDataURI)
-                outText.AppendCString(kXML_HEADER_BASE64);
-            outText.AppendString(VString(std::string(static_cast<const char*>(encoded.GetDataPtr()),
-                                                     encoded.GetDataSize())
-                                             .c_str()));
-            return true;
+            return xmlval_BytesToText(*handle, size_t(size), inWithHeader, inSettings, inBinaryAsText, outText);
         }
-        default: return false;   // pictures, pointers, objects, arrays: no XML text
+        case CV_Picture: {
+            const VPicture* picture = cv_Get<VPicture*>(inValue, kCVOffPayload);
+            if (picture == nullptr || picture->IsPictEmpty()) {
+                outText.Clear();
+                return true;
+            }
+            const std::vector<uint8_t> bytes = xmlval_PictureBytes(*picture, inSettings);
+            return xmlval_BytesToText(bytes.data(), bytes.size(), inWithHeader, inSettings, inBinaryAsText, outText);
+        }
+        default: return false;   // pointers, objects, arrays: no XML text
     }
 }
 
@@ -365,6 +407,20 @@ void VXMLMgr::SetTextParam(const VString& inText, VDataSource* inSource)
             seconds = xmlval_ReadDuration(utf8);
         }
         err = inSource->SetTime(int32_t(seconds));
+    } else if (kind == CV_Picture) {
+        // Base64 after an optional data header; anything else is no picture.
+        const size_t comma = utf8.find(',');
+        const std::string body = comma == std::string::npos ? utf8 : utf8.substr(comma + 1);
+        VMemoryBuffer<> decoded;
+        VPicture picture;
+        if (!body.empty() && Base64Coder::Decode(body.data(), VSize(body.size()), decoded) &&
+            decoded.GetDataSize() > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(decoded.GetDataPtr());
+            const VPictureCodec* codec = VPictureCodecFactory::Get().FindByData(bytes, decoded.GetDataSize());
+            if (codec != nullptr && picture.FromPtr(bytes, decoded.GetDataSize(), codec->GetIdentifier()) != VE_OK)
+                picture.Clear();
+        }
+        err = inSource->SetVPicture(picture);
     } else if (kind == CV_Blob) {
         if (utf8.empty()) {
             err = inSource->SetBlobData(nullptr, 0);

@@ -432,3 +432,42 @@ TEST_F(SaxCommands, EncodingOptionsOfASaxDocument)
 }
 
 }  // namespace
+
+namespace {
+
+// A 1 x 1 GIF and the start of every PNG in Base64.
+const char kGIF[] = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+const char kPNGStart[] = "iVBORw0KGgo";
+
+TEST_F(SaxCommands, PicturesAsBase64)
+{
+    Harness h;
+    ASSERT_EQ(WriteDocument(h, "pict.xml",
+                            std::string("Declare picture(vPict;vBack;vOwn)\nBase64 decoding(\"") + kGIF +
+                                "\";vPict)\n"
+                                "Open xml element(vDoc;\"p\";\"png\";vPict)\nWrite xml data(vDoc;vPict)\n"
+                                "Set xml encoding options(vDoc;6;2)\nOpen xml element(vDoc;\"own\";\"gif\";vPict)\n"
+                                "Close xml element(vDoc)\nClose xml element(vDoc)"),
+              0) << ErrorTexts(h);
+    EXPECT_TRUE(XmllintAccepts("pict.xml"));
+    const std::string text = Read("pict.xml");
+    EXPECT_NE(text.find(std::string("png=\"") + kPNGStart), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("gif=\"") + kGIF + "\""), std::string::npos) << "kept in its own format";
+    // Read back into a picture, the PNG text gives the same PNG again.
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("pict.xml")) + ")\n"
+                    "vK:=Next xml event(vDoc)\nvK:=Next xml event(vDoc)\n"
+                    "Declare text array(aN;0)\nDeclare text array(aV;0)\n"
+                    "Read xml element(vDoc;vName;vPrefix;aN;aV)\nvK:=Next xml event(vDoc)\n"
+                    "Read xml characters(vDoc;vBack)\nBase64 encoding(vBack;vBackText)\n"
+                    "Xml decode(aV{1};vOwn)\nBase64 encoding(vOwn;vOwnText)\nClose document file(vDoc)"),
+              0) << ErrorTexts(h);
+    ASSERT_EQ(h.Run("vFirst:=aV{1}"), 0);
+    EXPECT_EQ(h.Text("vBackText"), h.Text("vFirst"));
+    EXPECT_EQ(h.Text("vOwnText").rfind(kPNGStart, 0), 0u) << h.Text("vOwnText");
+    // Text that is no picture gives an empty picture.
+    ASSERT_EQ(h.Run("Declare picture(vNone)\nXml decode(\"not a picture\";vNone)\nBase64 encoding(vNone;vNoneText)"),
+              0);
+    EXPECT_EQ(h.Text("vNoneText"), "");
+}
+
+}  // namespace
