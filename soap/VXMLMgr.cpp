@@ -67,8 +67,11 @@ XML8ZSaxWriter* VXMLMgr::GetSaxWriter(runtime8zLink* inLink, const VString& inEn
 {
     outError = 0;
     const int32_t reference = GetXMLDocumentReference(inLink, 1);
-    if (XML8ZSaxWriter* writer = FindSaxWriter(reference))
-        return writer;
+    if (XML8ZSaxWriter* writer = FindSaxWriter(reference)) {
+        if (!writer->IsStale(inLink))
+            return writer;
+        UnRegisterSaxWriter(reference);
+    }
     VXMLSettings settings;
     settings.fEncoding = inEncoding;
     XML8ZSaxWriter* writer = CreateSaxWriter(inLink, reference, settings, outError);

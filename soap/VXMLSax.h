@@ -32,6 +32,10 @@ class XML8ZSaxWriter;
 
 // The reference number of parameter n (a time value, or a number).
 int32_t GetXMLDocumentReference(runtime8zLink* inLink, int inNumber);
+// Whether the number still names that document: the same descriptor of the
+// same file (a descriptor made anew may take a freed one's address).
+bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile,
+                           const VString& inPath);
 // The open document of a reference number in the calling process's table.
 VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference);
 
@@ -71,6 +75,10 @@ public:
     void PushElementName(const VString& inName) { fElementStack.push_back(inName); }
 
     void RawWrite(const void* inBytes, size_t inCount);
+    // False when the number now names another document than the one the
+    // writer started (the first was closed by another process sharing the
+    // table): such a writer is dropped.
+    bool IsStale(runtime8zLink* inLink) const;
 
     VXMLSettings fSettings;
     VString fIndentUnit{"   "};
@@ -86,6 +94,8 @@ private:
     std::unique_ptr<xc::XMLFormatter> fFormatter;
     runtime8zLink* fContext = nullptr;
     VFileDesc* fFile = nullptr;
+    VFileDesc* fStartedOn = nullptr;
+    VString fStartedPath;
     bool fFileLooked = false;
 };
 
@@ -202,6 +212,8 @@ public:
     // One progressive parsing step; true while the document has more.
     bool ParseStep();
     void SetContext(runtime8zLink* inLink);
+    // False while the number still names the document the reader reads.
+    bool IsStale(runtime8zLink* inLink) const;
 
     std::deque<std::unique_ptr<SAX8ZNode>>& Nodes() { return fDocHandler->fNodes; }
 
@@ -214,6 +226,8 @@ private:
     std::unique_ptr<XML8ZURLInputSource> fInputSource;
     std::unique_ptr<xc::XMLPScanToken> fScanToken;
     std::unique_ptr<xc::SAXParser> fParser;
+    VFileDesc* fFile = nullptr;
+    VString fPath;
     runtime8zLink* fContext = nullptr;
     bool fFailed = false;
 };

@@ -169,6 +169,8 @@ int32_t XML8ZSaxReader::XMLReaderInit(runtime8zLink* inLink)
     if (file == nullptr || file->GetPath().GetPath().GetLength() == 0)
         return kXMLErr_NoDocument;
     VXMLMgr* manager = VXMLMgr::Get(inLink);
+    fFile = file;
+    fPath = file->GetPath().GetPath();
     try {
         VString url("file://");
         url.AppendString(file->GetPath().GetPath());
@@ -185,6 +187,11 @@ int32_t XML8ZSaxReader::XMLReaderInit(runtime8zLink* inLink)
         return -1;
     }
     return 0;
+}
+
+bool XML8ZSaxReader::IsStale(runtime8zLink* inLink) const
+{
+    return !IsSameXMLOpenDocument(inLink, fDocRef, fFile, fPath);
 }
 
 void XML8ZSaxReader::SetContext(runtime8zLink* inLink)
@@ -232,6 +239,12 @@ public:
             return;
         const int32_t reference = GetXMLDocumentReference(inLink, 1);
         fReader = manager->GetSaxReader(reference);
+        // A reader whose document was closed by another process sharing the
+        // table must not touch it again.
+        if (fReader != nullptr && fReader->IsStale(inLink)) {
+            manager->UnRegisterSaxReader(reference);
+            fReader = nullptr;
+        }
         if (fReader == nullptr)
             fReader = manager->RegisterSaxReader(inLink, reference);
         if (fReader != nullptr)

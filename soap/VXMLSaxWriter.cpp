@@ -37,6 +37,13 @@ VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference)
     return manager != nullptr ? manager->GetFileByID(inReference) : nullptr;
 }
 
+bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile,
+                           const VString& inPath)
+{
+    const VFileDesc* now = GetXMLOpenDocument(inLink, inReference);
+    return now != nullptr && now == inFile && now->GetPath().GetPath().EqualToString(inPath, true);
+}
+
 // ---------------------------------------------------------------------------
 // The writer
 
@@ -68,8 +75,19 @@ VFileDesc* XML8ZSaxWriter::GetFileDesc()
     if (!fFileLooked) {
         fFile = GetXMLOpenDocument(fContext, fDocRef);
         fFileLooked = true;
+        if (fStartedOn == nullptr && fFile != nullptr) {
+            fStartedOn = fFile;
+            fStartedPath = fFile->GetPath().GetPath();
+        } else if (fFile != nullptr && !IsSameXMLOpenDocument(fContext, fDocRef, fStartedOn, fStartedPath)) {
+            fFile = nullptr;   // another document under the same number
+        }
     }
     return fFile;
+}
+
+bool XML8ZSaxWriter::IsStale(runtime8zLink* inLink) const
+{
+    return fStartedOn != nullptr && !IsSameXMLOpenDocument(inLink, fDocRef, fStartedOn, fStartedPath);
 }
 
 void XML8ZSaxWriter::RawWrite(const void* inBytes, size_t inCount)
@@ -188,7 +206,8 @@ void do_SAX_CloseXMLDocument(runtime8zLink* inLink, int32_t inDocRef)
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     if (manager == nullptr)
         return;
-    if (XML8ZSaxWriter* writer = manager->FindSaxWriter(inDocRef)) {
+    XML8ZSaxWriter* writer = manager->FindSaxWriter(inDocRef);
+    if (writer != nullptr && !writer->IsStale(inLink)) {
         writer->SetContext(inLink);
         while (!writer->fElementStack.empty() && writer->CloseElement() == 0) {
         }

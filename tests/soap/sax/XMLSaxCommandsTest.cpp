@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/V8ZFileManager.h"
+#include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "soap/VXMLMgr.h"
 
@@ -468,6 +470,42 @@ TEST_F(SaxCommands, PicturesAsBase64)
     ASSERT_EQ(h.Run("Declare picture(vNone)\nXml decode(\"not a picture\";vNone)\nBase64 encoding(vNone;vNoneText)"),
               0);
     EXPECT_EQ(h.Text("vNoneText"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Another process sharing the table of documents may close a document this
+// process reads or writes: the closing hook then runs in the other process,
+// and the number may name a new document next. Simulated by closing through
+// the table itself.
+TEST_F(SaxCommands, ADocumentClosedElsewhereIsNotTouchedAgain)
+{
+    Write("first.xml", "<first><a/><b/></first>");
+    Write("second.xml", "<second/>");
+    Harness h;
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("first.xml")) + ")\nvK:=Next xml event(vDoc)\n"
+                    "Read xml element(vDoc;vName)\nvW:=Create document file(" +
+                    Q(P("w1.xml")) + ")\nOpen xml element(vW;\"one\")"),
+              0);
+    EXPECT_EQ(h.Text("vName"), "first");
+    ovak::V8ZFileManager* table = Get8ZFileManager(&h.Context());
+    ASSERT_NE(table, nullptr);
+    table->RemoveFileByID(int32_t(h.Real("vDoc")));
+    table->RemoveFileByID(int32_t(h.Real("vW")));
+    // The same numbers now name new documents: they are read and written
+    // from their start.
+    ASSERT_EQ(h.Run("vDoc2:=Open document file(" + Q(P("second.xml")) + ")\nvW2:=Create document file(" +
+                    Q(P("w2.xml")) + ")"),
+              0);
+    ASSERT_EQ(h.Real("vDoc2"), h.Real("vDoc"));
+    ASSERT_EQ(h.Real("vW2"), h.Real("vW"));
+    ASSERT_EQ(h.Run("vK:=Next xml event(vDoc2)\nRead xml element(vDoc2;vName)\n"
+                    "Open xml element(vW2;\"two\")\nClose document file(vW2)\nClose document file(vDoc2)"),
+              0);
+    EXPECT_EQ(h.Text("vName"), "second");
+    EXPECT_EQ(Read("w2.xml"), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<two/>\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// bench-libs: soap coreruntime interpreter language values database opening methods platform_xml platform_mac platform_core platform_ipc toolbox GTest::gtest PkgConfig::XERCES
+// SAX reading speed on the 10 MB record-style file of the DOM benchmark:
+// every event read with the SAX commands (860, then 876/877 for elements
+// and text) against the raw progressive Xerces SAX parser stepping through
+// the same file with an empty handler, in one run. Target: the commands at
+// most 3 times the raw parser.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "platform/xml/VXMLDom.h"
+#include "soap/VXMLMgr.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+const std::string& RecordFile()
+{
+    static const std::string sPath = [] {
+        std::string path = (std::filesystem::temp_directory_path() / "bench_xml_sax_records.xml").string();
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Records>\n";
+        for (int i = 0; i < kRecords; ++i)
+            out << "<Record id=\"r" << i << "\" kind=\"" << (i % 7) << "\"><Name>Name number " << i
+                << "</Name><City>Some city</City><Amount>" << (i * 3.25) << "</Amount><Note>a note</Note></Record>\n";
+        out << "</Records>\n";
+        return path;
+    }();
+    return sPath;
+}
+
+void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
+{
+    namespace xc = ovak::xc;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        std::unique_ptr<xc::SAXParser> parser(ovak::XMLCreateProgressiveSAXParser(false));
+        xc::HandlerBase handler;
+        parser->setDocumentHandler(&handler);
+        parser->setErrorHandler(&handler);
+        xc::XMLPScanToken token;
+        bool more = parser->parseFirst(RecordFile().c_str(), token);
+        while (more) {
+            ++steps;
+            more = parser->parseNext(token);
+        }
+        parser->parseReset(token);
+    }
+    benchmark::DoNotOptimize(steps);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_Anchor_RawProgressiveSAX)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaxCommandsRead(benchmark::State& state)
+{
+    ovak::InstallXMLCommands();
+    interp_test::Harness h;
+    h.AddMethod("read", "vDoc:=Open document file(\"" + RecordFile() +
+                            "\")\nvCount:=0\nRepeat\nvK:=Next xml event(vDoc)\nCase of\n: (vK=4)\n"
+                            "Read xml element(vDoc;vName;vPrefix;aNames;aValues)\n: (vK=6)\n"
+                            "Read xml characters(vDoc;vText)\nEnd case\nvCount:=vCount+1\nUntil (vK=9)\n"
+                            "Close document file(vDoc)");
+    if (h.Run("Declare text array(aNames;0)\nDeclare text array(aValues;0)") != 0)
+        state.SkipWithError("the arrays could not be declared");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("read"), 0, &r));
+    }
+    state.counters["events"] = h.Real("vCount");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_SaxCommandsRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
