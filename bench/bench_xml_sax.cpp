@@ -81,4 +81,4 @@ void BM_SaxCommandsRead(benchmark::State& state)
 }
 BENCHMARK(BM_SaxCommandsRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}   // namespace

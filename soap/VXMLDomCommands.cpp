@@ -140,7 +140,7 @@ public:
                 VString path = fOverride;
                 fOverride.Clear();                   // a path serves the first request only
                 if (xmlcmd_IsWebURL(path))
-                    return _DownloadSource(path);    // the caller named it
+                    return _DownloadSource(path);   // the caller named it
                 if (path.BeginsWith(VString("file://")))
                     path.GetSubString(8, path.GetLength() - 7, path);
                 if (path.BeginsWith(VString("/")))
@@ -351,8 +351,8 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
         }
     }
     if (web) {
-        xmlcmd_Parse(inLink, XMLCreateBytesInput(downloaded.data(), downloaded.size(), "HTTPReply"), nullptr,
-                     validate, dtd, schema, replacement);
+        xmlcmd_Parse(inLink, XMLCreateBytesInput(downloaded.data(), downloaded.size(), "HTTPReply"), nullptr, validate,
+                     dtd, schema, replacement);
         return;
     }
     xmlcmd_Parse(inLink, nullptr, source.ToStdString().c_str(), validate, dtd, schema, replacement);
@@ -1621,8 +1621,7 @@ void xmlcmd_EncodingOptions(runtime8zLink* inLink)
         const int32_t selector = GetLongParam(inLink, p);
         const int32_t value = setting ? GetLongParam(inLink, p + 1) : 0;
         const int32_t highest = selector == 2 || selector == 3 ? 5 : 2;
-        if (selector < 1 || selector > 8 || (sax && selector == 8) ||
-            (setting && (value < 1 || value > highest))) {
+        if (selector < 1 || selector > 8 || (sax && selector == 8) || (setting && (value < 1 || value > highest))) {
             VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadOption);
             xmlcmd_SetOK(inLink, false);
             return;
@@ -1731,7 +1730,7 @@ void do_Encode(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, ok && SetBlobParam(inLink, 1, coded.GetDataPtr(), int64_t(coded.GetDataSize())));
 }
 
-}  // namespace
+}   // namespace
 
 void InstallXMLCommands()
 {

@@ -34,8 +34,7 @@ class XML8ZSaxWriter;
 int32_t GetXMLDocumentReference(runtime8zLink* inLink, int inNumber);
 // Whether the number still names that document: the same descriptor of the
 // same file (a descriptor made anew may take a freed one's address).
-bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile,
-                           const VString& inPath);
+bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath);
 // The open document of a reference number in the calling process's table.
 VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference);
 
@@ -237,4 +236,4 @@ private:
 void InstallXMLSaxWriterCommands();
 void InstallXMLSaxReaderCommands();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -24,7 +24,7 @@ namespace {
 
 VString saxread_Text(const XMLCh* inText) { return inText != nullptr ? XMLToVString(inText) : VString(); }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Events
@@ -56,9 +56,9 @@ void SAX8ZDocumentHandler::docPI(const XMLCh* const inTarget, const XMLCh* const
     node.fText2 = saxread_Text(inData);
 }
 
-void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const unsigned int, const XMLCh* const inPrefix,
-                                        const xc::RefVectorOf<xc::XMLAttr>& inAttributes, const XMLSize_t inCount,
-                                        const bool inEmpty, const bool)
+void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const unsigned int,
+                                        const XMLCh* const inPrefix, const xc::RefVectorOf<xc::XMLAttr>& inAttributes,
+                                        const XMLSize_t inCount, const bool inEmpty, const bool)
 {
     SAX8ZNode& node = _Append(kSAXEvent_StartElement);
     node.fText = saxread_Text(inDecl.getBaseName());
@@ -312,7 +312,7 @@ bool saxread_TakesText(runtime8zLink* inLink, int inNumber)
 
 void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
 {
-    static const int16_t kExpected[] = {kSAXEvent_Declaration, kSAXEvent_Comment, kSAXEvent_Instruction,
+    static const int16_t kExpected[] = {kSAXEvent_Declaration,  kSAXEvent_Comment,    kSAXEvent_Instruction,
                                         kSAXEvent_StartElement, kSAXEvent_Characters, kSAXEvent_CData,
                                         kSAXEvent_Entity};
     const int index = int(inLink->fCommandNumber) - 873;
@@ -346,7 +346,8 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     switch (node->fKind) {
         case kSAXEvent_Comment:
         case kSAXEvent_Characters:
-        case kSAXEvent_CData: break;
+        case kSAXEvent_CData:
+            break;
         case kSAXEvent_StartElement:
             if (count >= 3) {
                 if (!saxread_TakesText(inLink, 3)) {
@@ -382,7 +383,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, ok);
 }
 
-}  // namespace
+}   // namespace
 
 void InstallXMLSaxReaderCommands()
 {
@@ -394,4 +395,4 @@ void InstallXMLSaxReaderCommands()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -37,8 +37,7 @@ VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference)
     return manager != nullptr ? manager->GetFileByID(inReference) : nullptr;
 }
 
-bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile,
-                           const VString& inPath)
+bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath)
 {
     const VFileDesc* now = GetXMLOpenDocument(inLink, inReference);
     return now != nullptr && now == inFile && now->GetPath().GetPath().EqualToString(inPath, true);
@@ -105,10 +104,17 @@ void XML8ZSaxWriter::WriteUNIHeader(int inSize)
     static const uint8_t kUTF16[] = {0xFF, 0xFE};
     static const uint8_t kUTF32[] = {0xFF, 0xFE, 0x00, 0x00};
     switch (inSize) {
-        case 3: RawWrite(kUTF8, sizeof kUTF8); break;
-        case 2: RawWrite(kUTF16, sizeof kUTF16); break;
-        case 4: RawWrite(kUTF32, sizeof kUTF32); break;
-        default: break;
+        case 3:
+            RawWrite(kUTF8, sizeof kUTF8);
+            break;
+        case 2:
+            RawWrite(kUTF16, sizeof kUTF16);
+            break;
+        case 4:
+            RawWrite(kUTF32, sizeof kUTF32);
+            break;
+        default:
+            break;
     }
 }
 
@@ -256,14 +262,14 @@ private:
 };
 
 // The writer of the command, or null after raising why there is none.
-#define SAX_WRITER_OR_RETURN(inLink, outWriter)                                                                      \
-    int32_t saxError = 0;                                                                                            \
-    StUseXML8ZSaxWriter saxUse(inLink, saxError);                                                                    \
-    XML8ZSaxWriter* outWriter = saxUse.Get();                                                                        \
-    if (outWriter == nullptr) {                                                                                      \
-        VXMLMgr::XML8ZError(inLink->fBlock, 2, saxError);                                                            \
-        xmlcmd_SetOK(inLink, false);                                                                                 \
-        return;                                                                                                      \
+#define SAX_WRITER_OR_RETURN(inLink, outWriter)                                                                        \
+    int32_t saxError = 0;                                                                                              \
+    StUseXML8ZSaxWriter saxUse(inLink, saxError);                                                                      \
+    XML8ZSaxWriter* outWriter = saxUse.Get();                                                                          \
+    if (outWriter == nullptr) {                                                                                        \
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, saxError);                                                              \
+        xmlcmd_SetOK(inLink, false);                                                                                   \
+        return;                                                                                                        \
     }
 
 VString saxcmd_Text(runtime8zLink* inLink, int inNumber)
@@ -546,8 +552,8 @@ void do_SAX_AddProcessingInstruction(runtime8zLink* inLink)
     // The target must be a name; "?>" inside would end the instruction.
     VIndex targetEnd = 0;
     const UniChar* p = instruction.GetCPointer();
-    while (targetEnd < instruction.GetLength() && p[targetEnd] != ' ' && p[targetEnd] != '\t' &&
-           p[targetEnd] != '\r' && p[targetEnd] != '\n')
+    while (targetEnd < instruction.GetLength() && p[targetEnd] != ' ' && p[targetEnd] != '\t' && p[targetEnd] != '\r' &&
+           p[targetEnd] != '\n')
         ++targetEnd;
     if (saxcmd_Refuse(inLink, !XMLIsValidName(VString(p, targetEnd)) || saxcmd_Contains(instruction, "?>")))
         return;
@@ -562,17 +568,17 @@ void do_SAX_AddProcessingInstruction(runtime8zLink* inLink)
 
 #undef SAX_WRITER_OR_RETURN
 
-}  // namespace
+}   // namespace
 
 void InstallXMLSaxWriterCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {858, &do_SAX_XMLInitialize},  {851, &do_SAX_AddXMLDocType},           {852, &do_SAX_AddXMLComment},
-        {853, &do_SAX_OpenXMLElement}, {921, &do_SAX_OpenXMLElement},          {854, &do_SAX_CloseXMLElement},
-        {855, &do_SAX_AddXMlData},     {856, &do_SAX_AddXMlCData},             {857, &do_SAX_AddProcessingInstruction},
+        {858, &do_SAX_XMLInitialize},  {851, &do_SAX_AddXMLDocType},  {852, &do_SAX_AddXMLComment},
+        {853, &do_SAX_OpenXMLElement}, {921, &do_SAX_OpenXMLElement}, {854, &do_SAX_CloseXMLElement},
+        {855, &do_SAX_AddXMlData},     {856, &do_SAX_AddXMlCData},    {857, &do_SAX_AddProcessingInstruction},
     };
     AddCommandHandlers(kHandlers);
     V8ZFileManager::SetClosingHook(&do_SAX_CloseXMLDocument);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -320,7 +320,8 @@ bool VXMLMgr::CvToText(const champvar_template<256>& inValue, VString& outText, 
             const std::vector<uint8_t> bytes = xmlval_PictureBytes(*picture, inSettings);
             return xmlval_BytesToText(bytes.data(), bytes.size(), inWithHeader, inSettings, inBinaryAsText, outText);
         }
-        default: return false;   // pointers, objects, arrays: no XML text
+        default:
+            return false;   // pointers, objects, arrays: no XML text
     }
 }
 

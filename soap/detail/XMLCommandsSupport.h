@@ -11,4 +11,4 @@ void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK);
 // evaluator leaves for an operator operand).
 bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -627,10 +627,7 @@ public:
         if (fThread.joinable())
             fThread.join();
     }
-    std::string URL(const std::string& inPath) const
-    {
-        return "http://127.0.0.1:" + std::to_string(fPort) + inPath;
-    }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
     int Requests() const { return fRequests; }
 
 private:
@@ -669,21 +666,22 @@ private:
     std::thread fThread;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(XMLDomCommands, WebDocumentsComeThroughTheHTTPClient)
 {
     TinyHTTPServer server("<?xml version='1.0'?><!DOCTYPE r SYSTEM 'doc.dtd'><r><i>web</i></r>",
                           "<!ELEMENT r (i)><!ELEMENT i (#PCDATA)>");
     Harness h;
-    ASSERT_EQ(h.Run("vRoot:=Parse xml document(\"" + server.URL("/doc.xml") + "\")\n"
+    ASSERT_EQ(h.Run("vRoot:=Parse xml document(\"" + server.URL("/doc.xml") +
+                    "\")\n"
                     "vI:=Get first xml element(vRoot;vName;vValue)"),
               0);
     EXPECT_EQ(h.Text("vValue"), "web");
     EXPECT_EQ(server.Requests(), 1) << "the DTD is not fetched while external entities are not allowed";
     // The caller's replacement DTD may be an address: it is downloaded.
-    ASSERT_EQ(h.Run("vRoot2:=Parse xml document(\"" + server.URL("/doc.xml") + "\";True;\"" +
-                    server.URL("/doc.dtd") + "\")\nvOK:=OK"),
+    ASSERT_EQ(h.Run("vRoot2:=Parse xml document(\"" + server.URL("/doc.xml") + "\";True;\"" + server.URL("/doc.dtd") +
+                    "\")\nvOK:=OK"),
               0);
     EXPECT_DOUBLE_EQ(h.Real("vOK"), 1);
     EXPECT_EQ(server.Requests(), 3);

@@ -122,7 +122,8 @@ protected:
                     EXPECT_EQ(h.Run("Read xml entity(vDoc;vA;vB)"), 0);
                     event += " " + h.Text("vA") + " " + h.Text("vB");
                     break;
-                default: break;
+                default:
+                    break;
             }
             events.push_back(event);
             if (kind == 9 || kind < 0)
@@ -169,8 +170,9 @@ TEST_F(SaxCommands, WrittenDocumentReadsBackAsTheSameEvents)
 {
     Harness h;
     // Without indentation the document holds exactly what was written.
-    ASSERT_EQ(WriteDocument(h, "flat.xml", "Start xml document(vDoc;\"UTF-8\";False;False)\n" + std::string(kSampleLines)),
-              0);
+    ASSERT_EQ(
+        WriteDocument(h, "flat.xml", "Start xml document(vDoc;\"UTF-8\";False;False)\n" + std::string(kSampleLines)),
+        0);
     EXPECT_TRUE(XmllintAccepts("flat.xml")) << Read("flat.xml");
     ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("flat.xml")) + ")"), 0);
     EXPECT_EQ(ReadEvents(h), kSampleEvents) << Read("flat.xml");
@@ -305,7 +307,8 @@ TEST_F(SaxCommands, DocumentErrors)
     EXPECT_EQ(h.Run("vDoc:=Open document file(" + Q(P("full.xml")) + ")\nOpen xml element(vDoc;\"a\")"), -9921);
     ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
     EXPECT_EQ(Read("full.xml"), "<old/>");
-    EXPECT_EQ(h.Run("vDoc:=Create document file(" + Q(P("twice.xml")) + ")\nOpen xml element(vDoc;\"a\")\n"
+    EXPECT_EQ(h.Run("vDoc:=Create document file(" + Q(P("twice.xml")) +
+                    ")\nOpen xml element(vDoc;\"a\")\n"
                     "Start xml document(vDoc)"),
               -9921);
     ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
@@ -324,12 +327,14 @@ TEST_F(SaxCommands, DatesAndTimesAsAttributesReadBack)
                             "Set xml encoding options(vDoc;2;4;3;2)\n"
                             "Open xml element(vDoc;\"e\";\"d\";!2026-03-14!;\"t\";?17:05:09?;\"n\";!1999-12-31!;"
                             "\"l\";?100:00:01?)\nClose xml element(vDoc)"),
-              0) << ErrorTexts(h);
+              0)
+        << ErrorTexts(h);
     EXPECT_TRUE(XmllintAccepts("dates.xml"));
     const std::string text = Read("dates.xml");
     EXPECT_NE(text.find("d=\"2026-03-14Z\""), std::string::npos) << text;
     EXPECT_NE(text.find("t=\"PT17H5M9S\""), std::string::npos) << text;
-    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("dates.xml")) + ")\n"
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("dates.xml")) +
+                    ")\n"
                     "vK:=Next xml event(vDoc)\nvK:=Next xml event(vDoc)\n"
                     "Declare text array(aN;0)\nDeclare text array(aV;0)\n"
                     "Read xml element(vDoc;vName;vPrefix;aN;aV)\n"
@@ -337,7 +342,8 @@ TEST_F(SaxCommands, DatesAndTimesAsAttributesReadBack)
                     "Xml decode(aV{1};vD)\nXml decode(aV{2};vT)\nXml decode(aV{3};vN)\nXml decode(aV{4};vL)\n"
                     "vSame:=(vD=!2026-03-14!) & (vT=?17:05:09?) & (vN=!1999-12-31!) & (vL=?100:00:01?)\n"
                     "Close document file(vDoc)"),
-              0) << ErrorTexts(h);
+              0)
+        << ErrorTexts(h);
     EXPECT_TRUE(h.Bool("vSame"));
 }
 
@@ -392,6 +398,12 @@ TEST_F(SaxCommands, ReaderEdgeCases)
     ASSERT_EQ(h.Run("vK:=Next xml event(vDoc)\nvOK:=OK\nClose document file(vDoc)"), 0);
     EXPECT_EQ(int(h.Real("vK")), 9);
 
+    // An internal entity: its text, then the end of its reference.
+    Write("entity.xml", "<!DOCTYPE a [<!ENTITY e 'v'>]><a>x&e;y</a>");
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("entity.xml")) + ")"), 0);
+    EXPECT_EQ(ReadEvents(h), (std::vector<std::string>{"4 a", "6 xv", "8 e v", "6 y", "5 a", "9"}));
+    ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+
     // An external entity naming a local file gives nothing of it.
     Write("secret.txt", "SECRET");
     Write("ext.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + P("secret.txt") + "\">]><a>&e;</a>");
@@ -409,7 +421,8 @@ TEST_F(SaxCommands, EncodingOptionsOfASaxDocument)
     Harness h;
     // Reading options of a new document makes its writer, which writes the
     // declaration.
-    ASSERT_EQ(h.Run("vDoc:=Create document file(" + Q(P("opt.xml")) + ")\n"
+    ASSERT_EQ(h.Run("vDoc:=Create document file(" + Q(P("opt.xml")) +
+                    ")\n"
                     "Get xml encoding options(vDoc;1;vS;4;vI;7;vE)"),
               0);
     EXPECT_DOUBLE_EQ(h.Real("vS"), 1);
@@ -428,12 +441,11 @@ TEST_F(SaxCommands, EncodingOptionsOfASaxDocument)
     EXPECT_EQ(Read("opt.xml"), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a><b/></a>");
     // A document that already holds bytes has no writer to read from.
     Write("full.xml", "x");
-    EXPECT_EQ(h.Run("vDoc:=Open document file(" + Q(P("full.xml")) + ")\nGet xml encoding options(vDoc;1;vS)"),
-              -9921);
+    EXPECT_EQ(h.Run("vDoc:=Open document file(" + Q(P("full.xml")) + ")\nGet xml encoding options(vDoc;1;vS)"), -9921);
     ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -450,19 +462,22 @@ TEST_F(SaxCommands, PicturesAsBase64)
                                 "Open xml element(vDoc;\"p\";\"png\";vPict)\nWrite xml data(vDoc;vPict)\n"
                                 "Set xml encoding options(vDoc;6;2)\nOpen xml element(vDoc;\"own\";\"gif\";vPict)\n"
                                 "Close xml element(vDoc)\nClose xml element(vDoc)"),
-              0) << ErrorTexts(h);
+              0)
+        << ErrorTexts(h);
     EXPECT_TRUE(XmllintAccepts("pict.xml"));
     const std::string text = Read("pict.xml");
     EXPECT_NE(text.find(std::string("png=\"") + kPNGStart), std::string::npos) << text;
     EXPECT_NE(text.find(std::string("gif=\"") + kGIF + "\""), std::string::npos) << "kept in its own format";
     // Read back into a picture, the PNG text gives the same PNG again.
-    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("pict.xml")) + ")\n"
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("pict.xml")) +
+                    ")\n"
                     "vK:=Next xml event(vDoc)\nvK:=Next xml event(vDoc)\n"
                     "Declare text array(aN;0)\nDeclare text array(aV;0)\n"
                     "Read xml element(vDoc;vName;vPrefix;aN;aV)\nvK:=Next xml event(vDoc)\n"
                     "Read xml characters(vDoc;vBack)\nBase64 encoding(vBack;vBackText)\n"
                     "Xml decode(aV{1};vOwn)\nBase64 encoding(vOwn;vOwnText)\nClose document file(vDoc)"),
-              0) << ErrorTexts(h);
+              0)
+        << ErrorTexts(h);
     ASSERT_EQ(h.Run("vFirst:=aV{1}"), 0);
     EXPECT_EQ(h.Text("vBackText"), h.Text("vFirst"));
     EXPECT_EQ(h.Text("vOwnText").rfind(kPNGStart, 0), 0u) << h.Text("vOwnText");
@@ -472,7 +487,7 @@ TEST_F(SaxCommands, PicturesAsBase64)
     EXPECT_EQ(h.Text("vNoneText"), "");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -485,7 +500,8 @@ TEST_F(SaxCommands, ADocumentClosedElsewhereIsNotTouchedAgain)
     Write("first.xml", "<first><a/><b/></first>");
     Write("second.xml", "<second/>");
     Harness h;
-    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("first.xml")) + ")\nvK:=Next xml event(vDoc)\n"
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("first.xml")) +
+                    ")\nvK:=Next xml event(vDoc)\n"
                     "Read xml element(vDoc;vName)\nvW:=Create document file(" +
                     Q(P("w1.xml")) + ")\nOpen xml element(vW;\"one\")"),
               0);
@@ -508,4 +524,4 @@ TEST_F(SaxCommands, ADocumentClosedElsewhereIsNotTouchedAgain)
     EXPECT_EQ(Read("w2.xml"), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<two/>\r\n");
 }
 
-}  // namespace
+}   // namespace
