@@ -2,8 +2,9 @@
 // DOM speed on a 10 MB record-style file: the parse command (719) against
 // xmllint --noout --timing and a raw Xerces DOM parse, and a walk over every
 // record with the first/next element commands (723/724) against a raw
-// Xerces walk, all in one run. Targets: parse at least half the speed of
-// libxml2; walk at most 3 times the raw walk.
+// Xerces walk, all in one run, with the interpreter's own loop as a third
+// anchor of the walk. Targets: parse at least half the speed of libxml2;
+// walk at most 3 times the raw walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,27 +16,14 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "BenchXMLRecords.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
 
 namespace {
 
-constexpr int kRecords = 100000;
-
-const std::string& RecordFile()
-{
-    static const std::string sPath = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "bench_xml_dom_records.xml").string();
-        std::ofstream out(path, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Records>\n";
-        for (int i = 0; i < kRecords; ++i)
-            out << "<Record id=\"r" << i << "\" kind=\"" << (i % 7) << "\"><Name>Name number " << i
-                << "</Name><City>Some city</City><Amount>" << (i * 3.25) << "</Amount><Note>a note</Note></Record>\n";
-        out << "</Records>\n";
-        return path;
-    }();
-    return sPath;
-}
+using bench_xml::kRecords;
+using bench_xml::RecordFile;
 
 struct ParserRelease {
     void operator()(ovak::xc::DOMLSParser* p) const { p->release(); }
@@ -103,5 +91,21 @@ void BM_WalkCommands(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WalkCommands)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same loop calling a cheap command of the language (the length of a text)
+// instead of the XML command: what the interpreter itself costs of the walk.
+void BM_Anchor_InterpreterCommandLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    if (h.Run("vE:=\"" + std::string(32, '0') + "\"") != 0)
+        state.SkipWithError("the loop did not start");
+    h.AddMethod("loop", "For (vI;2;" + std::to_string(kRecords) + ")\nvN:=Length of a text(vE)\nEnd for");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("loop"), 0, &r));
+    }
+}
+BENCHMARK(BM_Anchor_InterpreterCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

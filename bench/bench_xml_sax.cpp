@@ -1,5 +1,5 @@
 // bench-libs: soap coreruntime interpreter language values database opening methods platform_xml platform_mac platform_core platform_ipc toolbox GTest::gtest PkgConfig::XERCES
-// SAX reading speed on the 10 MB record-style file of the DOM benchmark:
+// SAX reading speed on the record-style file of the DOM benchmark:
 // every event read with the SAX commands (860, then 876/877 for elements
 // and text) against the raw progressive Xerces SAX parser stepping through
 // the same file with an empty handler, in one run. Target: the commands at
@@ -16,27 +16,13 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "BenchXMLRecords.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
 
 namespace {
 
-constexpr int kRecords = 100000;
-
-const std::string& RecordFile()
-{
-    static const std::string sPath = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "bench_xml_sax_records.xml").string();
-        std::ofstream out(path, std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Records>\n";
-        for (int i = 0; i < kRecords; ++i)
-            out << "<Record id=\"r" << i << "\" kind=\"" << (i % 7) << "\"><Name>Name number " << i
-                << "</Name><City>Some city</City><Amount>" << (i * 3.25) << "</Amount><Note>a note</Note></Record>\n";
-        out << "</Records>\n";
-        return path;
-    }();
-    return sPath;
-}
+using bench_xml::RecordFile;
 
 void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
 {

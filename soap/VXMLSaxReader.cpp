@@ -342,43 +342,28 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     const int count = inLink->fParameterCount;
     if (count >= 2)
         VXMLMgr::SetTextParam(node->fText, inLink, 2);
+    const int16_t kind = node->fKind;
+    // Comments, text and CDATA have one value; the others a second text
+    // (the prefix of an element), then the attributes or a third value.
+    if (kind == kSAXEvent_Comment || kind == kSAXEvent_Characters || kind == kSAXEvent_CData || count < 3) {
+        xmlcmd_SetOK(inLink, true);
+        return;
+    }
+    if (!saxread_TakesText(inLink, 3)) {
+        zsyntax(54, inLink);
+        xmlcmd_SetOK(inLink, false);
+        return;
+    }
+    VXMLMgr::SetTextParam(node->fText2, inLink, 3);
     bool ok = true;
-    switch (node->fKind) {
-        case kSAXEvent_Comment:
-        case kSAXEvent_Characters:
-        case kSAXEvent_CData:
-            break;
-        case kSAXEvent_StartElement:
-            if (count >= 3) {
-                if (!saxread_TakesText(inLink, 3)) {
-                    zsyntax(54, inLink);
-                    ok = false;
-                    break;
-                }
-                VXMLMgr::SetTextParam(node->fText2, inLink, 3);
-            }
-            if (count >= 4) {
-                static const std::vector<VString> kNone;
-                ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames ? *node->fAttrNames : kNone,
-                                                         node->fAttrValues ? *node->fAttrValues : kNone, 4, inLink);
-            }
-            break;
-        default:
-            if (count >= 3) {
-                if (!saxread_TakesText(inLink, 3)) {
-                    zsyntax(54, inLink);
-                    ok = false;
-                    break;
-                }
-                VXMLMgr::SetTextParam(node->fText2, inLink, 3);
-            }
-            if (count >= 4) {
-                if (node->fKind == kSAXEvent_Declaration)
-                    SetBoolParam(inLink, 4, node->fText3.EqualToString(VString("yes"), true));
-                else
-                    VXMLMgr::SetTextParam(node->fText3, inLink, 4);
-            }
-            break;
+    if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
+        static const std::vector<VString> kNone;
+        ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames ? *node->fAttrNames : kNone,
+                                                 node->fAttrValues ? *node->fAttrValues : kNone, 4, inLink);
+    } else if (count >= 4 && kind == kSAXEvent_Declaration) {
+        SetBoolParam(inLink, 4, node->fText3.EqualToString(VString("yes"), true));
+    } else if (count >= 4) {
+        VXMLMgr::SetTextParam(node->fText3, inLink, 4);
     }
     xmlcmd_SetOK(inLink, ok);
 }

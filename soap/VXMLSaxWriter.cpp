@@ -504,15 +504,23 @@ void do_SAX_CloseXMLElement(runtime8zLink* inLink)
     xmlcmd_SetOK(inLink, use.Get() != nullptr && use.Get()->CloseElement() == 0);
 }
 
+// Parameter 2 as XML text under the writer's settings, after closing the
+// pending start tag; false (OK 0) for a value that has no XML text.
+bool saxcmd_Data(runtime8zLink* inLink, XML8ZSaxWriter* inWriter, VString& outData)
+{
+    inWriter->CloseTag(false);
+    if (VXMLMgr::GetXMLTextParam(inLink, 2, outData, true, inWriter->fSettings, false))
+        return true;
+    xmlcmd_SetOK(inLink, false);
+    return false;
+}
+
 void do_SAX_AddXMlData(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
-    writer->CloseTag(false);
     VString data;
-    if (!VXMLMgr::GetXMLTextParam(inLink, 2, data, true, writer->fSettings, false)) {
-        xmlcmd_SetOK(inLink, false);
+    if (!saxcmd_Data(inLink, writer, data))
         return;
-    }
     const bool escaped = xmlcmd_IsStar(inLink, 3) || writer->fSettings.fStringEncoding == eXMLEncoding_Escaped;
     writer->Write(data, escaped);
     xmlcmd_SetOK(inLink, writer->fOK);
@@ -521,12 +529,9 @@ void do_SAX_AddXMlData(runtime8zLink* inLink)
 void do_SAX_AddXMlCData(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
-    writer->CloseTag(false);
     VString data;
-    if (!VXMLMgr::GetXMLTextParam(inLink, 2, data, true, writer->fSettings, false)) {
-        xmlcmd_SetOK(inLink, false);
+    if (!saxcmd_Data(inLink, writer, data))
         return;
-    }
     // A "]]>" in the data would end the section: it is split across two.
     VString text("<![CDATA[");
     const UniChar* p = data.GetCPointer();
