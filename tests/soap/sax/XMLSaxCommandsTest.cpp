@@ -412,6 +412,21 @@ TEST_F(SaxCommands, ReaderEdgeCases)
     for (const std::string& e : events)
         EXPECT_EQ(e.find("SECRET"), std::string::npos) << e;
     ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+    // An entity-expansion bomb: the reader gives the expansions out one by
+    // one and stops at the security manager's limit.
+    std::string bomb = "<!DOCTYPE a [<!ENTITY l0 'lol'>";
+    for (int i = 1; i <= 8; ++i) {
+        bomb += "<!ENTITY l" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&l" + std::to_string(i - 1) + ";";
+        bomb += "'>";
+    }
+    Write("bomb.xml", bomb + "]><a>&l8;</a>");
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("bomb.xml")) + ")"), 0);
+    EXPECT_EQ(h.Run("vN:=0\nRepeat\nvK:=Next xml event(vDoc)\nvN:=vN+1\nUntil (vK=9)"), -9934);
+    EXPECT_LT(h.Real("vN"), 3 * 10000 + 100);
+    ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+
     // Unknown document number.
     EXPECT_EQ(h.Run("vDoc:=?00:00:09?\nvK:=Next xml event(vDoc)"), -9915);
 }
