@@ -26,4 +26,4 @@ inline const std::string& RecordFile()
     return sPath;
 }
 
-}  // namespace bench_xml
+}   // namespace bench_xml
