@@ -11,6 +11,8 @@
 #include <atomic>
 
 #include "database/services/VComponentBridgeSQL.h"
+#include "design/toolbox/VDesignLists.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/services/V8ZDatabaseBridges.h"
@@ -89,6 +91,7 @@ public:
         application = false;
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
+        DropDesignLists(gDatabase_application);
         SetHostDatabase(nullptr);
     }
 };

@@ -14,6 +14,8 @@
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/EnvironmentChecks8Z.h"
+#include "app/project/V8ZProject.h"
+#include "design/toolbox/VDesignLists.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -290,6 +292,12 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(inParams, false, true);
     if (db == nullptr)
         return nullptr;
+    // The project's choice lists and menu bars, which its forms name.
+    if (const V8ZProject* project = db->GetProject()) {
+        VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
+        VRefPtr<VFile> menus = AdoptRef(project->RetainMenusFile(eCheckExists));
+        LoadProjectDesignLists(db, lists.Get(), menus.Get());
+    }
     application = true;
     return db;
 }

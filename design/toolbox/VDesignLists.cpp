@@ -2,6 +2,13 @@
 #include "design/toolbox/VDesignLists.h"
 
 #include <mutex>
+#include <string>
+
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "toolbox/VMemoryBuffer.h"
 
 namespace ovak {
 
@@ -156,6 +163,105 @@ VTreeMenu* VTreeMenuManager::GetVTreeMenu(const VString& inReference) const
     std::lock_guard<std::mutex> lock(fMutex);
     auto it = fMenus.find(inReference.ToStdString());
     return it == fMenus.end() ? nullptr : RetainRefCountable(it->second.Get());
+}
+
+std::vector<VString> VMenuList::GetMenuReferences() const
+{
+    std::vector<VString> references;
+    references.reserve(fBars.size());
+    for (const auto& bar : fBars)
+        references.push_back(bar.second);
+    return references;
+}
+
+namespace {
+
+// The JSON value of a design file; undefined when it is missing or does not
+// parse (the database opens without that list).
+VJSONValue ReadDesignFile(const VFile* inFile)
+{
+    VJSONValue value;
+    if (inFile == nullptr || !inFile->Exists())
+        return value;
+    VMemoryBuffer<> content;
+    StErrorSilence silent;
+    if (inFile->GetContent(content) != VE_OK ||
+        VJSONImporter::ParseUTF8(content.GetDataPtr(), content.GetDataSize(), value) != VE_OK)
+        return VJSONValue();
+    return value;
+}
+
+// The menu reference of a bar of a database: unique among the databases
+// open at once, so that each drops only its own.
+VString MenuBarReference(V8ZDatabase* inDatabase, int32_t inID)
+{
+    std::string text = "bar." + std::to_string(reinterpret_cast<uintptr_t>(inDatabase)) + "." + std::to_string(inID);
+    return VString(text.c_str());
+}
+
+void LoadChoiceLists(V8ZDatabase* inDatabase, const VJSONObject* inLists)
+{
+    VRefPtr<VEnumManager> manager(new VEnumManager, false);
+    int number = 0;
+    for (VJSONPropertyConstIterator it(inLists); it; ++it) {
+        VTree list(inDatabase);
+        if (!list.LoadFromJSON(it.GetValue()))
+            continue;
+        manager->SetList(++number, it.GetName(), list);
+    }
+    VEnumManager::SetManager(inDatabase, manager.Get());
+}
+
+void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
+{
+    VRefPtr<VMenuList> bars(new VMenuList, false);
+    VJSONValue array;
+    if (inMenus->GetProperty(VString("bars"), array) && array.IsArray()) {
+        const VJSONArray* list = array.GetArray();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            const VJSONObject* bar = list->GetAtPtr(i)->GetObject();
+            VString name;
+            VJSONValue id;
+            if (bar == nullptr || !bar->GetPropertyAsString(VString("name"), name) || name.IsEmpty() ||
+                !bar->GetProperty(VString("id"), id) || !id.IsNumber())
+                continue;
+            const double number = id.GetNumber();
+            if (!(number >= 1 && number <= 2147483647.0) || number != double(int32_t(number)))
+                continue;
+            VString reference = MenuBarReference(inDatabase, int32_t(number));
+            bars->SetMenuBar(name, reference);
+            VRefPtr<VTreeMenu> menu(new VTreeMenu(int32_t(number)), false);
+            VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, menu.Get());
+        }
+    }
+    VMenuList::SetMenuList(inDatabase, bars.Get());
+}
+
+}   // namespace
+
+void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile)
+{
+    if (inDatabase == nullptr)
+        return;
+    VJSONValue lists = ReadDesignFile(inListsFile);
+    if (const VJSONObject* object = lists.GetObject())
+        LoadChoiceLists(inDatabase, object);
+    VJSONValue menus = ReadDesignFile(inMenusFile);
+    if (const VJSONObject* object = menus.GetObject())
+        LoadMenuBars(inDatabase, object);
+}
+
+void DropDesignLists(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return;
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    if (bars)
+        for (const VString& reference : bars->GetMenuReferences())
+            VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(reference);
+    VEnumManager::SetManager(inDatabase, nullptr);
+    VStyleSheetManager::SetManager(inDatabase, nullptr);
+    VMenuList::SetMenuList(inDatabase, nullptr);
 }
 
 }  // namespace ovak

@@ -24,6 +24,7 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VFile;
 
 // The choice lists of a database, by ID and name (names compare exactly).
 class VEnumManager : public VObject, public IRefCountable {
@@ -46,11 +47,12 @@ private:
     std::map<int, List> fLists;
 };
 
-// A style sheet with its font for the running platform.
+// A style sheet with its font for the running platform: family, size and
+// face (bits 1 bold, 2 italic, 4 underline).
 class VStyleSheet : public VObject, public IRefCountable {
 public:
-    VStyleSheet(const VString& inName, const VString& inFontName, uint8_t inSize)
-        : fName(inName), fFontName(inFontName), fSize(inSize)
+    VStyleSheet(const VString& inName, const VString& inFontName, uint8_t inSize, int16_t inFace = 0)
+        : fName(inName), fFontName(inFontName), fSize(inSize), fFace(inFace)
     {
     }
     const VString& GetName() const { return fName; }
@@ -60,10 +62,12 @@ public:
             *outName = fFontName;
     }
     uint8_t GetSizeForThisPlatform() const { return fSize; }
+    int16_t GetFaceForThisPlatform() const { return fFace; }
 
 private:
     VString fName, fFontName;
     uint8_t fSize;
+    int16_t fFace;
 };
 
 class VStyleSheetManager : public VObject, public IRefCountable {
@@ -97,10 +101,22 @@ public:
     void SetMenuBar(const VString& inName, const VString& inReference);
     // The menu reference of a menu bar by name, empty when none.
     VString FindMenuBar(const VString& inName) const;
+    // The menu references of every bar.
+    std::vector<VString> GetMenuReferences() const;
 
 private:
     std::vector<std::pair<VString, VString>> fBars;
 };
+
+// The design lists of a project, read from its files when the database
+// opens: the choice lists file (one object, each property a list in the
+// JSON form of VTree, numbered 1, 2, ... in the file's order) and the
+// menus file (each menu bar of its "bars" array by its "name" and "id").
+// A missing or unreadable file, or an entry of the wrong kind, gives no
+// list; the lists read before stay. Either file may be null.
+void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile);
+// Drops the design lists of a database that closes.
+void DropDesignLists(V8ZDatabase* inDatabase);
 
 // The menu trees by menu reference, one manager for the application.
 class VTreeMenuManager {

@@ -2,6 +2,7 @@
 // that the automatic style sheet types stand for.
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 
+#include "design/toolbox/VDesignLists.h"
 #include "platform/graphics/VFont.h"
 
 namespace ovak {
@@ -39,10 +40,18 @@ uint16_t VLayoutObjectFontSpec::GetVFontFace() const
 
 void VLayoutObjectFontSpec::ApplyStyleSheet(obj**, VStyleSheetManager* inManager, bool inReplaceFace)
 {
-    // Named style sheets come with the style sheet manager; without one the
-    // spec keeps its own font, as with a sheet the manager does not know.
-    if (inManager != nullptr && fStyleSheetID != -1)
+    // A style sheet of the database gives its font; one the manager does not
+    // know leaves the spec's own font.
+    if (inManager != nullptr && fStyleSheetID != -1) {
+        const VStyleSheet* sheet = inManager->GetStyleSheetById(fStyleSheetID);
+        if (sheet == nullptr)
+            return;
+        sheet->GetFontNameForThisPlatform(&fFontName);
+        fLegacyFont = false;
+        fSize = sheet->GetSizeForThisPlatform();
+        fFace = inReplaceFace ? sheet->GetFaceForThisPlatform() : int16_t(fFace | sheet->GetFaceForThisPlatform());
         return;
+    }
     if (fAutomatic < kAutoStyleSheet_Normal || fAutomatic > kAutoStyleSheet_Additional)
         return;
     const VAutomaticFont& font = GetAutomaticFont(fAutomatic);

@@ -29,6 +29,9 @@
 
 struct obj;
 struct borne;
+class VGridDynamicColor;
+class VGridFont;
+enum EGridHeightUnit : int;
 struct lienobj;
 struct saisieatt;
 class V8ZPictureProxy;
@@ -192,6 +195,13 @@ public:
     static int GetObjGridIconLocation(const VJSONValue& inValue);
     static int GetObjGridChoiceListSaveMode(const VJSONValue& inValue);
     static bool IsObjGridGotoPage(const VJSONValue& inValue);
+    // The writers of list boxes: a height ("12px", "2em", the bare number
+    // for another unit), a colour ("transparent" when asked, "automatic",
+    // or "#rrggbb") and the font keys of a cell font.
+    static VString ConvertListboxHeightToJSON(EGridHeightUnit inUnit, int inValue);
+    static void ConvertListboxColorToJSON(VJSONObject* ioJSON, const VString& inKey, const VGridDynamicColor& inColor,
+                                          bool inTransparent);
+    static void ConvertListboxFontToJSON(VJSONObject* ioJSON, const VGridFont& inFont);
 
     // The method ID of the "method" key of a form or object definition
     // (a path relative to the form's folder, a reference or a name), 0 when

@@ -124,6 +124,7 @@ obj** VJSONForm::CreateObjWrite(const VString& inName, const VJSONObject* inDefi
     area->linkDetection =
         (!Has(inDefinition, K::linkDetectionMode) || Is(inDefinition, K::linkDetectionMode, K::automatic)) ? 1 : 0;
     area->fixedPrintFrame = (!Has(inDefinition, K::printFrame) || Is(inDefinition, K::printFrame, K::fixed)) ? 1 : 0;
+    area->keyboardDialect = KeyboardDialect(inDefinition);
     return handle;
 }
 
@@ -257,7 +258,7 @@ obj** VJSONForm::CreateObjPlugin(const VString& inName, const VJSONObject* inDef
     record->borderStyle = GetBorderStyle(inDefinition, 6);
     record->clickFocus = 1;
     record->focusable = Bool(inDefinition, K::focusable, true) ? 1 : 0;
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     if (hasKind)
         SetFormatText(record, kind);
     record->customProperties = CustomProperties(inDefinition);

@@ -16,6 +16,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/mac/MacRoman.h"
 
@@ -148,10 +149,32 @@ inline void Memorize(obj* ioRecord, const VJSONObject* inDefinition)
         ioRecord->flags &= uint8_t(~kObjFlag_MemorizeValue);
 }
 
-inline void Tooltip(const VJSONObject* inDefinition, VString& outTip)
+// The help tip of a present "tooltip" (even an empty one), none without.
+inline void Tooltip(const VJSONForm& inForm, const VJSONObject* inDefinition, VRefPtr<VTipRef>& outTip)
 {
-    if (!String(inDefinition, VJSONFormKeys::tooltip, outTip))
-        outTip.Clear();
+    outTip.Adopt(inForm.CreateTooltip(inDefinition));
+}
+
+// "keyboardDialect": the dialect of its RFC 3066bis language code, 0 when
+// absent or when the code names no dialect.
+inline int32_t KeyboardDialect(const VJSONObject* inDefinition)
+{
+    VString code;
+    int32_t dialect = 0;
+    if (String(inDefinition, VJSONFormKeys::keyboardDialect, code) &&
+        !VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(code, dialect))
+        dialect = 0;
+    return dialect;
+}
+
+// "#rrggbb" of the low 24 bits of an RGB value.
+inline VString HexaRGB(uint32_t inRGB)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    VString out("#");
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out.AppendChar(kDigits[(inRGB >> shift) & 0xF]);
+    return out;
 }
 
 // The decimal text of an integer.

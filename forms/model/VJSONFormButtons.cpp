@@ -77,7 +77,7 @@ obj** NewPictureControl(const VJSONForm& inForm, const VString& inName, const VJ
     Events(inDefinition, record->events);
     record->methodID = inForm.GetMethodID(inDefinition);
     record->borderStyle = VJSONForm::GetBorderStyle(inDefinition, 0);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(inForm, inDefinition, record->tooltip);
     VString* action = &record->action;
     inForm.GetAutomaticAction(inDefinition, K::action, &action);
     return handle;
@@ -164,7 +164,7 @@ obj** VJSONForm::CreateObjControl(const VString& inName, const VJSONObject* inDe
     record->focusable = Bool(inDefinition, K::focusable, true) ? 1 : 0;
     if (inKind == 4)
         record->threeStates = Bool(inDefinition, K::threeState, false) ? 1 : 0;
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     GetShortcut(inDefinition, *record);
     // A button takes drops only when its method handles them.
     if (inKind == 2 && Is(inDefinition, K::dropping, K::custom)) {

@@ -5,6 +5,7 @@
 // the definition's best-metrics cache.
 #include <cmath>
 
+#include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"
@@ -113,8 +114,8 @@ VLayoutObjectFontSpec* VJSONForm::CreateFontSpecAndApply(obj** ioRecord, const V
     VLayoutObjectFontSpec* spec = CreateFontSpec(inJSON, inAlignment);
     if (spec == nullptr)
         return nullptr;
-    // Style sheets by name come with the database's style sheet manager.
-    VStyleSheetManager* manager = nullptr;
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase));
+    VStyleSheetManager* manager = sheets.Get();
     EAutoStyleSheetType automatic = spec->GetAutomatic();
     bool open = inRaw != nullptr && (std::isnan(inRaw->top) || std::isnan(inRaw->bottom));
     if (ioRecord != nullptr && open && automatic >= kAutoStyleSheet_Normal && automatic <= kAutoStyleSheet_Additional) {
@@ -162,9 +163,15 @@ void VJSONForm::ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool 
                     (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(inSpec->GetSize())));
                 }
             }
-            // A style sheet's own font is written only when the manager
-            // resolves the sheet; the sheets come with that manager.
-            (void)inResolve;
+            // A style sheet's own font is written only when asked to
+            // resolve it and the manager knows the sheet.
+            else if (const VStyleSheet* sheet =
+                         inResolve ? inManager->GetStyleSheetById(inSpec->GetStyleSheetID()) : nullptr) {
+                VString family;
+                sheet->GetFontNameForThisPlatform(&family);
+                (void)ioJSON->SetPropertyAsString(VString("fontFamily"), family);
+                (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(sheet->GetSizeForThisPlatform())));
+            }
             break;
     }
     int16_t face = inSpec->GetFace();

@@ -62,7 +62,7 @@ obj** VJSONForm::CreateObjSplitter(const VString& inName, const VJSONObject* inD
     Events(inDefinition, record->events);
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sTransparentColor, V8ZColor::sAutomaticLineColor);
     record->borderStyle = GetBorderStyle(inDefinition, 5);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     Memorize(record, inDefinition);
     record->splitterMode = uint8_t(Word(inDefinition, K::splitterMode, {{&K::resize, 0}, {&K::move, 1}}, 0));
     return handle;
@@ -88,7 +88,7 @@ obj** VJSONForm::CreateObjIndicator(const VString& inName, const VJSONObject* in
     record->drawing = CreateDrawingSpec(inDefinition, V8ZColor::sAutomaticFillColor, V8ZColor::sAutomaticLineColor);
     (void)ReadFont(*this, handle, inDefinition, nullptr, record->font);
     record->borderStyle = GetBorderStyle(inDefinition, 0);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     bool enterableByDefault = inKind == kIndicator_Ruler || inKind == kIndicator_Stepper;
     bool enterable = Bool(inDefinition, K::enterable, enterableByDefault);
     (*record->entryAttributes)->enterable = enterable ? 1 : 0;

@@ -181,8 +181,9 @@ obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefi
         record->wordWrap = GetWordWrap(inDefinition);
     record->allowFontColorPicker = Bool(inDefinition, K::allowFontColorPicker, false) ? 1 : 0;
     record->fixedPrintFrame = (!Has(inDefinition, K::printFrame) || Is(inDefinition, K::printFrame, K::fixed)) ? 1 : 0;
+    record->keyboardDialect = KeyboardDialect(inDefinition);
     Memorize(record, inDefinition);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
     // A picture input keeps its height; no input is widened to its text.

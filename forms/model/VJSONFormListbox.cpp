@@ -10,6 +10,7 @@
 #include "forms/model/VJSONFormBuild.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridDynamicColor.h"
+#include "listbox/VGridFont.h"
 #include "platform/core/VValueBag.h"
 #include "values/PictureFiles8Z.h"
 #include "values/VTree.h"
@@ -348,10 +349,8 @@ VValueBag* VJSONForm::CreateObjGridHeader(const VJSONObject* inHeader, const VJS
         (void)bag->SetString(G::object_name, text);
     if (String(inHeader, K::dataSource, text))
         Add(bag, G::variable, VariableBag(text).Get());
-    if (String(inHeader, K::tooltip, text)) {
-        VRefPtr<VTipRef> tip(VTipRef::CreateNamedTipRef(text), false);
+    if (VRefPtr<VTipRef> tip = AdoptRef(CreateTooltip(inHeader)))
         tip->AddToBag(*bag);
-    }
     Bag icon = NewBag();
     VString url;
     if (GetPictureProxyURL(inHeader, K::icon, url)) {
@@ -375,10 +374,8 @@ VValueBag* VJSONForm::CreateObjGridFooter(const VJSONObject* inFooter, const VJS
         (void)bag->SetString(G::object_name, text);
     if (String(inFooter, K::dataSource, text))
         Add(bag, G::variable, VariableBag(text).Get());
-    if (String(inFooter, K::tooltip, text)) {
-        VRefPtr<VTipRef> tip(VTipRef::CreateNamedTipRef(text), false);
+    if (VRefPtr<VTipRef> tip = AdoptRef(CreateTooltip(inFooter)))
         tip->AddToBag(*bag);
-    }
     VJSONValue hint = Property(inFooter, K::dataSourceTypeHint);
     if (hint.IsString())
         G::SetForced(bag, G::value_kind, uint8_t(GetObjGridVariableType(hint)));
@@ -742,6 +739,60 @@ VValueBag* VJSONForm::CreateObjGridBag(const VString& inName, const VJSONObject*
     Add(bag, G::variable, variable.Get());
     Add(bag, G::drag_and_drop, dragAndDrop.Get());
     return bag;
+}
+
+// ---- Writers
+
+VString VJSONForm::ConvertListboxHeightToJSON(EGridHeightUnit inUnit, int inValue)
+{
+    VString text = Decimal(inValue);
+    if (inUnit == kGridHeight_Pixels)
+        text.AppendString(VString("px"));
+    else if (inUnit == kGridHeight_Lines)
+        text.AppendString(VString("em"));
+    return text;
+}
+
+void VJSONForm::ConvertListboxColorToJSON(VJSONObject* ioJSON, const VString& inKey, const VGridDynamicColor& inColor,
+                                          bool inTransparent)
+{
+    if (ioJSON == nullptr)
+        return;
+    VString text;
+    if (inTransparent)
+        text = K::transparent;
+    else if (inColor.GetAutomaticValue() < 0)
+        text = K::automatic;
+    else
+        text = HexaRGB(VGridDynamicColor::ToRGBA(inColor.GetStaticValue()) & 0x00FFFFFFu);
+    (void)ioJSON->SetPropertyAsString(inKey, text);
+}
+
+void VJSONForm::ConvertListboxFontToJSON(VJSONObject* ioJSON, const VGridFont& inFont)
+{
+    if (ioJSON == nullptr)
+        return;
+    static const char* const kHorizontal[] = {"left", "center", "right", "justify"};
+    static const char* const kVertical[] = {"top", "middle", "bottom"};
+    const int32_t h = inFont.GetHAlignment(), v = inFont.GetVAlignment();
+    if (h >= 0 && h <= 3)
+        (void)ioJSON->SetPropertyAsString(K::textAlign, VString(kHorizontal[h]));
+    else if (h == 7)
+        (void)ioJSON->SetPropertyAsString(K::textAlign, K::automatic);
+    if (v >= 0 && v <= 2)
+        (void)ioJSON->SetPropertyAsString(K::verticalAlign, VString(kVertical[v]));
+    else if (v == 7)
+        (void)ioJSON->SetPropertyAsString(K::verticalAlign, K::automatic);
+    if (!inFont.IsAutomaticStyleSheet()) {
+        (void)ioJSON->SetPropertyAsString(K::fontFamily, inFont.GetFontName());
+        (void)ioJSON->SetProperty(K::fontSize, VJSONValue(double(inFont.GetSize())));
+    }
+    if (inFont.IsBold())
+        (void)ioJSON->SetPropertyAsString(K::fontWeight, K::bold);
+    if (inFont.IsItalic())
+        (void)ioJSON->SetPropertyAsString(K::fontStyle, K::italic);
+    if (inFont.IsUnderline())
+        (void)ioJSON->SetPropertyAsString(K::textDecoration, K::underline);
 }
 
 }  // namespace ovak

@@ -113,7 +113,7 @@ obj** VJSONForm::CreateObjDropdown(const VString& inName, const VJSONObject* inD
     int saveAs = Word(inDefinition, K::saveAs, {{&K::value, 1}, {&K::reference, 2}}, 0);
     if (saveAs != 0)
         attributes->choiceSaveMode = saveAs;
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     // A list that shows nothing of its own keeps the one-character format;
     // lists of numbers and hierarchical lists show their items as text.
     if (!display)
@@ -142,7 +142,7 @@ obj** VJSONForm::CreateObjCombo(const VString& inName, const VJSONObject* inDefi
     saisieatt* attributes = *record->entryAttributes;
     attributes->choiceTree = CreateTree(inDefinition, K::choiceList);
     attributes->excludedTree = CreateTree(inDefinition, K::excludedList);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     (void)String(inDefinition, K::placeholder, record->placeholder);
     attributes->automaticInsertion = Bool(inDefinition, K::automaticInsertion, false) ? 1 : 0;
     SetFormat(record, inDefinition, record->valueKind == 9 ? 33 : record->valueKind);
@@ -173,7 +173,7 @@ obj** VJSONForm::CreateObjList(const VString& inName, const VJSONObject* inDefin
     attributes->multipleSelection = Is(inDefinition, K::selectionMode, K::multiple) ? 1 : 0;
     (void)String(inDefinition, K::entryFilter, record->entryFilter);
     record->dragDrop.reset(CreateDragDropSettings(inDefinition, false, false));
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     return handle;
 }
 
@@ -192,7 +192,7 @@ obj** VJSONForm::CreateObjTab(const VString& inName, const VJSONObject* inDefini
     (*record->entryAttributes)->choiceTree = CreateTree(inDefinition, K::labels);
     VString* action = &record->action;
     GetAutomaticAction(inDefinition, K::action, &action);
-    Tooltip(inDefinition, record->tooltip);
+    Tooltip(*this, inDefinition, record->tooltip);
     // The tab control reads where its labels go from the font's alignment.
     if (Has(inDefinition, K::labelsPlacement))
         record->font.SetJustification(Is(inDefinition, K::labelsPlacement, K::bottom) ? 9 : 0);

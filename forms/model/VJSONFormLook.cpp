@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "platform/core/VCSS.h"
 
 namespace ovak {
@@ -24,17 +25,6 @@ const DashPattern kDashLengths[] = {
     {{1, 7}, 2}, {{1, 3}, 2}, {{2, 6}, 2}, {{2, 2}, 2}, {{6, 2}, 2}, {{3, 5}, 2}, {{1, 1, 1, 1, 1, 1}, 6}, {{1, 2}, 2},
 };
 
-// "#rrggbb" of a colour.
-VString HexaRGB(const V8ZColor& inColor)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    uint32_t rgb = inColor.GetRGB();
-    VString out("#");
-    for (int shift = 20; shift >= 0; shift -= 4)
-        out.AppendChar(kDigits[(rgb >> shift) & 0xF]);
-    return out;
-}
-
 // "transparent", the RGB text, or the automatic name.
 void WriteColor(const V8ZColor& inColor, int16_t inMode, const char* inKey, const char* inAutomaticName,
                 VJSONObject* ioJSON)
@@ -43,7 +33,7 @@ void WriteColor(const V8ZColor& inColor, int16_t inMode, const char* inKey, cons
     if (inColor.IsTransparent() || inMode == 0)
         text = VString("transparent");
     else if (inColor.IsRGB())
-        text = HexaRGB(inColor);
+        text = jsonform::HexaRGB(inColor.GetRGB());
     else
         text = VString(inAutomaticName != nullptr ? inAutomaticName : "automatic");
     (void)ioJSON->SetPropertyAsString(VString(inKey), text);

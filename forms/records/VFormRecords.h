@@ -13,10 +13,12 @@
 
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "design/toolbox/VTipRef.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "toolbox/VRefPtr.h"
 #include "values/EntryAttributes8Z.h"
 
 class V8ZPictureProxy;
@@ -115,7 +117,8 @@ struct lienobj : obj {
 
     ovak::VLayoutObjectDrawingSpec drawing;
     ovak::VLayoutObjectFontSpec font;
-    ovak::VString tooltip, entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
+    ovak::VString entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
+    ovak::VRefPtr<ovak::VTipRef> tooltip;   // the help tip, null for none
     ovak::VBitField<64> events;
     int32_t methodID = 0;
     int32_t borderStyle = 0;

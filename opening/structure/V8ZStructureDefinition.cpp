@@ -42,25 +42,10 @@ constexpr uint32_t Type(const char (&s)[5])
            uint32_t(uint8_t(s[3]));
 }
 
-// Primary languages and their dialect codes.
-struct LanguageDialect {
-    const char* fLanguage;
-    int32_t fDialect;
-};
-constexpr LanguageDialect kDialects[] = {
-    {"ar", 1025}, {"zh", 2052}, {"cs", 1029}, {"da", 1030}, {"de", 1031}, {"el", 1032}, {"en", 1033},
-    {"fi", 1035}, {"fr", 1036}, {"he", 1037}, {"hu", 1038}, {"is", 1039}, {"it", 1040}, {"ja", 1041},
-    {"ko", 1042}, {"nl", 1043}, {"no", 1044}, {"nb", 1044}, {"pl", 1045}, {"pt", 1046}, {"ro", 1048},
-    {"ru", 1049}, {"sv", 1053}, {"th", 1054}, {"tr", 1055}, {"es", 3082}, {"ca", 1027}, {"uk", 1058},
-};
-
 std::string LanguageOfDialect(int32_t inDialect)
 {
-    for (const LanguageDialect& d : kDialects) {
-        if (d.fDialect == inDialect)
-            return d.fLanguage;
-    }
-    return "en";
+    const char* language = VIntlMgr::GetLanguageOfPrimaryDialect(inDialect);
+    return language != nullptr ? language : "en";
 }
 
 }  // namespace
@@ -104,15 +89,7 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(VFile* inFile)
 
 int32_t structdetail::DialectFromLanguageCode(const VString& inCode)
 {
-    std::string code = inCode.ToStdString();
-    std::string language = code.substr(0, code.find_first_of("-_"));
-    for (char& c : language)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const LanguageDialect& d : kDialects) {
-        if (language == d.fLanguage)
-            return d.fDialect;
-    }
-    return 0;
+    return VIntlMgr::GetPrimaryDialectOfLanguage(inCode.ToStdString());
 }
 
 void structdetail::ComputeDatabaseIntlSettings(const VValueBag* inDefinition, int32_t inPreferredDialect,

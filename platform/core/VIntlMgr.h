@@ -31,6 +31,20 @@ public:
     // "C" and "POSIX" -> "en_US").
     static std::string LocaleFromLANG(const char* inLANG);
 
+    // Dialect codes (1033 English US, 1036 French, 3084 French Canadian):
+    // the dialect of a language's primary region ("fr" -> 1036), 0 when
+    // the language has none; and the language of a primary dialect, null
+    // for another code.
+    static int32_t GetPrimaryDialectOfLanguage(const std::string& inLanguage);
+    static const char* GetLanguageOfPrimaryDialect(int32_t inDialect);
+    // An RFC 3066bis language code ("fr", "fr-CA", "en-GB") to its dialect
+    // code; false (the dialect untouched) for a code that names no dialect.
+    static bool GetDialectCodeWithRFC3066BisLanguageCode(const VString& inCode, int32_t& outDialect);
+    // The RFC 3066bis code of a dialect, its parts joined by inSeparator;
+    // false (the code cleared) for an unknown dialect.
+    static bool GetRFC3066BisLanguageCodeWithDialectCode(int32_t inDialect, VString& outCode,
+                                                         UniChar inSeparator = '-');
+
     ~VIntlMgr() override;
 
     const std::string& GetLocaleName() const { return fLocale; }

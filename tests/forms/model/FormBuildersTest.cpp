@@ -189,6 +189,7 @@ TEST(FormBuilders, TextsAndInputs)
     EXPECT_EQ(noFrame.Active()->inputMarker, 1);
     EXPECT_EQ(noFrame.Active()->clickFocus, 1);
     EXPECT_EQ(noFrame.Active()->contextMenu, 1);
+    EXPECT_EQ(noFrame.Active()->tooltip.Get(), nullptr);
 
     Built full(R"({"type":"input","placeholder":"p","entryFilter":"&9","defaultValue":"d","tooltip":"t",
                   "textDecoration":"lineThrough","memorizeValue":true,"scrollbarVertical":"automatic",
@@ -197,7 +198,9 @@ TEST(FormBuilders, TextsAndInputs)
     EXPECT_EQ(r->placeholder.ToStdString(), "p");
     EXPECT_EQ(r->entryFilter.ToStdString(), "&9");
     EXPECT_EQ(r->defaultValue.ToStdString(), "d");
-    EXPECT_EQ(r->tooltip.ToStdString(), "t");
+    ASSERT_NE(r->tooltip.Get(), nullptr);
+    EXPECT_EQ(r->tooltip->GetName().ToStdString(), "t");
+    EXPECT_EQ(r->tooltip->GetNumber(), -1);
     EXPECT_EQ(r->strikeThrough, 1);
     EXPECT_TRUE(r->flags & kObjFlag_MemorizeValue);
     EXPECT_EQ((*r->entryAttributes)->verticalScrollBar, 2);
@@ -205,6 +208,25 @@ TEST(FormBuilders, TextsAndInputs)
     EXPECT_EQ(r->styledText, 1);
     ASSERT_NE((*r->entryAttributes)->choiceTree, nullptr);
     EXPECT_EQ((*r->entryAttributes)->choiceTree->GetChildCount(), 2u);
+}
+
+// "keyboardDialect" is kept only when its language code names a dialect.
+TEST(FormBuilders, KeyboardDialectsOfInputsAndStyledAreas)
+{
+    struct Case {
+        const char* dialect;   // the JSON value, as written
+        int32_t expected;
+    } cases[] = {
+        {R"("fr-CA")", 3084}, {R"("ja")", 1041}, {R"("en-GB")", 2057}, {R"("zz-ZZ")", 0},
+        {R"("")", 0},         {"1036", 0},       {"null", 0},
+    };
+    for (const Case& c : cases) {
+        Built input(std::string(R"({"type":"input","keyboardDialect":)") + c.dialect + "}");
+        EXPECT_EQ(input.Active()->keyboardDialect, c.expected) << c.dialect;
+        Built area(std::string(R"({"type":"write","keyboardDialect":)") + c.dialect + "}");
+        EXPECT_EQ(area.As<writeobj>()->keyboardDialect, c.expected) << c.dialect;
+    }
+    EXPECT_EQ(Built(R"({"type":"input"})").Active()->keyboardDialect, 0);
 }
 
 TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)

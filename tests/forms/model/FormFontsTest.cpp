@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/drawing/VControlBestSize.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VLookBestMetrics.h"
@@ -139,6 +141,58 @@ TEST(FormFonts, FontWriterRoundTripsThroughTheReader)
         EXPECT_EQ(Prop(json.Get(), "fontTheme"), l.theme) << l.number << "/" << l.size;
         EXPECT_EQ(Prop(json.Get(), "fontFamily"), l.family) << l.number << "/" << l.size;
     }
+}
+
+// A spec that names a style sheet of the database takes the sheet's font
+// when the form's objects are built, and the writer resolves it back only
+// when asked to.
+TEST(FormFonts, StyleSheetsOfTheDatabase)
+{
+    V8ZDatabase database;
+    VRefPtr<VStyleSheetManager> sheets(new VStyleSheetManager, false);
+    sheets->SetStyleSheet(
+        4, new VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, VLayoutObjectFontSpec::kFace_Bold));
+    VStyleSheetManager::SetManager(&database, sheets.Get());
+    VRefPtr<VJSONForm> form(new VJSONForm(&database, nullptr, VString("F"), nullptr, nullptr), false);
+    struct Case {
+        int sheet;
+        bool replace;
+        const char* family;
+        int size, face;
+    } cases[] = {
+        {4, false, "DejaVu Serif", 18, VLayoutObjectFontSpec::kFace_Bold | VLayoutObjectFontSpec::kFace_Italic},
+        {4, true, "DejaVu Serif", 18, VLayoutObjectFontSpec::kFace_Bold},
+        {9, false, "Mono", 10, VLayoutObjectFontSpec::kFace_Italic},   // unknown to the manager: unchanged
+    };
+    for (const Case& c : cases) {
+        VLayoutObjectFontSpec spec;
+        spec.SetFontName(VString("Mono"));
+        spec.SetSize(10);
+        spec.SetFace(VLayoutObjectFontSpec::kFace_Italic);
+        spec.SetStyleSheetID(c.sheet);
+        spec.ApplyStyleSheet(nullptr, sheets.Get(), c.replace);
+        EXPECT_EQ(Str(spec.GetFontName()), c.family) << c.sheet;
+        EXPECT_EQ(spec.GetSize(), c.size) << c.sheet;
+        EXPECT_EQ(spec.GetFace(), c.face) << c.sheet;
+
+        VRefPtr<VJSONObject> resolved(new VJSONObject, false), kept(new VJSONObject, false);
+        spec.SetStyleSheetID(c.sheet);
+        VJSONForm::ConvertFontSpecToJSON(&spec, false, resolved.Get(), true, sheets.Get(), nullptr);
+        VJSONForm::ConvertFontSpecToJSON(&spec, false, kept.Get(), false, sheets.Get(), nullptr);
+        EXPECT_EQ(Prop(resolved.Get(), "fontFamily"), c.sheet == 4 ? "DejaVu Serif" : "<absent>");
+        EXPECT_EQ(Prop(resolved.Get(), "fontSize"), c.sheet == 4 ? "18" : "<absent>");
+        EXPECT_EQ(Prop(kept.Get(), "fontFamily"), "<absent>");
+    }
+    // The builders apply the database's sheets: a font with no sheet keeps
+    // its keys, an automatic one its system font.
+    obj** record = newlien();
+    ASSERT_NE(record, nullptr);
+    VRefPtr<VJSONObject> json = Parse(R"({"fontFamily":"DejaVu Sans Mono","fontSize":11})");
+    std::unique_ptr<VLayoutObjectFontSpec> built(form->CreateFontSpecAndApply(record, json.Get(), true, nullptr));
+    EXPECT_EQ(Str(built->GetFontName()), "DejaVu Sans Mono");
+    EXPECT_EQ(built->GetSize(), 11);
+    DisposeObjHandle(record);
+    VStyleSheetManager::SetManager(&database, nullptr);
 }
 
 TEST(FormFonts, FillsStrokesAndDashesRoundTrip)

@@ -9,7 +9,10 @@
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridDynamicColor.h"
+#include "listbox/VGridDynamicHeight.h"
+#include "listbox/VGridFont.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VValueBag.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/PictureFiles8Z.h"
@@ -169,6 +172,68 @@ TEST(FormListbox, RowHeights)
     // A number in "rowHeight" counts as absent: one line.
     Grid number(R"({"rowHeight":30})");
     EXPECT_EQ(Long(number.At("view/rows_dynamic_height"), G::dh_line.GetKey()), 1);
+}
+
+// The writers give back what the readers read: heights through the grid's
+// dynamic height, colours through its dynamic colour, fonts through its
+// cell font, each in the canonical spelling.
+TEST(FormListbox, HeightsColoursAndFontsRoundTrip)
+{
+    Grid g("{}");
+    struct HeightCase {
+        const char* value;
+        const char* written;
+    } heights[] = {{R"("20")", "20px"}, {R"("20 pt")", "20px"}, {R"("7px")", "7px"},
+                   {R"("3em")", "3em"}, {R"("")", "1em"},       {R"(12)", "1em"}};
+    for (const HeightCase& c : heights) {
+        VRefPtr<VValueBag> bag;
+        bag.Adopt(g.fForm->CreateObjGridHeightBag(Value(c.value)));
+        VGridDynamicHeight height;
+        ASSERT_EQ(height.LoadFromBag(*bag), VE_OK);
+        VString text = VJSONForm::ConvertListboxHeightToJSON(height.GetUnit(), height.GetValue(height.GetUnit()));
+        EXPECT_EQ(text.ToStdString(), c.written) << c.value;
+        EXPECT_EQ(Height(*g.fForm, '"' + text.ToStdString() + '"'), Height(*g.fForm, c.value)) << c.value;
+    }
+    EXPECT_EQ(VJSONForm::ConvertListboxHeightToJSON(EGridHeightUnit(5), 4).ToStdString(), "4");
+
+    for (const char* fill : {"#12ab34", "automatic", "transparent"}) {
+        VRefPtr<VJSONObject> json = Parse(std::string(R"({"fill":")") + fill + R"("})");
+        VRefPtr<VValueBag> bag;
+        bag.Adopt(g.fForm->CreateObjGridColorBag(json.Get(), VString("fill"), V8ZColor::sAutomaticFillColor, nullptr));
+        VGridDynamicColor colour;
+        ASSERT_EQ(colour.LoadFromBag(*bag), VE_OK);
+        VRefPtr<VJSONObject> out(new VJSONObject, false);
+        VJSONForm::ConvertListboxColorToJSON(out.Get(), VString("fill"), colour, std::string(fill) == "transparent");
+        VString written;
+        EXPECT_TRUE(out->GetPropertyAsString(VString("fill"), written));
+        EXPECT_EQ(written.ToStdString(), fill);
+    }
+
+    struct FontCase {
+        const char* json;
+        const char* written;   // the writer's keys, as JSON
+    } fonts[] = {
+        {R"({"fontFamily":"DejaVu Serif","fontSize":14,"fontWeight":"bold","fontStyle":"italic",
+             "textDecoration":"underline","textAlign":"justify","verticalAlign":"bottom"})",
+         R"({"textAlign":"justify","verticalAlign":"bottom","fontFamily":"DejaVu Serif","fontSize":14,)"
+         R"("fontWeight":"bold","fontStyle":"italic","textDecoration":"underline"})"},
+        {R"({"textAlign":"center","verticalAlign":"middle"})", R"({"textAlign":"center","verticalAlign":"middle"})"},
+        {R"({"fontFamily":"DejaVu Sans","fontSize":9})",
+         R"({"textAlign":"automatic","verticalAlign":"automatic","fontFamily":"DejaVu Sans","fontSize":9})"},
+    };
+    for (const FontCase& c : fonts) {
+        VRefPtr<VJSONObject> json = Parse(c.json);
+        VRefPtr<VValueBag> bag;
+        bag.Adopt(g.fForm->CreateObjGridFontBag(json.Get(), nullptr));
+        VGridFont font;
+        ASSERT_EQ(font.LoadFromBag(*bag), VE_OK);
+        VRefPtr<VJSONObject> out(new VJSONObject, false);
+        VJSONForm::ConvertListboxFontToJSON(out.Get(), font);
+        VString text;
+        VJSONWriter writer;
+        EXPECT_EQ(writer.StringifyObject(out.Get(), text), VE_OK);
+        EXPECT_EQ(text.ToStdString(), c.written) << c.json;
+    }
 }
 
 TEST(FormListbox, Vocabularies)

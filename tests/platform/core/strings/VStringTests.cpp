@@ -476,6 +476,50 @@ TEST(VIntlMgr, LocaleFromLANG)
     ASSERT_NE(VIntlMgr::GetDefaultMgr(), nullptr);
 }
 
+TEST(VIntlMgr, DialectsAndTheirLanguageCodes)
+{
+    struct Case {
+        const char* code;
+        int32_t dialect;    // 0: no dialect
+        const char* back;   // the code written back with "-"
+    } cases[] = {
+        {"fr", 1036, "fr-FR"},
+        {"fr-CA", 3084, "fr-CA"},
+        {"en-GB", 2057, "en-GB"},
+        {"EN-us", 1033, "en-US"},
+        {"ja", 1041, "ja-JP"},
+        {"zh-CN", 2052, "zh-CN"},
+        {"es", 3082, "es-ES"},
+        {"de-CH", 2055, "de-CH"},
+        {"", 0, ""},
+        {"xx", 0, ""},
+        {"xx-YY", 0, ""},
+        {"fr-CA!", 0, ""},
+        {"12345", 0, ""},
+    };
+    for (const Case& c : cases) {
+        int32_t dialect = -7;
+        EXPECT_EQ(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString(c.code), dialect), c.dialect != 0)
+            << c.code;
+        EXPECT_EQ(dialect, c.dialect != 0 ? c.dialect : -7) << c.code;
+        if (c.dialect == 0)
+            continue;
+        VString back;
+        EXPECT_TRUE(VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(c.dialect, back)) << c.code;
+        EXPECT_EQ(back.ToStdString(), c.back);
+    }
+    VString code("x");
+    EXPECT_TRUE(VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(3084, code, '_'));
+    EXPECT_EQ(code.ToStdString(), "fr_CA");
+    EXPECT_FALSE(VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(-2, code));
+    EXPECT_TRUE(code.IsEmpty());
+    EXPECT_FALSE(VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(0x7F000, code));
+    // Bare languages go through the one table of primary dialects.
+    EXPECT_EQ(VIntlMgr::GetPrimaryDialectOfLanguage("nb_NO"), 1044);
+    EXPECT_STREQ(VIntlMgr::GetLanguageOfPrimaryDialect(1044), "no");
+    EXPECT_EQ(VIntlMgr::GetLanguageOfPrimaryDialect(3084), nullptr);
+}
+
 TEST(VIntlMgr, LocaleRulesApplyToTheCurrentManager)
 {
     VIntlMgr* before = VIntlMgr::GetDefaultMgr();

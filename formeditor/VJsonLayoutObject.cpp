@@ -1,0 +1,415 @@
+// The editor objects of JSON forms: the word tables of their enumerations,
+// their common slots and registry, and their geometry kept in step with
+// the geometry keys.
+#include "formeditor/VJsonLayoutObject.h"
+
+#include <algorithm>
+
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "platform/core/VJSONCloner.h"
+
+namespace ovak {
+
+namespace {
+
+struct Word {
+    int32_t value;
+    const char* word;
+};
+
+template <class E, size_t N>
+bool ToEnum(const Word (&inTable)[N], E inDefault, const VString& inWord, E& outValue, int& outError)
+{
+    outError = 0;
+    outValue = inDefault;
+    for (const Word& w : inTable)
+        if (inWord.EqualToStringRaw(VString(w.word))) {
+            outValue = E(w.value);
+            return true;
+        }
+    outError = 1;
+    return false;
+}
+
+template <size_t N>
+const char* ToWord(const Word (&inTable)[N], const char* inFallback, int32_t inValue, int& outError)
+{
+    outError = 0;
+    for (const Word& w : inTable)
+        if (w.value == inValue)
+            return w.word;
+    outError = 1;
+    return inFallback;
+}
+
+const Word kVisibility[] = {{0, "hidden"}, {1, "visible"}, {2, "selectedRows"}, {3, "unselectedRows"}};
+const Word kSizing[] = {{1, "fixed"}, {2, "grow"}, {3, "move"}};
+const Word kAlignH[] = {{0, "automatic"}, {1, "left"}, {2, "right"}, {3, "center"}, {4, "justify"}};
+const Word kAlignV[] = {{0, "automatic"}, {1, "top"}, {2, "bottom"}, {3, "middle"}, {4, "justify"}};
+const Word kContextMenu[] = {{0, "none"}, {1, "automatic"}};
+const Word kAutoYesNo[] = {{1, "automatic"}, {2, "yes"}, {3, "no"}};
+const Word kWordWrap[] = {{1, "automatic"}, {2, "normal"}, {3, "none"}};
+const Word kPrintFrame[] = {{0, "fixed"}, {1, "variable"}};
+const Word kBorderStyle[] = {{0, "none"},   {1, "solid"},  {2, "dotted"}, {3, "raised"},
+                             {4, "sunken"}, {5, "double"}, {6, "system"}};
+const Word kDragDrop[] = {{1, "none"}, {2, "automatic"}, {3, "custom"}};
+const Word kScrollbar[] = {{0, "hidden"}, {1, "visible"}, {2, "automatic"}};
+const Word kDataSourceKinds[] = {
+    {1, "number"},   {4, "date"},       {5, "undefined"},    {6, "boolean"},     {9, "integer"},
+    {10, "picture"}, {11, "time"},      {14, "arrayNumber"}, {17, "arrayDate"},  {32, "arrayTime"},
+    {33, "text"},    {34, "arrayText"}, {38, "object"},      {42, "collection"},
+};
+
+}   // namespace
+
+#define OVAK_ENUM_WORDS(E, TABLE, DEFAULT, FALLBACK)                                                                   \
+    bool VJsonLayoutObject::Prop2Enum(const VString& inWord, E& outValue, int& outError)                               \
+    {                                                                                                                  \
+        return ToEnum(TABLE, E(DEFAULT), inWord, outValue, outError);                                                  \
+    }                                                                                                                  \
+    const char* VJsonLayoutObject::Enum2Prop(const E& inValue, int& outError)                                          \
+    {                                                                                                                  \
+        return ToWord(TABLE, FALLBACK, int32_t(inValue), outError);                                                    \
+    }
+
+OVAK_ENUM_WORDS(e_visibility, kVisibility, 1, "visible")
+OVAK_ENUM_WORDS(e_sizing, kSizing, 1, "fixed")
+OVAK_ENUM_WORDS(e_textalign_h, kAlignH, 0, "left")
+OVAK_ENUM_WORDS(e_textalign_v, kAlignV, 0, "top")
+OVAK_ENUM_WORDS(e_contextmenu, kContextMenu, 0, "none")
+OVAK_ENUM_WORDS(e_autoyesno, kAutoYesNo, 3, "no")
+OVAK_ENUM_WORDS(e_wordwrap, kWordWrap, 3, "none")
+OVAK_ENUM_WORDS(e_printframe, kPrintFrame, 0, "fixed")
+OVAK_ENUM_WORDS(e_borderstyle, kBorderStyle, 0, "none")
+OVAK_ENUM_WORDS(e_dragdropmode, kDragDrop, 1, "none")
+OVAK_ENUM_WORDS(e_scrollbarmode, kScrollbar, 2, "automatic")
+
+#undef OVAK_ENUM_WORDS
+
+bool VJsonLayoutObject::Prop2Enum(const VString& inWord, unsigned char& outValue, int& outError)
+{
+    outError = 0;
+    if (inWord.IsEmpty()) {
+        outValue = 5;
+        return true;
+    }
+    if (VJSONForm::ConvertDataSourceToTypKind(inWord, &outValue))
+        return true;
+    outError = 1;
+    return false;
+}
+
+const char* VJsonLayoutObject::Enum2Prop(const unsigned char& inValue, int& outError)
+{
+    return ToWord(kDataSourceKinds, "undefined", int32_t(inValue), outError);
+}
+
+int VJsonLayoutObject::e_textalign2ObjTextJust(int inAlign)
+{
+    switch (inAlign) {
+        case e_left:
+            return 8;
+        case e_right:
+            return 9;
+        case e_center:
+            return 11;
+        case e_h_justify:
+            return 100;
+        default:
+            return 0;
+    }
+}
+
+int VJsonLayoutObject::e_textalign2AlignStyle(int inAlign)
+{
+    switch (inAlign) {
+        case e_left:
+            return 0;
+        case e_right:
+            return 2;
+        case e_center:
+            return 1;
+        case e_h_justify:
+            return 3;
+        default:
+            return 7;
+    }
+}
+
+// ---- The object
+
+namespace {
+
+namespace K = VJSONFormKeys;
+
+// The property ids of the slots every object registers.
+constexpr VJsonLayoutObject::ObjectProperty kPropClass = 207, kPropVisibility = 180, kPropSizingX = 216,
+                                            kPropSizingY = 217;
+
+int16_t ClampShort(int64_t inValue) { return int16_t(std::clamp<int64_t>(inValue, INT16_MIN, INT16_MAX)); }
+
+}   // namespace
+
+std::atomic<int32_t> VJsonLayoutObject::sInstanceCount{0};
+
+VJsonLayoutObject::VJsonLayoutObject(VJSONObject* inJSON, const VJSONObject* inDefaults) : fAccessor(inJSON, inDefaults)
+{
+    ++sInstanceCount;
+}
+
+VJsonLayoutObject::~VJsonLayoutObject() { --sInstanceCount; }
+
+void VJsonLayoutObject::_InitProperties()
+{
+    fLoaded = false;
+    InitProp(fClass, VString(), &K::_class, false);
+    InitProp(fType, VString(), &K::type, false);
+    InitProp(fLeft, 0, &K::left, true);
+    InitProp(fTop, 0, &K::top, true);
+    InitProp(fBottom, 0, &K::bottom, true);
+    InitProp(fRight, 0, &K::right, true);
+    InitProp(fWidth, 0, &K::width, true);
+    InitProp(fHeight, 0, &K::height, true);
+    InitProp(fVisibility, e_visible, &K::visibility, false);
+    InitProp(fSizingX, e_fixed, &K::sizingX, false);
+    InitProp(fSizingY, e_fixed, &K::sizingY, false);
+    RegisterAutoProp(kPropClass, fClass, 0x89F);
+    RegisterAutoProp(kPropVisibility, fVisibility, 0x89F);
+    RegisterAutoProp(kPropSizingX, fSizingX, 0x8DF);
+    RegisterAutoProp(kPropSizingY, fSizingY, 0x8DF);
+}
+
+void VJsonLayoutObject::RegisterAutoProp(ObjectProperty inID, VJSONLayoutProp& inSlot, uint32_t inFlags)
+{
+    if ((inFlags & 0x9F) == 0)
+        return;
+    (void)fAutoProps.emplace(inID, autoPropData{&inSlot, inFlags});
+}
+
+bool VJsonLayoutObject::_FindProp(const VString& inKey, VJSONLayoutProp** outSlot) const
+{
+    for (VJSONLayoutProp* slot : fSlots)
+        if (slot->GetKey()->EqualToStringRaw(inKey)) {
+            if (outSlot != nullptr)
+                *outSlot = slot;
+            return true;
+        }
+    if (outSlot != nullptr)
+        *outSlot = nullptr;
+    return false;
+}
+
+void VJsonLayoutObject::ReadFromJson()
+{
+    for (auto& [id, data] : fAutoProps)
+        if ((data.flags & kAuto_Read) != 0)
+            data.slot->Load(fAccessor);
+    DoReadFromJson();
+    fLoaded = true;
+}
+
+void VJsonLayoutObject::DoReadFromJson()
+{
+    for (VJSONLayoutProp* slot :
+         {(VJSONLayoutProp*)&fType, (VJSONLayoutProp*)&fLeft, (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fBottom,
+          (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight})
+        slot->Load(fAccessor);
+    Props2Bounds();
+}
+
+VJSONValue VJsonLayoutObject::GetJson()
+{
+    UpdateJsonObject();
+    return VJSONValue(fAccessor.GetJSONObject());
+}
+
+bool VJsonLayoutObject::GetJSONProperty(const VString& inKey, VJSONValue& outValue, bool inIncludeDefault) const
+{
+    VJSONLayoutProp* slot = nullptr;
+    if (!_FindProp(inKey, &slot))
+        return false;
+    outValue.SetUndefined();
+    if (slot->IsDefault() && !inIncludeDefault)
+        return true;
+    VJSONValue raw;
+    slot->GetKeyValue(raw);
+    VJSONCloner cloner;
+    if (cloner.CloneValue(raw, outValue) != VE_OK)
+        outValue = raw;   // memory short: the value shared rather than lost
+    return true;
+}
+
+void VJsonLayoutObject::DoResetAllProps()
+{
+    for (VJSONLayoutProp* slot : fSlots)
+        slot->Default(fAccessor);
+}
+
+void VJsonLayoutObject::ResetAllProps()
+{
+    DoResetAllProps();
+    Props2Bounds();
+}
+
+bool VJsonLayoutObject::DoResetProperty(const VString& inKey)
+{
+    VJSONLayoutProp* slot = nullptr;
+    if (!_FindProp(inKey, &slot))
+        return false;
+    const bool geometry =
+        slot == &fLeft || slot == &fTop || slot == &fBottom || slot == &fRight || slot == &fWidth || slot == &fHeight;
+    if (geometry)
+        Bounds2Props();
+    slot->Default(fAccessor);
+    if (geometry)
+        Props2Bounds();
+    return true;
+}
+
+bool VJsonLayoutObject::ReloadProperty(const VString& inKey)
+{
+    VJSONLayoutProp* slot = nullptr;
+    if (!_FindProp(inKey, &slot))
+        return false;
+    slot->Reload(fAccessor);
+    return true;
+}
+
+void VJsonLayoutObject::DumpProps(VJSONArray*& outKeys) const
+{
+    outKeys = new VJSONArray;
+    for (const VJSONLayoutProp* slot : fSlots)
+        if (!outKeys->Push(VJSONValue(*slot->GetKey())))
+            return;   // memory short: the keys so far
+}
+
+// ---- Geometry
+
+void VJsonLayoutObject::SetBounds(const Rect& inBounds)
+{
+    const Rect old = fBounds;
+    fBounds = inBounds;
+    const bool changed = old.top != inBounds.top || old.left != inBounds.left || old.bottom != inBounds.bottom ||
+                         old.right != inBounds.right;
+    if (fLoaded && changed)
+        DoBoundsChanged(old);
+}
+
+void VJsonLayoutObject::Move(short inDH, short inDV)
+{
+    fBounds.left = ClampShort(int64_t(fBounds.left) + inDH);
+    fBounds.right = ClampShort(int64_t(fBounds.right) + inDH);
+    fBounds.top = ClampShort(int64_t(fBounds.top) + inDV);
+    fBounds.bottom = ClampShort(int64_t(fBounds.bottom) + inDV);
+}
+
+void VJsonLayoutObject::Props2Bounds()
+{
+    // The far edge as given, else the near edge plus the extent (given, or
+    // the type's default, or 20).
+    auto farEdge = [this](int inNear, VJSONLayoutProp_sLONG& inEdge, VJSONLayoutProp_sLONG& inExtent) {
+        if (!inEdge.IsUndefined())
+            return ClampShort(inEdge.Get());
+        if (!inExtent.IsUndefined())
+            return ClampShort(int64_t(inNear) + inExtent.Get());
+        int32_t extent = 20;
+        if (!inExtent.GetDefaultValue(fAccessor, extent))
+            extent = 20;
+        return ClampShort(int64_t(inNear) + extent);
+    };
+    Rect bounds;
+    bounds.left = ClampShort(fLeft.Get());
+    bounds.top = ClampShort(fTop.Get());
+    bounds.right = farEdge(bounds.left, fRight, fWidth);
+    bounds.bottom = farEdge(bounds.top, fBottom, fHeight);
+    SetBounds(bounds);
+}
+
+void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge,
+                                    int inExtent)
+{
+    if (!ioEdge.IsUndefined()) {
+        ioEdge.Set(inEdge, fAccessor, nullptr);
+        if (!ioExtent.IsUndefined())
+            ioExtent.Set(inExtent, fAccessor, nullptr);
+        return;
+    }
+    if (!ioExtent.IsUndefined()) {
+        ioExtent.Set(inExtent, fAccessor, nullptr);
+        return;
+    }
+    ioEdge.Set(inEdge, fAccessor, nullptr);
+}
+
+void VJsonLayoutObject::Bounds2Props()
+{
+    fLeft.Set(fBounds.left, fAccessor, nullptr);
+    fTop.Set(fBounds.top, fAccessor, nullptr);
+    WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);
+    WriteExtent(fBottom, fHeight, fBounds.bottom, fBounds.bottom - fBounds.top);
+}
+
+bool VJsonLayoutObject::ChangeSide(int16_t Rect::*inSide, short inValue)
+{
+    if (fBounds.*inSide == inValue)
+        return false;
+    Rect bounds = fBounds;
+    bounds.*inSide = inValue;
+    SetBounds(bounds);
+    return true;
+}
+
+void VJsonLayoutObject::SetLeft(short inValue, bool inWriteKey)
+{
+    if (ChangeSide(&Rect::left, inValue) && inWriteKey)
+        fLeft.Set(inValue, fAccessor, nullptr);
+}
+
+void VJsonLayoutObject::SetTop(short inValue, bool inWriteKey)
+{
+    if (ChangeSide(&Rect::top, inValue) && inWriteKey)
+        fTop.Set(inValue, fAccessor, nullptr);
+}
+
+void VJsonLayoutObject::SetRight(short inValue, bool inWriteKey)
+{
+    if (ChangeSide(&Rect::right, inValue) && inWriteKey)
+        WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);
+}
+
+void VJsonLayoutObject::SetBottom(short inValue, bool inWriteKey)
+{
+    if (ChangeSide(&Rect::bottom, inValue) && inWriteKey)
+        WriteExtent(fBottom, fHeight, fBounds.bottom, fBounds.bottom - fBounds.top);
+}
+
+bool VJsonLayoutObject::AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle)
+{
+    auto horizontal = [](int a) { return a == 0 || a == 180; };
+    auto vertical = [](int a) { return a == 90 || a == 270; };
+    if (inOldAngle == inNewAngle)
+        return false;
+    const int width = fBounds.right - fBounds.left, height = fBounds.bottom - fBounds.top;
+    bool act = false;
+    if (horizontal(inOldAngle) && vertical(inNewAngle))
+        act = width > height;
+    else if (vertical(inOldAngle) && horizontal(inNewAngle))
+        act = width < height;
+    if (!act)
+        return false;
+    Rect bounds = fBounds;
+    bounds.right = ClampShort(int64_t(bounds.left) + height);
+    bounds.top = ClampShort(std::max<int64_t>(0, int64_t(fBounds.top) + height - width));
+    bounds.bottom = ClampShort(int64_t(bounds.top) + width);
+    SetBounds(bounds);
+    return true;
+}
+
+void VJsonLayoutObject::BestSize(short& outWidth, short& outHeight) const
+{
+    outWidth = ClampShort(std::abs(int64_t(fBounds.right) - fBounds.left));
+    outHeight = ClampShort(std::abs(int64_t(fBounds.bottom) - fBounds.top));
+}
+
+}   // namespace ovak

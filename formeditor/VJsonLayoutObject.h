@@ -1,0 +1,205 @@
+// VJsonLayoutObject: the base of the form editor's objects of JSON forms.
+// An object's properties live in its JSON definition: it owns the props
+// accessor over that JSON, declares the slots every object has ("type",
+// "class", the six geometry keys, "visibility", "sizingX", "sizingY"),
+// keeps the registry of slots that the generic property protocol serves,
+// and mirrors the geometry keys into its rectangle and back. It also holds
+// the enumerations its slots store as words, with the conversions that
+// VJSONLayoutProp_StringEnum calls, and the mappings of the horizontal
+// alignment to the runtime's codes.
+// The rectangle and the name are kept here until the editor object shared
+// with binary forms exists; widgets derive from this class, bind their own
+// slots in their _InitProperties and give their event-flags slot.
+// Thread rule: an object belongs to the task of the form editor; the
+// conversions are stateless.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "formeditor/VJSONFormPropsAccessor.h"
+#include "formeditor/VJSONLayoutProp.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/gui/MacLegacyTypes.h"
+
+namespace ovak {
+
+class VJsonLayoutObject : public VObject {
+public:
+    enum e_visibility : int32_t { e_hidden = 0, e_visible = 1, e_selectedRows = 2, e_unselectedRows = 3 };
+    enum e_sizing : int32_t { e_fixed = 1, e_grow = 2, e_move = 3 };
+    enum e_textalign_h : int32_t { e_h_automatic = 0, e_left = 1, e_right = 2, e_center = 3, e_h_justify = 4 };
+    enum e_textalign_v : int32_t { e_v_automatic = 0, e_top = 1, e_bottom = 2, e_middle = 3, e_v_justify = 4 };
+    enum e_contextmenu : int32_t { e_menu_none = 0, e_menu_automatic = 1 };
+    enum e_autoyesno : int32_t { e_auto = 1, e_yes = 2, e_no = 3 };
+    enum e_wordwrap : int32_t { e_wrap_automatic = 1, e_wrap_normal = 2, e_wrap_none = 3 };
+    enum e_printframe : int32_t { e_frame_fixed = 0, e_frame_variable = 1 };
+    enum e_borderstyle : int32_t {
+        e_border_none = 0,
+        e_border_solid = 1,
+        e_border_dotted = 2,
+        e_border_raised = 3,
+        e_border_sunken = 4,
+        e_border_double = 5,
+        e_border_system = 6
+    };
+    enum e_dragdropmode : int32_t { e_dd_none = 1, e_dd_automatic = 2, e_dd_custom = 3 };
+    enum e_scrollbarmode : int32_t { e_sb_hidden = 0, e_sb_visible = 1, e_sb_automatic = 2 };
+
+    // Prop2Enum: value = the enumeration's default, then the value of the
+    // word (compared exactly); false with error 1 for an unknown word.
+    // Enum2Prop: the word of the value with error 0, else the fallback word
+    // with error 1.
+    static bool Prop2Enum(const VString& inWord, e_visibility& outValue, int& outError);
+    static const char* Enum2Prop(const e_visibility& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_sizing& outValue, int& outError);
+    static const char* Enum2Prop(const e_sizing& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_textalign_h& outValue, int& outError);
+    static const char* Enum2Prop(const e_textalign_h& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_textalign_v& outValue, int& outError);
+    static const char* Enum2Prop(const e_textalign_v& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_contextmenu& outValue, int& outError);
+    static const char* Enum2Prop(const e_contextmenu& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_autoyesno& outValue, int& outError);
+    static const char* Enum2Prop(const e_autoyesno& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_wordwrap& outValue, int& outError);
+    static const char* Enum2Prop(const e_wordwrap& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_printframe& outValue, int& outError);
+    static const char* Enum2Prop(const e_printframe& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_borderstyle& outValue, int& outError);
+    static const char* Enum2Prop(const e_borderstyle& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_dragdropmode& outValue, int& outError);
+    static const char* Enum2Prop(const e_dragdropmode& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_scrollbarmode& outValue, int& outError);
+    static const char* Enum2Prop(const e_scrollbarmode& inValue, int& outError);
+    // The value kind of "dataSourceTypeHint": an empty word gives 5
+    // (undefined) without error; an unknown word or code gives error 1.
+    static bool Prop2Enum(const VString& inWord, unsigned char& outValue, int& outError);
+    static const char* Enum2Prop(const unsigned char& inValue, int& outError);
+
+    // The horizontal alignment as the font specification's justification
+    // (8 left, 9 right, 11 center, 100 justify, else 0) and as the
+    // toolbox's alignment style (0 left, 2 right, 1 center, 3 justify,
+    // else 7).
+    static int e_textalign2ObjTextJust(int inAlign);
+    static int e_textalign2AlignStyle(int inAlign);
+
+    // ---- The object
+
+    // The property list's numbering of properties.
+    using ObjectProperty = int32_t;
+    // How the generic property protocol serves a registered property.
+    enum : uint32_t {
+        kAuto_Set = 0x1,
+        kAuto_Get = 0x2,
+        kAuto_Reset = 0x4,
+        kAuto_CreateUndo = 0x8,
+        kAuto_ApplyUndo = 0x10,
+        kAuto_RefreshList = 0x20,
+        kAuto_RecomputeLimits = 0x40,
+        kAuto_Read = 0x80,
+        kAuto_TouchGeometry = 0x800,
+    };
+    struct autoPropData {
+        VJSONLayoutProp* slot;
+        uint32_t flags;
+    };
+
+    // Live objects.
+    static std::atomic<int32_t> sInstanceCount;
+
+    // Over the object's JSON (a new empty object for null) and the defaults
+    // of its type (none for null). Nothing is bound or read yet.
+    VJsonLayoutObject(VJSONObject* inJSON, const VJSONObject* inDefaults);
+    VJsonLayoutObject(const VJsonLayoutObject&) = delete;
+    VJsonLayoutObject& operator=(const VJsonLayoutObject&) = delete;
+    ~VJsonLayoutObject() override;
+
+    VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
+    bool IsLoaded() const { return fLoaded; }
+    // The "type" slot's word.
+    void GetObjectType(VString& outType) const { outType = fType.Get(); }
+    virtual VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() = 0;
+
+    // Loads the registered slots that are read with the object, then
+    // DoReadFromJson, and marks the object loaded.
+    void ReadFromJson();
+    // Writes the rectangle into the geometry keys.
+    void UpdateJsonObject() { Bounds2Props(); }
+    // The object's JSON (shared, not a copy), its geometry written first.
+    VJSONValue GetJson();
+    // A deep copy of the raw value of the slot of that key (undefined for a
+    // default value unless inIncludeDefault); false when no slot has it.
+    bool GetJSONProperty(const VString& inKey, VJSONValue& outValue, bool inIncludeDefault) const;
+    void ResetAllProps();
+    bool ResetProperty(const VString& inKey) { return DoResetProperty(inKey); }
+    bool ReloadProperty(const VString& inKey);
+    // A new array (one count for the caller) of the slots' keys in order.
+    void DumpProps(VJSONArray*& outKeys) const;
+    const std::map<ObjectProperty, autoPropData>& GetAutoProps() const { return fAutoProps; }
+
+    const VString& GetName() const { return fName; }
+    void SetName(const VString& inName) { fName = inName; }
+
+    // Geometry: the rectangle that the geometry keys give.
+    const Rect& GetBounds() const { return fBounds; }
+    virtual void SetBounds(const Rect& inBounds);
+    void Move(short inDH, short inDV);
+    // One side changed; with inWriteKey its keys are written too.
+    void SetLeft(short inValue, bool inWriteKey);
+    void SetTop(short inValue, bool inWriteKey);
+    void SetRight(short inValue, bool inWriteKey);
+    void SetBottom(short inValue, bool inWriteKey);
+    void Props2Bounds();
+    void Bounds2Props();
+    // Between a horizontal angle (0, 180) and a vertical one (90, 270),
+    // swaps width and height around the bottom-left corner; false when
+    // nothing changed.
+    bool AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle);
+    void BestSize(short& outWidth, short& outHeight) const;
+
+protected:
+    // Binds a slot and appends it to the slots.
+    template <class Slot, class T>
+    void InitProp(Slot& ioSlot, const T& inInitialValue, const VString* inKey, bool inUseInitialValue)
+    {
+        ioSlot.Init(inInitialValue, inKey, inUseInitialValue);
+        fSlots.push_back(&ioSlot);
+    }
+    // The first registration of an id stands; flags without 0x9F register
+    // nothing.
+    void RegisterAutoProp(ObjectProperty inID, VJSONLayoutProp& inSlot, uint32_t inFlags);
+    bool _FindProp(const VString& inKey, VJSONLayoutProp** outSlot) const;
+
+    // Binds and registers the slots of every object; a widget's own
+    // _InitProperties calls it first.
+    virtual void _InitProperties();
+    // Loads the type and geometry slots and makes the rectangle.
+    virtual void DoReadFromJson();
+    virtual void DoResetAllProps();
+    virtual bool DoResetProperty(const VString& inKey);
+    virtual void DoBoundsChanged(const Rect& inOldBounds) {}
+
+    VJSONLayoutProp_VString fType, fClass;
+    VJSONLayoutProp_sLONG fLeft, fTop, fBottom, fRight, fWidth, fHeight;
+    VJSONLayoutProp_StringEnum<e_visibility, VJsonLayoutObject> fVisibility;
+    VJSONLayoutProp_StringEnum<e_sizing, VJsonLayoutObject> fSizingX, fSizingY;
+
+private:
+    // Changes one side of the rectangle; false when it had that value.
+    bool ChangeSide(int16_t Rect::*inSide, short inValue);
+    // One side's keys: the far edge or the extent, as the JSON gives them.
+    void WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent);
+
+    bool fLoaded = false;
+    VJSONFormPropsAccessor fAccessor;
+    Rect fBounds{0, 0, 0, 0};
+    VString fName;
+    std::vector<VJSONLayoutProp*> fSlots;
+    std::map<ObjectProperty, autoPropData> fAutoProps;
+};
+
+}   // namespace ovak

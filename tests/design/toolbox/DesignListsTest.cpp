@@ -1,0 +1,121 @@
+// The design lists of a project read from its files when it opens: choice
+// lists by name and number, menu bars by name with their menu trees, what
+// a bad file gives, and their dropping at close.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
+#include "platform/core/VFile.h"
+#include "values/VTree.h"
+
+using namespace ovak;
+
+namespace {
+
+class DesignListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ovak-designlists-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        fRoot = std::string(tmpl) + "/";
+    }
+    void TearDown() override
+    {
+        DropDesignLists(&fDatabase);
+        std::string command = "rm -rf '" + fRoot + "'";
+        (void)std::system(command.c_str());
+    }
+    VRefPtr<VFile> Write(const char* inName, const std::string& inText)
+    {
+        std::ofstream(fRoot + inName) << inText;
+        return VRefPtr<VFile>(new VFile(VFilePath(VString((fRoot + inName).c_str()))), false);
+    }
+    std::string List(const char* inName)
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(&fDatabase));
+        int id = 0;
+        if (!lists || !lists->FindByName(VString(inName), &id))
+            return "<none>";
+        VRefPtr<VTree> tree = AdoptRef(lists->CreateVTreeFromEnum(id));
+        std::string out = std::to_string(id) + ":";
+        for (const VTree::Item& item : tree->GetItems())
+            out += " " + item.GetText().ToStdString() + (item.HasChildren() ? "+" : "");
+        return out;
+    }
+    // The menu ID of a menu bar through its menu reference, 0 when none.
+    int MenuBar(const char* inName)
+    {
+        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+        if (!bars)
+            return 0;
+        VRefPtr<VTreeMenu> menu =
+            AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bars->FindMenuBar(VString(inName))));
+        return menu ? menu->Get8ZID() : 0;
+    }
+
+    std::string fRoot;
+    V8ZDatabase fDatabase;
+};
+
+}   // namespace
+
+TEST_F(DesignListsTest, ChoiceListsAndMenuBarsOfTheProjectFiles)
+{
+    auto lists = Write("lists.json", R"({"Colours":["red","blue"],
+        "Sizes":{"values":["S",{"value":"M","children":["M1","M2"]}]},
+        "Broken":12, "Empty":[]})");
+    auto menus = Write("menus.json", R"({"bars":[{"id":3,"name":"Main"},{"id":1.5,"name":"Half"},
+        {"name":"NoID"},{"id":7,"name":""},"text",{"id":9,"name":"Other"}],"menus":[]})");
+    LoadProjectDesignLists(&fDatabase, lists.Get(), menus.Get());
+    // Lists are numbered in the file's order; one that does not read takes
+    // no number.
+    EXPECT_EQ(List("Colours"), "1: red blue");
+    EXPECT_EQ(List("Sizes"), "2: S M+");
+    EXPECT_EQ(List("Broken"), "<none>");
+    EXPECT_EQ(List("Empty"), "3:");
+    EXPECT_EQ(List("colours"), "<none>");
+    EXPECT_EQ(MenuBar("Main"), 3);
+    EXPECT_EQ(MenuBar("Other"), 9);
+    for (const char* name : {"Half", "NoID", "", "Missing"})
+        EXPECT_EQ(MenuBar(name), 0) << name;
+
+    // Closing drops the lists and the menu trees of the database.
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    const VString reference = bars->FindMenuBar(VString("Main"));
+    DropDesignLists(&fDatabase);
+    EXPECT_EQ(List("Colours"), "<none>");
+    EXPECT_EQ(VMenuList::RetainMenuList(&fDatabase), nullptr);
+    EXPECT_EQ(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference), nullptr);
+}
+
+TEST_F(DesignListsTest, MissingOrUnreadableFilesGiveNoLists)
+{
+    struct Case {
+        const char* lists;
+        const char* menus;
+    } cases[] = {
+        {"not json", "{\"bars\":"},
+        {"[\"a\"]", "[]"},
+        {"", "{\"bars\":{}}"},
+    };
+    for (const Case& c : cases) {
+        auto lists = Write("lists.json", c.lists);
+        auto menus = Write("menus.json", c.menus);
+        LoadProjectDesignLists(&fDatabase, lists.Get(), menus.Get());
+        EXPECT_EQ(List("a"), "<none>") << c.lists;
+        EXPECT_EQ(MenuBar("Main"), 0) << c.menus;
+        DropDesignLists(&fDatabase);
+    }
+    VRefPtr<VFile> missing(new VFile(VFilePath(VString((fRoot + "none.json").c_str()))), false);
+    LoadProjectDesignLists(&fDatabase, missing.Get(), nullptr);
+    LoadProjectDesignLists(nullptr, missing.Get(), missing.Get());
+    EXPECT_EQ(VEnumManager::RetainManager(&fDatabase), nullptr);
+}

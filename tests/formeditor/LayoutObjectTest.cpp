@@ -1,0 +1,144 @@
+// The editor object's common slots and its geometry over a real JSON
+// object: the rectangle from the geometry keys and back, resets, the slot
+// registry and the text-angle swap, with a minimal widget made for them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formeditor/VJsonLayoutObject.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+
+using namespace ovak;
+
+namespace {
+
+VRefPtr<VJSONObject> Parse(const std::string& inText)
+{
+    VJSONValue v;
+    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
+    return VRefPtr<VJSONObject>(v.GetObject());
+}
+
+// A widget with only the common slots and its events.
+class TestWidget : public VJsonLayoutObject {
+public:
+    explicit TestWidget(const std::string& inJSON, const std::string& inDefaults = "{}")
+        : VJsonLayoutObject(Parse(inJSON).Get(), Parse(inDefaults).Get())
+    {
+        _InitProperties();
+        ReadFromJson();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    std::string JSON()
+    {
+        VString text;
+        VJSONWriter writer;
+        EXPECT_EQ(writer.StringifyValue(GetJson(), text), VE_OK);
+        return text.ToStdString();
+    }
+    std::string Bounds() const
+    {
+        const Rect& r = GetBounds();
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    }
+
+protected:
+    void _InitProperties() override
+    {
+        VJsonLayoutObject::_InitProperties();
+        InitProp(fEvents, VJSONValue(), &VJSONFormKeys::events, false);
+    }
+
+private:
+    VJSONLayoutProp_ScriptFlags fEvents;
+};
+
+}   // namespace
+
+TEST(LayoutObject, GeometryKeysToTheRectangleAndBack)
+{
+    struct Case {
+        const char* json;
+        const char* defaults;
+        const char* bounds;    // left,top,right,bottom after reading
+        const char* written;   // the JSON after a move by (10, 5) and UpdateJsonObject
+    } cases[] = {
+        // The width stays the width: no "right" appears.
+        {R"({"type":"input","left":10,"top":0,"width":100,"height":20})", "{}", "10,0,110,20",
+         R"({"type":"input","left":20,"top":5,"width":100,"height":20})"},
+        // Both the far edge and the extent are rewritten.
+        {R"({"type":"input","left":10,"top":0,"right":60,"width":50,"bottom":30})", "{}", "10,0,60,30",
+         R"({"type":"input","left":20,"top":5,"right":70,"width":50,"bottom":35})"},
+        // Neither: 20 pixels, and the far edge is written.
+        {R"({"type":"text","left":0,"top":0})", "{}", "0,0,20,20",
+         R"({"type":"text","left":10,"top":5,"right":30,"bottom":25})"},
+        // The type's default extent.
+        {R"({"type":"button","left":0,"top":0})", R"({"width":80,"height":24})", "0,0,80,24",
+         R"({"type":"button","left":10,"top":5,"width":80,"height":24})"},
+    };
+    for (const Case& c : cases) {
+        TestWidget w(c.json, c.defaults);
+        EXPECT_EQ(w.Bounds(), c.bounds) << c.json;
+        w.Move(10, 5);
+        EXPECT_EQ(w.JSON(), c.written) << c.json;
+    }
+    // One side at a time.
+    TestWidget w(R"({"type":"input","left":10,"top":0,"width":100,"height":20})");
+    w.SetRight(150, true);
+    w.SetLeft(0, false);
+    EXPECT_EQ(w.Bounds(), "0,0,150,20");
+    VString type;
+    w.GetObjectType(type);
+    EXPECT_EQ(type.ToStdString(), "input");
+}
+
+TEST(LayoutObject, SlotsByKeyResetsAndTheRegistry)
+{
+    TestWidget w(R"({"type":"input","left":5,"top":5,"width":30,"height":10,"visibility":"hidden",
+                     "class":"big","sizingX":"grow"})");
+    EXPECT_EQ(w.GetAutoProps().size(), 4u);   // class, visibility, sizingX, sizingY
+    EXPECT_EQ(w.GetAutoProps().at(216).flags, 0x8DFu);
+    VJSONValue value;
+    EXPECT_TRUE(w.GetJSONProperty(VString("visibility"), value, false));
+    EXPECT_EQ(value.GetStringPtr()->ToStdString(), "hidden");
+    EXPECT_TRUE(w.GetJSONProperty(VString("sizingY"), value, false));
+    EXPECT_TRUE(value.IsUndefined());   // a default value, not asked for
+    EXPECT_FALSE(w.GetJSONProperty(VString("nothing"), value, true));
+    EXPECT_FALSE(w.ResetProperty(VString("nothing")));
+    EXPECT_FALSE(w.ReloadProperty(VString("nothing")));
+
+    w.Move(5, 0);
+    EXPECT_TRUE(w.ResetProperty(VString("width")));   // the moved left is written before
+    EXPECT_EQ(w.Bounds(), "10,5,30,15");
+    EXPECT_TRUE(w.ResetProperty(VString("visibility")));
+    VJSONArray* keys = nullptr;
+    w.DumpProps(keys);
+    VRefPtr<VJSONArray> owned(keys, false);
+    ASSERT_EQ(keys->GetCount(), 12u);
+    EXPECT_EQ(keys->GetAtPtr(0)->GetStringPtr()->ToStdString(), "class");
+    EXPECT_EQ(keys->GetAtPtr(11)->GetStringPtr()->ToStdString(), "events");
+    // Every key goes; the geometry written back is that of the defaults.
+    w.ResetAllProps();
+    EXPECT_EQ(w.Bounds(), "0,0,20,20");
+    EXPECT_EQ(w.JSON(), R"({"left":0,"top":0,"right":20,"bottom":20})");
+}
+
+TEST(LayoutObject, TextAngleSwapsWidthAndHeight)
+{
+    TestWidget w(R"({"type":"text","left":3,"top":5,"width":100,"height":20})");
+    EXPECT_FALSE(w.AdjustBoundsForTextAngle(0, 45));
+    EXPECT_FALSE(w.AdjustBoundsForTextAngle(90, 90));
+    EXPECT_FALSE(w.AdjustBoundsForTextAngle(90, 0));   // already wider than high
+    EXPECT_TRUE(w.AdjustBoundsForTextAngle(0, 90));
+    EXPECT_EQ(w.Bounds(), "3,0,23,100");   // the top clamped at 0
+    EXPECT_FALSE(w.AdjustBoundsForTextAngle(180, 270));
+    EXPECT_TRUE(w.AdjustBoundsForTextAngle(270, 180));
+    EXPECT_EQ(w.Bounds(), "3,80,103,100");
+    short width = 0, height = 0;
+    w.BestSize(width, height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 20);
+}
