@@ -26,6 +26,7 @@
 
 #include "forms/drawing/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
@@ -42,7 +43,7 @@ using ovak::VString;
 namespace {
 
 constexpr int kWidth = 584;
-constexpr int kHeight = 660;
+constexpr int kHeight = 960;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -96,6 +97,20 @@ std::vector<Control> Controls()
             o.fRealValue = inValue;
         };
     };
+    // A tab control owning a block of inCount tabs, the current one inCurrent.
+    auto tabs = [](int inCount, int inCurrent) {
+        return [=](VIObj& o) {
+            o.fKind = kVI_TabControl;
+            o.fObjectType = 16;
+            auto* block = new VI_TabInfoBlock(short(inCount));
+            const char* const titles[] = {"A", "B", "C"};
+            for (int i = 0; i < inCount; ++i)
+                block->SetTabItem(short(i), VString(titles[i % 3]), i == inCurrent, i != 2, nullptr, nullptr);
+            block->fCurrentTab = int16_t(inCurrent);
+            o.fTabBlock = block;
+            o.fOwnsTabBlock = true;
+        };
+    };
     return {
         {"push", titled(kVI_PushButton, 2, "Push"), 64, 20},
         {"small push", titled(kVI_PushButton, 2, "Small"), 64, 17},
@@ -119,6 +134,14 @@ std::vector<Control> Controls()
          72, 16},
         {"grid", [](VIObj& o) { o.fKind = kVI_ButtonGrid; o.fTitle = VString("3;2"); o.fFormat = o.fTitle; o.fValue = 2; },
          60, 30},
+        {"tabs", tabs(3, 1), 78, 40},
+        {"collapsed tabs", tabs(9, 4), 72, 40},
+        {"ruler", range(kVI_Ruler, "0;100;10;1;0;;0", 30), 72, 24},
+        {"dial", range(kVI_Dial, "0;100;10;1;0;;0", 25), 30, 30},
+        {"bevel", [](VIObj& o) { o.fKind = kVI_Bevel; o.fObjectType = 2; o.fFormat = VString("Bevel;;;4;1;0;8;4;4"); },
+         72, 22},
+        {"oval", shape(kVI_Oval, 1), 60, 18},
+        {"round rect", shape(kVI_RoundRect, 1), 60, 18},
     };
 }
 
