@@ -722,8 +722,11 @@ void GCVI_Handler_Printer::DrawRangeBar(VIObj& ioObj, bool inProgress)
     VRect P = block->fRect;
     const bool automatic = ioObj.fForeColor.GetAutomaticColor() == V8ZColor::kKind_AutomaticLine;
     if (inProgress && !automatic) {
-        gc->SetFillColor(_GetMiddleColor(ioObj.fDrawBackColor, kWhite));   // the grey of the unfilled part
+        // The unfilled part: the grey pattern in the foreground colour.
+        gc->SetFillColor(ioObj.fDrawForeColor);
+        (void)gc->SetFillStdPattern(VGraphicContext::kFillStdPatternGray);   // a table pattern: always set
         gc->FillRect(P);
+        (void)gc->SetFillStdPattern(VGraphicContext::kFillStdPatternPlain);
         gc->SetFillColor(ioObj.fDrawBackColor);
     }
     gc->FrameRect(VRect{P.x, P.y, P.width - 1, P.height - 1});

@@ -83,6 +83,8 @@ bool GCVI_Handler_Screen::IsDrawableRect(const VRect& inRect) { return IsDrawabl
 
 bool GCVI_Handler_Screen::IsGreyed(int32_t inState) { return ::IsGreyed(inState); }
 
+VRect GCVI_Handler_Screen::IntegerRectOf(const VIObj& inObj) { return IntegerRect(inObj); }
+
 GCVI_Handler_Screen::~GCVI_Handler_Screen() { ReleasePictures(); }
 
 void GCVI_Handler_Screen::SetRequestedAppearance(const ovak::VString& inName)

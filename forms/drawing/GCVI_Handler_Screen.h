@@ -97,6 +97,14 @@ public:
     bool FindRect4ItemInGrid(ovak::VRect* inGrid, short inItem, short inColumns, short inRows,
                              ovak::VRect* outRect) override;
     short _TryDrawSystemAppearance(VIObj& ioObj) override;
+    void _BevelGetContentVRect(VIObj& ioObj, VI_BevelInfoBlock& ioBlock) override;
+    void _DrawBevelPopupArrow(VIObj& ioObj, const ovak::VRect& inRect, VI_DrawState inState, bool inEnabled,
+                              int inStyle) override;
+    void _DrawButtonFrame(VIObj& ioObj, const ovak::VRect& inRect, VI_DrawState inState, bool inEnabled, int inStyle,
+                          short inPopupMode) override;
+    using GCVI_Handler::_DrawButtonFrame;
+    bool _DoPrepareBevelTextColor(VIObj& ioObj, VI_DrawState inState, bool inEnabled, int inStyle, short inPopupMode,
+                                  bool& ioDone) override;
 
     // ---- Theme rules
     VI_DrawState _GetDrawState(VIObj& ioObj);
@@ -157,6 +165,8 @@ protected:
     static bool IsDrawableRect(const ovak::VRect& inRect);
     // Draw states 0, 7 and 8 draw greyed titles.
     static bool IsGreyed(int32_t inState);
+    // The description's legacy rectangle as a toolbox rectangle.
+    static ovak::VRect IntegerRectOf(const VIObj& inObj);
     // The caps width, icon gap and tab size (0 large, 1 small, 3 mini) of
     // a tab height.
     void GetTabMetrics(int inTabHeight, int32_t& outCaps, int32_t& outGap, short& outSize) const;

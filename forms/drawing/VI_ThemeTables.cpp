@@ -153,9 +153,10 @@ const TextColor kTextColors[] = {
     {1, Grey(0), Grey(255, 216)},           // dialog text, active
     {2, Grey(128), Grey(255, 90)},          // dialog text, inactive
     {12, Grey(0, 216), Grey(255, 216)},     // push button text, active
-    {13, Grey(0, 63), Grey(255, 80)},       // push button text, greyed
+    // Greyed texts in dark stay apart from every dark face (inactive 80).
+    {13, Grey(0, 63), Grey(255, 120)},      // push button text, greyed
     {18, Grey(0, 216), Grey(255, 216)},     // pop-up text, active
-    {19, Grey(0, 63), Grey(255, 80)},       // pop-up text, greyed
+    {19, Grey(0, 63), Grey(255, 120)},      // pop-up text, greyed
 };
 
 const std::pair<int, VColor> kLookColors[] = {
