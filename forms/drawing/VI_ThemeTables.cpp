@@ -103,7 +103,7 @@ const std::array<SystemColors, size_t(ESystemColor::kCount)> kSystemColors = {{
     {Grey(255), Grey(255, 63)},                              // control
     {Grey(0, 216), Grey(255, 216)},                          // control text
     {Grey(255), Grey(30)},                                   // control background
-    {Grey(0, 63), Grey(255, 80)},                            // disabled control text
+    {Grey(0, 63), Grey(255, 120)},                           // disabled control text (apart from dark faces)
     {Grey(255), Grey(255)},                                  // alternate selected control text
     {VColor(179, 215, 255), VColor(63, 99, 139)},            // selected text background
     {Grey(0), Grey(255)},                                    // selected text

@@ -334,10 +334,12 @@ TEST_F(ScreenExtras, PrintedProgressBarUsesTheGreyPattern)
 TEST_F(ScreenExtras, GreyedDarkTitlesShowOnInactiveFaces)
 {
     SetDark(true);
-    VColor text;
-    ASSERT_TRUE(vitheme::GetThemeTextColor(13, true, text));
-    const VColor opaque = fScreen._ConvertAlphaToColor(text, nullptr);
+    VColor greyed;
+    ASSERT_TRUE(vitheme::GetThemeTextColor(13, true, greyed));
     const vitheme::FlatPalette& palette = vitheme::GetFlatPalette(true);
-    for (const VColor& face : {palette.faceInactive, palette.faceDisabled})
-        EXPECT_GE(std::abs(int(opaque.GetRed()) - int(face.GetRed())), 30);
+    for (const VColor& text : {greyed, vitheme::GetSystemColor(vitheme::ESystemColor::kDisabledControlTextColor, true)}) {
+        const VColor opaque = fScreen._ConvertAlphaToColor(text, nullptr);
+        for (const VColor& face : {palette.faceInactive, palette.faceDisabled})
+            EXPECT_GE(std::abs(int(opaque.GetRed()) - int(face.GetRed())), 30);
+    }
 }
