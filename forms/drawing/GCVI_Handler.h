@@ -24,6 +24,7 @@
 
 namespace ovak {
 class V8ZColor;
+class VPictureData_Animator;
 class VFont;
 class VGraphicContext;
 }  // namespace ovak
@@ -191,6 +192,9 @@ public:
     // block's label format.
     static void _FormatRulerLabel(VIObj& ioObj, const VI_ThermoRulerInfoBlock& inBlock, double inNumber,
                                   ovak::VString& outLabel);
+    // One frame of an indeterminate progress animation (the range block's
+    // phase, counted round the frames) in the description's rectangle.
+    void _DrawChasingArrowAnimation(VIObj& ioObj, const ovak::VPictureData_Animator& inAnimation);
     void _DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock, short inLength, bool inNoLabels,
                         bool inHalfOffset);
 

@@ -16,6 +16,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicContextScopes.h"
+#include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VThemeBrushes.h"
 #include "values/Conversions.h"
@@ -641,6 +642,15 @@ void GCVI_Handler::_DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock
         }
     }
     (void)gc->RestoreContext();   // saved above
+}
+
+void GCVI_Handler::_DrawChasingArrowAnimation(VIObj& ioObj, const ovak::VPictureData_Animator& inAnimation)
+{
+    VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
+    if (gc == nullptr)
+        return;
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    inAnimation.Draw(*gc, ioObj.fVRect, block->fAnimationPhase);
 }
 
 int GCVI_Handler::IncrementIndeterminateProgressPhase(VI_ThermoRulerInfoBlock& ioBlock, int& outDelay)

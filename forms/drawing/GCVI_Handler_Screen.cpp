@@ -15,6 +15,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Plain.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicContextScopes.h"
 #include "platform/graphics/VGraphicPath.h"
@@ -1442,11 +1443,9 @@ void GCVI_Handler_Screen::xDraw_ProgressBar(VIObj& ioObj)
             const V8ZPictureProxy* frames = fChasingArrows[(dark ? 2 : 0) + (small ? 1 : 0)].get();
             if (frames == nullptr)
                 return;   // a missing animation draws nothing
-            const int size = frames->GetHeight();
-            const int count = std::max(1, frames->GetWidth() / size);
-            const int frame = int(((block->fAnimationPhase % count) + count) % count);
-            const VRect source{double(frame * size), 0, double(size), double(size)};
-            frames->Draw(*gc, ioObj.fVRect, false, &source);
+            ovak::VPictureData_Animator animation(frames->GetPictureData());
+            ovak::StSetAntiAliasing_NoRetain antialias(gc, true);
+            _DrawChasingArrowAnimation(ioObj, animation);
             return;
         }
         const bool horizontal = !block->fVertical;
