@@ -56,7 +56,9 @@ std::vector<Control> MakeForm(int inCount, double inWidth)
             case 0: form.push_back({kVI_PushButton, 2, 0, {x, y, 110, 20}, "Button " + std::to_string(i), 0}); break;
             case 1: form.push_back({kVI_CheckBox, 4, 0, {x, y, 120, 18}, "Check " + std::to_string(i), i % 2}); break;
             case 2: form.push_back({kVI_Area, 0, 6, {x, y, 120, 18}, "", 0}); break;
-            case 3: form.push_back({kVI_TabControl, 16, 0, {x, y, 130, 38}, "", 0}); break;
+            case 3:
+                form.push_back({kVI_TabControl, 16, 0, {x, y, 130, 38}, "", 0});
+                break;
             default: form.push_back({kVI_ProgressBar, 12, 0, {x, y, 120, 16}, "0;100;10;1;0;;0", i % 100}); break;
         }
     }

@@ -46,18 +46,10 @@ V8ZPictureProxy::V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VS
 }
 
 V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
-    : ovak::VObject(inOther),
-      ovak::IRefCountable(inOther),
-      fKind(inOther.fKind),
-      fPicture(inOther.fPicture),
-      fURL(inOther.fURL),
-      fDatabase(inOther.fDatabase),
-      fFile(inOther.fFile),
-      fFileTime(inOther.fFileTime),
-      fData(inOther.fData),
-      fDecoded(inOther.fDecoded)
-{
-}
+    : ovak::VObject(inOther), ovak::IRefCountable(inOther), fKind(inOther.fKind), fPicture(inOther.fPicture),
+      fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFile(inOther.fFile), fFileTime(inOther.fFileTime),
+      fData(inOther.fData), fDecoded(inOther.fDecoded)
+{}
 
 V8ZPictureProxy::~V8ZPictureProxy() = default;
 
@@ -95,8 +87,7 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
     return proxy;
 }
 
-V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePath& inFolder,
-                                                            const ovak::VString& inURL)
+V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL)
 {
     ovak::VString relative(inURL);
     short length = 0;

@@ -26,7 +26,7 @@ class V8ZDatabase;
 class VDBLanguageContext;
 class VGraphicContext;
 class VPictureData;
-}  // namespace ovak
+}   // namespace ovak
 
 class V8ZPictureProxy : public ovak::VObject, public ovak::IRefCountable {
 public:

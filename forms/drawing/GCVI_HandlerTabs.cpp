@@ -55,7 +55,7 @@ ovak::VMenu* CreateTabMenu(const ovak::VTree& inChoices, const VI_TabInfoBlock& 
     return menu;
 }
 
-}  // namespace
+}   // namespace
 
 void GCVI_Handler::TrackTabControl(VIObj& ioObj, const ovak::VPointOf<double>& inPoint)
 {
@@ -209,10 +209,10 @@ ovak::VRegion* GCVI_Handler::_TabGetVRegion(VIObj& ioObj)
     if (block == nullptr)
         return region;
     const VRect& strip = block->fTabRect;
-    const VI_TabItemBLock* current = block->fCurrentTab >= block->fFirstVisible &&
-                                             block->fCurrentTab <= block->fLastVisible
-                                         ? block->GetItemPtr(block->fCurrentTab)
-                                         : nullptr;
+    const VI_TabItemBLock* current =
+        block->fCurrentTab >= block->fFirstVisible && block->fCurrentTab <= block->fLastVisible
+            ? block->GetItemPtr(block->fCurrentTab)
+            : nullptr;
     if (block->fLayoutFlag) {
         // The strip up to a torn edge next to the scroll arrows.
         static constexpr int kTear[4] = {-1, 0, 1, 0};

@@ -620,15 +620,20 @@ void GCVI_Handler_Screen::DoGetInvalRect(const VFormObject& inObject, VRect& out
     if (active != nullptr) {
         switch (active->controlKind) {
             case 2:
-            case 28: themeKind = 4; break;
+            case 28:
+                themeKind = 4;
+                break;
             case 21:
             case 24:
-            case 26: themeKind = 14; break;
+            case 26:
+                themeKind = 14;
+                break;
             case 25:
                 themeKind = 19;
                 outRect = VRect{outRect.x - 2, outRect.y, outRect.width + 4, outRect.height + 4};
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (themeKind == 0) {
@@ -1543,7 +1548,7 @@ void GCVI_Handler_Screen::xDraw_Dial(VIObj& ioObj)
     }
     if (value != minimum && maximum != minimum) {
         gc->SetFillColor(ioObj.fBackColor.GetAutomaticColor() != 0 ? AutomaticColor(-7, ioObj.IsPrinting())
-                                                                     : ioObj.fDrawBackColor);
+                                                                   : ioObj.fDrawBackColor);
         gc->FillPath(sector(180 - (value - minimum) / ((maximum - minimum) / 180), 180));
     }
     ovak::VGraphicPath outline;

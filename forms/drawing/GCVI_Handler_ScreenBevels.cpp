@@ -21,20 +21,31 @@ namespace {
 uint16_t BevelKind(int inStyle, double inHeight)
 {
     switch (inStyle) {
-        case 2: return 9;
-        case 5: return 34;
-        case 6: return 4;
-        case 8: return 3;
-        case 9: return 32;
+        case 2:
+            return 9;
+        case 5:
+            return 34;
+        case 6:
+            return 4;
+        case 8:
+            return 3;
+        case 9:
+            return 32;
         case 10:
-        case 1972: return 6;
+        case 1972:
+            return 6;
         case 11:
-        case 1973: return 34;
+        case 1973:
+            return 34;
         case 12:
-        case 1974: return inHeight < 21 ? 33 : 32;
-        case 13: return 31;
-        case 1970: return 3;
-        default: return 0;
+        case 1974:
+            return inHeight < 21 ? 33 : 32;
+        case 13:
+            return 31;
+        case 1970:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -44,11 +55,11 @@ VRect Centred(const VRect& inRect, double inWidth, double inHeight)
         inWidth = inRect.width;
     if (inHeight <= 0)
         inHeight = inRect.height;
-    return VRect{std::floor(inRect.x + (inRect.width - inWidth) / 2), std::floor(inRect.y + (inRect.height - inHeight) / 2),
-                 inWidth, inHeight};
+    return VRect{std::floor(inRect.x + (inRect.width - inWidth) / 2),
+                 std::floor(inRect.y + (inRect.height - inHeight) / 2), inWidth, inHeight};
 }
 
-}  // namespace
+}   // namespace
 
 void GCVI_Handler_Screen::_DrawButtonFrame(VIObj& ioObj, const VRect& inRect, VI_DrawState inState, bool inEnabled,
                                            int inStyle, short inPopupMode)
@@ -67,8 +78,12 @@ void GCVI_Handler_Screen::_DrawButtonFrame(VIObj& ioObj, const VRect& inRect, VI
                 gc->FrameRect(inRect.Inset(0.5, 0.5));
             }
             return;
-        case 7: GCVI_Handler::_DrawButtonFrame(ioObj, inRect, inState, inEnabled, inStyle, inPopupMode); return;
-        case 1971: _DrawGroupBox(inRect, *gc, ioObj.IsPrinting()); return;
+        case 7:
+            GCVI_Handler::_DrawButtonFrame(ioObj, inRect, inState, inEnabled, inStyle, inPopupMode);
+            return;
+        case 1971:
+            _DrawGroupBox(inRect, *gc, ioObj.IsPrinting());
+            return;
         case 2020:
             if (!ioObj.IsPrinting())
                 VI_FlatPainter::DrawFocusRing(*gc, inRect, look.focus);
@@ -106,7 +121,8 @@ void GCVI_Handler_Screen::_DrawButtonFrame(VIObj& ioObj, const VRect& inRect, VI
                 _DrawBevelPopupArrow(ioObj, Centred(arrow, 5, 5), inState, inEnabled, 1969);
             return;
         }
-        default: break;
+        default:
+            break;
     }
     const uint16_t kind = BevelKind(inStyle, inRect.height);
     if (kind == 0)
@@ -151,7 +167,8 @@ void GCVI_Handler_Screen::_DrawButtonFrame(VIObj& ioObj, const VRect& inRect, VI
             if (ioObj.fValue == 2 && (inState == 0 || inState == 4))
                 info.adornment = kVI_AdornmentArrowDown;
             break;
-        default: break;
+        default:
+            break;
     }
     (void)VI_FlatPainter::DrawButton(*gc, frame, info, look);
     if ((ioObj.fFlags & kVI_FlagFocusRing) != 0 && !ioObj.IsPrinting())
@@ -206,27 +223,41 @@ void GCVI_Handler_Screen::_BevelGetContentVRect(VIObj& ioObj, VI_BevelInfoBlock&
                 const bool large = bounds.height > 20;
                 content = roundBevel(large);
                 const int d = large ? 7 : 5;
-                arrow = VRect{content.GetRight() - 2 - d, content.y + content.height * 0.5 - d / 2, double(d),
-                              double(d)};
+                arrow =
+                    VRect{content.GetRight() - 2 - d, content.y + content.height * 0.5 - d / 2, double(d), double(d)};
                 break;
             }
-            case 1970: arrow = VRect{bounds.x + (bounds.width - 4) - 9, bounds.y, bounds.width - 4, bounds.height}; break;
-            default: break;
+            case 1970:
+                arrow = VRect{bounds.x + (bounds.width - 4) - 9, bounds.y, bounds.width - 4, bounds.height};
+                break;
+            default:
+                break;
         }
     } else {
         switch (style) {
-            case 2: content = theme(9, bounds); break;
-            case 8: content = theme(3, bounds); break;
-            case 9: content = theme(32, bounds); break;
-            case 13: content = theme(31, bounds); break;
+            case 2:
+                content = theme(9, bounds);
+                break;
+            case 8:
+                content = theme(3, bounds);
+                break;
+            case 9:
+                content = theme(32, bounds);
+                break;
+            case 13:
+                content = theme(31, bounds);
+                break;
             case 4:
-                content = VRect{bounds.x + ioBlock.fHorizontalMargin, bounds.y + ioBlock.fVerticalMargin,
-                                bounds.width - 2 * ioBlock.fHorizontalMargin,
-                                bounds.height - 2 * ioBlock.fVerticalMargin};
+                content =
+                    VRect{bounds.x + ioBlock.fHorizontalMargin, bounds.y + ioBlock.fVerticalMargin,
+                          bounds.width - 2 * ioBlock.fHorizontalMargin, bounds.height - 2 * ioBlock.fVerticalMargin};
                 break;
             case 12:
-            case 1974: content = roundBevel(bounds.height >= 21); break;
-            default: break;
+            case 1974:
+                content = roundBevel(bounds.height >= 21);
+                break;
+            default:
+                break;
         }
     }
     ioBlock.fPopupArrowRect = arrow;
@@ -277,12 +308,15 @@ void GCVI_Handler_Screen::_DrawBevelPopupArrow(VIObj& ioObj, const VRect& inRect
         case 12:
         case 13:
         case 1969:
-        case 1974: size = inRect.width <= 3 ? 0 : inRect.width <= 5 ? 1 : inRect.width <= 8 ? 2 : 3; break;
+        case 1974:
+            size = inRect.width <= 3 ? 0 : inRect.width <= 5 ? 1 : inRect.width <= 8 ? 2 : 3;
+            break;
         case 1970:
             if (ioObj.fValue != 0)
                 return;
             break;
-        default: return;
+        default:
+            return;
     }
     // Arrows of sizes 0 to 3: 3, 5, 7 and 9 wide, half as high.
     const double width = 3 + 2 * size, height = std::ceil(width / 2);

@@ -31,7 +31,7 @@ void SetItemRect(VI_TabItemBLock& ioItem, const Rect& inRect)
     MacRectToVRect(inRect, ioItem.fRect);
 }
 
-}  // namespace
+}   // namespace
 
 void GCVI_Handler_Screen::GetTabMetrics(int inTabHeight, int32_t& outCaps, int32_t& outGap, short& outSize) const
 {
@@ -66,10 +66,18 @@ void GCVI_Handler_Screen::xBuildTabRect(VIObj& ioObj)
     // The side (step 4) decides which icon extent counts.
     int side = 2;
     switch (ioObj.fJustification) {
-        case 0: side = 0; break;
-        case 9: side = 1; break;
-        case 11: side = 3; break;
-        default: side = 2; break;
+        case 0:
+            side = 0;
+            break;
+        case 9:
+            side = 1;
+            break;
+        case 11:
+            side = 3;
+            break;
+        default:
+            side = 2;
+            break;
     }
     const bool along = side == 0 || side == 1;
 
@@ -103,10 +111,18 @@ void GCVI_Handler_Screen::xBuildTabRect(VIObj& ioObj)
     const int t = tabHeight, half = (t + 2) / 2;
     Rect strip, pane;
     switch (side) {
-        case 0: strip = MacRect(T + 2, L, T + 2 + t, R), pane = MacRect(T + half, L, B, R); break;
-        case 1: strip = MacRect(B - 2 - t, L, B, R), pane = MacRect(T, L, B - half, R); break;
-        case 3: strip = MacRect(T, L, B, L + t + 2), pane = MacRect(T, L + half, B, R); break;
-        default: strip = MacRect(T, R - 2 - t, B, R), pane = MacRect(T, L, B, R - half); break;
+        case 0:
+            strip = MacRect(T + 2, L, T + 2 + t, R), pane = MacRect(T + half, L, B, R);
+            break;
+        case 1:
+            strip = MacRect(B - 2 - t, L, B, R), pane = MacRect(T, L, B - half, R);
+            break;
+        case 3:
+            strip = MacRect(T, L, B, L + t + 2), pane = MacRect(T, L + half, B, R);
+            break;
+        default:
+            strip = MacRect(T, R - 2 - t, B, R), pane = MacRect(T, L, B, R - half);
+            break;
     }
     block->fMacTabRect = strip;
     block->fMacPaneRect = pane;
@@ -190,7 +206,8 @@ void GCVI_Handler_Screen::xBuildTabRect(VIObj& ioObj)
         int widest = 0;
         for (int i = 0; i < count; ++i) {
             const VI_TabItemBLock& item = block->fItems[size_t(i)];
-            const int w = (item.fIcon != nullptr ? iconLength[size_t(i)] + gap : 0) + caps + gap + 23 + item.fTitleWidth;
+            const int w =
+                (item.fIcon != nullptr ? iconLength[size_t(i)] + gap : 0) + caps + gap + 23 + item.fTitleWidth;
             widest = std::max(widest, w);
         }
         const int width = std::min(widest, A);

@@ -411,8 +411,8 @@ bool VI_FlatPainter::DrawTab(VGraphicContext& ioContext, const VRect& inRect, in
         return false;
     const vitheme::FlatPalette& palette = vitheme::GetFlatPalette(inLook.dark);
     // Front tabs take the accent while available in an active window.
-    static constexpr int32_t kStateOfStyle[7] = {kVI_StateActive, kVI_StatePressed,       kVI_StateInactive,
-                                                 kVI_StateActive, kVI_StateInactive,      kVI_StateUnavailable,
+    static constexpr int32_t kStateOfStyle[7] = {kVI_StateActive,     kVI_StatePressed,  kVI_StateInactive,
+                                                 kVI_StateActive,     kVI_StateInactive, kVI_StateUnavailable,
                                                  kVI_StateUnavailable};
     const bool front = inStyle == 3 || inStyle == 4 || inStyle == 6;
     Fill fill = FillFor(kStateOfStyle[inStyle], front && inStyle == 3, palette);

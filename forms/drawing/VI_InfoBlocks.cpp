@@ -234,9 +234,7 @@ void VI_BevelInfoBlock::InitVRect(VIObj& ioObj)
         fPopupArrowRect.x = I.x + I.width + 1;
         fPopupArrowRect.y = I.y + I.height - ah;
     };
-    const auto unionHeight = [&] {
-        return std::max(I.GetBottom(), T.GetBottom()) - std::min(I.y, T.y);
-    };
+    const auto unionHeight = [&] { return std::max(I.GetBottom(), T.GetBottom()) - std::min(I.y, T.y); };
     // Whole pixels, rounded outward: a title box rounded down would cut its
     // last letter.
     const auto rounded = [](const VRect& inRect) {
@@ -322,12 +320,17 @@ void VI_BevelInfoBlock::_UpdateBitmapIconRect(VIObj& ioObj)
         if (!inUsable)
             return 3;
         switch (ioObj.fDrawState) {
-            case 1: return 1;
-            case 4: return inState4 ? 1 : 0;
-            case 3: return 2;
+            case 1:
+                return 1;
+            case 4:
+                return inState4 ? 1 : 0;
+            case 3:
+                return 2;
             case 0:
-            case 2: return onValue ? 1 : 0;
-            default: return 0;
+            case 2:
+                return onValue ? 1 : 0;
+            default:
+                return 0;
         }
     };
     if (fIconPicture != nullptr && fIconVisible) {

@@ -16,7 +16,7 @@
 namespace ovak {
 class V8ZDatabase;
 class VGraphicContext;
-}  // namespace ovak
+}   // namespace ovak
 
 class VIObj;
 class V8ZPictureProxy;

@@ -20,7 +20,7 @@
 namespace ovak {
 class VGraphicContext;
 class VTree;
-}  // namespace ovak
+}   // namespace ovak
 
 class V8ZPictureProxy;
 class VFormContext;
@@ -86,8 +86,8 @@ public:
     int16_t fFirstVisible = 0;
     int16_t fLastVisible = 0;
     bool fPopupFlag = false;
-    bool fOptionBit = false;   // the layouts' icons-only flag
-    bool fLayoutFlag = false;  // overflow or scrolled strip
+    bool fOptionBit = false;    // the layouts' icons-only flag
+    bool fLayoutFlag = false;   // overflow or scrolled strip
     bool fTransparent = false;
     int16_t fIconCount = 0;
     int16_t fTitleFontSize = 0;

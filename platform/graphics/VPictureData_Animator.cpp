@@ -33,4 +33,4 @@ void VPictureData_Animator::Draw(VGraphicContext& ioContext, const VRect& inDest
     cairo_surface_destroy(surface);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -33,4 +33,4 @@ private:
     VRefPtr<const VPictureData> fFrames;
 };
 
-}  // namespace ovak
+}   // namespace ovak

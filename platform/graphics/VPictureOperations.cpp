@@ -248,4 +248,4 @@ _cairo_surface* CreateGreyImage(_cairo_surface* inImage)
     return grey;
 }
 
-}  // namespace ovak
+}   // namespace ovak

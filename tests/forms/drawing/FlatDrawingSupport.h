@@ -46,9 +46,8 @@ inline size_t CountDrawing(const ovak::VRecordingGraphicContext& inGC)
     for (const std::string& line : inGC.GetLines())
         if ((line.rfind("fill-", 0) == 0 && line.rfind("fill-color", 0) != 0 && line.rfind("fill-pattern", 0) != 0 &&
              line.rfind("fill-std-pattern", 0) != 0) ||
-            line.rfind("frame-", 0) == 0 || line.rfind("line ", 0) == 0 ||
-            line.rfind("text ", 0) == 0 || line.rfind("text-box", 0) == 0 || line.rfind("text-layout", 0) == 0 ||
-            line.rfind("image", 0) == 0)
+            line.rfind("frame-", 0) == 0 || line.rfind("line ", 0) == 0 || line.rfind("text ", 0) == 0 ||
+            line.rfind("text-box", 0) == 0 || line.rfind("text-layout", 0) == 0 || line.rfind("image", 0) == 0)
             ++count;
     return count;
 }

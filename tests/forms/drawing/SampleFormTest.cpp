@@ -122,23 +122,51 @@ std::vector<Control> Controls()
         {"drop-down", titled(kVI_DropDown, 21, "Choice"), 72, 20},
         {"combo", titled(kVI_Combo, 25, "Combo"), 72, 20},
         {"stepper", titled(kVI_Stepper, 2, ""), 15, 22},
-        {"field", [](VIObj& o) { o.fKind = kVI_Area; o.fObjectType = 0; o.fStyle = 6; o.fFlags |= kVI_FlagEnterable; },
+        {"field",
+         [](VIObj& o) {
+             o.fKind = kVI_Area;
+             o.fObjectType = 0;
+             o.fStyle = 6;
+             o.fFlags |= kVI_FlagEnterable;
+         },
          72, 18},
-        {"list", [](VIObj& o) { o.fKind = kVI_Area; o.fObjectType = 23; o.fStyle = 6; }, 72, 18},
+        {"list",
+         [](VIObj& o) {
+             o.fKind = kVI_Area;
+             o.fObjectType = 23;
+             o.fStyle = 6;
+         },
+         72, 18},
         {"rect sunken", shape(kVI_Rect, 4), 60, 18},
         {"rect double", shape(kVI_Rect, 5), 60, 18},
         {"line raised", shape(kVI_Line, 3), 60, 0},
         {"group", titled(kVI_GroupBox, 20, "Group"), 72, 30},
         {"progress", range(kVI_ProgressBar, "0;100;10;1;0;;0", 40), 72, 16},
-        {"scroll bar", [](VIObj& o) { o.fKind = kVI_ScrollBar; o.fTitle = VString("0;100;1;10;10;0"); o.fRealValue = 30; },
+        {"scroll bar",
+         [](VIObj& o) {
+             o.fKind = kVI_ScrollBar;
+             o.fTitle = VString("0;100;1;10;10;0");
+             o.fRealValue = 30;
+         },
          72, 16},
-        {"grid", [](VIObj& o) { o.fKind = kVI_ButtonGrid; o.fTitle = VString("3;2"); o.fFormat = o.fTitle; o.fValue = 2; },
+        {"grid",
+         [](VIObj& o) {
+             o.fKind = kVI_ButtonGrid;
+             o.fTitle = VString("3;2");
+             o.fFormat = o.fTitle;
+             o.fValue = 2;
+         },
          60, 30},
         {"tabs", tabs(3, 1), 78, 40},
         {"collapsed tabs", tabs(9, 4), 72, 40},
         {"ruler", range(kVI_Ruler, "0;100;10;1;0;;0", 30), 72, 24},
         {"dial", range(kVI_Dial, "0;100;10;1;0;;0", 25), 30, 30},
-        {"bevel", [](VIObj& o) { o.fKind = kVI_Bevel; o.fObjectType = 2; o.fFormat = VString("Bevel;;;4;1;0;8;4;4"); },
+        {"bevel",
+         [](VIObj& o) {
+             o.fKind = kVI_Bevel;
+             o.fObjectType = 2;
+             o.fFormat = VString("Bevel;;;4;1;0;8;4;4");
+         },
          72, 22},
         {"oval", shape(kVI_Oval, 1), 60, 18},
         {"round rect", shape(kVI_RoundRect, 1), 60, 18},

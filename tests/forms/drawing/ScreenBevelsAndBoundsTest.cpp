@@ -60,7 +60,7 @@ void Bevel(VIObj& ioObj, const char* inParameters, const VRect& inRect)
     ioObj.SetVRect(inRect);
 }
 
-}  // namespace
+}   // namespace
 
 // Each frame style draws its own shape or nothing.
 TEST_F(ScreenExtras, BevelFramesByStyle)
@@ -219,7 +219,7 @@ TEST_F(ScreenExtras, BoxesBlendWithTheForm)
 TEST_F(ScreenExtras, InvalidationRectanglesByRecordType)
 {
     struct Case {
-        int type;            // 0: not an active object
+        int type;   // 0: not an active object
         uint8_t controlKind;
         bool focus;
         VRect expected;
@@ -337,7 +337,8 @@ TEST_F(ScreenExtras, GreyedDarkTitlesShowOnInactiveFaces)
     VColor greyed;
     ASSERT_TRUE(vitheme::GetThemeTextColor(13, true, greyed));
     const vitheme::FlatPalette& palette = vitheme::GetFlatPalette(true);
-    for (const VColor& text : {greyed, vitheme::GetSystemColor(vitheme::ESystemColor::kDisabledControlTextColor, true)}) {
+    for (const VColor& text :
+         {greyed, vitheme::GetSystemColor(vitheme::ESystemColor::kDisabledControlTextColor, true)}) {
         const VColor opaque = fScreen._ConvertAlphaToColor(text, nullptr);
         for (const VColor& face : {palette.faceInactive, palette.faceDisabled})
             EXPECT_GE(std::abs(int(opaque.GetRed()) - int(face.GetRed())), 30);

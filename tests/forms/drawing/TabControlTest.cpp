@@ -122,7 +122,7 @@ protected:
     fs::path fDir;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TabBlock, ItemsCurrentTabAndScrolling)
 {
@@ -341,8 +341,7 @@ TEST_F(TabControl, ClickChoosesAnEnabledTab)
 // right end.
 TEST_F(TabControl, ScrollArrowsScrollAndDropTabs)
 {
-    VI_TabInfoBlock& block =
-        Begin({"January", "February", "March", "April", "May", "June"}, VRect{0, 0, 200, 100}, 0);
+    VI_TabInfoBlock& block = Begin({"January", "February", "March", "April", "May", "June"}, VRect{0, 0, 200, 100}, 0);
     fObj.fJustification = 9;   // printed tabs ignore the side
     fPrinter.xBuildTabRect(fObj);
     EXPECT_EQ(fObj.fJustification, 0);

@@ -53,7 +53,7 @@ protected:
     fs::path fRoot, fResources;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PictureProxy, LoadsFilesOfTheResourcesFolderOnly)
 {
@@ -75,7 +75,8 @@ TEST_F(PictureProxy, LoadsFilesOfTheResourcesFolderOnly)
 
     // A full path, and URLs of other kinds or without a database.
     const std::string path = "path:" + (fRoot / "outside.png").string();
-    std::unique_ptr<V8ZPictureProxy> byPath(V8ZPictureProxy::CreateFromPictureURL(nullptr, nullptr, VString(path.c_str())));
+    std::unique_ptr<V8ZPictureProxy> byPath(
+        V8ZPictureProxy::CreateFromPictureURL(nullptr, nullptr, VString(path.c_str())));
     ASSERT_NE(byPath, nullptr);
     EXPECT_EQ(byPath->GetKind(), V8ZPictureProxy::kKind_Path);
     EXPECT_EQ(byPath->GetWidth(), 3);

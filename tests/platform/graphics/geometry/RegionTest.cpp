@@ -93,7 +93,8 @@ TEST(RegionAlgebra, PolygonRegions)
     const VRegion box = VRegion::FromPolygon({{2, 3}, {12, 3}, {12, 8}, {2, 8}});
     EXPECT_EQ(box.GetRects().size(), 1u);
     EXPECT_EQ(box.GetBounds(), (VRect{2, 3, 10, 5}));
-    const VRegion notched = VRegion::FromPolygon({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 4}, {4, 4}, {4, 10}, {0, 10}});
+    const VRegion notched =
+        VRegion::FromPolygon({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 4}, {4, 4}, {4, 10}, {0, 10}});
     EXPECT_TRUE(notched.Contains({5, 2}));
     EXPECT_FALSE(notched.Contains({5, 6}));
     EXPECT_TRUE(notched.Contains({2, 6}));

@@ -116,10 +116,10 @@ TEST(BlendModes, MultiplyDarkensScreenLightens)
     EXPECT_EQ(gc.GetBlendMode(), ovak::EBlendMode::kNormal);
     gc.FillRect(ovak::VRect{2, 0, 1, 1});
     const ovak::VColor multiplied = gc.GetPixel(0, 0), screened = gc.GetPixel(1, 0), plain = gc.GetPixel(2, 0);
-    EXPECT_NEAR(multiplied.GetRed(), 64, 1);     // 0.5 x 0.5
-    EXPECT_NEAR(multiplied.GetGreen(), 128, 1);  // 0.5 x 1
+    EXPECT_NEAR(multiplied.GetRed(), 64, 1);      // 0.5 x 0.5
+    EXPECT_NEAR(multiplied.GetGreen(), 128, 1);   // 0.5 x 1
     EXPECT_NEAR(multiplied.GetBlue(), 0, 1);
-    EXPECT_NEAR(screened.GetRed(), 192, 1);      // 1 - 0.5 x 0.5
+    EXPECT_NEAR(screened.GetRed(), 192, 1);   // 1 - 0.5 x 0.5
     EXPECT_NEAR(screened.GetGreen(), 255, 1);
     EXPECT_NEAR(screened.GetBlue(), 128, 1);
     EXPECT_EQ(plain, ovak::VColor(128, 255, 0));
