@@ -960,7 +960,15 @@ void GCVI_Handler_Screen::xDraw_Popup(VIObj& ioObj)
 {
     if (_DrawInvisiblePopup(ioObj))
         return;
+    if (ioObj.fKind != kVI_ArrayPopup) {
+        xDraw_PushButton(ioObj);
+        return;
+    }
+    // A pop-up menu bound to an array looks like a drop-down list: the
+    // button kinds know no kind of its own, which would leave it unseen.
+    ioObj.fKind = kVI_DropDown;
     xDraw_PushButton(ioObj);
+    ioObj.fKind = kVI_ArrayPopup;
 }
 
 void GCVI_Handler_Screen::xDraw_Combo(VIObj& ioObj)

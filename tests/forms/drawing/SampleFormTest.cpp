@@ -42,8 +42,9 @@ using ovak::VString;
 
 namespace {
 
-constexpr int kWidth = 584;
-constexpr int kHeight = 960;
+constexpr int kWidth = 708;
+constexpr int kColumn = 100;   // one variant
+constexpr int kHeight = 1120;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -170,6 +171,11 @@ std::vector<Control> Controls()
          72, 22},
         {"oval", shape(kVI_Oval, 1), 60, 18},
         {"round rect", shape(kVI_RoundRect, 1), 60, 18},
+        {"bool", titled(kVI_Bool, 6, "N;Y", 1), 96, 18},
+        {"array pop-up", titled(kVI_ArrayPopup, 5, "Row"), 72, 20},
+        {"splitter", shape(kVI_Splitter, 1), 60, 6},
+        {"inversable", titled(kVI_Inversable, 2, ""), 40, 18},
+        {"radio picture", titled(kVI_RadioPicture, 2, "", 1), 40, 18},
     };
 }
 
@@ -207,7 +213,7 @@ void DrawSample(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContext)
             obj.fDrawState = variant.drawState;
             obj.SetVRect(VRect{x + 4, y + 4, control.width, control.height});
             flattest::DrawInWindow(ioHandler, &ioContext, obj, variant.window);
-            x += 82;
+            x += kColumn;
         }
         y += std::max(control.height, 16.0) + 14;
         if (y > kHeight - 20)

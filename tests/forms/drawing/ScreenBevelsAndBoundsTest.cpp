@@ -344,3 +344,25 @@ TEST_F(ScreenExtras, GreyedDarkTitlesShowOnInactiveFaces)
             EXPECT_GE(std::abs(int(opaque.GetRed()) - int(face.GetRed())), 30);
     }
 }
+
+// A pop-up menu bound to an array shows on screen as a drop-down list of
+// its current element, and keeps its own kind afterwards.
+TEST_F(ScreenExtras, ArrayPopupsDrawAsDropDownLists)
+{
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i) {
+        VIObj obj;
+        obj.fKind = i == 0 ? kVI_DropDown : kVI_ArrayPopup;
+        obj.fObjectType = i == 0 ? 21 : 5;
+        obj.fFlags = kVI_FlagEnabled;
+        obj.fTitle = VString("Row");
+        obj.SetVRect(VRect{0, 0, 72, 20});
+        ovak::VRecordingGraphicContext gc;
+        flattest::DrawInWindow(fScreen, &gc, obj, 1);
+        EXPECT_GT(flattest::CountDrawing(gc), 0) << gc.GetLog();
+        EXPECT_FALSE(flattest::LinesWith(gc, "Row").empty()) << gc.GetLog();
+        EXPECT_EQ(obj.fKind, i == 0 ? kVI_DropDown : kVI_ArrayPopup);
+        logs[i] = gc.GetLog();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+}
