@@ -22,6 +22,7 @@
 #include "database/VDBVirtualNames.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -204,8 +205,7 @@ void FollowAppearancePreference(const VPreferences* inPreferences)
     if (inPreferences != nullptr)
         (void)inPreferences->GetValue(appearance, name);   // a missing value keeps the default
     GCVI_Handler_Screen::SetRequestedAppearance(name);
-    if (GCVI_Handler* screen = VI_Manager::GetScreenHandler())
-        screen->DoSystemAppearanceChanged();
+    VScreenChangeNotifFormContext::SystemAppearanceChanged();
 }
 
 }  // namespace

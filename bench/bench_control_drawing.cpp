@@ -1,6 +1,6 @@
 // bench-libs: forms platform_graphics platform_core toolbox PkgConfig::PANGOCAIRO
 // A 1440 x 900 form of 200 controls (push buttons, check boxes, fields,
-// group boxes as tabs stand-ins, rulers) drawn through the screen handler
+// tab controls of three tabs, progress bars) drawn through the screen handler
 // into an image, against the same rectangles, lines and pango layouts
 // drawn by plain cairo and pango calls in the same run (goal: within 1.5
 // times). And 20 pages of 100 controls printed to PDF through the printing
@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "forms/drawing/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -54,16 +56,42 @@ std::vector<Control> MakeForm(int inCount, double inWidth)
             case 0: form.push_back({kVI_PushButton, 2, 0, {x, y, 110, 20}, "Button " + std::to_string(i), 0}); break;
             case 1: form.push_back({kVI_CheckBox, 4, 0, {x, y, 120, 18}, "Check " + std::to_string(i), i % 2}); break;
             case 2: form.push_back({kVI_Area, 0, 6, {x, y, 120, 18}, "", 0}); break;
-            case 3: form.push_back({kVI_GroupBox, 20, 0, {x, y, 120, 36}, "Tab " + std::to_string(i), 0}); break;
+            case 3:
+                form.push_back({kVI_TabControl, 16, 0, {x, y, 130, 38}, "", 0});
+                break;
             default: form.push_back({kVI_ProgressBar, 12, 0, {x, y, 120, 16}, "0;100;10;1;0;;0", i % 100}); break;
         }
     }
     return form;
 }
 
-void DrawThroughHandler(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContext, const std::vector<Control>& inForm)
+const char* const kTabTitles[] = {"One", "Two", "Six"};
+
+// The tab blocks of a form's tab controls, kept by their objects between
+// redraws as a form object keeps its block.
+struct TabBlocks {
+    std::vector<std::unique_ptr<VI_TabInfoBlock>> blocks;
+    explicit TabBlocks(const std::vector<Control>& inForm)
+    {
+        for (const Control& c : inForm) {
+            if (c.kind != kVI_TabControl) {
+                blocks.emplace_back();
+                continue;
+            }
+            auto block = std::make_unique<VI_TabInfoBlock>(short(3));
+            for (short t = 0; t < 3; ++t)
+                block->SetTabItem(t, VString(kTabTitles[t]), t == 0, true, nullptr, nullptr);
+            block->fCurrentTab = 0;
+            blocks.push_back(std::move(block));
+        }
+    }
+};
+
+void DrawThroughHandler(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContext, const std::vector<Control>& inForm,
+                        TabBlocks& ioTabs)
 {
-    for (const Control& c : inForm) {
+    for (size_t i = 0; i < inForm.size(); ++i) {
+        const Control& c = inForm[i];
         VIObj obj;
         obj.fKind = c.kind;
         obj.fObjectType = c.objectType;
@@ -74,6 +102,7 @@ void DrawThroughHandler(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContex
         obj.fValue = c.value;
         obj.fRealValue = c.value;
         obj.SetVRect(c.rect);
+        obj.fTabBlock = ioTabs.blocks[i].get();
         ioHandler.Draw(&ioContext, obj, 1);
     }
 }
@@ -147,13 +176,26 @@ void DrawPlain(cairo_t* cr, Plain& ioPlain, const std::vector<Control>& inForm)
                 cairo_set_source_rgba(cr, 0, 0, 0, 0.26);
                 cairo_stroke(cr);
                 break;
-            case kVI_GroupBox:
-                ioPlain.Text(cr, c.title, VRect{r.x + 12, r.y, r.width - 12, 16});
-                RoundRect(cr, VRect{r.x + 0.5, r.y + 17.5, r.width - 1, r.height - 20}, 3);
+            case kVI_TabControl:
+                // The pane under the strip, multiplied into what is under
+                // it, then three tabs with their titles.
+                cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+                RoundRect(cr, VRect{r.x + 0.5, r.y + 10.5, r.width - 1, r.height - 11}, 6);
                 cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.09);
                 cairo_fill_preserve(cr);
-                cairo_set_source_rgba(cr, 0, 0, 0, 0.16);
+                cairo_set_source_rgba(cr, 0.7, 0.7, 0.7, 0.2);
                 cairo_stroke(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                for (int t = 0; t < 3; ++t) {
+                    const VRect tab{r.x + 20.5 + t * 30, r.y + 0.5, 30, 20};
+                    RoundRect(cr, tab, 4);
+                    cairo_set_source_rgb(cr, t == 0 ? 0 : 0.99, t == 0 ? 0.48 : 0.99, t == 0 ? 1 : 0.99);
+                    cairo_fill_preserve(cr);
+                    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+                    cairo_stroke(cr);
+                    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+                    ioPlain.Text(cr, kTabTitles[t], tab.Inset(3, 2));
+                }
                 break;
             default:
                 RoundRect(cr, VRect{r.x, r.y + 5, r.width, 6}, 3);
@@ -177,10 +219,11 @@ void BM_FormThroughScreenHandler(benchmark::State& state)
     GCVI_Handler_Screen handler;
     handler.Init();
     const std::vector<Control> form = MakeForm(200, kWidth);
+    TabBlocks tabs(form);
     ovak::VImageGraphicContext gc(kWidth, kHeight);
-    DrawThroughHandler(handler, gc, form);   // once untimed: caches filled
+    DrawThroughHandler(handler, gc, form, tabs);   // once untimed: caches filled
     for (auto _ : state) {
-        DrawThroughHandler(handler, gc, form);
+        DrawThroughHandler(handler, gc, form, tabs);
         benchmark::ClobberMemory();
     }
     handler.Deinit();
@@ -222,6 +265,7 @@ void BM_PrintThroughPrintingHandler(benchmark::State& state)
     GCVI_Handler_Printer handler;
     handler.Init();
     const std::vector<Control> page = MakeForm(100, 560);
+    TabBlocks tabs(page);
     const std::filesystem::path path = PdfPath("print-handler-");
     for (auto _ : state) {
         ovak::VPrintSettings settings;
@@ -234,7 +278,7 @@ void BM_PrintThroughPrintingHandler(benchmark::State& state)
         for (int p = 0; p < 20; ++p) {
             if (!job.BeginPage())
                 break;
-            DrawThroughHandler(handler, *job.GetGraphicContext(), page);
+            DrawThroughHandler(handler, *job.GetGraphicContext(), page, tabs);
         }
         (void)job.EndDocument();   // timed with the pages: writing the file is part of printing
     }

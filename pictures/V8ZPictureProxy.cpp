@@ -1,5 +1,19 @@
-// Picture references and the kinds of picture URLs.
+// Picture references, the kinds of picture URLs, and references to picture
+// files loaded from a folder of resources or a full path.
 #include "pictures/V8ZPictureProxy.h"
+
+#include <cairo.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "platform/core/VFolder.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureOperations.h"
 
 namespace {
 
@@ -22,11 +36,167 @@ constexpr Prefix kPrefixes[] = {
 
 }  // namespace
 
+V8ZPictureProxy::V8ZPictureProxy() = default;
+
 V8ZPictureProxy::V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VString* inURL, int)
     : fPicture(inPicture)
 {
     if (inURL != nullptr)
         fURL = *inURL;
+}
+
+V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
+    : ovak::VObject(inOther), ovak::IRefCountable(inOther), fKind(inOther.fKind), fPicture(inOther.fPicture),
+      fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFile(inOther.fFile), fFileTime(inOther.fFileTime),
+      fData(inOther.fData), fDecoded(inOther.fDecoded)
+{}
+
+V8ZPictureProxy::~V8ZPictureProxy() = default;
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, ovak::VDBLanguageContext*,
+                                                       const ovak::VString& inURL)
+{
+    short length = 0;
+    const int kind = GetProxyKindFromURL(inURL, length);
+    if (kind == kKind_Path) {
+        ovak::VString path(inURL);
+        (void)RemoveURLTag(path);
+        ovak::VFilePath file(path);
+        if (!file.IsFile())
+            return nullptr;
+        auto* proxy = new V8ZPictureProxy();
+        proxy->fKind = kKind_Path;
+        proxy->fURL = inURL;
+        proxy->fDatabase = inDatabase;
+        proxy->fFile = file;
+        if (!proxy->LoadFile()) {
+            delete proxy;
+            return nullptr;
+        }
+        return proxy;
+    }
+    if (kind != kKind_ResourceFile || inDatabase == nullptr)
+        return nullptr;
+    ovak::VFolder* folder = inDatabase->RetainResourcesFolder();
+    if (folder == nullptr)
+        return nullptr;
+    V8ZPictureProxy* proxy = CreateFromResourcesFolder(folder->GetPath(), inURL);
+    folder->Release();
+    if (proxy != nullptr)
+        proxy->fDatabase = inDatabase;
+    return proxy;
+}
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL)
+{
+    ovak::VString relative(inURL);
+    short length = 0;
+    const int kind = GetProxyKindFromURL(relative, length);
+    if (kind != 0 && kind != kKind_ResourceFile)
+        return nullptr;
+    (void)RemoveURLTag(relative);
+    if (!inFolder.IsFolder() || relative.IsEmpty() || relative.GetUniChar(1) == '/')
+        return nullptr;
+    // The file must stay inside the folder, links followed.
+    ovak::VFilePath file(inFolder, relative);
+    file.Normalize();
+    if (!file.IsFile() || !file.IsInside(inFolder, true))
+        return nullptr;
+    auto* proxy = new V8ZPictureProxy();
+    proxy->fKind = kKind_ResourceFile;
+    proxy->fURL = inURL;
+    if (kind == 0) {
+        proxy->fURL = ovak::VString("file:");
+        proxy->fURL += inURL;
+    }
+    proxy->fFile = file;
+    if (!proxy->LoadFile()) {
+        delete proxy;
+        return nullptr;
+    }
+    return proxy;
+}
+
+bool V8ZPictureProxy::LoadFile()
+{
+    const std::filesystem::path path(fFile.GetPath().ToStdString());
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ovak::VPicture picture;
+    const std::string extension = path.extension().string();
+    if (picture.FromPtr(bytes.data(), bytes.size(), ovak::VString(extension.c_str())) != ovak::VE_OK)
+        return false;
+    fPicture = picture;
+    fFileTime = time;
+    fData = nullptr;
+    fDecoded = false;
+    return true;
+}
+
+bool V8ZPictureProxy::CheckTimeStamp() const
+{
+    if (fFile.IsEmpty())
+        return true;
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(fFile.GetPath().ToStdString()), error);
+    return !error && time == fFileTime;
+}
+
+bool V8ZPictureProxy::Synchronize()
+{
+    if (fFile.IsEmpty() || CheckTimeStamp())
+        return false;
+    return LoadFile();
+}
+
+ovak::VPictureData* V8ZPictureProxy::GetPictureData() const
+{
+    if (!fDecoded) {
+        fDecoded = true;
+        ovak::VRefPtr<ovak::VPictureData> data;
+        if (!fPicture.IsPictEmpty() && ovak::VPictureData::CreateFromPicture(fPicture, data) == ovak::VE_OK)
+            fData = data;
+    }
+    return fData.Get();
+}
+
+int32_t V8ZPictureProxy::GetWidth() const
+{
+    const ovak::VPictureData* data = GetPictureData();
+    return data != nullptr ? data->GetWidth() : 0;
+}
+
+int32_t V8ZPictureProxy::GetHeight() const
+{
+    const ovak::VPictureData* data = GetPictureData();
+    return data != nullptr ? data->GetHeight() : 0;
+}
+
+void V8ZPictureProxy::Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inDest, bool inGrey,
+                           const ovak::VRect* inSource) const
+{
+    const ovak::VPictureData* data = GetPictureData();
+    if (data == nullptr || inDest.IsEmpty())
+        return;
+    cairo_surface_t* surface = data->RetainSurface();
+    if (surface == nullptr)
+        return;
+    if (inGrey) {
+        cairo_surface_t* grey = ovak::CreateGreyImage(surface);
+        cairo_surface_destroy(surface);
+        surface = grey;
+        if (surface == nullptr)
+            return;
+    }
+    const ovak::VRect source = inSource != nullptr && !inSource->IsEmpty() ? *inSource : data->GetBounds();
+    ioContext.DrawSurface(surface, source, inDest);
+    cairo_surface_destroy(surface);
 }
 
 V8ZPictureProxy* V8ZPictureProxy::CreatePictureLibProxy(ovak::V8ZDatabase* inDatabase, int inNumber)

@@ -5,18 +5,28 @@
 // variable ("var:", "!"), 4 a PICT resource ("PICT:", ":"), 5 a CICN
 // resource ("cicn:", "*"), 6 a picture of the picture library ("pictlib:",
 // "?").
+// A reference to a file ("file:" in a folder of resources, "path:" a full
+// path) loads the picture from the file and loads it again when the file
+// changes. The decoded picture is kept for drawing and measuring.
 // Thread rule: a reference is built by one task and then only read.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
+#include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 class V8ZDatabase;
-}
+class VDBLanguageContext;
+class VGraphicContext;
+class VPictureData;
+}   // namespace ovak
 
 class V8ZPictureProxy : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -30,9 +40,22 @@ public:
         kKind_PictureLibrary = 6,
     };
 
-    V8ZPictureProxy() = default;
+    V8ZPictureProxy();
     // A reference holding a loaded picture and, when given, its URL.
     V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VString* inURL, int inUnused);
+    V8ZPictureProxy(const V8ZPictureProxy& inOther);
+    V8ZPictureProxy& operator=(const V8ZPictureProxy&) = delete;
+    ~V8ZPictureProxy() override;
+
+    // A new reference (the caller owns it) for a picture URL of a
+    // database: "file:" names a file of the database's resources folder,
+    // "path:" a full path. Null when the URL is of another kind, names a
+    // file outside the resources folder or no file that reads.
+    static V8ZPictureProxy* CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, ovak::VDBLanguageContext* inContext,
+                                                 const ovak::VString& inURL);
+    // The same for a "file:" URL (or a bare relative path) inside a folder
+    // of resources; links are followed and must stay inside it.
+    static V8ZPictureProxy* CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL);
 
     // A reference to the picture of that number in the picture library.
     static V8ZPictureProxy* CreatePictureLibProxy(ovak::V8ZDatabase* inDatabase, int inNumber);
@@ -49,13 +72,32 @@ public:
     const ovak::VPicture& GetPicture() const { return fPicture; }
     const ovak::VString& GetURL() const { return fURL; }
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
-    // Brings a reference by URL up to date with what it names; a loaded
-    // picture has nothing to do.
-    void Synchronize() {}
+    // Brings a reference to a file up to date with it: true when the
+    // picture was read again. A loaded picture has nothing to do.
+    bool Synchronize();
+    // False when the file changed since the picture was read.
+    bool CheckTimeStamp() const;
+
+    // The size of the picture in pixels (0 x 0 when it does not decode).
+    int32_t GetWidth() const;
+    int32_t GetHeight() const;
+    // Draws the part inSource of the picture (in its pixels; empty: all of
+    // it) into inDest, as its grey version with inGrey. Nothing is drawn
+    // when it does not decode.
+    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inDest, bool inGrey,
+              const ovak::VRect* inSource = nullptr) const;
+    // The decoded picture (null when it does not decode).
+    ovak::VPictureData* GetPictureData() const;
 
 private:
+    bool LoadFile();
+
     int fKind = kKind_Picture;
     ovak::VPicture fPicture;
     ovak::VString fURL;
     ovak::V8ZDatabase* fDatabase = nullptr;
+    ovak::VFilePath fFile;   // the file of a reference to a file
+    std::filesystem::file_time_type fFileTime{};
+    mutable ovak::VRefPtr<ovak::VPictureData> fData;
+    mutable bool fDecoded = false;
 };

@@ -24,6 +24,7 @@
 
 namespace ovak {
 class V8ZColor;
+class VPictureData_Animator;
 class VFont;
 class VGraphicContext;
 }  // namespace ovak
@@ -113,7 +114,8 @@ public:
     virtual void DrawHListDisclosure(Rect&, short) {}
     virtual void GetHListDisclosureSize(short, short& outWidth, short& outHeight);
     virtual int IncrementIndeterminateProgressPhase(VI_ThermoRulerInfoBlock& ioBlock, int& outDelay);
-    virtual void TrackTabControl(VIObj&, const ovak::VPointOf<double>&) {}
+    // A click on a tab control: fData receives the newly chosen tab or -1.
+    virtual void TrackTabControl(VIObj& ioObj, const ovak::VPointOf<double>& inPoint);
     virtual short GetClickPart(VIObj& ioObj, Point inPoint, Rect* outRect);
     virtual short GetClickPart(VIObj& ioObj, const ovak::VPointOf<double>& inPoint, ovak::VRect* outRect);
 
@@ -186,6 +188,13 @@ public:
     static void _DrawPetiteFleche(ovak::VGraphicContext* ioContext, const ovak::VRect& inBox, short inDirection);
     static void _DrawLine(ovak::VGraphicContext* ioContext, const ovak::VRect& inBox, short, short,
                           unsigned char inOptions);
+    // A graduation label: the number in the database's format, then in the
+    // block's label format.
+    static void _FormatRulerLabel(VIObj& ioObj, const VI_ThermoRulerInfoBlock& inBlock, double inNumber,
+                                  ovak::VString& outLabel);
+    // One frame of an indeterminate progress animation (the range block's
+    // phase, counted round the frames) in the description's rectangle.
+    void _DrawChasingArrowAnimation(VIObj& ioObj, const ovak::VPictureData_Animator& inAnimation);
     void _DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock, short inLength, bool inNoLabels,
                         bool inHalfOffset);
 
@@ -193,6 +202,15 @@ public:
     static short FindValueInGrid(const ovak::VRect& inGrid, short inColumns, short inRows, short inCurrent,
                                  const ovak::VPointOf<double>& inPoint);
     static void AdjustSliderRect(VIObj& ioObj);
+    // Scrolls the tab strip so that the current tab shows.
+    void _TabControl_ForceShowCurrentItem(VIObj& ioObj);
+    // The outline of the tab strip and the current tab, within the clip
+    // (new; the caller deletes it).
+    ovak::VRegion* _TabGetVRegion(VIObj& ioObj);
+    // Bounds of a range control with its graduations and labels (dials
+    // leave the bounds as they are); inExtent is the bar's thickness.
+    void DoGetThermoRulerBackgroundBounds(VIObj& ioObj, Rect& outBounds, int inExtent);
+    void DoGetThermoRulerBackgroundBounds(VIObj& ioObj, ovak::VRect& outBounds, int inExtent);
 
     // Colour and pattern arithmetic.
     static const QDPattern& QDGetPatBlack();

@@ -12,9 +12,11 @@
 #include "forms/drawing/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/objects/VFormObject.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicContextScopes.h"
+#include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VThemeBrushes.h"
 #include "values/Conversions.h"
@@ -508,6 +510,82 @@ void GCVI_Handler::xDraw_Dial(VIObj& ioObj)
     gc->FramePath(outline);
 }
 
+void GCVI_Handler::_FormatRulerLabel(VIObj& ioObj, const VI_ThermoRulerInfoBlock& inBlock, double inNumber,
+                                     VString& outLabel)
+{
+    strreel(ioObj.fDatabase, inNumber, outLabel, false);
+    if (!inBlock.fLabelFormat.IsEmpty())
+        TransUsing(outLabel, inBlock.fLabelFormat, &inNumber);
+}
+
+void GCVI_Handler::DoGetThermoRulerBackgroundBounds(VIObj& ioObj, Rect& outBounds, int inExtent)
+{
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    if (block->fVariant != 2)
+        return;   // dials keep their bounds
+    outBounds = ioObj.fRect;
+    VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
+    block->RecalcRect(gc, ioObj.fVRect);
+    if (!(block->fShowGraduations || block->fShowLabels))
+        return;
+    ioObj.ApplyFontSettings(false);
+    double ascent = 0, descent = 0, leading = 0;
+    if (gc != nullptr) {
+        const ovak::VFontMetrics metrics = gc->GetFontMetrics();
+        ascent = metrics.GetAscent(), descent = metrics.GetDescent(), leading = metrics.GetLeading();
+    }
+    double minWidth = 0, maxWidth = 0;
+    if (block->fShowLabels) {
+        VString label;
+        double h = 0;
+        _FormatRulerLabel(ioObj, *block, block->fMinimum, label);
+        MeasureText(ioObj, label, minWidth, h, kVI_TextSingleLine);
+        _FormatRulerLabel(ioObj, *block, block->fMaximum, label);
+        MeasureText(ioObj, label, maxWidth, h, kVI_TextSingleLine);
+    }
+    const auto clamp16 = [](double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); };
+    if (block->fVertical) {
+        outBounds.top = clamp16(outBounds.top - (ascent + descent));
+        outBounds.bottom = clamp16(outBounds.bottom + (ascent + descent));
+        double needed = inExtent;
+        if (block->fShowLabels)
+            needed += std::max(minWidth, maxWidth);
+        if (block->fShowGraduations)
+            needed += 8;
+        const double width = outBounds.right - outBounds.left;
+        if (width < needed) {
+            if (block->fLabelsBefore)
+                outBounds.left = clamp16(outBounds.right - needed);
+            else
+                outBounds.right = clamp16(outBounds.left + needed);
+        }
+        return;
+    }
+    double needed = inExtent;
+    if (block->fShowLabels) {
+        outBounds.left = clamp16(outBounds.left - minWidth / 2);
+        outBounds.right = clamp16(outBounds.right + maxWidth / 2);
+        needed += ascent + descent + leading;
+    }
+    if (block->fShowGraduations)
+        needed += 8;
+    const double height = outBounds.bottom - outBounds.top;
+    if (height < needed) {
+        if (block->fLabelsBefore)
+            outBounds.top = clamp16(outBounds.bottom - needed);
+        else
+            outBounds.bottom = clamp16(outBounds.top + needed);
+    }
+}
+
+void GCVI_Handler::DoGetThermoRulerBackgroundBounds(VIObj& ioObj, VRect& outBounds, int inExtent)
+{
+    Rect bounds;
+    VRectToMacRect(outBounds, bounds);
+    DoGetThermoRulerBackgroundBounds(ioObj, bounds, inExtent);
+    MacRectToVRect(bounds, outBounds);
+}
+
 void GCVI_Handler::_DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock, short inLength, bool inNoLabels,
                                   bool inHalfOffset)
 {
@@ -532,10 +610,7 @@ void GCVI_Handler::_DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock
         VString label;
         double w = 0, h = 0;
         if (labels) {
-            const double number = ioBlock.fMinimum + i * ioBlock.fGraduationStep;
-            strreel(ioObj.fDatabase, number, label, false);
-            if (!ioBlock.fLabelFormat.IsEmpty())
-                TransUsing(label, ioBlock.fLabelFormat, &number);
+            _FormatRulerLabel(ioObj, ioBlock, ioBlock.fMinimum + i * ioBlock.fGraduationStep, label);
             MeasureText(ioObj, label, w, h, kVI_TextSingleLine);
         }
         if (!ioBlock.fVertical) {
@@ -567,6 +642,15 @@ void GCVI_Handler::_DrawRulerUnit(VIObj& ioObj, VI_ThermoRulerInfoBlock& ioBlock
         }
     }
     (void)gc->RestoreContext();   // saved above
+}
+
+void GCVI_Handler::_DrawChasingArrowAnimation(VIObj& ioObj, const ovak::VPictureData_Animator& inAnimation)
+{
+    VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
+    if (gc == nullptr)
+        return;
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    inAnimation.Draw(*gc, ioObj.fVRect, block->fAnimationPhase);
 }
 
 int GCVI_Handler::IncrementIndeterminateProgressPhase(VI_ThermoRulerInfoBlock& ioBlock, int& outDelay)
@@ -660,9 +744,27 @@ void GCVI_Handler::xDraw_Bevel(VIObj& ioObj)
                         style == 2011 || style == 2020;
     if (framed)
         _DrawButtonFrame(ioObj, ioObj.fVRect, ioObj.fDrawState, enabled, style, block->fPopupMode);
+    if (block->HasBackground() && (style == 4 || style == 1966 || style == 1967)) {
+        // The picture placed so that the state's strip falls on the button.
+        gc->SaveClipping();
+        gc->ClipRect(ioObj.fVRect);
+        block->GetBackgroundPicture()->Draw(*gc, block->fBackgroundSourceRect, false);
+        (void)gc->RestoreClipping();   // saved above
+    }
     gc->SaveClipping();
     gc->ClipRect(block->fContentRect);
     const bool pressedMove = style == 4 && ioObj.fDrawState == 1;
+    if (block->HasIcon() && block->fIconVisible) {
+        VRect icon = block->fIconRect, source = block->fIconSourceRect;
+        if (pressedMove) {
+            icon = icon.Offset(block->fPressedOffset, block->fPressedOffset);
+            source = source.Offset(block->fPressedOffset, block->fPressedOffset);
+        }
+        gc->SaveClipping();
+        gc->ClipRect(icon);
+        block->GetIconPicture()->Draw(*gc, source, false);
+        (void)gc->RestoreClipping();   // saved above
+    }
     if (!block->fTitle.IsEmpty() && block->fTitleVisible) {
         VRect title = block->fTitleRect;
         if (pressedMove)

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "forms/drawing/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject.h"
 #include "platform/graphics/VFontMetrics.h"
@@ -719,8 +722,11 @@ void GCVI_Handler_Printer::DrawRangeBar(VIObj& ioObj, bool inProgress)
     VRect P = block->fRect;
     const bool automatic = ioObj.fForeColor.GetAutomaticColor() == V8ZColor::kKind_AutomaticLine;
     if (inProgress && !automatic) {
-        gc->SetFillColor(_GetMiddleColor(ioObj.fDrawBackColor, kWhite));   // the grey of the unfilled part
+        // The unfilled part: the grey pattern in the foreground colour.
+        gc->SetFillColor(ioObj.fDrawForeColor);
+        (void)gc->SetFillStdPattern(VGraphicContext::kFillStdPatternGray);   // a table pattern: always set
         gc->FillRect(P);
+        (void)gc->SetFillStdPattern(VGraphicContext::kFillStdPatternPlain);
         gc->SetFillColor(ioObj.fDrawBackColor);
     }
     gc->FrameRect(VRect{P.x, P.y, P.width - 1, P.height - 1});
@@ -802,16 +808,205 @@ void GCVI_Handler_Printer::xDraw_Stepper(VIObj& ioObj)
     _DrawStepperButton(*gc, VRect{R.x, R.y + half, R.width, R.height - half}, false, lower);
 }
 
-void GCVI_Handler_Printer::xBuildTabRect(VIObj&) {}
+void GCVI_Handler_Printer::xBuildTabRect(VIObj& ioObj)
+{
+    VI_TabInfoBlock* block = ioObj.fTabBlock;
+    VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
+    if (block == nullptr || gc == nullptr)
+        return;
+    // Printed tabs always lie along the top edge.
+    const ovak::VFontMetrics metrics = gc->GetFontMetrics();
+    const int t = int(metrics.GetAscent() + metrics.GetDescent());
+    ioObj.fJustification = 0;
+    const int L = std::max(block->fTallestIcon + 2, t);
+    const int H = L + 7;
+    block->fTabHeight = int16_t(H);
+    const int count = std::min<int>(block->fItemCount, int(block->fItems.size()));
+    block->fLastVisible = int16_t(count - 1);
+    const VRect R = ioObj.fVRect;
+    const VRect T{R.x, R.y, R.width, double(H)};
+    block->SetTabRect(T);
+    block->SetPaneRect(VRect{R.x, R.y + H, R.width, R.height - H});
+    block->fTabDirection = 0;
+    block->fOptionBit = false;
+    block->fPopupFlag = false;
+
+    std::vector<double> iconWidth(size_t(count), 0);
+    const auto tabWidth = [&](int inIndex, bool inTitles, unsigned inOptions) {
+        const VI_TabItemBLock& item = block->fItems[size_t(inIndex)];
+        double titleWidth = 0, titleHeight = 0;
+        if (inTitles && !item.fTitle.IsEmpty())
+            MeasureText(ioObj, item.fTitle, titleWidth, titleHeight, inOptions);
+        double width = titleWidth + 8;
+        if (item.fIcon != nullptr)
+            width += iconWidth[size_t(inIndex)] + (titleWidth > 0 ? 4 : 0);
+        return width;
+    };
+    double S = 0;
+    for (int i = 0; i < count; ++i) {
+        short w = 0, h = 0;
+        block->GetItemIconSize(short(i), w, h);
+        iconWidth[size_t(i)] = w;
+        S += tabWidth(i, true, 0);
+    }
+    if (T.width < S + 4 || block->fFirstVisible != 0) {
+        if (S + 4 < T.width) {
+            block->fFirstVisible = 0;
+        } else if (count > 0 && block->fIconCount == count) {
+            double iconsOnly = 0;
+            for (int i = 0; i < count; ++i)
+                iconsOnly += iconWidth[size_t(i)] + 8;
+            if (iconsOnly + 4 < T.width)
+                block->fFirstVisible = 0;
+            block->fOptionBit = true;
+        }
+    }
+    block->fFirstVisible = int16_t(std::clamp<int>(block->fFirstVisible, 0, std::max(count - 1, 0)));
+
+    for (VI_TabItemBLock& item : block->fItems) {
+        item.fRect = VRect{};
+        item.fMacRect = Rect{0, 0, 0, 0};
+    }
+    bool overflow = false;
+    double x = T.x + 2;
+    for (int i = block->fFirstVisible; i < count; ++i) {
+        if (overflow && !(block->fScrollToCurrent != 0 && block->fCurrentTab >= i))
+            break;
+        const double width = tabWidth(i, !block->fOptionBit, kVI_TextSingleLine);
+        VRect rect{x, T.GetBottom() - (L + 5), width, double(L + 5)};
+        if (i == block->fCurrentTab)
+            rect = VRect{x - 2, T.GetBottom() - (L + 7), width + 4, double(L + 7) + 1};
+        VI_TabItemBLock& item = block->fItems[size_t(i)];
+        item.fRect = rect;
+        VRectToMacRect(rect, item.fMacRect);
+        x += width;
+        if (!overflow && rect.GetRight() > T.GetRight()) {
+            block->fLastVisible = int16_t(i);
+            overflow = true;
+        }
+    }
+    block->fLayoutFlag = overflow || block->fFirstVisible != 0;
+    if (block->fLayoutFlag) {
+        block->SetRightScrollerRect(VRect{T.GetRight() - 16, T.y, 16, 16});
+        block->SetLeftScrollerRect(VRect{T.GetRight() - 32, T.y, 16, 16});
+        block->fScrollArrowWidth = 37;
+        for (int i = block->fFirstVisible; i < count; ++i) {
+            if (block->fItems[size_t(i)].fRect.GetRight() > T.GetRight() - 37) {
+                block->fLastVisible = int16_t(i);
+                break;
+            }
+        }
+    } else {
+        block->SetRightScrollerRect(VRect{});
+        block->SetLeftScrollerRect(VRect{});
+    }
+    block->fCurrentItem = nullptr;
+    block->fCurrentItemIndex = 0;
+    block->UpdateVRect();
+}
 
 void GCVI_Handler_Printer::xDraw_TabControl(VIObj& ioObj)
 {
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || !IsDrawable(ioObj.fVRect))
         return;
+    VI_TabInfoBlock* block = ioObj.fTabBlock;
     ovak::StSetAntiAliasing_NoRetain aa(gc, false);
     gc->SetLineColor(kBlack);
-    gc->FrameRect(ioObj.fVRect);
+    gc->SetLineWidth(1);
+    if (block == nullptr) {
+        gc->FrameRect(ioObj.fVRect);
+        return;
+    }
+    xBuildTabRect(ioObj);
+    _TabControl_ForceShowCurrentItem(ioObj);
+    const VRect P = block->fPaneRect;
+    const int first = block->fFirstVisible, last = block->fLastVisible;
+    const VI_TabItemBLock* current =
+        block->fCurrentTab >= first && block->fCurrentTab <= last ? block->GetItemPtr(block->fCurrentTab) : nullptr;
+    if (current != nullptr) {
+        // The pane's frame leaves a gap under the current tab.
+        gc->SaveContext();
+        ovak::VRegion clip(VRect{P.x, P.y, P.width + 1, P.height + 1});
+        ovak::VRegion cut;
+        const VRect c = current->fRect;
+        for (const VRect& r : clip.GetRects()) {
+            // The clip minus the tab: the parts left, right and below it.
+            cut.Add(VRect{r.x, r.y, c.x - r.x, r.height});
+            cut.Add(VRect{c.GetRight(), r.y, r.GetRight() - c.GetRight(), r.height});
+            cut.Add(VRect{c.x, c.GetBottom(), c.width, r.GetBottom() - c.GetBottom()});
+        }
+        gc->ClipRegion(cut);
+        gc->FrameRect(P);
+        (void)gc->RestoreContext();   // saved above
+    } else {
+        gc->FrameRect(P);
+    }
+
+    gc->SaveContext();
+    std::unique_ptr<ovak::VRegion> outline(_TabGetVRegion(ioObj));
+    gc->ClipRegion(*outline);
+    for (int i = first; i <= last; ++i) {
+        VI_TabItemBLock* item = block->GetItemPtr(short(i));
+        if (item == nullptr || item->fRect.IsEmpty())
+            continue;
+        const double x = item->fRect.x, y = item->fRect.y, w = item->fRect.width, h = item->fRect.height;
+        const double sel = i == block->fCurrentTab ? 1 : 0;
+        const bool previousSelected = i - 1 == block->fCurrentTab && i > first;
+        const bool nextSelected = i + 1 == block->fCurrentTab && i < last;
+        block->fCurrentItem = item;
+        block->fCurrentItemIndex = int16_t(i);
+        gc->SetLineColor(kBlack);
+        if (!previousSelected) {
+            gc->DrawLine(VPoint{x, y + h + 2 * sel}, VPoint{x, y + 2});
+            gc->DrawLine(VPoint{x, y + 2}, VPoint{x + 2, y});
+        }
+        gc->DrawLine(VPoint{x + 2, y}, VPoint{x + w - 3, y});
+        gc->DrawLine(VPoint{x + w - 2, y + h + 2 * sel}, VPoint{x + w - 2, y + 2});
+        if (!nextSelected) {
+            gc->SetLineColor(fLightGrey);
+            gc->DrawLine(VPoint{x + w - 1, y + h + 2 * sel}, VPoint{x + w - 1, y + 2});
+            gc->DrawLine(VPoint{x + w - 1, y + 2}, VPoint{x + w - 2, y + 1});
+        }
+        VRect text{x + 4, y + 2, w - 4, h - 2};
+        if (item->fIcon != nullptr) {
+            short iw = 0, ih = 0;
+            block->GetItemIconSize(short(i), iw, ih);
+            const VRect icon{text.x, std::floor(block->fTabRect.y + (block->fTabRect.height - ih) / 2), double(iw),
+                             double(ih)};
+            block->DrawListIcon(gc, short(i), icon);
+            const double start = icon.GetRight() + (iw > 0 ? 2 : 0);
+            text = VRect{start, text.y, text.GetRight() - start, text.height};
+        }
+        if (!block->fOptionBit && !item->fTitle.IsEmpty()) {
+            const VColor saved = gc->GetTextColor();
+            gc->SetTextColor(kBlack);
+            DrawText(ioObj, item->fTitle, text, ovak::AL_CENTER, ovak::AL_CENTER, 0x110, 0, nullptr);
+            gc->SetTextColor(saved);
+        }
+    }
+    block->fCurrentItem = nullptr;
+    block->fCurrentItemIndex = 0;
+    (void)gc->RestoreContext();   // saved above
+
+    if (!block->fLayoutFlag)
+        return;
+    const VI_TabItemBLock* lastItem = block->GetItemPtr(block->fLastVisible);
+    const double arrowX = block->fLeftScrollerRect.x;
+    if (lastItem != nullptr && lastItem->fRect.GetRight() > arrowX - 5) {
+        // A torn edge down the last tab shown.
+        static constexpr int kTear[4] = {0, 1, 0, -1};
+        gc->SetLineColor(fLightGrey);
+        const double bottom = lastItem->fRect.GetBottom() - 4;
+        for (int line = 0; line < 2; ++line) {
+            const double baseX = arrowX - 6 - line;
+            int k = 0;
+            for (double y = lastItem->fRect.y + line; y < bottom; y += 3, ++k)
+                gc->DrawLine(VPoint{baseX + kTear[k % 4], y}, VPoint{baseX + kTear[k % 4], std::min(y + 3, bottom)});
+        }
+    }
+    _DrawTabArrow(gc, block->fRightScrollerRect, 2, false);
+    _DrawTabArrow(gc, block->fLeftScrollerRect, 3, false);
 }
 
 void GCVI_Handler_Printer::_DrawTabArrow(VGraphicContext* ioContext, const VRect& inRect, short inDirection, bool)

@@ -3,7 +3,7 @@
 // bounds and invalidation rectangles, and the flat drawing of each kind.
 #include "forms/drawing/GCVI_Handler_Screen.h"
 
-#include <cairo.h>
+#include <string>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +13,9 @@
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Plain.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicContextScopes.h"
 #include "platform/graphics/VGraphicPath.h"
@@ -76,6 +79,12 @@ double Now()
 }  // namespace
 
 GCVI_Handler_Screen::GCVI_Handler_Screen() : GCVI_Handler(5) {}
+
+bool GCVI_Handler_Screen::IsDrawableRect(const VRect& inRect) { return IsDrawable(inRect); }
+
+bool GCVI_Handler_Screen::IsGreyed(int32_t inState) { return ::IsGreyed(inState); }
+
+VRect GCVI_Handler_Screen::IntegerRectOf(const VIObj& inObj) { return IntegerRect(inObj); }
 
 GCVI_Handler_Screen::~GCVI_Handler_Screen() { ReleasePictures(); }
 
@@ -151,38 +160,37 @@ void GCVI_Handler_Screen::DoInit()
 void GCVI_Handler_Screen::DoInitPictures()
 {
     ReleasePictures();
-    static const char* const kNames[4] = {"Images/Common/chasing32.png", "Images/Common/chasing16.png",
-                                          "Images/Common/chasing32_dark.png", "Images/Common/chasing16_dark.png"};
+    static const char* const kURLs[4] = {"file:Images/Common/chasing32.png", "file:Images/Common/chasing16.png",
+                                         "file:Images/Common/chasing32_dark.png",
+                                         "file:Images/Common/chasing16_dark.png"};
+    if (sPicturesFolder.empty())
+        return;
+    std::string folder = sPicturesFolder.string();
+    if (folder.back() != '/')
+        folder.push_back('/');
+    const ovak::VFilePath resources{ovak::VString(folder.c_str())};
     for (int slot = 0; slot < 4; ++slot) {
-        if (sPicturesFolder.empty())
-            break;
-        const std::filesystem::path path = sPicturesFolder / kNames[slot];
-        cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
         // A picture that does not read (or has no frame) leaves its slot
         // empty; the next ones are still read.
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_height(surface) < 1 ||
-            cairo_image_surface_get_width(surface) < cairo_image_surface_get_height(surface)) {
-            cairo_surface_destroy(surface);
+        std::unique_ptr<V8ZPictureProxy> proxy(
+            V8ZPictureProxy::CreateFromResourcesFolder(resources, ovak::VString(kURLs[slot])));
+        if (proxy == nullptr || proxy->GetHeight() < 1 || proxy->GetWidth() < proxy->GetHeight())
             continue;
-        }
-        fChasingArrows[slot] = surface;
+        fChasingArrows[slot] = std::move(proxy);
     }
 }
 
 void GCVI_Handler_Screen::ReleasePictures()
 {
-    for (cairo_surface_t*& surface : fChasingArrows) {
-        if (surface != nullptr)
-            cairo_surface_destroy(surface);
-        surface = nullptr;
-    }
+    for (std::unique_ptr<V8ZPictureProxy>& proxy : fChasingArrows)
+        proxy.reset();
 }
 
 int GCVI_Handler_Screen::GetChasingArrowFrames(int inSlot) const
 {
     if (inSlot < 0 || inSlot > 3 || fChasingArrows[inSlot] == nullptr)
         return 0;
-    return cairo_image_surface_get_width(fChasingArrows[inSlot]) / cairo_image_surface_get_height(fChasingArrows[inSlot]);
+    return fChasingArrows[inSlot]->GetWidth() / fChasingArrows[inSlot]->GetHeight();
 }
 
 void GCVI_Handler_Screen::DoDeinit()
@@ -604,8 +612,48 @@ void GCVI_Handler_Screen::DoGetInvalRect(const VFormObject& inObject, VRect& out
                                          VGraphicContext* inContext)
 {
     GCVI_Handler::DoGetInvalRect(inObject, outRect, inFlag, inContext);
+    // Active objects paint beyond their rectangle by the theme kind of
+    // their object type; the others only by their focus ring.
+    const auto* plain = dynamic_cast<const VFormObject_Plain*>(&inObject);
+    const lienobj* active = plain != nullptr ? plain->GetActiveRecord() : nullptr;
+    uint16_t themeKind = 0;
+    if (active != nullptr) {
+        switch (active->controlKind) {
+            case 2:
+            case 28:
+                themeKind = 4;
+                break;
+            case 21:
+            case 24:
+            case 26:
+                themeKind = 14;
+                break;
+            case 25:
+                themeKind = 19;
+                outRect = VRect{outRect.x - 2, outRect.y, outRect.width + 4, outRect.height + 4};
+                break;
+            default:
+                break;
+        }
+    }
+    if (themeKind == 0) {
+        if (inFlag)
+            outRect = outRect.Inset(-(fFocusRectOutset + 2), -(fFocusRectOutset + 2));
+        return;
+    }
+    double width = 0, height = 0;
+    if (_DoGetBackgroundBounds(themeKind, width, height)) {
+        // Grown to the natural size, centred; a size of 0 keeps the object's.
+        const double dx = width > outRect.width ? std::trunc(width - outRect.width) : 0;
+        const double dy = height > outRect.height ? std::trunc(height - outRect.height) : 0;
+        outRect = VRect{outRect.x - std::trunc(dx / 2), outRect.y - std::trunc(dy / 2), outRect.width + dx,
+                        outRect.height + dy};
+    } else {
+        const double outset = vitheme::GetButtonBackgroundOutset(inFlag);
+        outRect = outRect.Inset(-outset, -outset);
+    }
     if (inFlag)
-        outRect = outRect.Inset(-(fFocusRectOutset + 2), -(fFocusRectOutset + 2));
+        outRect = outRect.Inset(-4, -4);
 }
 
 int32_t GCVI_Handler_Screen::DoGetBestSize(VIObj& ioObj, ovak::VPointOf<double>& outSize, short inLimit)
@@ -912,7 +960,15 @@ void GCVI_Handler_Screen::xDraw_Popup(VIObj& ioObj)
 {
     if (_DrawInvisiblePopup(ioObj))
         return;
+    if (ioObj.fKind != kVI_ArrayPopup) {
+        xDraw_PushButton(ioObj);
+        return;
+    }
+    // A pop-up menu bound to an array looks like a drop-down list: the
+    // button kinds know no kind of its own, which would leave it unseen.
+    ioObj.fKind = kVI_DropDown;
     xDraw_PushButton(ioObj);
+    ioObj.fKind = kVI_ArrayPopup;
 }
 
 void GCVI_Handler_Screen::xDraw_Combo(VIObj& ioObj)
@@ -1172,8 +1228,29 @@ void GCVI_Handler_Screen::xDraw_GroupBox(VIObj& ioObj)
         box.y += std::ceil(h);
         box.height -= std::ceil(h);
     }
-    VI_FlatPainter::DrawFrame(*gc, VRect{box.x, box.y - 1, box.width, box.height + 1}, EVI_FrameKind::kGroupBox, 1,
-                              false, GetLook(ioObj), ioObj.IsPrinting());
+    _DrawNewBox(*gc, VRect{box.x, box.y - 1, box.width, box.height + 1}, GetLook(ioObj).dark);
+}
+
+void GCVI_Handler_Screen::_DrawGroupBox(const VRect& inRect, VGraphicContext& ioContext, bool inPrinting)
+{
+    _DrawNewBox(ioContext, VRect{inRect.x, inRect.y - 2, inRect.width, inRect.height + 2}, IsDarkMode() && !inPrinting);
+}
+
+void GCVI_Handler_Screen::_DrawNewBox(VGraphicContext& ioContext, const VRect& inRect, bool inDark)
+{
+    if (!IsDrawable(inRect))
+        return;
+    // A faint box that darkens (light) or lightens (dark) what is under it.
+    ioContext.SaveContext();
+    ioContext.SetBlendMode(inDark ? ovak::EBlendMode::kScreen : ovak::EBlendMode::kMultiply);
+    const VRect box{inRect.x + 0.5, inRect.y + 2.5, inRect.width - 1, inRect.height - 3};
+    const uint8_t stroke = inDark ? 204 : 179;
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineColor(VColor(stroke, stroke, stroke, 51));
+    ioContext.SetFillColor(VColor(128, 128, 128, 23));
+    ioContext.FillRoundRect(box, 6, 6);
+    ioContext.FrameRoundRect(box, 6, 6);
+    (void)ioContext.RestoreContext();   // saved above
 }
 
 void GCVI_Handler_Screen::xDraw_3DFrameButton(VIObj& ioObj)
@@ -1376,13 +1453,12 @@ void GCVI_Handler_Screen::xDraw_ProgressBar(VIObj& ioObj)
         const double fraction = span != 0 ? (block->GetValue(true) - block->fMinimum) / span : 0;
         if (ioObj.fKind == kVI_ProgressBar && block->fBarberPole && block->fStepperOption != 0) {
             const bool small = ioObj.fVRect.width < 32 || ioObj.fVRect.height < 32;
-            cairo_surface_t* frames = fChasingArrows[(dark ? 2 : 0) + (small ? 1 : 0)];
+            const V8ZPictureProxy* frames = fChasingArrows[(dark ? 2 : 0) + (small ? 1 : 0)].get();
             if (frames == nullptr)
                 return;   // a missing animation draws nothing
-            const int size = cairo_image_surface_get_height(frames);
-            const int count = std::max(1, cairo_image_surface_get_width(frames) / size);
-            const int frame = int(((block->fAnimationPhase % count) + count) % count);
-            gc->DrawSurface(frames, VRect{double(frame * size), 0, double(size), double(size)}, ioObj.fVRect);
+            ovak::VPictureData_Animator animation(frames->GetPictureData());
+            ovak::StSetAntiAliasing_NoRetain antialias(gc, true);
+            _DrawChasingArrowAnimation(ioObj, animation);
             return;
         }
         const bool horizontal = !block->fVertical;
@@ -1449,16 +1525,44 @@ void GCVI_Handler_Screen::xDraw_ProgressBar(VIObj& ioObj)
 
 void GCVI_Handler_Screen::xDraw_Ruler(VIObj& ioObj) { xDraw_ProgressBar(ioObj); }
 
-void GCVI_Handler_Screen::xBuildTabRect(VIObj&) {}
-
-void GCVI_Handler_Screen::xDraw_TabControl(VIObj& ioObj)
+void GCVI_Handler_Screen::xDraw_Dial(VIObj& ioObj)
 {
-    // The pane: tabs are laid out by the tab block.
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || !IsDrawable(ioObj.fVRect))
         return;
-    VI_FlatPainter::DrawFrame(*gc, ioObj.fVRect, EVI_FrameKind::kGroupBox, 1, false, GetLook(ioObj),
-                              ioObj.IsPrinting());
+    // The upper half of an ellipse centred on the bottom edge: the window
+    // background, the value's sector from the left, and the outline.
+    ovak::StSetAntiAliasing_NoRetain antialias(gc, false);
+    DoSetCol(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    const double value = block->GetValue(true), minimum = block->fMinimum, maximum = block->fMaximum;
+    const VRect& r = ioObj.fVRect;
+    const VPoint centre{r.x + r.width * 0.5, r.y + r.height};
+    const double rx = r.width * 0.5, ry = r.height;
+    // Angles counterclockwise from the right, as on a dial face.
+    const auto sector = [&](double inFrom, double inTo) {
+        ovak::VGraphicPath path;
+        path.MoveTo(centre);
+        path.AddArc(centre, rx, ry, -inTo, -inFrom, true);
+        path.Close();
+        return path;
+    };
+    if (value != maximum) {
+        VColor brush;
+        if (!vitheme::GetThemeBrush(_GetBackgroundType(ioObj), fIsDarkMode && !ioObj.IsPrinting(), brush))
+            brush = SystemColor(int(ESystemColor::kWindowBackgroundColor), ioObj.IsPrinting());
+        gc->SetFillColor(brush);
+        gc->FillPath(sector(0, 180));
+    }
+    if (value != minimum && maximum != minimum) {
+        gc->SetFillColor(ioObj.fBackColor.GetAutomaticColor() != 0 ? AutomaticColor(-7, ioObj.IsPrinting())
+                                                                   : ioObj.fDrawBackColor);
+        gc->FillPath(sector(180 - (value - minimum) / ((maximum - minimum) / 180), 180));
+    }
+    ovak::VGraphicPath outline;
+    outline.AddArc(centre, rx, ry, -180, 0, true);
+    outline.Close();
+    gc->FramePath(outline);
 }
 
 namespace {

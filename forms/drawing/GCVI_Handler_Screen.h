@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_FlatPainter.h"
@@ -17,6 +18,7 @@
 namespace ovak {
 class VWindow;
 }
+class V8ZPictureProxy;
 
 // Process-wide settings of the theme geometry, filled by DoInit.
 extern int32_t ThemeLargeTabHeight;
@@ -77,6 +79,7 @@ public:
     void xDraw_ProgressBar(VIObj& ioObj) override;
     void xDraw_Stepper(VIObj& ioObj) override;
     void xDraw_Ruler(VIObj& ioObj) override;
+    void xDraw_Dial(VIObj& ioObj) override;
     void xDraw_TabControl(VIObj& ioObj) override;
     void xDraw_ButtonGrid(VIObj& ioObj) override;
     void xDraw_Combo(VIObj& ioObj) override;
@@ -94,6 +97,14 @@ public:
     bool FindRect4ItemInGrid(ovak::VRect* inGrid, short inItem, short inColumns, short inRows,
                              ovak::VRect* outRect) override;
     short _TryDrawSystemAppearance(VIObj& ioObj) override;
+    void _BevelGetContentVRect(VIObj& ioObj, VI_BevelInfoBlock& ioBlock) override;
+    void _DrawBevelPopupArrow(VIObj& ioObj, const ovak::VRect& inRect, VI_DrawState inState, bool inEnabled,
+                              int inStyle) override;
+    void _DrawButtonFrame(VIObj& ioObj, const ovak::VRect& inRect, VI_DrawState inState, bool inEnabled, int inStyle,
+                          short inPopupMode) override;
+    using GCVI_Handler::_DrawButtonFrame;
+    bool _DoPrepareBevelTextColor(VIObj& ioObj, VI_DrawState inState, bool inEnabled, int inStyle, short inPopupMode,
+                                  bool& ioDone) override;
 
     // ---- Theme rules
     VI_DrawState _GetDrawState(VIObj& ioObj);
@@ -112,6 +123,11 @@ public:
     int GetChasingArrowFrames(int inSlot) const;
     // A text measured in a width (0: no limit).
     void _MeasureText(VIObj& ioObj, const ovak::VString& inText, double inWidth, double& outWidth, double& outHeight);
+    // The box of group boxes and tab panes: a rounded rectangle blended
+    // with multiply in light and screen in dark.
+    void _DrawNewBox(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inDark);
+    // A tab pane: the box moved up 2 and made 2 higher.
+    void _DrawGroupBox(const ovak::VRect& inRect, ovak::VGraphicContext& ioContext, bool inPrinting);
     // Re-reads the appearance without touching the stamp.
     virtual void UpdateWanted();
 
@@ -144,6 +160,17 @@ public:
     int32_t fMiniPushButtonHeight = 0;
     int32_t fSmallPushButtonHeight = 0;
 
+protected:
+    // Rectangles the drawing takes (not empty, finite, not beyond a page).
+    static bool IsDrawableRect(const ovak::VRect& inRect);
+    // Draw states 0, 7 and 8 draw greyed titles.
+    static bool IsGreyed(int32_t inState);
+    // The description's legacy rectangle as a toolbox rectangle.
+    static ovak::VRect IntegerRectOf(const VIObj& inObj);
+    // The caps width, icon gap and tab size (0 large, 1 small, 3 mini) of
+    // a tab height.
+    void GetTabMetrics(int inTabHeight, int32_t& outCaps, int32_t& outGap, short& outSize) const;
+
 private:
     ovak::VColor SystemColor(int inName, bool inPrinting) const;
     void _UpdateFocusColor();
@@ -158,7 +185,7 @@ private:
     bool fAppearanceDark = false;
     ovak::VColor fFocusRingColor;
     int32_t fStampAppearance = -1;
-    // The chasing-arrow animations: frames side by side in one image.
-    struct _cairo_surface* fChasingArrows[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The chasing-arrow animations: frames side by side in one picture.
+    std::unique_ptr<V8ZPictureProxy> fChasingArrows[4];
     void ReleasePictures();
 };

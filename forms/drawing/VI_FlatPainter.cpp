@@ -401,3 +401,68 @@ void VI_FlatPainter::DrawFrame(VGraphicContext& ioContext, const VRect& inRect, 
     }
     (void)ioContext.RestoreContext();   // saved above
 }
+
+bool VI_FlatPainter::DrawTab(VGraphicContext& ioContext, const VRect& inRect, int inStyle, int inPosition,
+                             int inDirection, const Look& inLook)
+{
+    if (inStyle < 0 || inStyle > 6 || inPosition < 0 || inPosition > 3 || !(inRect.width >= 1) ||
+        !(inRect.height >= 1) || !(inRect.width < 1e6) || !(inRect.height < 1e6) || !std::isfinite(inRect.x) ||
+        !std::isfinite(inRect.y))
+        return false;
+    const vitheme::FlatPalette& palette = vitheme::GetFlatPalette(inLook.dark);
+    // Front tabs take the accent while available in an active window.
+    static constexpr int32_t kStateOfStyle[7] = {kVI_StateActive,     kVI_StatePressed,  kVI_StateInactive,
+                                                 kVI_StateActive,     kVI_StateInactive, kVI_StateUnavailable,
+                                                 kVI_StateUnavailable};
+    const bool front = inStyle == 3 || inStyle == 4 || inStyle == 6;
+    Fill fill = FillFor(kStateOfStyle[inStyle], front && inStyle == 3, palette);
+    if (front && inStyle != 3)
+        fill.face = inStyle == 4 ? palette.border : palette.borderDisabled;
+    const bool horizontal = inDirection == 0 || inDirection == 1;
+    const VRect r = StrokeRect(inRect);
+    const double radius = std::min(4.0, std::floor((horizontal ? inRect.height : inRect.width) / 2));
+    const bool roundStart = inPosition == 0 || inPosition == 3, roundEnd = inPosition == 2 || inPosition == 3;
+    // The outline: square where the tab meets its neighbours, rounded at
+    // the ends of the bar.
+    ovak::VGraphicPath path;
+    const double x = r.x, y = r.y, rt = r.GetRight(), b = r.GetBottom();
+    const double startR = roundStart ? radius : 0, endR = roundEnd ? radius : 0;
+    const double ks = 0.5523 * startR, ke = 0.5523 * endR;
+    if (horizontal) {
+        path.MoveTo({x + startR, y});
+        path.LineTo({rt - endR, y});
+        if (endR > 0)
+            path.CurveTo({rt - endR + ke, y}, {rt, y + endR - ke}, {rt, y + endR});
+        path.LineTo({rt, b - endR});
+        if (endR > 0)
+            path.CurveTo({rt, b - endR + ke}, {rt - endR + ke, b}, {rt - endR, b});
+        path.LineTo({x + startR, b});
+        if (startR > 0)
+            path.CurveTo({x + startR - ks, b}, {x, b - startR + ks}, {x, b - startR});
+        path.LineTo({x, y + startR});
+        if (startR > 0)
+            path.CurveTo({x, y + startR - ks}, {x + startR - ks, y}, {x + startR, y});
+    } else {
+        path.MoveTo({x, y + startR});
+        if (startR > 0)
+            path.CurveTo({x, y + startR - ks}, {x + startR - ks, y}, {x + startR, y});
+        path.LineTo({rt - startR, y});
+        if (startR > 0)
+            path.CurveTo({rt - startR + ks, y}, {rt, y + startR - ks}, {rt, y + startR});
+        path.LineTo({rt, b - endR});
+        if (endR > 0)
+            path.CurveTo({rt, b - endR + ke}, {rt - endR + ke, b}, {rt - endR, b});
+        path.LineTo({x + endR, b});
+        if (endR > 0)
+            path.CurveTo({x + endR - ke, b}, {x, b - endR + ke}, {x, b - endR});
+    }
+    path.Close();
+    ioContext.SaveContext();
+    ioContext.SetFillColor(fill.face);
+    ioContext.SetLineColor(fill.border);
+    ioContext.SetLineWidth(1);
+    ioContext.FillPath(path);
+    ioContext.FramePath(path);
+    (void)ioContext.RestoreContext();   // saved just above
+    return true;
+}

@@ -81,6 +81,15 @@ public:
     static void DrawFrame(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, EVI_FrameKind inKind,
                           int32_t inState, bool inFocused, const Look& inLook, bool inPrinting);
 
+    // One tab of a tab strip, a segment of a flat bar. Styles: 0 non-front,
+    // 1 non-front pressed, 2 non-front inactive, 3 front, 4 front inactive,
+    // 5 non-front unavailable, 6 front unavailable. Positions: 0 first, 1
+    // middle, 2 last, 3 only; the ends of the bar are rounded. Directions
+    // 0 top, 1 bottom (a horizontal bar), 2 right, 3 left (a vertical one).
+    // False (nothing drawn) for a style or position outside the tables.
+    static bool DrawTab(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int inStyle, int inPosition,
+                        int inDirection, const Look& inLook);
+
     // A filled triangle in the box: 0 up, 1 down, 2 right, 3 left.
     static void DrawArrow(ovak::VGraphicContext& ioContext, const ovak::VRect& inBox, int inDirection,
                           const ovak::VColor& inColor);

@@ -9,6 +9,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/NumberFormat8Z.h"
@@ -40,6 +41,8 @@ double ItemReal(const VString& inItem)
 }  // namespace
 
 // ---- Bevel buttons
+
+VI_BevelInfoBlock::VI_BevelInfoBlock() { _Init(); }
 
 VI_BevelInfoBlock::VI_BevelInfoBlock(VIObj& inObj)
 {
@@ -74,12 +77,58 @@ void VI_BevelInfoBlock::FromVIObject(VIObj& inObj, bool inReset)
         _Init();
     if (auto* button = dynamic_cast<VFormObject_BevelButton*>(inObj.fFormObject))
         fFormObject = button;
+    fDatabase = inObj.GetDatabase();
     fBounds = inObj.fVRect;
     bool icon = false, background = false;
     ReadParam(inObj.fFormat, icon, background);
     if (!fTitle.IsEmpty() && (inObj.fVarDrawingMode != 0 || !inObj.fInEditor))
         _ParseTitle();
+    if (icon)
+        xLoadIcon();
+    if (background)
+        xLoadBackgroundPicture();
+    (void)Synchronize();   // just loaded: the layout below takes their sizes anyway
     InitVRect(inObj);
+}
+
+V8ZPictureProxy* VI_BevelInfoBlock::_LoadBitmap(const VString& inReference) const
+{
+    if (inReference.IsEmpty())
+        return nullptr;
+    // A bare reference names a file of the resources.
+    VString url(inReference);
+    if (!V8ZPictureProxy::IsProxyURL(inReference)) {
+        url = VString("file:");
+        url += inReference;
+    }
+    return V8ZPictureProxy::CreateFromPictureURL(fDatabase, nullptr, url);
+}
+
+void VI_BevelInfoBlock::xLoadIcon()
+{
+    fIconPicture.reset();
+    if (fIconVisible)
+        fIconPicture.reset(_LoadBitmap(fIconReference));
+    fNeedsLayout = true;
+}
+
+void VI_BevelInfoBlock::xLoadBackgroundPicture()
+{
+    fBackgroundPicture.reset();
+    if (fStyle == 1966 || fStyle == 1967 || fStyle == 4)
+        fBackgroundPicture.reset(_LoadBitmap(fBackgroundReference));
+    fNeedsLayout = true;
+}
+
+bool VI_BevelInfoBlock::Synchronize()
+{
+    bool changed = false;
+    for (V8ZPictureProxy* picture : {fIconPicture.get(), fBackgroundPicture.get()})
+        if (picture != nullptr && !picture->CheckTimeStamp() && picture->Synchronize())
+            changed = true;
+    if (changed)
+        fNeedsLayout = true;
+    return changed;
 }
 
 void VI_BevelInfoBlock::ReadParam(const VString& inText, bool& outReloadIcon, bool& outReloadBackground)
@@ -146,6 +195,8 @@ void VI_BevelInfoBlock::PrepareDrawing(VIObj& ioObj)
 {
     if (fNeedsLayout)
         InitVRect(ioObj);
+    else
+        _UpdateBitmapIconRect(ioObj);
 }
 
 void VI_BevelInfoBlock::InitVRect(VIObj& ioObj)
@@ -156,20 +207,152 @@ void VI_BevelInfoBlock::InitVRect(VIObj& ioObj)
     GCVI_Handler* handler = ioObj.xGetHandler(nullptr);
     if (handler != nullptr)
         handler->_BevelGetContentVRect(ioObj, *this);
-    const VRect& c = fContentRect;
-    VRect t{};
-    if (!fTitle.IsEmpty() && fTitleVisible && handler != nullptr && ioObj.fGC.GetGraphicContext() != nullptr) {
-        handler->MeasureText(ioObj, fTitle, t.width, t.height, 1024);
-        // Without an icon the title is centred (position 5).
-        t.x = c.x + (c.width - t.width) * 0.5;
-        t.y = c.y + (c.height - t.height) * 0.5;
-        t = t.Intersection(c);
-        fTitleRect = VRect{std::round(t.x), std::round(t.y), std::round(t.width), std::round(t.height)};
+    const VRect C = fContentRect;
+
+    // The icon's size: one state frame of the picture.
+    VRect I{};
+    const bool icon = fIconPicture != nullptr && fIconVisible;
+    if (icon) {
+        fIconWidth = int16_t(std::clamp(fIconPicture->GetWidth(), 0, 32767));
+        fIconHeight = int16_t(std::clamp(fIconPicture->GetHeight(), 0, 32767));
+        I.width = fIconWidth;
+        I.height = double(fIconHeight) / std::max<int16_t>(fStates, 1);
+    } else {
+        fIconWidth = fIconHeight = 0;
+    }
+    if (fBackgroundPicture != nullptr) {
+        fBackgroundWidth = int16_t(std::clamp(fBackgroundPicture->GetWidth(), 0, 32767));
+        fBackgroundHeight = int16_t(std::clamp(fBackgroundPicture->GetHeight(), 0, 32767));
+    }
+    VRect T{};
+    if (!fTitle.IsEmpty() && handler != nullptr && ioObj.fGC.GetGraphicContext() != nullptr)
+        handler->MeasureText(ioObj, fTitle, T.width, T.height, 1024);
+    const double cx = C.x + C.width * 0.5, cy = C.y + C.height * 0.5;
+    const bool arrow = fStyle == 3 && fPopupMode != 0;
+    const double aw = fPopupArrowRect.width, ah = fPopupArrowRect.height;
+    const auto placeArrow = [&] {
+        fPopupArrowRect.x = I.x + I.width + 1;
+        fPopupArrowRect.y = I.y + I.height - ah;
+    };
+    const auto unionHeight = [&] { return std::max(I.GetBottom(), T.GetBottom()) - std::min(I.y, T.y); };
+    // Whole pixels, rounded outward: a title box rounded down would cut its
+    // last letter.
+    const auto rounded = [](const VRect& inRect) {
+        const double x = std::floor(inRect.x), y = std::floor(inRect.y);
+        return VRect{x, y, std::ceil(inRect.GetRight()) - x, std::ceil(inRect.GetBottom()) - y};
+    };
+    if (!fTitle.IsEmpty() && fTitleVisible) {
+        int position = fTitlePosition;
+        if (!icon && fStyle != 1970)
+            position = 5;
+        switch (position) {
+            case 1:
+            case -1:
+                I.x = C.x + C.width - I.width, I.y = std::ceil(cy - I.height * 0.5);
+                T.x = I.x - 2 - T.width, T.y = std::ceil(cy - T.height * 0.5);
+                break;
+            case 2: {
+                T.x = std::floor(cx - T.width * 0.5), T.y = 0;
+                I.x = std::floor(cx - I.width * 0.5), I.y = T.y + 2 + T.height;
+                const double h = std::floor(cy - unionHeight() * 0.5);
+                if (h > 0)
+                    T.y += h;
+                I.y += h;
+                break;
+            }
+            case 3:
+                I.x = C.x, I.y = std::ceil(cy - I.height * 0.5);
+                T.x = I.x + I.width + 2, T.y = std::ceil(cy - T.height * 0.5);
+                break;
+            case 5:
+                T.x = C.x + (C.width - T.width) * 0.5, T.y = C.y + (C.height - T.height) * 0.5;
+                I.x = cx - I.width * 0.5, I.y = cy - I.height * 0.5;
+                break;
+            default: {
+                I.x = std::floor(cx - I.width * 0.5), I.y = 0;
+                T.x = std::floor(cx - T.width * 0.5), T.y = I.y + 2 + I.height;
+                const double h = std::floor(cy - unionHeight() * 0.5);
+                I.y += h;
+                T.y += h;
+                break;
+            }
+        }
+        T = T.Intersection(C);
+        I = rounded(I);
+        T = rounded(T);
+        if (arrow) {
+            if (position == 1 || position == -1) {
+                I.x += aw + 4;
+                placeArrow();
+                T = T.Offset(-(aw + 4), 0).Intersection(C);
+            } else if (position == 3) {
+                placeArrow();
+                T = T.Offset(aw, 0).Intersection(C);
+            } else {
+                I.x -= 4;
+                placeArrow();
+            }
+        }
+        fIconRect = I;
+        fTitleRect = T;
     } else {
         fTitleRect = VRect{};
+        if (icon) {
+            I.x = std::floor(cx - I.width * 0.5), I.y = std::floor(cy - I.height * 0.5);
+            I = rounded(I);
+            if (arrow) {
+                I.x -= 4;
+                placeArrow();
+            }
+        }
+        fIconRect = I;
     }
-    fIconRect = VRect{};
+    _UpdateBitmapIconRect(ioObj);
     fNeedsLayout = false;
+}
+
+void VI_BevelInfoBlock::_UpdateBitmapIconRect(VIObj& ioObj)
+{
+    const bool usable = ioObj.IsEnabled() && ioObj.IsParentWindowActive();
+    const bool onValue = (ioObj.fObjectType == 19 || ioObj.fObjectType == 20) && ioObj.fValue != 0;
+    // How many state frames up the picture moves for the draw state.
+    const auto framesUp = [&](bool inUsable, bool inState4) {
+        if (!inUsable)
+            return 3;
+        switch (ioObj.fDrawState) {
+            case 1:
+                return 1;
+            case 4:
+                return inState4 ? 1 : 0;
+            case 3:
+                return 2;
+            case 0:
+            case 2:
+                return onValue ? 1 : 0;
+            default:
+                return 0;
+        }
+    };
+    if (fIconPicture != nullptr && fIconVisible) {
+        if (fStates < 2) {
+            fIconSourceRect = fIconRect;
+        } else {
+            const int f = fIconHeight / fStates;
+            const VRect whole{fIconRect.x, fIconRect.y, double(fIconWidth), double(fIconHeight)};
+            fIconSourceRect = whole.Offset(0, -double(f) * framesUp(usable, true));
+        }
+        fIconSourceRect = VRect{std::round(fIconSourceRect.x), std::round(fIconSourceRect.y),
+                                std::round(fIconSourceRect.width), std::round(fIconSourceRect.height)};
+    }
+    if (fBackgroundPicture != nullptr) {
+        if (fStyle == 1966 || fStyle == 1967) {
+            fBackgroundSourceRect = ioObj.fVRect;
+        } else if (fStyle == 4) {
+            const double f = ioObj.fHeight;
+            const VRect strips{ioObj.fVRect.x, ioObj.fVRect.y, double(ioObj.fWidth), 4 * f};
+            fBackgroundSourceRect = strips.Offset(0, -f * framesUp(ioObj.IsEnabled(), false));
+        }
+    }
 }
 
 bool VI_BevelInfoBlock::CanHandleClick() const

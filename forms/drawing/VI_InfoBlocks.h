@@ -7,16 +7,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 
 namespace ovak {
+class V8ZDatabase;
 class VGraphicContext;
-}
+}   // namespace ovak
 
 class VIObj;
+class V8ZPictureProxy;
 class VFormObject_BevelButton;
 class VFormObject_ThermoRuler;
 class VFormObject_ScrollBar;
@@ -25,7 +28,7 @@ class VI_BevelInfoBlock : public ovak::VObject {
 public:
     static constexpr int kItemCount = 13;
 
-    VI_BevelInfoBlock() { _Init(); }
+    VI_BevelInfoBlock();
     explicit VI_BevelInfoBlock(VIObj& inObj);
     ~VI_BevelInfoBlock() override;
 
@@ -34,20 +37,36 @@ public:
     // False flags: the pictures need not be loaded again.
     void ReadParam(const ovak::VString& inText, bool& outReloadIcon, bool& outReloadBackground);
     void _ParseTitle();
+    // A new picture reference for a reference text (a bare name is a file
+    // of the database's resources), or null: empty, or it does not load.
+    V8ZPictureProxy* _LoadBitmap(const ovak::VString& inReference) const;
+    void xLoadIcon();
+    void xLoadBackgroundPicture();
+    // Reloads the pictures whose files changed; true when one was.
+    bool Synchronize();
     void PrepareDrawing(VIObj& ioObj);
     void InitVRect(VIObj& ioObj);
+    // The source rectangles of the icon and background for the draw state.
+    void _UpdateBitmapIconRect(VIObj& ioObj);
     bool CanHandleClick() const;
     short HitTest(const ovak::VPointOf<double>& inPoint) const;
-    // Pictures are loaded by the picture layer; until then none is.
-    bool HasIcon() const { return false; }
-    bool HasBackground() const { return false; }
+    bool HasIcon() const { return fIconPicture != nullptr; }
+    bool HasBackground() const { return fBackgroundPicture != nullptr; }
+    const V8ZPictureProxy* GetIconPicture() const { return fIconPicture.get(); }
+    const V8ZPictureProxy* GetBackgroundPicture() const { return fBackgroundPicture.get(); }
 
     bool fParametersRead;
     bool fNeedsLayout;
     ovak::VString fTitle;
     ovak::VString fIconReference;
+    std::unique_ptr<V8ZPictureProxy> fIconPicture;
+    int16_t fIconWidth = 0;
+    int16_t fIconHeight = 0;
     int16_t fStates;
     ovak::VString fBackgroundReference;
+    std::unique_ptr<V8ZPictureProxy> fBackgroundPicture;
+    int16_t fBackgroundWidth = 0;
+    int16_t fBackgroundHeight = 0;
     int16_t fTitlePosition;
     bool fTitleVisible;
     bool fIconVisible;
@@ -57,6 +76,8 @@ public:
     int16_t fPressedOffset;
     ovak::VRect fTitleRect;
     ovak::VRect fIconRect;
+    ovak::VRect fIconSourceRect;
+    ovak::VRect fBackgroundSourceRect;
     ovak::VRect fPopupArrowRect;
     ovak::VRect fBounds;
     ovak::VRect fContentRect;
@@ -64,6 +85,7 @@ public:
     int16_t fPopupMode;
     bool fUnderlineWhenPressed;
     VFormObject_BevelButton* fFormObject = nullptr;
+    ovak::V8ZDatabase* fDatabase = nullptr;
 };
 
 class VI_ThermoRulerInfoBlock : public ovak::VObject {

@@ -94,26 +94,26 @@ struct SystemColors {
 
 // Indexed by ESystemColor.
 const std::array<SystemColors, size_t(ESystemColor::kCount)> kSystemColors = {{
-    {Grey(0), Grey(255, 216)},                               // text
-    {Grey(255), Grey(30)},                                   // text background
-    {Grey(0, 216), Grey(255, 216)},                          // label
-    {Grey(0, 128), Grey(255, 140)},                          // secondary label
-    {Grey(0, 66), Grey(255, 63)},                            // tertiary label
-    {Grey(0, 25), Grey(255, 25)},                            // quaternary label
-    {Grey(255), Grey(255, 63)},                              // control
-    {Grey(0, 216), Grey(255, 216)},                          // control text
-    {Grey(255), Grey(30)},                                   // control background
-    {Grey(0, 63), Grey(255, 80)},                            // disabled control text
-    {Grey(255), Grey(255)},                                  // alternate selected control text
-    {VColor(179, 215, 255), VColor(63, 99, 139)},            // selected text background
-    {Grey(0), Grey(255)},                                    // selected text
-    {VColor(179, 215, 255), VColor(63, 99, 139)},            // selected control
-    {Grey(255), Grey(255)},                                  // selected menu item text
-    {VColor(0, 99, 225), VColor(0, 88, 208)},                // selected content background
-    {Grey(236), Grey(50)},                                   // window background
-    {Grey(170), Grey(170)},                                  // window frame
-    {VColor(0, 103, 244), VColor(26, 169, 255)},             // keyboard focus indicator
-    {VColor(0, 122, 255), VColor(10, 132, 255)},             // accent
+    {Grey(0), Grey(255, 216)},                      // text
+    {Grey(255), Grey(30)},                          // text background
+    {Grey(0, 216), Grey(255, 216)},                 // label
+    {Grey(0, 128), Grey(255, 140)},                 // secondary label
+    {Grey(0, 66), Grey(255, 63)},                   // tertiary label
+    {Grey(0, 25), Grey(255, 25)},                   // quaternary label
+    {Grey(255), Grey(255, 63)},                     // control
+    {Grey(0, 216), Grey(255, 216)},                 // control text
+    {Grey(255), Grey(30)},                          // control background
+    {Grey(0, 63), Grey(255, 120)},                  // disabled control text (apart from dark faces)
+    {Grey(255), Grey(255)},                         // alternate selected control text
+    {VColor(179, 215, 255), VColor(63, 99, 139)},   // selected text background
+    {Grey(0), Grey(255)},                           // selected text
+    {VColor(179, 215, 255), VColor(63, 99, 139)},   // selected control
+    {Grey(255), Grey(255)},                         // selected menu item text
+    {VColor(0, 99, 225), VColor(0, 88, 208)},       // selected content background
+    {Grey(236), Grey(50)},                          // window background
+    {Grey(170), Grey(170)},                         // window frame
+    {VColor(0, 103, 244), VColor(26, 169, 255)},    // keyboard focus indicator
+    {VColor(0, 122, 255), VColor(10, 132, 255)},    // accent
 }};
 
 struct Brush {
@@ -149,13 +149,14 @@ struct TextColor {
 };
 
 const TextColor kTextColors[] = {
-    {-2, Grey(0), Grey(255)},               // black (white on dark)
-    {1, Grey(0), Grey(255, 216)},           // dialog text, active
-    {2, Grey(128), Grey(255, 90)},          // dialog text, inactive
-    {12, Grey(0, 216), Grey(255, 216)},     // push button text, active
-    {13, Grey(0, 63), Grey(255, 80)},       // push button text, greyed
-    {18, Grey(0, 216), Grey(255, 216)},     // pop-up text, active
-    {19, Grey(0, 63), Grey(255, 80)},       // pop-up text, greyed
+    {-2, Grey(0), Grey(255)},             // black (white on dark)
+    {1, Grey(0), Grey(255, 216)},         // dialog text, active
+    {2, Grey(128), Grey(255, 90)},        // dialog text, inactive
+    {12, Grey(0, 216), Grey(255, 216)},   // push button text, active
+    // Greyed texts in dark stay apart from every dark face (inactive 80).
+    {13, Grey(0, 63), Grey(255, 120)},    // push button text, greyed
+    {18, Grey(0, 216), Grey(255, 216)},   // pop-up text, active
+    {19, Grey(0, 63), Grey(255, 120)},    // pop-up text, greyed
 };
 
 const std::pair<int, VColor> kLookColors[] = {

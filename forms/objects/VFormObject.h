@@ -4,6 +4,8 @@
 // Thread rule: used on the thread that runs its form.
 #pragma once
 
+#include <cstdint>
+
 #include "values/context/VFormObject.h"
 
 class VI_BevelInfoBlock;
@@ -36,4 +38,32 @@ public:
 class VFormObject_ScrollBar : public VFormObject_WithInfoBlock<VI_ScrollBarInfoBlock> {
 public:
     using VFormObject_WithInfoBlock::VFormObject_WithInfoBlock;
+};
+
+namespace ovak {
+class VTree;
+}
+
+// A tab control: the list of choices its tabs show (held with a count of
+// its own; null for none), the tab chosen last (1-based, 0 for none), and
+// the settings its record keeps for the tab block: the first tab shown
+// (1-based), the icons-only option, enabled and transparent.
+class VFormObject_TabControl : public VFormObject {
+public:
+    using VFormObject::VFormObject;
+    ~VFormObject_TabControl() override;
+
+    ovak::VTree* GetChoiceList() const { return fChoices; }
+    void SetChoiceList(ovak::VTree* inList);
+    int16_t GetCurrentSelectedTab() const { return fCurrentSelectedTab; }
+    void SetCurrentSelectedTab(int16_t inTab) { fCurrentSelectedTab = inTab; }
+
+    int16_t fFirstVisibleTab = 1;
+    bool fTabOption = false;
+    bool fEnabled = true;
+    bool fTransparent = false;
+
+private:
+    ovak::VTree* fChoices = nullptr;
+    int16_t fCurrentSelectedTab = 0;
 };

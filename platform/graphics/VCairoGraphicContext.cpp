@@ -85,12 +85,37 @@ void VCairoGraphicContext::SetSource(const VColor& inColor)
                           inColor.GetAlpha() / 255.0);
 }
 
+void VCairoGraphicContext::SetGreyPatternSource(const VColor& inColor)
+{
+    // A 2 x 2 checkerboard of the colour and nothing, repeated on the
+    // device's pixels whatever the transform.
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    cairo_t* cr = cairo_create(tile);
+    cairo_set_source_rgba(cr, inColor.GetRed() / 255.0, inColor.GetGreen() / 255.0, inColor.GetBlue() / 255.0,
+                          inColor.GetAlpha() / 255.0);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_rectangle(cr, 1, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_matrix_t device;
+    cairo_get_matrix(fCairo, &device);
+    cairo_pattern_set_matrix(pattern, &device);
+    cairo_set_source(fCairo, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
 void VCairoGraphicContext::Paint(bool inFill)
 {
     const State& state = GetState();
     if (inFill) {
         if (state.fillPattern && state.fillPattern->GetCairoPattern() != nullptr)
             cairo_set_source(fCairo, state.fillPattern->GetCairoPattern());
+        else if (state.fillStdPattern == kFillStdPatternGray)
+            SetGreyPatternSource(state.fill);
         else
             SetSource(state.fill);
         cairo_fill(fCairo);

@@ -62,6 +62,11 @@ void VCairoGraphicContext::DoSetting(Setting inSetting)
         case Setting::kAntialiasing:
             cairo_set_antialias(fCairo, state.antialiasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
             break;
+        case Setting::kBlendMode:
+            cairo_set_operator(fCairo, state.blendMode == EBlendMode::kMultiply ? CAIRO_OPERATOR_MULTIPLY
+                                       : state.blendMode == EBlendMode::kScreen ? CAIRO_OPERATOR_SCREEN
+                                                                                : CAIRO_OPERATOR_OVER);
+            break;
         default:   // colours, patterns and the width are taken at each drawing
             break;
     }

@@ -3,6 +3,7 @@
 #include "platform/graphics/VGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ovak {
@@ -23,6 +24,56 @@ VRect VRect::Intersection(const VRect& inOther) const
     double r = std::min(GetRight(), inOther.GetRight());
     double b = std::min(GetBottom(), inOther.GetBottom());
     return {l, t, r - l, b - t};
+}
+
+VRegion VRegion::FromPolygon(const std::vector<VPoint>& inPoints)
+{
+    VRegion region;
+    if (inPoints.size() < 3)
+        return region;
+    double top = inPoints[0].y, bottom = inPoints[0].y;
+    for (const VPoint& p : inPoints) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return region;
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // Rows beyond any page are not scanned.
+    if (bottom - top > 1e5)
+        return region;
+    std::vector<std::pair<double, double>> previous;
+    std::vector<VRect> open;   // the rectangles of the previous row's spans, growing downward
+    std::vector<double> crossings;
+    for (double y = std::floor(top); y < std::ceil(bottom); ++y) {
+        const double sample = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < inPoints.size(); ++i) {
+            const VPoint& a = inPoints[i];
+            const VPoint& b = inPoints[(i + 1) % inPoints.size()];
+            if ((a.y <= sample) == (b.y <= sample))
+                continue;
+            crossings.push_back(std::round(a.x + (sample - a.y) * (b.x - a.x) / (b.y - a.y)));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::vector<std::pair<double, double>> spans;
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            if (crossings[i + 1] > crossings[i])
+                spans.emplace_back(crossings[i], crossings[i + 1]);
+        if (spans == previous) {
+            for (VRect& r : open)
+                r.height += 1;
+            continue;
+        }
+        for (const VRect& r : open)
+            region.Add(r);
+        open.clear();
+        for (const auto& [left, right] : spans)
+            open.push_back(VRect{left, y, right - left, 1});
+        previous = std::move(spans);
+    }
+    for (const VRect& r : open)
+        region.Add(r);
+    return region;
 }
 
 void VRegion::Add(const VRect& inRect)

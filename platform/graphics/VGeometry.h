@@ -60,6 +60,10 @@ class VRegion {
 public:
     VRegion() = default;
     explicit VRegion(const VRect& inRect) { Add(inRect); }
+    // The inside of a closed polygon (even-odd), sampled at the centre of
+    // each row of pixels: one rectangle a row and span, rows of equal spans
+    // merged. Fewer than three points give the empty region.
+    static VRegion FromPolygon(const std::vector<VPoint>& inPoints);
 
     bool IsEmpty() const { return fRects.empty(); }
     void Clear() { fRects.clear(); }

@@ -30,6 +30,10 @@ namespace ovak {
 
 class VTextLayout;
 
+// How shapes, lines and pictures combine with what is under them: plainly
+// over it, multiplied with it (darkens), or screened with it (lightens).
+enum class EBlendMode : uint8_t { kNormal, kMultiply, kScreen };
+
 // Line ends and corners of framed shapes, lines and paths.
 enum class ELineCap : uint8_t { kButt, kRound, kSquare };
 enum class ELineJoin : uint8_t { kMiter, kRound, kBevel };
@@ -167,6 +171,16 @@ public:
     static constexpr int32_t kLineStdPatternGray = 15;
     bool SetLineStdPattern(int32_t inPattern);
     double GetLineDashOffset() const { return fState.dashOffset; }
+    // The toolbox's standard fill patterns: 0 plain (the fill colour or
+    // pattern); 2 grey, the fill colour on every other pixel in a
+    // checkerboard. Any other number is false and changes nothing.
+    static constexpr int32_t kFillStdPatternPlain = 0;
+    static constexpr int32_t kFillStdPatternGray = 2;
+    bool SetFillStdPattern(int32_t inPattern);
+    int32_t GetFillStdPattern() const { return fState.fillStdPattern; }
+    // The blend mode of later drawing (normal at the start).
+    void SetBlendMode(EBlendMode inMode);
+    EBlendMode GetBlendMode() const { return fState.blendMode; }
     void SetLineCap(ELineCap inCap);
     void SetLineJoin(ELineJoin inJoin);
     ELineCap GetLineCap() const { return fState.lineCap; }
@@ -230,6 +244,8 @@ protected:
         kLineCap,
         kLineJoin,
         kAntialiasing,
+        kFillStdPattern,
+        kBlendMode,
     };
 
     struct State {
@@ -252,6 +268,8 @@ protected:
         ELineCap lineCap = ELineCap::kButt;
         ELineJoin lineJoin = ELineJoin::kMiter;
         bool antialiasing = true;
+        int32_t fillStdPattern = kFillStdPatternPlain;
+        EBlendMode blendMode = EBlendMode::kNormal;
     };
     const State& GetState() const { return fState; }
 

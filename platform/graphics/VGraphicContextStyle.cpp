@@ -85,6 +85,21 @@ bool VGraphicContext::SetLineStdPattern(int32_t inPattern)
     }
 }
 
+bool VGraphicContext::SetFillStdPattern(int32_t inPattern)
+{
+    if (inPattern != kFillStdPatternPlain && inPattern != kFillStdPatternGray)
+        return false;
+    fState.fillStdPattern = inPattern;
+    DoSetting(Setting::kFillStdPattern);
+    return true;
+}
+
+void VGraphicContext::SetBlendMode(EBlendMode inMode)
+{
+    fState.blendMode = inMode;
+    DoSetting(Setting::kBlendMode);
+}
+
 void VGraphicContext::SetLineCap(ELineCap inCap)
 {
     fState.lineCap = inCap;

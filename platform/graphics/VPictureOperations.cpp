@@ -205,3 +205,47 @@ VError BuildThumbnail(const VPictureData& inData, int32_t inWidth, int32_t inHei
 }
 
 }  // namespace ovak
+
+namespace ovak {
+
+_cairo_surface* CreateGreyImage(_cairo_surface* inImage)
+{
+    if (inImage == nullptr || cairo_surface_get_type(inImage) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    const int width = cairo_image_surface_get_width(inImage);
+    const int height = cairo_image_surface_get_height(inImage);
+    cairo_surface_t* grey = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(grey) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(grey);
+        return nullptr;
+    }
+    // Paint the image once into the new surface so that every source
+    // format arrives as premultiplied ARGB32.
+    cairo_t* cr = cairo_create(grey);
+    cairo_set_source_surface(cr, inImage, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(grey);
+    unsigned char* data = cairo_image_surface_get_data(grey);
+    const int stride = cairo_image_surface_get_stride(grey);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = row[x];
+            const uint32_t a = pixel >> 24;
+            if (a == 0)
+                continue;
+            const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            // Luminance of the premultiplied colour, lifted halfway to the
+            // (premultiplied) white of that alpha.
+            const uint32_t l = (r * 299 + g * 587 + b * 114) / 1000;
+            const uint32_t v = std::min<uint32_t>(a, (l + a) / 2);
+            row[x] = (a << 24) | (v << 16) | (v << 8) | v;
+        }
+    }
+    cairo_surface_mark_dirty(grey);
+    return grey;
+}
+
+}   // namespace ovak

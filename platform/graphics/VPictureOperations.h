@@ -13,6 +13,8 @@
 #include "platform/graphics/VPictureData.h"
 #include "toolbox/VRefPtr.h"
 
+struct _cairo_surface;
+
 namespace ovak {
 
 class VPicture;
@@ -45,5 +47,10 @@ bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord);
 // drawn into it in the display mode (a PictureMosaic).
 [[nodiscard]] VError BuildThumbnail(const VPictureData& inData, int32_t inWidth, int32_t inHeight, int32_t inMode,
                                     const VColor& inBackground, VRefPtr<VPictureData>& outThumbnail);
+
+// The grey version of an image (disabled icons): a new ARGB32 image of the
+// same size whose pixels keep their alpha and take a light grey of their
+// luminance. The caller destroys it; null when the image is not one.
+_cairo_surface* CreateGreyImage(_cairo_surface* inImage);
 
 }  // namespace ovak

@@ -216,6 +216,14 @@ void VRecordingGraphicContext::DoSetting(Setting inSetting)
         case Setting::kLineCap: Log(std::string("line-cap ") + CapText(GetLineCap())); break;
         case Setting::kLineJoin: Log(std::string("line-join ") + JoinText(GetLineJoin())); break;
         case Setting::kAntialiasing: Log(IsAntialiasingEnabled() ? "antialias on" : "antialias off"); break;
+        case Setting::kFillStdPattern:
+            Log("fill-std-pattern " + std::to_string(GetFillStdPattern()));
+            break;
+        case Setting::kBlendMode:
+            Log(std::string("blend-mode ") + (GetBlendMode() == EBlendMode::kMultiply ? "multiply"
+                                              : GetBlendMode() == EBlendMode::kScreen ? "screen"
+                                                                                      : "normal"));
+            break;
     }
 }
 

@@ -26,6 +26,9 @@ public:
         outRect = fViewRect;
     }
     void SetViewRect(const ovak::VRect& inRect) { fViewRect = inRect; }
+    // Asks for the rectangle (in the form's coordinates) to be drawn again;
+    // an object without a window to draw in has nothing to do.
+    virtual void InvalRect(const ovak::VRect& inRect) { (void)inRect; }
 
     // True when the reference designates the object: by name, compared
     // through the owner context's collator with its wildcard, or by the

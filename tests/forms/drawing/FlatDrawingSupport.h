@@ -44,10 +44,10 @@ inline size_t CountDrawing(const ovak::VRecordingGraphicContext& inGC)
 {
     size_t count = 0;
     for (const std::string& line : inGC.GetLines())
-        if ((line.rfind("fill-", 0) == 0 && line.rfind("fill-color", 0) != 0 && line.rfind("fill-pattern", 0) != 0) ||
-            line.rfind("frame-", 0) == 0 || line.rfind("line ", 0) == 0 ||
-            line.rfind("text ", 0) == 0 || line.rfind("text-box", 0) == 0 || line.rfind("text-layout", 0) == 0 ||
-            line.rfind("image", 0) == 0)
+        if ((line.rfind("fill-", 0) == 0 && line.rfind("fill-color", 0) != 0 && line.rfind("fill-pattern", 0) != 0 &&
+             line.rfind("fill-std-pattern", 0) != 0) ||
+            line.rfind("frame-", 0) == 0 || line.rfind("line ", 0) == 0 || line.rfind("text ", 0) == 0 ||
+            line.rfind("text-box", 0) == 0 || line.rfind("text-layout", 0) == 0 || line.rfind("image", 0) == 0)
             ++count;
     return count;
 }

@@ -26,6 +26,7 @@
 
 #include "forms/drawing/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
@@ -41,8 +42,9 @@ using ovak::VString;
 
 namespace {
 
-constexpr int kWidth = 584;
-constexpr int kHeight = 660;
+constexpr int kWidth = 708;
+constexpr int kColumn = 100;   // one variant
+constexpr int kHeight = 1120;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -96,6 +98,20 @@ std::vector<Control> Controls()
             o.fRealValue = inValue;
         };
     };
+    // A tab control owning a block of inCount tabs, the current one inCurrent.
+    auto tabs = [](int inCount, int inCurrent) {
+        return [=](VIObj& o) {
+            o.fKind = kVI_TabControl;
+            o.fObjectType = 16;
+            auto* block = new VI_TabInfoBlock(short(inCount));
+            const char* const titles[] = {"A", "B", "C"};
+            for (int i = 0; i < inCount; ++i)
+                block->SetTabItem(short(i), VString(titles[i % 3]), i == inCurrent, i != 2, nullptr, nullptr);
+            block->fCurrentTab = int16_t(inCurrent);
+            o.fTabBlock = block;
+            o.fOwnsTabBlock = true;
+        };
+    };
     return {
         {"push", titled(kVI_PushButton, 2, "Push"), 64, 20},
         {"small push", titled(kVI_PushButton, 2, "Small"), 64, 17},
@@ -107,18 +123,59 @@ std::vector<Control> Controls()
         {"drop-down", titled(kVI_DropDown, 21, "Choice"), 72, 20},
         {"combo", titled(kVI_Combo, 25, "Combo"), 72, 20},
         {"stepper", titled(kVI_Stepper, 2, ""), 15, 22},
-        {"field", [](VIObj& o) { o.fKind = kVI_Area; o.fObjectType = 0; o.fStyle = 6; o.fFlags |= kVI_FlagEnterable; },
+        {"field",
+         [](VIObj& o) {
+             o.fKind = kVI_Area;
+             o.fObjectType = 0;
+             o.fStyle = 6;
+             o.fFlags |= kVI_FlagEnterable;
+         },
          72, 18},
-        {"list", [](VIObj& o) { o.fKind = kVI_Area; o.fObjectType = 23; o.fStyle = 6; }, 72, 18},
+        {"list",
+         [](VIObj& o) {
+             o.fKind = kVI_Area;
+             o.fObjectType = 23;
+             o.fStyle = 6;
+         },
+         72, 18},
         {"rect sunken", shape(kVI_Rect, 4), 60, 18},
         {"rect double", shape(kVI_Rect, 5), 60, 18},
         {"line raised", shape(kVI_Line, 3), 60, 0},
         {"group", titled(kVI_GroupBox, 20, "Group"), 72, 30},
         {"progress", range(kVI_ProgressBar, "0;100;10;1;0;;0", 40), 72, 16},
-        {"scroll bar", [](VIObj& o) { o.fKind = kVI_ScrollBar; o.fTitle = VString("0;100;1;10;10;0"); o.fRealValue = 30; },
+        {"scroll bar",
+         [](VIObj& o) {
+             o.fKind = kVI_ScrollBar;
+             o.fTitle = VString("0;100;1;10;10;0");
+             o.fRealValue = 30;
+         },
          72, 16},
-        {"grid", [](VIObj& o) { o.fKind = kVI_ButtonGrid; o.fTitle = VString("3;2"); o.fFormat = o.fTitle; o.fValue = 2; },
+        {"grid",
+         [](VIObj& o) {
+             o.fKind = kVI_ButtonGrid;
+             o.fTitle = VString("3;2");
+             o.fFormat = o.fTitle;
+             o.fValue = 2;
+         },
          60, 30},
+        {"tabs", tabs(3, 1), 78, 40},
+        {"collapsed tabs", tabs(9, 4), 72, 40},
+        {"ruler", range(kVI_Ruler, "0;100;10;1;0;;0", 30), 72, 24},
+        {"dial", range(kVI_Dial, "0;100;10;1;0;;0", 25), 30, 30},
+        {"bevel",
+         [](VIObj& o) {
+             o.fKind = kVI_Bevel;
+             o.fObjectType = 2;
+             o.fFormat = VString("Bevel;;;4;1;0;8;4;4");
+         },
+         72, 22},
+        {"oval", shape(kVI_Oval, 1), 60, 18},
+        {"round rect", shape(kVI_RoundRect, 1), 60, 18},
+        {"bool", titled(kVI_Bool, 6, "N;Y", 1), 96, 18},
+        {"array pop-up", titled(kVI_ArrayPopup, 5, "Row"), 72, 20},
+        {"splitter", shape(kVI_Splitter, 1), 60, 6},
+        {"inversable", titled(kVI_Inversable, 2, ""), 40, 18},
+        {"radio picture", titled(kVI_RadioPicture, 2, "", 1), 40, 18},
     };
 }
 
@@ -156,7 +213,7 @@ void DrawSample(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContext)
             obj.fDrawState = variant.drawState;
             obj.SetVRect(VRect{x + 4, y + 4, control.width, control.height});
             flattest::DrawInWindow(ioHandler, &ioContext, obj, variant.window);
-            x += 82;
+            x += kColumn;
         }
         y += std::max(control.height, 16.0) + 14;
         if (y > kHeight - 20)

@@ -76,4 +76,33 @@ TEST(RegionAlgebra, TransformKeepsRectanglesPositive)
 }
 
 }  // namespace
+// A polygon's region holds the pixels whose centres lie inside it (even-odd),
+// in few rectangles; degenerate polygons are empty.
+TEST(RegionAlgebra, PolygonRegions)
+{
+    // A right triangle over a 10 x 10 square: row y spans [0, 10 - y - 0.5).
+    const VRegion triangle = VRegion::FromPolygon({{0, 0}, {10, 0}, {0, 10}});
+    EXPECT_TRUE(triangle.Contains({0.5, 0.5}));
+    EXPECT_TRUE(triangle.Contains({8.5, 0.5}));
+    EXPECT_FALSE(triangle.Contains({9.5, 9.5}));
+    EXPECT_FALSE(triangle.Contains({5.5, 5.5}));
+    EXPECT_EQ(triangle.GetBounds().y, 0);
+    EXPECT_EQ(triangle.GetBounds().height, 10);
+
+    // A rectangle as a polygon is one rectangle; a notched one two spans.
+    const VRegion box = VRegion::FromPolygon({{2, 3}, {12, 3}, {12, 8}, {2, 8}});
+    EXPECT_EQ(box.GetRects().size(), 1u);
+    EXPECT_EQ(box.GetBounds(), (VRect{2, 3, 10, 5}));
+    const VRegion notched =
+        VRegion::FromPolygon({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 4}, {4, 4}, {4, 10}, {0, 10}});
+    EXPECT_TRUE(notched.Contains({5, 2}));
+    EXPECT_FALSE(notched.Contains({5, 6}));
+    EXPECT_TRUE(notched.Contains({2, 6}));
+    EXPECT_TRUE(notched.Contains({8, 6}));
+
+    EXPECT_TRUE(VRegion::FromPolygon({{0, 0}, {5, 5}}).IsEmpty());
+    EXPECT_TRUE(VRegion::FromPolygon({{0, 0}, {5, 0}, {9, 0}}).IsEmpty());
+    EXPECT_TRUE(VRegion::FromPolygon({{0, 0}, {5, 0}, {0, 1e9}}).IsEmpty());   // beyond any page
+}
+
 }  // namespace ovak

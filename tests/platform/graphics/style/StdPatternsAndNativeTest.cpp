@@ -67,3 +67,64 @@ TEST(ColorBag, RoundTripAndBrokenAttributes)
 
 }  // namespace
 }  // namespace ovak
+
+// Fill pattern 0 is plain, 2 a checkerboard of the fill colour on the
+// device's pixels whatever the transform; the state keeps it, the log names
+// it, and other numbers are refused.
+TEST(StdFillPatterns, PlainAndGreyCheckerboard)
+{
+    ovak::VImageGraphicContext gc(8, 8);
+    gc.SetFillColor(ovak::VColor(0, 0, 255));
+    EXPECT_TRUE(gc.SetFillStdPattern(ovak::VGraphicContext::kFillStdPatternGray));
+    gc.SaveContext();
+    gc.Translate(1, 0);   // the checkerboard stays on the device's pixels
+    gc.FillRect(ovak::VRect{-1, 0, 8, 8});
+    EXPECT_TRUE(gc.RestoreContext());
+    int painted = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool on = gc.GetPixel(x, y).GetAlpha() == 255;
+            EXPECT_EQ(on, (x + y) % 2 == 0) << x << "," << y;
+            painted += on ? 1 : 0;
+        }
+    EXPECT_EQ(painted, 32);
+    EXPECT_TRUE(gc.SetFillStdPattern(ovak::VGraphicContext::kFillStdPatternPlain));
+    gc.FillRect(ovak::VRect{0, 0, 8, 8});
+    EXPECT_EQ(gc.GetPixel(1, 0), ovak::VColor(0, 0, 255));
+    EXPECT_FALSE(gc.SetFillStdPattern(1));
+    EXPECT_EQ(gc.GetFillStdPattern(), ovak::VGraphicContext::kFillStdPatternPlain);
+
+    ovak::VRecordingGraphicContext recorder;
+    EXPECT_TRUE(recorder.SetFillStdPattern(2));
+    EXPECT_NE(recorder.GetLog().find("fill-std-pattern 2"), std::string::npos);
+}
+
+// Multiply darkens what is under a shape, screen lightens it; the state
+// keeps the mode until it is restored.
+TEST(BlendModes, MultiplyDarkensScreenLightens)
+{
+    ovak::VImageGraphicContext gc(3, 1);
+    gc.SetFillColor(ovak::VColor(128, 128, 128));
+    gc.FillRect(ovak::VRect{0, 0, 3, 1});
+    gc.SetFillColor(ovak::VColor(128, 255, 0));
+    gc.SaveContext();
+    gc.SetBlendMode(ovak::EBlendMode::kMultiply);
+    gc.FillRect(ovak::VRect{0, 0, 1, 1});
+    gc.SetBlendMode(ovak::EBlendMode::kScreen);
+    gc.FillRect(ovak::VRect{1, 0, 1, 1});
+    EXPECT_TRUE(gc.RestoreContext());
+    EXPECT_EQ(gc.GetBlendMode(), ovak::EBlendMode::kNormal);
+    gc.FillRect(ovak::VRect{2, 0, 1, 1});
+    const ovak::VColor multiplied = gc.GetPixel(0, 0), screened = gc.GetPixel(1, 0), plain = gc.GetPixel(2, 0);
+    EXPECT_NEAR(multiplied.GetRed(), 64, 1);      // 0.5 x 0.5
+    EXPECT_NEAR(multiplied.GetGreen(), 128, 1);   // 0.5 x 1
+    EXPECT_NEAR(multiplied.GetBlue(), 0, 1);
+    EXPECT_NEAR(screened.GetRed(), 192, 1);   // 1 - 0.5 x 0.5
+    EXPECT_NEAR(screened.GetGreen(), 255, 1);
+    EXPECT_NEAR(screened.GetBlue(), 128, 1);
+    EXPECT_EQ(plain, ovak::VColor(128, 255, 0));
+
+    ovak::VRecordingGraphicContext recorder;
+    recorder.SetBlendMode(ovak::EBlendMode::kScreen);
+    EXPECT_NE(recorder.GetLog().find("blend-mode screen"), std::string::npos);
+}
