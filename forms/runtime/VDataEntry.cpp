@@ -3,6 +3,7 @@
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,10 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "interpreter/V8ZProcesses.h"
+#include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
@@ -31,8 +36,8 @@ using namespace ovak;
 namespace {
 
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4, kEvent_LosingFocus = 14,
-                  kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_Timer = 27,
-                  kEvent_Resize = 29;
+                  kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22, kEvent_Unload = 24,
+                  kEvent_Timer = 27, kEvent_Resize = 29;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -173,9 +178,22 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
 // ---------------------------------------------------------------------------
 // Data entry
 
+namespace {
+
+bool QuitIsAsked()
+{
+    if (quitglobal || quit)
+        return true;
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    return process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
+}
+
+}  // namespace
+
 saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                                      const VWindow& inWindow)
-    : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow))
+    : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow)),
+      fQuittingAtCreation(QuitIsAsked())
 {
 }
 
@@ -190,10 +208,14 @@ void saisierec_runtime::Alert(const VString& inMessage) { VAlert::Alert(inMessag
 void saisierec_runtime::RunForAllObjects(int32_t inEvent)
 {
     // Objects first, in chain order; the form method once at the end.
+    if (IsDisabledForQuit() || GetDatabase() == nullptr)
+        return;
+    EnterCycle();
     for (VFormObject_Plain* object : GetChain())
         if (object->GetScript() != nullptr && object->GetScript()->HandlesEvent(inEvent))
             (void)GetDatabase()->ExecuteScript(object, object->GetScript(), inEvent, nullptr);
     (void)ExecuteCycle(inEvent, nullptr);
+    LeaveCycle();
 }
 
 void saisierec_runtime::Open()
@@ -313,9 +335,62 @@ void saisierec_runtime::Cancel()
     fDone = true;
 }
 
+bool saisierec_runtime::WithAutoClose() const
+{
+    return !fWindow.IsNull() && (fWindow.GetData()->GetOptions() & kWindowOpt_CloseBox) != 0;
+}
+
+bool saisierec_runtime::HandleClose()
+{
+    if (fDone)
+        return true;
+    if (!CommitFocusedEntry())
+        return false;
+    // A form method that asks for the close box decides (it may accept or
+    // cancel); without one the close box cancels.
+    if (GetFormMethod() != nullptr && GetFormMethod()->HandlesEvent(kEvent_CloseBox))
+        (void)ExecuteCycle(kEvent_CloseBox, nullptr);
+    else
+        Cancel();
+    return fDone;
+}
+
+void saisierec_runtime::CheckQuit()
+{
+    if (fDone || fQuittingAtCreation || !QuitIsAsked())
+        return;
+    Cancel();
+    SetDisabledForQuit(true);
+}
+
+void saisierec_runtime::Suspend()
+{
+    if (fSuspended)
+        return;
+    fSuspended = true;
+    if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
+        (void)AssociateZwithWindow(nullptr, fWindow);
+}
+
+void saisierec_runtime::Resume()
+{
+    if (!fSuspended)
+        return;
+    fSuspended = false;
+    if (!fWindow.IsNull() && !fWindow.IsClosed())
+        (void)AssociateZwithWindow(this, fWindow);
+}
+
 void saisierec_runtime::Idle(uint32_t inNow)
 {
     ++fIdlePasses;
+    if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
+        Cancel();
+    if (!fDone) {
+        const VRect content = fWindow.GetLocalContentRect();
+        Resize(content.width, content.height);
+    }
+    CheckQuit();
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
@@ -343,12 +418,17 @@ public:
 
 VFormWindowServices sWindowServices;
 
+// A cooperative process whose method returned waits for its modeless
+// dialogs before it ends.
+void WaitAtProcessEnd(V8ZTaskConcrete*) { WaitForModelessDialogs(); }
+
 }  // namespace
 
 void InstallFormWindowServices()
 {
     if (GetWindowContextServices() != &sWindowServices)
         (void)SetWindowContextServices(&sWindowServices);
+    SetProcessEndHook(&WaitAtProcessEnd);
 }
 
 void saisierec_runtime::Resize(double inWidth, double inHeight)
@@ -379,6 +459,14 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 }
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
+{
+    const bool handled = HandleOneEvent(inEvent);
+    // The epilogue of every event: a quit asked for meanwhile cancels.
+    CheckQuit();
+    return handled;
+}
+
+bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
 {
     auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
@@ -443,53 +531,257 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 }
 
 // ---------------------------------------------------------------------------
-// The modal dialog
+// Dialogs in the windows of the window stack
 
-bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError)
+namespace {
+
+VRefPtr<VWindowStack> StackOfCurrentProcess()
+{
+    return AdoptRef(RetainProcessWindowStack(processid()));
+}
+
+// A window parked off screen comes back before a form shows in it; a
+// hidden window that is not a sheet is shown.
+void PrepareDialogWindow(const VWindow& inWindow)
+{
+    const VRect content = inWindow.GetContentRect();
+    if (content.x + 5000 < 0.000001)
+        mySetWindowPos(inWindow, int32_t(content.x + 10000), int32_t(content.y + 10000), false);
+    if (!inWindow.IsVisible() && !IsSheetWindow(inWindow))
+        myShowWindow(inWindow);
+}
+
+void SetError(int32_t* outError, int32_t inError)
 {
     if (outError != nullptr)
-        *outError = 0;
-    std::vector<VWindow> windows;
-    GetAllWindowsInCurrentProcess(windows);
-    VWindow window;
-    for (const VWindow& w : windows)
-        if (!w.IsClosed() && GetZFromWindow(w) == nullptr) {
-            window = w;
-            break;
+        *outError = inError;
+}
+
+// The data entry of an event's window when the window belongs to the
+// calling process, else null.
+saisierec_runtime* GetZForEvent(V8ZEvent* inEvent)
+{
+    auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
+    VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
+    if (event == nullptr || event->GetWindow().IsNull() || getprocessid(event->GetWindow()) != processid())
+        return nullptr;
+    return dynamic_cast<saisierec_runtime*>(GetZFromWindow(event->GetWindow()));
+}
+
+std::vector<saisierec_runtime*> ModelessDialogsOfCurrentProcess()
+{
+    std::vector<saisierec*> forms;
+    GetAllFormsInCurrentProcess(forms);
+    std::vector<saisierec_runtime*> dialogs;
+    for (saisierec* form : forms)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form); entry != nullptr && entry->IsModeless())
+            dialogs.push_back(entry);
+    return dialogs;
+}
+
+bool IsModelessDialogOfCurrentProcess(saisierec_runtime* inEntry)
+{
+    const std::vector<saisierec_runtime*> dialogs = ModelessDialogsOfCurrentProcess();
+    return std::find(dialogs.begin(), dialogs.end(), inEntry) != dialogs.end();
+}
+
+// Closes a modeless dialog and disposes of its window.
+void KillModelessDialog(saisierec_runtime* inEntry)
+{
+    if (inEntry == nullptr || !inEntry->IsModeless())
+        return;
+    const VWindow window = inEntry->GetWindow();
+    inEntry->Close();
+    delete inEntry;
+    if (!window.IsNull() && !window.IsClosed())
+        myDisposeWindow(window);
+}
+
+// After an event for another data entry than the calling loop's: a
+// modeless one whose close was asked for, and that runs no method, ends.
+bool AutoKillIfNecessary(saisierec_runtime* inEntry)
+{
+    if (inEntry == nullptr || !inEntry->IsDone() || inEntry->GetCycleDepth() > 0 || !inEntry->IsModeless())
+        return false;
+    KillModelessDialog(inEntry);
+    return true;
+}
+
+}  // namespace
+
+int32_t GetIdlingPeriodForAllFormsInCurrentProcess()
+{
+    // Without a timer the loop still looks a few times a second, so that a
+    // window resized by the user is noticed soon.
+    int32_t period = kIdleWaitTicks;
+    std::vector<saisierec*> forms;
+    GetAllFormsInCurrentProcess(forms);
+    const uint32_t now = VTickClock::GetTicks();
+    for (saisierec* form : forms)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form))
+            if (const int32_t due = entry->TicksUntilTimer(now); due >= 0)
+                period = std::min(period, std::max(due, 1));
+    return period;
+}
+
+bool drivesaisie(saisierec* inEntry, V8ZEvent* inEvent)
+{
+    auto* calling = dynamic_cast<saisierec_runtime*>(inEntry);
+    saisierec_runtime* target = GetZForEvent(inEvent);
+    if (target == nullptr) {
+        if (inEvent != nullptr || calling == nullptr)
+            return false;
+        target = calling;   // an idle event for the calling loop's form
+    }
+    if (target->GetProcessNumber() != processid())
+        return false;
+    bool handled = false;
+    if (inEvent != nullptr)
+        handled = target->HandleEvent(inEvent);
+    else
+        target->Idle(VTickClock::GetTicks());
+    if (target != calling)
+        (void)AutoKillIfNecessary(target);
+    return handled || inEvent == nullptr;
+}
+
+void IdleModelessDialogs()
+{
+    // Closing a dialog can run code that closes others: after each one the
+    // list is read again, and a dialog gets its idle time once a pass.
+    std::vector<saisierec_runtime*> idled;
+    for (;;) {
+        saisierec_runtime* next = nullptr;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            if (std::find(idled.begin(), idled.end(), entry) == idled.end()) {
+                next = entry;
+                break;
+            }
+        if (next == nullptr)
+            return;
+        idled.push_back(next);
+        next->Idle(VTickClock::GetTicks());
+        if (next->IsDone() && next->GetCycleDepth() == 0)
+            KillModelessDialog(next);
+    }
+}
+
+bool CloseAutoCloseModelessDialogs(bool inForce)
+{
+    std::vector<saisierec_runtime*> refused;
+    for (;;) {
+        saisierec_runtime* next = nullptr;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            if (entry->WithAutoClose() && std::find(refused.begin(), refused.end(), entry) == refused.end()) {
+                next = entry;
+                break;
+            }
+        if (next == nullptr)
+            return refused.empty();
+        if (inForce || next->HandleClose()) {
+            if (inForce)
+                next->Cancel();
+            KillModelessDialog(next);
+        } else {
+            refused.push_back(next);
         }
-    if (window.IsNull()) {
+    }
+}
+
+void WaitForModelessDialogs()
+{
+    for (;;) {
+        bool waiting = false;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            waiting = waiting || !entry->WithAutoClose();
+        if (!waiting)
+            break;
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+        // A process asked to end leaves its dialogs.
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying())
+            break;
+    }
+    (void)CloseAutoCloseModelessDialogs(true);
+}
+
+bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
+              VJSONObject* inFormData)
+{
+    SetError(outError, 0);
+    VRefPtr<VWindowStack> stack = StackOfCurrentProcess();
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    if (window.IsNull() || window.IsClosed()) {
         (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
-        if (outError != nullptr)
-            *outError = kErr_NoWindowOnStack;
+        SetError(outError, kErr_NoWindowOnStack);
         return false;
     }
     saisierec_runtime entry(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
-    if (!entry.LoadForm(inForm)) {
-        if (outError != nullptr)
-            *outError = -9988;
+    PrepareDialogWindow(window);
+    // A form already shown in the window waits under the dialog.
+    auto* suspended = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    if (suspended != nullptr)
+        suspended->Suspend();
+    entry.SetFormData(inFormData);
+    bool accepted = false;
+    if (entry.LoadForm(inForm)) {
+        entry.Open();
+        while (!entry.IsDone()) {
+            {
+                V8ZEventScope scope;
+                if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                    (void)drivesaisie(&entry, event);
+            }
+            // Modeless dialogs of the process go on beside this one.
+            IdleModelessDialogs();
+            entry.Idle(VTickClock::GetTicks());
+        }
+        entry.Close();
+        myInvalWindow(window);
+        accepted = entry.IsAccepted();
+    } else {
+        SetError(outError, -9988);
+    }
+    if (suspended != nullptr)
+        suspended->Resume();
+    return accepted;
+}
+
+bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
+                       VJSONObject* inFormData)
+{
+    SetError(outError, 0);
+    VRefPtr<VWindowStack> stack = StackOfCurrentProcess();
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    // The base window of the process, a window that shows a form and a
+    // sheet are refused.
+    const bool baseWindow = stack && !stack->HasNoBaseWindow() && stack->GetEntries().size() == 1;
+    if (window.IsNull() || window.IsClosed() || baseWindow || GetZFromWindow(window) != nullptr ||
+        !GetSheetWindowParent(window).IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        SetError(outError, kErr_NoWindowOnStack);
         return false;
     }
-    entry.Open();
-    VRect content = window.GetLocalContentRect();
-    while (!entry.IsDone()) {
-        const int32_t due = entry.TicksUntilTimer(VTickClock::GetTicks());
-        // With a timer the loop looks at the clock every tick; without one
-        // it sleeps until an event or a call wakes it.
-        const int32_t wait = due < 0 ? kIdleWaitTicks : 1;
-        V8ZEventScope scope;
-        if (V8ZEvent* event = scope.WaitNext8ZEvent(wait))
-            (void)entry.HandleEvent(event);
-        if (window.IsClosed()) {
-            entry.Cancel();
-            break;
-        }
-        const VRect now = window.GetLocalContentRect();
-        if (now.width != content.width || now.height != content.height) {
-            content = now;
-            entry.Resize(now.width, now.height);
-        }
-        entry.Idle(VTickClock::GetTicks());
+    // The window leaves the stack: it belongs to the dialog from now on.
+    (void)stack->PopTopFreeWindow();
+    auto* entry = new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext,
+                                        window);
+    entry->SetModeless(true);
+    entry->SetFormData(inFormData);
+    PrepareDialogWindow(window);
+    if (entry->LoadForm(inForm)) {
+        entry->Open();
+    } else {
+        // The next idle pass closes it with its window.
+        SetError(outError, -9988);
+        (void)AssociateZwithWindow(entry, window);
+        entry->Cancel();
     }
-    entry.Close();
-    return entry.IsAccepted();
+    (void)SetKeyboardFocus8Z(window, false);
+    return true;
 }

@@ -45,8 +45,9 @@ public:
     void Close();
     // One event of the process's queue; true when the data entry used it.
     bool HandleEvent(ovak::V8ZEvent* inEvent);
-    // Runs what is due at inNow: an outside call posted since the last
-    // pass (onOutsideCall), then the timer (onTimer).
+    // Runs what is due at inNow: a new size of the window (or a closed
+    // window, which cancels), an outside call posted since the last pass
+    // (onOutsideCall), then the timer (onTimer).
     void Idle(uint32_t inNow);
     // An outside call for the form (any task); it runs at the next idle
     // pass of the data entry's process, which is woken.
@@ -66,6 +67,25 @@ public:
     bool IsDone() const { return fDone; }
     bool IsAccepted() const { return fAccepted; }
 
+    // A modeless data entry lives in its window after the call that opened
+    // it and is closed by the idle pass that follows its accept or cancel.
+    bool IsModeless() const { return fModeless; }
+    void SetModeless(bool inModeless) { fModeless = inModeless; }
+    // Whether the window has a close box: at the end of its process such
+    // a modeless dialog is closed by force instead of waited for.
+    bool WithAutoClose() const;
+    // The close box: the form method runs onCloseBox when it asks for it
+    // (and may accept or cancel), else the data entry is cancelled. True
+    // when a close is then requested.
+    bool HandleClose();
+    // A quit asked for after the data entry was made cancels it, and no
+    // method of the form runs any more; one made while quitting goes on.
+    void CheckQuit();
+    // Another data entry takes the window for a while (a nested dialog):
+    // this one lets the window go and takes it back on resuming.
+    void Suspend();
+    void Resume();
+
     VFormObject_Plain* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
     // refuses its text.
@@ -78,6 +98,7 @@ public:
     int32_t GetValidationDepth() const { return fValidating; }
 
 private:
+    bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     bool CommitFocusedEntry();
     void RunForAllObjects(int32_t inEvent);
     void Alert(const ovak::VString& inMessage);
@@ -87,6 +108,9 @@ private:
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;
+    bool fModeless = false;
+    bool fSuspended = false;
+    bool fQuittingAtCreation = false;
     int32_t fValidating = 0;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
@@ -98,9 +122,39 @@ private:
 // Error of a dialog asked for without a window on the window stack.
 constexpr int32_t kErr_NoWindowOnStack = -9909;
 
-// Shows the form modally in the front window of the calling process's
-// window stack until it is accepted or cancelled. The answer is true for
-// accept; *outError (when given) gets 0, -9909 without a window, or -9988
-// when the form cannot be loaded.
+// The form data object (may be null) is kept by the form while it runs.
+// Shows the form modally in the top window of the calling process's
+// window stack until it is accepted or cancelled (a form shown there
+// before is suspended meanwhile). The answer is true for accept;
+// *outError (when given) gets 0, -9909 without a window, or -9988 when
+// the form cannot be loaded.
 bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
-              int32_t* outError);
+              int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
+// Opens the form as a modeless dialog in the top window of the calling
+// process's window stack, which leaves the stack and belongs to the
+// dialog from then on; returns at once. Refused with -9909 (false) when
+// the stack has no window, when its top is the process's base window,
+// when that window already shows a form and for a sheet window.
+bool RunModelessDialog(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
+                       int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
+
+// Hands an event of the calling process to the data entry of the event's
+// window (an event without one, or null, goes to inEntry as an idle
+// event); a modeless data entry that the event closed is disposed of.
+// True when a data entry used the event.
+bool drivesaisie(saisierec* inEntry, ovak::V8ZEvent* inEvent);
+// Idle pass over the modeless dialogs of the calling process: each gets
+// its idle time, and one whose close was asked for and that runs no
+// method is closed with its window.
+void IdleModelessDialogs();
+// Closes the modeless dialogs of the calling process whose windows have a
+// close box: by force, or when their close box handling agrees. True when
+// none was left open.
+bool CloseAutoCloseModelessDialogs(bool inForce);
+// Runs the events of the calling process until its modeless dialogs
+// without close box have ended, then closes the others by force (the
+// end of a cooperative process).
+void WaitForModelessDialogs();
+// The shortest wait in ticks that the forms of the calling process allow
+// before their next idle pass.
+int32_t GetIdlingPeriodForAllFormsInCurrentProcess();

@@ -387,10 +387,12 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_Plain* i
     if (fDisabledForQuit || fDatabase == nullptr)
         return 0;
     int32_t result = 0;
+    EnterCycle();
     if (inObject != nullptr && inObject->GetScript() != nullptr && inObject->GetScript()->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteScript(inObject, inObject->GetScript(), inEvent, &result);
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
+    LeaveCycle();
     return result;
 }
 

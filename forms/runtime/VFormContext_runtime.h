@@ -90,10 +90,20 @@ public:
     void PushFormEvent(int32_t inEvent, VFormObject* inObject);
     void PopFormEvent();
     int32_t GetEventDepth() const { return int32_t(fEvents.size()); }
+    // How many cycles of the form are running (a data entry is not closed
+    // while one runs).
+    int32_t GetCycleDepth() const { return fCycleDepth; }
+    void EnterCycle() { ++fCycleDepth; }
+    void LeaveCycle() { --fCycleDepth; }
     VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
     void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
+    bool IsDisabledForQuit() const { return fDisabledForQuit; }
 
     VTabOrderManager& GetTabOrder() { return fTabOrder; }
+
+    // The form data object given to the form (retained), or null.
+    void SetFormData(ovak::VJSONObject* inData) { fFormData = inData; }
+    ovak::VJSONObject* GetFormData() const { return fFormData.Get(); }
 
     // The form timer in ticks (0: none, -1: due at every check).
     void SetTimer(int32_t inTicks, uint32_t inNow);
@@ -135,6 +145,8 @@ private:
     std::unique_ptr<VScriptRef> fFormMethod;
     std::vector<Event> fEvents;
     bool fDisabledForQuit = false;
+    int32_t fCycleDepth = 0;
+    ovak::VRefPtr<ovak::VJSONObject> fFormData;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;
     uint32_t fLastTimer = 0;
