@@ -205,19 +205,6 @@ saisierec_runtime::~saisierec_runtime()
 
 void saisierec_runtime::Alert(const VString& inMessage) { VAlert::Alert(inMessage, VString(), fWindow); }
 
-void saisierec_runtime::RunForAllObjects(int32_t inEvent)
-{
-    // Objects first, in chain order; the form method once at the end.
-    if (IsDisabledForQuit() || GetDatabase() == nullptr)
-        return;
-    EnterCycle();
-    for (VFormObject_Plain* object : GetChain())
-        if (object->GetScript() != nullptr && object->GetScript()->HandlesEvent(inEvent))
-            (void)GetDatabase()->ExecuteScript(object, object->GetScript(), inEvent, nullptr);
-    (void)ExecuteCycle(inEvent, nullptr);
-    LeaveCycle();
-}
-
 void saisierec_runtime::Open()
 {
     fDesignRect = GetDesignRect();
@@ -231,7 +218,7 @@ void saisierec_runtime::Open()
     }
     fOpenContent = fWindow.GetLocalContentRect();
     if (GetDatabase() != nullptr)
-        RunForAllObjects(kEvent_Load);
+        RunEventForAllObjects(kEvent_Load);
     if (VFormObject_Plain* first = GetTabOrder().First())
         (void)MoveFocus(first);
 }
@@ -239,7 +226,7 @@ void saisierec_runtime::Open()
 void saisierec_runtime::Close()
 {
     if (GetDatabase() != nullptr)
-        RunForAllObjects(kEvent_Unload);
+        RunEventForAllObjects(kEvent_Unload);
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }
@@ -320,7 +307,7 @@ bool saisierec_runtime::Accept()
         }
     }
     ++fValidating;
-    RunForAllObjects(kEvent_Validate);
+    RunEventForAllObjects(kEvent_Validate);
     --fValidating;
     fAccepted = true;
     fDone = true;
@@ -414,6 +401,7 @@ public:
         if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
             entry->PostOutsideCall();
     }
+    void IdleModelessDialogs() override { ::IdleModelessDialogs(); }
 };
 
 VFormWindowServices sWindowServices;

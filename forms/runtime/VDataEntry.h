@@ -100,7 +100,6 @@ public:
 private:
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     bool CommitFocusedEntry();
-    void RunForAllObjects(int32_t inEvent);
     void Alert(const ovak::VString& inMessage);
 
     ovak::VWindow fWindow;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "forms/objects/VFormObject_Plain.h"
@@ -77,8 +78,20 @@ public:
     VFormObject* GetObjectAt(int32_t inIndex) const override;
 
     VFormObject_Plain* FindObjectByName(const ovak::VString& inName) const;
-    // The front-most shown object of the chain under a point of the form.
+    // The front-most shown object of the chain under a point of the form;
+    // in a page subform, the subform's own object under it.
     VFormObject_Plain* HitTest(const ovak::VPoint& inLocal) const;
+
+    // The form shown by a page subform object of this form (its detail
+    // form, loaded with this form), null for other objects.
+    VFormContext_runtime* GetSubformContext(const VFormObject_Plain* inObject) const;
+    // The form of a subform: the form that shows it, null for a form of
+    // its own.
+    VFormContext_runtime* GetParentForm() const { return fParent; }
+    // Runs inEvent for every object of the current chain that asks for it
+    // (the objects of page subforms with theirs, followed by the subform's
+    // form method), then for the form method.
+    void RunEventForAllObjects(int32_t inEvent);
 
     // The event cycle: for an object event, the object method (when its
     // events include inEvent) then the form method (when the form's do);
@@ -130,6 +143,7 @@ private:
         ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
     };
     void RegisterMethods();
+    void LoadSubforms();
     // False when the file cannot be read inside the form folder or tokenized.
     bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
 
@@ -146,6 +160,8 @@ private:
     std::vector<Event> fEvents;
     bool fDisabledForQuit = false;
     int32_t fCycleDepth = 0;
+    VFormContext_runtime* fParent = nullptr;
+    std::vector<std::pair<VFormObject_Plain*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
     ovak::VRefPtr<ovak::VJSONObject> fFormData;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;

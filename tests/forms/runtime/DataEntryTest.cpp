@@ -623,3 +623,45 @@ TEST_F(DataEntryTest, AQuitCancelsTheDataEntriesMadeBeforeIt)
         EXPECT_EQ(s.fValues["vEvents"], quitBeforeOpening ? "onLoad:;onValidate:;onUnload:;" : "onLoad:;");
     }
 }
+
+// A page subform takes the place of its objects in the entry order: Tab
+// goes from the form's entry into the subform and out again, shift-Tab
+// comes back through it; its objects run their own methods.
+TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
+{
+    for (const char* d : {"Project/Sources/Forms/Sub", "Project/Sources/Forms/Sub/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/ObjectMethods/log.8Zm", kLogMethod);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]},
+      "s2": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 60},
+      "b": {"type": "input", "left": 0, "top": 100, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]}
+    }}]})";
+    std::string clicked;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        for (int i = 0; i < 4; ++i)
+            d.Key(kTab, 0, VString("\t"), w);   // s1, s2, b, a (wraps around)
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);   // b
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);   // s2
+        Pass();
+        // A click in the subform's rectangle reaches its own object.
+        d.Click(w, {10, 40});
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        clicked = entry != nullptr && entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:s1;onGettingFocus:s2;onGettingFocus:b;"
+                                    "onGettingFocus:a;onGettingFocus:b;onGettingFocus:s2;onGettingFocus:s1;");
+    EXPECT_EQ(clicked, "s1");
+}
