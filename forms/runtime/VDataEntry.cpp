@@ -35,6 +35,7 @@ using namespace ovak;
 
 namespace {
 
+constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12;
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4, kEvent_LosingFocus = 14,
                   kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22, kEvent_Unload = 24,
                   kEvent_Timer = 27, kEvent_Resize = 29;
@@ -180,6 +181,11 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
 
 namespace {
 
+// An activation is being handled in the calling process. Each process
+// runs on a thread of its own, so the flag is the process's own: an
+// activation in one process never delays another's.
+thread_local bool tDoingActivate = false;
+
 bool QuitIsAsked()
 {
     if (quitglobal || quit)
@@ -217,6 +223,10 @@ void saisierec_runtime::Open()
             fWindow.GetData()->SetTitle(GetForm()->GetName());
     }
     fOpenContent = fWindow.GetLocalContentRect();
+    const WindowLevel level = GetWindowLevel(fWindow);
+    const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
+    fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
+    fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
     if (VFormObject_Plain* first = GetTabOrder().First())
@@ -350,6 +360,45 @@ void saisierec_runtime::CheckQuit()
     SetDisabledForQuit(true);
 }
 
+void saisierec_runtime::HandleActivate()
+{
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    V8ZWindowState* state = manager != nullptr ? manager->FindState(fWindow) : nullptr;
+    if (state == nullptr)
+        return;
+    if (tDoingActivate) {
+        // Handled after the one in progress.
+        auto event = AdoptRef(V8ZApplicationEvent::CreateFocusEvent(fWindow));
+        ProcessPost8ZEvent(event.Get(), getprocessid(fWindow));
+        return;
+    }
+    tDoingActivate = true;
+    // A flag alone is a change; a pair that cancels itself stays pending.
+    bool activate = false, deactivate = false;
+    if (state->fActivated && !state->fDeactivated) {
+        state->fActivated = false;
+        activate = true;
+        fActivatedOnce = true;
+    } else if (state->fDeactivated && !state->fActivated) {
+        state->fDeactivated = false;
+        deactivate = fHilited;
+    }
+    if (state->fFocusGained && !state->fFocusLost) {
+        state->fFocusGained = false;
+        fKeyboardFocus = true;
+    } else if (state->fFocusLost && !state->fFocusGained) {
+        state->fFocusLost = false;
+        fKeyboardFocus = false;
+    }
+    if (activate)
+        fHilited = true;
+    if (deactivate)
+        fHilited = false;
+    tDoingActivate = false;
+    if (activate || deactivate)
+        (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
+}
+
 void saisierec_runtime::Suspend()
 {
     if (fSuspended)
@@ -402,6 +451,12 @@ public:
             entry->PostOutsideCall();
     }
     void IdleModelessDialogs() override { ::IdleModelessDialogs(); }
+    // A focus change of a window of the calling process handled at once.
+    void HandleFocusEvent(saisierec* inForm, V8ZEvent*) override
+    {
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
+            entry->HandleActivate();
+    }
 };
 
 VFormWindowServices sWindowServices;
@@ -456,6 +511,12 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 
 bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
 {
+    if (fDone)
+        return false;
+    if (GetEventRecord(inEvent).what == kWhat_WindowEvent) {
+        HandleActivate();
+        return true;
+    }
     auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
     if (event == nullptr || fDone)
@@ -549,11 +610,15 @@ void SetError(int32_t* outError, int32_t inError)
 // calling process, else null.
 saisierec_runtime* GetZForEvent(V8ZEvent* inEvent)
 {
+    VWindow window;
     auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
-    VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
-    if (event == nullptr || event->GetWindow().IsNull() || getprocessid(event->GetWindow()) != processid())
+    if (VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr)
+        window = event->GetWindow();
+    else if (const Event8ZRecord record = GetEventRecord(inEvent); record.what == kWhat_WindowEvent)
+        Find8ZWindowByID(int32_t(uint32_t(record.message)), window);   // a focus event names its window
+    if (window.IsNull() || getprocessid(window) != processid())
         return nullptr;
-    return dynamic_cast<saisierec_runtime*>(GetZFromWindow(event->GetWindow()));
+    return dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
 }
 
 std::vector<saisierec_runtime*> ModelessDialogsOfCurrentProcess()

@@ -81,6 +81,13 @@ public:
     // A quit asked for after the data entry was made cancels it, and no
     // method of the form runs any more; one made while quitting goes on.
     void CheckQuit();
+    // A focus event of the window: the pending activation and keyboard
+    // focus changes of the window's state are applied; an activation
+    // change runs onActivate or onDeactivate. One activation at a time in
+    // a process: another that comes meanwhile is posted again.
+    void HandleActivate();
+    bool IsWindowHilited() const { return fHilited; }
+    bool HasKeyboardFocus() const { return fKeyboardFocus; }
     // Another data entry takes the window for a while (a nested dialog):
     // this one lets the window go and takes it back on resuming.
     void Suspend();
@@ -110,6 +117,9 @@ private:
     bool fModeless = false;
     bool fSuspended = false;
     bool fQuittingAtCreation = false;
+    bool fHilited = true;
+    bool fKeyboardFocus = false;
+    bool fActivatedOnce = false;
     int32_t fValidating = 0;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};

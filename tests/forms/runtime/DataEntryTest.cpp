@@ -665,3 +665,33 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
                                     "onGettingFocus:a;onGettingFocus:b;onGettingFocus:s2;onGettingFocus:s1;");
     EXPECT_EQ(clicked, "s1");
 }
+
+// The platform tells the window manager that the dialog's window was
+// activated, deactivated and activated again: the form method runs onDeactivate and
+// onActivate; a deactivation and an activation that come together cancel
+// each other and run nothing.
+TEST_F(DataEntryTest, ActivationChangesOfTheWindowRunOnDeactivateAndOnActivate)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onActivate", "onDeactivate"], "pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+    bool hilitedWhileDeactivated = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        manager->WindowDidSystemDeactivate(w);
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        hilitedWhileDeactivated = entry == nullptr || entry->IsWindowHilited();
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        manager->WindowDidSystemDeactivate(w);
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_FALSE(hilitedWhileDeactivated);
+    // The window became the main window when it opened: its activation
+    // is the dialog's first event.
+    EXPECT_EQ(s.fValues["vEvents"], "onActivate:;onDeactivate:;onActivate:;");
+}
