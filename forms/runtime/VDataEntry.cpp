@@ -217,8 +217,11 @@ void saisierec_runtime::Open()
     if (!fWindow.IsNull()) {
         (void)AssociateZwithWindow(this, fWindow);
         VWindowServer& server = VWindowServer::Get();
+        // The size at opening: the form's, with the room of the scroll bars
+        // beside it (the horizontal margin) and below it (the vertical one).
         if (fDesignRect.width > 0 && fDesignRect.height > 0)
-            server.ResizeTo(fWindow, fDesignRect.width, fDesignRect.height);
+            server.ResizeTo(fWindow, fDesignRect.width + GetDeadHorizontalMargin(),
+                            fDesignRect.height + GetDeadVerticalMargin());
         if (GetForm() != nullptr)
             fWindow.GetData()->SetTitle(GetForm()->GetName());
     }

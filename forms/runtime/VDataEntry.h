@@ -37,9 +37,13 @@ public:
     saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
 
     // The open sequence: the window takes the form (associated, sized to
-    // the form, titled), onLoad runs for the objects then the form, the
-    // first object of the entry order takes the focus.
+    // the form and the room its scroll bars take, titled), onLoad runs for
+    // the objects then the form, the first object of the entry order takes
+    // the focus.
     void Open();
+    // Data entries of records show scroll bars; dialogs do not.
+    void SetHasScrollBars(bool inHasScrollBars) { fHasScrollBars = inHasScrollBars; }
+    bool ShowsWindowScrollBars() const override { return fHasScrollBars; }
     // The close sequence: onUnload for the objects then the form; the
     // window lets the form go.
     void Close();
@@ -118,6 +122,7 @@ private:
     bool fSuspended = false;
     bool fQuittingAtCreation = false;
     bool fHilited = true;
+    bool fHasScrollBars = false;
     bool fKeyboardFocus = false;
     bool fActivatedOnce = false;
     int32_t fValidating = 0;

@@ -14,6 +14,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/runtime/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
@@ -551,4 +552,14 @@ VRect VFormContext_runtime::GetDesignRect() const
     if (form != nullptr && form->GetProperty(VString("height"), value) && value.IsNumber())
         bottom = std::max(bottom, value.GetNumber());
     return VRect{0, 0, right, bottom};
+}
+
+int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
+{
+    return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
+}
+
+int32_t VFormContext_runtime::GetDeadVerticalMargin() const
+{
+    return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
 }

@@ -130,6 +130,12 @@ public:
     // Size of the form's area as designed (the rectangle around its objects
     // and the form's own width and height).
     ovak::VRect GetDesignRect() const;
+    // The room the window's scroll bars take beside and below the form:
+    // none in a subform or in a window without scroll bars.
+    int32_t GetDeadHorizontalMargin() const;
+    int32_t GetDeadVerticalMargin() const;
+    // Whether the form's window shows scroll bars (data entries of records).
+    virtual bool ShowsWindowScrollBars() const { return false; }
 
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);

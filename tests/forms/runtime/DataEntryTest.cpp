@@ -9,12 +9,14 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VKeyNames.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/gui/VTickClock.h"
@@ -50,6 +52,10 @@ struct Session {
     bool fCloseBox = false;   // the window opened for the dialog has a close box
     bool fBaseWindow = false; // ... and is the process's base window
     bool fModeless = false;   // without code: RunModelessDialog instead of dialogue
+    // Without code: the data entry is only opened and closed, with or
+    // without window scroll bars, and fOpenedSize is the window's size.
+    std::optional<bool> fOpenOnlyWithScrollBars;
+    VRect fOpenedSize;
     // Results.
     bool fResult = false;
     int32_t fError = 0;
@@ -136,6 +142,14 @@ protected:
         if (!s.fCode.empty()) {
             db_SetHostDatabase(database);
             EXPECT_EQ(h.Run(s.fCode), 0);
+        } else if (s.fOpenOnlyWithScrollBars) {
+            saisierec_runtime entry(database, nullptr, &h.Context(), self->fWindow);
+            entry.SetHasScrollBars(*s.fOpenOnlyWithScrollBars);
+            if (entry.LoadForm(form.Get())) {
+                entry.Open();
+                s.fOpenedSize = self->fWindow.GetLocalContentRect();
+                entry.Close();
+            }
         } else if (s.fModeless) {
             s.fResult = RunModelessDialog(&h.Context(), database, form.Get(), &s.fError);
         } else {
@@ -694,4 +708,22 @@ TEST_F(DataEntryTest, ActivationChangesOfTheWindowRunOnDeactivateAndOnActivate)
     // The window became the main window when it opened: its activation
     // is the dialog's first event.
     EXPECT_EQ(s.fValues["vEvents"], "onActivate:;onDeactivate:;onActivate:;");
+}
+
+// At opening the window takes the form's size, with the room of the
+// scroll bars beside and below it when the window shows them (the height
+// gets the room of the bar below the form, not of the one beside it).
+TEST_F(DataEntryTest, TheWindowOpensAtTheFormSizeWithTheRoomOfItsScrollBars)
+{
+    for (bool scrollBars : {false, true}) {
+        SCOPED_TRACE(scrollBars);
+        Session s;
+        s.fForm = R"({"width": 200, "height": 100, "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 10, "top": 10, "width": 50, "height": 20}}}]})";
+        s.fOpenOnlyWithScrollBars = scrollBars;
+        Run(s);
+        const double room = scrollBars ? GetScrollBarSize() : 0;
+        EXPECT_EQ(s.fOpenedSize.width, 200 + room);
+        EXPECT_EQ(s.fOpenedSize.height, 100 + room);
+    }
 }
