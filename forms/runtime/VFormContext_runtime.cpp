@@ -14,6 +14,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/records/rform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -317,8 +318,31 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     }
     RegisterMethods();
     LoadSubforms();
+    if (fListForm) {
+        int breaks = 0, extraHeaders = 0;
+        inForm->GetMarkers(inForm->GetFormObject(), &breaks, &extraHeaders, fMarkers);
+        fBreakCount = breaks;
+        fExtraHeaderCount = extraHeaders;
+    }
     (void)GotoPage(1);
+    DoFormLoaded(fMarkers);
     return true;
+}
+
+void VFormContext_runtime::DoFormLoaded(short (&ioMarkers)[23])
+{
+    short& header = ioMarkers[kMarker_Header];
+    short& detail = ioMarkers[kMarker_Body];
+    short& firstBreak = ioMarkers[kMarker_FirstBreak];
+    short& footer = ioMarkers[kMarker_Footer];
+    if (header < 0)
+        header = 0;
+    if (detail < header)
+        detail = short(header + 1);
+    if (firstBreak < detail)
+        firstBreak = detail;
+    if (footer < firstBreak)
+        footer = firstBreak;
 }
 
 void VFormContext_runtime::LoadSubforms()

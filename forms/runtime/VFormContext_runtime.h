@@ -114,6 +114,20 @@ public:
 
     VTabOrderManager& GetTabOrder() { return fTabOrder; }
 
+    // List forms show records as rows between their markers: [0] footer,
+    // [1] header, [2] detail, [3..12] breaks, [13..22] further headers
+    // (vertical positions). A list form reads them from its form at
+    // loading; every loading then normalises them (DoFormLoaded).
+    void SetListForm(bool inListForm) { fListForm = inListForm; }
+    bool IsListForm() const { return fListForm; }
+    int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fMarkers[inIndex] : 0; }
+    int32_t GetBreakCount() const { return fBreakCount; }
+    int32_t GetExtraHeaderCount() const { return fExtraHeaderCount; }
+    // After each loading, with the markers: a negative header becomes 0, a
+    // detail above the header goes just below it, the first break is at
+    // least the detail and the footer at least the first break.
+    virtual void DoFormLoaded(short (&ioMarkers)[23]);
+
     // The form data object given to the form (retained), or null.
     void SetFormData(ovak::VJSONObject* inData) { fFormData = inData; }
     ovak::VJSONObject* GetFormData() const { return fFormData.Get(); }
@@ -166,6 +180,9 @@ private:
     std::vector<Event> fEvents;
     bool fDisabledForQuit = false;
     int32_t fCycleDepth = 0;
+    bool fListForm = false;
+    int32_t fBreakCount = 0, fExtraHeaderCount = 0;
+    short fMarkers[23] = {};
     VFormContext_runtime* fParent = nullptr;
     std::vector<std::pair<VFormObject_Plain*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
     ovak::VRefPtr<ovak::VJSONObject> fFormData;
