@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "forms/actions/StdActionURL.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
@@ -335,6 +336,63 @@ void saisierec_runtime::Cancel()
     fDone = true;
 }
 
+bool saisierec_runtime::ShowPage(int32_t inPage)
+{
+    if (!MoveFocus(nullptr))
+        return false;
+    if (!GotoPage(inPage))
+        return false;
+    (void)MoveFocus(GetTabOrder().First());
+    return true;
+}
+
+bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
+{
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
+    const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord", "firstRecord",
+                             "accept",     "cancel",         "deleteRecord"};
+    for (const char* name : kCloses) {
+        if (!is(name))
+            continue;
+        fActionName = VString(name);
+        if (is("deleteRecord") && !VAlert::YesNoAlert(VString("Do you want to delete this record?"), VString(), fWindow)) {
+            fActionName = VString("none");
+            return true;
+        }
+        if (is("cancel") || is("deleteRecord"))
+            Cancel();
+        else
+            (void)Accept();
+        return true;
+    }
+    fActionName = VString("none");
+    const int32_t page = GetCurrentPage(), count = GetPageCount();
+    if (is("previousPage")) {
+        if (page >= 2)
+            (void)ShowPage(page - 1);
+        return true;
+    }
+    if (is("nextPage")) {
+        if (page < count)
+            (void)ShowPage(page + 1);
+        return true;
+    }
+    if (is("firstPage") || is("lastPage")) {
+        (void)ShowPage(is("firstPage") ? 1 : std::max(count, 1));
+        return true;
+    }
+    if (StdActionURL::GetActionName(inAction).EqualToString(VString("gotoPage"), false)) {
+        int value = 0;
+        if (StdActionURL::GetValueParameter(inAction, value) && value > 0) {
+            const int32_t target = std::min<int32_t>(value, std::max(count, 1));
+            if (target != page)
+                (void)ShowPage(target);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool saisierec_runtime::WithAutoClose() const
 {
     return !fWindow.IsNull() && (fWindow.GetData()->GetOptions() & kWindowOpt_CloseBox) != 0;
@@ -571,11 +629,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (!CommitFocusedEntry())
                 return true;
             (void)ExecuteCycle(kEvent_Click, object);
-            const lienobj* record = object->GetActiveRecord();
-            if (record != nullptr && record->action.EqualToString(VString("accept"), false))
-                (void)Accept();
-            else if (record != nullptr && record->action.EqualToString(VString("cancel"), false))
-                Cancel();
+            // Then the button's standard action.
+            if (const lienobj* record = object->GetActiveRecord(); record != nullptr && !fDone)
+                (void)V8ZActionManager::Get().InvokeAction(record->action, static_cast<I8ZActionHandler*>(this));
         }
         return true;
     }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
@@ -26,7 +27,7 @@ class VJSONForm;
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
 
-class saisierec_runtime : public VFormContext_runtime, public saisierec {
+class saisierec_runtime : public VFormContext_runtime, public saisierec, public ovak::I8ZActionHandler {
 public:
     saisierec_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                       const ovak::VWindow& inWindow);
@@ -70,6 +71,19 @@ public:
     void Cancel();
     bool IsDone() const { return fDone; }
     bool IsAccepted() const { return fAccepted; }
+    // The standard action that asked for the close ("accept", "cancel",
+    // a record action), "none" for the others.
+    const ovak::VString& GetActionName() const { return fActionName; }
+
+    // The actions of the form: accept, cancel and the record actions ask
+    // for the close (deleteRecord once the user agrees); the page actions
+    // show another page when the focused entry gives the focus up
+    // ("gotoPage?value=n" is clamped to the pages).
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // Shows a page of the form: the focused entry gives the focus up
+    // first (false, nothing changes, when it refuses its text), then the
+    // first object of the new page's entry order takes it.
+    bool ShowPage(int32_t inPage);
 
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
@@ -122,6 +136,7 @@ private:
     bool fSuspended = false;
     bool fQuittingAtCreation = false;
     bool fHilited = true;
+    ovak::VString fActionName;
     bool fHasScrollBars = false;
     bool fKeyboardFocus = false;
     bool fActivatedOnce = false;

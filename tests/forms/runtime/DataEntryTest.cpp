@@ -727,3 +727,56 @@ TEST_F(DataEntryTest, TheWindowOpensAtTheFormSizeWithTheRoomOfItsScrollBars)
         EXPECT_EQ(s.fOpenedSize.height, 100 + room);
     }
 }
+
+// The page actions of buttons: next and previous stop at the ends, first
+// and last, "gotoPage?value=n" clamped to the pages and ignored without a
+// whole number; an entry that refuses its text keeps the page.
+TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
+{
+    Session s;
+    s.fForm = R"({"pages": [{"objects": {
+        "next": {"type": "button", "action": "nextPage", "focusable": false, "left": 0, "top": 0, "width": 40, "height": 20},
+        "prev": {"type": "button", "action": "previousPage", "focusable": false, "left": 50, "top": 0, "width": 40, "height": 20},
+        "first": {"type": "button", "action": "firstPage", "focusable": false, "left": 100, "top": 0, "width": 40, "height": 20},
+        "last": {"type": "button", "action": "lastPage", "focusable": false, "left": 150, "top": 0, "width": 40, "height": 20},
+        "go2": {"type": "button", "action": "gotoPage?value=2", "focusable": false, "left": 200, "top": 0, "width": 40, "height": 20},
+        "go9": {"type": "button", "action": "gotoPage?value=9", "focusable": false, "left": 250, "top": 0, "width": 40, "height": 20},
+        "bad": {"type": "button", "action": "gotoPage?value=x", "focusable": false, "left": 300, "top": 0, "width": 40, "height": 20}}},
+      {"objects": {"p1": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20, "dataSource": "vP1"}}},
+      {"objects": {"p2": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}},
+      {"objects": {"p3": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}}]})";
+    const std::map<std::string, double> kButtons = {{"next", 10},  {"prev", 60}, {"first", 110}, {"last", 160},
+                                                    {"go2", 210},  {"go9", 260}, {"bad", 310}};
+    const std::vector<std::pair<std::string, int32_t>> kSteps = {
+        {"next", 2}, {"next", 3}, {"next", 3}, {"prev", 2}, {"first", 1}, {"prev", 1},
+        {"last", 3}, {"go2", 2},  {"go9", 3},  {"bad", 3},  {"first", 1}};
+    std::vector<int32_t> pages;
+    int32_t pageAfterRefusal = 0;
+    std::string focusAfterRefusal;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const auto& [button, page] : kSteps) {
+            d.Click(w, {kButtons.at(button), 10});
+            Pass(50);
+            pages.push_back(entry->GetCurrentPage());
+        }
+        // Page 1's entry holds a whole number and is given text.
+        ObjRecord<lienobj>(entry->FindObjectByName(VString("p1"))->GetRecord())->valueKind = 9;
+        d.Type(VString("abc"), w);
+        d.Click(w, {kButtons.at("next"), 10});
+        Pass();
+        pageAfterRefusal = entry->GetCurrentPage();
+        focusAfterRefusal = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    std::vector<int32_t> expected;
+    for (const auto& step : kSteps)
+        expected.push_back(step.second);
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(pageAfterRefusal, 1);
+    EXPECT_EQ(focusAfterRefusal, "p1");
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+}
