@@ -594,7 +594,9 @@ void V8ZScheduler::WaitForEvent(int32_t inTicks)
 void V8ZScheduler::WakeUpSystemEventPolling()
 {
     // Taking the gate's lock orders the wake-up after a waiter's last look.
-    { std::lock_guard<std::mutex> lock(fGateMutex); }
+    {
+        std::lock_guard<std::mutex> lock(fGateMutex);
+    }
     fGateCond.notify_all();
 }
 

@@ -66,4 +66,4 @@ bool StdActionURL::GetValueParameter(const VString& inURL, int& outValue)
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -25,4 +25,4 @@ public:
     static bool GetValueParameter(const VString& inURL, int& outValue);
 };
 
-}  // namespace ovak
+}   // namespace ovak

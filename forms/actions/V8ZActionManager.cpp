@@ -24,4 +24,4 @@ bool V8ZActionManager::InvokeAction(const VString& inAction, I8ZActionHandler* i
     return inHandler != nullptr && inHandler->IAH_InvokeAction(inAction);
 }
 
-}  // namespace ovak
+}   // namespace ovak

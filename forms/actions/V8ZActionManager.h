@@ -28,4 +28,4 @@ public:
     bool InvokeAction(const VString& inAction, I8ZActionHandler* inHandler);
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -37,9 +37,9 @@ using namespace ovak;
 namespace {
 
 constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12;
-constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4, kEvent_LosingFocus = 14,
-                  kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22, kEvent_Unload = 24,
-                  kEvent_Timer = 27, kEvent_Resize = 29;
+constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
+                  kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
+                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -195,7 +195,7 @@ bool QuitIsAsked()
     return process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
 }
 
-}  // namespace
+}   // namespace
 
 saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                                      const VWindow& inWindow)
@@ -349,13 +349,14 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
-    const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord", "firstRecord",
+    const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord",  "firstRecord",
                              "accept",     "cancel",         "deleteRecord"};
     for (const char* name : kCloses) {
         if (!is(name))
             continue;
         fActionName = VString(name);
-        if (is("deleteRecord") && !VAlert::YesNoAlert(VString("Do you want to delete this record?"), VString(), fWindow)) {
+        if (is("deleteRecord") &&
+            !VAlert::YesNoAlert(VString("Do you want to delete this record?"), VString(), fWindow)) {
             fActionName = VString("none");
             return true;
         }
@@ -643,10 +644,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
 
 namespace {
 
-VRefPtr<VWindowStack> StackOfCurrentProcess()
-{
-    return AdoptRef(RetainProcessWindowStack(processid()));
-}
+VRefPtr<VWindowStack> StackOfCurrentProcess() { return AdoptRef(RetainProcessWindowStack(processid())); }
 
 // A window parked off screen comes back before a form shows in it; a
 // hidden window that is not a sheet is shown.
@@ -719,7 +717,7 @@ bool AutoKillIfNecessary(saisierec_runtime* inEntry)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t GetIdlingPeriodForAllFormsInCurrentProcess()
 {
@@ -881,8 +879,8 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
     }
     // The window leaves the stack: it belongs to the dialog from now on.
     (void)stack->PopTopFreeWindow();
-    auto* entry = new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext,
-                                        window);
+    auto* entry =
+        new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
     entry->SetModeless(true);
     entry->SetFormData(inFormData);
     PrepareDialogWindow(window);

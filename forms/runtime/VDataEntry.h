@@ -157,8 +157,8 @@ constexpr int32_t kErr_NoWindowOnStack = -9909;
 // before is suspended meanwhile). The answer is true for accept;
 // *outError (when given) gets 0, -9909 without a window, or -9988 when
 // the form cannot be loaded.
-bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
-              int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
+bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm, int32_t* outError,
+              ovak::VJSONObject* inFormData = nullptr);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when

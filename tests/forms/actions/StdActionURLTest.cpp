@@ -19,7 +19,7 @@ TEST(StdActionURL, NameParametersAndValue)
         {"gotoPage?value=3", "gotoPage", 1, true, 3},
         {"gotoPage?index=2&value=5", "gotoPage", 2, true, 5},   // "value" first
         {"gotoPage?index=7", "gotoPage", 1, true, 7},
-        {"gotoPage?value=x", "gotoPage", 1, false, 0},           // not a whole number
+        {"gotoPage?value=x", "gotoPage", 1, false, 0},               // not a whole number
         {"gotoPage?value=1&value=2&junk", "gotoPage", 1, true, 1},   // the first one stays
         {"?value=4", "", 1, true, 4},
         {"gotoPage?", "gotoPage", 0, false, 0},

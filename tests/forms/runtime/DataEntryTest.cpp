@@ -49,9 +49,9 @@ struct Session {
     // command) instead of calling dialogue, with the form in a project of
     // the host database.
     std::string fCode;
-    bool fCloseBox = false;   // the window opened for the dialog has a close box
-    bool fBaseWindow = false; // ... and is the process's base window
-    bool fModeless = false;   // without code: RunModelessDialog instead of dialogue
+    bool fCloseBox = false;     // the window opened for the dialog has a close box
+    bool fBaseWindow = false;   // ... and is the process's base window
+    bool fModeless = false;     // without code: RunModelessDialog instead of dialogue
     // Without code: the data entry is only opened and closed, with or
     // without window scroll bars, and fOpenedSize is the window's size.
     std::optional<bool> fOpenOnlyWithScrollBars;
@@ -509,7 +509,6 @@ TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsIts
     EXPECT_EQ(s.fValues["vNText"], "7");
 }
 
-
 // The Open dialog command's own road: the form named in the project of the
 // host database, in the top window of the process's window stack; OK
 // tells accept from cancel.
@@ -662,7 +661,7 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
     std::string clicked;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         for (int i = 0; i < 4; ++i)
-            d.Key(kTab, 0, VString("\t"), w);   // s1, s2, b, a (wraps around)
+            d.Key(kTab, 0, VString("\t"), w);             // s1, s2, b, a (wraps around)
         d.Key(kTab, kModifier_Shift, VString("\t"), w);   // b
         d.Key(kTab, kModifier_Shift, VString("\t"), w);   // s2
         Pass();
@@ -745,11 +744,11 @@ TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
       {"objects": {"p1": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20, "dataSource": "vP1"}}},
       {"objects": {"p2": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}},
       {"objects": {"p3": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}}]})";
-    const std::map<std::string, double> kButtons = {{"next", 10},  {"prev", 60}, {"first", 110}, {"last", 160},
-                                                    {"go2", 210},  {"go9", 260}, {"bad", 310}};
-    const std::vector<std::pair<std::string, int32_t>> kSteps = {
-        {"next", 2}, {"next", 3}, {"next", 3}, {"prev", 2}, {"first", 1}, {"prev", 1},
-        {"last", 3}, {"go2", 2},  {"go9", 3},  {"bad", 3},  {"first", 1}};
+    const std::map<std::string, double> kButtons = {{"next", 10}, {"prev", 60}, {"first", 110}, {"last", 160},
+                                                    {"go2", 210}, {"go9", 260}, {"bad", 310}};
+    const std::vector<std::pair<std::string, int32_t>> kSteps = {{"next", 2},  {"next", 3}, {"next", 3}, {"prev", 2},
+                                                                 {"first", 1}, {"prev", 1}, {"last", 3}, {"go2", 2},
+                                                                 {"go9", 3},   {"bad", 3},  {"first", 1}};
     std::vector<int32_t> pages;
     int32_t pageAfterRefusal = 0;
     std::string focusAfterRefusal;

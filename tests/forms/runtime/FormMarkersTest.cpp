@@ -10,18 +10,18 @@
 namespace {
 
 struct MarkerCase {
-    short fHeader, fDetail, fBreak, fFooter;      // as read
-    short fHeader2, fDetail2, fBreak2, fFooter2;  // after loading
+    short fHeader, fDetail, fBreak, fFooter;       // as read
+    short fHeader2, fDetail2, fBreak2, fFooter2;   // after loading
 };
 
-}  // namespace
+}   // namespace
 
 TEST(FormMarkers, LoadingKeepsTheMarkersInTheirOrder)
 {
     const MarkerCase kCases[] = {
-        {40, 20, 10, 0, 40, 41, 41, 41},    // each one below the one before it
-        {-5, 10, 20, 30, 0, 10, 20, 30},    // a negative header
-        {10, 10, 5, 50, 10, 10, 10, 50},    // a detail at the header stays there
+        {40, 20, 10, 0, 40, 41, 41, 41},   // each one below the one before it
+        {-5, 10, 20, 30, 0, 10, 20, 30},   // a negative header
+        {10, 10, 5, 50, 10, 10, 10, 50},   // a detail at the header stays there
         {0, 100, 200, 300, 0, 100, 200, 300},
     };
     VFormContext_runtime context(nullptr, nullptr, nullptr);
