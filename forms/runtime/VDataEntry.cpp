@@ -26,7 +26,9 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/core/VJSONImporter.h"
 #include "values/ArrayElements.h"
+#include "values/JSONMapping.h"
 #include "values/Conversions.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
@@ -121,6 +123,28 @@ VString ValueToEntryText(const champvar_template<256>& inValue)
 
 }  // namespace
 
+bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& outMessage)
+{
+    outValue = VJSONValue();
+    const VString trimmed = Trimmed(inText);
+    if (trimmed.IsEmpty() || trimmed.EqualToStringRaw(VString("undefined")))
+        return true;
+    // The importer's errors are the answer here, not faults of the task.
+    VJSONImporter importer(inText);
+    VError error = VE_OK;
+    {
+        StErrorSilence silence;
+        error = importer.Parse(outValue);
+    }
+    if (error == VE_OK)
+        return true;
+    outValue = VJSONValue();
+    outMessage = VString(("The JSON text is not valid (line " + std::to_string(importer.GetErrorLine()) +
+                          ", column " + std::to_string(importer.GetErrorColumn()) + ").")
+                             .c_str());
+    return false;
+}
+
 bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
                                  VString& outMessage)
 {
@@ -164,6 +188,30 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             champvar_template<256> cell{};
             cell.fKind = CV_Real;
             cv_Set(cell, kCVOffPayload, value);
+            *outValue = cell;
+            return true;
+        }
+        case CV_Object:
+        case CV_Collection: {
+            // A refused entry leaves the kind with no content.
+            outValue->fKind = inKind;
+            VJSONValue parsed;
+            if (!ParseJSONInputText(inText, parsed, outMessage))
+                return false;
+            if (parsed.IsUndefined())
+                return true;
+            const bool fits = inKind == CV_Object ? parsed.IsObject() : parsed.IsArray();
+            if (!fits) {
+                outMessage = VString(inKind == CV_Object ? "Needs a JSON object or undefined."
+                                                         : "Needs a JSON array or undefined.");
+                return false;
+            }
+            champvar_template<256> cell{};
+            if (VJSONValueToCV_uninitialized(parsed, cell, 0) != 0 || cell.fKind != inKind) {
+                DisposeCV(&cell);
+                outMessage = VString("The text cannot be stored.");
+                return false;
+            }
             *outValue = cell;
             return true;
         }
@@ -812,10 +860,18 @@ void WaitForModelessDialogs()
                 (void)drivesaisie(nullptr, event);
         }
         IdleModelessDialogs();
-        // A process asked to end leaves its dialogs.
+        // A process asked to end closes its dialogs, whatever their windows.
         V8ZTaskConcrete* process = GetCurrent8ZTask();
-        if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying())
+        if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying()) {
+            // Closing one can run code that closes others: the list is read
+            // again each time.
+            for (std::vector<saisierec_runtime*> left = ModelessDialogsOfCurrentProcess(); !left.empty();
+                 left = ModelessDialogsOfCurrentProcess()) {
+                left.front()->Cancel();
+                KillModelessDialog(left.front());
+            }
             break;
+        }
     }
     (void)CloseAutoCloseModelessDialogs(true);
 }

@@ -21,9 +21,15 @@ class VJSONForm;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
-// integer, 6 boolean). False, with the message to show, when the text is
-// not a value of the kind or lies outside its range; outValue is then
-// left undefined.
+// integer, 6 boolean, 38 JSON object, 42 JSON array). False, with the
+// message to show, when the text is not a value of the kind or lies
+// outside its range; outValue is then left undefined, but for the JSON
+// kinds, which keep their kind with no content (as an empty entry or
+// "undefined" gives).
+// The JSON value of an entry's text: empty or "undefined" give the
+// undefined value; text that does not parse gives false and the message.
+[[nodiscard]] bool ParseJSONInputText(const ovak::VString& inText, ovak::VJSONValue& outValue,
+                                      ovak::VString& outMessage);
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
 
