@@ -139,8 +139,8 @@ bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& ou
     if (error == VE_OK)
         return true;
     outValue = VJSONValue();
-    outMessage = VString(("The JSON text is not valid (line " + std::to_string(importer.GetErrorLine()) +
-                          ", column " + std::to_string(importer.GetErrorColumn()) + ").")
+    outMessage = VString(("The JSON text is not valid (line " + std::to_string(importer.GetErrorLine()) + ", column " +
+                          std::to_string(importer.GetErrorColumn()) + ").")
                              .c_str());
     return false;
 }
