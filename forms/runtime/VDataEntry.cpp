@@ -247,9 +247,9 @@ bool QuitIsAsked()
 
 saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                                      const VWindow& inWindow)
-    : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow)),
-      fQuittingAtCreation(QuitIsAsked())
+    : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow))
 {
+    fQuittingAtCreation = QuitIsAsked();
 }
 
 saisierec_runtime::~saisierec_runtime()
@@ -735,12 +735,6 @@ std::vector<saisierec_runtime*> ModelessDialogsOfCurrentProcess()
         if (auto* entry = dynamic_cast<saisierec_runtime*>(form); entry != nullptr && entry->IsModeless())
             dialogs.push_back(entry);
     return dialogs;
-}
-
-bool IsModelessDialogOfCurrentProcess(saisierec_runtime* inEntry)
-{
-    const std::vector<saisierec_runtime*> dialogs = ModelessDialogsOfCurrentProcess();
-    return std::find(dialogs.begin(), dialogs.end(), inEntry) != dialogs.end();
 }
 
 // Closes a modeless dialog and disposes of its window.
