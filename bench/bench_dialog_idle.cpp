@@ -26,6 +26,9 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
@@ -36,7 +39,7 @@ namespace {
 
 std::string gRoot;
 std::atomic<bool> gDone{false};
-V8ZWindowManager* gManager = nullptr;
+std::atomic<bool> gOpened{false};
 VWindow gWindow;
 
 void DialogBody(V8ZTaskConcrete* inTask, IRefCountable*)
@@ -51,13 +54,15 @@ void DialogBody(V8ZTaskConcrete* inTask, IRefCountable*)
         AdoptRef<IFile>(new VFile(VFilePath(VString((gRoot + "Project/Sources/Forms/Idle/form.8ZForm").c_str()))));
     VRefPtr<VJSONForm> form =
         AdoptRef(VJSONFormLoader::CreateForm(env, database.Get(), nullptr, file.Get(), VString("Idle"), nullptr));
-    VWindow w = VWindowServer::Get().CreateWindow({100, 100, 200, 100}, VString("w"), 8, kWindowOpt_CanBecomeMain);
-    VError error = VE_OK;
-    (void)gManager->AddState(error, w, inTask->GetNumber(), kWindowLevel_Modal, VWindow());
-    VWindowServer::Get().Show(w);
+    // The dialog's window, on the process's window stack as the language
+    // opens it.
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+    const V8ZLegacyRect rect{100, 100, 200, 300};
+    VWindow w = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false, nullptr,
+                                      VWindow(), kNewWindowOpt_ShowAndSelect);
     gWindow = w;
     int32_t err = 0;
-    (void)dialogue(&h.Context(), database.Get(), form.Get(), &err);
+    gOpened = dialogue(&h.Context(), database.Get(), form.Get(), &err) || err == 0;
     gDone = true;
 }
 
@@ -100,7 +105,6 @@ void BM_ModalDialogIdle(benchmark::State& state)
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
     V8ZWindowManager manager;
-    gManager = &manager;
     V8ZWindowManager::SetApplicationManager(&manager);
     InstallFormRuntime();
 
@@ -119,6 +123,10 @@ void BM_ModalDialogIdle(benchmark::State& state)
         (void)VWindowServer::Get().PostKey(kEventSub_KeyDown, VString(), 53, 0, gWindow);
         while (!gDone)
             RunMainFor(0.1);
+    }
+    if (!gOpened) {
+        state.SkipWithError("the dialog did not open");
+        return;
     }
     state.counters["cpu_percent"] = percent;
     state.counters["goal_percent"] = 1.0;

@@ -272,9 +272,12 @@ void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
         {
             std::unique_lock<std::mutex> lock(fGateMutex);
             // A killed process leaves its gate on its own so that it can end
-            // even when nobody schedules it any more.
+            // even when nobody schedules it any more: killing wakes the gate
+            // (WakeUpSystemEventPolling). The gate blocks instead of polling,
+            // so a process that waits costs no processor time; the long
+            // time-out only guards against a wake-up that never comes.
             while (r->fGate != kGate_Granted && !task->IsDying())
-                fGateCond.wait_for(lock, std::chrono::milliseconds(10));
+                fGateCond.wait_for(lock, std::chrono::seconds(1));
             r->fGate = kGate_Running;
         }
         VTaskMgr::AcquireRunToken();
@@ -586,6 +589,15 @@ void V8ZScheduler::WaitForEvent(int32_t inTicks)
     r->fDelay = 0;
     r->fWaitsForEvent = false;
     --fWaitingCount;
+}
+
+void V8ZScheduler::WakeUpSystemEventPolling()
+{
+    // Taking the gate's lock orders the wake-up after a waiter's last look.
+    {
+        std::lock_guard<std::mutex> lock(fGateMutex);
+    }
+    fGateCond.notify_all();
 }
 
 void V8ZScheduler::WakeUpFiberEventQueue(int32_t inNumber)

@@ -101,7 +101,9 @@ public:
     void PollAndExecuteUpdateEvent() override {}
     // For the current process (its own count; the main task's is record 0).
     void SetDirectUpdate(bool inAllow) override;
-    void WakeUpSystemEventPolling() override {}
+    // Also wakes the parked processes, so that a killed one leaves its gate
+    // at once (killing a task wakes the system event polling).
+    void WakeUpSystemEventPolling() override;
     void RequiresSystemEventPolling() override { fLastPullMs = 0; }
     void SetSystemCallCFRunloop(bool inOn) override { fRunLoop = inOn; }
     bool ExecuteInProcess0() override { return !VTask::IsCurrentMain(); }

@@ -2,6 +2,7 @@
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/V8ZTask.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "interpreter/V8ZScheduler.h"
@@ -297,6 +298,12 @@ void V8ZTaskConcrete::Close()
     fParams = nullptr;
 }
 
+namespace {
+std::atomic<V8ZProcessEndHook> sProcessEndHook{nullptr};
+}
+
+void SetProcessEndHook(V8ZProcessEndHook inHook) { sProcessEndHook = inHook; }
+
 void Task8ZProc(V8ZTaskConcrete* inProcess)
 {
     VTaskStartupOptions* options = inProcess->GetOptions();
@@ -314,6 +321,9 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
     VTaskMgr::WakeUpSystemEventPolling();
     if (inProcess->GetProc() != nullptr)
         inProcess->GetProc()(inProcess, inProcess->GetParameters());
+    V8ZProcessEndHook hook = sProcessEndHook.load();
+    if (hook != nullptr && inProcess->GetTask() != nullptr && !inProcess->GetTask()->IsPreemptive())
+        hook(inProcess);
     inProcess->SetStartState(kStart_Ending);
 }
 

@@ -250,6 +250,12 @@ private:
 
 // The body every process runs (contexts, start state, procedure, ending).
 void Task8ZProc(V8ZTaskConcrete* inProcess);
+// What a layer above runs on a cooperative process once its procedure has
+// returned, on the process's own task, before the process ends (the forms
+// wait there for the process's modeless dialogs). Installing replaces the
+// previous hook; null runs nothing.
+using V8ZProcessEndHook = void (*)(V8ZTaskConcrete* inProcess);
+void SetProcessEndHook(V8ZProcessEndHook inHook);
 
 // Process-wide lookups (through the task manager; null, 0 or false without one).
 V8ZTaskConcrete* GetCurrent8ZTask();

@@ -37,17 +37,9 @@ void xmlcmd_SetOK(runtime8zLink* inLink, bool inOK)
         interpreted->SetOKVariable(inOK);
 }
 
-bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber)
-{
-    if (inNumber < 1 || inNumber > inLink->fParameterCount)
-        return false;
-    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
-    if (cell == nullptr)
-        return false;
-    if (cell->fSpare == kParamMode_Reference)
-        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
-    return cell->fKind == CV_Undefined;
-}
+// Whether parameter n is the "*" operator (its token, or the empty slot the
+// evaluator leaves for an operator operand).
+bool xmlcmd_IsStar(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }
 
 namespace {
 

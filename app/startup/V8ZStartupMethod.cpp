@@ -22,7 +22,9 @@
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "app/startup/V8ZAppClosing.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -279,6 +281,7 @@ void MakeLanguage()
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
+    (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
     // back on is the loaded definition.

@@ -3,6 +3,7 @@
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -12,15 +13,22 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "forms/actions/StdActionURL.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "interpreter/V8ZProcesses.h"
+#include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/core/VJSONImporter.h"
 #include "values/ArrayElements.h"
+#include "values/JSONMapping.h"
 #include "values/Conversions.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
@@ -30,9 +38,10 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4, kEvent_LosingFocus = 14,
-                  kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_Timer = 27,
-                  kEvent_Resize = 29;
+constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12;
+constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
+                  kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
+                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -114,6 +123,28 @@ VString ValueToEntryText(const champvar_template<256>& inValue)
 
 }  // namespace
 
+bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& outMessage)
+{
+    outValue = VJSONValue();
+    const VString trimmed = Trimmed(inText);
+    if (trimmed.IsEmpty() || trimmed.EqualToStringRaw(VString("undefined")))
+        return true;
+    // The importer's errors are the answer here, not faults of the task.
+    VJSONImporter importer(inText);
+    VError error = VE_OK;
+    {
+        StErrorSilence silence;
+        error = importer.Parse(outValue);
+    }
+    if (error == VE_OK)
+        return true;
+    outValue = VJSONValue();
+    outMessage = VString(("The JSON text is not valid (line " + std::to_string(importer.GetErrorLine()) + ", column " +
+                          std::to_string(importer.GetErrorColumn()) + ").")
+                             .c_str());
+    return false;
+}
+
 bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
                                  VString& outMessage)
 {
@@ -160,6 +191,30 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             *outValue = cell;
             return true;
         }
+        case CV_Object:
+        case CV_Collection: {
+            // A refused entry leaves the kind with no content.
+            outValue->fKind = inKind;
+            VJSONValue parsed;
+            if (!ParseJSONInputText(inText, parsed, outMessage))
+                return false;
+            if (parsed.IsUndefined())
+                return true;
+            const bool fits = inKind == CV_Object ? parsed.IsObject() : parsed.IsArray();
+            if (!fits) {
+                outMessage = VString(inKind == CV_Object ? "Needs a JSON object or undefined."
+                                                         : "Needs a JSON array or undefined.");
+                return false;
+            }
+            champvar_template<256> cell{};
+            if (VJSONValueToCV_uninitialized(parsed, cell, 0) != 0 || cell.fKind != inKind) {
+                DisposeCV(&cell);
+                outMessage = VString("The text cannot be stored.");
+                return false;
+            }
+            *outValue = cell;
+            return true;
+        }
         default:
             if (VStringToCV(inText, outValue) != 0) {
                 outValue->fKind = CV_Undefined;
@@ -173,10 +228,28 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
 // ---------------------------------------------------------------------------
 // Data entry
 
+namespace {
+
+// An activation is being handled in the calling process. Each process
+// runs on a thread of its own, so the flag is the process's own: an
+// activation in one process never delays another's.
+thread_local bool tDoingActivate = false;
+
+bool QuitIsAsked()
+{
+    if (quitglobal || quit)
+        return true;
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    return process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
+}
+
+}   // namespace
+
 saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                                      const VWindow& inWindow)
     : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow))
 {
+    fQuittingAtCreation = QuitIsAsked();
 }
 
 saisierec_runtime::~saisierec_runtime()
@@ -187,29 +260,27 @@ saisierec_runtime::~saisierec_runtime()
 
 void saisierec_runtime::Alert(const VString& inMessage) { VAlert::Alert(inMessage, VString(), fWindow); }
 
-void saisierec_runtime::RunForAllObjects(int32_t inEvent)
-{
-    // Objects first, in chain order; the form method once at the end.
-    for (VFormObject_Plain* object : GetChain())
-        if (object->GetScript() != nullptr && object->GetScript()->HandlesEvent(inEvent))
-            (void)GetDatabase()->ExecuteScript(object, object->GetScript(), inEvent, nullptr);
-    (void)ExecuteCycle(inEvent, nullptr);
-}
-
 void saisierec_runtime::Open()
 {
     fDesignRect = GetDesignRect();
     if (!fWindow.IsNull()) {
         (void)AssociateZwithWindow(this, fWindow);
         VWindowServer& server = VWindowServer::Get();
+        // The size at opening: the form's, with the room of the scroll bars
+        // beside it (the horizontal margin) and below it (the vertical one).
         if (fDesignRect.width > 0 && fDesignRect.height > 0)
-            server.ResizeTo(fWindow, fDesignRect.width, fDesignRect.height);
+            server.ResizeTo(fWindow, fDesignRect.width + GetDeadHorizontalMargin(),
+                            fDesignRect.height + GetDeadVerticalMargin());
         if (GetForm() != nullptr)
             fWindow.GetData()->SetTitle(GetForm()->GetName());
     }
     fOpenContent = fWindow.GetLocalContentRect();
+    const WindowLevel level = GetWindowLevel(fWindow);
+    const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
+    fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
+    fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
     if (GetDatabase() != nullptr)
-        RunForAllObjects(kEvent_Load);
+        RunEventForAllObjects(kEvent_Load);
     if (VFormObject_Plain* first = GetTabOrder().First())
         (void)MoveFocus(first);
 }
@@ -217,7 +288,7 @@ void saisierec_runtime::Open()
 void saisierec_runtime::Close()
 {
     if (GetDatabase() != nullptr)
-        RunForAllObjects(kEvent_Unload);
+        RunEventForAllObjects(kEvent_Unload);
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }
@@ -298,7 +369,7 @@ bool saisierec_runtime::Accept()
         }
     }
     ++fValidating;
-    RunForAllObjects(kEvent_Validate);
+    RunEventForAllObjects(kEvent_Validate);
     --fValidating;
     fAccepted = true;
     fDone = true;
@@ -313,9 +384,159 @@ void saisierec_runtime::Cancel()
     fDone = true;
 }
 
+bool saisierec_runtime::ShowPage(int32_t inPage)
+{
+    if (!MoveFocus(nullptr))
+        return false;
+    if (!GotoPage(inPage))
+        return false;
+    (void)MoveFocus(GetTabOrder().First());
+    return true;
+}
+
+bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
+{
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
+    const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord",  "firstRecord",
+                             "accept",     "cancel",         "deleteRecord"};
+    for (const char* name : kCloses) {
+        if (!is(name))
+            continue;
+        fActionName = VString(name);
+        if (is("deleteRecord") &&
+            !VAlert::YesNoAlert(VString("Do you want to delete this record?"), VString(), fWindow)) {
+            fActionName = VString("none");
+            return true;
+        }
+        if (is("cancel") || is("deleteRecord"))
+            Cancel();
+        else
+            (void)Accept();
+        return true;
+    }
+    fActionName = VString("none");
+    const int32_t page = GetCurrentPage(), count = GetPageCount();
+    if (is("previousPage")) {
+        if (page >= 2)
+            (void)ShowPage(page - 1);
+        return true;
+    }
+    if (is("nextPage")) {
+        if (page < count)
+            (void)ShowPage(page + 1);
+        return true;
+    }
+    if (is("firstPage") || is("lastPage")) {
+        (void)ShowPage(is("firstPage") ? 1 : std::max(count, 1));
+        return true;
+    }
+    if (StdActionURL::GetActionName(inAction).EqualToString(VString("gotoPage"), false)) {
+        int value = 0;
+        if (StdActionURL::GetValueParameter(inAction, value) && value > 0) {
+            const int32_t target = std::min<int32_t>(value, std::max(count, 1));
+            if (target != page)
+                (void)ShowPage(target);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool saisierec_runtime::WithAutoClose() const
+{
+    return !fWindow.IsNull() && (fWindow.GetData()->GetOptions() & kWindowOpt_CloseBox) != 0;
+}
+
+bool saisierec_runtime::HandleClose()
+{
+    if (fDone)
+        return true;
+    if (!CommitFocusedEntry())
+        return false;
+    // A form method that asks for the close box decides (it may accept or
+    // cancel); without one the close box cancels.
+    if (GetFormMethod() != nullptr && GetFormMethod()->HandlesEvent(kEvent_CloseBox))
+        (void)ExecuteCycle(kEvent_CloseBox, nullptr);
+    else
+        Cancel();
+    return fDone;
+}
+
+void saisierec_runtime::CheckQuit()
+{
+    if (fDone || fQuittingAtCreation || !QuitIsAsked())
+        return;
+    Cancel();
+    SetDisabledForQuit(true);
+}
+
+void saisierec_runtime::HandleActivate()
+{
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    V8ZWindowState* state = manager != nullptr ? manager->FindState(fWindow) : nullptr;
+    if (state == nullptr)
+        return;
+    if (tDoingActivate) {
+        // Handled after the one in progress.
+        auto event = AdoptRef(V8ZApplicationEvent::CreateFocusEvent(fWindow));
+        ProcessPost8ZEvent(event.Get(), getprocessid(fWindow));
+        return;
+    }
+    tDoingActivate = true;
+    // A flag alone is a change; a pair that cancels itself stays pending.
+    bool activate = false, deactivate = false;
+    if (state->fActivated && !state->fDeactivated) {
+        state->fActivated = false;
+        activate = true;
+        fActivatedOnce = true;
+    } else if (state->fDeactivated && !state->fActivated) {
+        state->fDeactivated = false;
+        deactivate = fHilited;
+    }
+    if (state->fFocusGained && !state->fFocusLost) {
+        state->fFocusGained = false;
+        fKeyboardFocus = true;
+    } else if (state->fFocusLost && !state->fFocusGained) {
+        state->fFocusLost = false;
+        fKeyboardFocus = false;
+    }
+    if (activate)
+        fHilited = true;
+    if (deactivate)
+        fHilited = false;
+    tDoingActivate = false;
+    if (activate || deactivate)
+        (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
+}
+
+void saisierec_runtime::Suspend()
+{
+    if (fSuspended)
+        return;
+    fSuspended = true;
+    if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
+        (void)AssociateZwithWindow(nullptr, fWindow);
+}
+
+void saisierec_runtime::Resume()
+{
+    if (!fSuspended)
+        return;
+    fSuspended = false;
+    if (!fWindow.IsNull() && !fWindow.IsClosed())
+        (void)AssociateZwithWindow(this, fWindow);
+}
+
 void saisierec_runtime::Idle(uint32_t inNow)
 {
     ++fIdlePasses;
+    if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
+        Cancel();
+    if (!fDone) {
+        const VRect content = fWindow.GetLocalContentRect();
+        Resize(content.width, content.height);
+    }
+    CheckQuit();
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
@@ -339,9 +560,20 @@ public:
         if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
             entry->PostOutsideCall();
     }
+    void IdleModelessDialogs() override { ::IdleModelessDialogs(); }
+    // A focus change of a window of the calling process handled at once.
+    void HandleFocusEvent(saisierec* inForm, V8ZEvent*) override
+    {
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
+            entry->HandleActivate();
+    }
 };
 
 VFormWindowServices sWindowServices;
+
+// A cooperative process whose method returned waits for its modeless
+// dialogs before it ends.
+void WaitAtProcessEnd(V8ZTaskConcrete*) { WaitForModelessDialogs(); }
 
 }  // namespace
 
@@ -349,6 +581,7 @@ void InstallFormWindowServices()
 {
     if (GetWindowContextServices() != &sWindowServices)
         (void)SetWindowContextServices(&sWindowServices);
+    SetProcessEndHook(&WaitAtProcessEnd);
 }
 
 void saisierec_runtime::Resize(double inWidth, double inHeight)
@@ -380,6 +613,20 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
+    const bool handled = HandleOneEvent(inEvent);
+    // The epilogue of every event: a quit asked for meanwhile cancels.
+    CheckQuit();
+    return handled;
+}
+
+bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
+{
+    if (fDone)
+        return false;
+    if (GetEventRecord(inEvent).what == kWhat_WindowEvent) {
+        HandleActivate();
+        return true;
+    }
     auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
     if (event == nullptr || fDone)
@@ -431,11 +678,9 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
             if (!CommitFocusedEntry())
                 return true;
             (void)ExecuteCycle(kEvent_Click, object);
-            const lienobj* record = object->GetActiveRecord();
-            if (record != nullptr && record->action.EqualToString(VString("accept"), false))
-                (void)Accept();
-            else if (record != nullptr && record->action.EqualToString(VString("cancel"), false))
-                Cancel();
+            // Then the button's standard action.
+            if (const lienobj* record = object->GetActiveRecord(); record != nullptr && !fDone)
+                (void)V8ZActionManager::Get().InvokeAction(record->action, static_cast<I8ZActionHandler*>(this));
         }
         return true;
     }
@@ -443,53 +688,260 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 }
 
 // ---------------------------------------------------------------------------
-// The modal dialog
+// Dialogs in the windows of the window stack
 
-bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError)
+namespace {
+
+VRefPtr<VWindowStack> StackOfCurrentProcess() { return AdoptRef(RetainProcessWindowStack(processid())); }
+
+// A window parked off screen comes back before a form shows in it; a
+// hidden window that is not a sheet is shown.
+void PrepareDialogWindow(const VWindow& inWindow)
+{
+    const VRect content = inWindow.GetContentRect();
+    if (content.x + 5000 < 0.000001)
+        mySetWindowPos(inWindow, int32_t(content.x + 10000), int32_t(content.y + 10000), false);
+    if (!inWindow.IsVisible() && !IsSheetWindow(inWindow))
+        myShowWindow(inWindow);
+}
+
+void SetError(int32_t* outError, int32_t inError)
 {
     if (outError != nullptr)
-        *outError = 0;
-    std::vector<VWindow> windows;
-    GetAllWindowsInCurrentProcess(windows);
+        *outError = inError;
+}
+
+// The data entry of an event's window when the window belongs to the
+// calling process, else null.
+saisierec_runtime* GetZForEvent(V8ZEvent* inEvent)
+{
     VWindow window;
-    for (const VWindow& w : windows)
-        if (!w.IsClosed() && GetZFromWindow(w) == nullptr) {
-            window = w;
+    auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
+    if (VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr)
+        window = event->GetWindow();
+    else if (const Event8ZRecord record = GetEventRecord(inEvent); record.what == kWhat_WindowEvent)
+        Find8ZWindowByID(int32_t(uint32_t(record.message)), window);   // a focus event names its window
+    if (window.IsNull() || getprocessid(window) != processid())
+        return nullptr;
+    return dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+}
+
+std::vector<saisierec_runtime*> ModelessDialogsOfCurrentProcess()
+{
+    std::vector<saisierec*> forms;
+    GetAllFormsInCurrentProcess(forms);
+    std::vector<saisierec_runtime*> dialogs;
+    for (saisierec* form : forms)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form); entry != nullptr && entry->IsModeless())
+            dialogs.push_back(entry);
+    return dialogs;
+}
+
+// Closes a modeless dialog and disposes of its window.
+void KillModelessDialog(saisierec_runtime* inEntry)
+{
+    if (inEntry == nullptr || !inEntry->IsModeless())
+        return;
+    const VWindow window = inEntry->GetWindow();
+    inEntry->Close();
+    delete inEntry;
+    if (!window.IsNull() && !window.IsClosed())
+        myDisposeWindow(window);
+}
+
+// After an event for another data entry than the calling loop's: a
+// modeless one whose close was asked for, and that runs no method, ends.
+bool AutoKillIfNecessary(saisierec_runtime* inEntry)
+{
+    if (inEntry == nullptr || !inEntry->IsDone() || inEntry->GetCycleDepth() > 0 || !inEntry->IsModeless())
+        return false;
+    KillModelessDialog(inEntry);
+    return true;
+}
+
+}   // namespace
+
+int32_t GetIdlingPeriodForAllFormsInCurrentProcess()
+{
+    // Without a timer the loop still looks a few times a second, so that a
+    // window resized by the user is noticed soon.
+    int32_t period = kIdleWaitTicks;
+    std::vector<saisierec*> forms;
+    GetAllFormsInCurrentProcess(forms);
+    const uint32_t now = VTickClock::GetTicks();
+    for (saisierec* form : forms)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form))
+            if (const int32_t due = entry->TicksUntilTimer(now); due >= 0)
+                period = std::min(period, std::max(due, 1));
+    return period;
+}
+
+bool drivesaisie(saisierec* inEntry, V8ZEvent* inEvent)
+{
+    auto* calling = dynamic_cast<saisierec_runtime*>(inEntry);
+    saisierec_runtime* target = GetZForEvent(inEvent);
+    if (target == nullptr) {
+        if (inEvent != nullptr || calling == nullptr)
+            return false;
+        target = calling;   // an idle event for the calling loop's form
+    }
+    if (target->GetProcessNumber() != processid())
+        return false;
+    bool handled = false;
+    if (inEvent != nullptr)
+        handled = target->HandleEvent(inEvent);
+    else
+        target->Idle(VTickClock::GetTicks());
+    if (target != calling)
+        (void)AutoKillIfNecessary(target);
+    return handled || inEvent == nullptr;
+}
+
+void IdleModelessDialogs()
+{
+    // Closing a dialog can run code that closes others: after each one the
+    // list is read again, and a dialog gets its idle time once a pass.
+    std::vector<saisierec_runtime*> idled;
+    for (;;) {
+        saisierec_runtime* next = nullptr;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            if (std::find(idled.begin(), idled.end(), entry) == idled.end()) {
+                next = entry;
+                break;
+            }
+        if (next == nullptr)
+            return;
+        idled.push_back(next);
+        next->Idle(VTickClock::GetTicks());
+        if (next->IsDone() && next->GetCycleDepth() == 0)
+            KillModelessDialog(next);
+    }
+}
+
+bool CloseAutoCloseModelessDialogs(bool inForce)
+{
+    std::vector<saisierec_runtime*> refused;
+    for (;;) {
+        saisierec_runtime* next = nullptr;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            if (entry->WithAutoClose() && std::find(refused.begin(), refused.end(), entry) == refused.end()) {
+                next = entry;
+                break;
+            }
+        if (next == nullptr)
+            return refused.empty();
+        if (inForce || next->HandleClose()) {
+            if (inForce)
+                next->Cancel();
+            KillModelessDialog(next);
+        } else {
+            refused.push_back(next);
+        }
+    }
+}
+
+void WaitForModelessDialogs()
+{
+    for (;;) {
+        bool waiting = false;
+        for (saisierec_runtime* entry : ModelessDialogsOfCurrentProcess())
+            waiting = waiting || !entry->WithAutoClose();
+        if (!waiting)
+            break;
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+        // A process asked to end closes its dialogs, whatever their windows.
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying()) {
+            // Closing one can run code that closes others: the list is read
+            // again each time.
+            for (std::vector<saisierec_runtime*> left = ModelessDialogsOfCurrentProcess(); !left.empty();
+                 left = ModelessDialogsOfCurrentProcess()) {
+                left.front()->Cancel();
+                KillModelessDialog(left.front());
+            }
             break;
         }
-    if (window.IsNull()) {
+    }
+    (void)CloseAutoCloseModelessDialogs(true);
+}
+
+bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
+              VJSONObject* inFormData)
+{
+    SetError(outError, 0);
+    VRefPtr<VWindowStack> stack = StackOfCurrentProcess();
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    if (window.IsNull() || window.IsClosed()) {
         (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
-        if (outError != nullptr)
-            *outError = kErr_NoWindowOnStack;
+        SetError(outError, kErr_NoWindowOnStack);
         return false;
     }
     saisierec_runtime entry(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
-    if (!entry.LoadForm(inForm)) {
-        if (outError != nullptr)
-            *outError = -9988;
+    PrepareDialogWindow(window);
+    // A form already shown in the window waits under the dialog.
+    auto* suspended = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    if (suspended != nullptr)
+        suspended->Suspend();
+    entry.SetFormData(inFormData);
+    bool accepted = false;
+    if (entry.LoadForm(inForm)) {
+        entry.Open();
+        while (!entry.IsDone()) {
+            {
+                V8ZEventScope scope;
+                if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                    (void)drivesaisie(&entry, event);
+            }
+            // Modeless dialogs of the process go on beside this one.
+            IdleModelessDialogs();
+            entry.Idle(VTickClock::GetTicks());
+        }
+        entry.Close();
+        myInvalWindow(window);
+        accepted = entry.IsAccepted();
+    } else {
+        SetError(outError, -9988);
+    }
+    if (suspended != nullptr)
+        suspended->Resume();
+    return accepted;
+}
+
+bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
+                       VJSONObject* inFormData)
+{
+    SetError(outError, 0);
+    VRefPtr<VWindowStack> stack = StackOfCurrentProcess();
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    // The base window of the process, a window that shows a form and a
+    // sheet are refused.
+    const bool baseWindow = stack && !stack->HasNoBaseWindow() && stack->GetEntries().size() == 1;
+    if (window.IsNull() || window.IsClosed() || baseWindow || GetZFromWindow(window) != nullptr ||
+        !GetSheetWindowParent(window).IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        SetError(outError, kErr_NoWindowOnStack);
         return false;
     }
-    entry.Open();
-    VRect content = window.GetLocalContentRect();
-    while (!entry.IsDone()) {
-        const int32_t due = entry.TicksUntilTimer(VTickClock::GetTicks());
-        // With a timer the loop looks at the clock every tick; without one
-        // it sleeps until an event or a call wakes it.
-        const int32_t wait = due < 0 ? kIdleWaitTicks : 1;
-        V8ZEventScope scope;
-        if (V8ZEvent* event = scope.WaitNext8ZEvent(wait))
-            (void)entry.HandleEvent(event);
-        if (window.IsClosed()) {
-            entry.Cancel();
-            break;
-        }
-        const VRect now = window.GetLocalContentRect();
-        if (now.width != content.width || now.height != content.height) {
-            content = now;
-            entry.Resize(now.width, now.height);
-        }
-        entry.Idle(VTickClock::GetTicks());
+    // The window leaves the stack: it belongs to the dialog from now on.
+    (void)stack->PopTopFreeWindow();
+    auto* entry =
+        new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
+    entry->SetModeless(true);
+    entry->SetFormData(inFormData);
+    PrepareDialogWindow(window);
+    if (entry->LoadForm(inForm)) {
+        entry->Open();
+    } else {
+        // The next idle pass closes it with its window.
+        SetError(outError, -9988);
+        (void)AssociateZwithWindow(entry, window);
+        entry->Cancel();
     }
-    entry.Close();
-    return entry.IsAccepted();
+    (void)SetKeyboardFocus8Z(window, false);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
@@ -20,13 +21,19 @@ class VJSONForm;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
-// integer, 6 boolean). False, with the message to show, when the text is
-// not a value of the kind or lies outside its range; outValue is then
-// left undefined.
+// integer, 6 boolean, 38 JSON object, 42 JSON array). False, with the
+// message to show, when the text is not a value of the kind or lies
+// outside its range; outValue is then left undefined, but for the JSON
+// kinds, which keep their kind with no content (as an empty entry or
+// "undefined" gives).
+// The JSON value of an entry's text: empty or "undefined" give the
+// undefined value; text that does not parse gives false and the message.
+[[nodiscard]] bool ParseJSONInputText(const ovak::VString& inText, ovak::VJSONValue& outValue,
+                                      ovak::VString& outMessage);
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
 
-class saisierec_runtime : public VFormContext_runtime, public saisierec {
+class saisierec_runtime : public VFormContext_runtime, public saisierec, public ovak::I8ZActionHandler {
 public:
     saisierec_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                       const ovak::VWindow& inWindow);
@@ -37,16 +44,21 @@ public:
     saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
 
     // The open sequence: the window takes the form (associated, sized to
-    // the form, titled), onLoad runs for the objects then the form, the
-    // first object of the entry order takes the focus.
+    // the form and the room its scroll bars take, titled), onLoad runs for
+    // the objects then the form, the first object of the entry order takes
+    // the focus.
     void Open();
+    // Data entries of records show scroll bars; dialogs do not.
+    void SetHasScrollBars(bool inHasScrollBars) { fHasScrollBars = inHasScrollBars; }
+    bool ShowsWindowScrollBars() const override { return fHasScrollBars; }
     // The close sequence: onUnload for the objects then the form; the
     // window lets the form go.
     void Close();
     // One event of the process's queue; true when the data entry used it.
     bool HandleEvent(ovak::V8ZEvent* inEvent);
-    // Runs what is due at inNow: an outside call posted since the last
-    // pass (onOutsideCall), then the timer (onTimer).
+    // Runs what is due at inNow: a new size of the window (or a closed
+    // window, which cancels), an outside call posted since the last pass
+    // (onOutsideCall), then the timer (onTimer).
     void Idle(uint32_t inNow);
     // An outside call for the form (any task); it runs at the next idle
     // pass of the data entry's process, which is woken.
@@ -65,6 +77,45 @@ public:
     void Cancel();
     bool IsDone() const { return fDone; }
     bool IsAccepted() const { return fAccepted; }
+    // The standard action that asked for the close ("accept", "cancel",
+    // a record action), "none" for the others.
+    const ovak::VString& GetActionName() const { return fActionName; }
+
+    // The actions of the form: accept, cancel and the record actions ask
+    // for the close (deleteRecord once the user agrees); the page actions
+    // show another page when the focused entry gives the focus up
+    // ("gotoPage?value=n" is clamped to the pages).
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // Shows a page of the form: the focused entry gives the focus up
+    // first (false, nothing changes, when it refuses its text), then the
+    // first object of the new page's entry order takes it.
+    bool ShowPage(int32_t inPage);
+
+    // A modeless data entry lives in its window after the call that opened
+    // it and is closed by the idle pass that follows its accept or cancel.
+    bool IsModeless() const { return fModeless; }
+    void SetModeless(bool inModeless) { fModeless = inModeless; }
+    // Whether the window has a close box: at the end of its process such
+    // a modeless dialog is closed by force instead of waited for.
+    bool WithAutoClose() const;
+    // The close box: the form method runs onCloseBox when it asks for it
+    // (and may accept or cancel), else the data entry is cancelled. True
+    // when a close is then requested.
+    bool HandleClose();
+    // A quit asked for after the data entry was made cancels it, and no
+    // method of the form runs any more; one made while quitting goes on.
+    void CheckQuit();
+    // A focus event of the window: the pending activation and keyboard
+    // focus changes of the window's state are applied; an activation
+    // change runs onActivate or onDeactivate. One activation at a time in
+    // a process: another that comes meanwhile is posted again.
+    void HandleActivate();
+    bool IsWindowHilited() const { return fHilited; }
+    bool HasKeyboardFocus() const { return fKeyboardFocus; }
+    // Another data entry takes the window for a while (a nested dialog):
+    // this one lets the window go and takes it back on resuming.
+    void Suspend();
+    void Resume();
 
     VFormObject_Plain* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
@@ -78,8 +129,8 @@ public:
     int32_t GetValidationDepth() const { return fValidating; }
 
 private:
+    bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     bool CommitFocusedEntry();
-    void RunForAllObjects(int32_t inEvent);
     void Alert(const ovak::VString& inMessage);
 
     ovak::VWindow fWindow;
@@ -87,6 +138,14 @@ private:
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;
+    bool fModeless = false;
+    bool fSuspended = false;
+    bool fQuittingAtCreation = false;
+    bool fHilited = true;
+    ovak::VString fActionName;
+    bool fHasScrollBars = false;
+    bool fKeyboardFocus = false;
+    bool fActivatedOnce = false;
     int32_t fValidating = 0;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
@@ -98,9 +157,39 @@ private:
 // Error of a dialog asked for without a window on the window stack.
 constexpr int32_t kErr_NoWindowOnStack = -9909;
 
-// Shows the form modally in the front window of the calling process's
-// window stack until it is accepted or cancelled. The answer is true for
-// accept; *outError (when given) gets 0, -9909 without a window, or -9988
-// when the form cannot be loaded.
-bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
-              int32_t* outError);
+// The form data object (may be null) is kept by the form while it runs.
+// Shows the form modally in the top window of the calling process's
+// window stack until it is accepted or cancelled (a form shown there
+// before is suspended meanwhile). The answer is true for accept;
+// *outError (when given) gets 0, -9909 without a window, or -9988 when
+// the form cannot be loaded.
+bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm, int32_t* outError,
+              ovak::VJSONObject* inFormData = nullptr);
+// Opens the form as a modeless dialog in the top window of the calling
+// process's window stack, which leaves the stack and belongs to the
+// dialog from then on; returns at once. Refused with -9909 (false) when
+// the stack has no window, when its top is the process's base window,
+// when that window already shows a form and for a sheet window.
+bool RunModelessDialog(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
+                       int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
+
+// Hands an event of the calling process to the data entry of the event's
+// window (an event without one, or null, goes to inEntry as an idle
+// event); a modeless data entry that the event closed is disposed of.
+// True when a data entry used the event.
+bool drivesaisie(saisierec* inEntry, ovak::V8ZEvent* inEvent);
+// Idle pass over the modeless dialogs of the calling process: each gets
+// its idle time, and one whose close was asked for and that runs no
+// method is closed with its window.
+void IdleModelessDialogs();
+// Closes the modeless dialogs of the calling process whose windows have a
+// close box: by force, or when their close box handling agrees. True when
+// none was left open.
+bool CloseAutoCloseModelessDialogs(bool inForce);
+// Runs the events of the calling process until its modeless dialogs
+// without close box have ended, then closes the others by force (the
+// end of a cooperative process).
+void WaitForModelessDialogs();
+// The shortest wait in ticks that the forms of the calling process allow
+// before their next idle pass.
+int32_t GetIdlingPeriodForAllFormsInCurrentProcess();

@@ -13,6 +13,8 @@
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VTickClock.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "interpreter/V8ZTask.h"
 
 using namespace ovak;
 
@@ -36,26 +38,45 @@ void do_callcycle(runtime8zLink* inLink)
         CallAllFormsInProcess(process);
 }
 
-// Open dialog(form): the project form of that name, modally in the front
-// window of the process's window stack; OK is 1 when it was accepted, 0
-// when cancelled or when it could not run.
+// Open dialog({table;} form {; data} {; *}): the form of that name (of the
+// table when one is given, else a project form) in the top window of the
+// process's window stack; modally, or modeless with "*" (the command then
+// returns at once). The form data object lives as long as the dialog
+// call. OK is 1 when it was accepted (modal) or opened (modeless), 0 when
+// cancelled or when it could not run.
 void do_dialog(runtime8zLink* inLink)
 {
-    VString name;
-    if (!GetStringParam(inLink, 1, name))
-        return;
     SetCallOK(inLink, false);
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying())
+        return;
+    int16_t table = 0;
+    int next = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
+    VString name;
+    if (!GetStringParam(inLink, next, name))
+        return;
+    ++next;
+    VRefPtr<VJSONObject> data;
+    if (next <= inLink->fParameterCount && !IsStarParam(inLink, next)) {
+        if (GetParamKind(inLink, next) == CV_Object)
+            data = AdoptRef(RetainJSONObjectParam(inLink, next, true));
+        ++next;
+    }
+    const bool modeless = next <= inLink->fParameterCount && IsStarParam(inLink, next);
     V8ZDatabase* database = inLink->GetHostDatabase();
+    VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
     VRefPtr<VFormInfo> info =
-        AdoptRef(database != nullptr ? VJSONFormLoader::CreateFormInfo(database, nullptr, nullptr, name) : nullptr);
+        AdoptRef(database != nullptr ? VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, name) : nullptr);
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
     if (form == nullptr) {
         (void)ThrowError8Z(inLink->GetCalcBlock(), -9988, 91, 14, &name);
         return;
     }
     int32_t error = 0;
-    const bool accepted = dialogue(runtime8zLink::LanguageContextOf(inLink), database, form, &error);
-    SetCallOK(inLink, accepted);
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    const bool result = modeless ? RunModelessDialog(context, database, form, &error, data.Get())
+                                 : dialogue(context, database, form, &error, data.Get());
+    SetCallOK(inLink, result);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "database/VDatabaseCodeRunner.h"
 #include "database/VInterpretedDatabaseRunner.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/rform.h"
+#include "forms/runtime/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
@@ -230,9 +234,19 @@ void VTabOrderManager::Rebuild()
     for (VFormObject_Plain* object : chain)
         if (std::find(ordered.begin(), ordered.end(), object) == ordered.end())
             ordered.push_back(object);
-    for (VFormObject_Plain* object : ordered)
-        if (object->GetActiveRecord() != nullptr)
+    for (VFormObject_Plain* object : ordered) {
+        if (object->GetActiveRecord() != nullptr) {
             fOrder.push_back(object);
+            continue;
+        }
+        // A shown page subform takes the place of its objects in the order.
+        VFormContext_runtime* subform = fForm->GetSubformContext(object);
+        if (subform != nullptr && object->IsVisible()) {
+            subform->GetTabOrder().Rebuild();
+            const std::vector<VFormObject_Plain*>& inner = subform->GetTabOrder().GetOrder();
+            fOrder.insert(fOrder.end(), inner.begin(), inner.end());
+        }
+    }
 }
 
 VFormObject_Plain* VTabOrderManager::Next(VFormObject_Plain* inFrom, bool inBackward) const
@@ -303,8 +317,87 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
         }
     }
     RegisterMethods();
+    LoadSubforms();
+    if (fListForm) {
+        int breaks = 0, extraHeaders = 0;
+        inForm->GetMarkers(inForm->GetFormObject(), &breaks, &extraHeaders, fMarkers);
+        fBreakCount = breaks;
+        fExtraHeaderCount = extraHeaders;
+    }
     (void)GotoPage(1);
+    DoFormLoaded(fMarkers);
     return true;
+}
+
+void VFormContext_runtime::DoFormLoaded(short (&ioMarkers)[23])
+{
+    short& header = ioMarkers[kMarker_Header];
+    short& detail = ioMarkers[kMarker_Body];
+    short& firstBreak = ioMarkers[kMarker_FirstBreak];
+    short& footer = ioMarkers[kMarker_Footer];
+    if (header < 0)
+        header = 0;
+    if (detail < header)
+        detail = short(header + 1);
+    if (firstBreak < detail)
+        firstBreak = detail;
+    if (footer < firstBreak)
+        footer = firstBreak;
+}
+
+void VFormContext_runtime::LoadSubforms()
+{
+    if (fDatabase == nullptr)
+        return;
+    for (const auto& object : fObjects) {
+        if (!object->IsSubform())
+            continue;
+        const multi* record = ObjRecord<multi>(object->GetRecord());
+        // A page subform of a project form: it names no list form.
+        if ((record->subformFlags & 0x80) == 0 || record->detailForm.IsEmpty() || record->table != 0)
+            continue;
+        // A form that shows itself, directly or through its subforms, is
+        // not loaded again.
+        bool nested = record->detailForm.EqualToString(fFormName, false);
+        for (VFormContext_runtime* up = fParent; up != nullptr && !nested; up = up->fParent)
+            nested = record->detailForm.EqualToString(up->fFormName, false);
+        if (nested)
+            continue;
+        VRefPtr<VFormInfo> info =
+            AdoptRef(VJSONFormLoader::CreateFormInfo(fDatabase, nullptr, nullptr, record->detailForm));
+        auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+        if (form == nullptr)
+            continue;
+        auto subform = std::make_unique<VFormContext_runtime>(fDatabase, nullptr, fLanguageContext);
+        subform->fParent = this;
+        if (subform->LoadForm(form))
+            fSubforms.emplace_back(object.get(), std::move(subform));
+    }
+}
+
+VFormContext_runtime* VFormContext_runtime::GetSubformContext(const VFormObject_Plain* inObject) const
+{
+    for (const auto& [object, subform] : fSubforms)
+        if (object == inObject)
+            return subform.get();
+    return nullptr;
+}
+
+void VFormContext_runtime::RunEventForAllObjects(int32_t inEvent)
+{
+    if (fDisabledForQuit || fDatabase == nullptr)
+        return;
+    EnterCycle();
+    for (VFormObject_Plain* object : fChain) {
+        if (VFormContext_runtime* subform = GetSubformContext(object)) {
+            subform->RunEventForAllObjects(inEvent);
+            continue;
+        }
+        if (object->GetScript() != nullptr && object->GetScript()->HandlesEvent(inEvent))
+            (void)fDatabase->ExecuteScript(object, object->GetScript(), inEvent, nullptr);
+    }
+    (void)ExecuteCycle(inEvent, nullptr);
+    LeaveCycle();
 }
 
 bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
@@ -376,9 +469,19 @@ VFormObject_Plain* VFormContext_runtime::FindObjectByName(const VString& inName)
 
 VFormObject_Plain* VFormContext_runtime::HitTest(const VPoint& inLocal) const
 {
-    for (auto it = fChain.rbegin(); it != fChain.rend(); ++it)
-        if ((*it)->GetActiveRecord() != nullptr && (*it)->HitTest(inLocal))
+    for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
+        if (!(*it)->HitTest(inLocal))
+            continue;
+        if ((*it)->GetActiveRecord() != nullptr)
             return *it;
+        // A subform's objects stand in its rectangle.
+        if (VFormContext_runtime* subform = GetSubformContext(*it)) {
+            VRect r;
+            (*it)->GetViewRect(r, -1);
+            if (VFormObject_Plain* inner = subform->HitTest(VPoint{inLocal.x - r.x, inLocal.y - r.y}))
+                return inner;
+        }
+    }
     return nullptr;
 }
 
@@ -386,11 +489,18 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_Plain* i
 {
     if (fDisabledForQuit || fDatabase == nullptr)
         return 0;
+    // An object of a subform runs its cycle in the subform: its method,
+    // then the subform's form method.
+    if (inObject != nullptr && inObject->GetFormContext() != this)
+        if (VFormContext_runtime* owner = From(inObject->GetFormContext()))
+            return owner->ExecuteCycle(inEvent, inObject);
     int32_t result = 0;
+    EnterCycle();
     if (inObject != nullptr && inObject->GetScript() != nullptr && inObject->GetScript()->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteScript(inObject, inObject->GetScript(), inEvent, &result);
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
+    LeaveCycle();
     return result;
 }
 
@@ -466,4 +576,14 @@ VRect VFormContext_runtime::GetDesignRect() const
     if (form != nullptr && form->GetProperty(VString("height"), value) && value.IsNumber())
         bottom = std::max(bottom, value.GetNumber());
     return VRect{0, 0, right, bottom};
+}
+
+int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
+{
+    return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
+}
+
+int32_t VFormContext_runtime::GetDeadVerticalMargin() const
+{
+    return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
 }

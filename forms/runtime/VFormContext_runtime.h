@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "forms/objects/VFormObject_Plain.h"
@@ -77,8 +78,20 @@ public:
     VFormObject* GetObjectAt(int32_t inIndex) const override;
 
     VFormObject_Plain* FindObjectByName(const ovak::VString& inName) const;
-    // The front-most shown object of the chain under a point of the form.
+    // The front-most shown object of the chain under a point of the form;
+    // in a page subform, the subform's own object under it.
     VFormObject_Plain* HitTest(const ovak::VPoint& inLocal) const;
+
+    // The form shown by a page subform object of this form (its detail
+    // form, loaded with this form), null for other objects.
+    VFormContext_runtime* GetSubformContext(const VFormObject_Plain* inObject) const;
+    // The form of a subform: the form that shows it, null for a form of
+    // its own.
+    VFormContext_runtime* GetParentForm() const { return fParent; }
+    // Runs inEvent for every object of the current chain that asks for it
+    // (the objects of page subforms with theirs, followed by the subform's
+    // form method), then for the form method.
+    void RunEventForAllObjects(int32_t inEvent);
 
     // The event cycle: for an object event, the object method (when its
     // events include inEvent) then the form method (when the form's do);
@@ -90,10 +103,34 @@ public:
     void PushFormEvent(int32_t inEvent, VFormObject* inObject);
     void PopFormEvent();
     int32_t GetEventDepth() const { return int32_t(fEvents.size()); }
+    // How many cycles of the form are running (a data entry is not closed
+    // while one runs).
+    int32_t GetCycleDepth() const { return fCycleDepth; }
+    void EnterCycle() { ++fCycleDepth; }
+    void LeaveCycle() { --fCycleDepth; }
     VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
     void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
+    bool IsDisabledForQuit() const { return fDisabledForQuit; }
 
     VTabOrderManager& GetTabOrder() { return fTabOrder; }
+
+    // List forms show records as rows between their markers: [0] footer,
+    // [1] header, [2] detail, [3..12] breaks, [13..22] further headers
+    // (vertical positions). A list form reads them from its form at
+    // loading; every loading then normalises them (DoFormLoaded).
+    void SetListForm(bool inListForm) { fListForm = inListForm; }
+    bool IsListForm() const { return fListForm; }
+    int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fMarkers[inIndex] : 0; }
+    int32_t GetBreakCount() const { return fBreakCount; }
+    int32_t GetExtraHeaderCount() const { return fExtraHeaderCount; }
+    // After each loading, with the markers: a negative header becomes 0, a
+    // detail above the header goes just below it, the first break is at
+    // least the detail and the footer at least the first break.
+    virtual void DoFormLoaded(short (&ioMarkers)[23]);
+
+    // The form data object given to the form (retained), or null.
+    void SetFormData(ovak::VJSONObject* inData) { fFormData = inData; }
+    ovak::VJSONObject* GetFormData() const { return fFormData.Get(); }
 
     // The form timer in ticks (0: none, -1: due at every check).
     void SetTimer(int32_t inTicks, uint32_t inNow);
@@ -107,6 +144,12 @@ public:
     // Size of the form's area as designed (the rectangle around its objects
     // and the form's own width and height).
     ovak::VRect GetDesignRect() const;
+    // The room the window's scroll bars take beside and below the form:
+    // none in a subform or in a window without scroll bars.
+    int32_t GetDeadHorizontalMargin() const;
+    int32_t GetDeadVerticalMargin() const;
+    // Whether the form's window shows scroll bars (data entries of records).
+    virtual bool ShowsWindowScrollBars() const { return false; }
 
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);
@@ -120,6 +163,7 @@ private:
         ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
     };
     void RegisterMethods();
+    void LoadSubforms();
     // False when the file cannot be read inside the form folder or tokenized.
     bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
 
@@ -135,6 +179,13 @@ private:
     std::unique_ptr<VScriptRef> fFormMethod;
     std::vector<Event> fEvents;
     bool fDisabledForQuit = false;
+    int32_t fCycleDepth = 0;
+    bool fListForm = false;
+    int32_t fBreakCount = 0, fExtraHeaderCount = 0;
+    short fMarkers[23] = {};
+    VFormContext_runtime* fParent = nullptr;
+    std::vector<std::pair<VFormObject_Plain*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
+    ovak::VRefPtr<ovak::VJSONObject> fFormData;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;
     uint32_t fLastTimer = 0;

@@ -68,6 +68,9 @@ public:
     // Queues a worker message (a method call) for the context's form and
     // wakes the window's process; the context retains what it keeps.
     virtual void PostWorkerMessage(saisierec*, V8ZWorkerMessage*) {}
+    // Gives idle time to the modeless dialogs of the calling process and
+    // closes those that asked to be closed (the windows' idle routine).
+    virtual void IdleModelessDialogs() {}
 };
 IV8ZWindowContextServices* GetWindowContextServices();
 // Installs an implementation (null: the defaults); returns the previous one.

@@ -401,6 +401,15 @@ void delwstateproc(int32_t inProcess)
 
 void IdleWindows()
 {
+    // Whatever the palettes do, the process's modeless dialogs get their
+    // idle time.
+    struct IdleDialogsAtEnd {
+        ~IdleDialogsAtEnd()
+        {
+            if (IV8ZWindowContextServices* services = GetWindowContextServices())
+                services->IdleModelessDialogs();
+        }
+    } idleDialogs;
     VWindowServer& server = VWindowServer::Get();
     VWindow front = GetFrontDocument8ZWindow();
     bool active = server.IsApplicationActive();

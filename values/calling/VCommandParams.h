@@ -44,6 +44,9 @@ uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber);
 
 // Readers.
 int32_t GetLongParam(runtime8zLink* inLink, int inNumber);
+// Whether parameter n is the "*" operator: the operator token itself, or
+// the empty slot the evaluator leaves for an operator operand.
+bool IsStarParam(runtime8zLink* inLink, int inNumber);
 int16_t GetShortParam(runtime8zLink* inLink, int inNumber);
 double GetRealParam(runtime8zLink* inLink, int inNumber);
 bool GetBoolParam(runtime8zLink* inLink, int inNumber);

@@ -30,20 +30,6 @@ const VIntlMgr* Collator(runtime8zLink* inLink)
     return collator != nullptr ? collator : VIntlMgr::GetDefaultMgr();
 }
 
-bool IsStarParam(runtime8zLink* inLink, int inNumber)
-{
-    if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
-        return false;
-    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
-    if (cell == nullptr)
-        return false;
-    // An operator operand arrives as its token (by reference), or as the
-    // empty value slot that the evaluator leaves for it.
-    if (cell->fSpare == kParamMode_Reference)
-        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
-    return cell->fKind == CV_Undefined;
-}
-
 int CountWithoutTrailingStar(runtime8zLink* inLink)
 {
     int count = inLink != nullptr ? inLink->fParameterCount : 0;

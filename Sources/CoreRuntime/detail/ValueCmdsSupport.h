@@ -9,6 +9,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
 
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
@@ -22,9 +23,8 @@ VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink);
 // The collator of the call's database (the process's current one when none).
 const VIntlMgr* Collator(runtime8zLink* inLink);
 
-// Whether parameter n is the "*" operator: the operator token itself, or
-// the empty slot the evaluator leaves for an operator operand.
-bool IsStarParam(runtime8zLink* inLink, int inNumber);
+// The "*" operator parameter of the calling convention.
+using ovak::IsStarParam;
 // The number of the last parameter that is not "*" (so a trailing "*"
 // does not count as a value).
 int CountWithoutTrailingStar(runtime8zLink* inLink);

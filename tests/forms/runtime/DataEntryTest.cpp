@@ -9,17 +9,24 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VKeyNames.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/gui/VTickClock.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/VWindowStack.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -36,8 +43,19 @@ struct Session {
     std::string fForm;                               // the form's JSON text
     std::function<void(VGuiDriver&, VWindow)> fPlay;  // the user, once the dialog shows
     std::string fSetup = "vEvents:=\"\"";            // run in the process first
-    std::vector<std::string> fRead{"vEvents"};       // text variables read after the dialog
+    std::vector<std::string> fRead{"vEvents"};       // text variables read after the process ended
     std::string fAfter;                              // run in the process after the dialog
+    // The process opens the dialog by running this code (the Open dialog
+    // command) instead of calling dialogue, with the form in a project of
+    // the host database.
+    std::string fCode;
+    bool fCloseBox = false;     // the window opened for the dialog has a close box
+    bool fBaseWindow = false;   // ... and is the process's base window
+    bool fModeless = false;     // without code: RunModelessDialog instead of dialogue
+    // Without code: the data entry is only opened and closed, with or
+    // without window scroll bars, and fOpenedSize is the window's size.
+    std::optional<bool> fOpenOnlyWithScrollBars;
+    VRect fOpenedSize;
     // Results.
     bool fResult = false;
     int32_t fError = 0;
@@ -49,7 +67,9 @@ class DataEntryTest : public WindowsTest {
 protected:
     static void SetUpTestSuite()
     {
-        // Before the first harness makes the language definition.
+        // Before the first harness makes the language definition: the
+        // commands run their own handlers, as with a user interface.
+        interp_test::SetHeadlessLanguage(false);
         InstallFormRuntimeCommands();
         InstallFormRuntime();
     }
@@ -63,12 +83,15 @@ protected:
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
                               "Project/Sources/Forms/Entry/ObjectMethods"})
             ::mkdir((fRoot + d).c_str(), 0755);
+        Write("Project/Entry.8ZProject", "{}");
         Write("Project/Sources/Forms/Entry/method.8Zm", kLogMethod);
         Write("Project/Sources/Forms/Entry/ObjectMethods/log.8Zm", kLogMethod);
     }
     void TearDown() override
     {
         StopCommandListeners();
+        db_SetHostDatabase(nullptr);
+        fHarness.reset();
         VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
         WindowsTest::TearDown();
@@ -82,9 +105,15 @@ protected:
     {
         DataEntryTest* self = sCurrent;
         Session& s = *self->fSession;
-        interp_test::Harness h;
+        // The harness outlives the process's method: modeless dialogs run
+        // its code after the method has returned.
+        self->fHarness = std::make_unique<interp_test::Harness>();
+        interp_test::Harness& h = *self->fHarness;
         EXPECT_EQ(h.Run(s.fSetup), 0);
-        VRefPtr<V8ZDatabase> database = AdoptRef(new V8ZDatabase());
+        self->fDatabase = AdoptRef(new V8ZDatabase());
+        V8ZDatabase* database = self->fDatabase.Get();
+        VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
+        EXPECT_TRUE(database->_Init_Project(&project));
         VJSONFormLoader::Environment env;
         env.fNamespace = AdoptRef(new VFileSystemNamespace());
         (void)env.fNamespace->RegisterFileSystem(AdoptRef(VFileSystem::Create(
@@ -93,22 +122,50 @@ protected:
         VRefPtr<IFile> file = AdoptRef<IFile>(
             new VFile(VFilePath(VString((self->fRoot + "Project/Sources/Forms/Entry/form.8ZForm").c_str()))));
         VRefPtr<VJSONForm> form =
-            AdoptRef(VJSONFormLoader::CreateForm(env, database.Get(), nullptr, file.Get(), VString("Entry"), nullptr));
+            AdoptRef(VJSONFormLoader::CreateForm(env, database, nullptr, file.Get(), VString("Entry"), nullptr));
         EXPECT_TRUE(form);
         if (self->fWithWindow) {
-            VWindow w = VWindowServer::Get().CreateWindow({100, 100, 50, 50}, VString("w"), 8, kWindowOpt_CanBecomeMain);
-            VError error = VE_OK;
-            (void)self->manager->AddState(error, w, inTask->GetNumber(), kWindowLevel_Modal, VWindow());
-            VWindowServer::Get().Show(w);
+            // A window of the process's window stack, as the language opens it.
+            VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+            const V8ZLegacyRect rect{100, 100, 150, 150};
+            VWindow w;
+            if (s.fBaseWindow) {
+                w = NewxWindow(rect, VString("w"), 8, 0, VWindow(), kNewWindowOpt_ShowAndSelect);
+                stack->SetBaseWindow(w, VString(), false, nullptr);
+            } else {
+                w = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), s.fCloseBox, false,
+                                          nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+            }
             VWindowServer::Get().MakeKey(w);
             self->fWindow = w;
         }
-        s.fResult = dialogue(&h.Context(), database.Get(), form.Get(), &s.fError);
+        if (!s.fCode.empty()) {
+            db_SetHostDatabase(database);
+            EXPECT_EQ(h.Run(s.fCode), 0);
+        } else if (s.fOpenOnlyWithScrollBars) {
+            saisierec_runtime entry(database, nullptr, &h.Context(), self->fWindow);
+            entry.SetHasScrollBars(*s.fOpenOnlyWithScrollBars);
+            if (entry.LoadForm(form.Get())) {
+                entry.Open();
+                s.fOpenedSize = self->fWindow.GetLocalContentRect();
+                entry.Close();
+            }
+        } else if (s.fModeless) {
+            s.fResult = RunModelessDialog(&h.Context(), database, form.Get(), &s.fError);
+        } else {
+            s.fResult = dialogue(&h.Context(), database, form.Get(), &s.fError);
+        }
         if (!s.fAfter.empty())
             EXPECT_EQ(h.Run(s.fAfter), 0);
-        for (const std::string& name : s.fRead)
-            s.fValues[name] = h.Text(name);
         self->fDone = true;
+    }
+
+    // The data entry shown in the dialog's window, once its open sequence
+    // is over (it made its first idle pass), else null.
+    saisierec_runtime* OpenedEntry() const
+    {
+        auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow));
+        return entry != nullptr && entry->GetIdlePasses() > 0 ? entry : nullptr;
     }
 
     void Run(Session& ioSession, bool inWithWindow = true)
@@ -116,31 +173,34 @@ protected:
         fSession = &ioSession;
         fWithWindow = inWithWindow;
         fDone = false;
+        fWindow = VWindow();
         sCurrent = this;
         VGuiDriver driver;
-        int32_t n = New8ZTask(&Body, 0, VString("entry"), 4, uint32_t(0), nullptr, nullptr);
-        ASSERT_GT(n, 0);
-        // Wait for the dialog to show.
+        ASSERT_TRUE(New8ZTask(&Body, 0, VString("entry"), 4, nullptr, nullptr, &fProcess));
+        // Wait for the dialog to show, or the process to be done without one.
         int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        // Shown, and its open sequence over: it made its first idle pass.
-        auto opened = [&] {
-            auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow));
-            return entry != nullptr && entry->GetIdlePasses() > 0;
-        };
-        while (!fDone && !opened() && VTaskMgr::GetMilliseconds() < deadline)
+        while (!fDone && OpenedEntry() == nullptr && VTaskMgr::GetMilliseconds() < deadline)
             scanprocess(true, true);
-        if (!fDone && ioSession.fPlay)
+        // A modeless dialog shows once the process's method has returned.
+        while (ioSession.fModeless && OpenedEntry() == nullptr && HasActive8ZTasks() &&
+               VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        if (ioSession.fPlay && !fWindow.IsNull())
             ioSession.fPlay(driver, fWindow);
         deadline = VTaskMgr::GetMilliseconds() + 10000;
-        while (!fDone && VTaskMgr::GetMilliseconds() < deadline) {
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
             scanprocess(true, true);
-        }
-        if (!fDone)
+        if (HasActive8ZTasks() && !fWindow.IsNull())
             driver.Key(kEscape, 0, VString(), fWindow);   // never leave the process hanging
         while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
             scanprocess(true, true);
+        EXPECT_FALSE(HasActive8ZTasks());
+        for (const std::string& name : ioSession.fRead)
+            ioSession.fValues[name] = fHarness ? fHarness->Text(name) : "";
+        fHarness.reset();
+        fDatabase = nullptr;
+        db_SetHostDatabase(nullptr);
         fQuestions = driver.GetQuestions();
-        fWindow = VWindow();
     }
 
     static DataEntryTest* sCurrent;
@@ -150,6 +210,9 @@ protected:
     bool fWithWindow = true;
     std::atomic<bool> fDone{false};
     VWindow fWindow;
+    int32_t fProcess = 0;
+    std::unique_ptr<interp_test::Harness> fHarness;
+    VRefPtr<V8ZDatabase> fDatabase;
     std::vector<VScriptedQuestion> fQuestions;
 };
 
@@ -332,12 +395,17 @@ TEST_F(DataEntryTest, AFormTimerRunsOnTimerAtItsTicksOfTheClock)
         ASSERT_NE(entry, nullptr);
         start = d.GetTicks();
         for (int i = 0; i < 65; ++i) {
-            // One tick, then at least one idle pass of the dialog at it.
+            // One tick, then at least one whole idle pass of the dialog at
+            // it: the process is woken twice, as its wait follows the real
+            // clock.
             d.GetClock().Advance(1);
-            const uint64_t passes = entry->GetIdlePasses();
-            const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
-            while (entry->GetIdlePasses() < passes + 2 && VTaskMgr::GetMilliseconds() < deadline)
-                scanprocess(true, true);
+            for (int pass = 0; pass < 2; ++pass) {
+                const uint64_t passes = entry->GetIdlePasses();
+                V8ZScheduler::Get()->WakeUpFiberEventQueue(fProcess);
+                const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+                while (entry->GetIdlePasses() < passes + 1 && VTaskMgr::GetMilliseconds() < deadline)
+                    scanprocess(true, true);
+            }
         }
         d.Key(kEscape, 0, VString(), w);
         Pass();
@@ -441,3 +509,273 @@ TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsIts
     EXPECT_EQ(s.fValues["vNText"], "7");
 }
 
+// The Open dialog command's own road: the form named in the project of the
+// host database, in the top window of the process's window stack; OK
+// tells accept from cancel.
+TEST_F(DataEntryTest, OpenDialogCommandRunsTheProjectFormAndSetsOK)
+{
+    const struct {
+        uint16_t fKey;
+        const char* fText;
+        const char* fOK;
+    } kCases[] = {{kReturn, "\r", "1"}, {kEscape, "", "0"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fOK);
+        Session s;
+        s.fForm = kEntryForm;
+        s.fCode = "vOK:=-1\nOpen dialog(\"Entry\")\nvOK:=Value to text(OK)";
+        s.fRead = {"vEvents", "vOK"};
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            d.Key(c.fKey, 0, VString(c.fText), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vOK"], c.fOK);
+        EXPECT_EQ(s.fValues["vEvents"].rfind("onLoad:first;onLoad:;", 0), 0u) << s.fValues["vEvents"];
+    }
+}
+
+// "Open dialog(form;*)" returns at once: the code after it runs while the
+// dialog is open, and the process's end waits for the dialog, which closes
+// with its window at the idle pass after its accept.
+TEST_F(DataEntryTest, AModelessDialogRunsBesideTheCodeAndClosesAtTheIdlePassAfterItsAccept)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onValidate", "onUnload"],
+      "pages": [null, {"objects": {
+        "ok": {"type": "button", "text": "OK", "left": 10, "top": 10, "width": 80, "height": 24, "focusable": false,
+               "action": "accept"}}}]})";
+    s.fCode = "Open dialog(\"Entry\";*)\nvEvents:=vEvents+\"code:\"+Value to text(OK)+\";\"";
+    s.fModeless = true;
+    bool aliveAfterTheMethod = false, closedAfterAccept = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        // The method has returned; the dialog keeps its process alive.
+        VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(fProcess));
+        aliveAfterTheMethod = fDone && task && task->IsAlive() && GetZFromWindow(w) != nullptr;
+        d.Click(w, {20, 20});
+        Pass();
+        closedAfterAccept = w.IsClosed();
+    };
+    Run(s);
+    EXPECT_TRUE(aliveAfterTheMethod);
+    EXPECT_TRUE(closedAfterAccept);
+    EXPECT_EQ(s.fValues["vEvents"], "onLoad:;code:1;onValidate:;onUnload:;");
+}
+
+// At the end of its process a modeless dialog without close box is waited
+// for; one whose window has a close box is closed by force (cancelled,
+// its onUnload still runs).
+TEST_F(DataEntryTest, AtProcessEndOnlyModelessDialogsWithoutCloseBoxAreWaitedFor)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        Session s;
+        s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onUnload"], "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+        s.fModeless = true;
+        s.fCloseBox = closeBox;
+        bool waited = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            waited = HasActive8ZTasks();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_TRUE(s.fResult);
+        EXPECT_EQ(waited, !closeBox);
+        EXPECT_TRUE(fWindow.IsClosed());
+        EXPECT_EQ(s.fValues["vEvents"], "onLoad:;onUnload:;");
+    }
+}
+
+// A modeless dialog may not take the process's base window (error -9909);
+// a modal one may.
+TEST_F(DataEntryTest, AModelessDialogIsRefusedInTheBaseWindowWhereAModalOneRuns)
+{
+    for (bool modeless : {true, false}) {
+        SCOPED_TRACE(modeless);
+        Session s;
+        s.fForm = R"({"method": "method.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {}}]})";
+        s.fBaseWindow = true;
+        s.fModeless = modeless;
+        s.fPlay = [](VGuiDriver& d, VWindow w) {
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, modeless ? kErr_NoWindowOnStack : 0);
+        EXPECT_EQ(s.fResult, !modeless);
+        EXPECT_EQ(s.fValues["vEvents"], modeless ? "" : "onLoad:;");
+    }
+}
+
+// A quit asked for while a data entry waits cancels it at its next event,
+// and its methods run no more (no onUnload); a data entry opened while
+// the quit was already asked for goes on and can be accepted.
+TEST_F(DataEntryTest, AQuitCancelsTheDataEntriesMadeBeforeIt)
+{
+    for (bool quitBeforeOpening : {false, true}) {
+        SCOPED_TRACE(quitBeforeOpening);
+        Session s;
+        s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onValidate", "onUnload"],
+          "pages": [null, {"objects": {"a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+        if (quitBeforeOpening)
+            quitglobal = true;
+        s.fPlay = [](VGuiDriver& d, VWindow w) {
+            quitglobal = true;
+            d.Type(VString("x"), w);
+            Pass();
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+        };
+        Run(s);
+        quitglobal = false;
+        EXPECT_EQ(s.fResult, quitBeforeOpening);
+        EXPECT_EQ(s.fValues["vEvents"], quitBeforeOpening ? "onLoad:;onValidate:;onUnload:;" : "onLoad:;");
+    }
+}
+
+// A page subform takes the place of its objects in the entry order: Tab
+// goes from the form's entry into the subform and out again, shift-Tab
+// comes back through it; its objects run their own methods.
+TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
+{
+    for (const char* d : {"Project/Sources/Forms/Sub", "Project/Sources/Forms/Sub/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/ObjectMethods/log.8Zm", kLogMethod);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]},
+      "s2": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 60},
+      "b": {"type": "input", "left": 0, "top": 100, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]}
+    }}]})";
+    std::string clicked;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        for (int i = 0; i < 4; ++i)
+            d.Key(kTab, 0, VString("\t"), w);             // s1, s2, b, a (wraps around)
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);   // b
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);   // s2
+        Pass();
+        // A click in the subform's rectangle reaches its own object.
+        d.Click(w, {10, 40});
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        clicked = entry != nullptr && entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:s1;onGettingFocus:s2;onGettingFocus:b;"
+                                    "onGettingFocus:a;onGettingFocus:b;onGettingFocus:s2;onGettingFocus:s1;");
+    EXPECT_EQ(clicked, "s1");
+}
+
+// The platform tells the window manager that the dialog's window was
+// activated, deactivated and activated again: the form method runs onDeactivate and
+// onActivate; a deactivation and an activation that come together cancel
+// each other and run nothing.
+TEST_F(DataEntryTest, ActivationChangesOfTheWindowRunOnDeactivateAndOnActivate)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onActivate", "onDeactivate"], "pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+    bool hilitedWhileDeactivated = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        manager->WindowDidSystemDeactivate(w);
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        hilitedWhileDeactivated = entry == nullptr || entry->IsWindowHilited();
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        manager->WindowDidSystemDeactivate(w);
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_FALSE(hilitedWhileDeactivated);
+    // The window became the main window when it opened: its activation
+    // is the dialog's first event.
+    EXPECT_EQ(s.fValues["vEvents"], "onActivate:;onDeactivate:;onActivate:;");
+}
+
+// At opening the window takes the form's size, with the room of the
+// scroll bars beside and below it when the window shows them (the height
+// gets the room of the bar below the form, not of the one beside it).
+TEST_F(DataEntryTest, TheWindowOpensAtTheFormSizeWithTheRoomOfItsScrollBars)
+{
+    for (bool scrollBars : {false, true}) {
+        SCOPED_TRACE(scrollBars);
+        Session s;
+        s.fForm = R"({"width": 200, "height": 100, "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 10, "top": 10, "width": 50, "height": 20}}}]})";
+        s.fOpenOnlyWithScrollBars = scrollBars;
+        Run(s);
+        const double room = scrollBars ? GetScrollBarSize() : 0;
+        EXPECT_EQ(s.fOpenedSize.width, 200 + room);
+        EXPECT_EQ(s.fOpenedSize.height, 100 + room);
+    }
+}
+
+// The page actions of buttons: next and previous stop at the ends, first
+// and last, "gotoPage?value=n" clamped to the pages and ignored without a
+// whole number; an entry that refuses its text keeps the page.
+TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
+{
+    Session s;
+    s.fForm = R"({"pages": [{"objects": {
+        "next": {"type": "button", "action": "nextPage", "focusable": false, "left": 0, "top": 0, "width": 40, "height": 20},
+        "prev": {"type": "button", "action": "previousPage", "focusable": false, "left": 50, "top": 0, "width": 40, "height": 20},
+        "first": {"type": "button", "action": "firstPage", "focusable": false, "left": 100, "top": 0, "width": 40, "height": 20},
+        "last": {"type": "button", "action": "lastPage", "focusable": false, "left": 150, "top": 0, "width": 40, "height": 20},
+        "go2": {"type": "button", "action": "gotoPage?value=2", "focusable": false, "left": 200, "top": 0, "width": 40, "height": 20},
+        "go9": {"type": "button", "action": "gotoPage?value=9", "focusable": false, "left": 250, "top": 0, "width": 40, "height": 20},
+        "bad": {"type": "button", "action": "gotoPage?value=x", "focusable": false, "left": 300, "top": 0, "width": 40, "height": 20}}},
+      {"objects": {"p1": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20, "dataSource": "vP1"}}},
+      {"objects": {"p2": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}},
+      {"objects": {"p3": {"type": "input", "left": 0, "top": 40, "width": 50, "height": 20}}}]})";
+    const std::map<std::string, double> kButtons = {{"next", 10}, {"prev", 60}, {"first", 110}, {"last", 160},
+                                                    {"go2", 210}, {"go9", 260}, {"bad", 310}};
+    const std::vector<std::pair<std::string, int32_t>> kSteps = {{"next", 2},  {"next", 3}, {"next", 3}, {"prev", 2},
+                                                                 {"first", 1}, {"prev", 1}, {"last", 3}, {"go2", 2},
+                                                                 {"go9", 3},   {"bad", 3},  {"first", 1}};
+    std::vector<int32_t> pages;
+    int32_t pageAfterRefusal = 0;
+    std::string focusAfterRefusal;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const auto& [button, page] : kSteps) {
+            d.Click(w, {kButtons.at(button), 10});
+            Pass(50);
+            pages.push_back(entry->GetCurrentPage());
+        }
+        // Page 1's entry holds a whole number and is given text.
+        ObjRecord<lienobj>(entry->FindObjectByName(VString("p1"))->GetRecord())->valueKind = 9;
+        d.Type(VString("abc"), w);
+        d.Click(w, {kButtons.at("next"), 10});
+        Pass();
+        pageAfterRefusal = entry->GetCurrentPage();
+        focusAfterRefusal = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    std::vector<int32_t> expected;
+    for (const auto& step : kSteps)
+        expected.push_back(step.second);
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(pageAfterRefusal, 1);
+    EXPECT_EQ(focusAfterRefusal, "p1");
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+}

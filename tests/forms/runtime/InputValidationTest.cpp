@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/runtime/VDataEntry.h"
+#include "platform/core/VError.h"
 #include "values/Conversions.h"
 
 using namespace ovak;
@@ -59,4 +60,39 @@ TEST(InputValidation, RealsAndTexts)
     ASSERT_TRUE(CVToString(value, text));
     EXPECT_EQ(text.ToStdString(), "any text");
     DisposeCV(&value);
+}
+
+// JSON entries: an object (or an array) becomes the value; empty text and
+// "undefined" give the kind with no content; any other JSON value, and
+// text that does not parse, is refused with one message and leaves the
+// kind with no content.
+TEST(InputValidation, JSONEntriesTakeTheirKindOrUndefined)
+{
+    const struct {
+        const char* fText;
+        uint8_t fKind;
+        bool fAccepted;
+        const char* fMessage;   // the refusal's text, when fixed
+    } kCases[] = {
+        {R"({"a": 1})", CV_Object, true, ""},
+        {"  ", CV_Object, true, ""},
+        {" undefined ", CV_Object, true, ""},
+        {"[1, 2]", CV_Object, false, "Needs a JSON object or undefined."},
+        {"12", CV_Object, false, "Needs a JSON object or undefined."},
+        {R"({"a": 1)", CV_Object, false, nullptr},   // unterminated: the parser's message
+        {"[1, 2]", CV_Collection, true, ""},
+        {R"({"a": 1})", CV_Collection, false, "Needs a JSON array or undefined."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fText);
+        champvar_template<256> value{};
+        VString message;
+        EXPECT_EQ(ConvertAndValidateInputText(VString(c.fText), c.fKind, &value, message), c.fAccepted);
+        EXPECT_EQ(value.fKind, c.fKind);
+        EXPECT_EQ(message.IsEmpty(), c.fAccepted);
+        if (c.fMessage != nullptr)
+            EXPECT_EQ(message.ToStdString(), c.fMessage);
+        DisposeCV(&value);
+    }
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
 }

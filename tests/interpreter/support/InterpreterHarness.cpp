@@ -49,6 +49,7 @@ public:
 
 Localization sLocalization;
 Harness* sCurrent = nullptr;
+bool sHeadless = true;
 
 class FakeMethod : public VMethodInfo {
 public:
@@ -104,13 +105,15 @@ void LogDialog(runtime8zLink*, const VString& inText)
 
 }  // namespace
 
+void SetHeadlessLanguage(bool inHeadless) { sHeadless = inHeadless; }
+
 VLegacyLanguage* EnglishLanguage()
 {
     static VLegacyLanguage* sLanguage = [] {
         VLanguageHost host;
         host.fGetResourcesFolder = &ResourcesFolder;
         host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
-        host.fIsHeadless = [] { return true; };
+        host.fIsHeadless = [] { return sHeadless; };
         host.fLogInterceptedDialog = &LogDialog;
         host.fSetOKVariable = &SetCallOK;   // as the application does
         VLanguage_SetHost(host);

@@ -24,6 +24,11 @@ namespace interp_test {
 // The shared English-US definition (built once, headless, with the log of
 // intercepted dialogs routed to the current harness).
 ovak::VLegacyLanguage* EnglishLanguage();
+// Whether the language the first harness makes runs headless, replacing
+// the commands that need a user interface by their logged stand-ins (the
+// default). Tests that drive windows of the headless window server turn it
+// off before their first harness.
+void SetHeadlessLanguage(bool inHeadless);
 
 class Harness {
 public:
