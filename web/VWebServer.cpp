@@ -11,6 +11,7 @@
 #include <openssl/opensslv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VLocalizedStrings.h"
+#include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/V8ZWebSessionManager.h"
 
@@ -219,6 +221,9 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         auto* errorHandler = new V8ZErrorProcessingHandler(this);
         fProject->AddErrorProcessingHandler(errorHandler);
         errorHandler->Release();
+        auto* authentication = new V8ZAuthenticationManager(this);
+        fProject->SetAuthenticationManager(authentication);
+        authentication->Release();
         // Step 7: the listening address and the ports.
         VError err = VE_OK;
         if (!IsLocalAddress(address))
@@ -254,8 +259,11 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         fStartTime = VTime::Now();
         if (configured)
             _CheckWebFolder(_ResolveWebFolder(), fSettings.GetIndexPageName());
-        if (fSessionManager != nullptr)
+        if (fSessionManager != nullptr) {
             fSessionManager->Init();
+            // The engine's REST calls and triggers find their web processes here.
+            (void)SetB8ZWebServices(fSessionManager);
+        }
     }
     return fRunning;
 }
@@ -290,8 +298,13 @@ void VWebServer::Stop(bool inDeInit)
             (void)fComponent->RemoveProject(fProject);
         }
         fRunning = false;
-        if (fComponent != nullptr && fSessionManager != nullptr)
-            fSessionManager->DeInit(inDeInit);
+        if (fSessionManager != nullptr && GetB8ZWebServices() == fSessionManager)
+            (void)SetB8ZWebServices(nullptr);
+    }
+    // The sessions end without the server's lock: a closing session may
+    // run its suspension method, which may ask the server.
+    if (fComponent != nullptr && fSessionManager != nullptr) {
+        fSessionManager->DeInit(inDeInit);
     }
     if (inDeInit)
         DeInit();
@@ -486,7 +499,16 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
 namespace {
 std::mutex sHostMutex;
 VWebServer* sHostServer = nullptr;
+std::atomic<VWebLanguageRootGetter> sRootGetter{nullptr};
 }  // namespace
+
+void SetWebLanguageRootGetter(VWebLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }
+
+VDBLanguageRoot* GetWebLanguageRoot()
+{
+    VWebLanguageRootGetter getter = sRootGetter.load();
+    return getter != nullptr ? getter() : nullptr;
+}
 
 VWebServer* GetHostWebServer()
 {

@@ -22,6 +22,9 @@ class V8ZDatabase;
 class V8ZWebSessionManager;
 class VJSONObject;
 class VJSONArray;
+}  // namespace ovak
+class VDBLanguageRoot;
+namespace ovak {
 
 // Start errors of the web server.
 constexpr VError VE_WEB_LISTENING_ADDRESS_NOT_LOCAL = MakeHTTPError(1029);
@@ -86,6 +89,13 @@ private:
     bool fStartedAutomatically = false;
     VTime fStartTime;
 };
+
+// The language root the web processes run their code over: the host
+// database's, which the application hands over (its getter, since the root
+// is made by the first method run). Null: web processes cannot start.
+using VWebLanguageRootGetter = VDBLanguageRoot* (*)();
+void SetWebLanguageRootGetter(VWebLanguageRootGetter inGetter);
+VDBLanguageRoot* GetWebLanguageRoot();
 
 // The web server of the host database, made by the late initialisation:
 // created, initialised and started when its settings ask for an automatic

@@ -43,6 +43,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "soap/VXMLMgr.h"
+#include "web/VWebCommands.h"
 
 namespace ovak {
 
@@ -276,6 +277,7 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     InstallXMLCommands();
     sql_InstallCommands();
+    web_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
