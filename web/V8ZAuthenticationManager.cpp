@@ -94,7 +94,7 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
     const VString password = credentials != nullptr ? Text(credentials->GetPassword()) : VString();
     V8ZDatabase* database = fServer->GetDatabase();
     const bool hasMethod =
-        database != nullptr && database->IsDatabaseMethodDefined(kDatabaseMethod_OnWebAuthentication);
+        database != nullptr && WebIsDatabaseMethodDefined(database, kDatabaseMethod_OnWebAuthentication);
     const bool digest = credentials != nullptr && credentials->GetMethod() == AUTH_DIGEST;
     const bool checkPasswords = useDatabaseUsers && !security->IsFreeAccess() && !digest;
     if (!hasMethod && user.IsEmpty())

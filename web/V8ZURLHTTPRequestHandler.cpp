@@ -210,7 +210,7 @@ VError V8ZURLHTTPRequestHandler::Handle8ZSTATS(IHTTPResponse* ioResponse, bool i
 VError V8ZURLHTTPRequestHandler::Handle8ZCGI(IHTTPResponse* ioResponse)
 {
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
-    if (db == nullptr || (!db->IsDatabaseMethodDefined(8) && !db->IsDatabaseMethodDefined(6)))
+    if (db == nullptr || (!WebIsDatabaseMethodDefined(db, 8) && !WebIsDatabaseMethodDefined(db, 6)))
         return MakeHTTPError(404);
     auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse, db));
     VError err = _SendToSession(ioResponse, message.Get());
@@ -256,7 +256,7 @@ VError V8ZErrorProcessingHandler::ProcessError(VError inError, IHTTPRequestHandl
     if (inError != MakeHTTPError(404) && inError != MakeHTTPError(405) && inError != MakeHTTPError(501))
         return inError;
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
-    if (db == nullptr || (!db->IsDatabaseMethodDefined(8) && !db->IsDatabaseMethodDefined(6)))
+    if (db == nullptr || (!WebIsDatabaseMethodDefined(db, 8) && !WebIsDatabaseMethodDefined(db, 6)))
         return inError;
     V8ZWebSessionManager* manager = fServer->GetSessionManager();
     if (manager == nullptr)

@@ -291,7 +291,7 @@ void V8ZWebProcess::DoCallOnExit(V8ZTaskConcrete* inProcess)
         return;
     VWebSettings* settings = SettingsOf(GetManager());
     if (settings == nullptr || !settings->GetUseAutomaticSessions() || fDatabase == nullptr ||
-        !fDatabase->IsDatabaseMethodDefined(kDatabaseMethod_OnWebSessionSuspend))
+        !WebIsDatabaseMethodDefined(fDatabase, kDatabaseMethod_OnWebSessionSuspend))
         return;
     (void)fDatabase->ExecuteDatabaseMethod(inProcess->GetLanguageContext(), kDatabaseMethod_OnWebSessionSuspend, 0,
                                            nullptr);
@@ -355,7 +355,7 @@ void V8ZWebSession::DoCallOnExit(V8ZTaskConcrete* inProcess)
         return;
     VWebSettings* settings = SettingsOf(GetManager());
     if (settings == nullptr || !settings->GetUseAutomaticSessions() || fDatabase == nullptr ||
-        !fDatabase->IsDatabaseMethodDefined(kDatabaseMethod_OnWebSessionSuspend))
+        !WebIsDatabaseMethodDefined(fDatabase, kDatabaseMethod_OnWebSessionSuspend))
         return;
     (void)fDatabase->ExecuteDatabaseMethod(inProcess->GetLanguageContext(), kDatabaseMethod_OnWebSessionSuspend, 0,
                                            nullptr);

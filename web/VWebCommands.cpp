@@ -10,6 +10,9 @@ namespace ovak {
 void web_InstallCommands()
 {
     web_InstallAnswerCommands();
+    web_InstallRequestCommands();
+    web_InstallServerCommands();
+    web_InstallSessionCommands();
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber)
@@ -21,7 +24,7 @@ bool WebGetTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& 
 {
     outValues.clear();
     VDataSource_array_link array(inLink, inNumber, true);
-    if (array.GetTarget() == nullptr || !array.CompatibleKindAndReport(CV_StrUnicodeArray))
+    if (array.GetTarget() == nullptr || !array.CompatibleKindAndReport(CV_StrUnicode))
         return false;
     const int32_t count = array.GetCount();
     for (int32_t i = 1; i <= count; ++i) {

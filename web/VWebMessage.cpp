@@ -137,7 +137,7 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
     bool mayRun = true;
 
     if (inNumber == kDatabaseMethod_OnWebAuthentication) {
-        const bool hasMethod = database != nullptr && database->IsDatabaseMethodDefined(inNumber);
+        const bool hasMethod = database != nullptr && WebIsDatabaseMethodDefined(database, inNumber);
         const int32_t method = server != nullptr ? server->GetSettings().GetAuthentificationMethod() : 0;
         const bool useDatabaseUsers = server != nullptr && server->GetSettings().GetUse8ZPasswords();
         if (method == 0) {
@@ -167,7 +167,7 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
             (void)security->Login(token.Get(), VSecurityManager::eLoginSheme_CurrentProcess);
     }
 
-    if (mayRun && database != nullptr && database->IsDatabaseMethodDefined(inNumber)) {
+    if (mayRun && database != nullptr && WebIsDatabaseMethodDefined(database, inNumber)) {
         StWebCells cells(7);
         VString url = WebStripRawMarker(FromUTF8(request.GetURL()));
         if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&

@@ -16,7 +16,9 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -122,6 +124,20 @@ int64_t VWebServer::GetUptimeSeconds() const
     if (!IsRunning())
         return 0;
     return (VTime::Now().GetStamp() - fStartTime.GetStamp()) / 1000;
+}
+
+void VWebServer::SetIndexPageNow(const VString& inName)
+{
+    fSettings.SetIndexPageName(inName, true);
+    if (VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject()))
+        project->GetSettings().SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
+}
+
+void VWebServer::SetWebFolderNow(const VString& inPath)
+{
+    fSettings.SetWebFolderPath(inPath, true);
+    if (VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject()))
+        project->GetSettings().SetWebFolderPath(_ResolveWebFolder().ToStdString());
 }
 
 VString VWebServer::_ResolveWebFolder() const
@@ -508,6 +524,17 @@ VDBLanguageRoot* GetWebLanguageRoot()
 {
     VWebLanguageRootGetter getter = sRootGetter.load();
     return getter != nullptr ? getter() : nullptr;
+}
+
+bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
+{
+    if (inDatabase == nullptr)
+        return false;
+    if (inDatabase->IsDatabaseMethodDefined(inIndex))
+        return true;
+    VDBLanguageRoot* root = GetWebLanguageRoot();
+    VString name;
+    return root != nullptr && VMethodPath::GetDatabaseMethodPathName(inIndex, name) && root->HasMethod(name);
 }
 
 VWebServer* GetHostWebServer()

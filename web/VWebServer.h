@@ -47,6 +47,10 @@ public:
     bool IsRunning() const;
 
     VWebSettings& GetSettings() { return fSettings; }
+    // The home page and the web folder set by a command: kept against the
+    // next load of the settings, and given to the running server at once.
+    void SetIndexPageNow(const VString& inName);
+    void SetWebFolderNow(const VString& inPath);
     IHTTPServerProject* RetainHTTPServerProject() const;
     IHTTPServerComponent* GetHTTPServerComponent() const { return fComponent; }
     V8ZWebSessionManager* GetSessionManager() const { return fSessionManager; }
@@ -96,6 +100,10 @@ private:
 using VWebLanguageRootGetter = VDBLanguageRoot* (*)();
 void SetWebLanguageRootGetter(VWebLanguageRootGetter inGetter);
 VDBLanguageRoot* GetWebLanguageRoot();
+// Whether the database has that database method: in its own method store,
+// or, for a project whose methods live in the language root, in the root of
+// the web processes.
+bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
 
 // The web server of the host database, made by the late initialisation:
 // created, initialised and started when its settings ask for an automatic

@@ -89,8 +89,8 @@ bool FillTextArrays(runtime8zLink* inLink, const std::vector<std::pair<VString, 
         if (!names.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
             !values.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
             return false;
-    } else if (!names.CompatibleKindAndReport(CV_StrUnicodeArray) ||
-               !values.CompatibleKindAndReport(CV_StrUnicodeArray)) {
+    } else if (!names.CompatibleKindAndReport(CV_StrUnicode) ||
+               !values.CompatibleKindAndReport(CV_StrUnicode)) {
         return false;
     }
     bool ok = true;

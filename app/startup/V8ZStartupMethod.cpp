@@ -357,6 +357,19 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
         root->AddMethod(VString(m.first.c_str()), tokens);
         tokens->Release();
     }
+    // The database methods, under their own names, for the processes that
+    // run them in their context (the web processes); a project method of
+    // the same name keeps its name.
+    for (const auto& m : inSources.fDatabaseMethods) {
+        const VString name(m.first.c_str());
+        if (root->HasMethod(name))
+            continue;
+        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
+        if (tokens == nullptr)
+            continue;
+        root->AddMethod(name, tokens);
+        tokens->Release();
+    }
     if (V8ZDatabase* host = db_GetHostDatabase()) {
         for (const auto& t : inSources.fTriggers) {
             VDB8ZTableProxy* proxy = host->GetCritHandle(t.first);
@@ -432,6 +445,8 @@ size_t SourcesKey(const VStartupMethodSources& inSources)
         all.append(m.first).push_back('\0'), all.append(m.second).push_back('\0');
     for (const auto& t : inSources.fTriggers)
         all.append(std::to_string(t.first)).push_back('\0'), all.append(t.second).push_back('\0');
+    for (const auto& m : inSources.fDatabaseMethods)
+        all.append(m.first).push_back('\0'), all.append(m.second).push_back('\0');
     return std::hash<std::string>()(all);
 }
 
