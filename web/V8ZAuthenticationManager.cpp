@@ -37,15 +37,12 @@ bool IsLoopback(const std::string& inAddress)
     return address == "::1";
 }
 
-}  // namespace
+}   // namespace
 
-void VDigestAuthentification::CalcDigestPasswordForUser(const VString& inUser, const VString& inPassword,
-                                                        const std::string& inRealm, const std::string& inNonce,
-                                                        const std::string& inURI, const std::string& inQop,
-                                                        const std::string& inNonceCount,
-                                                        const std::string& inClientNonce,
-                                                        const std::string& inAlgorithm, const std::string& inMethod,
-                                                        VString& outResponse)
+void VDigestAuthentification::CalcDigestPasswordForUser(
+    const VString& inUser, const VString& inPassword, const std::string& inRealm, const std::string& inNonce,
+    const std::string& inURI, const std::string& inQop, const std::string& inNonceCount,
+    const std::string& inClientNonce, const std::string& inAlgorithm, const std::string& inMethod, VString& outResponse)
 {
     outResponse.FromStdString(CalcDigestPasswordChallenge(inUser.ToStdString(), inPassword.ToStdString(), inRealm,
                                                           inNonce, inURI, inQop, inNonceCount, inClientNonce,
@@ -139,4 +136,4 @@ void V8ZAuthenticationManager::SetAuthorizationHeader(IHTTPResponse* ioResponse)
     ioResponse->SetCloseConnection(true);
 }
 
-}  // namespace ovak
+}   // namespace ovak

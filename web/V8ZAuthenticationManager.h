@@ -34,4 +34,4 @@ private:
     std::vector<VRefPtr<VRegexMatcher>> fMatchers;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -238,8 +238,8 @@ VError V8ZURLHTTPRequestHandler::HandleSemiDynamicPage(IHTTPResponse* ioResponse
     ioResponse->SetHeader(HEADER_LAST_MODIFIED, now);
     if (err != VE_OK)
         return err;
-    auto message = AdoptRef(
-        new VWebMessage_Call8ZTagsParser(ioResponse, fServer != nullptr ? fServer->GetDatabase() : nullptr));
+    auto message =
+        AdoptRef(new VWebMessage_Call8ZTagsParser(ioResponse, fServer != nullptr ? fServer->GetDatabase() : nullptr));
     return _SendToSession(ioResponse, message.Get());
 }
 

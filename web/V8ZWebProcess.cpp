@@ -51,7 +51,7 @@ VWebSettings* SettingsOf(V8ZWebSessionManager* inManager)
     return server != nullptr ? &const_cast<VWebServer*>(server)->GetSettings() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 uint32_t WebGetCurrentTicks()
 {
@@ -64,16 +64,10 @@ void WebSetTickClock(VWebTickClock inClock) { sTickClock.store(inClock); }
 VString V8ZWebProcess::sDefaultTaskName;
 
 V8ZWebProcess::V8ZWebProcess(const VWebProcessInfos& inInfos, V8ZWebSessionManager* inManager)
-    : fDatabase(inManager != nullptr ? inManager->GetDatabase() : nullptr),
-      fManager(inManager),
-      fName(inInfos.fName),
-      fStartEvent(AdoptRef(new VSyncEvent)),
-      fExitEvent(AdoptRef(new VSyncEvent)),
-      fTimeOut(inInfos.fTimeOut),
-      fContextUUID(inInfos.fContextUUID),
-      fRequestUUID(inInfos.fRequestUUID),
-      fCooperativeOnly(inInfos.fCooperativeOnly),
-      fSOAP(inInfos.fSOAP)
+    : fDatabase(inManager != nullptr ? inManager->GetDatabase() : nullptr), fManager(inManager), fName(inInfos.fName),
+      fStartEvent(AdoptRef(new VSyncEvent)), fExitEvent(AdoptRef(new VSyncEvent)), fTimeOut(inInfos.fTimeOut),
+      fContextUUID(inInfos.fContextUUID), fRequestUUID(inInfos.fRequestUUID),
+      fCooperativeOnly(inInfos.fCooperativeOnly), fSOAP(inInfos.fSOAP)
 {
     VUUID session = inInfos.fSessionUUID;
     if (session.IsNullUUID())
@@ -112,9 +106,8 @@ VError V8ZWebProcess::CreateTask()
     VWebSettings* settings = SettingsOf(GetManager());
     const bool preemptive =
         (fSOAP || (settings != nullptr && settings->GetUsePreemptive8ZProcesses())) && !fCooperativeOnly;
-    auto options = AdoptRef(new VTaskStartupOptions(preemptive ? kWebProcessStartFlagsPreemptive
-                                                               : kWebProcessStartFlags,
-                                                    fDatabase, fContextUUID));
+    auto options = AdoptRef(new VTaskStartupOptions(
+        preemptive ? kWebProcessStartFlagsPreemptive : kWebProcessStartFlags, fDatabase, fContextUUID));
     options->SetSecondID(fRequestUUID);
     options->SetLanguageRoot(GetWebLanguageRoot());
     VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
@@ -122,9 +115,9 @@ VError V8ZWebProcess::CreateTask()
     if (security)
         token = AdoptRef(security->RetainTokenForWebUser());
     auto parameters = AdoptRef(new V8ZWebProcess_TaskParameters(this));
-    const int32_t number = New8ZTask(&V8ZWebProcess::DoRun, 0, fName,
-                                     fSOAP ? kWebProcessType_SOAP : kWebProcessType_Request, options.Get(),
-                                     token.Get(), parameters.Get(), nullptr);
+    const int32_t number =
+        New8ZTask(&V8ZWebProcess::DoRun, 0, fName, fSOAP ? kWebProcessType_SOAP : kWebProcessType_Request,
+                  options.Get(), token.Get(), parameters.Get(), nullptr);
     if (number < 1)
         return vThrowError(kWebErr_NoProcess);
     fProcessNumber.store(number);
@@ -275,8 +268,8 @@ VError V8ZWebProcess::DoSendMessage(VWebMessage* inMessage)
     if (task->IsDying())
         return vThrowError(MakeHTTPError(500), VString("Task is Dying !!!"));
     VWebSettings* settings = SettingsOf(GetManager());
-    const int32_t limit = std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0,
-                                   kMinimumAnswerWaitSeconds);
+    const int32_t limit =
+        std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0, kMinimumAnswerWaitSeconds);
     const bool sent = inMessage->SendTo(task.Get(), limit * 1000);
     VError error = inMessage->GetError();
     if (error == VE_OK && (!sent || !inMessage->Answered()))
@@ -289,6 +282,11 @@ void V8ZWebProcess::DoCallOnExit(V8ZTaskConcrete* inProcess)
     VTask* task = inProcess != nullptr ? inProcess->GetTask() : nullptr;
     if (task == nullptr || task->IsDying() || fContextUUID.IsNullUUID())
         return;
+    _CallOnWebSessionSuspend(inProcess);
+}
+
+void V8ZWebProcess::_CallOnWebSessionSuspend(V8ZTaskConcrete* inProcess)
+{
     VWebSettings* settings = SettingsOf(GetManager());
     if (settings == nullptr || !settings->GetUseAutomaticSessions() || fDatabase == nullptr ||
         !WebIsDatabaseMethodDefined(fDatabase, kDatabaseMethod_OnWebSessionSuspend))
@@ -312,8 +310,8 @@ void V8ZWebProcess::_ResetExpires()
 
 // ---------------------------------------------------------------- sessions
 
-V8ZWebSession::V8ZWebSession(const VWebProcessInfos& inInfos, int32_t inSessionTimeOut,
-                             const VString& inClientAddress, V8ZWebSessionManager* inManager)
+V8ZWebSession::V8ZWebSession(const VWebProcessInfos& inInfos, int32_t inSessionTimeOut, const VString& inClientAddress,
+                             V8ZWebSessionManager* inManager)
     : V8ZWebProcess(inInfos, inManager), fSessionTimeOut(inSessionTimeOut), fClientAddress(inClientAddress)
 {
     V8ZWebSession::_ResetExpires();
@@ -353,12 +351,7 @@ void V8ZWebSession::DoCallOnExit(V8ZTaskConcrete* inProcess)
     VTask* task = inProcess != nullptr ? inProcess->GetTask() : nullptr;
     if (task == nullptr || task->IsDying() || fReusableRemote || fSessionTimeOut == 0)
         return;
-    VWebSettings* settings = SettingsOf(GetManager());
-    if (settings == nullptr || !settings->GetUseAutomaticSessions() || fDatabase == nullptr ||
-        !WebIsDatabaseMethodDefined(fDatabase, kDatabaseMethod_OnWebSessionSuspend))
-        return;
-    (void)fDatabase->ExecuteDatabaseMethod(inProcess->GetLanguageContext(), kDatabaseMethod_OnWebSessionSuspend, 0,
-                                           nullptr);
+    _CallOnWebSessionSuspend(inProcess);
 }
 
 void V8ZWebSession::_Cleanup(V8ZTaskConcrete*)
@@ -378,4 +371,4 @@ void V8ZWebSession::_ResetExpires()
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

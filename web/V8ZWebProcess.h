@@ -120,6 +120,9 @@ public:
     VUUID GetRequestUUID() const;
 
 protected:
+    // Runs the session suspend database method in the ending process, when
+    // automatic sessions are on and the database has it.
+    void _CallOnWebSessionSuspend(V8ZTaskConcrete* inProcess);
     static VString sDefaultTaskName;
 
     V8ZDatabase* fDatabase;
@@ -173,4 +176,4 @@ private:
     bool fReusableRemote = false;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -36,12 +36,11 @@ VWebSettings* SettingsOf(const VWebServer* inServer)
 // idle one ends at its next check and a busy one after its message.
 void Close(V8ZWebProcess* inProcess) { inProcess->AskToExit(1, false); }
 
-}  // namespace
+}   // namespace
 
 V8ZWebSessionManager::V8ZWebSessionManager(const VWebServer* inServer)
     : fServer(inServer), fDatabase(inServer != nullptr ? inServer->GetDatabase() : nullptr)
-{
-}
+{}
 
 V8ZWebSessionManager::~V8ZWebSessionManager()
 {
@@ -138,7 +137,8 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     (void)request.GetCookie(cookieName.ToStdString(), cookie);
     VString sessionID;
     // Only a text that can be a session ID is looked up: a UUID's 32 hex digits.
-    if (cookie.size() == 32 && std::all_of(cookie.begin(), cookie.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (cookie.size() == 32 &&
+        std::all_of(cookie.begin(), cookie.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         sessionID.FromStdString(cookie);
     VString clientAddress;
     clientAddress.FromStdString(request.GetPeerIP());
@@ -184,6 +184,24 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     return session;
 }
 
+namespace {
+
+// Under the sessions lock: a retained session whose process still runs is
+// counted as used, to be lent; one that ended is released.
+bool KeepIfAlive(V8ZWebSession* inRetained)
+{
+    if (inRetained == nullptr)
+        return false;
+    if (!inRetained->IsTaskAlive()) {
+        inRetained->Release();
+        return false;
+    }
+    ++inRetained->UseCount();
+    return true;
+}
+
+}  // namespace
+
 V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(const VString& inID)
 {
     if (inID.IsEmpty())
@@ -192,13 +210,8 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(const VString& inID)
     {
         StLocker lock(&fSessionsLock);
         session = RetainSessionUsingID(inID);
-        if (session == nullptr)
+        if (!KeepIfAlive(session))
             return nullptr;
-        if (!session->IsTaskAlive()) {
-            session->Release();
-            return nullptr;
-        }
-        ++session->UseCount();
     }
     // Waits while another request of the same session is served.
     _Lend(session, 0);
@@ -228,21 +241,16 @@ V8ZWebSession* V8ZWebSessionManager::_RetainReusableProcesseInRemote()
     {
         StLocker lock(&fSessionsLock);
         session = fReusableSessions.Pop();
-        if (session == nullptr)
+        if (session != nullptr)
+            session->Retain();
+        if (!KeepIfAlive(session))
             return nullptr;
-        session->Retain();
-        if (!session->IsTaskAlive()) {
-            session->Release();
-            return nullptr;
-        }
-        ++session->UseCount();
     }
     _Lend(session, 0);
     return session;
 }
 
-V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress,
-                                                             const VUUID& inRequestUUID)
+V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID)
 {
     if (!fInitialized.load())
         return nullptr;
@@ -307,8 +315,7 @@ VError V8ZWebSessionManager::_PurgeSessions()
         }
         return fSessions.size() < maximum ? VE_OK : MakeHTTPError(503);
     }
-    return fSessions.size() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? VE_OK
-                                                                                       : MakeHTTPError(503);
+    return fSessions.size() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? VE_OK : MakeHTTPError(503);
 }
 
 void V8ZWebSessionManager::SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession)
@@ -440,8 +447,8 @@ void V8ZWebSessionManager::ReleaseWebProcess(V8ZWebProcess* inProcess)
     if (inProcess == nullptr)
         return;
     StLocker lock(&fProcessesLock);
-    const bool listed = std::any_of(fProcesses.begin(), fProcesses.end(),
-                                    [inProcess](const auto& p) { return p.Get() == inProcess; });
+    const bool listed =
+        std::any_of(fProcesses.begin(), fProcesses.end(), [inProcess](const auto& p) { return p.Get() == inProcess; });
     if (inProcess->GetTimeOut() > 0 && !inProcess->IsExpired() && listed) {
         fIdleProcesses.Push(inProcess);
         inProcess->SetTaskType(kWebProcessType_Pooled);
@@ -670,4 +677,4 @@ void V8ZWebSessionManager::GetSessionsInfos(std::vector<int32_t>& outProcessNumb
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

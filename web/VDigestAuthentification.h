@@ -10,12 +10,11 @@ namespace ovak {
 
 class VDigestAuthentification {
 public:
-    static void CalcDigestPasswordForUser(const VString& inUser, const VString& inPassword,
-                                          const std::string& inRealm, const std::string& inNonce,
-                                          const std::string& inURI, const std::string& inQop,
-                                          const std::string& inNonceCount, const std::string& inClientNonce,
-                                          const std::string& inAlgorithm, const std::string& inMethod,
-                                          VString& outResponse);
+    static void CalcDigestPasswordForUser(const VString& inUser, const VString& inPassword, const std::string& inRealm,
+                                          const std::string& inNonce, const std::string& inURI,
+                                          const std::string& inQop, const std::string& inNonceCount,
+                                          const std::string& inClientNonce, const std::string& inAlgorithm,
+                                          const std::string& inMethod, VString& outResponse);
 };
 
-}  // namespace ovak
+}   // namespace ovak

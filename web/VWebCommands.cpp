@@ -47,4 +47,4 @@ V8ZWebSessionManager* WebGetSessionManager()
     return server != nullptr ? server->GetSessionManager() : nullptr;
 }
 
-}  // namespace ovak
+}   // namespace ovak

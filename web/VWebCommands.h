@@ -40,4 +40,4 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
 // answer, the rest is its body (streamed with inStreaming).
 VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming);
 
-}  // namespace ovak
+}   // namespace ovak

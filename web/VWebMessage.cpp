@@ -52,33 +52,6 @@ VString FromUTF8(const std::string& inText)
     return text;
 }
 
-// The text of a body in a character set (UTF-8 when the set is unknown).
-VString DecodeBody(const std::string& inBytes, CharSet inSet)
-{
-    std::u16string units;
-    if (inSet != VTC_UTF_8 && inSet != VTC_UNKNOWN &&
-        VTextConverters::Decode(inSet, inBytes.data(), VSize(inBytes.size()), units))
-        return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-    return FromUTF8(inBytes);
-}
-
-// The charset parameter of a content type, VTC_UNKNOWN when none.
-CharSet CharSetOfContentType(const std::string& inContentType)
-{
-    std::string lower = inContentType;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const size_t at = lower.find("charset=");
-    if (at == std::string::npos)
-        return VTC_UNKNOWN;
-    std::string name = inContentType.substr(at + 8);
-    const size_t end = name.find_first_of("; ");
-    if (end != std::string::npos)
-        name = name.substr(0, end);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return VTextConverters::GetCharSetFromName(name);
-}
 
 // The database whose web server serves the request.
 V8ZDatabase* WebDatabase()
@@ -87,7 +60,7 @@ V8ZDatabase* WebDatabase()
     return server != nullptr ? server->GetDatabase() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 VString WebStripRawMarker(const VString& inText)
 {
@@ -181,10 +154,10 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
         const std::string& body = request.GetBody();
         const std::string contentType = request.GetContentType();
         if (!body.empty() && VMIMETypeManager::Get().IsTextType(contentType)) {
-            CharSet set = CharSetOfContentType(contentType);
+            CharSet set = WebCharSetOfContentType(contentType);
             if (set == VTC_UNKNOWN && server != nullptr)
                 set = CharSet(server->GetSettings().GetDefaultCharSet());
-            headerText += DecodeBody(body.substr(0, kMaxBodyBytesInHeaderParameter), set);
+            headerText += WebDecodeText(body.substr(0, kMaxBodyBytesInHeaderParameter), set);
         }
         VString peer = FromUTF8(request.GetPeerIP()), local = FromUTF8(request.GetLocalIP());
         cells.SetText(1, url);
@@ -229,8 +202,8 @@ void VWebMessage_Call8ZMethod::DoExecute()
         return;
     StWebCells cells(2);
     cells.SetText(1, WebStripRawMarker(fParameter));
-    const int32_t run = fDatabase->ExecuteRunnableProjectMethod(context, fMethod, 1, cells.fCells.data(), nullptr,
-                                                                 nullptr, 0, 0);
+    const int32_t run =
+        fDatabase->ExecuteRunnableProjectMethod(context, fMethod, 1, cells.fCells.data(), nullptr, nullptr, 0, 0);
     fError = run != 0 ? MakeHTTPError(500) : VE_OK;
     VErrorContext::Current().Clear();
 }
@@ -270,4 +243,30 @@ void VWebMessage_Call8ZTagsParser::DoExecute()
     // page loaded by the static handler is answered as it stands.
 }
 
-}  // namespace ovak
+VString WebDecodeText(const std::string& inBytes, CharSet inSet)
+{
+    std::u16string units;
+    if (inSet != VTC_UTF_8 && inSet != VTC_UNKNOWN &&
+        VTextConverters::Decode(inSet, inBytes.data(), VSize(inBytes.size()), units))
+        return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+    return FromUTF8(inBytes);
+}
+
+CharSet WebCharSetOfContentType(const std::string& inContentType)
+{
+    std::string lower = inContentType;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find("charset=");
+    if (at == std::string::npos)
+        return VTC_UNKNOWN;
+    std::string name = inContentType.substr(at + 8);
+    const size_t end = name.find_first_of("; ");
+    if (end != std::string::npos)
+        name = name.substr(0, end);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return VTextConverters::GetCharSetFromName(name);
+}
+
+}   // namespace ovak

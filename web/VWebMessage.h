@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VString.h"
 #include "platform/ipc/VMessage.h"
@@ -52,8 +53,7 @@ public:
     VWebMessage_Call8ZMethod(IHTTPResponse* inResponse, const VString& inMethod, const VString& inParameter,
                              V8ZDatabase* inDatabase)
         : VWebMessage(inResponse), fMethod(inMethod), fParameter(inParameter), fDatabase(inDatabase)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override;
@@ -69,8 +69,7 @@ class VWebMessage_Call8ZCGI : public VWebMessage {
 public:
     VWebMessage_Call8ZCGI(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
         : VWebMessage(inResponse), fDatabase(inDatabase)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override;
@@ -84,8 +83,7 @@ class VWebMessage_Call8ZDBMethod : public VWebMessage {
 public:
     VWebMessage_Call8ZDBMethod(IHTTPResponse* inResponse, int16_t inNumber, V8ZDatabase* inDatabase)
         : VWebMessage(inResponse), fNumber(inNumber), fDatabase(inDatabase)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override;
@@ -100,8 +98,7 @@ class VWebMessage_Call8ZTagsParser : public VWebMessage {
 public:
     VWebMessage_Call8ZTagsParser(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
         : VWebMessage(inResponse), fDatabase(inDatabase)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override;
@@ -113,5 +110,9 @@ private:
 // Text taken from a request loses a leading U+0001, the raw-text marker of
 // the tags parser, so that request data can never pass as raw text.
 VString WebStripRawMarker(const VString& inText);
+// The text of bytes in a character set (UTF-8 when the set is unknown).
+VString WebDecodeText(const std::string& inBytes, CharSet inSet);
+// The charset parameter of a content type, VTC_UNKNOWN when none.
+CharSet WebCharSetOfContentType(const std::string& inContentType);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -22,7 +22,7 @@ class V8ZDatabase;
 class V8ZWebSessionManager;
 class VJSONObject;
 class VJSONArray;
-}  // namespace ovak
+}   // namespace ovak
 class VDBLanguageRoot;
 namespace ovak {
 
@@ -113,4 +113,4 @@ void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolde
 // Stops and deletes the host database's web server (the database closes).
 void CloseHostWebServer();
 
-}  // namespace ovak
+}   // namespace ovak

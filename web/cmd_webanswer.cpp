@@ -17,6 +17,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 #include "web/VWebCommands.h"
+#include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 #include "web/VWebSettings.h"
 
@@ -40,13 +41,7 @@ void SplitMimeTypeAndCharset(const std::string& inType, std::string& outType, Ch
     const size_t at = lower.find("charset=");
     if (at == std::string::npos)
         return;
-    std::string name = inType.substr(at + 8);
-    const size_t end = name.find_first_of("; ");
-    if (end != std::string::npos)
-        name = name.substr(0, end);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    outSet = VTextConverters::GetCharSetFromName(name);
+    outSet = WebCharSetOfContentType(inType);
     size_t cut = inType.find(';');
     outType = inType.substr(0, cut == std::string::npos ? at : cut);
     while (!outType.empty() && outType.back() == ' ')
@@ -64,7 +59,7 @@ std::string Encode(const VString& inText, CharSet inSet)
     return bytes;
 }
 
-}  // namespace
+}   // namespace
 
 CharSet WebDefaultCharSet()
 {
@@ -132,8 +127,8 @@ void do_SendHTMLBLOB(runtime8zLink* inLink)
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response != nullptr && isBlob)
         WebSendResponse(response,
-                        std::string(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize())),
-                        type, VTC_UNKNOWN);
+                        std::string(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize())), type,
+                        VTC_UNKNOWN);
     SetCallOK(inLink, false);
 }
 
@@ -220,7 +215,7 @@ void do_SetHTTPHeader(runtime8zLink* inLink)
     }
 }
 
-}  // namespace
+}   // namespace
 
 VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming)
 {
@@ -350,15 +345,15 @@ void do_SendHTMLFile(runtime8zLink* inLink)
     SetCallOK(inLink, true);
 }
 
-}  // namespace
+}   // namespace
 
 void web_InstallAnswerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {619, &do_SendHTMLFile},     {654, &do_SendHTMLBLOB},  {659, &do_SendHTTPRedirect},
-        {660, &do_SetHTTPHeader},    {677, &do_SendHTMLText},  {815, &do_SendHTTPRawData},
+        {619, &do_SendHTMLFile},  {654, &do_SendHTMLBLOB}, {659, &do_SendHTTPRedirect},
+        {660, &do_SetHTTPHeader}, {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData},
     };
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -31,31 +31,7 @@ VString Text(const std::string& inUTF8)
     return WebStripRawMarker(text);
 }
 
-VString Decode(const std::string& inBytes, CharSet inSet)
-{
-    std::u16string units;
-    if (inSet != VTC_UTF_8 && inSet != VTC_UNKNOWN &&
-        VTextConverters::Decode(inSet, inBytes.data(), VSize(inBytes.size()), units))
-        return WebStripRawMarker(VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size())));
-    return Text(inBytes);
-}
-
-CharSet CharSetOfType(const std::string& inType)
-{
-    std::string lower = inType;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const size_t at = lower.find("charset=");
-    if (at == std::string::npos)
-        return VTC_UNKNOWN;
-    std::string name = inType.substr(at + 8);
-    const size_t end = name.find_first_of("; ");
-    if (end != std::string::npos)
-        name = name.substr(0, end);
-    if (name.size() >= 2 && name.front() == '"')
-        name = name.substr(1, name.size() - 2);
-    return VTextConverters::GetCharSetFromName(name);
-}
+VString Decode(const std::string& inBytes, CharSet inSet) { return WebStripRawMarker(WebDecodeText(inBytes, inSet)); }
 
 bool IsTextPart(const VHTTPFormPart& inPart)
 {
@@ -67,7 +43,7 @@ bool IsTextPart(const VHTTPFormPart& inPart)
 
 VString PartText(const VHTTPFormPart& inPart)
 {
-    CharSet set = CharSetOfType(inPart.fContentType);
+    CharSet set = WebCharSetOfContentType(inPart.fContentType);
     if (set == VTC_UNKNOWN)
         set = WebDefaultCharSet();
     return Decode(inPart.fData, set);
@@ -89,8 +65,7 @@ bool FillTextArrays(runtime8zLink* inLink, const std::vector<std::pair<VString, 
         if (!names.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
             !values.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
             return false;
-    } else if (!names.CompatibleKindAndReport(CV_StrUnicode) ||
-               !values.CompatibleKindAndReport(CV_StrUnicode)) {
+    } else if (!names.CompatibleKindAndReport(CV_StrUnicode) || !values.CompatibleKindAndReport(CV_StrUnicode)) {
         return false;
     }
     bool ok = true;
@@ -108,8 +83,8 @@ void do_GetHTTPHeader(runtime8zLink* inLink)
         VString text;
         if (response != nullptr) {
             const IHTTPRequest& request = response->GetRequest();
-            text = Text(request.GetMethodName() + " " + request.GetURL() + " " + request.GetHTTPVersionName() +
-                        "\r\n" + request.GetHeaders().ToText());
+            text = Text(request.GetMethodName() + " " + request.GetURL() + " " + request.GetHTTPVersionName() + "\r\n" +
+                        request.GetHeaders().ToText());
         }
         SetStringParam(inLink, 1, text);
         return;
@@ -139,7 +114,7 @@ void do_GetHTTPBody(runtime8zLink* inLink)
             (void)SetBlobParam(inLink, 1, body.data(), int64_t(body.size()));
         return;
     }
-    CharSet set = CharSetOfType(request.GetContentType());
+    CharSet set = WebCharSetOfContentType(request.GetContentType());
     if (set == VTC_UNKNOWN)
         set = WebDefaultCharSet();
     SetStringParam(inLink, 1, body.empty() ? VString() : Decode(body, set));
@@ -211,20 +186,23 @@ void do_ValidateDigestWebPassword(runtime8zLink* inLink)
         credentials->GetDigestField("uri"), credentials->GetDigestField("qop"), credentials->GetDigestField("nc"),
         credentials->GetDigestField("cnonce"), credentials->GetDigestField("algorithm"),
         response->GetRequest().GetMethodName(), expected);
-    returnBool(inLink,
-               HTTPEqualConstantTimeNoCase(expected.ToStdString(), credentials->GetDigestField("response")));
+    returnBool(inLink, HTTPEqualConstantTimeNoCase(expected.ToStdString(), credentials->GetDigestField("response")));
 }
 
-}  // namespace
+}   // namespace
 
 void web_InstallRequestCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {697, &do_GetHTTPHeader},        {814, &do_GetHTTPBody},         {683, &do_GetWebFormVariables},
-        {1211, &do_WebGetBodyPartCount}, {1212, &do_WebGetBodyPart},     {698, &do_SecuredWebConnection},
+        {697, &do_GetHTTPHeader},
+        {814, &do_GetHTTPBody},
+        {683, &do_GetWebFormVariables},
+        {1211, &do_WebGetBodyPartCount},
+        {1212, &do_WebGetBodyPart},
+        {698, &do_SecuredWebConnection},
         {946, &do_ValidateDigestWebPassword},
     };
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

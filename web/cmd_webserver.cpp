@@ -39,11 +39,10 @@ struct CharSetNumber {
     int32_t fMIBenum;
 };
 constexpr CharSetNumber kCharSetNumbers[] = {
-    {"US-ASCII", 3},       {"ISO-8859-1", 4},   {"ISO-8859-2", 5},    {"ISO-8859-5", 8},   {"ISO-8859-7", 10},
-    {"Shift_JIS", 17},     {"EUC-JP", 18},      {"ISO-2022-JP", 39},  {"UTF-8", 106},      {"ISO-8859-15", 111},
-    {"UTF-16BE", 1013},    {"UTF-16LE", 1014},  {"UTF-16", 1015},     {"GB2312", 2025},    {"Big5", 2026},
-    {"macintosh", 2027},   {"KOI8-R", 2084},    {"windows-1250", 2250}, {"windows-1251", 2251},
-    {"windows-1252", 2252},
+    {"US-ASCII", 3},     {"ISO-8859-1", 4},  {"ISO-8859-2", 5},      {"ISO-8859-5", 8},      {"ISO-8859-7", 10},
+    {"Shift_JIS", 17},   {"EUC-JP", 18},     {"ISO-2022-JP", 39},    {"UTF-8", 106},         {"ISO-8859-15", 111},
+    {"UTF-16BE", 1013},  {"UTF-16LE", 1014}, {"UTF-16", 1015},       {"GB2312", 2025},       {"Big5", 2026},
+    {"macintosh", 2027}, {"KOI8-R", 2084},   {"windows-1250", 2250}, {"windows-1251", 2251}, {"windows-1252", 2252},
 };
 
 int32_t MIBenumOf(CharSet inSet)
@@ -87,7 +86,9 @@ bool ReadOption(VWebServer& inServer, int32_t inSelector, bool inAsText, int32_t
     outNumber = 0;
     outText.Clear();
     switch (inSelector) {
-        case 15: outNumber = s.GetListeningPortNumber(); break;
+        case 15:
+            outNumber = s.GetListeningPortNumber();
+            break;
         case 16:
         case 23:
             outText = s.GetListeningIPAddress();
@@ -100,28 +101,71 @@ bool ReadOption(VWebServer& inServer, int32_t inSelector, bool inAsText, int32_t
             outNumber = MIBenumOf(set);
             return true;
         }
-        case 18: outNumber = s.GetMaxWebProcessesCount(); break;
-        case 27: outNumber = int32_t(uint32_t(s.GetMaxIncomingDataSize())); break;
-        case 29: outNumber = int32_t(s.GetLogFormat()); break;
-        case 39: outNumber = s.GetHTTPSPortNumber(); break;
-        case 50: outNumber = s.GetHTTPCompressionLevel(); break;
-        case 51: outNumber = s.GetHTTPCompressionMinThreshold(); break;
-        case 70: outNumber = s.GetUseAutomaticSessions() ? 1 : 0; break;
-        case 71: outNumber = s.GetMaxSessions(); break;
-        case 72: outNumber = s.GetSessionTimeout() / 60; break;
-        case 73: outText = s.GetSessionCookieName(); return true;
-        case 78: outNumber = s.GetWebProcessTimeout() / 60; break;
-        case 81: outText = s.GetSessionCookieDomainName(); return true;
-        case 82: outText = s.GetSessionCookiePath(); return true;
-        case 83: outNumber = s.GetEnableIPAddressValidation() ? 1 : 0; break;
-        case 84: outNumber = int32_t(s.GetDebugLogOptions()); break;
-        case 85: outNumber = s.GetEnableTRACE() ? 1 : 0; break;
-        case 86: outNumber = s.GetHSTSEnabled() ? 1 : 0; break;
-        case 87: outNumber = s.GetHSTSMaxAge(); break;
-        case 88: outNumber = s.GetHTTPEnabled() ? 1 : 0; break;
-        case 89: outNumber = s.GetHTTPSEnabled() ? 1 : 0; break;
-        case 91: outNumber = s.GetEnable8ZTaskCreator() ? 1 : 0; break;
-        default: return false;
+        case 18:
+            outNumber = s.GetMaxWebProcessesCount();
+            break;
+        case 27:
+            outNumber = int32_t(uint32_t(s.GetMaxIncomingDataSize()));
+            break;
+        case 29:
+            outNumber = int32_t(s.GetLogFormat());
+            break;
+        case 39:
+            outNumber = s.GetHTTPSPortNumber();
+            break;
+        case 50:
+            outNumber = s.GetHTTPCompressionLevel();
+            break;
+        case 51:
+            outNumber = s.GetHTTPCompressionMinThreshold();
+            break;
+        case 70:
+            outNumber = s.GetUseAutomaticSessions() ? 1 : 0;
+            break;
+        case 71:
+            outNumber = s.GetMaxSessions();
+            break;
+        case 72:
+            outNumber = s.GetSessionTimeout() / 60;
+            break;
+        case 73:
+            outText = s.GetSessionCookieName();
+            return true;
+        case 78:
+            outNumber = s.GetWebProcessTimeout() / 60;
+            break;
+        case 81:
+            outText = s.GetSessionCookieDomainName();
+            return true;
+        case 82:
+            outText = s.GetSessionCookiePath();
+            return true;
+        case 83:
+            outNumber = s.GetEnableIPAddressValidation() ? 1 : 0;
+            break;
+        case 84:
+            outNumber = int32_t(s.GetDebugLogOptions());
+            break;
+        case 85:
+            outNumber = s.GetEnableTRACE() ? 1 : 0;
+            break;
+        case 86:
+            outNumber = s.GetHSTSEnabled() ? 1 : 0;
+            break;
+        case 87:
+            outNumber = s.GetHSTSMaxAge();
+            break;
+        case 88:
+            outNumber = s.GetHTTPEnabled() ? 1 : 0;
+            break;
+        case 89:
+            outNumber = s.GetHTTPSEnabled() ? 1 : 0;
+            break;
+        case 91:
+            outNumber = s.GetEnable8ZTaskCreator() ? 1 : 0;
+            break;
+        default:
+            return false;
     }
     // A numeric option read into a text is empty.
     (void)inAsText;
@@ -140,9 +184,13 @@ void WriteOption(VWebServer& inServer, int32_t inSelector, bool inIsText, int32_
     // A numeric option written with a text takes 0.
     const int32_t n = inIsText && !IsTextOption(inSelector) ? 0 : inNumber;
     switch (inSelector) {
-        case 15: s.SetListeningPortNumber(n); break;
+        case 15:
+            s.SetListeningPortNumber(n);
+            break;
         case 16:
-        case 23: s.SetListeningIPAddress(inIsText ? inText : VString(LongToIPv4(inNumber).c_str())); break;
+        case 23:
+            s.SetListeningIPAddress(inIsText ? inText : VString(LongToIPv4(inNumber).c_str()));
+            break;
         case 17: {
             CharSet set = VTC_UNKNOWN;
             if (inIsText && !inText.IsEmpty())
@@ -153,12 +201,24 @@ void WriteOption(VWebServer& inServer, int32_t inSelector, bool inIsText, int32_
                 s.SetDefaultCharSet(int32_t(set));
             break;
         }
-        case 18: s.SetMaxWebProcessesCount(n); break;
-        case 27: s.SetMaxIncomingDataSize(uint64_t(int64_t(n)), true); break;
-        case 29: s.SetLogFormat(EHTTPServerLogFormat(n)); break;
-        case 39: s.SetHTTPSPortNumber(n); break;
-        case 50: s.SetHTTPCompressionLevel(n); break;
-        case 51: s.SetHTTPCompressionMinThreshold(n); break;
+        case 18:
+            s.SetMaxWebProcessesCount(n);
+            break;
+        case 27:
+            s.SetMaxIncomingDataSize(uint64_t(int64_t(n)), true);
+            break;
+        case 29:
+            s.SetLogFormat(EHTTPServerLogFormat(n));
+            break;
+        case 39:
+            s.SetHTTPSPortNumber(n);
+            break;
+        case 50:
+            s.SetHTTPCompressionLevel(n);
+            break;
+        case 51:
+            s.SetHTTPCompressionMinThreshold(n);
+            break;
         case 70: {
             const bool was = s.GetUseAutomaticSessions();
             s.SetUseAutomaticSessions(n != 0);
@@ -166,13 +226,19 @@ void WriteOption(VWebServer& inServer, int32_t inSelector, bool inIsText, int32_
                 inServer.GetSessionManager()->PurgeSessions();
             break;
         }
-        case 71: s.SetMaxSessions(n); break;
-        case 72: s.SetSessionTimeout(n * 60, true); break;
+        case 71:
+            s.SetMaxSessions(n);
+            break;
+        case 72:
+            s.SetSessionTimeout(n * 60, true);
+            break;
         case 73:
             if (inIsText)
                 s.SetSessionCookieName(inText);
             break;
-        case 78: s.SetWebProcessTimeout(n * 60, true); break;
+        case 78:
+            s.SetWebProcessTimeout(n * 60, true);
+            break;
         case 81:
             if (inIsText)
                 s.SetSessionCookieDomainName(inText);
@@ -181,15 +247,32 @@ void WriteOption(VWebServer& inServer, int32_t inSelector, bool inIsText, int32_
             if (inIsText)
                 s.SetSessionCookiePath(inText);
             break;
-        case 83: s.SetEnableIPAddressValidation(n != 0); break;
-        case 84: s.SetDebugLogOptions(uint32_t(n)); break;
-        case 85: s.SetEnableTRACE(n != 0); break;
-        case 86: s.SetHSTSEnabled(n != 0); break;
-        case 87: s.SetHSTSMaxAge(n); break;
-        case 88: s.SetHTTPEnabled(n != 0); break;
-        case 89: s.SetHTTPSEnabled(n != 0); break;
-        case 91: s.SetEnable8ZTaskCreator(n != 0); break;
-        default: break;   // an unknown selector writes nothing
+        case 83:
+            s.SetEnableIPAddressValidation(n != 0);
+            break;
+        case 84:
+            s.SetDebugLogOptions(uint32_t(n));
+            break;
+        case 85:
+            s.SetEnableTRACE(n != 0);
+            break;
+        case 86:
+            s.SetHSTSEnabled(n != 0);
+            break;
+        case 87:
+            s.SetHSTSMaxAge(n);
+            break;
+        case 88:
+            s.SetHTTPEnabled(n != 0);
+            break;
+        case 89:
+            s.SetHTTPSEnabled(n != 0);
+            break;
+        case 91:
+            s.SetEnable8ZTaskCreator(n != 0);
+            break;
+        default:
+            break;   // an unknown selector writes nothing
     }
 }
 
@@ -439,19 +522,21 @@ void do_GetConnectionInfos(runtime8zLink* inLink)
     returnJSONObject(inLink, info.Get());
 }
 
-}  // namespace
+}   // namespace
 
 void web_InstallServerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {617, &do_StartWebServer},  {618, &do_StopWebServer},   {1313, &do_WebIsServerRunning},
-        {639, &do_SetHomePage},     {634, &do_SetHTMLRoot},     {1209, &do_WebGetSetOption},
+        {617, &do_StartWebServer},   {618, &do_StopWebServer},     {1313, &do_WebIsServerRunning},
+        {639, &do_SetHomePage},      {634, &do_SetHTMLRoot},       {1209, &do_WebGetSetOption},
         {1210, &do_WebGetSetOption}, {1531, &do_GetWebServerInfo},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
-        {1555, &do_GenerateDHparams}, {1556, &do_VerifyDHparams},
-        {1396, &do_GetWebSessionsList}, {1403, &do_GetConnectionInfos},
+        {1555, &do_GenerateDHparams},
+        {1556, &do_VerifyDHparams},
+        {1396, &do_GetWebSessionsList},
+        {1403, &do_GetConnectionInfos},
     };
     AddPrivateCommandHandlers(kPrivate);
 }
@@ -459,10 +544,12 @@ void web_InstallServerCommands()
 void web_InstallSessionCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1162, &do_WebGetCurrentSessionID},   {1207, &do_WebGetSessionExpiration},
-        {1208, &do_WebCloseSession},          {1350, &do_WebCountSessionProcesses},
+        {1162, &do_WebGetCurrentSessionID},
+        {1207, &do_WebGetSessionExpiration},
+        {1208, &do_WebCloseSession},
+        {1350, &do_WebCountSessionProcesses},
     };
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -4,7 +4,6 @@
 // CGI URLs and unclaimed URLs; the web methods answer through the web
 // commands in web processes.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,30 +14,11 @@
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/web/e2e/WebSampleBundle.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
-{
-    fs::remove(inArchive);
-    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string name = fs::relative(entry.path(), inFolder).string();
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
 
 // The start-up method: the options it is given, then a wait until a request
 // of "/8zaction/Stop" sets <>stop (at most two minutes).
@@ -57,28 +37,14 @@ protected:
     void Start(const std::map<std::string, std::string>& inMethods, const std::string& inOptions = {},
                const std::string& inWebSettings = {})
     {
-        fBundle = fTemp.Path() + "/Sample";
-        fs::copy(OVAK_SAMPLE_BUNDLE, fBundle, fs::copy_options::recursive);
-        fs::remove_all(fBundle + "/Database/Data");
-        fs::remove(fBundle + "/Database/inuse.txt");
         fHome = fTemp.Path() + "/home";
         fs::create_directories(fHome);
-        const fs::path project = fTemp.Path() + "/Project";
-        fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
         fPort = nettest::PickFreePort();
-        apptest::WriteFile((project / "Sources/settings.8ZSettings").string(),
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n"
-                           "<general startup_environnement=\"1\"/>\n"
-                           "<kestrune><web><standalone_server><configuration publish_at_startup=\"1\" allow_ssl=\"0\" "
-                           "listening_address=\"127.0.0.1\" port_number=\"" +
-                               std::to_string(fPort) + "\" " + inWebSettings +
-                               "/></standalone_server></web></kestrune>\n</preferences>\n");
-        apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(), StartupMethod(inOptions));
-        apptest::WriteFile((project / "Sources/Methods/Stop.8zm").string(),
-                           "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n");
-        for (const auto& [name, code] : inMethods)
-            apptest::WriteFile((project / ("Sources/" + name + ".8zm")).string(), code);
-        PackFolder(project, fBundle + "/Database/Sample.8ZZ");
+        std::map<std::string, std::string> methods = inMethods;
+        methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
+        fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, inWebSettings,
+                                               StartupMethod(inOptions), methods);
+        ASSERT_FALSE(fBundle.empty());
         fRun = std::thread([this] {
             fResult = apptest::Run(fBundle + "/bin/Sample", {"--headless", "--create-data"}, fHome, 150000);
         });
@@ -117,11 +83,11 @@ protected:
 
 TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
 {
-    Start({{"Methods/Hello",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Get process information(Current process number; vName; vState; vTime; vMode; vID; vType)\n"
-            "Send html text(\"hello \"+$1+\" type \"+Value to text(vType))\n"},
-           {"Methods/Hidden", "Send html text(\"must not run\")\n"}});
+    Start(
+        {{"Methods/Hello", "//%attributes = {\"publishedWeb\":true}\n"
+                           "Get process information(Current process number; vName; vState; vTime; vMode; vID; vType)\n"
+                           "Send html text(\"hello \"+$1+\" type \"+Value to text(vType))\n"},
+         {"Methods/Hidden", "Send html text(\"must not run\")\n"}});
     ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
     auto r = nettest::Curl({"-s", "-i", URL("/8zaction/Hello/x/y?a=1")});
     EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
@@ -137,11 +103,9 @@ TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
     }
 }
 
-
 // The process number and the session ID of the web process of a request.
-const char* const kWho =
-    "//%attributes = {\"publishedWeb\":true}\n"
-    "Send html text(Value to text(Current process number)+\" \"+Web get current session id)\n";
+const char* const kWho = "//%attributes = {\"publishedWeb\":true}\n"
+                         "Send html text(Value to text(Current process number)+\" \"+Web get current session id)\n";
 
 std::string CookieLine(const std::string& inOut)
 {
@@ -152,21 +116,19 @@ std::string CookieLine(const std::string& inOut)
 TEST_F(WebProcessRun, TheSessionCookieKeepsTheWebProcessAndTheSessionCommandsSeeIt)
 {
     Start({{"Methods/Who", kWho},
-           {"Methods/List",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Declare longint array(aP; 0)\n"
-            "Declare text array(aS; 0)\n"
-            "Declare text array(aE; 0)\n"
-            "_8Z WEB GET SESSIONS LIST(aP; aS; aE)\n"
-            "$t:=\"\"\n"
-            "For ($i;1;Array length(aS))\n"
-            "\t$t:=$t+aS{$i}+\"=\"+Value to text(aP{$i})+\";\"\n"
-            "End for\n"
-            "Send html text($t)\n"},
-           {"Methods/Close",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Web close session(Part of a text($1; 2))\n"
-            "Send html text(\"closed\")\n"}});
+           {"Methods/List", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Declare longint array(aP; 0)\n"
+                            "Declare text array(aS; 0)\n"
+                            "Declare text array(aE; 0)\n"
+                            "_8Z WEB GET SESSIONS LIST(aP; aS; aE)\n"
+                            "$t:=\"\"\n"
+                            "For ($i;1;Array length(aS))\n"
+                            "\t$t:=$t+aS{$i}+\"=\"+Value to text(aP{$i})+\";\"\n"
+                            "End for\n"
+                            "Send html text($t)\n"},
+           {"Methods/Close", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Web close session(Part of a text($1; 2))\n"
+                             "Send html text(\"closed\")\n"}});
     ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
     const std::string jar = fTemp.Path() + "/jar";
     auto first = nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")});
@@ -232,10 +194,9 @@ TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCo
 TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicted)
 {
     Start({{"Methods/Who", kWho},
-           {"Methods/Slow",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Delay process(Current process number; 180)\n"
-            "Send html text(\"slow\")\n"}},
+           {"Methods/Slow", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Delay process(Current process number; 180)\n"
+                            "Send html text(\"slow\")\n"}},
           "Web set session option(71; 1)\n");
     ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
     std::string slow;
@@ -252,15 +213,11 @@ TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicte
 
 TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclaimedURLs)
 {
-    Start({{"DatabaseMethods/onWebConnection",
-            "Send html text(\"connection \"+$1+\" from \"+$3)\n"},
-           {"DatabaseMethods/onWebAuthentication",
-            "$0:=(Position in text(\"deny\"; $1)=0)\n"},
+    Start({{"DatabaseMethods/onWebConnection", "Send html text(\"connection \"+$1+\" from \"+$3)\n"},
+           {"DatabaseMethods/onWebAuthentication", "$0:=(Position in text(\"deny\"; $1)=0)\n"},
            {"Methods/Who", kWho},
-           {"Methods/Mark",
-            "//%attributes = {\"publishedWeb\":true}\n<>marked:=True\nSend html text(\"marked\")\n"},
-           {"Methods/Marked",
-            "//%attributes = {\"publishedWeb\":true}\nSend html text(Value to text(<>marked))\n"}},
+           {"Methods/Mark", "//%attributes = {\"publishedWeb\":true}\n<>marked:=True\nSend html text(\"marked\")\n"},
+           {"Methods/Marked", "//%attributes = {\"publishedWeb\":true}\nSend html text(Value to text(<>marked))\n"}},
           "<>marked:=False\n");
     ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
     auto cgi = nettest::Curl({"-i", URL("/8zcgi/run?x=1")});
@@ -283,85 +240,84 @@ TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclai
 
 TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoundTrip)
 {
-    Start({{"Methods/Parts",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Declare blob($blob)\n"
-            "Declare text($name; $type; $file; $text)\n"
-            "Declare text array(aNames; 0)\n"
-            "Declare text array(aValues; 0)\n"
-            "$n:=Web get body part count\n"
-            "$t:=Value to text($n)\n"
-            "For ($i;1;$n)\n"
-            "\tWeb get body part($i; $blob; $name; $type; $file)\n"
-            "\t$t:=$t+\"|\"+$name+\":\"+$file+\":\"+Value to text(Blob length($blob))\n"
-            "End for\n"
-            "Web get body part(1; $text; $name)\n"
-            "$t:=$t+\"|\"+$text\n"
-            "Get web form variables(aNames; aValues)\n"
-            "$t:=$t+\"|\"+Value to text(Array length(aNames))\n"
-            "Send html text($t)\n"},
-           {"Methods/Body",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "Declare text($b)\n"
-            "Declare text array(aH; 0)\n"
-            "Declare text array(aV; 0)\n"
-            "Get http body($b)\n"
-            "Get http header(aH; aV)\n"
-            "Send html text($b+\"|\"+aH{1}+\"=\"+aV{1}+\"|\"+aH{2}+\"=\"+aV{2})\n"},
-           {"Methods/Options",
-            "//%attributes = {\"publishedWeb\":true}\n"
-            "$t:=\"\"\n"
-            "Declare longint($v)\n"
-            "Declare text($s)\n"
-            "Declare longint array(aSel; 0)\n"
-            "Declare longint array(aVal; 0)\n"
-            "Append to array(aSel; 18)\nAppend to array(aVal; 40)\n"
-            "Append to array(aSel; 27)\nAppend to array(aVal; 50000)\n"
-            "Append to array(aSel; 29)\nAppend to array(aVal; 1)\n"
-            "Append to array(aSel; 39)\nAppend to array(aVal; 8443)\n"
-            "Append to array(aSel; 50)\nAppend to array(aVal; 3)\n"
-            "Append to array(aSel; 51)\nAppend to array(aVal; 2048)\n"
-            "Append to array(aSel; 71)\nAppend to array(aVal; 30)\n"
-            "Append to array(aSel; 72)\nAppend to array(aVal; 90)\n"
-            "Append to array(aSel; 78)\nAppend to array(aVal; 10)\n"
-            "Append to array(aSel; 83)\nAppend to array(aVal; 0)\n"
-            "Append to array(aSel; 84)\nAppend to array(aVal; 3)\n"
-            "Append to array(aSel; 85)\nAppend to array(aVal; 1)\n"
-            "Append to array(aSel; 86)\nAppend to array(aVal; 1)\n"
-            "Append to array(aSel; 87)\nAppend to array(aVal; 600)\n"
-            "Append to array(aSel; 91)\nAppend to array(aVal; 0)\n"
-            "Append to array(aSel; 16)\nAppend to array(aVal; 16777343)\n"
-            "Append to array(aSel; 17)\nAppend to array(aVal; 4)\n"
-            "Append to array(aSel; 99)\nAppend to array(aVal; 5)\n"
-            "For ($i;1;Array length(aSel))\n"
-            "\tWeb set session option(aSel{$i}; aVal{$i})\n"
-            "\t$v:=-1\n"
-            "\tWeb get session option(aSel{$i}; $v)\n"
-            "\t$t:=$t+Value to text(aSel{$i})+\"=\"+Value to text($v)+\";\"\n"
-            "End for\n"
-            "Web set session option(73; \"SID2\")\n"
-            "Web set session option(81; \"example.test\")\n"
-            "Web set session option(82; \"/app\")\n"
-            "Web set session option(17; \"UTF-8\")\n"
-            "Web set session option(23; \"127.0.0.1\")\n"
-            "For ($i;0;5)\n"
-            "\t$s:=\"?\"\n"
-            "\tWeb get session option(Choose value($i; 73; 81; 82; 17; 23; 15); $s)\n"
-            "\t$t:=$t+$s+\";\"\n"
-            "End for\n"
-            "Send html text($t)\n"}});
+    Start({{"Methods/Parts", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Declare blob($blob)\n"
+                             "Declare text($name; $type; $file; $text)\n"
+                             "Declare text array(aNames; 0)\n"
+                             "Declare text array(aValues; 0)\n"
+                             "$n:=Web get body part count\n"
+                             "$t:=Value to text($n)\n"
+                             "For ($i;1;$n)\n"
+                             "\tWeb get body part($i; $blob; $name; $type; $file)\n"
+                             "\t$t:=$t+\"|\"+$name+\":\"+$file+\":\"+Value to text(Blob length($blob))\n"
+                             "End for\n"
+                             "Web get body part(1; $text; $name)\n"
+                             "$t:=$t+\"|\"+$text\n"
+                             "Get web form variables(aNames; aValues)\n"
+                             "$t:=$t+\"|\"+Value to text(Array length(aNames))\n"
+                             "Send html text($t)\n"},
+           {"Methods/Body", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Declare text($b)\n"
+                            "Declare text array(aH; 0)\n"
+                            "Declare text array(aV; 0)\n"
+                            "Get http body($b)\n"
+                            "Get http header(aH; aV)\n"
+                            "Send html text($b+\"|\"+aH{1}+\"=\"+aV{1}+\"|\"+aH{2}+\"=\"+aV{2})\n"},
+           {"Methods/Options", "//%attributes = {\"publishedWeb\":true}\n"
+                               "$t:=\"\"\n"
+                               "Declare longint($v)\n"
+                               "Declare text($s)\n"
+                               "Declare longint array(aSel; 0)\n"
+                               "Declare longint array(aVal; 0)\n"
+                               "Append to array(aSel; 18)\nAppend to array(aVal; 40)\n"
+                               "Append to array(aSel; 27)\nAppend to array(aVal; 50000)\n"
+                               "Append to array(aSel; 29)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 39)\nAppend to array(aVal; 8443)\n"
+                               "Append to array(aSel; 50)\nAppend to array(aVal; 3)\n"
+                               "Append to array(aSel; 51)\nAppend to array(aVal; 2048)\n"
+                               "Append to array(aSel; 71)\nAppend to array(aVal; 30)\n"
+                               "Append to array(aSel; 72)\nAppend to array(aVal; 90)\n"
+                               "Append to array(aSel; 78)\nAppend to array(aVal; 10)\n"
+                               "Append to array(aSel; 83)\nAppend to array(aVal; 0)\n"
+                               "Append to array(aSel; 84)\nAppend to array(aVal; 3)\n"
+                               "Append to array(aSel; 85)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 86)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 87)\nAppend to array(aVal; 600)\n"
+                               "Append to array(aSel; 91)\nAppend to array(aVal; 0)\n"
+                               "Append to array(aSel; 16)\nAppend to array(aVal; 16777343)\n"
+                               "Append to array(aSel; 17)\nAppend to array(aVal; 4)\n"
+                               "Append to array(aSel; 99)\nAppend to array(aVal; 5)\n"
+                               "For ($i;1;Array length(aSel))\n"
+                               "\tWeb set session option(aSel{$i}; aVal{$i})\n"
+                               "\t$v:=-1\n"
+                               "\tWeb get session option(aSel{$i}; $v)\n"
+                               "\t$t:=$t+Value to text(aSel{$i})+\"=\"+Value to text($v)+\";\"\n"
+                               "End for\n"
+                               "Web set session option(73; \"SID2\")\n"
+                               "Web set session option(81; \"example.test\")\n"
+                               "Web set session option(82; \"/app\")\n"
+                               "Web set session option(17; \"UTF-8\")\n"
+                               "Web set session option(23; \"127.0.0.1\")\n"
+                               "For ($i;0;5)\n"
+                               "\t$s:=\"?\"\n"
+                               "\tWeb get session option(Choose value($i; 73; 81; 82; 17; 23; 15); $s)\n"
+                               "\t$t:=$t+$s+\";\"\n"
+                               "End for\n"
+                               "Send html text($t)\n"}});
     ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
     const std::string file = fTemp.Path() + "/upload.bin";
     apptest::WriteFile(file, std::string("\x01\x02\x03\x04\x05", 5));
-    auto parts = nettest::Curl({"-i", "-F", "field=some text", "-F", "upload=@" + file + ";type=application/octet-stream",
-                                URL("/8zaction/Parts")});
+    auto parts = nettest::Curl({"-i", "-F", "field=some text", "-F",
+                                "upload=@" + file + ";type=application/octet-stream", URL("/8zaction/Parts")});
     EXPECT_EQ(Body(parts.fOut), "2|field::9|upload:upload.bin:5|some text|2") << parts.fOut;
     // A multipart body with a broken boundary has no parts.
-    auto broken = nettest::Curl({"-i", "-H", "Content-Type: multipart/form-data; boundary=zzz", "--data-binary",
-                                 "--zzz\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx", URL("/8zaction/Parts")});
+    auto broken =
+        nettest::Curl({"-i", "-H", "Content-Type: multipart/form-data; boundary=zzz", "--data-binary",
+                       "--zzz\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx", URL("/8zaction/Parts")});
     EXPECT_EQ(Body(broken.fOut).substr(0, 2), "0|") << broken.fOut;
 
-    auto body = nettest::Curl({"-i", "-H", "Content-Type: text/plain", "--data-binary", "the body", URL("/8zaction/Body")});
+    auto body =
+        nettest::Curl({"-i", "-H", "Content-Type: text/plain", "--data-binary", "the body", URL("/8zaction/Body")});
     EXPECT_EQ(Body(body.fOut), "the body|X-METHOD=POST|X-URL=/8zaction/Body") << body.fOut;
 
     auto options = nettest::Curl({"-i", URL("/8zaction/Options")});
@@ -371,4 +327,4 @@ TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoun
         << options.fOut;
 }
 
-}  // namespace
+}   // namespace
