@@ -55,7 +55,7 @@ const VDBLanguageContext* CurrentContext()
     return process != nullptr ? process->GetLanguageContext() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 IHTTPResponse* GetCurrentHTTPResponse()
 {

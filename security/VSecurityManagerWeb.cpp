@@ -48,4 +48,4 @@ void VSecurityManager::SetRestAccessGroupID(int32_t inGroup)
     fRestAccessGroup = inGroup;
 }
 
-}  // namespace ovak
+}   // namespace ovak

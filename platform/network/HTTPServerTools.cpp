@@ -931,7 +931,7 @@ std::string MD5Hex(const std::string& inText)
     return hex;
 }
 
-}  // namespace
+}   // namespace
 
 std::string CalcDigestPasswordChallenge(const std::string& inUser, const std::string& inPassword,
                                         const std::string& inRealm, const std::string& inNonce,
