@@ -149,9 +149,10 @@ private:
 };
 
 // wrk's requests per second for the URL, 0 when it did not run.
-double Wrk(const std::string& inURL)
+double Wrk(const std::string& inURL, const std::string& inHeader)
 {
-    const std::string command = "wrk -t2 -c16 -d3s '" + inURL + "' 2>&1";
+    const std::string header = inHeader.empty() ? std::string() : " -H '" + inHeader + "'";
+    const std::string command = "wrk -t2 -c16 -d3s" + header + " '" + inURL + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     if (!pipe)
         return 0;
@@ -163,10 +164,10 @@ double Wrk(const std::string& inURL)
     return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 13);
 }
 
-void Report(benchmark::State& ioState, const std::string& inURL)
+void Report(benchmark::State& ioState, const std::string& inURL, const std::string& inHeader = {})
 {
     for (auto _ : ioState) {
-        const double perSecond = Wrk(inURL);
+        const double perSecond = Wrk(inURL, inHeader);
         if (perSecond <= 0) {
             ioState.SkipWithError("wrk did not run (is it installed?)");
             return;
@@ -176,16 +177,42 @@ void Report(benchmark::State& ioState, const std::string& inURL)
     }
 }
 
-void BM_ActionURL_WebProcess(benchmark::State& ioState)
+Application* SharedApplication()
 {
     static Application* application = new Application();   // stopped at exit below
     static const int stopAtExit = std::atexit([] { delete application; });
     (void)stopAtExit;
+    return application;
+}
+
+// Clients without a cookie: every request opens a new session (a new web
+// process), the oldest idle ones being evicted.
+void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
+{
+    Application* application = SharedApplication();
     if (!application->Ready()) {
         ioState.SkipWithError("the application did not start its web server");
         return;
     }
     Report(ioState, application->URL("/8zaction/Hello"));
+}
+
+// Every connection brings the cookie of one session: its web process
+// serves the requests one after the other.
+void BM_ActionURL_OneSession(benchmark::State& ioState)
+{
+    Application* application = SharedApplication();
+    if (!application->Ready()) {
+        ioState.SkipWithError("the application did not start its web server");
+        return;
+    }
+    const std::string out = nettest::Curl({"-s", "-i", application->URL("/8zaction/Hello")}).fOut;
+    const size_t at = out.find("8ZSID=");
+    if (at == std::string::npos) {
+        ioState.SkipWithError("no session cookie");
+        return;
+    }
+    Report(ioState, application->URL("/8zaction/Hello"), "Cookie: " + out.substr(at, out.find(';', at) - at));
 }
 
 void BM_Anchor_EpollServer(benchmark::State& ioState)
@@ -200,5 +227,6 @@ void BM_Anchor_EpollServer(benchmark::State& ioState)
 
 }   // namespace
 
-BENCHMARK(BM_ActionURL_WebProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionURL_NewSessionEachRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionURL_OneSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Anchor_EpollServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
