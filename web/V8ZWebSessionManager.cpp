@@ -200,7 +200,7 @@ bool KeepIfAlive(V8ZWebSession* inRetained)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(const VString& inID)
 {

@@ -52,7 +52,6 @@ VString FromUTF8(const std::string& inText)
     return text;
 }
 
-
 // The database whose web server serves the request.
 V8ZDatabase* WebDatabase()
 {

@@ -44,4 +44,4 @@ inline std::string MakeSampleWebBundle(const std::string& inBuiltBundle, const s
     return std::system(pack.c_str()) == 0 ? bundle.string() : std::string();
 }
 
-}  // namespace webtest
+}   // namespace webtest
