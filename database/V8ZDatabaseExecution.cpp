@@ -154,7 +154,7 @@ int32_t V8ZDatabase::ExecuteDatabaseMethod(VDBLanguageContext* inContext, short 
     if (runner == nullptr || inContext == nullptr)
         return 0;
     runner->SetError(inContext, 0);
-    if (!IsDatabaseMethodDefined(inIndex))
+    if (!IsDatabaseMethodDefined(inIndex) && !runner->HasDatabaseMethod(inContext, inIndex))
         return 0;
     runner->PushSelfPointer(inContext, nullptr, nullptr, 0);
     runner->SetExecutingDatabaseMethod(inContext, inIndex);

@@ -46,6 +46,14 @@ public:
     // A method the context's language root knows by that name (retained),
     // for databases whose methods live in the root only; null when none.
     virtual VMethodInfo* RetainContextMethodInfo(VDBLanguageContext* inContext, const VString& inName) = 0;
+    // Whether the context's language root has that database method (by its
+    // path name), for databases whose methods live in the root only.
+    virtual bool HasDatabaseMethod(VDBLanguageContext* inContext, short inIndex)
+    {
+        (void)inContext;
+        (void)inIndex;
+        return false;
+    }
     // The context that runs code of that database for the process (the
     // process's nested context of a component); null when none.
     virtual VDBLanguageContext* GetLanguageContextForDatabase(VDBLanguageContext* inContext,

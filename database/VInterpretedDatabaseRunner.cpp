@@ -102,6 +102,14 @@ public:
         return context != nullptr ? RetainRootMethodInfo(context->GetRoot(), inName) : nullptr;
     }
 
+    bool HasDatabaseMethod(VDBLanguageContext* inContext, short inIndex) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        VString name;
+        return context != nullptr && context->GetRoot() != nullptr &&
+               VMethodPath::GetDatabaseMethodPathName(inIndex, name) && context->GetRoot()->HasMethod(name);
+    }
+
     VDBLanguageContext* GetLanguageContextForDatabase(VDBLanguageContext* inContext, V8ZDatabase*) override
     {
         // Components have no nested contexts of their own yet: the

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "interpreter/V8ZTask.h"
 #include "platform/core/VUUID.h"
 
 namespace ovak {
@@ -46,6 +47,74 @@ bool GetWebSessionExpires(const VDBLanguageContext* inContext, VTime& outExpires
     return true;
 }
 
+namespace {
+
+const VDBLanguageContext* CurrentContext()
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    return process != nullptr ? process->GetLanguageContext() : nullptr;
+}
+
+}   // namespace
+
+IHTTPResponse* GetCurrentHTTPResponse()
+{
+    const VDBLanguageContext* context = CurrentContext();
+    return context != nullptr ? GetHTTPResponse(context) : nullptr;
+}
+
+bool GetCurrentWebSessionID(VString& outID)
+{
+    const VDBLanguageContext* context = CurrentContext();
+    if (context == nullptr) {
+        outID.Clear();
+        return false;
+    }
+    return GetWebSessionID(context, outID);
+}
+
+bool GetCurrentWebSessionExpires(VTime& outExpires)
+{
+    const VDBLanguageContext* context = CurrentContext();
+    return context != nullptr && GetWebSessionExpires(context, outExpires);
+}
+
+void SetWebSession(const VDBLanguageContext* inContext, const VString& inID, const VTime* inExpires)
+{
+    if (inContext == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sLock);
+    StWebRequest::State& state = Table()[inContext];
+    state.fSessionID = inID;
+    state.fHasExpires = inExpires != nullptr;
+    if (inExpires != nullptr)
+        state.fExpires = *inExpires;
+    state.fKept = true;
+}
+
+void ClearWebSession(const VDBLanguageContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(sLock);
+    Table().erase(inContext);
+}
+
+void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRefused)
+{
+    if (inContext == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sLock);
+    auto it = Table().find(inContext);
+    if (it != Table().end())
+        it->second.fAuthenticationRefused = inRefused;
+}
+
+bool GetWebAuthenticationRefused(const VDBLanguageContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(sLock);
+    auto it = Table().find(inContext);
+    return it != Table().end() && it->second.fAuthenticationRefused;
+}
+
 StWebRequest::StWebRequest(const VDBLanguageContext* inContext, IHTTPResponse* inResponse, const VUUID* inSession,
                            const VTime* inExpires)
     : fContext(inContext)
@@ -77,10 +146,20 @@ StWebRequest::~StWebRequest()
     if (fContext == nullptr)
         return;
     std::lock_guard<std::mutex> lock(sLock);
-    if (fHadPrevious)
+    auto it = Table().find(fContext);
+    if (fHadPrevious) {
+        // A session kept meanwhile stays; the response comes back.
+        if (it != Table().end() && it->second.fKept && !fPrevious.fKept) {
+            it->second.fResponse = fPrevious.fResponse;
+            return;
+        }
         Table()[fContext] = fPrevious;
-    else
-        Table().erase(fContext);
+    } else if (it != Table().end()) {
+        if (it->second.fKept)
+            it->second.fResponse = nullptr;
+        else
+            Table().erase(it);
+    }
 }
 
 }  // namespace ovak

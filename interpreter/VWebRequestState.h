@@ -24,6 +24,22 @@ bool GetWebSessionID(const VDBLanguageContext* inContext, VString& outID);
 // True when the session has an expiry.
 bool GetWebSessionExpires(const VDBLanguageContext* inContext, VTime& outExpires);
 
+// The same for the language context of the calling process (null, empty or
+// false outside a process or a request).
+IHTTPResponse* GetCurrentHTTPResponse();
+bool GetCurrentWebSessionID(VString& outID);
+bool GetCurrentWebSessionExpires(VTime& outExpires);
+
+// The web session a web process keeps for its whole life: its ID (and
+// expiry) stay on the context between requests, until ClearWebSession.
+void SetWebSession(const VDBLanguageContext* inContext, const VString& inID, const VTime* inExpires);
+void ClearWebSession(const VDBLanguageContext* inContext);
+
+// Whether the web authentication method of the last action call of the
+// context refused the request (the SOAP server reads it).
+void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRefused);
+bool GetWebAuthenticationRefused(const VDBLanguageContext* inContext);
+
 class StWebRequest {
 public:
     // A null response keeps the current one; a null session keeps the
@@ -39,6 +55,8 @@ public:
         VString fSessionID;
         VTime fExpires;
         bool fHasExpires = false;
+        bool fAuthenticationRefused = false;
+        bool fKept = false;   // kept by SetWebSession beyond the request scopes
     };
 
 private:

@@ -14,6 +14,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev
   librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
   libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
+  wrk
 )
 
 missing=()

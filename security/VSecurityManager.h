@@ -74,6 +74,19 @@ public:
     void Logout();
     static void _SetLoginToken(V8ZTask* inProcess, VSecurityToken* inToken);
 
+    // What the web server asks (VSecurityManagerWeb.cpp). The token of a
+    // user by name when the password is right, retained; null otherwise.
+    // Passwords are not kept here: only a user without password, given an
+    // empty one, is accepted.
+    VSecurityToken* RetainToken(const VString& inUserName, const VString& inPassword);
+    // The user web requests run as by default (0: none) and its token.
+    int32_t GetGenericWebUserID() const;
+    void SetGenericWebUserID(int32_t inUser);
+    VSecurityToken* RetainTokenForWebUser();
+    // The group allowed to use REST (0: none).
+    int32_t GetRestAccessGroupID() const;
+    void SetRestAccessGroupID(int32_t inGroup);
+
 private:
     struct User {
         VString fName;
@@ -92,6 +105,8 @@ private:
     std::map<int32_t, User> fUsers;
     std::map<int32_t, Group> fGroups;
     std::vector<VSecurityToken*> fTokens;   // one reference each
+    int32_t fGenericWebUser = 0;
+    int32_t fRestAccessGroup = 0;
 };
 
 // The security manager of the open database (retained here; null: none).

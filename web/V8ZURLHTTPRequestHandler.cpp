@@ -6,6 +6,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VTimeFormats.h"
 #include "web/V8ZWebSessionManager.h"
+#include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -140,18 +141,28 @@ VError V8ZURLHTTPRequestHandler::Handle8ZACTION(IHTTPResponse* ioResponse)
 VError V8ZURLHTTPRequestHandler::_Call8ZMethod(IHTTPResponse* ioResponse, const std::string& inMethod,
                                                const std::string& inParameter)
 {
-    (void)inParameter;
     if (inMethod.empty() || inMethod.find('@') != std::string::npos)
         return MakeHTTPError(404);
-    return _SendToSession(ioResponse);
+    VString method, parameter;
+    method.FromStdString(inMethod);
+    parameter.FromStdString(inParameter);
+    V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
+    auto message = AdoptRef(new VWebMessage_Call8ZMethod(ioResponse, method, parameter, db));
+    return _SendToSession(ioResponse, message.Get());
 }
 
-VError V8ZURLHTTPRequestHandler::_SendToSession(IHTTPResponse* ioResponse)
+VError V8ZURLHTTPRequestHandler::_SendToSession(IHTTPResponse* ioResponse, VWebMessage* inMessage)
 {
-    if (fServer == nullptr || fServer->GetSessionManager() == nullptr)
+    V8ZWebSessionManager* manager = fServer != nullptr ? fServer->GetSessionManager() : nullptr;
+    if (manager == nullptr)
         return MakeHTTPError(503);
-    V8ZWebSession* session = nullptr;
-    return fServer->GetSessionManager()->RetainSession(ioResponse, &session);
+    VError err = VE_OK;
+    V8ZWebSession* session = manager->RetainSession(ioResponse, err);
+    if (session == nullptr)
+        return err != VE_OK ? err : MakeHTTPError(503);
+    err = session->DoSendMessage(inMessage);
+    manager->ReleaseSession(session);
+    return err;
 }
 
 VError V8ZURLHTTPRequestHandler::Handle8ZWEBTEST(IHTTPResponse* ioResponse)
@@ -199,9 +210,10 @@ VError V8ZURLHTTPRequestHandler::Handle8ZSTATS(IHTTPResponse* ioResponse, bool i
 VError V8ZURLHTTPRequestHandler::Handle8ZCGI(IHTTPResponse* ioResponse)
 {
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
-    if (db == nullptr || (!db->IsDatabaseMethodDefined(8) && !db->IsDatabaseMethodDefined(6)))
+    if (db == nullptr || (!WebIsDatabaseMethodDefined(db, 8) && !WebIsDatabaseMethodDefined(db, 6)))
         return MakeHTTPError(404);
-    VError err = _SendToSession(ioResponse);
+    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse, db));
+    VError err = _SendToSession(ioResponse, message.Get());
     int status = ioResponse->GetStatusCode();
     if (status < 300 || status > 399) {
         ioResponse->SetStaticResponse(false);
@@ -226,7 +238,9 @@ VError V8ZURLHTTPRequestHandler::HandleSemiDynamicPage(IHTTPResponse* ioResponse
     ioResponse->SetHeader(HEADER_LAST_MODIFIED, now);
     if (err != VE_OK)
         return err;
-    return _SendToSession(ioResponse);
+    auto message =
+        AdoptRef(new VWebMessage_Call8ZTagsParser(ioResponse, fServer != nullptr ? fServer->GetDatabase() : nullptr));
+    return _SendToSession(ioResponse, message.Get());
 }
 
 VString V8ZURLHTTPRequestHandler::_BeautifyIPString(const VString& inAddress)
@@ -242,18 +256,37 @@ VError V8ZErrorProcessingHandler::ProcessError(VError inError, IHTTPRequestHandl
     if (inError != MakeHTTPError(404) && inError != MakeHTTPError(405) && inError != MakeHTTPError(501))
         return inError;
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
-    if (db == nullptr || (!db->IsDatabaseMethodDefined(8) && !db->IsDatabaseMethodDefined(6)))
+    if (db == nullptr || (!WebIsDatabaseMethodDefined(db, 8) && !WebIsDatabaseMethodDefined(db, 6)))
         return inError;
+    V8ZWebSessionManager* manager = fServer->GetSessionManager();
+    if (manager == nullptr)
+        return inError;
+    VError err = VE_OK;
+    V8ZWebSession* session = manager->RetainSession(ioResponse, err);
     if (inError == MakeHTTPError(405)) {
         ioResponse->GetResponseHeaders().RemoveHeader("Content-Type");
         ioResponse->GetResponseHeaders().RemoveHeader("Allow");
     }
-    V8ZWebSession* session = nullptr;
-    V8ZWebSessionManager* manager = fServer->GetSessionManager();
-    VError err = manager != nullptr ? manager->RetainSession(ioResponse, &session) : MakeHTTPError(503);
     if (session == nullptr)
         return err;
-    return err;
+    auto message = AdoptRef(new VWebMessage_Call8ZCGI(ioResponse, db));
+    err = session->DoSendMessage(message.Get());
+    const int status = ioResponse->GetStatusCode();
+    VError result = VE_OK;
+    if (err != VE_OK) {
+        if (status == 0)
+            ioResponse->SetStatusCode(IsHTTPError(err) ? int(ErrorNumber(err)) : 500);
+        result = err;
+    } else if (status >= 300 && status <= 399) {
+        result = MakeHTTPError(uint32_t(status));
+    } else if (status == 0) {
+        if (inError == MakeHTTPError(405) || !ioResponse->GetBody().empty())
+            ioResponse->SetStatusCode(200);
+        else
+            ioResponse->SetStatusCode(int(ErrorNumber(inError)));
+    }
+    manager->ReleaseSession(session);
+    return result;
 }
 
 }  // namespace ovak

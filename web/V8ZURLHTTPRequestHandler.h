@@ -17,6 +17,7 @@
 
 namespace ovak {
 
+class VWebMessage;
 class VWebServer;
 
 extern const VString STRING_8ZACTION;
@@ -63,7 +64,7 @@ public:
 
 private:
     VError _Call8ZMethod(IHTTPResponse* ioResponse, const std::string& inMethod, const std::string& inParameter);
-    VError _SendToSession(IHTTPResponse* ioResponse);
+    VError _SendToSession(IHTTPResponse* ioResponse, VWebMessage* inMessage);
 
     std::atomic<bool> fEnabled{true};
     IHTTPServerComponent* fComponent;

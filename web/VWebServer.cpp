@@ -11,16 +11,20 @@
 #include <openssl/opensslv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VLocalizedStrings.h"
+#include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/V8ZWebSessionManager.h"
 
@@ -122,6 +126,20 @@ int64_t VWebServer::GetUptimeSeconds() const
     return (VTime::Now().GetStamp() - fStartTime.GetStamp()) / 1000;
 }
 
+void VWebServer::SetIndexPageNow(const VString& inName)
+{
+    fSettings.SetIndexPageName(inName, true);
+    if (VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject()))
+        project->GetSettings().SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
+}
+
+void VWebServer::SetWebFolderNow(const VString& inPath)
+{
+    fSettings.SetWebFolderPath(inPath, true);
+    if (VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject()))
+        project->GetSettings().SetWebFolderPath(_ResolveWebFolder().ToStdString());
+}
+
 VString VWebServer::_ResolveWebFolder() const
 {
     std::string path = fSettings.GetWebFolderPath().ToStdString();
@@ -219,6 +237,9 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         auto* errorHandler = new V8ZErrorProcessingHandler(this);
         fProject->AddErrorProcessingHandler(errorHandler);
         errorHandler->Release();
+        auto* authentication = new V8ZAuthenticationManager(this);
+        fProject->SetAuthenticationManager(authentication);
+        authentication->Release();
         // Step 7: the listening address and the ports.
         VError err = VE_OK;
         if (!IsLocalAddress(address))
@@ -254,8 +275,11 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         fStartTime = VTime::Now();
         if (configured)
             _CheckWebFolder(_ResolveWebFolder(), fSettings.GetIndexPageName());
-        if (fSessionManager != nullptr)
+        if (fSessionManager != nullptr) {
             fSessionManager->Init();
+            // The engine's REST calls and triggers find their web processes here.
+            (void)SetB8ZWebServices(fSessionManager);
+        }
     }
     return fRunning;
 }
@@ -290,8 +314,13 @@ void VWebServer::Stop(bool inDeInit)
             (void)fComponent->RemoveProject(fProject);
         }
         fRunning = false;
-        if (fComponent != nullptr && fSessionManager != nullptr)
-            fSessionManager->DeInit(inDeInit);
+        if (fSessionManager != nullptr && GetB8ZWebServices() == fSessionManager)
+            (void)SetB8ZWebServices(nullptr);
+    }
+    // The sessions end without the server's lock: a closing session may
+    // run its suspension method, which may ask the server.
+    if (fComponent != nullptr && fSessionManager != nullptr) {
+        fSessionManager->DeInit(inDeInit);
     }
     if (inDeInit)
         DeInit();
@@ -486,7 +515,27 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
 namespace {
 std::mutex sHostMutex;
 VWebServer* sHostServer = nullptr;
+std::atomic<VWebLanguageRootGetter> sRootGetter{nullptr};
 }  // namespace
+
+void SetWebLanguageRootGetter(VWebLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }
+
+VDBLanguageRoot* GetWebLanguageRoot()
+{
+    VWebLanguageRootGetter getter = sRootGetter.load();
+    return getter != nullptr ? getter() : nullptr;
+}
+
+bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
+{
+    if (inDatabase == nullptr)
+        return false;
+    if (inDatabase->IsDatabaseMethodDefined(inIndex))
+        return true;
+    VDBLanguageRoot* root = GetWebLanguageRoot();
+    VString name;
+    return root != nullptr && VMethodPath::GetDatabaseMethodPathName(inIndex, name) && root->HasMethod(name);
+}
 
 VWebServer* GetHostWebServer()
 {

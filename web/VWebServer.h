@@ -22,6 +22,9 @@ class V8ZDatabase;
 class V8ZWebSessionManager;
 class VJSONObject;
 class VJSONArray;
+}   // namespace ovak
+class VDBLanguageRoot;
+namespace ovak {
 
 // Start errors of the web server.
 constexpr VError VE_WEB_LISTENING_ADDRESS_NOT_LOCAL = MakeHTTPError(1029);
@@ -44,6 +47,10 @@ public:
     bool IsRunning() const;
 
     VWebSettings& GetSettings() { return fSettings; }
+    // The home page and the web folder set by a command: kept against the
+    // next load of the settings, and given to the running server at once.
+    void SetIndexPageNow(const VString& inName);
+    void SetWebFolderNow(const VString& inPath);
     IHTTPServerProject* RetainHTTPServerProject() const;
     IHTTPServerComponent* GetHTTPServerComponent() const { return fComponent; }
     V8ZWebSessionManager* GetSessionManager() const { return fSessionManager; }
@@ -87,6 +94,17 @@ private:
     VTime fStartTime;
 };
 
+// The language root the web processes run their code over: the host
+// database's, which the application hands over (its getter, since the root
+// is made by the first method run). Null: web processes cannot start.
+using VWebLanguageRootGetter = VDBLanguageRoot* (*)();
+void SetWebLanguageRootGetter(VWebLanguageRootGetter inGetter);
+VDBLanguageRoot* GetWebLanguageRoot();
+// Whether the database has that database method: in its own method store,
+// or, for a project whose methods live in the language root, in the root of
+// the web processes.
+bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
+
 // The web server of the host database, made by the late initialisation:
 // created, initialised and started when its settings ask for an automatic
 // start; null before and after.
@@ -95,4 +113,4 @@ void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolde
 // Stops and deletes the host database's web server (the database closes).
 void CloseHostWebServer();
 
-}  // namespace ovak
+}   // namespace ovak

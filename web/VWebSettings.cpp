@@ -281,6 +281,9 @@ void VWebSettings::ResetToFactorySettings()
     }
     fLogBackup.ResetToFactorySettings();
     SetReuseProcessesInRemote(false);
+    SetSessionCookieDomainName(VString());
+    SetSessionCookiePath(VString());
+    SetEnable8ZTaskCreator(true);
     SetUseAutomaticSessions(true);
     SetMaxSessions(100);
     SetSessionTimeout(28800, false);
@@ -530,7 +533,24 @@ LOCKED_GET(bool, GetUsePreemptive8ZProcesses, fPreemptive)
 LOCKED_SET(const VString&, SetSSLCertificatesFolderPath, fCertificatesPath)
 LOCKED_GET(VString, GetSSLCertificatesFolderPath, fCertificatesPath)
 LOCKED_SET(bool, SetAutomaticallyFillVariables, fFillVariables)
+LOCKED_GET(bool, GetAutomaticallyFillVariables, fFillVariables)
 LOCKED_SET(bool, SetEnableIPAddressValidation, fIPValidation)
+LOCKED_GET(bool, GetEnableIPAddressValidation, fIPValidation)
+LOCKED_SET(const VString&, SetSessionCookieDomainName, fCookieDomain)
+LOCKED_GET(VString, GetSessionCookieDomainName, fCookieDomain)
+LOCKED_SET(const VString&, SetSessionCookiePath, fCookiePath)
+LOCKED_GET(VString, GetSessionCookiePath, fCookiePath)
+LOCKED_GET(bool, GetEnableTRACE, fEnableTRACE)
+LOCKED_SET(bool, SetEnable8ZTaskCreator, fTaskCreator)
+LOCKED_GET(bool, GetEnable8ZTaskCreator, fTaskCreator)
+
+void VWebSettings::SetEnableTRACE(bool inEnable)
+{
+    StLocker lock(&fLock);
+    fEnableTRACE = inEnable;
+    if (fProject != nullptr)
+        fProject->GetSettings().SetEnableTRACE(inEnable);
+}
 
 void VWebSettings::SetDebugLogOptions(uint32_t inOptions)
 {
@@ -566,6 +586,12 @@ LOCKED_GET(bool, GetHTTPEnabled, fHTTPEnabled)
 LOCKED_SET(bool, SetHTTPSEnabled, fHTTPSEnabled)
 LOCKED_GET(bool, GetHTTPSEnabled, fHTTPSEnabled)
 LOCKED_SET(bool, SetReuseProcessesInRemote, fReuseInRemote)
+
+bool VWebSettings::GetReuseProcessesInRemote() const
+{
+    StLocker lock(&fLock);
+    return fReuseInRemote && _IsRemoteDatabase();
+}
 LOCKED_SET(bool, SetAllowSoapServer, fAllowSoap)
 LOCKED_GET(bool, GetAllowSoapServer, fAllowSoap)
 

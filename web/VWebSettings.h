@@ -154,7 +154,18 @@ public:
     void SetSSLCertificatesFolderPath(const VString& inPath);
     VString GetSSLCertificatesFolderPath() const;
     void SetAutomaticallyFillVariables(bool inFill);
+    bool GetAutomaticallyFillVariables() const;
     void SetEnableIPAddressValidation(bool inEnable);
+    bool GetEnableIPAddressValidation() const;
+    void SetSessionCookieDomainName(const VString& inDomain);
+    VString GetSessionCookieDomainName() const;
+    void SetSessionCookiePath(const VString& inPath);
+    VString GetSessionCookiePath() const;
+    // The TRACE method (pushed to the running project).
+    void SetEnableTRACE(bool inEnable);
+    bool GetEnableTRACE() const;
+    void SetEnable8ZTaskCreator(bool inEnable);
+    bool GetEnable8ZTaskCreator() const;
     void SetDebugLogOptions(uint32_t inOptions);
     uint32_t GetDebugLogOptions() const;
     void SetLogMaxNumberToKeep(int32_t inCount);
@@ -168,6 +179,8 @@ public:
     void SetHTTPSEnabled(bool inEnabled);
     bool GetHTTPSEnabled() const;
     void SetReuseProcessesInRemote(bool inReuse);
+    // True only on a remote client whose setting asks for it.
+    bool GetReuseProcessesInRemote() const;
     void SetAllowSoapServer(bool inAllow);
     bool GetAllowSoapServer() const;
 
@@ -218,6 +231,10 @@ private:
     VString fCertificatesPath;
     bool fFillVariables = false;
     bool fIPValidation = true;
+    VString fCookieDomain;
+    VString fCookiePath;
+    bool fEnableTRACE = false;
+    bool fTaskCreator = true;
     uint32_t fDebugLogOptions = 0;
     bool fDebugLogSet = false;
     int32_t fLogKeep = 0;

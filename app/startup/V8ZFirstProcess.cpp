@@ -417,8 +417,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         }
         // The database's web server: made with the late settings, started
         // now when its settings ask for an automatic start.
-        if (db != nullptr)
+        if (db != nullptr) {
+            SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
+        }
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);

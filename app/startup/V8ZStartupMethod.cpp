@@ -45,6 +45,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "soap/VXMLMgr.h"
+#include "web/VWebCommands.h"
 
 namespace ovak {
 
@@ -278,6 +279,7 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     InstallXMLCommands();
     sql_InstallCommands();
+    web_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
@@ -358,6 +360,19 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
         root->AddMethod(VString(m.first.c_str()), tokens);
         tokens->Release();
     }
+    // The database methods, under their own names, for the processes that
+    // run them in their context (the web processes); a project method of
+    // the same name keeps its name.
+    for (const auto& m : inSources.fDatabaseMethods) {
+        const VString name(m.first.c_str());
+        if (root->HasMethod(name))
+            continue;
+        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
+        if (tokens == nullptr)
+            continue;
+        root->AddMethod(name, tokens);
+        tokens->Release();
+    }
     if (V8ZDatabase* host = db_GetHostDatabase()) {
         for (const auto& t : inSources.fTriggers) {
             VDB8ZTableProxy* proxy = host->GetCritHandle(t.first);
@@ -433,6 +448,8 @@ size_t SourcesKey(const VStartupMethodSources& inSources)
         all.append(m.first).push_back('\0'), all.append(m.second).push_back('\0');
     for (const auto& t : inSources.fTriggers)
         all.append(std::to_string(t.first)).push_back('\0'), all.append(t.second).push_back('\0');
+    for (const auto& m : inSources.fDatabaseMethods)
+        all.append(m.first).push_back('\0'), all.append(m.second).push_back('\0');
     return std::hash<std::string>()(all);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/network/HTTPServerTools.h"
 
+#include <openssl/evp.h>
+
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -910,6 +912,51 @@ const char* HTTPReasonPhrase(int inStatus)
         case 505: return "HTTP Version Not Supported";
         default: return "Unknown";
     }
+}
+
+namespace {
+
+std::string MD5Hex(const std::string& inText)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(inText.data(), inText.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+}   // namespace
+
+std::string CalcDigestPasswordChallenge(const std::string& inUser, const std::string& inPassword,
+                                        const std::string& inRealm, const std::string& inNonce,
+                                        const std::string& inURI, const std::string& inQop,
+                                        const std::string& inNonceCount, const std::string& inClientNonce,
+                                        const std::string& inAlgorithm, const std::string& inMethod)
+{
+    std::string ha1 = MD5Hex(inUser + ":" + inRealm + ":" + inPassword);
+    if (HTTPEqualNoCase(inAlgorithm, "MD5-sess"))
+        ha1 = MD5Hex(ha1 + ":" + inNonce + ":" + inClientNonce);
+    const std::string ha2 = MD5Hex(inMethod + ":" + inURI);
+    if (inQop.empty())
+        return MD5Hex(ha1 + ":" + inNonce + ":" + ha2);
+    return MD5Hex(ha1 + ":" + inNonce + ":" + inNonceCount + ":" + inClientNonce + ":" + inQop + ":" + ha2);
+}
+
+bool HTTPEqualConstantTimeNoCase(const std::string& inA, const std::string& inB)
+{
+    if (inA.size() != inB.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < inA.size(); ++i)
+        difference |= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(inA[i])) ^
+                                                 std::tolower(static_cast<unsigned char>(inB[i])));
+    return difference == 0;
 }
 
 }  // namespace ovak

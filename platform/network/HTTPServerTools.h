@@ -57,6 +57,15 @@ struct VHTTPCredentials {
 };
 // False when the value is neither a Basic nor a Digest header that parses.
 [[nodiscard]] bool HTTPParseAuthorization(const std::string& inValue, VHTTPCredentials& outCredentials);
+// The Digest response (RFC 2617, lower-case hex) that a client knowing the
+// password sends: algorithm MD5 or MD5-sess, with or without qop.
+std::string CalcDigestPasswordChallenge(const std::string& inUser, const std::string& inPassword,
+                                        const std::string& inRealm, const std::string& inNonce,
+                                        const std::string& inURI, const std::string& inQop,
+                                        const std::string& inNonceCount, const std::string& inClientNonce,
+                                        const std::string& inAlgorithm, const std::string& inMethod);
+// Two texts equal in constant time for their length (ASCII case ignored).
+bool HTTPEqualConstantTimeNoCase(const std::string& inA, const std::string& inB);
 // The WWW-Authenticate value of a 401 answer; the nonce is new each call.
 std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm);
 

@@ -843,6 +843,9 @@ void VHTTPServerProject::Serve(VHTTPResponse& ioResponse)
     }
     if (err != VE_OK) {
         int status = IsHTTPError(err) && ErrorNumber(err) >= 100 && ErrorNumber(err) <= 599 ? int(ErrorNumber(err)) : 500;
+        // A refusal gets the challenge of the project's authentication manager.
+        if (status == 401 && fAuthManager != nullptr && !ioResponse.fHeaders.IsHeaderSet("WWW-Authenticate"))
+            fAuthManager->SetAuthorizationHeader(&ioResponse);
         if (status == 401 && ioResponse.fHeaders.IsHeaderSet("WWW-Authenticate")) {
             std::string challenge = ioResponse.fHeaders.GetHeaderValue("WWW-Authenticate");
             ioResponse.ReplyWithStatus(401);

@@ -34,6 +34,9 @@ protected:
         fServer->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
         fServer->GetSettings().SetListeningPortNumber(fPort);
         fServer->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+        // No database, so no security manager: the service pages are open
+        // (to this machine) only without authentication.
+        fServer->GetSettings().SetAuthentificationMethod(0);
     }
     void TearDown() override
     {

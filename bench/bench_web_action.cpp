@@ -1,0 +1,232 @@
+// bench-libs: pthread
+// Requests per second of an action URL served by the built application (a
+// web process runs a project method that answers "hello" through the web
+// commands), against a minimal epoll HTTP server in this process that
+// answers the same bytes, both loaded by wrk over keep-alive connections on
+// 127.0.0.1 in the same run. The counters give wrk's requests per second;
+// the manual time is the mean time of one request.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/web/e2e/WebSampleBundle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAnswer =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: 5\r\n\r\nhello";
+
+// The anchor: one thread, one epoll set, every request answered at once.
+class EpollServer {
+public:
+    EpollServer()
+    {
+        fListener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        int one = 1;
+        (void)::setsockopt(fListener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fPort = nettest::PickFreePort();
+        address.sin_port = htons(uint16_t(fPort));
+        if (::bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fListener, 128) != 0)
+            fPort = 0;
+        fEpoll = ::epoll_create1(0);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fListener;
+        (void)::epoll_ctl(fEpoll, EPOLL_CTL_ADD, fListener, &event);
+        fThread = std::thread([this] { Loop(); });
+    }
+    ~EpollServer()
+    {
+        fStop = true;
+        fThread.join();
+        ::close(fEpoll);
+        ::close(fListener);
+    }
+    int Port() const { return fPort; }
+
+private:
+    void Loop()
+    {
+        epoll_event events[64];
+        char buffer[16384];
+        while (!fStop) {
+            const int count = ::epoll_wait(fEpoll, events, 64, 100);
+            for (int i = 0; i < count; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == fListener) {
+                    for (int client; (client = ::accept4(fListener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+                        epoll_event event{};
+                        event.events = EPOLLIN;
+                        event.data.fd = client;
+                        (void)::epoll_ctl(fEpoll, EPOLL_CTL_ADD, client, &event);
+                    }
+                    continue;
+                }
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    ::close(fd);
+                    continue;
+                }
+                // wrk sends whole requests without bodies: one answer for each
+                // end of headers read.
+                const std::string_view read(buffer, size_t(n));
+                for (size_t at = read.find("\r\n\r\n"); at != std::string_view::npos;
+                     at = read.find("\r\n\r\n", at + 4))
+                    (void)!::write(fd, kAnswer, std::char_traits<char>::length(kAnswer));
+            }
+        }
+    }
+
+    int fListener = -1;
+    int fEpoll = -1;
+    int fPort = 0;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+// The built application serving a copy of the sample project with a
+// "Hello" web method, until its "Stop" action is asked.
+class Application {
+public:
+    Application()
+    {
+        const fs::path exe = fs::read_symlink("/proc/self/exe");
+        fPort = nettest::PickFreePort();
+        const std::string bundle = webtest::MakeSampleWebBundle(
+            (exe.parent_path().parent_path() / "samples/Sample").string(), fTemp.Path(), fPort, "",
+            "<>stop:=False\nWhile (Not(<>stop))\n\tDelay process(Current process number; 2)\nEnd while\n",
+            {{"Methods/Stop", "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n"},
+             {"Methods/Hello", "//%attributes = {\"publishedWeb\":true}\nSend html text(\"hello\")\n"}});
+        if (bundle.empty())
+            return;
+        const std::string home = fTemp.Path() + "/home";
+        fs::create_directories(home);
+        fRun = std::thread([bundle, home] {
+            (void)apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 600000);
+        });
+        for (int i = 0; i < 600 && !fReady; ++i) {
+            fReady =
+                nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zaction/Hello")}).fOut == "200";
+            if (!fReady)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Application()
+    {
+        if (fRun.joinable()) {
+            (void)nettest::Curl({"-s", URL("/8zaction/Stop")});
+            fRun.join();
+        }
+    }
+    bool Ready() const { return fReady; }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+
+private:
+    apptest::TempDir fTemp;
+    int fPort = 0;
+    bool fReady = false;
+    std::thread fRun;
+};
+
+// wrk's requests per second for the URL, 0 when it did not run.
+double Wrk(const std::string& inURL, const std::string& inHeader)
+{
+    const std::string header = inHeader.empty() ? std::string() : " -H '" + inHeader + "'";
+    const std::string command = "wrk -t2 -c16 -d3s" + header + " '" + inURL + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    if (!pipe)
+        return 0;
+    std::string out;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
+        out += line;
+    const size_t at = out.find("Requests/sec:");
+    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 13);
+}
+
+void Report(benchmark::State& ioState, const std::string& inURL, const std::string& inHeader = {})
+{
+    for (auto _ : ioState) {
+        const double perSecond = Wrk(inURL, inHeader);
+        if (perSecond <= 0) {
+            ioState.SkipWithError("wrk did not run (is it installed?)");
+            return;
+        }
+        ioState.SetIterationTime(1.0 / perSecond);
+        ioState.counters["requests_per_s"] = perSecond;
+    }
+}
+
+Application* SharedApplication()
+{
+    static Application* application = new Application();   // stopped at exit below
+    static const int stopAtExit = std::atexit([] { delete application; });
+    (void)stopAtExit;
+    return application;
+}
+
+// Clients without a cookie: every request opens a new session (a new web
+// process), the oldest idle ones being evicted.
+void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
+{
+    Application* application = SharedApplication();
+    if (!application->Ready()) {
+        ioState.SkipWithError("the application did not start its web server");
+        return;
+    }
+    Report(ioState, application->URL("/8zaction/Hello"));
+}
+
+// Every connection brings the cookie of one session: its web process
+// serves the requests one after the other.
+void BM_ActionURL_OneSession(benchmark::State& ioState)
+{
+    Application* application = SharedApplication();
+    if (!application->Ready()) {
+        ioState.SkipWithError("the application did not start its web server");
+        return;
+    }
+    const std::string out = nettest::Curl({"-s", "-i", application->URL("/8zaction/Hello")}).fOut;
+    const size_t at = out.find("8ZSID=");
+    if (at == std::string::npos) {
+        ioState.SkipWithError("no session cookie");
+        return;
+    }
+    Report(ioState, application->URL("/8zaction/Hello"), "Cookie: " + out.substr(at, out.find(';', at) - at));
+}
+
+void BM_Anchor_EpollServer(benchmark::State& ioState)
+{
+    EpollServer server;
+    if (server.Port() == 0) {
+        ioState.SkipWithError("no port for the anchor server");
+        return;
+    }
+    Report(ioState, "http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello");
+}
+
+}   // namespace
+
+BENCHMARK(BM_ActionURL_NewSessionEachRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionURL_OneSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Anchor_EpollServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

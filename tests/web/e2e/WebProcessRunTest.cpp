@@ -1,0 +1,330 @@
+// The built application serving its database's methods over HTTP: a copy
+// of the sample project whose start-up method keeps the application running
+// while curl, on 127.0.0.1 at a port the test picks, asks for action URLs,
+// CGI URLs and unclaimed URLs; the web methods answer through the web
+// commands in web processes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/web/e2e/WebSampleBundle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The start-up method: the options it is given, then a wait until a request
+// of "/8zaction/Stop" sets <>stop (at most two minutes).
+std::string StartupMethod(const std::string& inOptions)
+{
+    return "<>stop:=False\n" + inOptions +
+           "$end:=Milli seconds+120000\n"
+           "While ((Not(<>stop)) & (Milli seconds<$end))\n"
+           "\tDelay process(Current process number; 2)\n"
+           "End while\n";
+}
+
+class WebProcessRun : public ::testing::Test {
+protected:
+    // Builds the bundle with the project's extra methods and starts it.
+    void Start(const std::map<std::string, std::string>& inMethods, const std::string& inOptions = {},
+               const std::string& inWebSettings = {})
+    {
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+        fPort = nettest::PickFreePort();
+        std::map<std::string, std::string> methods = inMethods;
+        methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
+        fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, inWebSettings,
+                                               StartupMethod(inOptions), methods);
+        ASSERT_FALSE(fBundle.empty());
+        fRun = std::thread([this] {
+            fResult = apptest::Run(fBundle + "/bin/Sample", {"--headless", "--create-data"}, fHome, 150000);
+        });
+        // Ready when the service page answers.
+        for (int i = 0; i < 600; ++i) {
+            auto r = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zwebtest")});
+            if (r.fOut == "200") {
+                fReady = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    void TearDown() override
+    {
+        if (fRun.joinable()) {
+            nettest::Curl({"-s", URL("/8zaction/Stop")});
+            fRun.join();
+            EXPECT_EQ(fResult.fStatus, 0) << fResult.fOut << fResult.fErr;
+        }
+    }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+    static std::string Body(const std::string& inOut)
+    {
+        const size_t at = inOut.rfind("\r\n\r\n");
+        return at == std::string::npos ? std::string() : inOut.substr(at + 4);
+    }
+
+    apptest::TempDir fTemp;
+    std::string fBundle, fHome;
+    int fPort = 0;
+    bool fReady = false;
+    std::thread fRun;
+    apptest::RunResult fResult;
+};
+
+TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
+{
+    Start(
+        {{"Methods/Hello", "//%attributes = {\"publishedWeb\":true}\n"
+                           "Get process information(Current process number; vName; vState; vTime; vMode; vID; vType)\n"
+                           "Send html text(\"hello \"+$1+\" type \"+Value to text(vType))\n"},
+         {"Methods/Hidden", "Send html text(\"must not run\")\n"}});
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    auto r = nettest::Curl({"-s", "-i", URL("/8zaction/Hello/x/y?a=1")});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
+    EXPECT_NE(r.fOut.find("Content-Type: text/html; charset=UTF-8"), std::string::npos) << r.fOut;
+    EXPECT_EQ(Body(r.fOut), "hello /x/y?a=1 type -3");
+    // Nothing follows the name: an empty $1.
+    EXPECT_EQ(Body(nettest::Curl({"-s", "-i", URL("/8zaction/Hello")}).fOut), "hello  type -3");
+    // Not allowed for the web, unknown, with "@" or empty: 404, nothing runs.
+    for (const char* path : {"/8zaction/Hidden", "/8zaction/NoSuchMethod", "/8zaction/Hel@", "/8zaction/"}) {
+        auto refused = nettest::Curl({"-s", "-i", URL(path)});
+        EXPECT_EQ(nettest::StatusOf(refused.fOut), 404) << path;
+        EXPECT_EQ(refused.fOut.find("must not run"), std::string::npos) << path;
+    }
+}
+
+// The process number and the session ID of the web process of a request.
+const char* const kWho = "//%attributes = {\"publishedWeb\":true}\n"
+                         "Send html text(Value to text(Current process number)+\" \"+Web get current session id)\n";
+
+std::string CookieLine(const std::string& inOut)
+{
+    const size_t at = inOut.find("Set-Cookie: ");
+    return at == std::string::npos ? std::string() : inOut.substr(at, inOut.find("\r\n", at) - at);
+}
+
+TEST_F(WebProcessRun, TheSessionCookieKeepsTheWebProcessAndTheSessionCommandsSeeIt)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/List", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Declare longint array(aP; 0)\n"
+                            "Declare text array(aS; 0)\n"
+                            "Declare text array(aE; 0)\n"
+                            "_8Z WEB GET SESSIONS LIST(aP; aS; aE)\n"
+                            "$t:=\"\"\n"
+                            "For ($i;1;Array length(aS))\n"
+                            "\t$t:=$t+aS{$i}+\"=\"+Value to text(aP{$i})+\";\"\n"
+                            "End for\n"
+                            "Send html text($t)\n"},
+           {"Methods/Close", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Web close session(Part of a text($1; 2))\n"
+                             "Send html text(\"closed\")\n"}});
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    auto first = nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")});
+    const std::string cookie = CookieLine(first.fOut);
+    EXPECT_NE(cookie.find("8ZSID="), std::string::npos) << first.fOut;
+    EXPECT_NE(cookie.find("Max-Age=28800"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    const std::string who = Body(first.fOut);
+    const std::string id = who.substr(who.find(' ') + 1);
+    ASSERT_EQ(id.size(), 32u) << who;
+    // The cookie brings the same web process back, and each answer renews it.
+    auto second = nettest::Curl({"-i", "-b", jar, URL("/8zaction/Who")});
+    EXPECT_EQ(Body(second.fOut), who);
+    EXPECT_NE(CookieLine(second.fOut).find("8ZSID=" + id + ";"), std::string::npos) << second.fOut;
+    // The session ID compares without case.
+    std::string lower = id;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Body(nettest::Curl({"-i", "-b", "8ZSID=" + lower, URL("/8zaction/Who")}).fOut), who);
+    // Without the cookie, with an unknown or a malformed one: a new session.
+    const std::vector<std::string> others = {std::string(), "8ZSID=00000000000000000000000000000000",
+                                             "8ZSID=" + std::string(3000, 'x'), "8ZSID=%00;;;=="};
+    for (const std::string& other : others) {
+        auto r = nettest::Curl({"-i", "-b", other.empty() ? "x=1" : other, URL("/8zaction/Who")});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << other;
+        EXPECT_NE(Body(r.fOut), who) << other;
+        EXPECT_NE(CookieLine(r.fOut).find("8ZSID="), std::string::npos) << other;
+    }
+    // The same cookie from another address of this machine: 400, and the
+    // browser is told to drop it.
+    auto moved = nettest::Curl({"-i", "--interface", "127.0.0.2", "-b", jar, URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(moved.fOut), 400) << moved.fOut;
+    EXPECT_NE(CookieLine(moved.fOut).find("Max-Age=0"), std::string::npos) << moved.fOut;
+
+    // The list shows the session with its process; closing it removes it
+    // within about a second and a half.
+    const std::string number = who.substr(0, who.find(' '));
+    const std::string before = nettest::Curl({"-i", URL("/8zaction/List")}).fOut;
+    EXPECT_NE(Body(before).find(id + "=" + number + ";"), std::string::npos) << before;
+    EXPECT_EQ(Body(nettest::Curl({"-i", URL("/8zaction/Close/" + id)}).fOut), "closed");
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list = Body(nettest::Curl({"-i", URL("/8zaction/List")}).fOut);
+        if (list.find(id) == std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(list.find(id), std::string::npos) << list;
+}
+
+TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCookie)
+{
+    Start({{"Methods/Who", kWho}}, {}, "automatic_session_management=\"0\"");
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    auto first = nettest::Curl({"-i", URL("/8zaction/Who")});
+    auto second = nettest::Curl({"-i", URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(first.fOut), 200) << first.fOut;
+    EXPECT_EQ(CookieLine(first.fOut), "");
+    EXPECT_EQ(CookieLine(second.fOut), "");
+    EXPECT_NE(Body(first.fOut), Body(second.fOut));
+}
+
+TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicted)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/Slow", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Delay process(Current process number; 180)\n"
+                            "Send html text(\"slow\")\n"}},
+          "Web set session option(71; 1)\n");
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    std::string slow;
+    std::thread busy([&] { slow = Body(nettest::Curl({"-i", URL("/8zaction/Slow")}).fOut); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto full = nettest::Curl({"-i", URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(full.fOut), 503) << full.fOut;
+    busy.join();
+    EXPECT_EQ(slow, "slow");
+    // The only session is idle now: it is evicted for the new client.
+    auto evicted = nettest::Curl({"-i", URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(evicted.fOut), 200) << evicted.fOut;
+}
+
+TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclaimedURLs)
+{
+    Start({{"DatabaseMethods/onWebConnection", "Send html text(\"connection \"+$1+\" from \"+$3)\n"},
+           {"DatabaseMethods/onWebAuthentication", "$0:=(Position in text(\"deny\"; $1)=0)\n"},
+           {"Methods/Who", kWho},
+           {"Methods/Mark", "//%attributes = {\"publishedWeb\":true}\n<>marked:=True\nSend html text(\"marked\")\n"},
+           {"Methods/Marked", "//%attributes = {\"publishedWeb\":true}\nSend html text(Value to text(<>marked))\n"}},
+          "<>marked:=False\n");
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    auto cgi = nettest::Curl({"-i", URL("/8zcgi/run?x=1")});
+    EXPECT_EQ(nettest::StatusOf(cgi.fOut), 200) << cgi.fOut;
+    EXPECT_EQ(Body(cgi.fOut), "connection /8zcgi/run?x=1 from 127.0.0.1");
+    auto unclaimed = nettest::Curl({"-i", URL("/no/such/page.html")});
+    EXPECT_EQ(nettest::StatusOf(unclaimed.fOut), 200) << unclaimed.fOut;
+    EXPECT_EQ(Body(unclaimed.fOut), "connection /no/such/page.html from 127.0.0.1");
+    // Refused by the web authentication method: 401, and the action does not run.
+    auto refused = nettest::Curl({"-i", URL("/8zaction/Mark/deny")});
+    EXPECT_EQ(nettest::StatusOf(refused.fOut), 401) << refused.fOut;
+    EXPECT_EQ(Body(nettest::Curl({"-i", URL("/8zaction/Marked")}).fOut), "False");
+    EXPECT_EQ(Body(nettest::Curl({"-i", URL("/8zaction/Mark/ok")}).fOut), "marked");
+    // A malformed Authorization header is ignored, never a crash.
+    for (const char* header : {"Authorization: Basic ###", "Authorization: Digest username=", "Authorization: x"}) {
+        auto r = nettest::Curl({"-i", "-H", header, URL("/8zaction/Who")});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << header << r.fOut;
+    }
+}
+
+TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoundTrip)
+{
+    Start({{"Methods/Parts", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Declare blob($blob)\n"
+                             "Declare text($name; $type; $file; $text)\n"
+                             "Declare text array(aNames; 0)\n"
+                             "Declare text array(aValues; 0)\n"
+                             "$n:=Web get body part count\n"
+                             "$t:=Value to text($n)\n"
+                             "For ($i;1;$n)\n"
+                             "\tWeb get body part($i; $blob; $name; $type; $file)\n"
+                             "\t$t:=$t+\"|\"+$name+\":\"+$file+\":\"+Value to text(Blob length($blob))\n"
+                             "End for\n"
+                             "Web get body part(1; $text; $name)\n"
+                             "$t:=$t+\"|\"+$text\n"
+                             "Get web form variables(aNames; aValues)\n"
+                             "$t:=$t+\"|\"+Value to text(Array length(aNames))\n"
+                             "Send html text($t)\n"},
+           {"Methods/Body", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Declare text($b)\n"
+                            "Declare text array(aH; 0)\n"
+                            "Declare text array(aV; 0)\n"
+                            "Get http body($b)\n"
+                            "Get http header(aH; aV)\n"
+                            "Send html text($b+\"|\"+aH{1}+\"=\"+aV{1}+\"|\"+aH{2}+\"=\"+aV{2})\n"},
+           {"Methods/Options", "//%attributes = {\"publishedWeb\":true}\n"
+                               "$t:=\"\"\n"
+                               "Declare longint($v)\n"
+                               "Declare text($s)\n"
+                               "Declare longint array(aSel; 0)\n"
+                               "Declare longint array(aVal; 0)\n"
+                               "Append to array(aSel; 18)\nAppend to array(aVal; 40)\n"
+                               "Append to array(aSel; 27)\nAppend to array(aVal; 50000)\n"
+                               "Append to array(aSel; 29)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 39)\nAppend to array(aVal; 8443)\n"
+                               "Append to array(aSel; 50)\nAppend to array(aVal; 3)\n"
+                               "Append to array(aSel; 51)\nAppend to array(aVal; 2048)\n"
+                               "Append to array(aSel; 71)\nAppend to array(aVal; 30)\n"
+                               "Append to array(aSel; 72)\nAppend to array(aVal; 90)\n"
+                               "Append to array(aSel; 78)\nAppend to array(aVal; 10)\n"
+                               "Append to array(aSel; 83)\nAppend to array(aVal; 0)\n"
+                               "Append to array(aSel; 84)\nAppend to array(aVal; 3)\n"
+                               "Append to array(aSel; 85)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 86)\nAppend to array(aVal; 1)\n"
+                               "Append to array(aSel; 87)\nAppend to array(aVal; 600)\n"
+                               "Append to array(aSel; 91)\nAppend to array(aVal; 0)\n"
+                               "Append to array(aSel; 16)\nAppend to array(aVal; 16777343)\n"
+                               "Append to array(aSel; 17)\nAppend to array(aVal; 4)\n"
+                               "Append to array(aSel; 99)\nAppend to array(aVal; 5)\n"
+                               "For ($i;1;Array length(aSel))\n"
+                               "\tWeb set session option(aSel{$i}; aVal{$i})\n"
+                               "\t$v:=-1\n"
+                               "\tWeb get session option(aSel{$i}; $v)\n"
+                               "\t$t:=$t+Value to text(aSel{$i})+\"=\"+Value to text($v)+\";\"\n"
+                               "End for\n"
+                               "Web set session option(73; \"SID2\")\n"
+                               "Web set session option(81; \"example.test\")\n"
+                               "Web set session option(82; \"/app\")\n"
+                               "Web set session option(17; \"UTF-8\")\n"
+                               "Web set session option(23; \"127.0.0.1\")\n"
+                               "For ($i;0;5)\n"
+                               "\t$s:=\"?\"\n"
+                               "\tWeb get session option(Choose value($i; 73; 81; 82; 17; 23; 15); $s)\n"
+                               "\t$t:=$t+$s+\";\"\n"
+                               "End for\n"
+                               "Send html text($t)\n"}});
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    const std::string file = fTemp.Path() + "/upload.bin";
+    apptest::WriteFile(file, std::string("\x01\x02\x03\x04\x05", 5));
+    auto parts = nettest::Curl({"-i", "-F", "field=some text", "-F",
+                                "upload=@" + file + ";type=application/octet-stream", URL("/8zaction/Parts")});
+    EXPECT_EQ(Body(parts.fOut), "2|field::9|upload:upload.bin:5|some text|2") << parts.fOut;
+    // A multipart body with a broken boundary has no parts.
+    auto broken =
+        nettest::Curl({"-i", "-H", "Content-Type: multipart/form-data; boundary=zzz", "--data-binary",
+                       "--zzz\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx", URL("/8zaction/Parts")});
+    EXPECT_EQ(Body(broken.fOut).substr(0, 2), "0|") << broken.fOut;
+
+    auto body =
+        nettest::Curl({"-i", "-H", "Content-Type: text/plain", "--data-binary", "the body", URL("/8zaction/Body")});
+    EXPECT_EQ(Body(body.fOut), "the body|X-METHOD=POST|X-URL=/8zaction/Body") << body.fOut;
+
+    auto options = nettest::Curl({"-i", URL("/8zaction/Options")});
+    EXPECT_EQ(Body(options.fOut),
+              "18=40;27=102400;29=1;39=8443;50=3;51=2048;71=30;72=90;78=10;83=0;84=3;85=1;86=1;87=600;91=0;"
+              "16=16777343;17=4;99=0;SID2;example.test;/app;UTF-8;127.0.0.1;;")
+        << options.fOut;
+}
+
+}   // namespace

@@ -1,0 +1,139 @@
+#include "web/V8ZAuthenticationManager.h"
+
+#include <arpa/inet.h>
+
+#include "database/V8ZDatabase.h"
+#include "platform/core/VRegexMatcher.h"
+#include "platform/network/HTTPServerTools.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+#include "web/V8ZWebSessionManager.h"
+#include "web/VDigestAuthentification.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr VError kWebErr_NoSecurityManager = MakeHTTPError(1002);
+
+VString Text(const std::string& inUTF8)
+{
+    VString text;
+    text.FromStdString(inUTF8);
+    return text;
+}
+
+// 127.0.0.0/8, ::1 and IPv4 loopback carried in IPv6 form.
+bool IsLoopback(const std::string& inAddress)
+{
+    std::string address = inAddress;
+    if (address.rfind("::ffff:", 0) == 0)
+        address = address.substr(7);
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return address == "::1";
+}
+
+}   // namespace
+
+void VDigestAuthentification::CalcDigestPasswordForUser(
+    const VString& inUser, const VString& inPassword, const std::string& inRealm, const std::string& inNonce,
+    const std::string& inURI, const std::string& inQop, const std::string& inNonceCount,
+    const std::string& inClientNonce, const std::string& inAlgorithm, const std::string& inMethod, VString& outResponse)
+{
+    outResponse.FromStdString(CalcDigestPasswordChallenge(inUser.ToStdString(), inPassword.ToStdString(), inRealm,
+                                                          inNonce, inURI, inQop, inNonceCount, inClientNonce,
+                                                          inAlgorithm, inMethod));
+}
+
+V8ZAuthenticationManager::V8ZAuthenticationManager(VWebServer* inServer) : fServer(inServer)
+{
+    for (const char* pattern : {"(?i)^/8z(webtest|blank|stats|htmlstats|cacheclear)$", "(?i)^/8z(sync|sqlauth)/.*"})
+        if (VRegexMatcher* matcher = VRegexMatcher::Create(VString(pattern)))
+            fMatchers.push_back(AdoptRef(matcher));
+}
+
+V8ZAuthenticationManager::~V8ZAuthenticationManager() = default;
+
+bool V8ZAuthenticationManager::_NeedAuthentication(const std::string& inURLPath) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    const VString path = Text(inURLPath);
+    for (const auto& matcher : fMatchers) {
+        std::vector<int32_t> starts, lengths;
+        if (matcher->Find(path, 0, 0, starts, lengths))
+            return true;
+    }
+    return false;
+}
+
+VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* ioResponse)
+{
+    if (ioResponse == nullptr || fServer == nullptr)
+        return VE_OK;
+    const IHTTPRequest& request = ioResponse->GetRequest();
+    if (!_NeedAuthentication(request.GetURLPath()))
+        return VE_OK;
+    VWebSettings& settings = fServer->GetSettings();
+    const int32_t method = settings.GetAuthentificationMethod();
+    const bool useDatabaseUsers = settings.GetUse8ZPasswords();
+    // Without authentication the service pages answer this machine only.
+    if (method == 0)
+        return IsLoopback(request.GetPeerIP()) ? VE_OK : MakeHTTPError(403);
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    if (!security)
+        return kWebErr_NoSecurityManager;
+    const IHTTPAuthenticationInfo* credentials = request.GetAuthenticationInfo();
+    const VString user = credentials != nullptr ? Text(credentials->GetUserName()) : VString();
+    const VString password = credentials != nullptr ? Text(credentials->GetPassword()) : VString();
+    V8ZDatabase* database = fServer->GetDatabase();
+    const bool hasMethod =
+        database != nullptr && WebIsDatabaseMethodDefined(database, kDatabaseMethod_OnWebAuthentication);
+    const bool digest = credentials != nullptr && credentials->GetMethod() == AUTH_DIGEST;
+    const bool checkPasswords = useDatabaseUsers && !security->IsFreeAccess() && !digest;
+    if (!hasMethod && user.IsEmpty())
+        return useDatabaseUsers && !checkPasswords ? VE_OK : MakeHTTPError(401);
+    VError result = VE_OK;
+    VRefPtr<VSecurityToken> token;
+    if (checkPasswords) {
+        token = AdoptRef(security->RetainToken(user, password));
+        if (!token && security->FindUserByName(user) != 0)
+            result = MakeHTTPError(401);
+    }
+    if (!token && !hasMethod)
+        result = MakeHTTPError(401);
+    if (!token && result == VE_OK)
+        token = AdoptRef(security->RetainTokenForWebUser());
+    if (hasMethod && result == VE_OK) {
+        // The web authentication method runs in the request's session.
+        V8ZWebSessionManager* manager = fServer->GetSessionManager();
+        VError err = VE_OK;
+        V8ZWebSession* session = manager != nullptr ? manager->RetainSession(ioResponse, err) : nullptr;
+        if (session == nullptr)
+            return err != VE_OK ? err : MakeHTTPError(503);
+        auto message =
+            AdoptRef(new VWebMessage_Call8ZDBMethod(ioResponse, kDatabaseMethod_OnWebAuthentication, database));
+        result = session->DoSendMessage(message.Get());
+        manager->ReleaseSession(session);
+    }
+    return result;
+}
+
+void V8ZAuthenticationManager::SetAuthorizationHeader(IHTTPResponse* ioResponse)
+{
+    if (ioResponse == nullptr || ioResponse->IsHeaderSetByName("WWW-Authenticate"))
+        return;
+    const int32_t method = fServer != nullptr ? fServer->GetSettings().GetAuthentificationMethod() : 0;
+    VString realm;
+    if (fServer != nullptr && fServer->GetDatabase() != nullptr)
+        fServer->GetDatabase()->GetName(realm, true);
+    if (realm.IsEmpty())
+        realm = VString("8Z");
+    ioResponse->SetAuthenticationChallenge(method == 1 ? AUTH_BASIC : AUTH_DIGEST, realm.ToStdString());
+    ioResponse->SetCloseConnection(true);
+}
+
+}   // namespace ovak

@@ -1,0 +1,374 @@
+#include "web/V8ZWebProcess.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZWorker.h"
+#include "interpreter/VWebRequestState.h"
+#include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/IHTTPServer.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+#include "values/VLocalizedStrings.h"
+#include "web/V8ZWebSessionManager.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr VError kWebErr_InvalidParameter = MakeError(FourCC("ovak"), 3);
+constexpr VError kWebErr_NoProcess = MakeError(FourCC("ovak"), 100);
+// A sender waits at least this long for the answer of a web process.
+constexpr int32_t kMinimumAnswerWaitSeconds = 300;
+// A wait for a process's end gives up after this long (ms) so that a
+// process that cannot run any more never blocks the server's stop.
+constexpr int32_t kExitWaitLimitMs = 15000;
+
+uint32_t SystemTicks()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+}
+
+std::atomic<VWebTickClock> sTickClock{nullptr};
+
+// What the new language process receives: the web process it serves.
+class V8ZWebProcess_TaskParameters : public VObject, public IRefCountable {
+public:
+    explicit V8ZWebProcess_TaskParameters(V8ZWebProcess* inProcess) : fProcess(inProcess) {}
+    VRefPtr<V8ZWebProcess> fProcess;
+};
+
+// The web server settings of a process's manager, or null.
+VWebSettings* SettingsOf(V8ZWebSessionManager* inManager)
+{
+    const VWebServer* server = inManager != nullptr ? inManager->GetWebServer() : nullptr;
+    return server != nullptr ? &const_cast<VWebServer*>(server)->GetSettings() : nullptr;
+}
+
+}   // namespace
+
+uint32_t WebGetCurrentTicks()
+{
+    VWebTickClock clock = sTickClock.load();
+    return clock != nullptr ? clock() : SystemTicks();
+}
+
+void WebSetTickClock(VWebTickClock inClock) { sTickClock.store(inClock); }
+
+VString V8ZWebProcess::sDefaultTaskName;
+
+V8ZWebProcess::V8ZWebProcess(const VWebProcessInfos& inInfos, V8ZWebSessionManager* inManager)
+    : fDatabase(inManager != nullptr ? inManager->GetDatabase() : nullptr), fManager(inManager), fName(inInfos.fName),
+      fStartEvent(AdoptRef(new VSyncEvent)), fExitEvent(AdoptRef(new VSyncEvent)), fTimeOut(inInfos.fTimeOut),
+      fContextUUID(inInfos.fContextUUID), fRequestUUID(inInfos.fRequestUUID),
+      fCooperativeOnly(inInfos.fCooperativeOnly), fSOAP(inInfos.fSOAP)
+{
+    VUUID session = inInfos.fSessionUUID;
+    if (session.IsNullUUID())
+        session.Regenerate();
+    session.GetString(fSessionID);
+    V8ZWebProcess::_ResetExpires();
+}
+
+V8ZWebProcess::~V8ZWebProcess()
+{
+    if (fTask != nullptr) {
+        fTask->Kill();
+        fTask->Release();
+    }
+}
+
+void V8ZWebProcess::InitDefaultProcessName()
+{
+    if (!sDefaultTaskName.IsEmpty())
+        return;
+    VString name;
+    Localize8ZString(401, 26, name);
+    // Without that string in the resources the name is the English one.
+    sDefaultTaskName = name.IsEmpty() || name.BeginsWith(VString("STR#"), true) ? VString("Web Process") : name;
+}
+
+VError V8ZWebProcess::InitTask()
+{
+    if (fName.IsEmpty())
+        fName = sDefaultTaskName.IsEmpty() ? VString("Web Process") : sDefaultTaskName;
+    return CreateTask();
+}
+
+VError V8ZWebProcess::CreateTask()
+{
+    VWebSettings* settings = SettingsOf(GetManager());
+    const bool preemptive =
+        (fSOAP || (settings != nullptr && settings->GetUsePreemptive8ZProcesses())) && !fCooperativeOnly;
+    auto options = AdoptRef(new VTaskStartupOptions(
+        preemptive ? kWebProcessStartFlagsPreemptive : kWebProcessStartFlags, fDatabase, fContextUUID));
+    options->SetSecondID(fRequestUUID);
+    options->SetLanguageRoot(GetWebLanguageRoot());
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    VRefPtr<VSecurityToken> token;
+    if (security)
+        token = AdoptRef(security->RetainTokenForWebUser());
+    auto parameters = AdoptRef(new V8ZWebProcess_TaskParameters(this));
+    const int32_t number =
+        New8ZTask(&V8ZWebProcess::DoRun, 0, fName, fSOAP ? kWebProcessType_SOAP : kWebProcessType_Request,
+                  options.Get(), token.Get(), parameters.Get(), nullptr);
+    if (number < 1)
+        return vThrowError(kWebErr_NoProcess);
+    fProcessNumber.store(number);
+    WaitForStartEvent();
+    if (fStartFailed.load() || !fStartEvent->Lock(0))
+        return vThrowError(kWebErr_NoProcess);
+    return VE_OK;
+}
+
+void V8ZWebProcess::WaitForStartEvent()
+{
+    VTask* caller = VTask::GetCurrent();
+    while (!fStartEvent->Lock(1000)) {
+        if (caller != nullptr && caller->IsDying())
+            return;
+        // A process that ended before its body ran never opens the event.
+        VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(fProcessNumber.load()));
+        if (!process || process->GetStartState() == kStart_Failed || !process->IsAlive()) {
+            if (!fStartEvent->Lock(0))
+                fStartFailed.store(true);
+            return;
+        }
+    }
+}
+
+void V8ZWebProcess::RetainTaskUsingPID(int32_t inProcessNumber)
+{
+    VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(inProcessNumber));
+    StLocker lock(&fLock);
+    VTask* task = process ? process->GetTask() : nullptr;
+    if (task != nullptr)
+        task->Retain();
+    if (fTask != nullptr)
+        fTask->Release();
+    fTask = task;
+}
+
+bool V8ZWebProcess::IsTaskAlive() const
+{
+    StLocker lock(&fLock);
+    return fTask != nullptr && !fTask->IsDying() && !fTask->IsDead();
+}
+
+void V8ZWebProcess::SetTaskType(int32_t inType)
+{
+    const int32_t number = fProcessNumber.load();
+    if (number > 0)
+        settasktype(number, inType);
+}
+
+VTask* V8ZWebProcess::RetainTask() const
+{
+    StLocker lock(&fLock);
+    if (fTask != nullptr)
+        fTask->Retain();
+    return fTask;
+}
+
+V8ZTaskConcrete* V8ZWebProcess::Retain8ZTask() const
+{
+    const int32_t number = fProcessNumber.load();
+    return number > 0 ? Get8ZTask(number) : nullptr;
+}
+
+bool V8ZWebProcess::IsExpired() const
+{
+    if (fTimeOut.load() == -1)
+        return false;
+    return int32_t(WebGetCurrentTicks() - fExpiry.load()) > 0;
+}
+
+void V8ZWebProcess::SetRequestUUID(const VUUID& inUUID)
+{
+    StLocker lock(&fLock);
+    fRequestUUID = inUUID;
+}
+
+VUUID V8ZWebProcess::GetRequestUUID() const
+{
+    StLocker lock(&fLock);
+    return fRequestUUID;
+}
+
+void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameters)
+{
+    auto* parameters = dynamic_cast<V8ZWebProcess_TaskParameters*>(inParameters);
+    if (parameters == nullptr || !parameters->fProcess || inProcess == nullptr)
+        return;
+    VRefPtr<V8ZWebProcess> web = parameters->fProcess;
+    VDBLanguageContext* context = inProcess->GetLanguageContext();
+    auto* session = dynamic_cast<V8ZWebSession*>(web.Get());
+    VTime expiration;
+    if (session != nullptr)
+        expiration = session->GetExpiration();
+    SetWebSession(context, web->fSessionID, session != nullptr ? &expiration : nullptr);
+    web->fProcessNumber.store(inProcess->GetNumber());
+    web->RetainTaskUsingPID(inProcess->GetNumber());
+    web->fStartEvent->Unlock();
+
+    VTask* task = inProcess->GetTask();
+    while (task != nullptr && !task->IsDying()) {
+        if (VTask::ExecuteMessagesWithTimeout(500, true)) {
+            web->_ResetExpires();
+            web->fWorked.store(true);
+            if (session != nullptr) {
+                expiration = session->GetExpiration();
+                SetWebSession(context, web->fSessionID, &expiration);
+            }
+        }
+        // A new process waits for its first message without limit.
+        if (!web->fWorked.load() || web->fTimeOut.load() == -1)
+            continue;
+        if (int32_t(WebGetCurrentTicks() - web->fExpiry.load()) > 0)
+            break;
+    }
+    web->DoCallOnExit(inProcess);
+    web->fExitEvent->Unlock();
+    web->_Cleanup(inProcess);
+    ClearWebSession(context);
+}
+
+void V8ZWebProcess::AskToExit(int32_t inTimeOut, bool inWait)
+{
+    fTimeOut.store(inTimeOut >= 0 ? inTimeOut : 1);
+    _ResetExpires();
+    // A process that never worked waits for its first message without
+    // limit: asking it to exit counts as that message.
+    fWorked.store(true);
+    if (VRefPtr<VTask> task = AdoptRef(RetainTask()))
+        task->SetMessageQueueEvent();
+    if (!inWait)
+        return;
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + kExitWaitLimitMs;
+    while (!fExitEvent->Lock(200)) {
+        if (fStartFailed.load() || fProcessNumber.load() == 0 || !IsTaskAlive() ||
+            VTaskMgr::GetMilliseconds() > deadline)
+            return;
+    }
+}
+
+VError V8ZWebProcess::DoSendMessage(VWebMessage* inMessage)
+{
+    if (inMessage == nullptr)
+        return vThrowError(kWebErr_InvalidParameter);
+    VRefPtr<VTask> task = AdoptRef(RetainTask());
+    if (!task)
+        return vThrowError(MakeHTTPError(500), VString("Process Task is NULL !!!"));
+    if (task->IsDying())
+        return vThrowError(MakeHTTPError(500), VString("Task is Dying !!!"));
+    VWebSettings* settings = SettingsOf(GetManager());
+    const int32_t limit =
+        std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0, kMinimumAnswerWaitSeconds);
+    const bool sent = inMessage->SendTo(task.Get(), limit * 1000);
+    VError error = inMessage->GetError();
+    if (error == VE_OK && (!sent || !inMessage->Answered()))
+        error = MakeHTTPError(503);
+    return error;
+}
+
+void V8ZWebProcess::DoCallOnExit(V8ZTaskConcrete* inProcess)
+{
+    VTask* task = inProcess != nullptr ? inProcess->GetTask() : nullptr;
+    if (task == nullptr || task->IsDying() || fContextUUID.IsNullUUID())
+        return;
+    _CallOnWebSessionSuspend(inProcess);
+}
+
+void V8ZWebProcess::_CallOnWebSessionSuspend(V8ZTaskConcrete* inProcess)
+{
+    VWebSettings* settings = SettingsOf(GetManager());
+    if (settings == nullptr || !settings->GetUseAutomaticSessions() || fDatabase == nullptr ||
+        !WebIsDatabaseMethodDefined(fDatabase, kDatabaseMethod_OnWebSessionSuspend))
+        return;
+    (void)fDatabase->ExecuteDatabaseMethod(inProcess->GetLanguageContext(), kDatabaseMethod_OnWebSessionSuspend, 0,
+                                           nullptr);
+}
+
+void V8ZWebProcess::_Cleanup(V8ZTaskConcrete*)
+{
+    if (V8ZWebSessionManager* manager = GetManager())
+        manager->_RemoveWebProcess(this);
+}
+
+void V8ZWebProcess::_ResetExpires()
+{
+    const int32_t timeOut = fTimeOut.load();
+    if (timeOut >= 0)
+        fExpiry.store(WebGetCurrentTicks() + uint32_t(timeOut) * 60u);
+}
+
+// ---------------------------------------------------------------- sessions
+
+V8ZWebSession::V8ZWebSession(const VWebProcessInfos& inInfos, int32_t inSessionTimeOut, const VString& inClientAddress,
+                             V8ZWebSessionManager* inManager)
+    : V8ZWebProcess(inInfos, inManager), fSessionTimeOut(inSessionTimeOut), fClientAddress(inClientAddress)
+{
+    V8ZWebSession::_ResetExpires();
+}
+
+void V8ZWebSession::SetHTTPResponse(IHTTPResponse* inResponse)
+{
+    StLocker lock(&fLock);
+    fResponse = inResponse;
+}
+
+IHTTPResponse* V8ZWebSession::GetHTTPResponse() const
+{
+    StLocker lock(&fLock);
+    return fResponse;
+}
+
+VTime V8ZWebSession::GetExpiration() const
+{
+    StLocker lock(&fLock);
+    return fExpiration;
+}
+
+VError V8ZWebSession::DoSendMessage(VWebMessage* inMessage)
+{
+    VError error = V8ZWebProcess::DoSendMessage(inMessage);
+    ++fRequestCount;
+    V8ZWebSessionManager* manager = GetManager();
+    const VWebServer* server = manager != nullptr ? manager->GetWebServer() : nullptr;
+    if (server != nullptr && !server->IsRunning() && inMessage != nullptr && inMessage->GetResponse() != nullptr)
+        inMessage->GetResponse()->SetCloseConnection(true);
+    return error;
+}
+
+void V8ZWebSession::DoCallOnExit(V8ZTaskConcrete* inProcess)
+{
+    VTask* task = inProcess != nullptr ? inProcess->GetTask() : nullptr;
+    if (task == nullptr || task->IsDying() || fReusableRemote || fSessionTimeOut == 0)
+        return;
+    _CallOnWebSessionSuspend(inProcess);
+}
+
+void V8ZWebSession::_Cleanup(V8ZTaskConcrete*)
+{
+    if (V8ZWebSessionManager* manager = GetManager())
+        manager->_RemoveSession(fSessionID);
+}
+
+void V8ZWebSession::_ResetExpires()
+{
+    V8ZWebProcess::_ResetExpires();
+    if (fSessionTimeOut > 0) {
+        VTime expiration = VTime::Now();
+        expiration.AddSeconds(fSessionTimeOut);
+        StLocker lock(&fLock);
+        fExpiration = expiration;
+    }
+}
+
+}   // namespace ovak

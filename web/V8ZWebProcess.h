@@ -1,0 +1,179 @@
+// Web processes and web sessions: a web process is a language process whose
+// body waits for web messages, runs them one at a time in its own language
+// context and ends once it has been idle for its time-out; a web session is
+// a web process that a browser keeps through its session cookie, with an
+// expiration and the client address it was made for. The web session
+// manager (V8ZWebSessionManager.h) makes them, lends them to requests and
+// closes them.
+// Thread rule: the body runs in the process's own task; DoSendMessage, the
+// aliveness and type accessors and the response accessors run in the HTTP
+// server's connection threads and take the process lock only briefly. The
+// expiry, the time-out and the use count are atomic so that the manager's
+// scans read them without the lock. The in-use lock is taken and released
+// by the manager, on the thread that serves the request.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/core/VCriticalSection.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VUUID.h"
+#include "toolbox/VRefPtr.h"
+#include "toolbox/tasks/VSyncEvent.h"
+
+namespace ovak {
+
+class IHTTPResponse;
+class V8ZDatabase;
+class V8ZTaskConcrete;
+class V8ZWebSessionManager;
+class VTask;
+class VWebMessage;
+
+// Process types of web processes.
+constexpr int32_t kWebProcessType_Request = -3;
+constexpr int32_t kWebProcessType_SOAP = -33;
+constexpr int32_t kWebProcessType_Pooled = -32;
+
+// Start-up flags of a web process: its own connection, language contexts;
+// with the preemptive bit for a preemptive one.
+constexpr uint32_t kWebProcessStartFlags = 13;
+constexpr uint32_t kWebProcessStartFlagsPreemptive = 141;
+
+// The database method run when a session (or a context-bound process) ends.
+constexpr int16_t kDatabaseMethod_OnWebSessionSuspend = 13;
+
+// The process a request asks for.
+class VWebProcessInfos : public VObject {
+public:
+    int32_t fTimeOut = -1;   // seconds; -1 never
+    VString fName;           // empty: the default web process name
+    VUUID fRequestUUID;
+    bool fCooperativeOnly = false;
+    VUUID fContextUUID;   // the engine context the process is bound to
+    VUUID fSessionUUID;   // null: a new UUID gives the session ID
+    bool fSOAP = false;
+};
+
+// The current tick count (sixtieths of a second); tests may replace the clock.
+uint32_t WebGetCurrentTicks();
+using VWebTickClock = uint32_t (*)();
+void WebSetTickClock(VWebTickClock inClock);   // null: the system clock
+
+class V8ZWebProcess : public VObject, public IRefCountable {
+public:
+    V8ZWebProcess(const VWebProcessInfos& inInfos, V8ZWebSessionManager* inManager);
+    ~V8ZWebProcess() override;
+
+    static void InitDefaultProcessName();
+    static const VString& GetDefaultProcessName() { return sDefaultTaskName; }
+
+    // Starts the language process and waits until its body runs; 0, or the
+    // toolbox error 100 when the process cannot be made.
+    VError InitTask();
+    VError CreateTask();
+    static void DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameters);
+    void WaitForStartEvent();
+    void RetainTaskUsingPID(int32_t inProcessNumber);
+    bool IsTaskAlive() const;
+    void SetTaskType(int32_t inType);
+    // The retained toolbox task, or null.
+    VTask* RetainTask() const;
+    int32_t GetProcessNumber() const { return fProcessNumber.load(); }
+    // The language process (retained), or null once it has ended.
+    V8ZTaskConcrete* Retain8ZTask() const;
+
+    // Sets the time-out (t when 0 or more, else 1) and the expiry; with
+    // inWait, waits for the body to leave its loop.
+    void AskToExit(int32_t inTimeOut, bool inWait);
+
+    // Posts the message to the process and waits for its answer, at least
+    // 300 seconds; the message's error, or HTTP 503 when it was not
+    // answered.
+    virtual VError DoSendMessage(VWebMessage* inMessage);
+    virtual void DoCallOnExit(V8ZTaskConcrete* inProcess);
+    virtual void _Cleanup(V8ZTaskConcrete* inProcess);
+    virtual void _ResetExpires();
+
+    int32_t GetTimeOut() const { return fTimeOut.load(); }
+    uint32_t GetExpiry() const { return fExpiry.load(); }
+    // Not expired: time-out -1, or the current ticks not beyond the expiry.
+    bool IsExpired() const;
+    const VString& GetSessionID() const { return fSessionID; }
+    const VUUID& GetContextUUID() const { return fContextUUID; }
+    const VString& GetName() const { return fName; }
+    bool IsCooperativeOnly() const { return fCooperativeOnly; }
+    bool IsSOAP() const { return fSOAP; }
+    V8ZWebSessionManager* GetManager() const { return fManager.load(); }
+    // The manager forgets its processes when it goes.
+    void _DetachManager() { fManager.store(nullptr); }
+    bool HasWorked() const { return fWorked.load(); }
+
+    // The lending state the manager keeps on the process.
+    VCriticalSection& GetInUseLock() { return fInUseLock; }
+    std::atomic<int32_t>& UseCount() { return fUseCount; }
+    std::atomic<bool>& InUse() { return fInUse; }
+    void SetRequestUUID(const VUUID& inUUID);
+    VUUID GetRequestUUID() const;
+
+protected:
+    // Runs the session suspend database method in the ending process, when
+    // automatic sessions are on and the database has it.
+    void _CallOnWebSessionSuspend(V8ZTaskConcrete* inProcess);
+    static VString sDefaultTaskName;
+
+    V8ZDatabase* fDatabase;
+    std::atomic<V8ZWebSessionManager*> fManager;
+    VTask* fTask = nullptr;
+    mutable VCriticalSection fLock;
+    VString fName;
+    VRefPtr<VSyncEvent> fStartEvent;
+    VRefPtr<VSyncEvent> fExitEvent;
+    std::atomic<int32_t> fTimeOut;
+    std::atomic<uint32_t> fExpiry{0};
+    VString fSessionID;
+    VUUID fContextUUID;
+    VCriticalSection fInUseLock;
+    std::atomic<int32_t> fUseCount{0};
+    std::atomic<bool> fInUse{false};
+    VUUID fRequestUUID;
+    bool fCooperativeOnly;
+    bool fSOAP;
+    std::atomic<int32_t> fProcessNumber{0};
+    std::atomic<bool> fWorked{false};
+    std::atomic<bool> fStartFailed{false};
+};
+
+class V8ZWebSession : public V8ZWebProcess {
+public:
+    V8ZWebSession(const VWebProcessInfos& inInfos, int32_t inSessionTimeOut, const VString& inClientAddress,
+                  V8ZWebSessionManager* inManager);
+
+    void SetHTTPResponse(IHTTPResponse* inResponse);
+    IHTTPResponse* GetHTTPResponse() const;
+
+    VError DoSendMessage(VWebMessage* inMessage) override;
+    void DoCallOnExit(V8ZTaskConcrete* inProcess) override;
+    void _Cleanup(V8ZTaskConcrete* inProcess) override;
+    void _ResetExpires() override;
+
+    int32_t GetSessionTimeOut() const { return fSessionTimeOut; }
+    VTime GetExpiration() const;
+    const VString& GetClientAddress() const { return fClientAddress; }
+    int32_t GetRequestCount() const { return fRequestCount.load(); }
+    bool IsReusableRemote() const { return fReusableRemote; }
+    void SetReusableRemote(bool inReusable) { fReusableRemote = inReusable; }
+
+private:
+    int32_t fSessionTimeOut;
+    VTime fExpiration;
+    VString fClientAddress;
+    std::atomic<int32_t> fRequestCount{0};
+    IHTTPResponse* fResponse = nullptr;
+    bool fReusableRemote = false;
+};
+
+}   // namespace ovak

@@ -1,0 +1,680 @@
+#include "web/V8ZWebSessionManager.h"
+
+#include <algorithm>
+
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
+#include "security/VSecurityManager.h"
+#include "web/VWebServer.h"
+
+namespace ovak {
+
+const VString CONST_STRING_SESSION_ID("8ZSID");
+const VString CONST_STRING_EMPTY("");
+
+namespace {
+
+std::string Lower(std::string inText)
+{
+    for (char& c : inText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return inText;
+}
+
+// Session IDs and addresses compare with ASCII letters folded.
+bool EqualASCII(const VString& inA, const VString& inB) { return Lower(inA.ToStdString()) == Lower(inB.ToStdString()); }
+
+VWebSettings* SettingsOf(const VWebServer* inServer)
+{
+    return inServer != nullptr ? &const_cast<VWebServer*>(inServer)->GetSettings() : nullptr;
+}
+
+// Closing a session or process: its time-out becomes 1 second, so that an
+// idle one ends at its next check and a busy one after its message.
+void Close(V8ZWebProcess* inProcess) { inProcess->AskToExit(1, false); }
+
+}   // namespace
+
+V8ZWebSessionManager::V8ZWebSessionManager(const VWebServer* inServer)
+    : fServer(inServer), fDatabase(inServer != nullptr ? inServer->GetDatabase() : nullptr)
+{}
+
+V8ZWebSessionManager::~V8ZWebSessionManager()
+{
+    // Whatever still runs must not reach a manager that is gone.
+    std::vector<VRefPtr<V8ZWebProcess>> all;
+    {
+        StLocker sessions(&fSessionsLock);
+        for (auto& s : fSessions)
+            all.push_back(VRefPtr<V8ZWebProcess>(s.Get()));
+        StLocker processes(&fProcessesLock);
+        for (auto& p : fProcesses)
+            all.push_back(p);
+    }
+    _CloseAllSessions(false);
+    for (auto& p : all)
+        p->_DetachManager();
+}
+
+void V8ZWebSessionManager::Init()
+{
+    _CloseAllSessions(false);
+    V8ZWebProcess::InitDefaultProcessName();
+    fInitialized.store(true);
+}
+
+void V8ZWebSessionManager::DeInit(bool inWait)
+{
+    fInitialized.store(false);
+    _CloseAllSessions(inWait);
+}
+
+size_t V8ZWebSessionManager::_GetNumOfSessions() const
+{
+    StLocker lock(&fSessionsLock);
+    return fSessions.size();
+}
+
+size_t V8ZWebSessionManager::_GetNumOfProcesses() const
+{
+    StLocker lock(&fProcessesLock);
+    return fProcesses.size();
+}
+
+void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
+{
+    inProcess->GetInUseLock().Lock();
+    inProcess->InUse().store(true);
+    inProcess->_ResetExpires();
+    if (inType != 0)
+        inProcess->SetTaskType(inType);
+}
+
+void V8ZWebSessionManager::_GiveBack(V8ZWebProcess* inProcess)
+{
+    inProcess->InUse().store(false);
+    inProcess->GetInUseLock().Unlock();
+    --inProcess->UseCount();
+    inProcess->Release();
+}
+
+// ---------------------------------------------------------------- sessions
+
+V8ZWebSession* V8ZWebSessionManager::RetainSession(IHTTPResponse* inResponse, VError& outError)
+{
+    outError = VE_OK;
+    if (inResponse == nullptr) {
+        outError = vThrowError(MakeHTTPError(500));
+        return nullptr;
+    }
+    V8ZWebSession* session = _RetainSessionUsingID(inResponse, outError);
+    if (session != nullptr && outError == VE_OK) {
+        session->SetHTTPResponse(inResponse);
+    } else if (session != nullptr) {
+        _GiveBack(session);
+        session = nullptr;
+    }
+    if (outError == MakeHTTPError(400))
+        ResetResponseSessionID(inResponse);
+    else if (outError == VE_OK && session == nullptr)
+        outError = MakeHTTPError(503);
+    else if (outError == VE_OK)
+        SetResponseSessionID(inResponse, session);
+    return session;
+}
+
+V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResponse, VError& outError)
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    const IHTTPRequest& request = inResponse->GetRequest();
+    std::string cookie;
+    VString cookieName = settings != nullptr ? settings->GetSessionCookieName() : CONST_STRING_SESSION_ID;
+    if (cookieName.IsEmpty())
+        cookieName = CONST_STRING_SESSION_ID;
+    (void)request.GetCookie(cookieName.ToStdString(), cookie);
+    VString sessionID;
+    // Only a text that can be a session ID is looked up: a UUID's 32 hex digits.
+    if (cookie.size() == 32 &&
+        std::all_of(cookie.begin(), cookie.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        sessionID.FromStdString(cookie);
+    VString clientAddress;
+    clientAddress.FromStdString(request.GetPeerIP());
+    VUUID requestUUID;
+    (void)requestUUID.FromHexString(VString(request.GetUUID().c_str()));
+    outError = VE_OK;
+
+    const bool automatic = settings != nullptr && settings->GetUseAutomaticSessions();
+    const bool reuse = settings != nullptr && settings->GetReuseProcessesInRemote();
+    V8ZWebSession* session = nullptr;
+    bool found = false;
+    if (automatic) {
+        session = _RetainSessionUsingID(sessionID);
+        if (session == nullptr && reuse)
+            session = _RetainReusableProcesseInRemote();
+        if (session == nullptr)
+            outError = _PurgeSessions();
+    } else {
+        if (reuse)
+            session = _RetainReusableProcesseInRemote();
+        if (session == nullptr)
+            outError = _PurgeSessions();
+    }
+    found = session != nullptr;
+    if (!found) {
+        if (outError != VE_OK)
+            return nullptr;
+        session = _CreateAndRetainSession(clientAddress, requestUUID);
+        if (session == nullptr)
+            outError = MakeHTTPError(503);
+        return session;
+    }
+    // A cookie brought from another address does not lend its session.
+    if (!clientAddress.IsEmpty() && settings != nullptr && settings->GetEnableIPAddressValidation() &&
+        !session->IsReusableRemote() && !session->GetClientAddress().IsEmpty() &&
+        !EqualASCII(session->GetClientAddress(), clientAddress)) {
+        _GiveBack(session);
+        outError = MakeHTTPError(400);
+        return nullptr;
+    }
+    if (session->GetRequestUUID() != requestUUID)
+        session->SetRequestUUID(requestUUID);
+    return session;
+}
+
+namespace {
+
+// Under the sessions lock: a retained session whose process still runs is
+// counted as used, to be lent; one that ended is released.
+bool KeepIfAlive(V8ZWebSession* inRetained)
+{
+    if (inRetained == nullptr)
+        return false;
+    if (!inRetained->IsTaskAlive()) {
+        inRetained->Release();
+        return false;
+    }
+    ++inRetained->UseCount();
+    return true;
+}
+
+}   // namespace
+
+V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(const VString& inID)
+{
+    if (inID.IsEmpty())
+        return nullptr;
+    V8ZWebSession* session = nullptr;
+    {
+        StLocker lock(&fSessionsLock);
+        session = RetainSessionUsingID(inID);
+        if (!KeepIfAlive(session))
+            return nullptr;
+    }
+    // Waits while another request of the same session is served.
+    _Lend(session, 0);
+    return session;
+}
+
+V8ZWebSession* V8ZWebSessionManager::RetainSessionUsingID(const VString& inID) const
+{
+    if (inID.IsEmpty())
+        return nullptr;
+    StLocker lock(&fSessionsLock);
+    for (const auto& s : fSessions) {
+        if (EqualASCII(s->GetSessionID(), inID)) {
+            s->Retain();
+            return s.Get();
+        }
+    }
+    return nullptr;
+}
+
+V8ZWebSession* V8ZWebSessionManager::_RetainReusableProcesseInRemote()
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    if (settings == nullptr || !settings->GetReuseProcessesInRemote())
+        return nullptr;
+    V8ZWebSession* session = nullptr;
+    {
+        StLocker lock(&fSessionsLock);
+        session = fReusableSessions.Pop();
+        if (session != nullptr)
+            session->Retain();
+        if (!KeepIfAlive(session))
+            return nullptr;
+    }
+    _Lend(session, 0);
+    return session;
+}
+
+V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID)
+{
+    if (!fInitialized.load())
+        return nullptr;
+    VWebSettings* settings = SettingsOf(fServer);
+    if (settings == nullptr)
+        return nullptr;
+    int32_t sessionTimeOut = 0, processTimeOut = 0;
+    bool reusable = false;
+    if (settings->GetUseAutomaticSessions()) {
+        sessionTimeOut = settings->GetSessionTimeout();
+        processTimeOut = settings->GetWebProcessTimeout();
+        if (_GetNumOfSessions() >= size_t(std::max(settings->GetMaxSessions(), 0)))
+            return nullptr;
+    } else if (fDatabase != nullptr && fDatabase->IsRemote() && settings->GetReuseProcessesInRemote()) {
+        processTimeOut = settings->GetWebProcessTimeout();
+        reusable = true;
+    }
+    VWebProcessInfos infos;
+    infos.fRequestUUID = inRequestUUID;
+    infos.fTimeOut = processTimeOut;
+    auto* session = new V8ZWebSession(infos, sessionTimeOut, inClientAddress, this);
+    if (session->InitTask() != VE_OK) {
+        session->Release();
+        return nullptr;
+    }
+    {
+        StLocker lock(&fSessionsLock);
+        fSessions.push_back(VRefPtr<V8ZWebSession>(session));
+        ++session->UseCount();
+    }
+    _Lend(session, 0);
+    session->SetReusableRemote(reusable);
+    return session;
+}
+
+VError V8ZWebSessionManager::_PurgeSessions()
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    if (settings == nullptr)
+        return MakeHTTPError(503);
+    StLocker lock(&fSessionsLock);
+    if (settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote()) {
+        const size_t maximum = size_t(std::max(settings->GetMaxSessions(), 0));
+        while (fSessions.size() >= maximum && !fSessions.empty()) {
+            std::stable_sort(fSessions.begin(), fSessions.end(), [](const auto& a, const auto& b) {
+                return a->GetExpiration().GetStamp() < b->GetExpiration().GetStamp();
+            });
+            auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
+                VRefPtr<VTask> task = AdoptRef(s->RetainTask());
+                const bool pending = task && task->IsAnyMessagePending();
+                return s->IsTaskAlive() && !pending && !(s->InUse().load() && s->UseCount().load() != 0);
+            });
+            if (evictable == fSessions.end())
+                break;
+            VRefPtr<V8ZWebSession> evicted = *evictable;
+            if (evicted->IsReusableRemote())
+                fReusableSessions.Remove(evicted.Get());
+            fSessions.erase(evictable);
+            Close(evicted.Get());
+            if (fSessions.size() >= maximum)
+                VTaskMgr::Yield();
+        }
+        return fSessions.size() < maximum ? VE_OK : MakeHTTPError(503);
+    }
+    return fSessions.size() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? VE_OK : MakeHTTPError(503);
+}
+
+void V8ZWebSessionManager::SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession)
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    if (inResponse == nullptr || inSession == nullptr || settings == nullptr || !settings->GetUseAutomaticSessions() ||
+        inSession->GetTimeOut() == 0)
+        return;
+    VString name = settings->GetSessionCookieName();
+    if (name.IsEmpty())
+        name = CONST_STRING_SESSION_ID;
+    if (inResponse->IsCookieSet(name.ToStdString()))
+        return;
+    VHTTPCookie cookie;
+    cookie.fName = name.ToStdString();
+    cookie.fValue = inSession->GetSessionID().ToStdString();
+    cookie.fDomain = settings->GetSessionCookieDomainName().ToStdString();
+    cookie.fPath = settings->GetSessionCookiePath().ToStdString();
+    cookie.fMaxAge = settings->GetSessionTimeout();
+    cookie.fHTTPOnly = true;
+    inResponse->AddCookie(cookie);
+}
+
+void V8ZWebSessionManager::ResetResponseSessionID(IHTTPResponse* inResponse)
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    if (inResponse == nullptr || settings == nullptr || !settings->GetUseAutomaticSessions())
+        return;
+    VString name = settings->GetSessionCookieName();
+    if (name.IsEmpty())
+        name = CONST_STRING_SESSION_ID;
+    std::string value;
+    if (!inResponse->GetRequest().GetCookie(name.ToStdString(), value))
+        return;
+    VHTTPCookie cookie;
+    cookie.fName = name.ToStdString();
+    cookie.fValue = value;
+    cookie.fDomain = settings->GetSessionCookieDomainName().ToStdString();
+    cookie.fPath = settings->GetSessionCookiePath().ToStdString();
+    cookie.fMaxAge = 0;
+    cookie.fHTTPOnly = true;
+    inResponse->AddCookie(cookie);
+}
+
+void V8ZWebSessionManager::ReleaseSession(V8ZWebSession*& ioSession)
+{
+    if (ioSession == nullptr)
+        return;
+    V8ZWebSession* session = ioSession;
+    ioSession = nullptr;
+    if (IHTTPResponse* response = session->GetHTTPResponse()) {
+        const int status = response->GetStatusCode();
+        if (session->GetRequestCount() == 1 && status >= 400 && status <= 599)
+            Close(session);
+    }
+    session->SetHTTPResponse(nullptr);
+    session->SetRequestUUID(VUUID());
+    const bool reusable = session->IsReusableRemote();
+    session->Retain();
+    _GiveBack(session);
+    VWebSettings* settings = SettingsOf(fServer);
+    if (settings != nullptr && settings->GetReuseProcessesInRemote() && reusable)
+        fReusableSessions.Push(session);
+    session->Release();
+}
+
+void V8ZWebSessionManager::_RemoveSession(const VString& inSessionID)
+{
+    VRefPtr<V8ZWebSession> removed;
+    StLocker lock(&fSessionsLock);
+    for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
+        if (EqualASCII((*it)->GetSessionID(), inSessionID)) {
+            removed = *it;
+            if (removed->IsReusableRemote())
+                fReusableSessions.Remove(removed.Get());
+            fSessions.erase(it);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- pooled processes
+
+V8ZWebProcess* V8ZWebSessionManager::RetainWebProcess(const VWebProcessInfos& inInfos)
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    V8ZWebProcess* process = nullptr;
+    {
+        StLocker lock(&fProcessesLock);
+        if (inInfos.fTimeOut >= 1) {
+            for (V8ZWebProcess* idle : fIdleProcesses.GetItems()) {
+                VRefPtr<VTask> task = AdoptRef(idle->RetainTask());
+                if (idle->IsTaskAlive() && !(task && task->IsAnyMessagePending()) && !idle->IsExpired() &&
+                    !(idle->InUse().load() && idle->UseCount().load() != 0) && idle->GetContextUUID().IsNullUUID() &&
+                    idle->IsCooperativeOnly() == inInfos.fCooperativeOnly && idle->IsSOAP() == inInfos.fSOAP) {
+                    process = idle;
+                    process->Retain();
+                    ++process->UseCount();
+                    fIdleProcesses.Remove(idle);
+                    break;
+                }
+            }
+        }
+        if (process == nullptr && settings != nullptr &&
+            fProcesses.size() >= size_t(std::max(settings->GetMaxWebProcessesCount(), 0)))
+            return nullptr;
+    }
+    if (process == nullptr) {
+        VWebProcessInfos infos = inInfos;
+        if (infos.fTimeOut < 0)
+            infos.fTimeOut = settings != nullptr ? settings->GetWebProcessTimeout() : 0;
+        process = new V8ZWebProcess(infos, this);
+        if (process->InitTask() != VE_OK) {
+            process->Release();
+            return nullptr;
+        }
+        StLocker lock(&fProcessesLock);
+        fProcesses.push_back(VRefPtr<V8ZWebProcess>(process));
+        ++process->UseCount();
+    }
+    _Lend(process, inInfos.fSOAP ? kWebProcessType_SOAP : kWebProcessType_Request);
+    if (process->GetRequestUUID() != inInfos.fRequestUUID)
+        process->SetRequestUUID(inInfos.fRequestUUID);
+    return process;
+}
+
+void V8ZWebSessionManager::ReleaseWebProcess(V8ZWebProcess* inProcess)
+{
+    if (inProcess == nullptr)
+        return;
+    StLocker lock(&fProcessesLock);
+    const bool listed =
+        std::any_of(fProcesses.begin(), fProcesses.end(), [inProcess](const auto& p) { return p.Get() == inProcess; });
+    if (inProcess->GetTimeOut() > 0 && !inProcess->IsExpired() && listed) {
+        fIdleProcesses.Push(inProcess);
+        inProcess->SetTaskType(kWebProcessType_Pooled);
+    }
+    inProcess->SetRequestUUID(VUUID());
+    _GiveBack(inProcess);
+}
+
+V8ZWebProcess* V8ZWebSessionManager::RetainContextWebProcess(const VUUID& inContext, int32_t inTimeOut,
+                                                             const VString& inName, const VUUID& inSession)
+{
+    VWebSettings* settings = SettingsOf(fServer);
+    fProcessesLock.Lock();
+    for (V8ZWebProcess* idle : fIdleProcesses.GetItems()) {
+        if (idle->GetContextUUID() != inContext)
+            continue;
+        fIdleProcesses.Remove(idle);
+        idle->Retain();
+        if (idle->IsTaskAlive()) {
+            ++idle->UseCount();
+            fProcessesLock.Unlock();
+            _Lend(idle, kWebProcessType_Request);
+            return idle;
+        }
+        idle->Release();
+    }
+    if (settings != nullptr && fProcesses.size() >= size_t(std::max(settings->GetMaxWebProcessesCount(), 0))) {
+        fProcessesLock.Unlock();
+        return nullptr;
+    }
+    VWebProcessInfos infos;
+    infos.fTimeOut = inTimeOut < 0 ? (settings != nullptr ? settings->GetWebProcessTimeout() : 0) : inTimeOut;
+    infos.fName = inName;
+    infos.fSessionUUID = inSession;
+    infos.fContextUUID = inContext;
+    infos.fCooperativeOnly = true;
+    auto* process = new V8ZWebProcess(infos, this);
+    if (process->InitTask() != VE_OK) {
+        fProcessesLock.Unlock();
+        process->Release();
+        return nullptr;
+    }
+    fProcesses.push_back(VRefPtr<V8ZWebProcess>(process));
+    ++process->UseCount();
+    fProcessesLock.Unlock();
+    _Lend(process, kWebProcessType_Request);
+    return process;
+}
+
+void V8ZWebSessionManager::_RemoveWebProcess(V8ZWebProcess* inProcess)
+{
+    VRefPtr<V8ZWebProcess> removed;
+    StLocker lock(&fProcessesLock);
+    for (auto it = fProcesses.begin(); it != fProcesses.end(); ++it) {
+        if (it->Get() == inProcess) {
+            removed = *it;
+            fIdleProcesses.Remove(inProcess);
+            fProcesses.erase(it);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the engine bridge
+
+V8ZWebProcess* V8ZWebSessionManager::_FindLentProcess(V8ZTaskConcrete* inProcess)
+{
+    StLocker lock(&fProcessesLock);
+    for (auto& p : fProcesses) {
+        if (p->GetProcessNumber() == inProcess->GetNumber() && p->InUse().load())
+            return p.Get();
+    }
+    return nullptr;
+}
+
+V8ZTaskConcrete* V8ZWebSessionManager::RetainWebProcess(const VString& inName, const VUUID&)
+{
+    VWebProcessInfos infos;
+    infos.fTimeOut = 0;
+    infos.fName = inName;
+    V8ZWebProcess* process = RetainWebProcess(infos);
+    if (process == nullptr)
+        return nullptr;
+    V8ZTaskConcrete* task = process->Retain8ZTask();
+    if (task == nullptr)
+        ReleaseWebProcess(process);
+    return task;
+}
+
+V8ZTaskConcrete* V8ZWebSessionManager::RetainWebProcessWithDBZ8ContextUUID(const VUUID& inContext, int32_t inTimeOut,
+                                                                           const VString& inName,
+                                                                           const VUUID& inSession)
+{
+    V8ZWebProcess* process = RetainContextWebProcess(inContext, inTimeOut, inName, inSession);
+    if (process == nullptr)
+        return nullptr;
+    V8ZTaskConcrete* task = process->Retain8ZTask();
+    if (task == nullptr)
+        ReleaseWebProcess(process);
+    return task;
+}
+
+void V8ZWebSessionManager::ReleaseWebProcess(V8ZTaskConcrete* inProcess)
+{
+    if (inProcess == nullptr)
+        return;
+    if (V8ZWebProcess* process = _FindLentProcess(inProcess))
+        ReleaseWebProcess(process);
+    inProcess->Release();
+}
+
+int32_t V8ZWebSessionManager::GetRESTAccessGroup() const
+{
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    return security ? security->GetRestAccessGroupID() : 0;
+}
+
+// ---------------------------------------------------------------- management
+
+void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
+{
+    std::vector<VRefPtr<V8ZWebSession>> sessions;
+    std::vector<VRefPtr<V8ZWebProcess>> processes;
+    {
+        StLocker lock(&fSessionsLock);
+        sessions.swap(fSessions);
+        fReusableSessions.Clear();
+        StLocker processesLock(&fProcessesLock);
+        processes.swap(fProcesses);
+        fIdleProcesses.Clear();
+    }
+    // No lock is held here: a closing session may run its suspension
+    // method, which may call the manager.
+    for (auto& s : sessions)
+        s->AskToExit(1, inWait);
+    for (auto& p : processes)
+        p->AskToExit(1, inWait);
+}
+
+void V8ZWebSessionManager::PurgeSessions()
+{
+    StLocker lock(&fSessionsLock);
+    for (auto& s : fSessions)
+        if (s->GetTimeOut() != 0)
+            Close(s.Get());
+}
+
+bool V8ZWebSessionManager::AskAbortSession(int32_t inProcessNumber)
+{
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(inProcessNumber));
+    if (!task)
+        return false;
+    VRefPtr<V8ZWebProcess> found;
+    {
+        StLocker lock(&fSessionsLock);
+        for (auto& s : fSessions)
+            if (s->GetProcessNumber() == inProcessNumber)
+                found = VRefPtr<V8ZWebProcess>(s.Get());
+        if (!found) {
+            StLocker processes(&fProcessesLock);
+            for (auto& p : fProcesses)
+                if (p->GetProcessNumber() == inProcessNumber)
+                    found = p;
+        }
+    }
+    if (!found)
+        return false;
+    Close(found.Get());
+    return true;
+}
+
+void V8ZWebSessionManager::CloseProcessesUsingSessionID(const VString& inID)
+{
+    StLocker lock(&fProcessesLock);
+    for (auto& p : fProcesses)
+        if (!inID.IsEmpty() && p->GetSessionID().EqualToString(inID, false))
+            Close(p.Get());
+}
+
+int32_t V8ZWebSessionManager::CountProcessesUsingSessionID(const VString& inID) const
+{
+    if (inID.IsEmpty())
+        return 0;
+    StLocker lock(&fProcessesLock);
+    return int32_t(std::count_if(fProcesses.begin(), fProcesses.end(),
+                                 [&](const auto& p) { return p->GetSessionID().EqualToString(inID, false); }));
+}
+
+V8ZWebProcess* V8ZWebSessionManager::RetainProcessUsingSessionID(const VString& inID) const
+{
+    if (inID.IsEmpty())
+        return nullptr;
+    StLocker lock(&fProcessesLock);
+    for (auto& p : fProcesses) {
+        if (p->GetSessionID().EqualToString(inID, false)) {
+            p->Retain();
+            return p.Get();
+        }
+    }
+    return nullptr;
+}
+
+bool V8ZWebSessionManager::IsRunningSessions() const
+{
+    StLocker lock(&fSessionsLock);
+    return !fSessions.empty();
+}
+
+void V8ZWebSessionManager::GetSessionsInfos(std::vector<int32_t>& outProcessNumbers,
+                                            std::vector<VString>& outSessionIDs,
+                                            std::vector<VTime>& outExpirations) const
+{
+    outProcessNumbers.clear();
+    outSessionIDs.clear();
+    outExpirations.clear();
+    const uint32_t now = WebGetCurrentTicks();
+    StLocker lock(&fSessionsLock);
+    for (auto& s : fSessions) {
+        if (!s->IsTaskAlive())
+            continue;
+        outProcessNumbers.push_back(s->GetProcessNumber());
+        outSessionIDs.push_back(s->GetSessionID());
+        VTime expires = VTime::Now();
+        expires.AddMilliseconds(int64_t(int32_t(s->GetExpiry() - now)) * 1000 / 60);
+        outExpirations.push_back(expires);
+    }
+}
+
+}   // namespace ovak

@@ -1,0 +1,118 @@
+// Web messages: the work a connection thread posts to a web process and
+// waits for. Each message carries the request's response, runs in the web
+// process's language context with that response installed (so that the
+// language's web commands reach the request) and stores its error. Also
+// the call of a web
+// database method with its six text parameters, with the credential check
+// that comes before the web authentication method.
+// Thread rule: built on a connection thread, executed in the web process;
+// the connection thread does not touch the response while it waits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/VString.h"
+#include "platform/ipc/VMessage.h"
+
+class VDBLanguageContext;
+
+namespace ovak {
+
+class IHTTPResponse;
+class V8ZDatabase;
+class VSecurityToken;
+
+// Database methods of the web server.
+constexpr int16_t kDatabaseMethod_OnWebConnection = 6;
+constexpr int16_t kDatabaseMethod_OnWebAuthentication = 8;
+
+class VWebMessage : public VMessage {
+public:
+    explicit VWebMessage(IHTTPResponse* inResponse) : fResponse(inResponse) {}
+    VError GetError() const { return fError; }
+    IHTTPResponse* GetResponse() const { return fResponse; }
+
+    // Runs the project method "compiler_web" when it exists.
+    static void _CallCompilerWeb(VDBLanguageContext* inContext);
+    // The credential check (for the web authentication method) and the call
+    // of database method inNumber with its six parameters.
+    static VError _Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext, int16_t inNumber);
+
+protected:
+    // The calling process's language context, or null.
+    static VDBLanguageContext* _CurrentContext();
+
+    IHTTPResponse* fResponse;   // valid while the sender waits
+    VError fError = VE_OK;
+};
+
+// Runs a project method allowed for the web with the parameter as $1.
+class VWebMessage_Call8ZMethod : public VWebMessage {
+public:
+    VWebMessage_Call8ZMethod(IHTTPResponse* inResponse, const VString& inMethod, const VString& inParameter,
+                             V8ZDatabase* inDatabase)
+        : VWebMessage(inResponse), fMethod(inMethod), fParameter(inParameter), fDatabase(inDatabase)
+    {}
+
+protected:
+    void DoExecute() override;
+
+private:
+    VString fMethod;
+    VString fParameter;
+    V8ZDatabase* fDatabase;
+};
+
+// The web authentication method, then the web connection method.
+class VWebMessage_Call8ZCGI : public VWebMessage {
+public:
+    VWebMessage_Call8ZCGI(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
+        : VWebMessage(inResponse), fDatabase(inDatabase)
+    {}
+
+protected:
+    void DoExecute() override;
+
+private:
+    V8ZDatabase* fDatabase;
+};
+
+// One web database method.
+class VWebMessage_Call8ZDBMethod : public VWebMessage {
+public:
+    VWebMessage_Call8ZDBMethod(IHTTPResponse* inResponse, int16_t inNumber, V8ZDatabase* inDatabase)
+        : VWebMessage(inResponse), fNumber(inNumber), fDatabase(inDatabase)
+    {}
+
+protected:
+    void DoExecute() override;
+
+private:
+    int16_t fNumber;
+    V8ZDatabase* fDatabase;
+};
+
+// The web authentication method, then the tags of the answer's page.
+class VWebMessage_Call8ZTagsParser : public VWebMessage {
+public:
+    VWebMessage_Call8ZTagsParser(IHTTPResponse* inResponse, V8ZDatabase* inDatabase)
+        : VWebMessage(inResponse), fDatabase(inDatabase)
+    {}
+
+protected:
+    void DoExecute() override;
+
+private:
+    V8ZDatabase* fDatabase;
+};
+
+// Text taken from a request loses a leading U+0001, the raw-text marker of
+// the tags parser, so that request data can never pass as raw text.
+VString WebStripRawMarker(const VString& inText);
+// The text of bytes in a character set (UTF-8 when the set is unknown).
+VString WebDecodeText(const std::string& inBytes, CharSet inSet);
+// The charset parameter of a content type, VTC_UNKNOWN when none.
+CharSet WebCharSetOfContentType(const std::string& inContentType);
+
+}   // namespace ovak

@@ -1,0 +1,359 @@
+// Web server commands that answer the request the calling process serves:
+// send a text, a BLOB or a file, redirect, set headers, send raw HTTP data.
+// Outside a web process they do nothing but set OK as each one says.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "interpreter/VWebRequestState.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VTextConverter.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/IHTTPServer.h"
+#include "platform/network/VMIMETypeManager.h"
+#include "platform/network/HTTPServerTools.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "web/VWebCommands.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+#include "web/VWebSettings.h"
+
+namespace ovak {
+
+namespace {
+
+std::string Lower(std::string inText)
+{
+    for (char& c : inText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return inText;
+}
+
+// The bare media type of a type text and the character set it names.
+void SplitMimeTypeAndCharset(const std::string& inType, std::string& outType, CharSet& outSet)
+{
+    outType = inType;
+    outSet = VTC_UNKNOWN;
+    const std::string lower = Lower(inType);
+    const size_t at = lower.find("charset=");
+    if (at == std::string::npos)
+        return;
+    outSet = WebCharSetOfContentType(inType);
+    size_t cut = inType.find(';');
+    outType = inType.substr(0, cut == std::string::npos ? at : cut);
+    while (!outType.empty() && outType.back() == ' ')
+        outType.pop_back();
+}
+
+// The answer's body of a text in a character set.
+std::string Encode(const VString& inText, CharSet inSet)
+{
+    if (inSet == VTC_UTF_8 || inSet == VTC_UNKNOWN)
+        return inText.ToStdString();
+    std::string bytes;
+    if (!VTextConverters::Encode(inSet, inText.GetCPointer(), inText.GetLength(), bytes))
+        return inText.ToStdString();
+    return bytes;
+}
+
+}   // namespace
+
+CharSet WebDefaultCharSet()
+{
+    VWebServer* server = GetHostWebServer();
+    return server != nullptr ? CharSet(server->GetSettings().GetDefaultCharSet()) : VTC_UTF_8;
+}
+
+void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const VString& inType, CharSet inSet)
+{
+    if (ioResponse == nullptr)
+        return;
+    std::string type = inType.ToStdString();
+    if (!type.empty() && type.rfind('.') == 0)
+        type = VMIMETypeManager::Get().FindContentType(type);
+    CharSet set = inSet;
+    if (set == VTC_UNKNOWN) {
+        std::string bare;
+        CharSet named = VTC_UNKNOWN;
+        SplitMimeTypeAndCharset(ioResponse->GetContentType().empty() ? type : ioResponse->GetContentType(), bare,
+                                named);
+        if (ioResponse->GetContentType().empty())
+            type = bare;
+        set = named;
+    }
+    // The tags parser processes parsable types; until it exists their text
+    // is answered as it stands.
+    ioResponse->SetBody(inData);
+    ioResponse->SetStatusCode(200);
+    if (!ioResponse->IsHeaderSet(HEADER_EXPIRES))
+        ioResponse->SetCacheable(false);
+    if (!ioResponse->IsHeaderSet(HEADER_CONTENT_TYPE)) {
+        const char* name = set != VTC_UNKNOWN ? VTextConverters::GetNameFromCharSet(set) : nullptr;
+        ioResponse->SetContentType(type, set == VTC_UTF_8 ? "UTF-8" : (name != nullptr ? name : ""));
+    }
+    ioResponse->SetCompression(HTTPIsCompressibleType(type), -1, -1);
+}
+
+namespace {
+
+// 677: a text, "text/html" by default, in the server's default character set.
+void do_SendHTMLText(runtime8zLink* inLink)
+{
+    VString text, type;
+    (void)GetStringParam(inLink, 1, text);
+    (void)GetStringOptParam(inLink, 2, type);
+    if (type.IsEmpty())
+        type = VString("text/html");
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    if (response != nullptr && GetHostWebServer() != nullptr) {
+        const CharSet set = WebDefaultCharSet();
+        WebSendResponse(response, Encode(text, set), type, set);
+    }
+    SetCallOK(inLink, false);
+}
+
+// 654: a BLOB with an optional type.
+void do_SendHTMLBLOB(runtime8zLink* inLink)
+{
+    VMemoryBuffer<> buffer;
+    VString type;
+    const bool isBlob = GetParamKind(inLink, 1) == CV_Blob;
+    if (isBlob)
+        (void)GetBlobParam(inLink, 1, buffer);
+    (void)GetStringOptParam(inLink, 2, type);
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    if (response != nullptr && isBlob)
+        WebSendResponse(response,
+                        std::string(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize())), type,
+                        VTC_UNKNOWN);
+    SetCallOK(inLink, false);
+}
+
+// 659: a redirect; with * the URL goes unchanged.
+void do_SendHTTPRedirect(runtime8zLink* inLink)
+{
+    VString url;
+    (void)GetStringParam(inLink, 1, url);
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    if (response == nullptr)
+        return;
+    std::string target = url.ToStdString();
+    const bool raw = WebHasStarParameter(inLink, 2);
+    if (!raw) {
+        // Spaces and bytes outside printable ASCII are percent-encoded.
+        std::string encoded;
+        for (unsigned char c : target) {
+            if (c <= 0x20 || c >= 0x7F) {
+                static const char kHex[] = "0123456789ABCDEF";
+                encoded += '%';
+                encoded += kHex[c >> 4];
+                encoded += kHex[c & 15];
+            } else {
+                encoded += char(c);
+            }
+        }
+        target = encoded;
+    }
+    if (target.empty())
+        return;
+    // A URL can never carry a line end into the answer's headers.
+    if (target.find_first_of("\r\n") != std::string::npos)
+        return;
+    response->SetStatusCode(302);
+    response->SetHeader(HEADER_LOCATION, target);
+    response->SetBody(std::string());
+    response->CompleteRedirect(target, 302);
+}
+
+// 660: headers from a header block or two text arrays.
+void do_SetHTTPHeader(runtime8zLink* inLink)
+{
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    std::vector<VString> names, values;
+    if (inLink->fParameterCount < 2) {
+        VString block;
+        (void)GetStringParam(inLink, 1, block);
+        if (response == nullptr)
+            return;
+        std::string text = block.ToStdString();
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find_first_of("\r\n", pos);
+            std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? text.size() : end + 1;
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || colon == 0)
+                continue;
+            std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ')
+                value.erase(value.begin());
+            names.push_back(VString(name.c_str()));
+            values.push_back(VString(value.c_str()));
+        }
+    } else {
+        if (!WebGetTextArray(inLink, 1, names) || !WebGetTextArray(inLink, 2, values))
+            return;
+        if (names.size() != values.size()) {
+            WebRaiseLanguageError(inLink, 74);
+            return;
+        }
+        if (response == nullptr)
+            return;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string name = names[i].ToStdString(), value = values[i].ToStdString();
+        if (name.empty() || value.empty() || name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        if (Lower(name) == "set-cookie")
+            response->GetResponseHeaders().AddHeaderValue(name, value);
+        else
+            response->SetHeaderByName(name, value);
+    }
+}
+
+}   // namespace
+
+VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming)
+{
+    if (ioResponse == nullptr)
+        return MakeHTTPError(500);
+    std::string data = inData;
+    if (ioResponse->IsStreaming()) {
+        VTaskMgr::Yield();
+    } else if (!data.empty()) {
+        size_t headerStart = 0;
+        if (data.size() > 8 && Lower(data.substr(0, 5)) == "http/") {
+            size_t pos = 0;
+            if (data.compare(0, 8, "HTTP/1.0") == 0 || data.compare(0, 8, "http/1.0") == 0) {
+                ioResponse->SetHTTPVersion(10);
+                pos = 8;
+            } else if (data.compare(0, 8, "HTTP/1.1") == 0 || data.compare(0, 8, "http/1.1") == 0) {
+                ioResponse->SetHTTPVersion(11);
+                pos = 8;
+            }
+            while (pos < data.size() && (data[pos] == ' ' || data[pos] == '\t'))
+                ++pos;
+            if (pos + 3 < data.size() && std::isdigit(static_cast<unsigned char>(data[pos])) &&
+                std::isdigit(static_cast<unsigned char>(data[pos + 1])) &&
+                std::isdigit(static_cast<unsigned char>(data[pos + 2])))
+                ioResponse->SetStatusCode(std::stoi(data.substr(pos, 3)));
+            const size_t lineEnd = data.find("\r\n");
+            headerStart = lineEnd != std::string::npos ? lineEnd + 2 : pos;
+        }
+        size_t bodyStart = headerStart;
+        const size_t blank = data.find("\r\n\r\n", headerStart);
+        if (blank != std::string::npos) {
+            std::string block = data.substr(headerStart, blank - headerStart);
+            std::vector<std::string> lines;
+            for (size_t pos = 0; pos <= block.size();) {
+                size_t end = block.find('\n', pos);
+                std::string line = block.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                lines.push_back(line);
+                if (end == std::string::npos)
+                    break;
+                pos = end + 1;
+            }
+            const bool allHeaders = std::all_of(lines.begin(), lines.end(), [](const std::string& l) {
+                const size_t colon = l.find(':');
+                return colon != std::string::npos && colon > 0;
+            });
+            if (allHeaders) {
+                for (const std::string& line : lines) {
+                    const size_t colon = line.find(':');
+                    std::string value = line.substr(colon + 1);
+                    while (!value.empty() && value.front() == ' ')
+                        value.erase(value.begin());
+                    const std::string name = line.substr(0, colon);
+                    if (Lower(name) == "set-cookie")
+                        ioResponse->GetResponseHeaders().AddHeaderValue(name, value);
+                    else
+                        ioResponse->SetHeaderByName(name, value);
+                }
+                bodyStart = blank + 4;
+            }
+        }
+        data = data.substr(std::min(bodyStart, data.size()));
+    }
+    if (inStreaming)
+        return ioResponse->SendData(data.data(), data.size()) ? VE_OK : MakeHTTPError(500);
+    if (ioResponse->GetStatusCode() == 0)
+        ioResponse->SetStatusCode(200);
+    ioResponse->SetBody(ioResponse->GetBody() + data);
+    return VE_OK;
+}
+
+namespace {
+
+// 815: raw HTTP data, its status line and headers read into the answer.
+void do_SendHTTPRawData(runtime8zLink* inLink)
+{
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    std::string data;
+    if (GetParamKind(inLink, 1) == CV_Blob) {
+        VMemoryBuffer<> buffer;
+        (void)GetBlobParam(inLink, 1, buffer);
+        data.assign(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize()));
+    } else {
+        VString text;
+        (void)GetStringParam(inLink, 1, text);
+        data = Encode(text, WebDefaultCharSet());
+    }
+    if (response == nullptr) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    SetCallOK(inLink, WebHTTPAwareSendData(response, data, WebHasStarParameter(inLink, 2)) == VE_OK);
+}
+
+// 619: a file of the web folder (or an absolute path).
+void do_SendHTMLFile(runtime8zLink* inLink)
+{
+    VString path;
+    (void)GetStringParam(inLink, 1, path);
+    IHTTPResponse* response = GetCurrentHTTPResponse();
+    if (response == nullptr) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    IVirtualHost* host = response->GetVirtualHost();
+    if (host == nullptr) {
+        response->ReplyWithStatus(404);
+        SetCallOK(inLink, false);
+        return;
+    }
+    std::string url = path.ToStdString();
+    std::string file;
+    VError result = MakeHTTPError(404);
+    // Paths always name a file of the web folder: they are resolved, and
+    // refused when they leave it, like any URL of the static handler.
+    if (url.empty() || url.front() != '/')
+        url.insert(url.begin(), '/');
+    if (host->ResolveURLToFilePath(url, file) == VE_OK) {
+        response->SetContentType(VMIMETypeManager::Get().FindContentTypeOfPath(file));
+        result = response->SetBodyFromFile(file);
+    }
+    if (result == VE_OK)
+        response->SetStatusCode(200);
+    else
+        response->ReplyWithStatus(result == MakeHTTPError(404) ? 404 : 500);
+    SetCallOK(inLink, true);
+}
+
+}   // namespace
+
+void web_InstallAnswerCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {619, &do_SendHTMLFile},  {654, &do_SendHTMLBLOB}, {659, &do_SendHTTPRedirect},
+        {660, &do_SetHTTPHeader}, {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak
