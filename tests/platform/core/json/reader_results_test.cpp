@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +24,14 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 
 using namespace ovak;
 
 namespace {
 
 const char* kFixture = OVAK_TEST_DATA_DIR "/reader_results.txt";
+const char* kWriterFixture = OVAK_TEST_DATA_DIR "/writer_results.txt";
 
 // An exact picture of a value: kinds, numbers as hexadecimal floats, strings
 // unit by unit, properties in their order.
@@ -365,6 +369,8 @@ private:
 
 constexpr int kGenerated = 600;
 
+void RecordWriter(const std::vector<std::string>& inValidTexts);
+
 void Record()
 {
     std::ofstream out(kFixture, std::ios::binary);
@@ -372,7 +378,9 @@ void Record()
     out << "# Results of the JSON text reader: 8 <UTF-8 bytes> or 16 <UTF-16 units>, in hexadecimal,\n"
            "# a tab, then the value's picture or the error. Written by reader_results_test.cpp.\n";
     // Recorded through the UTF-16 entry, which also gives the place.
+    std::vector<std::string> texts;
     auto add8 = [&](const std::string& inBytes) {
+        texts.push_back(inBytes);
         out << "8 " << Hex(inBytes) << "\t" << ReadUTF16(VString(inBytes.data(), inBytes.size(), VTC_UTF_8)) << "\n";
     };
     for (const std::string& t : HandWritten())
@@ -399,8 +407,108 @@ void Record()
         }
         out << "16 " << hex << "\t" << ReadUTF16(VString(units.data(), VIndex(units.size()))) << "\n";
     }
+    RecordWriter(texts);
 }
 
+
+// ---------------------------------------------------------------------------
+// The writer's texts
+
+// The texts of a value under the writer's option sets, unit by unit.
+std::string Written(const VJSONValue& inValue)
+{
+    static const uint32_t kOptions[] = {0, kJSONWriter_Pretty, kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash,
+                                        kJSONWriter_Pretty | kJSONWriter_EscapeControls};
+    std::string out;
+    for (uint32_t options : kOptions) {
+        VJSONWriter writer(options);
+        VString text;
+        VError err = writer.StringifyValue(inValue, text);
+        if (err != VE_OK) {
+            out += "E" + std::to_string(int64_t(err));
+        } else if (text.GetLength() > 4000) {
+            // Long texts (the deepest nestings) by their length and hash.
+            uint64_t hash = 14695981039346656037ull;
+            for (VIndex i = 0; i < text.GetLength(); ++i)
+                hash = (hash ^ text[i]) * 1099511628211ull;
+            out += "~" + std::to_string(text.GetLength()) + ":" + std::to_string(hash);
+        } else {
+            DumpUnits(text.GetCPointer(), text.GetLength(), out);
+        }
+        out += ' ';
+    }
+    VErrorContext::Current().Clear();
+    return out;
+}
+
+// Values that only the model makes: every kind of double, dates, undefined
+// members and elements, lone surrogates, and every unit the escapes treat.
+std::vector<VJSONValue> ModelValues()
+{
+    std::vector<VJSONValue> values;
+    std::mt19937_64 random(99);
+    VRefPtr<VJSONArray> numbers = AdoptRef(new VJSONArray());
+    const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1e21, 1e-7, 123456789012345680000.0, 1e22, 5e-324,
+                            1.7976931348623157e308, 9007199254740993.0, 0.5, 100.0, 1e100, 2.5e-5, 1234.5678};
+    for (double d : fixed)
+        (void)numbers->Push(VJSONValue(d));
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (i % 3 == 0)
+            d = double(int64_t(bits >> (bits & 63))) / double(1 + (bits & 0xFFF));
+        (void)numbers->Push(VJSONValue(d));
+    }
+    (void)numbers->Push(VJSONValue(std::nan("")));
+    (void)numbers->Push(VJSONValue(-HUGE_VAL));
+    values.emplace_back(numbers.Get());
+
+    std::vector<UniChar> units;
+    for (uint32_t u = 0; u < 0x90; ++u)
+        units.push_back(UniChar(u));
+    for (uint32_t u : {0x2027u, 0x2028u, 0x2029u, 0x202Au, 0xFEFFu, 0xFFFDu, 0xFFFFu, 0xD83Du, 0xDE00u, 0xDE00u,
+                       0xD83Du, 0xD800u, 0x41u, 0xDBFFu})
+        units.push_back(UniChar(u));
+    VString all(units.data(), VIndex(units.size()));
+    values.emplace_back(all);
+
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    (void)o->SetProperty("gone", VJSONValue());
+    VTime t;
+    t.FromUTCTime(2020, 2, 29);
+    (void)o->SetProperty("when", VJSONValue(t));
+    (void)o->SetProperty(all, VJSONValue(all));
+    VRefPtr<VJSONArray> a = AdoptRef(new VJSONArray());
+    (void)a->Push(VJSONValue());
+    (void)a->Push(VJSONValue(JSON_null));
+    (void)a->Push(VJSONValue(AdoptRef(new VJSONObject()).Get()));
+    (void)o->SetProperty("list", VJSONValue(a.Get()));
+    (void)o->SetProperty("last", VJSONValue());
+    values.emplace_back(o.Get());
+    VRefPtr<VJSONObject> onlyGone = AdoptRef(new VJSONObject());
+    (void)onlyGone->SetProperty("gone", VJSONValue());
+    values.emplace_back(onlyGone.Get());
+    values.emplace_back();
+    values.emplace_back(t);
+    return values;
+}
+
+void RecordWriter(const std::vector<std::string>& inValidTexts)
+{
+    std::ofstream out(kWriterFixture, std::ios::binary);
+    ASSERT_TRUE(out) << kWriterFixture;
+    out << "# Texts of the JSON writer under four option sets, unit by unit: first for each\n"
+           "# document of reader_results.txt that reads, then for the values the model builds.\n";
+    for (const std::string& t : inValidTexts) {
+        VJSONValue v;
+        if (VJSONImporter::ParseUTF8(t.data(), t.size(), v) == VE_OK)
+            out << Written(v) << "\n";
+        VErrorContext::Current().Clear();
+    }
+    for (const VJSONValue& v : ModelValues())
+        out << Written(v) << "\n";
+}
 }  // namespace
 
 TEST(JSONReaderResults, SameValuesAndErrorsAsRecorded)
@@ -430,6 +538,39 @@ TEST(JSONReaderResults, SameValuesAndErrorsAsRecorded)
         EXPECT_EQ(ReadUTF8(bytes), WithoutPlace(expected)) << "UTF-8 " << hex;
     }
     EXPECT_GT(cases, kGenerated);
+}
+
+TEST(JSONWriterResults, SameTextsAsRecorded)
+{
+    if (std::getenv("OVAK_JSON_RECORD") != nullptr)
+        GTEST_SKIP() << "recorded with the reader's results";
+    std::ifstream readerIn(kFixture, std::ios::binary), in(kWriterFixture, std::ios::binary);
+    ASSERT_TRUE(readerIn && in) << kWriterFixture;
+    std::vector<std::string> expected;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#')
+            expected.push_back(line);
+    size_t n = 0;
+    while (std::getline(readerIn, line)) {
+        if (line.size() < 2 || line.compare(0, 2, "8 ") != 0)
+            continue;
+        const std::string bytes = Unhex(line.substr(2, line.find('\t') - 2));
+        VJSONValue v;
+        if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), v) != VE_OK) {
+            VErrorContext::Current().Clear();
+            continue;
+        }
+        ASSERT_LT(n, expected.size());
+        EXPECT_EQ(Written(v), expected[n]) << "document " << line.substr(2, line.find('\t') - 2);
+        ++n;
+    }
+    for (const VJSONValue& v : ModelValues()) {
+        ASSERT_LT(n, expected.size());
+        EXPECT_EQ(Written(v), expected[n]) << "model value " << n;
+        ++n;
+    }
+    EXPECT_EQ(n, expected.size());
 }
 
 TEST(JSONReaderResults, UTF8AndUTF16EntriesAgree)
