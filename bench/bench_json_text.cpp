@@ -3,6 +3,9 @@
 // the same run: a document of about 50 MB (objects with numbers, texts and a
 // nested array) and one of about 600 KB made of many small objects. Compare
 // each Ours_* with its Nlohmann_* twin; bytes processed are the UTF-8 text.
+// Each benchmark first runs once untimed, so that both sides are measured
+// on a heap already grown to what they need (the side that ran first would
+// otherwise pay for every fresh page of the process).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +64,10 @@ const std::string& SmallObjectsDocument()
 
 void OursParse(benchmark::State& state, const std::string& inText)
 {
+    {
+        VJSONValue warmUp;
+        (void)VJSONImporter::ParseUTF8(inText.data(), inText.size(), warmUp);
+    }
     for (auto _ : state) {
         VJSONValue v;
         if (VJSONImporter::ParseUTF8(inText.data(), inText.size(), v) != VE_OK)
@@ -72,6 +79,7 @@ void OursParse(benchmark::State& state, const std::string& inText)
 
 void TheirParse(benchmark::State& state, const std::string& inText)
 {
+    benchmark::DoNotOptimize(nlohmann::json::parse(inText));
     for (auto _ : state) {
         nlohmann::json v = nlohmann::json::parse(inText);
         benchmark::DoNotOptimize(v);
@@ -84,6 +92,10 @@ void OursStringify(benchmark::State& state, const std::string& inText)
     VJSONValue v;
     if (VJSONImporter::ParseUTF8(inText.data(), inText.size(), v) != VE_OK)
         state.SkipWithError("parse failed");
+    {
+        VString warmUp;
+        (void)VJSONWriter().StringifyValue(v, warmUp);
+    }
     for (auto _ : state) {
         VJSONWriter writer;
         VString out;
@@ -97,6 +109,7 @@ void OursStringify(benchmark::State& state, const std::string& inText)
 void TheirStringify(benchmark::State& state, const std::string& inText)
 {
     nlohmann::json v = nlohmann::json::parse(inText);
+    benchmark::DoNotOptimize(v.dump());
     for (auto _ : state) {
         std::string out = v.dump();
         benchmark::DoNotOptimize(out);
