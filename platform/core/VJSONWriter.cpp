@@ -10,6 +10,9 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/core/VError.h"
 #include "platform/core/detail/VJSONDetail.h"
 
@@ -99,12 +102,40 @@ private:
         if (wanted - fSize < inCount)
             wanted = fSize + inCount;
         // Room for the terminator and the count word that the string adds.
-        auto* grown = static_cast<UniChar*>(std::realloc(fData, (wanted + 4) * sizeof(UniChar)));
-        if (grown == nullptr)
-            throw std::bad_alloc();
+        const size_t bytes = (wanted + 4) * sizeof(UniChar);
+        const size_t oldBytes = (fCapacity + 4) * sizeof(UniChar);
+        UniChar* grown;
+        if (bytes < kLongBlock || oldBytes >= kLongBlock) {
+            grown = static_cast<UniChar*>(std::realloc(fData, bytes));
+            if (grown == nullptr)
+                throw std::bad_alloc();
+        } else {
+            // The first long block is a fresh one, advised before it is touched.
+            grown = static_cast<UniChar*>(std::malloc(bytes));
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            AdviseHugePages(grown, bytes);
+            std::memcpy(grown, fData, fSize * sizeof(UniChar));
+            std::free(fData);
+        }
+        if (bytes >= kLongBlock)
+            AdviseHugePages(grown, bytes);
         fData = grown;
         fCapacity = wanted;
     }
+
+    // A long text asks for huge pages over its whole block: faulting it in
+    // page by page costs more than writing it. (Over the whole block, so
+    // that it stays one mapping that can grow in place.)
+    static void AdviseHugePages(void* inBlock, size_t inBytes)
+    {
+        const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t from = reinterpret_cast<uintptr_t>(inBlock) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(inBlock) + inBytes + page - 1) & ~(page - 1);
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+
+    static constexpr size_t kLongBlock = size_t(16) << 20;
 
     UniChar* fData = nullptr;
     size_t fSize = 0;
