@@ -20,19 +20,26 @@ namespace ovak {
 
 namespace detail {
 
-// The text being written: units in a growing heap block, with room kept for
-// the terminator and the count word of a string's shared buffer.
+// The text being written. Up to a few megabytes it goes into a chain of
+// small blocks, which the heap hands out again warm from text to text, and
+// is copied once into a buffer of its exact size at the end; a longer text
+// moves into one block that grows in place and becomes the string's buffer
+// as it stands.
 class JSONTextOut {
 public:
     JSONTextOut() = default;
     JSONTextOut(const JSONTextOut&) = delete;
     JSONTextOut& operator=(const JSONTextOut&) = delete;
-    ~JSONTextOut() { std::free(fData); }
+    ~JSONTextOut()
+    {
+        for (const Block& b : fFull)
+            std::free(b.fUnits);
+        std::free(fData);
+    }
 
-    size_t Size() const { return fSize; }
-    const UniChar* Data() const { return fData; }
+    size_t Size() const { return fFullSize + fSize; }
 
-    // Room for inCount more units (std::bad_alloc when there is none).
+    // Room for inCount more units in a row (std::bad_alloc when there is none).
     UniChar* Room(size_t inCount)
     {
         if (fCapacity - fSize < inCount)
@@ -66,20 +73,39 @@ public:
         fSize += inCount;
     }
 
-    // The text into the string: a short one is copied into the string's
-    // own room, a long one gives its block to the string. False when the
-    // text is longer than a string can be.
+    void CopyTo(std::vector<UniChar>& ioUnits) const
+    {
+        for (const Block& b : fFull)
+            ioUnits.insert(ioUnits.end(), b.fUnits, b.fUnits + b.fSize);
+        ioUnits.insert(ioUnits.end(), fData, fData + fSize);
+    }
+
+    // The text into the string; false when it is longer than a string can be.
     bool MoveInto(VString& outText)
     {
-        if (fSize > size_t(kMaxLength))
+        const size_t total = Size();
+        if (total > size_t(kMaxLength))
             return false;
-        const VIndex length = VIndex(fSize);
+        const VIndex length = VIndex(total);
         if (length <= VString::kInlineCapacity) {
             outText = VString(fData, length);
             return true;
         }
-        // Shrunk to the text, with its terminator and count word.
-        const size_t bytes = ((fSize + 2) & ~size_t(1)) * sizeof(UniChar) + sizeof(int32_t);
+        if (!fFull.empty()) {
+            UniChar* buffer = VStringBuffer::Allocate(length);
+            if (buffer == nullptr)
+                return false;
+            UniChar* to = buffer;
+            for (const Block& b : fFull) {
+                std::memcpy(to, b.fUnits, b.fSize * sizeof(UniChar));
+                to += b.fSize;
+            }
+            std::memcpy(to, fData, fSize * sizeof(UniChar));
+            outText.AdoptSharedBuffer(buffer, length, length);
+            return true;
+        }
+        // One block: shrunk to the text, with its terminator and count word.
+        const size_t bytes = ((total + 2) & ~size_t(1)) * sizeof(UniChar) + sizeof(int32_t);
         if (void* fitted = std::realloc(fData, bytes))
             fData = static_cast<UniChar*>(fitted);
         else
@@ -93,40 +119,81 @@ public:
     }
 
 private:
+    struct Block {
+        UniChar* fUnits;
+        size_t fSize;
+    };
+
     // The longest text a string holds.
     static constexpr VIndex kMaxLength = 0x3FFFFFF0;
+    // Units of the first block, of the blocks after it, and of the whole
+    // chain before the text moves into one growing block.
+    static constexpr size_t kFirstBlock = 256;
+    static constexpr size_t kBlock = 32 * 1024;
+    static constexpr size_t kChainLimit = 4 * 1024 * 1024;
 
     void Grow(size_t inCount)
     {
-        size_t wanted = fCapacity < 64 ? 128 : fCapacity * 2;
-        if (wanted - fSize < inCount)
-            wanted = fSize + inCount;
-        // Room for the terminator and the count word that the string adds.
-        const size_t bytes = (wanted + 4) * sizeof(UniChar);
-        const size_t oldBytes = (fCapacity + 4) * sizeof(UniChar);
-        UniChar* grown;
-        if (bytes < kLongBlock || oldBytes >= kLongBlock) {
-            grown = static_cast<UniChar*>(std::realloc(fData, bytes));
-            if (grown == nullptr)
+        if (!fGrowing && Size() + inCount <= kChainLimit) {
+            // The next block of the chain.
+            const size_t units = std::max(fData == nullptr ? kFirstBlock : kBlock, inCount);
+            auto* block = static_cast<UniChar*>(std::malloc(units * sizeof(UniChar)));
+            if (block == nullptr)
                 throw std::bad_alloc();
-        } else {
-            // The first long block is a fresh one, advised before it is touched.
-            grown = static_cast<UniChar*>(std::malloc(bytes));
-            if (grown == nullptr)
-                throw std::bad_alloc();
-            AdviseHugePages(grown, bytes);
-            std::memcpy(grown, fData, fSize * sizeof(UniChar));
-            std::free(fData);
+            if (fData != nullptr) {
+                try {
+                    fFull.push_back({fData, fSize});
+                } catch (...) {
+                    std::free(block);
+                    throw;
+                }
+                fFullSize += fSize;
+            }
+            fData = block;
+            fSize = 0;
+            fCapacity = units;
+            return;
         }
-        if (bytes >= kLongBlock)
-            AdviseHugePages(grown, bytes);
+        if (!fGrowing) {
+            // The chain moves into one block, fresh, which asks for huge
+            // pages before it is touched: faulting a long text in page by
+            // page costs more than writing it.
+            const size_t total = Size();
+            const size_t units = std::max(4 * total, total + inCount);
+            const size_t bytes = (units + 4) * sizeof(UniChar);
+            auto* block = static_cast<UniChar*>(std::malloc(bytes));
+            if (block == nullptr)
+                throw std::bad_alloc();
+            AdviseHugePages(block, bytes);
+            UniChar* to = block;
+            for (const Block& b : fFull) {
+                std::memcpy(to, b.fUnits, b.fSize * sizeof(UniChar));
+                to += b.fSize;
+                std::free(b.fUnits);
+            }
+            fFull.clear();
+            std::memcpy(to, fData, fSize * sizeof(UniChar));
+            std::free(fData);
+            fData = block;
+            fSize = total;
+            fFullSize = 0;
+            fCapacity = units;
+            fGrowing = true;
+            return;
+        }
+        // The growing block doubles, in place where it can (room is kept
+        // for the terminator and the count word that the string adds).
+        const size_t units = std::max(2 * fCapacity, fSize + inCount);
+        const size_t bytes = (units + 4) * sizeof(UniChar);
+        auto* grown = static_cast<UniChar*>(std::realloc(fData, bytes));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        AdviseHugePages(grown, bytes);
         fData = grown;
-        fCapacity = wanted;
+        fCapacity = units;
     }
 
-    // A long text asks for huge pages over its whole block: faulting it in
-    // page by page costs more than writing it. (Over the whole block, so
-    // that it stays one mapping that can grow in place.)
+    // Over the whole block, so that it stays one mapping that can grow in place.
     static void AdviseHugePages(void* inBlock, size_t inBytes)
     {
         const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
@@ -135,11 +202,12 @@ private:
         (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     }
 
-    static constexpr size_t kLongBlock = size_t(16) << 20;
-
-    UniChar* fData = nullptr;
+    UniChar* fData = nullptr;   // the block being written
     size_t fSize = 0;
     size_t fCapacity = 0;
+    std::vector<Block> fFull;   // the blocks before it, in order
+    size_t fFullSize = 0;
+    bool fGrowing = false;
 };
 
 }  // namespace detail
@@ -155,6 +223,32 @@ void AppendNumber(double inNumber, JSONTextOut& ioOut)
     if (!std::isfinite(inNumber)) {
         ioOut.AppendASCII("null", 4);
         return;
+    }
+    // Whole numbers below 10^15 are written from their integer, as the
+    // shortest form gives them: all their digits, unless trailing zeros
+    // make the exponent form shorter (1e+05), which the general path writes.
+    const double magnitude = std::fabs(inNumber);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude) && !(inNumber == 0 && std::signbit(inNumber))) {
+        uint64_t n = uint64_t(magnitude);
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = char('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        size_t zeros = 0;
+        while (end - zeros - 1 > p && end[-1 - ptrdiff_t(zeros)] == '0')
+            ++zeros;
+        const size_t significant = size_t(end - p) - zeros;
+        // The exponent form has the significant digits, a point when there
+        // are two or more, then "e+" and at least two exponent digits.
+        if (zeros == 0 || size_t(end - p) <= significant + (significant > 1 ? 1 : 0) + 4) {
+            if (inNumber < 0)
+                *--p = '-';
+            ioOut.AppendASCII(p, size_t(end - p));
+            return;
+        }
     }
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, inNumber);
@@ -265,7 +359,7 @@ void VJSONWriter::AppendJSONString(const UniChar* inText, VIndex inLength, uint3
 {
     JSONTextOut text;
     AppendString(inText, inLength, inOptions, text);
-    ioOut.insert(ioOut.end(), text.Data(), text.Data() + text.Size());
+    text.CopyTo(ioOut);
 }
 
 void VJSONWriter::_AppendIndent(JSONTextOut& ioOut) const
@@ -281,7 +375,8 @@ void VJSONWriter::GetIndentString(VString& outText) const
 {
     JSONTextOut text;
     _AppendIndent(text);
-    outText = VString(text.Data(), VIndex(text.Size()));
+    if (!text.MoveInto(outText))
+        outText.Clear();
 }
 
 VError VJSONWriter::_Enter(const void* inNode)
