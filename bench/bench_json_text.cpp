@@ -48,11 +48,21 @@ const std::string& SmallObjectsDocument()
                 text += ',';
             text += "{\"id\":" + std::to_string(i) + ",\"n\":\"k" + std::to_string(seed % 997) + "\"";
             switch (seed % 5) {
-                case 0: text += ",\"x\":" + std::to_string(double(seed % 10007) / 8); break;
-                case 1: text += ",\"on\":false,\"v\":null"; break;
-                case 2: text += ",\"p\":{\"x\":" + std::to_string(seed % 640) + ",\"y\":-3.5e-3}"; break;
-                case 3: text += ",\"t\":\"caf\xC3\xA9 \\u00e9\\n\""; break;
-                default: text += ",\"a\":[1,2,3]"; break;
+                case 0:
+                    text += ",\"x\":" + std::to_string(double(seed % 10007) / 8);
+                    break;
+                case 1:
+                    text += ",\"on\":false,\"v\":null";
+                    break;
+                case 2:
+                    text += ",\"p\":{\"x\":" + std::to_string(seed % 640) + ",\"y\":-3.5e-3}";
+                    break;
+                case 3:
+                    text += ",\"t\":\"caf\xC3\xA9 \\u00e9\\n\"";
+                    break;
+                default:
+                    text += ",\"a\":[1,2,3]";
+                    break;
             }
             text += "}";
         }
@@ -135,4 +145,4 @@ BENCHMARK(Nlohmann_ParseSmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.
 BENCHMARK(Ours_StringifySmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(Nlohmann_StringifySmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-}  // namespace
+}   // namespace

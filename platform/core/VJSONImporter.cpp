@@ -138,8 +138,8 @@ inline bool AllPlain(uint64_t inWord)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     auto hasZero = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    const uint64_t special =
-        hasZero(inWord ^ (kOnes * '"')) | hasZero(inWord ^ (kOnes * '\\')) | ((inWord - kOnes * 0x20) & ~inWord) | inWord;
+    const uint64_t special = hasZero(inWord ^ (kOnes * '"')) | hasZero(inWord ^ (kOnes * '\\')) |
+                             ((inWord - kOnes * 0x20) & ~inWord) | inWord;
     return (special & kHighs) == 0;
 }
 
@@ -389,14 +389,30 @@ private:
         if (fPos >= fEnd)
             return Fail("unterminated string");
         switch (*fPos++) {
-            case u'"': ioText.Push(u'"'); return true;
-            case u'\\': ioText.Push(u'\\'); return true;
-            case u'/': ioText.Push(u'/'); return true;
-            case u'b': ioText.Push(u'\b'); return true;
-            case u'f': ioText.Push(u'\f'); return true;
-            case u'n': ioText.Push(u'\n'); return true;
-            case u'r': ioText.Push(u'\r'); return true;
-            case u't': ioText.Push(u'\t'); return true;
+            case u'"':
+                ioText.Push(u'"');
+                return true;
+            case u'\\':
+                ioText.Push(u'\\');
+                return true;
+            case u'/':
+                ioText.Push(u'/');
+                return true;
+            case u'b':
+                ioText.Push(u'\b');
+                return true;
+            case u'f':
+                ioText.Push(u'\f');
+                return true;
+            case u'n':
+                ioText.Push(u'\n');
+                return true;
+            case u'r':
+                ioText.Push(u'\r');
+                return true;
+            case u't':
+                ioText.Push(u'\t');
+                return true;
             case u'u': {
                 uint32_t unit;
                 if (!Hex4(unit))
@@ -601,7 +617,7 @@ VError RunParser(const Unit* inText, size_t inLength, VJSONValue& outValue, VInd
     return vThrowError(VE_JSON_SYNTAX, VString(message.c_str()));
 }
 
-}  // namespace
+}   // namespace
 
 VJSONImporter::VJSONImporter(const VString& inText, uint32_t inOptions) : fText(inText), fOptions(inOptions) {}
 

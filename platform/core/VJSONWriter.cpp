@@ -210,7 +210,7 @@ private:
     bool fGrowing = false;
 };
 
-}  // namespace detail
+}   // namespace detail
 
 namespace {
 
@@ -314,15 +314,32 @@ void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, JS
             break;
         const UniChar c = inText[i++];
         switch (c) {
-            case u'"': escapeChar(u'"'); continue;
-            case u'\\': escapeChar(u'\\'); continue;
-            case u'\b': escapeChar(u'b'); continue;
-            case u'\f': escapeChar(u'f'); continue;
-            case u'\n': escapeChar(u'n'); continue;
-            case u'\r': escapeChar(u'r'); continue;
-            case u'\t': escapeChar(u't'); continue;
-            case u'/': escapeChar(u'/'); continue;
-            default: break;
+            case u'"':
+                escapeChar(u'"');
+                continue;
+            case u'\\':
+                escapeChar(u'\\');
+                continue;
+            case u'\b':
+                escapeChar(u'b');
+                continue;
+            case u'\f':
+                escapeChar(u'f');
+                continue;
+            case u'\n':
+                escapeChar(u'n');
+                continue;
+            case u'\r':
+                escapeChar(u'r');
+                continue;
+            case u'\t':
+                escapeChar(u't');
+                continue;
+            case u'/':
+                escapeChar(u'/');
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
             escapeUnit(c);
@@ -345,7 +362,7 @@ struct StOpenNode {
     ~StOpenNode() { fOpen.pop_back(); }
 };
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // VJSONWriter

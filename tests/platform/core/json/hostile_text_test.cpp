@@ -34,7 +34,7 @@ Result Read(const std::string& inText)
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(JSONHostileText, NestingFarPastTheLimitStopsAtIt)
 {
@@ -56,7 +56,8 @@ TEST(JSONHostileText, NestingFarPastTheLimitStopsAtIt)
         Result r = Read(text);
         EXPECT_EQ(r.fError, VE_JSON_SYNTAX) << c.open;
         EXPECT_TRUE(r.fValue.IsUndefined());
-        EXPECT_EQ(r.fMessage, "JSON syntax error at line 1, column " + std::to_string(c.column) + ": nested too deeply");
+        EXPECT_EQ(r.fMessage,
+                  "JSON syntax error at line 1, column " + std::to_string(c.column) + ": nested too deeply");
         // The same text as UTF-16 fails the same way.
         VJSONImporter importer{VString(text.c_str())};
         VJSONValue v;
@@ -109,8 +110,7 @@ TEST(JSONHostileText, AHundredMegabyteStringReadsAndWritesBack)
     Result cut = Read(text);
     EXPECT_EQ(cut.fError, VE_JSON_SYNTAX);
     EXPECT_TRUE(cut.fValue.IsUndefined());
-    EXPECT_EQ(cut.fMessage,
-              "JSON syntax error at line 1, column " + std::to_string(length) + ": unterminated string");
+    EXPECT_EQ(cut.fMessage, "JSON syntax error at line 1, column " + std::to_string(length) + ": unterminated string");
 }
 
 TEST(JSONHostileText, IllFormedUTF8ReadsAsReplacementCharacters)

@@ -56,11 +56,21 @@ void DumpUnits(const UniChar* inUnits, VIndex inLength, std::string& ioOut)
 void Dump(const VJSONValue& inValue, std::string& ioOut)
 {
     switch (inValue.GetType()) {
-        case JSON_undefined: ioOut += 'U'; return;
-        case JSON_null: ioOut += 'n'; return;
-        case JSON_true: ioOut += 't'; return;
-        case JSON_false: ioOut += 'f'; return;
-        case JSON_date: ioOut += 'D'; return;
+        case JSON_undefined:
+            ioOut += 'U';
+            return;
+        case JSON_null:
+            ioOut += 'n';
+            return;
+        case JSON_true:
+            ioOut += 't';
+            return;
+        case JSON_false:
+            ioOut += 'f';
+            return;
+        case JSON_date:
+            ioOut += 'D';
+            return;
         case JSON_number: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%a", inValue.GetNumber());
@@ -184,56 +194,245 @@ std::vector<std::string> HandWritten()
 {
     std::vector<std::string> t = {
         // Values of every kind, and the round trips of the text tests.
-        "null", "true", "false", "0", "-0", "3.25", "1e+21", "1e-07", R"("")", R"("a\"b\\c\n\t\r\b\f")",
-        R"("\u0001\u001F")", "[]", "{}", R"([1,[2,[3,{"k":[{}]}]],"x"])",
-        R"({"a":{"b":{"c":null}},"d":[true,false]})", R"({"":"empty name"})", " [ 1 , 2 ] ", "\t\r\n{}\n",
-        R"({"a":[1,{"b":"x\u007f\u2028"}],"e":[],"o":{}})", R"({"a":1,"b":2,"a":3})", R"({"a":1,"a":{},"a":[2]})",
-        R"({"a":{"x":1},"b":2,"a":{"y":2}})", R"([{"k":1,"k":2,"j":3,"k":4}])",
+        "null",
+        "true",
+        "false",
+        "0",
+        "-0",
+        "3.25",
+        "1e+21",
+        "1e-07",
+        R"("")",
+        R"("a\"b\\c\n\t\r\b\f")",
+        R"("\u0001\u001F")",
+        "[]",
+        "{}",
+        R"([1,[2,[3,{"k":[{}]}]],"x"])",
+        R"({"a":{"b":{"c":null}},"d":[true,false]})",
+        R"({"":"empty name"})",
+        " [ 1 , 2 ] ",
+        "\t\r\n{}\n",
+        R"({"a":[1,{"b":"x\u007f\u2028"}],"e":[],"o":{}})",
+        R"({"a":1,"b":2,"a":3})",
+        R"({"a":1,"a":{},"a":[2]})",
+        R"({"a":{"x":1},"b":2,"a":{"y":2}})",
+        R"([{"k":1,"k":2,"j":3,"k":4}])",
         R"({"1":1,"2":2,"3":3,"4":4,"5":5,"6":6,"7":7,"8":8,"9":9,"10":10,"11":11,"12":12,"3":33,"13":13})",
         R"({"a long property name here":1,"another long property name":2,"a long property name here":3})",
         // Numbers.
-        "1", "-1", "10", "123456789", "-9007199254740991", "9007199254740992", "9007199254740993",
-        "18446744073709551616", "123456789012345678901234567890", "0.1", "0.5", "1.0", "-0.0", "0e0", "0E+0",
-        "0e-0", "1E2", "1e-400", "-1e-400", "1e400", "-1e400", "1.7976931348623157e308", "1.7976931348623159e308",
-        "4.9e-324", "2.4e-324", "2.5e-324", "5e-324", "2.2250738585072011e-308", "0.30000000000000004",
-        "100000000000000000000000", "1.5e+0", "12.34e-5", "-12.34E+5",
-        "0." + std::string(400, '0') + "1", "1" + std::string(400, '0'), "1" + std::string(320, '0'),
-        "0." + std::string(20, '0') + "1e-300", "1." + std::string(40, '9'), "[-0,0,-0.0,0.0]",
+        "1",
+        "-1",
+        "10",
+        "123456789",
+        "-9007199254740991",
+        "9007199254740992",
+        "9007199254740993",
+        "18446744073709551616",
+        "123456789012345678901234567890",
+        "0.1",
+        "0.5",
+        "1.0",
+        "-0.0",
+        "0e0",
+        "0E+0",
+        "0e-0",
+        "1E2",
+        "1e-400",
+        "-1e-400",
+        "1e400",
+        "-1e400",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "4.9e-324",
+        "2.4e-324",
+        "2.5e-324",
+        "5e-324",
+        "2.2250738585072011e-308",
+        "0.30000000000000004",
+        "100000000000000000000000",
+        "1.5e+0",
+        "12.34e-5",
+        "-12.34E+5",
+        "0." + std::string(400, '0') + "1",
+        "1" + std::string(400, '0'),
+        "1" + std::string(320, '0'),
+        "0." + std::string(20, '0') + "1e-300",
+        "1." + std::string(40, '9'),
+        "[-0,0,-0.0,0.0]",
         // Strings.
-        R"("\u00e9\u20AC\ud83d\ude00/")", R"("\/\\\"")", R"("\u0000")", R"("a\u0000b")", R"("\uFFFF\uFFFE\uFEFF")",
-        R"("\uD83D\uDE00\uDBFF\uDFFF\uD800\uDC00")", R"("\udbff\udfff")", "\"\xC3\xA9\"", "\"\xE2\x82\xAC\"",
-        "\"\xF0\x9F\x98\x80\"", "\"\xF4\x8F\xBF\xBF\"", "\"\xEF\xBB\xBF\"", "\"\x7F\"", "\"\xC2\x80\xDF\xBF\"",
-        "\"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\"", "\"\xF0\x90\x80\x80\xF3\xBF\xBF\xBF\"",
+        R"("\u00e9\u20AC\ud83d\ude00/")",
+        R"("\/\\\"")",
+        R"("\u0000")",
+        R"("a\u0000b")",
+        R"("\uFFFF\uFFFE\uFEFF")",
+        R"("\uD83D\uDE00\uDBFF\uDFFF\uD800\uDC00")",
+        R"("\udbff\udfff")",
+        "\"\xC3\xA9\"",
+        "\"\xE2\x82\xAC\"",
+        "\"\xF0\x9F\x98\x80\"",
+        "\"\xF4\x8F\xBF\xBF\"",
+        "\"\xEF\xBB\xBF\"",
+        "\"\x7F\"",
+        "\"\xC2\x80\xDF\xBF\"",
+        "\"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\"",
+        "\"\xF0\x90\x80\x80\xF3\xBF\xBF\xBF\"",
         // Ill-formed UTF-8 inside strings.
-        "\"\x80\"", "\"\xBF\"", "\"\xC0\x80\"", "\"\xC1\xBF\"", "\"\xC2\"", "\"\xC2\x41\"", "\"\xE0\x80\x80\"",
-        "\"\xE0\x9F\xBF\"", "\"\xE0\xA0\"", "\"\xE1\x80\"", "\"\xED\xA0\x80\"", "\"\xED\xBF\xBF\"",
-        "\"\xED\xA0\x80\xED\xB0\x80\"", "\"\xF0\x80\x80\x80\"", "\"\xF0\x8F\xBF\xBF\"", "\"\xF0\x90\x80\"",
-        "\"\xF0\x90\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xF8\x88\x80\x80\x80\"", "\"\xFE\xFF\"",
-        "\"\xFF\"", "\"a\xC3\"", "\"a\xE2\x82\"", "\"a\xF0\x9F\x98\"", "\"\xE2\x82\xE2\x82\xAC\"",
-        "\"\xF0\x9F\x98\x80\xF0\x9F\x98\"", "\"\xC3", "\"\xE2\x82", "\"\xF0\x9F\x98", "\"\xC3\xA9",
+        "\"\x80\"",
+        "\"\xBF\"",
+        "\"\xC0\x80\"",
+        "\"\xC1\xBF\"",
+        "\"\xC2\"",
+        "\"\xC2\x41\"",
+        "\"\xE0\x80\x80\"",
+        "\"\xE0\x9F\xBF\"",
+        "\"\xE0\xA0\"",
+        "\"\xE1\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xED\xBF\xBF\"",
+        "\"\xED\xA0\x80\xED\xB0\x80\"",
+        "\"\xF0\x80\x80\x80\"",
+        "\"\xF0\x8F\xBF\xBF\"",
+        "\"\xF0\x90\x80\"",
+        "\"\xF0\x90\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xF5\x80\x80\x80\"",
+        "\"\xF8\x88\x80\x80\x80\"",
+        "\"\xFE\xFF\"",
+        "\"\xFF\"",
+        "\"a\xC3\"",
+        "\"a\xE2\x82\"",
+        "\"a\xF0\x9F\x98\"",
+        "\"\xE2\x82\xE2\x82\xAC\"",
+        "\"\xF0\x9F\x98\x80\xF0\x9F\x98\"",
+        "\"\xC3",
+        "\"\xE2\x82",
+        "\"\xF0\x9F\x98",
+        "\"\xC3\xA9",
         // Ill-formed UTF-8 outside strings, and where errors are placed after it.
-        "\x80", "\xC3\xA9", "[\xC3\xA9]", "[1,\xFF]", "\xEF\xBB", "\xEF\xBB\xBF\xEF\xBB\xBF[]", "\xEF\xBB\xBF",
-        "\"\xC3\xA9\" x", "\"\xF0\x9F\x98\x80\" x", "\"\xFF\xFE\" x", "\"\xE2\x82\" x", "\"\xF0\x9F\x98\x80\"\n x",
-        "[\"\xC3\xA9\",]", "{\"\xF0\x9F\x98\x80\":1,}", "{\"\xF0\x9F\x98\x80\" 1}",
-        "[1]\xC2\xA0", "\xC2\xA0[1]", "[1,\xE2\x80\xA8 2]",
+        "\x80",
+        "\xC3\xA9",
+        "[\xC3\xA9]",
+        "[1,\xFF]",
+        "\xEF\xBB",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[]",
+        "\xEF\xBB\xBF",
+        "\"\xC3\xA9\" x",
+        "\"\xF0\x9F\x98\x80\" x",
+        "\"\xFF\xFE\" x",
+        "\"\xE2\x82\" x",
+        "\"\xF0\x9F\x98\x80\"\n x",
+        "[\"\xC3\xA9\",]",
+        "{\"\xF0\x9F\x98\x80\":1,}",
+        "{\"\xF0\x9F\x98\x80\" 1}",
+        "[1]\xC2\xA0",
+        "\xC2\xA0[1]",
+        "[1,\xE2\x80\xA8 2]",
         // Whitespace and the byte order mark.
-        "\xEF\xBB\xBF \t\r\n[ 1 , 2 ]\n", "\xEF\xBB\xBF\"x\"", "\f[]", "[\v]", "[1\f]", "\xEF\xBB\xBF\xEF\xBB\xBF",
+        "\xEF\xBB\xBF \t\r\n[ 1 , 2 ]\n",
+        "\xEF\xBB\xBF\"x\"",
+        "\f[]",
+        "[\v]",
+        "[1\f]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF",
         // Syntax errors and their places.
-        "", "   ", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "[1 2]", "01", "-", "1.", "1e+", ".5", "+1", "1e400",
-        "tru", "nul1", "'x'", "\"abc", "\"a\tb\"", "\"\\x\"", "\"\\u12G4\"", "[1]\n  x", "{\r\n\"a\": [\r\n  1,\r\n  ]}",
-        "[1] /* comment */", "NaN", "[\"\\ud800\"]", "[\"\\ud800\\u0041\"]", "\"\\udc00\"", "[\"\\udbff\\udbff\"]",
-        "\"\\ud800\\", "\"\\ud800\\u", "\"\\ud800\\uDC\"", "\"\\u", "\"\\u00", "\"\\u00e", "\"\\", "\"\\\"",
-        "-01", "-a", "00", "1.e3", "1.5e", "1.5e-", "1e+-1", "0x10", "Infinity", "-Infinity", "1_000", "2.",
-        "[", "]", "{", "}", "[,1]", "[1,,2]", "[1:2]", "{\"a\"}", "{\"a\":}", "{\"a\":1 \"b\":2}", "{,}",
-        "{\"a\":1,,\"b\":2}", "{1:1}", "{null:1}", "{\"a\"::1}", "[1]]", "[1]}", "{}}", "{\"a\":1}}", "[][]",
-        "1 2", "\"a\" \"b\"", "truefalse", "true1", "nulll", "fals", "True", "NULL", "[true false]",
-        "{\"a\":1\n,\r\"b\":2\r\n,\n\n\"c\"}", "\r\r\n\n\r x", "\n\n\n   [1,\n   2,,]", "\"line\nbreak\"",
-        "\"\x01\"", "\"\x1F\"", "\"a\x7F\x00b\"", std::string("[1,\0]", 5), std::string("\0", 1),
+        "",
+        "   ",
+        "[1,]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{a:1}",
+        "[1 2]",
+        "01",
+        "-",
+        "1.",
+        "1e+",
+        ".5",
+        "+1",
+        "1e400",
+        "tru",
+        "nul1",
+        "'x'",
+        "\"abc",
+        "\"a\tb\"",
+        "\"\\x\"",
+        "\"\\u12G4\"",
+        "[1]\n  x",
+        "{\r\n\"a\": [\r\n  1,\r\n  ]}",
+        "[1] /* comment */",
+        "NaN",
+        "[\"\\ud800\"]",
+        "[\"\\ud800\\u0041\"]",
+        "\"\\udc00\"",
+        "[\"\\udbff\\udbff\"]",
+        "\"\\ud800\\",
+        "\"\\ud800\\u",
+        "\"\\ud800\\uDC\"",
+        "\"\\u",
+        "\"\\u00",
+        "\"\\u00e",
+        "\"\\",
+        "\"\\\"",
+        "-01",
+        "-a",
+        "00",
+        "1.e3",
+        "1.5e",
+        "1.5e-",
+        "1e+-1",
+        "0x10",
+        "Infinity",
+        "-Infinity",
+        "1_000",
+        "2.",
+        "[",
+        "]",
+        "{",
+        "}",
+        "[,1]",
+        "[1,,2]",
+        "[1:2]",
+        "{\"a\"}",
+        "{\"a\":}",
+        "{\"a\":1 \"b\":2}",
+        "{,}",
+        "{\"a\":1,,\"b\":2}",
+        "{1:1}",
+        "{null:1}",
+        "{\"a\"::1}",
+        "[1]]",
+        "[1]}",
+        "{}}",
+        "{\"a\":1}}",
+        "[][]",
+        "1 2",
+        "\"a\" \"b\"",
+        "truefalse",
+        "true1",
+        "nulll",
+        "fals",
+        "True",
+        "NULL",
+        "[true false]",
+        "{\"a\":1\n,\r\"b\":2\r\n,\n\n\"c\"}",
+        "\r\r\n\n\r x",
+        "\n\n\n   [1,\n   2,,]",
+        "\"line\nbreak\"",
+        "\"\x01\"",
+        "\"\x1F\"",
+        "\"a\x7F\x00b\"",
+        std::string("[1,\0]", 5),
+        std::string("\0", 1),
         std::string("\"\0\"", 3),
         // Nesting at and past the limit.
-        Nest(512, "[", "]"), Nest(513, "[", "]"), Nest(512, "{\"a\":", "}", "1"), Nest(513, "{\"a\":", "}", "1"),
-        Nest(256, "[{\"k\":", "}]", "0"), Nest(257, "[{\"k\":", "}]", "0"), Nest(600, "[", ""),
-        Nest(511, "[", "]", "{}"), Nest(512, "[", "]", "{}"),
+        Nest(512, "[", "]"),
+        Nest(513, "[", "]"),
+        Nest(512, "{\"a\":", "}", "1"),
+        Nest(513, "{\"a\":", "}", "1"),
+        Nest(256, "[{\"k\":", "}]", "0"),
+        Nest(257, "[{\"k\":", "}]", "0"),
+        Nest(600, "[", ""),
+        Nest(511, "[", "]", "{}"),
+        Nest(512, "[", "]", "{}"),
     };
     return t;
 }
@@ -285,11 +484,40 @@ private:
 
     void Text(std::string& ioText)
     {
-        static const char* kPieces[] = {
-            "a", "key", "Z9", " ", "\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n", "\\r", "\\t", "\\u0041", "\\u00E9",
-            "\\ud83d\\ude00", "\\uDBFF\\uDFFF", "\\u2028", "\\u0000", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-            "\xEF\xBB\xBF", "\x7F", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF", "\xE0\x80",
-            "\\ud800", "\\udc00", "\\x", "\t", "\x01"};
+        static const char* kPieces[] = {"a",
+                                        "key",
+                                        "Z9",
+                                        " ",
+                                        "\\\"",
+                                        "\\\\",
+                                        "\\/",
+                                        "\\b",
+                                        "\\f",
+                                        "\\n",
+                                        "\\r",
+                                        "\\t",
+                                        "\\u0041",
+                                        "\\u00E9",
+                                        "\\ud83d\\ude00",
+                                        "\\uDBFF\\uDFFF",
+                                        "\\u2028",
+                                        "\\u0000",
+                                        "\xC3\xA9",
+                                        "\xE2\x82\xAC",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xEF\xBB\xBF",
+                                        "\x7F",
+                                        "\xC3",
+                                        "\xED\xA0\x80",
+                                        "\xF4\x90\x80\x80",
+                                        "\xC0\xAF",
+                                        "\xFF",
+                                        "\xE0\x80",
+                                        "\\ud800",
+                                        "\\udc00",
+                                        "\\x",
+                                        "\t",
+                                        "\x01"};
         ioText += '"';
         for (uint32_t n = Pick(6); n > 0; --n)
             ioText += kPieces[Pick(Pick(4) == 0 ? 34 : 22)];
@@ -298,9 +526,10 @@ private:
 
     void Number(std::string& ioText)
     {
-        static const char* kNumbers[] = {"0", "-0", "1", "-17", "3.5", "0.001", "1e10", "-2.5E-3", "1e+2",
-                                         "9007199254740993", "1e308", "1e309", "4e-324", "1e-400", "123.456e7",
-                                         "01", "1.", "-", ".5", "1e", "+3", "0.1e-5"};
+        static const char* kNumbers[] = {
+            "0",     "-0",    "1",      "-17",    "3.5",       "0.001", "1e10", "-2.5E-3", "1e+2", "9007199254740993",
+            "1e308", "1e309", "4e-324", "1e-400", "123.456e7", "01",    "1.",   "-",       ".5",   "1e",
+            "+3",    "0.1e-5"};
         ioText += kNumbers[Pick(Pick(4) == 0 ? 22 : 15)];
     }
 
@@ -309,12 +538,20 @@ private:
         Space(ioText);
         uint32_t kind = Pick(inDepth > 4 ? 6 : 8);
         switch (kind) {
-            case 0: ioText += "null"; break;
-            case 1: ioText += Pick(2) ? "true" : "false"; break;
+            case 0:
+                ioText += "null";
+                break;
+            case 1:
+                ioText += Pick(2) ? "true" : "false";
+                break;
             case 2:
-            case 3: Number(ioText); break;
+            case 3:
+                Number(ioText);
+                break;
             case 4:
-            case 5: Text(ioText); break;
+            case 5:
+                Text(ioText);
+                break;
             case 6: {
                 ioText += '[';
                 for (uint32_t n = Pick(5), i = 0; i < n; ++i) {
@@ -350,17 +587,25 @@ private:
 
     void Damage(std::string& ioText)
     {
-        static const char kBytes[] = {'[', ']', '{', '}', ',', ':', '"', '\\', 'u', '0', 'e', '-', '.',
-                                      ' ', '\n', 'x', '\x80', '\xC3', '\xE2', '\xF0', '\xFF', '\0'};
+        static const char kBytes[] = {'[', ']', '{', '}',  ',', ':',    '"',    '\\',   'u',    '0',    'e',
+                                      '-', '.', ' ', '\n', 'x', '\x80', '\xC3', '\xE2', '\xF0', '\xFF', '\0'};
         if (ioText.empty())
             return;
         size_t at = Pick(uint32_t(ioText.size()));
         char b = kBytes[Pick(sizeof kBytes)];
         switch (Pick(4)) {
-            case 0: ioText[at] = b; break;
-            case 1: ioText.insert(at, 1, b); break;
-            case 2: ioText.erase(at, 1); break;
-            default: ioText.resize(at); break;
+            case 0:
+                ioText[at] = b;
+                break;
+            case 1:
+                ioText.insert(at, 1, b);
+                break;
+            case 2:
+                ioText.erase(at, 1);
+                break;
+            default:
+                ioText.resize(at);
+                break;
         }
     }
 
@@ -410,7 +655,6 @@ void Record()
     RecordWriter(texts);
 }
 
-
 // ---------------------------------------------------------------------------
 // The writer's texts
 
@@ -448,8 +692,23 @@ std::vector<VJSONValue> ModelValues()
     std::vector<VJSONValue> values;
     std::mt19937_64 random(99);
     VRefPtr<VJSONArray> numbers = AdoptRef(new VJSONArray());
-    const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1e21, 1e-7, 123456789012345680000.0, 1e22, 5e-324,
-                            1.7976931348623157e308, 9007199254740993.0, 0.5, 100.0, 1e100, 2.5e-5, 1234.5678};
+    const double fixed[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.1,
+                            1e21,
+                            1e-7,
+                            123456789012345680000.0,
+                            1e22,
+                            5e-324,
+                            1.7976931348623157e308,
+                            9007199254740993.0,
+                            0.5,
+                            100.0,
+                            1e100,
+                            2.5e-5,
+                            1234.5678};
     for (double d : fixed)
         (void)numbers->Push(VJSONValue(d));
     for (int i = 0; i < 3000; ++i) {
@@ -509,7 +768,7 @@ void RecordWriter(const std::vector<std::string>& inValidTexts)
     for (const VJSONValue& v : ModelValues())
         out << Written(v) << "\n";
 }
-}  // namespace
+}   // namespace
 
 TEST(JSONReaderResults, SameValuesAndErrorsAsRecorded)
 {
