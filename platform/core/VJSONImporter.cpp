@@ -66,7 +66,7 @@ inline uint32_t NextUTF8(const uint8_t*& ioPos, const uint8_t* inEnd)
 }
 
 // The units of the string being read, reused from string to string.
-class UnitBuffer {
+class UnitBuffer : public detail::JSONUnitRoom<UnitBuffer> {
 public:
     UnitBuffer() = default;
     UnitBuffer(const UnitBuffer&) = delete;
@@ -77,19 +77,6 @@ public:
     const UniChar* Data() const { return fData; }
     VIndex Size() const { return VIndex(fSize); }
 
-    // Room for inCount more units (std::bad_alloc when there is none).
-    UniChar* Room(size_t inCount)
-    {
-        if (fCapacity - fSize < inCount)
-            Grow(inCount);
-        return fData + fSize;
-    }
-    void Added(size_t inCount) { fSize += inCount; }
-    void Push(UniChar inUnit)
-    {
-        *Room(1) = inUnit;
-        ++fSize;
-    }
     void PushCodePoint(uint32_t inCodePoint)
     {
         if (inCodePoint < 0x10000) {
@@ -103,6 +90,8 @@ public:
     }
 
 private:
+    friend class detail::JSONUnitRoom<UnitBuffer>;
+
     void Grow(size_t inCount)
     {
         size_t wanted = fCapacity < 128 ? 256 : fCapacity * 2;
@@ -114,10 +103,6 @@ private:
         fData = grown;
         fCapacity = wanted;
     }
-
-    UniChar* fData = nullptr;
-    size_t fSize = 0;
-    size_t fCapacity = 0;
 };
 
 // Bytes that a string holds as they are: printable ASCII but the quote and
@@ -388,31 +373,14 @@ private:
         ++fPos;
         if (fPos >= fEnd)
             return Fail("unterminated string");
-        switch (*fPos++) {
-            case u'"':
-                ioText.Push(u'"');
+        const uint32_t letter = *fPos++;
+        for (size_t i = 0; i < detail::kJSONEscapeCount; ++i) {
+            if (letter == uint8_t(detail::kJSONEscapeLetters[i])) {
+                ioText.Push(UniChar(detail::kJSONEscapedUnits[i]));
                 return true;
-            case u'\\':
-                ioText.Push(u'\\');
-                return true;
-            case u'/':
-                ioText.Push(u'/');
-                return true;
-            case u'b':
-                ioText.Push(u'\b');
-                return true;
-            case u'f':
-                ioText.Push(u'\f');
-                return true;
-            case u'n':
-                ioText.Push(u'\n');
-                return true;
-            case u'r':
-                ioText.Push(u'\r');
-                return true;
-            case u't':
-                ioText.Push(u'\t');
-                return true;
+            }
+        }
+        switch (letter) {
             case u'u': {
                 uint32_t unit;
                 if (!Hex4(unit))

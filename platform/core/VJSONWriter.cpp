@@ -25,7 +25,7 @@ namespace detail {
 // is copied once into a buffer of its exact size at the end; a longer text
 // moves into one block that grows in place and becomes the string's buffer
 // as it stands.
-class JSONTextOut {
+class JSONTextOut : public JSONUnitRoom<JSONTextOut> {
 public:
     JSONTextOut() = default;
     JSONTextOut(const JSONTextOut&) = delete;
@@ -39,19 +39,6 @@ public:
 
     size_t Size() const { return fFullSize + fSize; }
 
-    // Room for inCount more units in a row (std::bad_alloc when there is none).
-    UniChar* Room(size_t inCount)
-    {
-        if (fCapacity - fSize < inCount)
-            Grow(inCount);
-        return fData + fSize;
-    }
-    void Added(size_t inCount) { fSize += inCount; }
-    void Push(UniChar inUnit)
-    {
-        *Room(1) = inUnit;
-        ++fSize;
-    }
     void Append(const UniChar* inUnits, size_t inCount)
     {
         UniChar* out = Room(inCount);
@@ -119,6 +106,8 @@ public:
     }
 
 private:
+    friend class JSONUnitRoom<JSONTextOut>;
+
     struct Block {
         UniChar* fUnits;
         size_t fSize;
@@ -202,9 +191,7 @@ private:
         (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     }
 
-    UniChar* fData = nullptr;   // the block being written
-    size_t fSize = 0;
-    size_t fCapacity = 0;
+    // fData is the block being written.
     std::vector<Block> fFull;   // the blocks before it, in order
     size_t fFullSize = 0;
     bool fGrowing = false;
@@ -313,33 +300,9 @@ void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, JS
         if (i >= inLength)
             break;
         const UniChar c = inText[i++];
-        switch (c) {
-            case u'"':
-                escapeChar(u'"');
-                continue;
-            case u'\\':
-                escapeChar(u'\\');
-                continue;
-            case u'\b':
-                escapeChar(u'b');
-                continue;
-            case u'\f':
-                escapeChar(u'f');
-                continue;
-            case u'\n':
-                escapeChar(u'n');
-                continue;
-            case u'\r':
-                escapeChar(u'r');
-                continue;
-            case u'\t':
-                escapeChar(u't');
-                continue;
-            case u'/':
-                escapeChar(u'/');
-                continue;
-            default:
-                break;
+        if (const char* letter = c != 0 && c < 0x80 ? std::strchr(detail::kJSONEscapedUnits, c) : nullptr) {
+            escapeChar(UniChar(detail::kJSONEscapeLetters[letter - detail::kJSONEscapedUnits]));
+            continue;
         }
         if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
             escapeUnit(c);
