@@ -1,9 +1,9 @@
 // bench-libs: coreruntime interpreter language values database opening methods platform_mac platform_core platform_ipc toolbox GTest::gtest
-// Collections and JSON against nlohmann-json on the same data in the same
-// run: sorting, filtering and reducing a collection of objects (1 million by
-// default, OVAK_BENCH_OBJECTS to change), and parsing and writing a JSON
-// document of about 50 MB. Compare each Ours_* with its Nlohmann_* twin.
-// Filter and reduce run a project method per element, as the language does.
+// Collections against nlohmann-json on the same data in the same run:
+// sorting, filtering and reducing a collection of objects (1 million by
+// default, OVAK_BENCH_OBJECTS to change). Compare each Ours_* with its
+// Nlohmann_* twin. Filter and reduce run a project method per element, as
+// the language does. Reading and writing JSON text: bench_json_text.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,8 +13,6 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "language/definition/VCommandRegistration.h"
-#include "platform/core/VJSONImporter.h"
-#include "platform/core/VJSONWriter.h"
 #include "values/JSONMapping.h"
 
 using namespace ovak;
@@ -175,70 +173,5 @@ void Nlohmann_Reduce(benchmark::State& state)
     }
 }
 BENCHMARK(Nlohmann_Reduce)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// About 50 MB of JSON text: objects with numbers, texts and a nested array.
-const std::string& Document()
-{
-    static const std::string sText = [] {
-        std::string text = "[";
-        for (size_t i = 0; text.size() < 50u * 1024 * 1024; ++i) {
-            if (i != 0)
-                text += ',';
-            text += "{\"id\":" + std::to_string(i) + ",\"price\":" + std::to_string(double(i) * 1.25) +
-                    ",\"label\":\"item number " + std::to_string(i) +
-                    " with a \\\"quoted\\\" part\",\"tags\":[\"a\",\"b\",\"c\"],\"ok\":true,\"none\":null}";
-        }
-        text += "]";
-        return text;
-    }();
-    return sText;
-}
-
-void Ours_Parse50MB(benchmark::State& state)
-{
-    const std::string& text = Document();
-    for (auto _ : state) {
-        VJSONValue v;
-        if (VJSONImporter::ParseUTF8(text.data(), text.size(), v) != VE_OK)
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-BENCHMARK(Ours_Parse50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void Nlohmann_Parse50MB(benchmark::State& state)
-{
-    const std::string& text = Document();
-    for (auto _ : state) {
-        nlohmann::json v = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-BENCHMARK(Nlohmann_Parse50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void Ours_Stringify50MB(benchmark::State& state)
-{
-    VJSONValue v;
-    (void)VJSONImporter::ParseUTF8(Document().data(), Document().size(), v);
-    for (auto _ : state) {
-        VJSONWriter writer;
-        VString out;
-        (void)writer.StringifyValue(v, out);
-        benchmark::DoNotOptimize(out);
-    }
-}
-BENCHMARK(Ours_Stringify50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void Nlohmann_Stringify50MB(benchmark::State& state)
-{
-    nlohmann::json v = nlohmann::json::parse(Document());
-    for (auto _ : state) {
-        std::string out = v.dump();
-        benchmark::DoNotOptimize(out);
-    }
-}
-BENCHMARK(Nlohmann_Stringify50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 
 #include "platform/core/VError.h"
@@ -278,14 +279,38 @@ VJSONObject::~VJSONObject()
     ReleaseRefCountable(&fStorage);
 }
 
+// Small objects, which most are, find names by a walk over their few
+// properties and keep no index: the index holds every property when there
+// are more than kLinearLimit of them, and none otherwise.
+namespace {
+constexpr size_t kLinearLimit = 8;
+}
+
 VIndex VJSONObject::_Find(const VString& inName) const
 {
+    if (fProperties.size() <= kLinearLimit) {
+        const VIndex length = inName.GetLength();
+        const UniChar* units = inName.GetCPointer();
+        for (size_t i = 0; i < fProperties.size(); ++i) {
+            const VString& name = fProperties[i].first;
+            if (name.GetLength() == length &&
+                std::memcmp(name.GetCPointer(), units, size_t(length) * sizeof(UniChar)) == 0)
+                return VIndex(i);
+        }
+        return -1;
+    }
     auto it = fIndex.find(inName);
     return it == fIndex.end() ? -1 : VIndex(it->second);
 }
 
 void VJSONObject::_RebuildIndex(size_t inFrom)
 {
+    if (fProperties.size() <= kLinearLimit) {
+        fIndex.clear();
+        return;
+    }
+    if (fIndex.empty())
+        inFrom = 0;
     for (size_t i = inFrom; i < fProperties.size(); ++i)
         fIndex[fProperties[i].first] = i;
 }
@@ -319,6 +344,30 @@ bool VJSONObject::HasProperty(const VString& inName) const
 
 bool VJSONObject::SetProperty(const VString& inName, const VJSONValue& inValue)
 {
+    return _SetProperty(inName, inValue);
+}
+
+bool VJSONObject::SetProperty(const VString& inName, VJSONValue&& inValue)
+{
+    return _SetProperty(inName, std::move(inValue));
+}
+
+bool VJSONObject::Reserve(VIndex inCount)
+{
+    StStorageLockerUse use(fStorage);
+    try {
+        if (inCount > 0)
+            fProperties.reserve(size_t(inCount));
+    } catch (const std::exception&) {   // bad_alloc, or length_error beyond the largest vector
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+template <class Value>
+bool VJSONObject::_SetProperty(const VString& inName, Value&& inValue)
+{
     if (fImpl != nullptr) {
         int answer = fImpl->IJSON_SetProperty(this, inName, inValue);
         if (answer == kJSONImpl_Handled)
@@ -329,15 +378,20 @@ bool VJSONObject::SetProperty(const VString& inName, const VJSONValue& inValue)
     StStorageLockerUse use(fStorage);
     VIndex pos = _Find(inName);
     if (pos >= 0) {
-        fProperties[size_t(pos)].second = inValue;
+        fProperties[size_t(pos)].second = std::forward<Value>(inValue);
         return true;
     }
     try {
-        fProperties.emplace_back(inName, inValue);
+        fProperties.emplace_back(inName, std::forward<Value>(inValue));
         try {
-            fIndex.emplace(inName, fProperties.size() - 1);
+            _RebuildIndex(fProperties.size() - 1);
         } catch (...) {
+            // Back to the object as it was: an index only of the others.
             fProperties.pop_back();
+            if (fProperties.size() <= kLinearLimit)
+                fIndex.clear();
+            else
+                fIndex.erase(inName);
             throw;
         }
     } catch (const std::bad_alloc&) {
@@ -359,7 +413,7 @@ bool VJSONObject::RemoveProperty(const VString& inName)
     fIndex.erase(inName);
     removed = std::move(fProperties[size_t(pos)].second);
     fProperties.erase(fProperties.begin() + pos);
-    _RebuildIndex(size_t(pos));
+    _RebuildIndex(size_t(pos));   // the names left are indexed already: no allocation
     return true;
 }
 
@@ -442,6 +496,18 @@ bool VJSONArray::Push(const VJSONValue& inValue)
     StStorageLockerUse use(fStorage);
     try {
         fValues.push_back(inValue);
+    } catch (const std::bad_alloc&) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return true;
+}
+
+bool VJSONArray::Push(VJSONValue&& inValue)
+{
+    StStorageLockerUse use(fStorage);
+    try {
+        fValues.push_back(std::move(inValue));
     } catch (const std::bad_alloc&) {
         vThrowError(VE_MEMORY_FULL);
         return false;

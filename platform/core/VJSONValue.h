@@ -200,6 +200,9 @@ public:
     // Adds the property at the end, or replaces its value in place.
     // False (error on the task's stack) when memory runs out.
     [[nodiscard]] bool SetProperty(const VString& inName, const VJSONValue& inValue);
+    [[nodiscard]] bool SetProperty(const VString& inName, VJSONValue&& inValue);
+    // Room for inCount properties, for a reader that knows how many come.
+    [[nodiscard]] bool Reserve(VIndex inCount);
     // True when the property existed.
     bool RemoveProperty(const VString& inName);
     void Clear();
@@ -257,6 +260,8 @@ public:
     void DebugDump(VString& ioDump) const override;
 
 private:
+    template <class Value>
+    bool _SetProperty(const VString& inName, Value&& inValue);
     VIndex _Find(const VString& inName) const;
     void _RebuildIndex(size_t inFrom);
 
@@ -284,6 +289,7 @@ public:
     // elements in between being null. False when memory runs out.
     [[nodiscard]] bool SetAt(size_t inIndex, const VJSONValue& inValue);
     [[nodiscard]] bool Push(const VJSONValue& inValue);
+    [[nodiscard]] bool Push(VJSONValue&& inValue);
     // Inserts before the index (clamped to the end).
     [[nodiscard]] bool InsertAt(size_t inIndex, const VJSONValue& inValue);
     // Removes up to inCount elements from the index; the number removed.

@@ -1,12 +1,17 @@
-// The JSON text writer and the array writer, with the number text helper
-// that the model shares (detail/VJSONDetail.h).
+// The JSON text writer and the array writer. The text is written straight
+// into a buffer laid out as a string's shared buffer, which the result
+// string then takes over, so a long text is never copied.
 #include "platform/core/VJSONWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/core/VError.h"
 #include "platform/core/detail/VJSONDetail.h"
@@ -15,38 +20,304 @@ namespace ovak {
 
 namespace detail {
 
+// The text being written. Up to a few megabytes it goes into a chain of
+// small blocks, which the heap hands out again warm from text to text, and
+// is copied once into a buffer of its exact size at the end; a longer text
+// moves into one block that grows in place and becomes the string's buffer
+// as it stands.
+class JSONTextOut : public JSONUnitRoom<JSONTextOut> {
+public:
+    JSONTextOut() = default;
+    JSONTextOut(const JSONTextOut&) = delete;
+    JSONTextOut& operator=(const JSONTextOut&) = delete;
+    ~JSONTextOut()
+    {
+        for (const Block& b : fFull)
+            std::free(b.fUnits);
+        std::free(fData);
+    }
+
+    size_t Size() const { return fFullSize + fSize; }
+
+    void Append(const UniChar* inUnits, size_t inCount)
+    {
+        UniChar* out = Room(inCount);
+        // Most runs are a few units: a loop beats a call.
+        if (inCount <= 16) {
+            for (size_t i = 0; i < inCount; ++i)
+                out[i] = inUnits[i];
+        } else {
+            std::memcpy(out, inUnits, inCount * sizeof(UniChar));
+        }
+        fSize += inCount;
+    }
+    void Append(const VString& inText) { Append(inText.GetCPointer(), size_t(inText.GetLength())); }
+    void AppendASCII(const char* inText, size_t inCount)
+    {
+        UniChar* out = Room(inCount);
+        for (size_t i = 0; i < inCount; ++i)
+            out[i] = UniChar(uint8_t(inText[i]));
+        fSize += inCount;
+    }
+
+    void CopyTo(std::vector<UniChar>& ioUnits) const
+    {
+        for (const Block& b : fFull)
+            ioUnits.insert(ioUnits.end(), b.fUnits, b.fUnits + b.fSize);
+        ioUnits.insert(ioUnits.end(), fData, fData + fSize);
+    }
+
+    // The text into the string; false when it is longer than a string can be.
+    bool MoveInto(VString& outText)
+    {
+        const size_t total = Size();
+        if (total > size_t(kMaxLength))
+            return false;
+        const VIndex length = VIndex(total);
+        if (length <= VString::kInlineCapacity) {
+            outText = VString(fData, length);
+            return true;
+        }
+        if (!fFull.empty()) {
+            UniChar* buffer = VStringBuffer::Allocate(length);
+            if (buffer == nullptr)
+                return false;
+            UniChar* to = buffer;
+            for (const Block& b : fFull) {
+                std::memcpy(to, b.fUnits, b.fSize * sizeof(UniChar));
+                to += b.fSize;
+            }
+            std::memcpy(to, fData, fSize * sizeof(UniChar));
+            outText.AdoptSharedBuffer(buffer, length, length);
+            return true;
+        }
+        // One block: shrunk to the text, with its terminator and count word.
+        const size_t bytes = ((total + 2) & ~size_t(1)) * sizeof(UniChar) + sizeof(int32_t);
+        if (void* fitted = std::realloc(fData, bytes))
+            fData = static_cast<UniChar*>(fitted);
+        else
+            return false;
+        fData[length] = 0;
+        new (VStringBuffer::CountOf(fData, length)) int32_t(1);
+        outText.AdoptSharedBuffer(fData, length, length);
+        fData = nullptr;
+        fSize = fCapacity = 0;
+        return true;
+    }
+
+private:
+    friend class JSONUnitRoom<JSONTextOut>;
+
+    struct Block {
+        UniChar* fUnits;
+        size_t fSize;
+    };
+
+    // The longest text a string holds.
+    static constexpr VIndex kMaxLength = 0x3FFFFFF0;
+    // Units of the first block, of the blocks after it, and of the whole
+    // chain before the text moves into one growing block.
+    static constexpr size_t kFirstBlock = 256;
+    static constexpr size_t kBlock = 32 * 1024;
+    static constexpr size_t kChainLimit = 4 * 1024 * 1024;
+
+    void Grow(size_t inCount)
+    {
+        if (!fGrowing && Size() + inCount <= kChainLimit) {
+            // The next block of the chain.
+            const size_t units = std::max(fData == nullptr ? kFirstBlock : kBlock, inCount);
+            auto* block = static_cast<UniChar*>(std::malloc(units * sizeof(UniChar)));
+            if (block == nullptr)
+                throw std::bad_alloc();
+            if (fData != nullptr) {
+                try {
+                    fFull.push_back({fData, fSize});
+                } catch (...) {
+                    std::free(block);
+                    throw;
+                }
+                fFullSize += fSize;
+            }
+            fData = block;
+            fSize = 0;
+            fCapacity = units;
+            return;
+        }
+        if (!fGrowing) {
+            // The chain moves into one block, fresh, which asks for huge
+            // pages before it is touched: faulting a long text in page by
+            // page costs more than writing it.
+            const size_t total = Size();
+            const size_t units = std::max(4 * total, total + inCount);
+            const size_t bytes = (units + 4) * sizeof(UniChar);
+            auto* block = static_cast<UniChar*>(std::malloc(bytes));
+            if (block == nullptr)
+                throw std::bad_alloc();
+            AdviseHugePages(block, bytes);
+            UniChar* to = block;
+            for (const Block& b : fFull) {
+                std::memcpy(to, b.fUnits, b.fSize * sizeof(UniChar));
+                to += b.fSize;
+                std::free(b.fUnits);
+            }
+            fFull.clear();
+            std::memcpy(to, fData, fSize * sizeof(UniChar));
+            std::free(fData);
+            fData = block;
+            fSize = total;
+            fFullSize = 0;
+            fCapacity = units;
+            fGrowing = true;
+            return;
+        }
+        // The growing block doubles, in place where it can (room is kept
+        // for the terminator and the count word that the string adds).
+        const size_t units = std::max(2 * fCapacity, fSize + inCount);
+        const size_t bytes = (units + 4) * sizeof(UniChar);
+        auto* grown = static_cast<UniChar*>(std::realloc(fData, bytes));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        AdviseHugePages(grown, bytes);
+        fData = grown;
+        fCapacity = units;
+    }
+
+    // Over the whole block, so that it stays one mapping that can grow in place.
+    static void AdviseHugePages(void* inBlock, size_t inBytes)
+    {
+        const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t from = reinterpret_cast<uintptr_t>(inBlock) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(inBlock) + inBytes + page - 1) & ~(page - 1);
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+
+    // fData is the block being written.
+    std::vector<Block> fFull;   // the blocks before it, in order
+    size_t fFullSize = 0;
+    bool fGrowing = false;
+};
+
+}   // namespace detail
+
 namespace {
 
-void AppendASCII(const char* inText, size_t inLength, std::vector<UniChar>& ioText)
-{
-    for (size_t i = 0; i < inLength; ++i)
-        ioText.push_back(UniChar(uint8_t(inText[i])));
-}
+using detail::JSONTextOut;
 
-}  // namespace
-
-void JSONAppendNumber(double inNumber, std::vector<UniChar>& ioText)
+// The shortest text that reads back as the same double; "null" for NaN and
+// infinities, which JSON cannot carry.
+void AppendNumber(double inNumber, JSONTextOut& ioOut)
 {
     if (!std::isfinite(inNumber)) {
-        AppendASCII("null", 4, ioText);
+        ioOut.AppendASCII("null", 4);
         return;
+    }
+    // Whole numbers below 10^15 are written from their integer, as the
+    // shortest form gives them: all their digits, unless trailing zeros
+    // make the exponent form shorter (1e+05), which the general path writes.
+    const double magnitude = std::fabs(inNumber);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude) && !(inNumber == 0 && std::signbit(inNumber))) {
+        uint64_t n = uint64_t(magnitude);
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = char('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        size_t zeros = 0;
+        while (end - zeros - 1 > p && end[-1 - ptrdiff_t(zeros)] == '0')
+            ++zeros;
+        const size_t significant = size_t(end - p) - zeros;
+        // The exponent form has the significant digits, a point when there
+        // are two or more, then "e+" and at least two exponent digits.
+        if (zeros == 0 || size_t(end - p) <= significant + (significant > 1 ? 1 : 0) + 4) {
+            if (inNumber < 0)
+                *--p = '-';
+            ioOut.AppendASCII(p, size_t(end - p));
+            return;
+        }
     }
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, inNumber);
-    AppendASCII(buf, size_t(r.ptr - buf), ioText);
-}
-
-}  // namespace detail
-
-namespace {
-
-void AppendVString(const VString& inText, std::vector<UniChar>& ioOut)
-{
-    ioOut.insert(ioOut.end(), inText.GetCPointer(), inText.GetCPointer() + inText.GetLength());
+    ioOut.AppendASCII(buf, size_t(r.ptr - buf));
 }
 
 bool IsHighSurrogate(UniChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(UniChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Which ASCII units a string literal holds as they are under the options.
+struct PlainASCII {
+    bool fPlain[128];
+    explicit PlainASCII(uint32_t inOptions)
+    {
+        for (int c = 0; c < 128; ++c)
+            fPlain[c] = c >= 0x20 && c != '"' && c != '\\';
+        if ((inOptions & kJSONWriter_EscapeSlash) != 0)
+            fPlain[int('/')] = false;
+        if ((inOptions & kJSONWriter_EscapeControls) != 0)
+            fPlain[0x7F] = false;
+    }
+};
+
+const PlainASCII& PlainFor(uint32_t inOptions)
+{
+    static const PlainASCII sTables[4] = {PlainASCII(0), PlainASCII(1), PlainASCII(2), PlainASCII(3)};
+    return sTables[inOptions & (kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash)];
+}
+
+// Appends inText as a JSON string literal: runs that need no escape are
+// copied as they are, the rest unit by unit.
+void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, JSONTextOut& ioOut)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    static_assert((kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash) == 3, "the tables of PlainFor");
+    const bool escapeControls = (inOptions & kJSONWriter_EscapeControls) != 0;
+    const bool* plain = PlainFor(inOptions).fPlain;
+    auto escapeUnit = [&ioOut](UniChar c) {
+        UniChar* out = ioOut.Room(6);
+        out[0] = u'\\';
+        out[1] = u'u';
+        for (int k = 0, shift = 12; shift >= 0; ++k, shift -= 4)
+            out[2 + k] = UniChar(kHex[(c >> shift) & 0xF]);
+        ioOut.Added(6);
+    };
+    auto escapeChar = [&ioOut](UniChar c) {
+        UniChar* out = ioOut.Room(2);
+        out[0] = u'\\';
+        out[1] = c;
+        ioOut.Added(2);
+    };
+    ioOut.Push(u'"');
+    VIndex i = 0;
+    while (i < inLength) {
+        const VIndex run = i;
+        for (; i < inLength; ++i) {
+            const UniChar c = inText[i];
+            if (c < 0x80 ? !plain[c] : (c >= 0xD800 && c <= 0xDFFF) || (escapeControls && (c == 0x2028 || c == 0x2029)))
+                break;
+        }
+        ioOut.Append(inText + run, size_t(i - run));
+        if (i >= inLength)
+            break;
+        const UniChar c = inText[i++];
+        if (const char* letter = c != 0 && c < 0x80 ? std::strchr(detail::kJSONEscapedUnits, c) : nullptr) {
+            escapeChar(UniChar(detail::kJSONEscapeLetters[letter - detail::kJSONEscapedUnits]));
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+            escapeUnit(c);
+        } else if (IsHighSurrogate(c) && i < inLength && IsLowSurrogate(inText[i])) {
+            UniChar* out = ioOut.Room(2);
+            out[0] = c;
+            out[1] = inText[i++];
+            ioOut.Added(2);
+        } else {
+            // A lone surrogate, which no reader accepts.
+            ioOut.Push(0xFFFD);
+        }
+    }
+    ioOut.Push(u'"');
+}
 
 // Keeps the open-container list in step with the recursion.
 struct StOpenNode {
@@ -54,7 +325,7 @@ struct StOpenNode {
     ~StOpenNode() { fOpen.pop_back(); }
 };
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // VJSONWriter
@@ -66,59 +337,26 @@ VJSONWriter::~VJSONWriter() = default;
 void VJSONWriter::AppendJSONString(const UniChar* inText, VIndex inLength, uint32_t inOptions,
                                    std::vector<UniChar>& ioOut)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    auto escapeUnit = [&ioOut](UniChar c) {
-        ioOut.push_back(u'\\');
-        ioOut.push_back(u'u');
-        for (int shift = 12; shift >= 0; shift -= 4)
-            ioOut.push_back(UniChar(kHex[(c >> shift) & 0xF]));
-    };
-    ioOut.push_back(u'"');
-    for (VIndex i = 0; i < inLength; ++i) {
-        UniChar c = inText[i];
-        switch (c) {
-            case u'"': ioOut.push_back(u'\\'); ioOut.push_back(u'"'); continue;
-            case u'\\': ioOut.push_back(u'\\'); ioOut.push_back(u'\\'); continue;
-            case u'\b': ioOut.push_back(u'\\'); ioOut.push_back(u'b'); continue;
-            case u'\f': ioOut.push_back(u'\\'); ioOut.push_back(u'f'); continue;
-            case u'\n': ioOut.push_back(u'\\'); ioOut.push_back(u'n'); continue;
-            case u'\r': ioOut.push_back(u'\\'); ioOut.push_back(u'r'); continue;
-            case u'\t': ioOut.push_back(u'\\'); ioOut.push_back(u't'); continue;
-            default: break;
-        }
-        if (c < 0x20) {
-            escapeUnit(c);
-        } else if (c == u'/' && (inOptions & kJSONWriter_EscapeSlash) != 0) {
-            ioOut.push_back(u'\\');
-            ioOut.push_back(u'/');
-        } else if ((inOptions & kJSONWriter_EscapeControls) != 0 && (c == 0x7F || c == 0x2028 || c == 0x2029)) {
-            escapeUnit(c);
-        } else if (IsHighSurrogate(c) && i + 1 < inLength && IsLowSurrogate(inText[i + 1])) {
-            ioOut.push_back(c);
-            ioOut.push_back(inText[++i]);
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            ioOut.push_back(0xFFFD);
-        } else {
-            ioOut.push_back(c);
-        }
-    }
-    ioOut.push_back(u'"');
+    JSONTextOut text;
+    AppendString(inText, inLength, inOptions, text);
+    text.CopyTo(ioOut);
 }
 
-void VJSONWriter::_AppendIndent(std::vector<UniChar>& ioOut) const
+void VJSONWriter::_AppendIndent(JSONTextOut& ioOut) const
 {
     if ((fOptions & kJSONWriter_Pretty) == 0)
         return;
-    AppendVString(fLineEnd, ioOut);
+    ioOut.Append(fLineEnd);
     for (int i = 0; i < fLevel; ++i)
-        AppendVString(fIndent, ioOut);
+        ioOut.Append(fIndent);
 }
 
 void VJSONWriter::GetIndentString(VString& outText) const
 {
-    std::vector<UniChar> text;
+    JSONTextOut text;
     _AppendIndent(text);
-    outText = VString(text.data(), VIndex(text.size()));
+    if (!text.MoveInto(outText))
+        outText.Clear();
 }
 
 VError VJSONWriter::_Enter(const void* inNode)
@@ -131,33 +369,33 @@ VError VJSONWriter::_Enter(const void* inNode)
     return VE_OK;
 }
 
-VError VJSONWriter::_WriteValue(const VJSONValue& inValue, std::vector<UniChar>& ioOut)
+VError VJSONWriter::_WriteValue(const VJSONValue& inValue, JSONTextOut& ioOut)
 {
     switch (inValue.GetType()) {
         case JSON_null:
         case JSON_undefined:
-            AppendVString(VJSONValue::sNullString, ioOut);
+            ioOut.AppendASCII("null", 4);
             return VE_OK;
         case JSON_true:
-            AppendVString(VJSONValue::sTrueString, ioOut);
+            ioOut.AppendASCII("true", 4);
             return VE_OK;
         case JSON_false:
-            AppendVString(VJSONValue::sFalseString, ioOut);
+            ioOut.AppendASCII("false", 5);
             return VE_OK;
         case JSON_number:
-            detail::JSONAppendNumber(inValue.GetNumber(), ioOut);
+            AppendNumber(inValue.GetNumber(), ioOut);
             return VE_OK;
         case JSON_date: {
             VTime time;
             VString text;
             inValue.GetTime(time);
             time.GetJSONString(text);
-            AppendJSONString(text.GetCPointer(), text.GetLength(), fOptions, ioOut);
+            AppendString(text.GetCPointer(), text.GetLength(), fOptions, ioOut);
             return VE_OK;
         }
         case JSON_string: {
             const VString* s = inValue.GetStringPtr();
-            AppendJSONString(s->GetCPointer(), s->GetLength(), fOptions, ioOut);
+            AppendString(s->GetCPointer(), s->GetLength(), fOptions, ioOut);
             return VE_OK;
         }
         case JSON_object:
@@ -168,10 +406,10 @@ VError VJSONWriter::_WriteValue(const VJSONValue& inValue, std::vector<UniChar>&
     return vThrowError(VE_STREAM_BAD_DATA);
 }
 
-VError VJSONWriter::_WriteObject(const VJSONObject* inObject, std::vector<UniChar>& ioOut)
+VError VJSONWriter::_WriteObject(const VJSONObject* inObject, JSONTextOut& ioOut)
 {
     if (inObject == nullptr) {
-        AppendVString(VJSONValue::sNullString, ioOut);
+        ioOut.AppendASCII("null", 4);
         return VE_OK;
     }
     if (IJSONObject* impl = inObject->GetImpl()) {
@@ -179,7 +417,7 @@ VError VJSONWriter::_WriteObject(const VJSONObject* inObject, std::vector<UniCha
         VError err = VE_OK;
         int answer = impl->IJSON_Stringify(inObject, *this, text, err);
         if (answer == kJSONImpl_Handled) {
-            AppendVString(text, ioOut);
+            ioOut.Append(text);
             return VE_OK;
         }
         if (answer == kJSONImpl_Error)
@@ -190,22 +428,28 @@ VError VJSONWriter::_WriteObject(const VJSONObject* inObject, std::vector<UniCha
     StOpenNode open{fOpen};
     StStorageLockerUse use(inObject->GetStorage());
     const bool pretty = (fOptions & kJSONWriter_Pretty) != 0;
-    ioOut.push_back(u'{');
+    ioOut.Push(u'{');
     ++fLevel;
     bool first = true;
-    for (VIndex i = 0; i < inObject->GetCount(); ++i) {
+    const VIndex count = inObject->GetCount();
+    for (VIndex i = 0; i < count; ++i) {
         const VJSONValue* value = inObject->GetNthValue(i);
         if (value->IsUndefined())
             continue;
         if (!first)
-            ioOut.push_back(u',');
+            ioOut.Push(u',');
         first = false;
         _AppendIndent(ioOut);
         const VString* name = inObject->GetNthName(i);
-        AppendJSONString(name->GetCPointer(), name->GetLength(), fOptions, ioOut);
-        ioOut.push_back(u':');
-        if (pretty)
-            ioOut.push_back(u' ');
+        AppendString(name->GetCPointer(), name->GetLength(), fOptions, ioOut);
+        if (pretty) {
+            UniChar* out = ioOut.Room(2);
+            out[0] = u':';
+            out[1] = u' ';
+            ioOut.Added(2);
+        } else {
+            ioOut.Push(u':');
+        }
         if (VError err = _WriteValue(*value, ioOut); err != VE_OK) {
             --fLevel;
             return err;
@@ -214,25 +458,26 @@ VError VJSONWriter::_WriteObject(const VJSONObject* inObject, std::vector<UniCha
     --fLevel;
     if (!first)
         _AppendIndent(ioOut);
-    ioOut.push_back(u'}');
+    ioOut.Push(u'}');
     return VE_OK;
 }
 
-VError VJSONWriter::_WriteArray(const VJSONArray* inArray, std::vector<UniChar>& ioOut)
+VError VJSONWriter::_WriteArray(const VJSONArray* inArray, JSONTextOut& ioOut)
 {
     if (inArray == nullptr) {
-        AppendVString(VJSONValue::sNullString, ioOut);
+        ioOut.AppendASCII("null", 4);
         return VE_OK;
     }
     if (VError err = _Enter(inArray); err != VE_OK)
         return err;
     StOpenNode open{fOpen};
     StStorageLockerUse use(inArray->GetStorage());
-    ioOut.push_back(u'[');
+    ioOut.Push(u'[');
     ++fLevel;
-    for (size_t i = 0; i < inArray->GetCount(); ++i) {
+    const size_t count = inArray->GetCount();
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0)
-            ioOut.push_back(u',');
+            ioOut.Push(u',');
         _AppendIndent(ioOut);
         if (VError err = _WriteValue(*inArray->GetAtPtr(i), ioOut); err != VE_OK) {
             --fLevel;
@@ -240,64 +485,46 @@ VError VJSONWriter::_WriteArray(const VJSONArray* inArray, std::vector<UniChar>&
         }
     }
     --fLevel;
-    if (inArray->GetCount() > 0)
+    if (count > 0)
         _AppendIndent(ioOut);
-    ioOut.push_back(u']');
+    ioOut.Push(u']');
     return VE_OK;
 }
 
-VError VJSONWriter::_Finish(VError inError, VString& outText)
+// Writes with inWrite into a fresh text, which becomes outText; on failure
+// outText is emptied.
+template <class Write>
+VError VJSONWriter::_Stringify(Write inWrite, VString& outText)
 {
-    if (inError == VE_OK) {
-        if (fBuffer.size() > size_t(std::numeric_limits<VIndex>::max() / 2))
-            inError = vThrowError(VE_MEMORY_FULL);
-        else
-            outText = VString(fBuffer.data(), VIndex(fBuffer.size()));
-    }
-    if (inError != VE_OK)
-        outText.Clear();
-    fBuffer.clear();
     fOpen.clear();
-    return inError;
+    VError err;
+    try {
+        JSONTextOut text;
+        err = inWrite(text);
+        if (err == VE_OK && !text.MoveInto(outText))
+            err = vThrowError(VE_MEMORY_FULL);
+    } catch (const std::bad_alloc&) {
+        err = vThrowError(VE_MEMORY_FULL);
+    }
+    if (err != VE_OK)
+        outText.Clear();
+    fOpen.clear();
+    return err;
 }
 
 VError VJSONWriter::StringifyValue(const VJSONValue& inValue, VString& outText)
 {
-    fBuffer.clear();
-    fOpen.clear();
-    VError err;
-    try {
-        err = _WriteValue(inValue, fBuffer);
-    } catch (const std::bad_alloc&) {
-        err = vThrowError(VE_MEMORY_FULL);
-    }
-    return _Finish(err, outText);
+    return _Stringify([&](JSONTextOut& ioText) { return _WriteValue(inValue, ioText); }, outText);
 }
 
 VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outText)
 {
-    fBuffer.clear();
-    fOpen.clear();
-    VError err;
-    try {
-        err = _WriteObject(inObject, fBuffer);
-    } catch (const std::bad_alloc&) {
-        err = vThrowError(VE_MEMORY_FULL);
-    }
-    return _Finish(err, outText);
+    return _Stringify([&](JSONTextOut& ioText) { return _WriteObject(inObject, ioText); }, outText);
 }
 
 VError VJSONWriter::StringifyArray(const VJSONArray* inArray, VString& outText)
 {
-    fBuffer.clear();
-    fOpen.clear();
-    VError err;
-    try {
-        err = _WriteArray(inArray, fBuffer);
-    } catch (const std::bad_alloc&) {
-        err = vThrowError(VE_MEMORY_FULL);
-    }
-    return _Finish(err, outText);
+    return _Stringify([&](JSONTextOut& ioText) { return _WriteArray(inArray, ioText); }, outText);
 }
 
 void VJSONWriter::DebugDump(VString& ioDump) const

@@ -9,6 +9,10 @@
 
 namespace ovak {
 
+namespace detail {
+class JSONTextOut;
+}
+
 // Writer options (bits).
 enum : uint32_t {
     // Also escape DEL and the line and paragraph separators (U+2028, U+2029)
@@ -57,18 +61,18 @@ public:
     void DebugDump(VString& ioDump) const override;
 
 private:
-    VError _WriteValue(const VJSONValue& inValue, std::vector<UniChar>& ioOut);
-    VError _WriteObject(const VJSONObject* inObject, std::vector<UniChar>& ioOut);
-    VError _WriteArray(const VJSONArray* inArray, std::vector<UniChar>& ioOut);
+    template <class Write>
+    VError _Stringify(Write inWrite, VString& outText);
+    VError _WriteValue(const VJSONValue& inValue, detail::JSONTextOut& ioOut);
+    VError _WriteObject(const VJSONObject* inObject, detail::JSONTextOut& ioOut);
+    VError _WriteArray(const VJSONArray* inArray, detail::JSONTextOut& ioOut);
     VError _Enter(const void* inNode);
-    void _AppendIndent(std::vector<UniChar>& ioOut) const;
-    VError _Finish(VError inError, VString& outText);
+    void _AppendIndent(detail::JSONTextOut& ioOut) const;
 
     uint32_t fOptions;
     int fLevel = 0;
     VString fIndent;     // one level of indentation
     VString fLineEnd;
-    std::vector<UniChar> fBuffer;
     std::vector<const void*> fOpen;   // containers being written (cycle check)
 };
 

@@ -2,8 +2,10 @@
 // refusal of bad text with its line and column.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
@@ -59,6 +61,36 @@ TEST(JSONText, NumbersReadBackExactly)
     // JSON has no NaN or infinity: they are written null.
     EXPECT_EQ(Write(VJSONValue(std::nan(""))), "null");
     EXPECT_EQ(Write(VJSONValue(HUGE_VAL)), "null");
+}
+
+TEST(JSONText, NumbersAreWrittenInTheShortestForm)
+{
+    // Whole numbers take a path of their own in the writer: it must give
+    // the same text as the general shortest form.
+    auto shortest = [](double d) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, d);
+        return std::string(buf, r.ptr);
+    };
+    std::vector<double> numbers;
+    for (int i = -2000; i <= 120000; ++i)
+        numbers.push_back(i);
+    double power = 1;
+    for (int e = 0; e <= 17; ++e, power *= 10)
+        for (double k : {1.0, 2.0, 7.0, 10.0, 12.0, 99.0, 100.0, 101.0, 123456.0, 1000001.0})
+            for (double sign : {1.0, -1.0})
+                numbers.push_back(sign * k * power);
+    uint64_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        numbers.push_back(double(seed >> (11 + seed % 40)));
+    }
+    numbers.push_back(-0.0);
+    numbers.push_back(999999999999999.0);
+    numbers.push_back(1e15);
+    numbers.push_back(0.5);
+    for (double d : numbers)
+        ASSERT_EQ(Write(VJSONValue(d)), shortest(d)) << d;
 }
 
 TEST(JSONText, UnicodeEscapesAndSurrogatePairs)
