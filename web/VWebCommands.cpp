@@ -2,6 +2,7 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 #include "web/VWebServer.h"
 
@@ -17,7 +18,7 @@ void web_InstallCommands()
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber)
 {
-    return inLink != nullptr && inLink->fParameterCount >= inNumber && IsStarParameter(inLink, inNumber);
+    return IsStarParam(inLink, inNumber);
 }
 
 bool WebGetTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& outValues)

@@ -10,8 +10,6 @@ namespace ovak {
 
 void SetCallOK(runtime8zLink* inLink, bool inOK) { valuecmds::SetOK(inLink, inOK); }
 
-bool IsStarParameter(runtime8zLink* inLink, int inNumber) { return valuecmds::IsStarParam(inLink, inNumber); }
-
 void InstallCoreRuntimeCommands()
 {
     // One call per theme installer of detail/CommandThemes.h.

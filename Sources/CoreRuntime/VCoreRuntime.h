@@ -14,7 +14,4 @@ void InstallCoreRuntimeCommands();
 // the language host's hook for the commands that are intercepted headless.
 void SetCallOK(runtime8zLink* inLink, bool inOK);
 
-// Whether parameter n of the call is the "*" operator.
-bool IsStarParameter(runtime8zLink* inLink, int inNumber);
-
 }  // namespace ovak
