@@ -16,6 +16,7 @@
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
+#include "security/VSecurityLogin.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -89,6 +90,7 @@ public:
         application = false;
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
+        security_CloseDatabase(gDatabase_application);
         SetHostDatabase(nullptr);
     }
 };
