@@ -323,16 +323,20 @@ bool VSecurityManager::_InitFromPA8ZStorage(ESecurityManagerResource inSet)
         const StPackedDictionaryKey& key = granters ? PA8ZSecurityItem::access_granter : PA8ZSecurityItem::schema_granter;
         if ((granters && !fGranters) || (!granters && !fSchemas))
             (void)_InitDatas(inSet);
-        if (VBagArray* list = bag->GetElements(key)) {
+        // An empty list is not stored in a bag: a bag without one holds none.
+        VRefPtr<VBagArray> list(bag->GetElements(key));
+        if (!list)
+            list = AdoptRef(new VBagArray());
+        {
             if (granters) {
                 fGrantersBag = bag;
                 fGranters = AdoptRef(new VItemsIndex<VSecurityGranter>(3000, false));
-                fGranters->SetSourceBagArray(list);
+                fGranters->SetSourceBagArray(list.Get());
                 fGranters->SetDirty(false);
             } else {
                 fSchemasBag = bag;
                 fSchemas = AdoptRef(new VItemsIndex<VSchemaGranter>(1, false));
-                fSchemas->SetSourceBagArray(list);
+                fSchemas->SetSourceBagArray(list.Get());
                 fSchemas->SetDirty(false);
             }
         }
