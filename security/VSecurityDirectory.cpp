@@ -5,6 +5,7 @@
 // Members of the wrong JSON type are ignored one by one: the reader never
 // stops on them and keeps what it held.
 #include "app/project/V8ZProject.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -249,6 +250,10 @@ void VSecurityManager::_ApplyUsers(const VJSONObject& inUsers)
             (void)users->InsertAndRetain(user.Get());
             break;
         }
+    // IDs 1 and 2 are the Designer's and the Administrator's even when the
+    // document names neither: a new user must never be given one of them.
+    if (!users->Exists(1) || !users->Exists(2))
+        _CreateDefaultUsersIfNeeded();
     for (VIndex p = 0; p < inUsers.GetCount(); ++p) {
         const VString* key = inUsers.GetNthName(p);
         if (key == nullptr || key->IsEmpty() || key->EqualToString(VString("designer"), false) ||
@@ -425,11 +430,32 @@ void VSecurityManager::ModifyFromObject(const VJSONObject* inDocument)
         _ApplySettings(*settings);
 }
 
-VJSONObject* VSecurityManager::_CreateJSONFromFile() const
+VFile* VSecurityManager::_RetainDirectoryFile(bool inCreate, bool* outInProjectSettings) const
 {
+    if (outInProjectSettings != nullptr)
+        *outInProjectSettings = false;
     if (!fProject)
         return nullptr;
-    VRefPtr<VFile> file = AdoptRef(fProject->RetainDirectoryFile(false));
+    VFile* data = fDatabase != nullptr ? fDatabase->GetDataFile() : nullptr;
+    if (!fProject->IsPacked() || data == nullptr)
+        return fProject->RetainDirectoryFile(inCreate, outInProjectSettings);
+    // A packed project opens from a temporary copy: its users live in the
+    // settings folder beside the data file, as the other user settings do.
+    StErrorDrop quiet;
+    VRefPtr<VFolder> dataFolder = AdoptRef(data->RetainParentFolder());
+    if (!dataFolder)
+        return nullptr;
+    VFolder settings(*dataFolder, VString("Settings"));
+    VRefPtr<VFile> file = AdoptRef(new VFile(settings, VString("directory.json")));
+    if (!file->Exists() && (!inCreate || (!settings.Exists() && settings.CreateRecursive() != VE_OK) ||
+                            file->Create() != VE_OK))
+        return nullptr;
+    return file.Forget();
+}
+
+VJSONObject* VSecurityManager::_CreateJSONFromFile() const
+{
+    VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(false));
     if (!file || !file->Exists())
         return nullptr;
     StErrorDrop quiet;
@@ -488,7 +514,7 @@ bool VSecurityManager::_ValidateProject(bool inForce)
         return false;
     const bool needed = _FileNeeded();
     bool inProjectSettings = false;
-    VRefPtr<VFile> file = AdoptRef(fProject->RetainDirectoryFile(needed, &inProjectSettings));
+    VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(needed, &inProjectSettings));
     if (!file)
         return false;
     if (!needed) {

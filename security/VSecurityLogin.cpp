@@ -51,6 +51,7 @@ int32_t takepass(V8ZDatabase_application* inDatabase, bool inIgnoreDefaultUser, 
     bool nameEnterable = true;
     VString name, password, digest;
     VRefPtr<VSecurityToken> token;
+    bool refused = false;
     const VDatabaseStartupParameters* own = inDatabase != nullptr ? inDatabase->GetStartupParameters() : nullptr;
     const bool dialogAsked = own != nullptr && own->GetOpenLoginDialog();
     if (!dialogAsked) {
@@ -68,12 +69,14 @@ int32_t takepass(V8ZDatabase_application* inDatabase, bool inIgnoreDefaultUser, 
             token = AdoptRef(manager->RetainToken(name, password, false, &error));
         else
             token = AdoptRef(manager->RetainToken(name, digest, true, &error));
+        refused = !token && !name.IsEmpty();
     }
     if (!token) {
         token = AdoptRef(PassDelegate::Login(inDatabase, dialogAsked ? VString() : name, nameEnterable, showList,
                                              dialogAsked ? nullptr : ioParams));
+        // A login given and refused stays refused when no dialog answers.
         if (!token)
-            return erreure = int16_t(kLogin_Cancelled);
+            return erreure = int16_t(refused ? kLogin_Refused : kLogin_Cancelled);
     }
     if (!manager->Login(token.Get(), VSecurityManager::eLoginSheme_Application))
         return erreure = int16_t(kLogin_Refused);
@@ -343,13 +346,18 @@ void DO_8Z_SetUsersGroupsSettings(runtime8zLink* ioLink)
     manager->ApplySettingsObject(value.GetObject());
 }
 
-void security_InstallServices()
+void security_InstallOpeningHooks()
 {
     VOpeningSecurityHooks hooks;
     hooks.fInitSecurityManager = &initSecurityManager;
     hooks.fLogin = &loginAtOpening;
     hooks.fCloseSecurityManager = &closeSecurityManager;
     opening_SetSecurityHooks(hooks);
+}
+
+void security_InstallServices()
+{
+    security_InstallOpeningHooks();
     static const VCommandHandlerEntry kPrivate[] = {
         {1688, &DO_8Z_GetUsersGroupsSettings},
         {1689, &DO_8Z_SetUsersGroupsSettings},

@@ -64,6 +64,8 @@ private:
     VRefPtr<VSecurityToken> fToken;
 };
 
+// Installs the opening chain's hooks: before any database opens.
+void security_InstallOpeningHooks();
 // Installs the opening chain's hooks and the private commands.
 void security_InstallServices();
 // The closing database's manager: saved, dropped and uninstalled.

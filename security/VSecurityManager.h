@@ -29,6 +29,7 @@ class CPseudoResContainer;
 class V8ZDatabase_application;
 class V8ZProject;
 class V8ZTask;
+class VFile;
 class VPreferences;
 class VSecurityManager;
 class VSecurityToken;
@@ -279,6 +280,9 @@ public:
 
     // ---- the users-and-groups document ("directory.json")
     VJSONObject* _CreateJSONFromFile() const;
+    // The project's "directory.json" (see V8ZProject::RetainDirectoryFile);
+    // a packed project's beside its data file, its package being temporary.
+    VFile* _RetainDirectoryFile(bool inCreate, bool* outInProjectSettings = nullptr) const;
     void ModifyFromObject(const VJSONObject* inDocument);
     VJSONObject* CreatePUGFileObject() const;
     static VJSONObject* DO_RetainPUGFileCollection(VJSONObject* ioDocument, const VString& inKey);

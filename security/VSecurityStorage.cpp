@@ -265,7 +265,7 @@ bool VSecurityManager::IsWritable(bool inHoldsLock)
     }
     if (!fProject)
         return true;
-    VRefPtr<VFile> file = AdoptRef(fProject->RetainDirectoryFile(false));
+    VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(false));
     if (!file || !file->Exists())
         return true;
     return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) == 0;

@@ -152,8 +152,9 @@ TEST_F(ManagerStorage, BadDocumentsKeepTheDefaultsMemberByMember)
     EXPECT_TRUE(m->GetUserNameByID(1, name));
     EXPECT_EQ(name.ToStdString(), "designer");
     const int32_t bob = m->FindUserByName(VString("Bob"));
-    // Without an "administrator" entry, Bob takes the next ID after user 1.
-    EXPECT_NE(bob, 0);
+    // Without an "administrator" entry, Bob still never takes user 2's ID.
+    EXPECT_GT(bob, 2);
+    EXPECT_TRUE(m->GetUserNameByID(2, name));
     EXPECT_EQ(m->FindUserByName(VString("Carl")), 0);
     const int32_t a = m->FindGroupByName(VString("A")), b = m->FindGroupByName(VString("B"));
     std::set<int32_t> members;
@@ -168,6 +169,22 @@ TEST_F(ManagerStorage, BadDocumentsKeepTheDefaultsMemberByMember)
     EXPECT_EQ(all, 1) << "a group that does not exist gives the right to nobody";
     EXPECT_EQ(m->GetProjectSetting(VString("designAccessGroup")).ToStdString(), "*");
     EXPECT_EQ(m->GetProjectSetting(VString("remoteDefaultUser")).ToStdString(), "Bob");
+}
+
+TEST_F(ManagerStorage, UsersOfADocumentWithoutTheReservedKeysGetTheirOwnIDs)
+{
+    // Only a clerk with a password: the Designer stays user 1, without one.
+    WriteDirectory(R"({"users": {"Clerk": {"password": "r2pprICQXM5Be/ZxsQsq2Q=="}, "Aide": {}}})");
+    auto m = Open();
+    const int32_t clerk = m->FindUserByName(VString("Clerk")), aide = m->FindUserByName(VString("Aide"));
+    EXPECT_GT(clerk, 2);
+    EXPECT_GT(aide, 2);
+    EXPECT_NE(clerk, aide);
+    EXPECT_EQ(m->GetUsersCount(eSMR_Design), 4);
+    EXPECT_TRUE(m->IsFreeAccess()) << "the clerk's password is not the Designer's";
+    VRefPtr<VSecurityToken> token = AdoptRef(m->RetainToken(VString("Clerk"), VString("clerk-pw"), false, nullptr));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->GetUserID(), clerk);
 }
 
 TEST(SecurityManagerChanges, RenamesPasswordsAndTokensByName)
