@@ -23,7 +23,7 @@ struct NameLess {
     bool operator()(const VString& a, const VString& b) const { return a.CompareToString(b, false) == CR_SMALLER; }
 };
 bool IsKeyword(const VString& inName, const char* inKeyword);
-}  // namespace security_detail
+}   // namespace security_detail
 
 // A set of names, one per name whatever its case and accents.
 using VSecurityNameSet = std::set<VString, security_detail::NameLess>;
@@ -280,4 +280,4 @@ private:
     VBagArray* fSource = nullptr;   // one reference
 };
 
-}  // namespace ovak
+}   // namespace ovak

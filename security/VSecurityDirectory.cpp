@@ -24,9 +24,12 @@ struct GranterEntry {
     const char* fName;
 };
 constexpr GranterEntry kGrantersMapper[] = {
-    {"web", 3000, "8Z Web Server for 8Z Client"}, {"soap", 3001, "8Z WebServices Server - Local"},
-    {"write", 12000, "8Z Docarra"},               {"view", 13000, "8Z Tabulon"},
-    {"oci", 11900, "8Z for OCI"},                 {"quellix", 13500, "8Z Quellix"},
+    {"web", 3000, "8Z Web Server for 8Z Client"},
+    {"soap", 3001, "8Z WebServices Server - Local"},
+    {"write", 12000, "8Z Docarra"},
+    {"view", 13000, "8Z Tabulon"},
+    {"oci", 11900, "8Z for OCI"},
+    {"quellix", 13500, "8Z Quellix"},
 };
 // The three rights of a schema, by access type 1, 2, 3.
 const char* const kRightsMapper[] = {"readOnlyAccessGroup", "readWriteAccessGroup", "allAccessGroup"};
@@ -63,7 +66,7 @@ VString groupText(const VSecurityProvider* inDesign, int32_t inGroup)
     return name;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- writers of the items
 
@@ -176,10 +179,12 @@ VJSONObject* VSecurityManager::CreatePUGFileObject() const
     }
     bool anyGranter = false;
     if (fGranters)
-        fGranters->ForEach([&](VSecurityGranter* inGranter) { anyGranter |= granterByID(inGranter->GetID()) != nullptr; });
+        fGranters->ForEach(
+            [&](VSecurityGranter* inGranter) { anyGranter |= granterByID(inGranter->GetID()) != nullptr; });
     if (anyGranter) {
         VRefPtr<VJSONObject> granters = collection("remoteGranters");
-        fGranters->ForEach([&](VSecurityGranter* inGranter) { inGranter->AddToPUGFileCollection(granters.Get(), design); });
+        fGranters->ForEach(
+            [&](VSecurityGranter* inGranter) { inGranter->AddToPUGFileCollection(granters.Get(), design); });
     }
     VRefPtr<VJSONObject> settings = collection("settings");
     _AddSettingsToCollection(settings.Get());
@@ -197,7 +202,8 @@ void VSecurityManager::_AddRename(VJSONObject* ioDocument, const VString& inColl
     const VString newName = ioItem->GetName();
     ioItem->SetName(inOldName);
     ioItem->AddToPUGFileCollection(collection.Get(), fDesign.Get());
-    const bool builtIn = inCollection.EqualToStringRaw(VString("users")) && (ioItem->GetID() == 1 || ioItem->GetID() == 2);
+    const bool builtIn =
+        inCollection.EqualToStringRaw(VString("users")) && (ioItem->GetID() == 1 || ioItem->GetID() == 2);
     const VString key = builtIn ? VString(ioItem->GetID() == 1 ? "designer" : "administrator") : inOldName;
     if (VJSONObject* entry = collection->GetProperty(key).GetObject())
         setString(entry, VString(builtIn ? "alias" : "renameAs"), newName);
@@ -421,7 +427,8 @@ void VSecurityManager::ModifyFromObject(const VJSONObject* inDocument)
         _ApplyUsers(*users);
     if (const VJSONObject* groups = objectOf(*inDocument, "groups"); groups != nullptr && !groups->IsEmpty())
         _ApplyGroups(*groups);
-    if (const VJSONObject* granters = objectOf(*inDocument, "remoteGranters"); granters != nullptr && !granters->IsEmpty())
+    if (const VJSONObject* granters = objectOf(*inDocument, "remoteGranters");
+        granters != nullptr && !granters->IsEmpty())
         _ApplyGranters(*granters);
     if (const VJSONObject* schemaEntries = objectOf(*inDocument, "sqlSchemaGranters");
         schemaEntries != nullptr && !schemaEntries->IsEmpty())
@@ -447,8 +454,8 @@ VFile* VSecurityManager::_RetainDirectoryFile(bool inCreate, bool* outInProjectS
         return nullptr;
     VFolder settings(*dataFolder, VString("Settings"));
     VRefPtr<VFile> file = AdoptRef(new VFile(settings, VString("directory.json")));
-    if (!file->Exists() && (!inCreate || (!settings.Exists() && settings.CreateRecursive() != VE_OK) ||
-                            file->Create() != VE_OK))
+    if (!file->Exists() &&
+        (!inCreate || (!settings.Exists() && settings.CreateRecursive() != VE_OK) || file->Create() != VE_OK))
         return nullptr;
     return file.Forget();
 }
@@ -484,8 +491,8 @@ bool VSecurityManager::_FileNeeded() const
     };
     auto setting = [this](const char* inKey) { return GetProjectSetting(VString(inKey)); };
     if (!setting("designAccessGroup").EqualToStringRaw(VString("*")) || !isUserOne(setting("localGenericWebUser")) ||
-        !setting("localMobileAccessGroupRW").EqualToStringRaw(VString("*")) || !setting("remoteDefaultUser").IsEmpty() ||
-        !isUserOne(setting("remoteGenericWebUser")) ||
+        !setting("localMobileAccessGroupRW").EqualToStringRaw(VString("*")) ||
+        !setting("remoteDefaultUser").IsEmpty() || !isUserOne(setting("remoteGenericWebUser")) ||
         !setting("remoteMobileAccessGroupRW").EqualToStringRaw(VString("*")))
         return true;
     for (int32_t id : {1, 2}) {
@@ -569,4 +576,4 @@ void VSecurityManager::ApplySettingsObject(const VJSONObject* inSettings)
     Validate(true);
 }
 
-}  // namespace ovak
+}   // namespace ovak

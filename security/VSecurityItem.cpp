@@ -9,11 +9,8 @@
 namespace ovak {
 
 namespace security_detail {
-bool IsKeyword(const VString& inName, const char* inKeyword)
-{
-    return inName.EqualToString(VString(inKeyword), false);
-}
-}  // namespace security_detail
+bool IsKeyword(const VString& inName, const char* inKeyword) { return inName.EqualToString(VString(inKeyword), false); }
+}   // namespace security_detail
 
 // ---- VSecurityItem
 
@@ -34,8 +31,7 @@ VSecurityItem::VSecurityItem(VValueBag* inBag) : fBag(inBag != nullptr ? inBag :
 
 VSecurityItem::VSecurityItem(const VSecurityItem& inOther)
     : VObject(inOther), IRefCountable(), fID(inOther.fID), fBag(inOther.fBag->Clone())
-{
-}
+{}
 
 VSecurityItem::~VSecurityItem() { fBag->Release(); }
 
@@ -260,13 +256,17 @@ namespace {
 const StPackedDictionaryKey* schemaKey(int32_t inType)
 {
     switch (inType) {
-        case 1: return &PA8ZSecurityItem::ro_group;
-        case 2: return &PA8ZSecurityItem::rw_group;
-        case 3: return &PA8ZSecurityItem::all_group;
-        default: return nullptr;
+        case 1:
+            return &PA8ZSecurityItem::ro_group;
+        case 2:
+            return &PA8ZSecurityItem::rw_group;
+        case 3:
+            return &PA8ZSecurityItem::all_group;
+        default:
+            return nullptr;
     }
 }
-}  // namespace
+}   // namespace
 
 int32_t VSchemaGranter::GetSchemaGroup(int32_t inType) const
 {
@@ -282,4 +282,4 @@ void VSchemaGranter::SetSchemaGroup(int32_t inType, int32_t inGroup)
         (void)_SetLong(*key, inGroup);
 }
 
-}  // namespace ovak
+}   // namespace ovak

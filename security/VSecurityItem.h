@@ -42,7 +42,7 @@ inline const StPackedDictionaryKey user{"user"};
 inline const StPackedDictionaryKey user_group{"user_group"};
 inline const StPackedDictionaryKey access_granter{"access_granter"};
 inline const StPackedDictionaryKey schema_granter{"schema_granter"};
-}  // namespace PA8ZSecurityItem
+}   // namespace PA8ZSecurityItem
 
 // The four stored sets; also the IDs of the four 'PA8Z' resources.
 enum ESecurityManagerResource : int32_t {
@@ -54,10 +54,7 @@ enum ESecurityManagerResource : int32_t {
 
 // Users have IDs up to 15000 in absolute value, groups above.
 constexpr int32_t kSecurityGroupIDBase = 15000;
-inline bool sec_IsGroupID(int32_t inID)
-{
-    return inID > kSecurityGroupIDBase || inID < -kSecurityGroupIDBase;
-}
+inline bool sec_IsGroupID(int32_t inID) { return inID > kSecurityGroupIDBase || inID < -kSecurityGroupIDBase; }
 
 // One entry of a list of items.
 class VSecurityID {
@@ -184,4 +181,4 @@ public:
     void SetSchemaGroup(int32_t inType, int32_t inGroup);
 };
 
-}  // namespace ovak
+}   // namespace ovak

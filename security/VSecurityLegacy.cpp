@@ -56,7 +56,7 @@ VString pascalText(const uint8_t* inField, size_t inSize, const VScrambleKey* in
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 VScrambleKey sec_KeyFromHex(const VString& inHex)
 {
@@ -387,4 +387,4 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

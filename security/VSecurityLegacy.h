@@ -31,7 +31,7 @@ constexpr size_t kNameSize = 32, kPasswordSize = 16, kMethodSize = 32;
 constexpr size_t kOldUseCount = 84, kOldDate = 86, kOldOwner = 92;
 // Group record: member count, name, member count again, owner, members.
 constexpr size_t kGroupCount = 0, kGroupName = 2, kGroupCount2 = 34, kGroupOwner = 36, kGroupMembers = 38;
-}  // namespace PA8ZLegacy
+}   // namespace PA8ZLegacy
 
 // A scramble key: bytes combined by exclusive-or, byte i with key byte
 // (i mod length); an empty key scrambles nothing.
@@ -69,4 +69,4 @@ struct VLegacyGroup {
 void sec_ReadLegacyBlock(const uint8_t* inData, size_t inSize, const VScrambleKey& inPasswordKey,
                          std::vector<VLegacyUser>& outUsers, std::vector<VLegacyGroup>& outGroups);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -37,7 +37,7 @@ bool settingOf(V8ZDatabase_application* inDatabase, const StBagKeyWithDefault<bo
 
 VRefPtr<VSecurityManager> managerOf() { return AdoptRef(RetainSecurityManager()); }
 
-}  // namespace
+}   // namespace
 
 // ---- takepass
 
@@ -88,8 +88,7 @@ int32_t takepass(V8ZDatabase_application* inDatabase, bool inIgnoreDefaultUser, 
 PassDelegate::PassDelegate(V8ZDatabase_application* inDatabase, const VString& inName, bool inNameEnterable,
                            bool inShowList, VDatabaseStartupParameters* inParams)
     : fDatabase(inDatabase), fName(inName), fShowList(inShowList), fNameEnterable(inNameEnterable), fParams(inParams)
-{
-}
+{}
 
 PassDelegate::~PassDelegate()
 {
@@ -107,10 +106,11 @@ VSecurityToken* PassDelegate::Login(V8ZDatabase_application* inDatabase, const V
         sLogin = nullptr;
         return token;
     }
-    V8ZDialog* dialog = gDatabase_dial8z != nullptr
-                            ? V8ZDialog::Create(gDatabase_dial8z, VString(inShowList ? "PassBootList" : "PassBootNoList"),
-                                                &delegate, nullptr)
-                            : nullptr;
+    V8ZDialog* dialog =
+        gDatabase_dial8z != nullptr
+            ? V8ZDialog::Create(gDatabase_dial8z, VString(inShowList ? "PassBootList" : "PassBootNoList"), &delegate,
+                                nullptr)
+            : nullptr;
     if (dialog != nullptr) {
         delegate.fDialog = dialog;
         gDatabase_dial8z->SetUnrestrictedAccessToHostFromCommands(true);
@@ -297,15 +297,16 @@ bool loginAtOpening(V8ZDatabase_application& ioDatabase)
         return true;
     VString name;
     ioDatabase.GetName(name, true);
-    PushOpeningError(result, VString(result == kLogin_Refused ? "The user name or the password is not valid."
-                                                              : "The login was cancelled."),
-                     name);
+    PushOpeningError(
+        result,
+        VString(result == kLogin_Refused ? "The user name or the password is not valid." : "The login was cancelled."),
+        name);
     return false;
 }
 
 void closeSecurityManager(V8ZDatabase_application* inDatabase) { security_CloseDatabase(inDatabase); }
 
-}  // namespace
+}   // namespace
 
 void security_CloseDatabase(V8ZDatabase_application* inDatabase)
 {
@@ -365,4 +366,4 @@ void security_InstallServices()
     AddPrivateCommandHandlers(kPrivate);
 }
 
-}  // namespace ovak
+}   // namespace ovak

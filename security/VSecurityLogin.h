@@ -75,4 +75,4 @@ void security_CloseDatabase(V8ZDatabase_application* inDatabase);
 void DO_8Z_GetUsersGroupsSettings(runtime8zLink* ioLink);
 void DO_8Z_SetUsersGroupsSettings(runtime8zLink* ioLink);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -24,13 +24,14 @@ const VString VSecurityManager::sDirectoryBagKey("pugModifications");
 
 namespace {
 
-const char* const kProjectSettingKeys[] = {"localGenericWebUser",       "designAccessGroup",   "localMobileAccessGroupRW",
-                                           "remoteMobileAccessGroupRW", "remoteGenericWebUser", "remoteDefaultUser"};
+const char* const kProjectSettingKeys[] = {"localGenericWebUser",      "designAccessGroup",
+                                           "localMobileAccessGroupRW", "remoteMobileAccessGroupRW",
+                                           "remoteGenericWebUser",     "remoteDefaultUser"};
 
 std::mutex sInstalledLock;
 VSecurityManager* sInstalled = nullptr;
 
-}  // namespace
+}   // namespace
 
 // ---- VSecurityProvider
 
@@ -39,7 +40,8 @@ VSecurityProvider::VSecurityProvider(VSecurityManager* inManager, ESecurityManag
 {
     const bool design = inKind == eSMR_Design;
     fGroups = AdoptRef(new VItemsIndex<VGroup>(design ? 15001 : -15001, false));
-    fUsers = AdoptRef(new VItemsIndex<VUser>(design ? 1 : -11, design && inManager != nullptr && inManager->IsProject()));
+    fUsers =
+        AdoptRef(new VItemsIndex<VUser>(design ? 1 : -11, design && inManager != nullptr && inManager->IsProject()));
     SetSourceBag(inBag);
     SetVersion(3);
 }
@@ -107,8 +109,8 @@ void VSecurityProvider::RemoveAndRelease(int32_t inID)
         (void)fUsers->GetName(inID, name);
     if (fManager != nullptr && !name.IsEmpty())
         if (VRefPtr<VJSONObject> changes = AdoptRef(fManager->RetainBroadcastBuffer())) {
-            VRefPtr<VJSONObject> collection =
-                AdoptRef(VSecurityManager::DO_RetainPUGFileCollection(changes.Get(), VString(group ? "groups" : "users")));
+            VRefPtr<VJSONObject> collection = AdoptRef(
+                VSecurityManager::DO_RetainPUGFileCollection(changes.Get(), VString(group ? "groups" : "users")));
             if (collection)
                 (void)collection->SetPropertyAsString(name, VString("remove"));
         }
@@ -373,8 +375,7 @@ void VSecurityManager::_CreateDefaultUsersIfNeeded()
     }
 }
 
-bool VSecurityManager::_AddUser(int32_t inID, const VString& inName, const VString& inPassword,
-                                int32_t inDefaultOwner)
+bool VSecurityManager::_AddUser(int32_t inID, const VString& inName, const VString& inPassword, int32_t inDefaultOwner)
 {
     std::lock_guard lock(fLock);
     VSecurityProvider* provider = _ProviderOf(inID);
@@ -656,8 +657,7 @@ bool VSecurityManager::_IsInGroup(std::set<int32_t>& ioVisited, int32_t inGroup,
 
 // ---- lists and counts
 
-int32_t VSecurityManager::GetUsersList(ESecurityManagerResource inSet, std::vector<VSecurityID>& ioList,
-                                       int32_t inArg)
+int32_t VSecurityManager::GetUsersList(ESecurityManagerResource inSet, std::vector<VSecurityID>& ioList, int32_t inArg)
 {
     std::lock_guard lock(fLock);
     if (inSet == eSMR_AccessGranters) {
@@ -668,8 +668,7 @@ int32_t VSecurityManager::GetUsersList(ESecurityManagerResource inSet, std::vect
     return provider == nullptr ? 0 : int32_t(provider->GetUsers()->GetItemsList(ioList));
 }
 
-int32_t VSecurityManager::GetGroupsList(ESecurityManagerResource inSet, std::vector<VSecurityID>& ioList,
-                                        int32_t) const
+int32_t VSecurityManager::GetGroupsList(ESecurityManagerResource inSet, std::vector<VSecurityID>& ioList, int32_t) const
 {
     std::lock_guard lock(fLock);
     VSecurityProvider* provider = inSet == eSMR_Design ? fDesign.Get() : inSet == eSMR_Admin ? fAdmin.Get() : nullptr;
@@ -697,10 +696,7 @@ int32_t VSecurityManager::GetGroupsCount(ESecurityManagerResource inSet, int32_t
     return provider == nullptr ? 0 : int32_t(provider->GetGroups()->GetCount());
 }
 
-int32_t VSecurityManager::GetUsersCount() const
-{
-    return GetUsersCount(eSMR_Design) + GetUsersCount(eSMR_Admin);
-}
+int32_t VSecurityManager::GetUsersCount() const { return GetUsersCount(eSMR_Design) + GetUsersCount(eSMR_Admin); }
 
 // ---- changes
 
@@ -750,8 +746,8 @@ void VSecurityManager::_RenameSettingsFollowing(const VString& inOld, const VStr
 }
 
 bool VSecurityManager::SetUserAttributes(int32_t inID, const VString& inName, const VString& inStartupMethod,
-                                         const VString* inPassword, int32_t inUseCount, int32_t inDay,
-                                         int32_t inMonth, int32_t inYear, const int32_t* inDefaultOwner,
+                                         const VString* inPassword, int32_t inUseCount, int32_t inDay, int32_t inMonth,
+                                         int32_t inYear, const int32_t* inDefaultOwner,
                                          const std::vector<int32_t>* inGroups)
 {
     if (inName.IsEmpty())
@@ -810,8 +806,8 @@ bool VSecurityManager::SetUserAttributes(int32_t inID, const VString& inName, co
 }
 
 bool VSecurityManager::GetUserAttributes(int32_t inID, VString& outName, VString& outStartupMethod,
-                                         VString& outPassword, int32_t& outUseCount, int32_t& outDay,
-                                         int32_t& outMonth, int32_t& outYear, int32_t* outDefaultOwner,
+                                         VString& outPassword, int32_t& outUseCount, int32_t& outDay, int32_t& outMonth,
+                                         int32_t& outYear, int32_t* outDefaultOwner,
                                          std::vector<int32_t>* outGroups) const
 {
     std::lock_guard lock(fLock);
@@ -1018,7 +1014,7 @@ int hexValue(UniChar inChar)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 bool VSecurityManager::IsEqualPasswordDigests(const VString& inGiven, const VString& inStored)
 {

@@ -150,8 +150,7 @@ public:
     // Filling the sets directly (loaders and tests): a user with a clear
     // password (empty: none) and a group with its members; false for an ID
     // of the wrong kind, an empty name or an ID already taken.
-    [[nodiscard]] bool _AddUser(int32_t inID, const VString& inName, const VString& inPassword,
-                                int32_t inDefaultOwner);
+    [[nodiscard]] bool _AddUser(int32_t inID, const VString& inName, const VString& inPassword, int32_t inDefaultOwner);
     [[nodiscard]] bool _AddGroup(int32_t inID, const VString& inName, const std::vector<int32_t>& inMembers);
     [[nodiscard]] bool _SetStartupMethod(int32_t inUser, const VString& inMethod);
 
@@ -198,12 +197,12 @@ public:
     // Null pointers leave that property as it is; the use count and the
     // date are always written (a zero day: no date).
     [[nodiscard]] bool SetUserAttributes(int32_t inID, const VString& inName, const VString& inStartupMethod,
-                                         const VString* inPassword, int32_t inUseCount, int32_t inDay,
-                                         int32_t inMonth, int32_t inYear, const int32_t* inDefaultOwner,
+                                         const VString* inPassword, int32_t inUseCount, int32_t inDay, int32_t inMonth,
+                                         int32_t inYear, const int32_t* inDefaultOwner,
                                          const std::vector<int32_t>* inGroups);
     [[nodiscard]] bool GetUserAttributes(int32_t inID, VString& outName, VString& outStartupMethod,
-                                         VString& outPassword, int32_t& outUseCount, int32_t& outDay,
-                                         int32_t& outMonth, int32_t& outYear, int32_t* outDefaultOwner,
+                                         VString& outPassword, int32_t& outUseCount, int32_t& outDay, int32_t& outMonth,
+                                         int32_t& outYear, int32_t* outDefaultOwner,
                                          std::vector<int32_t>* outGroups) const;
     [[nodiscard]] bool SetGroupAttributes(int32_t inID, const VString& inName, int32_t inOwner,
                                           const std::vector<int32_t>* inMembers);
@@ -316,8 +315,7 @@ private:
     VSecurityToken* _AddToken(VSecurityToken* inToken);
     bool _ValidateProject(bool inForce);
     void _ValidateRemote();
-    int32_t _Send(int32_t inRequest, const std::vector<uint8_t>& inBody, std::vector<uint8_t>& outReply,
-                  bool& outSwap);
+    int32_t _Send(int32_t inRequest, const std::vector<uint8_t>& inBody, std::vector<uint8_t>& outReply, bool& outSwap);
     bool _HasChanges() const;
     void _RenameSettingsFollowing(const VString& inOld, const VString& inNew, bool inUsers);
     void _WriteUserEntry(int32_t inID);

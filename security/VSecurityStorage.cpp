@@ -27,7 +27,7 @@ constexpr uint8_t kAllStale = 0x0D;      // sets 0, 2 and 3
 
 std::atomic<ISecurityServerChannel*> sDefaultChannel{nullptr};
 
-}  // namespace
+}   // namespace
 
 void VSecurityManager::SetDefaultServerChannel(ISecurityServerChannel* inChannel) { sDefaultChannel.store(inChannel); }
 
@@ -320,7 +320,8 @@ bool VSecurityManager::_InitFromPA8ZStorage(ESecurityManagerResource inSet)
         _SetProvider(provider.Get());
     } else {
         const bool granters = inSet == eSMR_AccessGranters;
-        const StPackedDictionaryKey& key = granters ? PA8ZSecurityItem::access_granter : PA8ZSecurityItem::schema_granter;
+        const StPackedDictionaryKey& key =
+            granters ? PA8ZSecurityItem::access_granter : PA8ZSecurityItem::schema_granter;
         if ((granters && !fGranters) || (!granters && !fSchemas))
             (void)_InitDatas(inSet);
         // An empty list is not stored in a bag: a bag without one holds none.
@@ -382,12 +383,20 @@ bool VSecurityManager::_SaveToPA8Z(ESecurityManagerResource inSet, bool inForce)
     if (!ok)
         return false;
     switch (inSet) {
-        case eSMR_Design: fDesign->_CleanDirty(); break;
-        case eSMR_Admin: fAdmin->_CleanDirty(); break;
-        case eSMR_AccessGranters: fGranters->SetDirty(false); break;
-        case eSMR_SQLSchemas: fSchemas->SetDirty(false); break;
+        case eSMR_Design:
+            fDesign->_CleanDirty();
+            break;
+        case eSMR_Admin:
+            fAdmin->_CleanDirty();
+            break;
+        case eSMR_AccessGranters:
+            fGranters->SetDirty(false);
+            break;
+        case eSMR_SQLSchemas:
+            fSchemas->SetDirty(false);
+            break;
     }
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -19,7 +19,16 @@ namespace {
 bool secTakesApplicationLogin(int32_t inType)
 {
     switch (inType) {
-        case -9: case -8: case -7: case -6: case -2: case -1: case 2: case 3: case 4: case 5:
+        case -9:
+        case -8:
+        case -7:
+        case -6:
+        case -2:
+        case -1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
             return true;
         default:
             return false;
@@ -29,7 +38,7 @@ bool secTakesApplicationLogin(int32_t inType)
 constexpr VError kSchemaFailed = MakeError(kCOMPONENT_TOOLBOX, 401);
 constexpr VError kSchemaUnknown = MakeError(kCOMPONENT_TOOLBOX, 100);
 
-}  // namespace
+}   // namespace
 
 // ---- VSecurityToken
 
@@ -418,4 +427,4 @@ void VSecurityManager::_UpdateGranter(int32_t inID)
     fGranters->SetDirty(true);
 }
 
-}  // namespace ovak
+}   // namespace ovak

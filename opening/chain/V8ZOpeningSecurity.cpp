@@ -9,10 +9,10 @@ VOpeningSecurityHooks& Hooks()
     static VOpeningSecurityHooks sHooks;
     return sHooks;
 }
-}  // namespace
+}   // namespace
 
 void opening_SetSecurityHooks(const VOpeningSecurityHooks& inHooks) { Hooks() = inHooks; }
 
 const VOpeningSecurityHooks& opening_GetSecurityHooks() { return Hooks(); }
 
-}  // namespace ovak
+}   // namespace ovak

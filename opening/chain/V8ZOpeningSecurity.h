@@ -25,4 +25,4 @@ struct VOpeningSecurityHooks {
 void opening_SetSecurityHooks(const VOpeningSecurityHooks& inHooks);
 const VOpeningSecurityHooks& opening_GetSecurityHooks();
 
-}  // namespace ovak
+}   // namespace ovak

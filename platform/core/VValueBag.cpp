@@ -311,7 +311,7 @@ VError SkipBagStreamTag(VStream* ioStream)
     return ioStream->GetLastError();
 }
 
-}  // namespace
+}   // namespace
 
 VError VValueBag::WriteToStream(VStream* ioStream) const
 {

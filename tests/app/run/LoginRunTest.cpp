@@ -43,16 +43,17 @@ protected:
         std::string text = "{\"users\": {";
         if (inDesignerPassword)
             text += std::string("\"designer\": {\"password\": \"") + kBossDigest + "\"}, ";
-        text += std::string("\"Clerk\": {\"password\": \"") + kClerkDigest + "\", \"startupMethod\": \"ClerkStart\"}}}\n";
+        text +=
+            std::string("\"Clerk\": {\"password\": \"") + kClerkDigest + "\", \"startupMethod\": \"ClerkStart\"}}}\n";
         apptest::WriteFile(fBundle + "/Database/Data/Settings/directory.json", text);
     }
     std::string Shortcut(const std::string& inUser, const std::string& inPassword)
     {
         const std::string db = fBundle + "/Database";
         const std::string path = fTemp.Path() + "/" + inUser + "-" + inPassword + ".8ZLink";
-        apptest::WriteFile(path, "<database_shortcut structure_file=\"file://" + db + "/Sample.8ZZ\" data_file=\"file://" +
-                                     db + "/Data/data.8ZD\" user_name=\"" + inUser + "\" password=\"" + inPassword +
-                                     "\"/>\n");
+        apptest::WriteFile(path, "<database_shortcut structure_file=\"file://" + db +
+                                     "/Sample.8ZZ\" data_file=\"file://" + db + "/Data/data.8ZD\" user_name=\"" +
+                                     inUser + "\" password=\"" + inPassword + "\"/>\n");
         return path;
     }
     apptest::TempDir fTemp;
@@ -68,12 +69,9 @@ TEST_F(LoginRun, ShortcutLogsItsUserInAndAWrongPasswordFailsTheOpening)
         int fStatus;
         bool fClerk;
     } cases[] = {
-        {"Clerk", "clerk-pw", 0, true},
-        {"clerk", "clerk-pw", 0, true},   // names compare without case
-        {"Designer", "boss", 0, false},
-        {"Clerk", "boss", 3, false},
-        {"Clerk", "Clerk-pw", 3, false},
-        {"Nobody", "clerk-pw", 3, false},
+        {"Clerk", "clerk-pw", 0, true},  {"clerk", "clerk-pw", 0, true},   // names compare without case
+        {"Designer", "boss", 0, false},  {"Clerk", "boss", 3, false},
+        {"Clerk", "Clerk-pw", 3, false}, {"Nobody", "clerk-pw", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fUser) + "/" + c.fPassword);
@@ -110,4 +108,4 @@ TEST_F(LoginRun, WithoutADesignerPasswordNoPasswordIsAsked)
               std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -79,15 +79,14 @@ TEST(PasswordDigest, ComparisonRulesAndTheLegacyHexadecimalForm)
         {"flex(&h18698950939B86FCEBF1BC4D46ABB80A)", "GGmJUJObhvzr8bxNRqu4Cg==", false},   // upper-case digits
         {"FLEX(&h18698950939b86fcebf1bc4d46abb80a)", "GGmJUJObhvzr8bxNRqu4Cg==", false},
         {"flex(&h18698950939b86fcebf1bc4d46abb80a]", "GGmJUJObhvzr8bxNRqu4Cg==", false},
-        {"flex(&h18698950939b86fcebf1bc4d46abb80)", "GGmJUJObhvzr8bxNRqu4Cg==", false},    // 39 characters
+        {"flex(&h18698950939b86fcebf1bc4d46abb80)", "GGmJUJObhvzr8bxNRqu4Cg==", false},   // 39 characters
         {"flex(&h18698950939b86fcebf1bc4d46abb80g)", "GGmJUJObhvzr8bxNRqu4Cg==", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VSecurityManager::IsEqualPasswordDigests(VString(c.given), VString(c.stored)), c.equal)
             << c.given << " / " << c.stored;
     // The legacy form is recognised only in the digest offered for checking.
-    EXPECT_FALSE(VSecurityManager::IsEqualPasswordDigests(stored,
-                                                          VString("flex(&h18698950939b86fcebf1bc4d46abb80a)")));
+    EXPECT_FALSE(VSecurityManager::IsEqualPasswordDigests(stored, VString("flex(&h18698950939b86fcebf1bc4d46abb80a)")));
 }
 
 TEST(SecurityItems, UserPasswordsAndLegacyClearPasswords)
@@ -243,4 +242,4 @@ TEST(ItemsIndex, FreeIDsKeywordsAndRenames)
     EXPECT_EQ(granters.NewID(), 3000);
 }
 
-}  // namespace
+}   // namespace

@@ -80,7 +80,8 @@ TEST_F(ManagerStorage, DefaultsWriteNoFileAndAChangeIsReadBackIdentically)
         EXPECT_TRUE(m->SQLSchemaExists(VString("DEFAULT_SCHEMA")));
         EXPECT_TRUE(m->IsFreeAccess());
         m->BaseClosed();
-        EXPECT_FALSE(VFile(VFilePath(VString(DirectoryPath().c_str()))).Exists()) << "nothing differs from the defaults";
+        EXPECT_FALSE(VFile(VFilePath(VString(DirectoryPath().c_str()))).Exists())
+            << "nothing differs from the defaults";
     }
     std::string written;
     {
@@ -334,8 +335,8 @@ TEST(RemoteClient, ChangeSetsSyncAndServerMessages)
 
     // The server's message: applied, or, broken, the whole copy is stale.
     VValueBag message;
-    ASSERT_TRUE(message.SetString(StPackedDictionaryKey("pugModifications"),
-                                  VString(R"({"users": {"Remote": "remove"}})")));
+    ASSERT_TRUE(
+        message.SetString(StPackedDictionaryKey("pugModifications"), VString(R"({"users": {"Remote": "remove"}})")));
     m->_HandleServerMessage(message);
     EXPECT_EQ(m->FindUserByName(VString("Remote")), 0);
     ASSERT_TRUE(message.SetString(StPackedDictionaryKey("pugModifications"), VString("{broken")));
@@ -351,4 +352,4 @@ TEST(RemoteClient, ChangeSetsSyncAndServerMessages)
     EXPECT_FALSE(m->IsWritable(true)) << "a failed request answers false";
 }
 
-}  // namespace
+}   // namespace

@@ -120,7 +120,8 @@ struct Block {
     }
 };
 
-Block NewerBlock(const std::vector<const char*>& inUsers, const std::vector<std::pair<const char*, std::vector<int16_t>>>& inGroups)
+Block NewerBlock(const std::vector<const char*>& inUsers,
+                 const std::vector<std::pair<const char*, std::vector<int16_t>>>& inGroups)
 {
     using namespace PA8ZLegacy;
     Block b;
@@ -236,4 +237,4 @@ TEST(LegacyBlocks, OlderLayoutGivesUsersOnlyAndOverrunsStopTheReading)
     EXPECT_EQ(tiny, (std::vector<uint8_t>{1, 2, 3}));
 }
 
-}  // namespace
+}   // namespace
