@@ -168,8 +168,11 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsUser::print_progress("kestrune
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::sort_list("kestrune/interface/user", "sort_list", true);
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::splash_screen("kestrune/interface/user", "splash_screen", true);
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::formula_editor_with_full_lists("kestrune/interface/user", "formula_editor_with_full_lists", false);
-const StBagKeyWithDefault<VString, VString> SettingsSecurity::legacy_block_key("kestrune/security/legacy", "legacy_block_key", VString("4f766b5f55475f31"));
-const StBagKeyWithDefault<VString, VString> SettingsSecurity::legacy_password_key("kestrune/security/legacy", "legacy_password_key", VString("4f766b5f50575f32"));
+const StBagKeyWithDefault<VString, VString>
+    SettingsSecurity::legacy_block_key("kestrune/security/legacy", "legacy_block_key", VString("4f766b5f55475f31"));
+const StBagKeyWithDefault<VString, VString> SettingsSecurity::legacy_password_key("kestrune/security/legacy",
+                                                                                  "legacy_password_key",
+                                                                                  VString("4f766b5f50575f32"));
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::sdi_application("kestrune/interface/user", "sdi_application", false);
 const StBagKeyWithDefault<int, VLong> SettingsShorcuts::AddSubform::key_code("kestrune/interface/shortcuts/add_subform", "key_code", 11311);
 const StBagKeyWithDefault<bool, VBoolean> SettingsShorcuts::AddSubform::alt("kestrune/interface/shortcuts/add_subform", "alt", false);
