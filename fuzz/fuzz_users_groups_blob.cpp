@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char** exported = manager->CreateUGHandle(false);
         if (exported == nullptr)
             std::abort();
-        ovak::effhandle(exported);
+        effhandle(exported);
     }
     return 0;
 }
