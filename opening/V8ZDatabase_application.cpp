@@ -42,6 +42,7 @@
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningSecurity.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/host/V8ZDataFileOpening.h"
@@ -1340,13 +1341,21 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
+    const VOpeningSecurityHooks& security = opening_GetSecurityHooks();
+    auto initSecurity = [&] { return security.fInitSecurityManager == nullptr || security.fInitSecurityManager(*db); };
+    auto login = [&] { return security.fLogin == nullptr || security.fLogin(*db); };
+    constexpr uint32_t kNotProject = kOpeningKind_Binary | kOpeningKind_Remote;
+    chain.AddStep("_Init_SecurityManager", kNotProject, initSecurity);
     chain.AddStep("_Init_Constants", kOpeningKind_All, [&] { return steps.InitConstants(); });
     chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
+    chain.AddStep("Login", kNotProject, login);
     chain.AddStep("Init_CritHandles", kOpeningKind_All, [&] { return steps.InitCritHandles(); });
     chain.AddStep("_Init_MethodList", kLocal, [&] { return steps.InitMethodList(); });
     chain.AddStep("_Init_FormLists", kLocal, [&] { return steps.InitFormLists(); });
     chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
+    chain.AddStep("_Init_SecurityManager", kOpeningKind_Project, initSecurity);
+    chain.AddStep("Login", kOpeningKind_Project, login);
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });
     chain.AddStep("_Init_LoadPlugins", kOpeningKind_All, [&] { return steps.InitLoadPlugins(); });
     chain.AddStep("_Init_Components", kOpeningKind_All, [&] { return steps.InitComponents(); });
@@ -1361,6 +1370,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     }
     int16_t legacy = erreure;
     VString name = steps.GetName();
+    if (security.fCloseSecurityManager != nullptr)
+        security.fCloseSecurityManager(db);
     SetHostDatabase(nullptr);
     if (ShouldReportOpeningFailure(!VErrorContext::Current().IsEmpty(), legacy, opening_IsRestartPending()))
         PushOpeningFailure(name);

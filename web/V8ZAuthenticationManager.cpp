@@ -99,7 +99,7 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
     VError result = VE_OK;
     VRefPtr<VSecurityToken> token;
     if (checkPasswords) {
-        token = AdoptRef(security->RetainToken(user, password));
+        token = AdoptRef(security->RetainToken(user, password, false, nullptr));
         if (!token && security->FindUserByName(user) != 0)
             result = MakeHTTPError(401);
     }

@@ -121,7 +121,7 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
             if (!hasMethod && user.IsEmpty())
                 return useDatabaseUsers && !checkPasswords ? VE_OK : MakeHTTPError(401);
             if (checkPasswords) {
-                token = AdoptRef(security->RetainToken(user, password));
+                token = AdoptRef(security->RetainToken(user, password, false, nullptr));
                 if (token) {
                     password.Clear();
                 } else if (security->FindUserByName(user) != 0) {

@@ -168,6 +168,11 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsUser::print_progress("kestrune
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::sort_list("kestrune/interface/user", "sort_list", true);
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::splash_screen("kestrune/interface/user", "splash_screen", true);
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::formula_editor_with_full_lists("kestrune/interface/user", "formula_editor_with_full_lists", false);
+const StBagKeyWithDefault<VString, VString>
+    SettingsSecurity::legacy_block_key("kestrune/security/legacy", "legacy_block_key", VString("4f766b5f55475f31"));
+const StBagKeyWithDefault<VString, VString> SettingsSecurity::legacy_password_key("kestrune/security/legacy",
+                                                                                  "legacy_password_key",
+                                                                                  VString("4f766b5f50575f32"));
 const StBagKeyWithDefault<bool, VBoolean> SettingsUser::sdi_application("kestrune/interface/user", "sdi_application", false);
 const StBagKeyWithDefault<int, VLong> SettingsShorcuts::AddSubform::key_code("kestrune/interface/shortcuts/add_subform", "key_code", 11311);
 const StBagKeyWithDefault<bool, VBoolean> SettingsShorcuts::AddSubform::alt("kestrune/interface/shortcuts/add_subform", "alt", false);
@@ -504,6 +509,8 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsUser::sort_list", "kestrune/interface/user", "sort_list", eKeyBool, "true", &SettingsUser::sort_list, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsUser::splash_screen", "kestrune/interface/user", "splash_screen", eKeyBool, "true", &SettingsUser::splash_screen, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsUser::formula_editor_with_full_lists", "kestrune/interface/user", "formula_editor_with_full_lists", eKeyBool, "false", &SettingsUser::formula_editor_with_full_lists, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
+    {"SettingsSecurity::legacy_block_key", "kestrune/security/legacy", "legacy_block_key", eKeyText, "4f766b5f55475f31", &SettingsSecurity::legacy_block_key, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
+    {"SettingsSecurity::legacy_password_key", "kestrune/security/legacy", "legacy_password_key", eKeyText, "4f766b5f50575f32", &SettingsSecurity::legacy_password_key, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
     {"SettingsUser::sdi_application", "kestrune/interface/user", "sdi_application", eKeyBool, "false", &SettingsUser::sdi_application, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsShorcuts::AddSubform::key_code", "kestrune/interface/shortcuts/add_subform", "key_code", eKeyInt32, "11311", &SettingsShorcuts::AddSubform::key_code, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
     {"SettingsShorcuts::AddSubform::alt", "kestrune/interface/shortcuts/add_subform", "alt", eKeyBool, "false", &SettingsShorcuts::AddSubform::alt, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},

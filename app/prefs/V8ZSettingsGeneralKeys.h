@@ -65,6 +65,13 @@ extern const StBagKeyWithDefault<bool, VBoolean> formula_editor_with_full_lists;
 extern const StBagKeyWithDefault<bool, VBoolean> sdi_application;   // "kestrune/interface/user"
 }  // namespace SettingsUser
 
+// SettingsSecurity: the keys that unscramble users-and-groups blocks of
+// older databases (hexadecimal bytes; empty: not scrambled).
+namespace SettingsSecurity {
+extern const StBagKeyWithDefault<VString, VString> legacy_block_key;      // "kestrune/security/legacy"
+extern const StBagKeyWithDefault<VString, VString> legacy_password_key;   // "kestrune/security/legacy"
+}   // namespace SettingsSecurity
+
 // SettingsShorcuts: data-entry shortcuts.
 namespace SettingsShorcuts {
 namespace AddSubform {

@@ -18,6 +18,7 @@
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
+#include "security/VSecurityLogin.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -92,6 +93,7 @@ public:
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
         DropDesignLists(gDatabase_application);
+        security_CloseDatabase(gDatabase_application);
         SetHostDatabase(nullptr);
     }
 };

@@ -23,6 +23,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
+#include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
 
 namespace ovak {
@@ -255,6 +256,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
     };
     opening_SetHost(host);
+    // The opening builds the security manager and logs the user in.
+    security_InstallOpeningHooks();
 
     if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
         VFile* data = inParams->GetDataFile();

@@ -44,6 +44,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
+#include "security/VSecurityLogin.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
 
@@ -277,6 +278,8 @@ void MakeLanguage()
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(
         VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
     InstallCoreRuntimeCommands();
+    // Users and groups: the opening's security steps and their commands.
+    security_InstallServices();
     InstallXMLCommands();
     sql_InstallCommands();
     web_InstallCommands();

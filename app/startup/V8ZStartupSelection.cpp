@@ -180,6 +180,20 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
         bool create = ioParams->GetCreateDataFile();
         (void)options->GetPropertyAsBool("create-data", create);
         (void)options->GetPropertyAsString("data", data);
+        // A shortcut file named on the command line brings its login: the
+        // embedded structure still is the one opened.
+        VString shortcut;
+        if (options->GetPropertyAsString("structure", shortcut) &&
+            VFilePath(shortcut).MatchExtension(k8ZLinkFileExtension)) {
+            auto file = AdoptRef(new VFile(VFilePath(shortcut)));
+            auto linked = AdoptRef(new VDatabaseStartupParameters());
+            VString user, password, digest;
+            if (linked->LoadFromFile(file.Get()))
+                linked->GetLoginUser(user, password, digest);
+            if (!user.IsEmpty())
+                ioParams->SetLoginUser(user, password, digest);
+            password.Clear();
+        }
         if (data.IsEmpty()) {
             if (create && !ioParams->GetCreateDataFile())
                 ioParams->SetCreateDataFile(true);

@@ -295,8 +295,27 @@ VValueBag* VValueBag::GetElementByPathAndCreateIfDontExists(const StKeyPath& inP
 // ---------------------------------------------------------------------------
 // Binary form
 
+namespace {
+
+// Every bag's stream (a child's too) begins with the tag 'VBAG' as a 32-bit
+// integer in the stream's byte order. Streams written before the tag
+// existed begin with the attribute count, which never equals the tag (it
+// would need billions of attributes): those are read from where they start.
+constexpr uint32_t kBagStreamTag = 0x56424147;   // 'VBAG'
+
+VError SkipBagStreamTag(VStream* ioStream)
+{
+    const int64_t start = ioStream->GetPos();
+    if (ioStream->GetRemaining() >= 4 && ioStream->GetULong() != kBagStreamTag && ioStream->GetLastError() == VE_OK)
+        (void)ioStream->SetPos(start);
+    return ioStream->GetLastError();
+}
+
+}   // namespace
+
 VError VValueBag::WriteToStream(VStream* ioStream) const
 {
+    ioStream->Put<uint32_t>(kBagStreamTag);
     if (VError err = fAttributes.WriteToStream(ioStream, false); err != VE_OK)
         return err;
     ioStream->Put<uint32_t>(uint32_t(fElements.size()));
@@ -330,6 +349,8 @@ VError VValueBag::_ReadFromStream(VStream* ioStream, int inDepth)
 {
     if (inDepth > kMaxReadDepth)
         return ioStream->SetError(VE_STREAM_BAD_DATA);
+    if (VError err = SkipBagStreamTag(ioStream); err != VE_OK)
+        return err;
     if (VError err = fAttributes.ReadFromStream(ioStream); err != VE_OK)
         return err;
     uint32_t lists = ioStream->GetULong();

@@ -128,9 +128,9 @@ TEST(StartupMethods, UserStartupMethodFollowsTheUserAndTheDesignerRule)
     EXPECT_TRUE(GetUserStartupMethod(withoutUsers.Get(), true, 1).IsEmpty());
 
     auto security = AdoptRef(new VSecurityManager(true));
-    ASSERT_TRUE(security->_AddUser(1, VString("Designer"), true, 0));
-    ASSERT_TRUE(security->_AddUser(2, VString("Clerk"), false, 0));
-    ASSERT_TRUE(security->_AddUser(3, VString("Guest"), false, 0));
+    ASSERT_TRUE(security->_AddUser(1, VString("Designer"), ovak::VString("secret"), 0));
+    ASSERT_TRUE(security->_AddUser(2, VString("Clerk"), ovak::VString(), 0));
+    ASSERT_TRUE(security->_AddUser(3, VString("Guest"), ovak::VString(), 0));
     ASSERT_TRUE(security->_SetStartupMethod(1, VString("DesignerStart")));
     ASSERT_TRUE(security->_SetStartupMethod(2, VString("ClerkStart")));
     EXPECT_FALSE(security->_SetStartupMethod(9, VString("Nobody")));   // unknown user

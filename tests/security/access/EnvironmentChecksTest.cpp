@@ -87,10 +87,10 @@ TEST(EnvironmentChecks, Ok2passReadsTheCallersTokenThenProcessOnesThenGrants)
 {
     RunUntil([] { return !HasActive8ZTasks(); });
     auto manager = AdoptRef(new VSecurityManager(false));
-    ASSERT_TRUE(manager->_AddUser(1, VString("Designer"), true, 0));
-    ASSERT_TRUE(manager->_AddUser(5, VString("Anna"), true, 0));
-    ASSERT_TRUE(manager->_AddUser(6, VString("Bert"), true, 0));
-    ASSERT_TRUE(manager->_AddUser(7, VString("Carl"), true, 0));
+    ASSERT_TRUE(manager->_AddUser(1, VString("Designer"), ovak::VString("secret"), 0));
+    ASSERT_TRUE(manager->_AddUser(5, VString("Anna"), ovak::VString("secret"), 0));
+    ASSERT_TRUE(manager->_AddUser(6, VString("Bert"), ovak::VString("secret"), 0));
+    ASSERT_TRUE(manager->_AddUser(7, VString("Carl"), ovak::VString("secret"), 0));
     ASSERT_TRUE(manager->_AddGroup(kSales, VString("Sales"), {5}));
     ASSERT_TRUE(manager->_AddGroup(kEmpty, VString("Empty"), {}));
     gManager = manager.Get();
@@ -126,7 +126,7 @@ TEST(EnvironmentChecks, LoginRefusesANullTokenOrAnUnknownUser)
 {
     auto a = AdoptRef(new VSecurityManager(false));
     auto b = AdoptRef(new VSecurityManager(false));
-    ASSERT_TRUE(a->_AddUser(5, VString("Anna"), false, 0));
+    ASSERT_TRUE(a->_AddUser(5, VString("Anna"), ovak::VString(), 0));
     auto anna = AdoptRef(a->RetainToken(5));
     EXPECT_FALSE(a->Login(nullptr, VSecurityManager::eLoginSheme_CurrentProcess));
     EXPECT_FALSE(b->Login(anna.Get(), VSecurityManager::eLoginSheme_CurrentProcess)) << "user 5 is unknown to b";

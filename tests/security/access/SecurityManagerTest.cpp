@@ -18,16 +18,17 @@ constexpr int32_t kGroupA = 15001, kGroupB = 15002, kGroupEmpty = 15003, kAdminG
 VRefPtr<VSecurityManager> MakeManager(bool inProject, bool inDesignerPassword = true)
 {
     auto m = AdoptRef(new VSecurityManager(inProject));
-    EXPECT_TRUE(m->_AddUser(1, VString("Designer"), inDesignerPassword, 0));
-    EXPECT_TRUE(m->_AddUser(2, VString("Administrator"), false, 0));
-    EXPECT_TRUE(m->_AddUser(5, VString("Anna"), true, kGroupA));
-    EXPECT_TRUE(m->_AddUser(6, VString("Bert"), false, 0));
-    EXPECT_TRUE(m->_AddUser(7, VString("Carl"), false, 0));
-    EXPECT_TRUE(m->_AddUser(-11, VString("Operator"), false, 0));
+    EXPECT_TRUE(m->_AddUser(1, VString("Designer"), inDesignerPassword ? ovak::VString("secret") : ovak::VString(), 0));
+    EXPECT_TRUE(m->_AddUser(2, VString("Administrator"), ovak::VString(), 0));
+    EXPECT_TRUE(m->_AddUser(5, VString("Anna"), ovak::VString("secret"), kGroupA));
+    EXPECT_TRUE(m->_AddUser(6, VString("Bert"), ovak::VString(), 0));
+    EXPECT_TRUE(m->_AddUser(7, VString("Carl"), ovak::VString(), 0));
+    // A project has no administration set.
+    EXPECT_EQ(m->_AddUser(-11, VString("Operator"), ovak::VString(), 0), !inProject);
     EXPECT_TRUE(m->_AddGroup(kGroupA, VString("Sales"), {5, kGroupB}));
     EXPECT_TRUE(m->_AddGroup(kGroupB, VString("Stock"), {6, kGroupA, 16999}));   // 16999: a missing group
     EXPECT_TRUE(m->_AddGroup(kGroupEmpty, VString("Nobody here"), {}));
-    EXPECT_TRUE(m->_AddGroup(kAdminGroup, VString("Operators"), {-11}));
+    EXPECT_EQ(m->_AddGroup(kAdminGroup, VString("Operators"), {-11}), !inProject);
     return m;
 }
 
@@ -79,10 +80,10 @@ TEST(SecurityManager, NameLookupsOfProjectsAndBinaryDatabases)
     EXPECT_TRUE(name.IsEmpty());
     // A user ID in the group range, a group ID in the user range, a taken
     // ID and an empty name are refused.
-    EXPECT_FALSE(binary->_AddUser(15010, VString("X"), false, 0));
+    EXPECT_FALSE(binary->_AddUser(15010, VString("X"), ovak::VString(), 0));
     EXPECT_FALSE(binary->_AddGroup(12, VString("X"), {}));
-    EXPECT_FALSE(binary->_AddUser(5, VString("Again"), false, 0));
-    EXPECT_FALSE(binary->_AddUser(8, VString(""), false, 0));
+    EXPECT_FALSE(binary->_AddUser(5, VString("Again"), ovak::VString(), 0));
+    EXPECT_FALSE(binary->_AddUser(8, VString(""), ovak::VString(), 0));
 }
 
 TEST(SecurityManager, FreeAccessWithoutDesignerPassword)

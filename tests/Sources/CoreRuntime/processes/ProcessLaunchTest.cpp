@@ -399,8 +399,8 @@ TEST(ProcessLaunch, AMethodOfAnAccessGroupRunsOnlyForItsMembers)
     RightsDatabase* host = new RightsDatabase;
     ovak::db_SetHostDatabase(host);
     VRefPtr<VSecurityManager> security(new VSecurityManager(true), false);
-    ASSERT_TRUE(security->_AddUser(3, VString("keeper"), false, 0));
-    ASSERT_TRUE(security->_AddUser(4, VString("visitor"), false, 0));
+    ASSERT_TRUE(security->_AddUser(3, VString("keeper"), ovak::VString(), 0));
+    ASSERT_TRUE(security->_AddUser(4, VString("visitor"), ovak::VString(), 0));
     ASSERT_TRUE(security->_AddGroup(RightsDatabase::kKeepers, VString("keepers"), {3}));
     SetSecurityManager(security.Get());
     VRefPtr<VSecurityToken> keeper(security->RetainToken(3), false);

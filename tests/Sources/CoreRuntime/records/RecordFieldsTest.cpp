@@ -119,7 +119,7 @@ TEST_F(RecordFieldsTest, HolderOfALockedRecordIsNamed)
 {
     // Another process of user 5, who has no alias, holds Bob's record.
     ovak::VRefPtr<ovak::VSecurityManager> users(new ovak::VSecurityManager(true), false);
-    ASSERT_TRUE(users->_AddUser(5, ovak::VString("Dora"), false, 0));
+    ASSERT_TRUE(users->_AddUser(5, ovak::VString("Dora"), ovak::VString(), 0));
     ovak::SetSecurityManager(users.Get());
     ovak::VRefPtr<ovak::CDB8ZContext> engine(ovak::CDB8ZManager::Get()->NewContext(), false);
     ovak::VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);

@@ -144,6 +144,30 @@ TEST(ValueBag, BinaryFormRoundTripsInBothOrders)
     }
 }
 
+TEST(ValueBag, BinaryFormBeginsWithItsTagAndUntaggedStreamsStillRead)
+{
+    const Bytes little = WriteBag(*SampleBag(), false);
+    const Bytes big = WriteBag(*SampleBag(), true);
+    ASSERT_GE(little.size(), 4u);
+    EXPECT_EQ(Bytes(little.begin(), little.begin() + 4), (Bytes{'G', 'A', 'B', 'V'}));
+    EXPECT_EQ(Bytes(big.begin(), big.begin() + 4), (Bytes{'V', 'B', 'A', 'G'}));
+
+    // A bag written before the tag existed: the same bytes without it.
+    VRefPtr<VValueBag> flat = NewBag();
+    ASSERT_TRUE(flat->SetLong(Key("n"), 7));
+    ASSERT_TRUE(flat->SetString(Key("s"), VString("text")));
+    const Bytes tagged = WriteBag(*flat, false);
+    VRefPtr<VValueBag> back = NewBag();
+    ASSERT_EQ(ReadBag(*back, Bytes(tagged.begin() + 4, tagged.end()), false), VE_OK);
+    int32_t n = 0;
+    VString text;
+    EXPECT_TRUE(back->GetLong(Key("n"), n));
+    EXPECT_EQ(n, 7);
+    EXPECT_TRUE(back->GetString(Key("s"), text));
+    EXPECT_EQ(text.ToStdString(), "text");
+    EXPECT_EQ(WriteBag(*back, false), tagged);
+}
+
 TEST(ValueBag, TruncatedOrCorruptedBinaryFormIsRefused)
 {
     Bytes bytes = WriteBag(*SampleBag(), false);

@@ -1,0 +1,28 @@
+// What the opening chain asks of the users-and-groups subsystem, which sits
+// above it and installs these hooks at start-up: build the database's
+// security manager and load its users and groups, log the user in, and take
+// the manager down when the database goes. Without hooks the steps pass
+// (the database opens with free access).
+// Thread rule: installed once at start-up; called by the opening process.
+#pragma once
+
+namespace ovak {
+
+class V8ZDatabase_application;
+
+struct VOpeningSecurityHooks {
+    // Makes (when none exists yet) and installs the security manager of the
+    // database and loads its users and groups; false stops the opening.
+    bool (*fInitSecurityManager)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Logs the user in at opening; false (with the error pushed and the
+    // legacy error code set) stops the opening.
+    bool (*fLogin)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Saves and drops the security manager of a database that closes or
+    // whose opening failed.
+    void (*fCloseSecurityManager)(V8ZDatabase_application* inDatabase) = nullptr;
+};
+
+void opening_SetSecurityHooks(const VOpeningSecurityHooks& inHooks);
+const VOpeningSecurityHooks& opening_GetSecurityHooks();
+
+}   // namespace ovak

@@ -1,0 +1,369 @@
+// Login at opening and the login dialog, the opening chain's hooks of the
+// users-and-groups subsystem, and the private commands that read and write
+// the users-and-groups settings of a project.
+#include "security/VSecurityLogin.h"
+
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningChain.h"
+#include "opening/chain/V8ZOpeningSecurity.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileIterators.h"
+#include "platform/core/VFolder.h"
+#include "platform/mac/MacHandles.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityToken.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+PassDelegate* PassDelegate::sLogin = nullptr;
+
+namespace {
+
+bool settingOf(V8ZDatabase_application* inDatabase, const StBagKeyWithDefault<bool, VBoolean>& inKey)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    return settings != nullptr ? settings->GetValue(inKey) : inKey.GetDefault();
+}
+
+VRefPtr<VSecurityManager> managerOf() { return AdoptRef(RetainSecurityManager()); }
+
+}   // namespace
+
+// ---- takepass
+
+int32_t takepass(V8ZDatabase_application* inDatabase, bool inIgnoreDefaultUser, VDatabaseStartupParameters* ioParams)
+{
+    erreure = 0;
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager)
+        return erreure = int16_t(kLogin_Refused);
+    bool showList = settingOf(inDatabase, SettingsUser::display_list);
+    bool nameEnterable = true;
+    VString name, password, digest;
+    VRefPtr<VSecurityToken> token;
+    bool refused = false;
+    const VDatabaseStartupParameters* own = inDatabase != nullptr ? inDatabase->GetStartupParameters() : nullptr;
+    const bool dialogAsked = own != nullptr && own->GetOpenLoginDialog();
+    if (!dialogAsked) {
+        if (ioParams != nullptr)
+            ioParams->GetLoginUser(name, password, digest);
+        if (name.IsEmpty() && !inIgnoreDefaultUser) {
+            const int32_t user = manager->GetDefaultUser();
+            if (user != 0 && manager->GetUserNameByID(user, name)) {
+                nameEnterable = false;
+                showList = false;
+            }
+        }
+        VSecurityManager::ETokenError error = VSecurityManager::eTokenError_None;
+        if (!password.IsEmpty())
+            token = AdoptRef(manager->RetainToken(name, password, false, &error));
+        else
+            token = AdoptRef(manager->RetainToken(name, digest, true, &error));
+        refused = !token && !name.IsEmpty();
+    }
+    if (!token) {
+        token = AdoptRef(PassDelegate::Login(inDatabase, dialogAsked ? VString() : name, nameEnterable, showList,
+                                             dialogAsked ? nullptr : ioParams));
+        // A login given and refused stays refused when no dialog answers.
+        if (!token)
+            return erreure = int16_t(refused ? kLogin_Refused : kLogin_Cancelled);
+    }
+    if (!manager->Login(token.Get(), VSecurityManager::eLoginSheme_Application))
+        return erreure = int16_t(kLogin_Refused);
+    return 0;
+}
+
+// ---- PassDelegate
+
+PassDelegate::PassDelegate(V8ZDatabase_application* inDatabase, const VString& inName, bool inNameEnterable,
+                           bool inShowList, VDatabaseStartupParameters* inParams)
+    : fDatabase(inDatabase), fName(inName), fShowList(inShowList), fNameEnterable(inNameEnterable), fParams(inParams)
+{}
+
+PassDelegate::~PassDelegate()
+{
+    // The clear password leaves no copy behind.
+    fPassword.Clear();
+}
+
+VSecurityToken* PassDelegate::Login(V8ZDatabase_application* inDatabase, const VString& inName, bool inNameEnterable,
+                                    bool inShowList, VDatabaseStartupParameters* ioParams)
+{
+    PassDelegate delegate(inDatabase, inName, inNameEnterable, inShowList, ioParams);
+    sLogin = &delegate;
+    VSecurityToken* token = delegate._Login(ioParams);
+    if (token != nullptr) {
+        sLogin = nullptr;
+        return token;
+    }
+    V8ZDialog* dialog =
+        gDatabase_dial8z != nullptr
+            ? V8ZDialog::Create(gDatabase_dial8z, VString(inShowList ? "PassBootList" : "PassBootNoList"), &delegate,
+                                nullptr)
+            : nullptr;
+    if (dialog != nullptr) {
+        delegate.fDialog = dialog;
+        gDatabase_dial8z->SetUnrestrictedAccessToHostFromCommands(true);
+        if (dialog->Show(V8ZDialog::kWindow_Modal, 0)) {
+            dialog->RunEventLoop();
+            if (dialog->IsValidated() && delegate.fToken)
+                token = RetainRefCountable(delegate.fToken.Get());
+        }
+        V8ZDialog::CloseAndRelease(dialog, false);
+    }
+    sLogin = nullptr;
+    return token;
+}
+
+VSecurityToken* PassDelegate::_Login(VDatabaseStartupParameters* ioParams)
+{
+    if (ioParams == nullptr)
+        return RetainRefCountable(fToken.Get());
+    VString ignored;
+    ioParams->GetLoginUser(ignored, fPassword, fDigest);
+    if (fName.IsEmpty() && fPassword.IsEmpty() && fDigest.IsEmpty()) {
+        _DoUpdateUserPass();
+        ioParams->GetLoginUser(fName, fPassword, fDigest);
+        if (fName.IsEmpty())
+            return nullptr;
+    }
+    if (fName.IsEmpty())
+        return nullptr;
+    fShowList = false;
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager)
+        return nullptr;
+    if (!fDigest.IsEmpty())
+        fToken = AdoptRef(manager->RetainToken(fName, fDigest, true, nullptr));
+    else
+        fToken = AdoptRef(manager->RetainToken(fName, fPassword, false, nullptr));
+    return RetainRefCountable(fToken.Get());
+}
+
+void PassDelegate::_DoUpdateUserPass()
+{
+    if (fParams == nullptr || !fParams->IsRemote())
+        return;
+    VString server;
+    fParams->GetServerName(server);
+    VRefPtr<VFolder> favorites = AdoptRef(Retain8ZFolder(eFolder_RemoteFavorites, false, nullptr));
+    if (!favorites || !favorites->Exists())
+        return;
+    VPosixFileIterator files(favorites.Get(), FI_VisibleOnly);
+    for (VRefPtr<VFile> file = AdoptRef(files.Next()); file; file = AdoptRef(files.Next())) {
+        VString base;
+        file->GetNameWithoutExtension(base);
+        if (!base.EqualToString(server, false))
+            continue;
+        VRefPtr<VDatabaseStartupParameters> link = AdoptRef(new VDatabaseStartupParameters());
+        if (!link->LoadFromFile(file.Get()))
+            continue;   // a link that cannot be read is skipped
+        VString user, password, digest;
+        link->GetLoginUser(user, password, digest);
+        if (user.IsEmpty() && digest.IsEmpty())
+            continue;
+        fParams->SetLoginUser(user, password, digest);
+        return;
+    }
+}
+
+int32_t PassDelegate::_DoLogin(const VString& inName, const VString& inPassword, bool inIsDigest)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    VSecurityManager::ETokenError error = VSecurityManager::eTokenError_UnknownUser;
+    fToken = manager ? AdoptRef(manager->RetainToken(inName, inPassword, inIsDigest, &error)) : nullptr;
+    fName = inName;
+    fPassword.Clear();
+    fDigest.Clear();
+    fPasswordIsDigest = inIsDigest;
+    (inIsDigest ? fDigest : fPassword) = inPassword;
+    fViaPrivateMethod = true;
+    return int32_t(error);
+}
+
+void PassDelegate::_C_LOGIN(runtime8zLink* ioLink)
+{
+    VString name, password;
+    if (sLogin == nullptr || !GetStringParam(ioLink, 1, name) || !GetStringParam(ioLink, 2, password)) {
+        returnLong(ioLink, VSecurityManager::eTokenError_UnknownUser);
+        return;
+    }
+    const bool isDigest = ioLink->fParameterCount >= 3 && GetBoolParam(ioLink, 3);
+    returnLong(ioLink, sLogin->_DoLogin(name, password, isDigest));
+}
+
+void PassDelegate::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    fDialog = inDialog;
+    if (gDatabase_dial8z != nullptr)
+        gDatabase_dial8z->RegisterProjectMethodPatch(VString("C_LOGIN"), &PassDelegate::_C_LOGIN);
+    const bool remote = fDatabase != nullptr && fDatabase->IsRemote();
+    inDialog->SetLong(VString("cbRememberPassword"), 0);
+    inDialog->SetVisible(VString("cbRememberPassword"), false, remote);
+    if (inDialog->HasObject(VString("username"))) {
+        inDialog->SetEnabled(VString("username"), false, fNameEnterable);
+        if (!fName.IsEmpty())
+            inDialog->SetString(VString("username"), fName, false);
+    }
+    inDialog->SetVisible(VString("bChange"), false, settingOf(fDatabase, SettingsUser::can_change_password));
+    if (!fName.IsEmpty() && !fPassword.IsEmpty()) {
+        VRefPtr<VSecurityManager> manager = managerOf();
+        VRefPtr<VSecurityToken> token =
+            manager ? AdoptRef(manager->RetainToken(fName, fPassword, false, nullptr)) : nullptr;
+        if (remote)
+            inDialog->SetLong(VString("cbRememberPassword"), token ? 1 : 0);
+    }
+}
+
+void PassDelegate::DoDialogWillShow(V8ZDialog*) {}
+
+void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
+{
+    // The built-in forms have no method of their own: what the user typed
+    // is checked as the form's method would through C_LOGIN.
+    if (!fToken && !fViaPrivateMethod && inDialog != nullptr) {
+        VString name = fName, password;
+        if (inDialog->HasVariable(VString("username")))
+            (void)inDialog->GetString(VString("username"), name);
+        (void)inDialog->GetString(VString("password"), password);
+        (void)_DoLogin(name, password, false);
+        inDialog->SetString(VString("password"), VString(), false);
+    }
+    if (!fToken)
+        return;
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager)
+        return;
+    const bool remember = inDialog != nullptr && inDialog->GetLong(VString("cbRememberPassword")) != 0;
+    if (fParams != nullptr && !fViaPrivateMethod) {
+        if (!manager->ValidateUserPassword(fToken->GetUserID(), false, fDigest, true)) {
+            fToken = nullptr;
+            return;
+        }
+        fParams->SetLoginUser(fName, VString(), fDigest);
+    }
+    if (!remember) {
+        if (fParams != nullptr)
+            fParams->SetLoginUser(VString(), VString(), VString());
+        return;
+    }
+    // Only the name and the digest are remembered, never the clear password.
+    VString name, digest;
+    if (!manager->GetUserNameAndCypheredPassword(fToken->GetUserID(), name, digest))
+        return;
+    fName = name;
+    fDigest = digest;
+    fPassword.Clear();
+    fPasswordIsDigest = true;
+    if (fParams != nullptr)
+        fParams->SetLoginUser(name, VString(), digest);
+}
+
+// ---- the opening chain's hooks
+
+namespace {
+
+bool initSecurityManager(V8ZDatabase_application& ioDatabase)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager || manager->GetDatabase() != &ioDatabase) {
+        manager = AdoptRef(new VSecurityManager(&ioDatabase));
+        SetSecurityManager(manager.Get());
+    }
+    return manager->BaseOpened();
+}
+
+bool loginAtOpening(V8ZDatabase_application& ioDatabase)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager)
+        return true;
+    if (manager->IsFreeAccess()) {
+        VRefPtr<VSecurityToken> token = AdoptRef(manager->RetainToken(1, VString(), false));
+        return manager->Login(token.Get(), VSecurityManager::eLoginSheme_Application);
+    }
+    const int32_t result = takepass(&ioDatabase, false, ioDatabase.GetStartupParameters());
+    if (result == 0)
+        return true;
+    VString name;
+    ioDatabase.GetName(name, true);
+    PushOpeningError(
+        result,
+        VString(result == kLogin_Refused ? "The user name or the password is not valid." : "The login was cancelled."),
+        name);
+    return false;
+}
+
+void closeSecurityManager(V8ZDatabase_application* inDatabase) { security_CloseDatabase(inDatabase); }
+
+}   // namespace
+
+void security_CloseDatabase(V8ZDatabase_application* inDatabase)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager || (inDatabase != nullptr && manager->GetDatabase() != inDatabase))
+        return;
+    manager->BaseClosed();
+    SetSecurityManager(nullptr);
+}
+
+// ---- private commands 1688 and 1689
+
+void DO_8Z_GetUsersGroupsSettings(runtime8zLink* ioLink)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager || !manager->IsProject() || manager->GetDatabase() == nullptr) {
+        returnJSONObject(ioLink, nullptr);
+        return;
+    }
+    VRefPtr<VJSONObject> settings = AdoptRef(manager->RetainSettingsObject());
+    returnJSONObject(ioLink, settings.Get());
+}
+
+void DO_8Z_SetUsersGroupsSettings(runtime8zLink* ioLink)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    if (!manager || !manager->IsProject() || manager->GetDatabase() == nullptr)
+        return;
+    // The settings name who may design and who the web runs as: only the
+    // built-in dialogs, the Designer or an Administrator change them.
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (!ioLink->IsDial8Z() && !current.IsCurrentUserDesigner(true) && !current.IsCurrentUserAdmin())
+        return;
+    VJSONValue value;
+    GetParamJSONValue(ioLink, 1, value);
+    if (!value.IsObject())
+        return;
+    manager->ApplySettingsObject(value.GetObject());
+}
+
+void security_InstallOpeningHooks()
+{
+    VOpeningSecurityHooks hooks;
+    hooks.fInitSecurityManager = &initSecurityManager;
+    hooks.fLogin = &loginAtOpening;
+    hooks.fCloseSecurityManager = &closeSecurityManager;
+    opening_SetSecurityHooks(hooks);
+}
+
+void security_InstallServices()
+{
+    security_InstallOpeningHooks();
+    static const VCommandHandlerEntry kPrivate[] = {
+        {1688, &DO_8Z_GetUsersGroupsSettings},
+        {1689, &DO_8Z_SetUsersGroupsSettings},
+    };
+    AddPrivateCommandHandlers(kPrivate);
+}
+
+}   // namespace ovak

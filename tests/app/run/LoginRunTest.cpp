@@ -1,0 +1,111 @@
+// Runs the built sample application headless with users and passwords in
+// its "directory.json" and follows the login at opening: a shortcut file on
+// the command line names the user and the password; the user's start-up
+// method shows who the process runs as.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Digests of "boss" and "clerk-pw" (MD5 of the UTF-16BE text and two zero
+// bytes, in Base64), as Python's hashlib gives them.
+constexpr const char* kBossDigest = "dFmpQGuqk1Xfqozex/ofFg==";
+constexpr const char* kClerkDigest = "r2pprICQXM5Be/ZxsQsq2Q==";
+
+class LoginRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fBundle = fTemp.Path() + "/Sample";
+        fs::copy(OVAK_SAMPLE_BUNDLE, fBundle, fs::copy_options::recursive);
+        fs::remove_all(fBundle + "/Database/Data");
+        fs::remove(fBundle + "/Database/inuse.txt");
+        fExe = fBundle + "/bin/Sample";
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+        // The sample's sources and a method run when the clerk logs in.
+        const std::string project = fTemp.Path() + "/Project";
+        fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+        apptest::WriteFile(project + "/Sources/Methods/ClerkStart.8zm", "ShopLog(\"clerk start\")\n");
+        auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, fBundle + "/Database/Sample.8ZZ"}, fHome);
+        ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+        auto created = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+        ASSERT_EQ(created.fStatus, 0) << created.fOut << created.fErr;
+    }
+    void WriteDirectory(bool inDesignerPassword)
+    {
+        std::string text = "{\"users\": {";
+        if (inDesignerPassword)
+            text += std::string("\"designer\": {\"password\": \"") + kBossDigest + "\"}, ";
+        text +=
+            std::string("\"Clerk\": {\"password\": \"") + kClerkDigest + "\", \"startupMethod\": \"ClerkStart\"}}}\n";
+        apptest::WriteFile(fBundle + "/Database/Data/Settings/directory.json", text);
+    }
+    std::string Shortcut(const std::string& inUser, const std::string& inPassword)
+    {
+        const std::string db = fBundle + "/Database";
+        const std::string path = fTemp.Path() + "/" + inUser + "-" + inPassword + ".8ZLink";
+        apptest::WriteFile(path, "<database_shortcut structure_file=\"file://" + db +
+                                     "/Sample.8ZZ\" data_file=\"file://" + db + "/Data/data.8ZD\" user_name=\"" +
+                                     inUser + "\" password=\"" + inPassword + "\"/>\n");
+        return path;
+    }
+    apptest::TempDir fTemp;
+    std::string fBundle, fExe, fHome;
+};
+
+TEST_F(LoginRun, ShortcutLogsItsUserInAndAWrongPasswordFailsTheOpening)
+{
+    WriteDirectory(true);
+    struct Case {
+        const char* fUser;
+        const char* fPassword;
+        int fStatus;
+        bool fClerk;
+    } cases[] = {
+        {"Clerk", "clerk-pw", 0, true},  {"clerk", "clerk-pw", 0, true},   // names compare without case
+        {"Designer", "boss", 0, false},  {"Clerk", "boss", 3, false},
+        {"Clerk", "Clerk-pw", 3, false}, {"Nobody", "clerk-pw", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fUser) + "/" + c.fPassword);
+        auto r = apptest::Run(fExe, {"--headless", Shortcut(c.fUser, c.fPassword)}, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, c.fStatus) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fOut.find("shop: clerk start") != std::string::npos, c.fClerk) << r.fOut;
+        const bool refused = r.fOut.find("-9978] The user name or the password is not valid.") != std::string::npos;
+        EXPECT_EQ(refused, c.fStatus != 0) << r.fOut;
+        // The password never shows in what the application writes.
+        EXPECT_EQ(r.fOut.find(c.fPassword), std::string::npos) << r.fOut;
+        EXPECT_EQ(r.fErr.find(c.fPassword), std::string::npos) << r.fErr;
+    }
+    // Without a login the Designer, who has a password, is asked for it:
+    // headless nobody answers and the opening fails the same way.
+    auto plain = apptest::Run(fExe, {"--headless"}, fHome);
+    EXPECT_EQ(plain.fStatus, 3) << plain.fOut;
+    EXPECT_NE(plain.fOut.find("-9978]"), std::string::npos) << plain.fOut;
+}
+
+TEST_F(LoginRun, WithoutADesignerPasswordNoPasswordIsAsked)
+{
+    WriteDirectory(false);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--headless"}, {"--headless", Shortcut("Clerk", "wrong")}}) {
+        auto r = apptest::Run(fExe, args, fHome);
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
+        // Everyone runs as the Designer: the clerk's method does not run.
+        EXPECT_EQ(r.fOut.find("shop: clerk start"), std::string::npos) << r.fOut;
+    }
+    // The document read at opening is left as it was.
+    EXPECT_NE(apptest::ReadFile(fBundle + "/Database/Data/Settings/directory.json").find(kClerkDigest),
+              std::string::npos);
+}
+
+}   // namespace
