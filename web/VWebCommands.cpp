@@ -16,10 +16,7 @@ void web_InstallCommands()
     web_InstallSessionCommands();
 }
 
-bool WebHasStarParameter(runtime8zLink* inLink, int inNumber)
-{
-    return IsStarParam(inLink, inNumber);
-}
+bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }
 
 bool WebGetTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& outValues)
 {

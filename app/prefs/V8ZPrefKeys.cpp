@@ -374,6 +374,8 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsPHP::dynamic_interpreter("kest
 const StBagKeyWithDefault<bool, VBoolean> SettingsPHP::external_interpreter("kestrune/php", "external_interpreter", false);
 
 namespace {
+// One row a key, kept on one line each so the table reads as a table.
+// clang-format off
 const V8ZPrefKeyInfo sKeyTable[] = {
     {"PrefsInfos::prefs_kind", "kestrune", "prefs_kind", eKeyText, "", &PrefsInfos::prefs_kind, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
     {"PrefsInfos::prefs_version", "kestrune", "prefs_version", eKeyInt32, "0", &PrefsInfos::prefs_version, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
@@ -711,6 +713,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsPHP::dynamic_interpreter", "kestrune/php", "dynamic_interpreter", eKeyBool, "false", &SettingsPHP::dynamic_interpreter, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsPHP::external_interpreter", "kestrune/php", "external_interpreter", eKeyBool, "false", &SettingsPHP::external_interpreter, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
 };
+// clang-format on
 }  // namespace
 
 const V8ZPrefKeyInfo* V8ZPrefKeyTable::Begin() { return sKeyTable; }
