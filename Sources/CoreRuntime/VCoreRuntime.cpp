@@ -48,6 +48,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_filemanager();
     coreruntime::InstallCommands_blob();
     coreruntime::InstallCommands_vardocs();
+    coreruntime::InstallCommands_fileobject();
 }
 
 }  // namespace ovak

@@ -42,5 +42,6 @@ void InstallCommands_blobvars();
 void InstallCommands_filemanager();
 void InstallCommands_blob();
 void InstallCommands_vardocs();
+void InstallCommands_fileobject();
 
 }  // namespace ovak::coreruntime
