@@ -49,6 +49,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_blob();
     coreruntime::InstallCommands_vardocs();
     coreruntime::InstallCommands_fileobject();
+    coreruntime::InstallCommands_zip();
 }
 
 }  // namespace ovak

@@ -43,5 +43,6 @@ void InstallCommands_filemanager();
 void InstallCommands_blob();
 void InstallCommands_vardocs();
 void InstallCommands_fileobject();
+void InstallCommands_zip();
 
 }  // namespace ovak::coreruntime
