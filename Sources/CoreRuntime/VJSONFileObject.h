@@ -11,6 +11,7 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
+#include "values/calling/Runtime8zLink.h"
 
 namespace ovak {
 
@@ -50,6 +51,17 @@ V8ZDatabase* GetDatabaseOfObject(const VJSONObject* inObject);
 // gives its path (true); one of kind 1 gives nothing (false, no error);
 // any other object raises "FiFo" 1 (false).
 bool GetPathFromObject(const VJSONObject* inObject, VFilePath& outPath);
+
+// Copies a folder into a new folder at inTarget, never following a symbolic
+// link (links are copied as links); an existing target is refused unless
+// inOverwrite.
+[[nodiscard]] VError CopyFolderTree(const VFolder& inSource, const VFilePath& inTarget, bool inOverwrite);
+
+// The character set of parameter n (inDefault without it) and the
+// line-ending mode of parameter n + 1 (the toolbox's mode 3 without it);
+// false after raising the unknown character set error (-10512, message 129).
+bool GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet inDefault, CharSet& outSet,
+                       ECarriageReturnMode& outMode);
 
 }  // namespace fileobject
 

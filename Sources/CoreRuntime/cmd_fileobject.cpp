@@ -762,12 +762,20 @@ void do_file_set_content(VJSONObject* inThis, runtime8zLink* inLink)
     returnBool(inLink, written);
 }
 
-// The character set (parameter n, UTF-8 without it) and the line-ending
-// mode (parameter n + 1, the toolbox's mode 3 without it); false after
-// raising the unknown character set error.
 bool fo_TextParams(runtime8zLink* inLink, int inNumber, CharSet& outSet, ECarriageReturnMode& outMode)
 {
-    outSet = VTC_UTF_8;
+    return fileobject::GetTextParameters(inLink, inNumber, VTC_UTF_8, outSet, outMode);
+}
+
+}  // namespace
+
+}  // namespace coreruntime
+
+bool fileobject::GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet inDefault, CharSet& outSet,
+                                   ECarriageReturnMode& outMode)
+{
+    using namespace coreruntime;
+    outSet = inDefault;
     outMode = eCRM_LF;
     if (inLink->fParameterCount >= inNumber) {
         outSet = GetCharsetParameter(inLink, inNumber);
@@ -780,6 +788,10 @@ bool fo_TextParams(runtime8zLink* inLink, int inNumber, CharSet& outSet, ECarria
         outMode = ECarriageReturnMode(GetCarriageReturnModeParameter(inLink, inNumber + 1));
     return true;
 }
+
+namespace coreruntime {
+
+namespace {
 
 void do_file_get_text(VJSONObject* inThis, runtime8zLink* inLink)
 {
@@ -1085,73 +1097,6 @@ void fo_List(VJSONObject* inThis, runtime8zLink* inLink, bool inFiles)
 void do_folder_files(VJSONObject* inThis, runtime8zLink* inLink) { fo_List(inThis, inLink, true); }
 void do_folder_folders(VJSONObject* inThis, runtime8zLink* inLink) { fo_List(inThis, inLink, false); }
 
-// Copies a folder of the file system into a destination, never following a
-// symbolic link: links are copied as links.
-VError fo_CopyTree(const VFolder& inSource, const VFilePath& inTarget, bool inOverwrite)
-{
-    const VFolder target(inTarget);
-    if (target.Exists() && !inOverwrite)
-        return vThrowFileError(inTarget, VE_FILE_ALREADY_EXISTS);
-    if (VError err = target.CreateRecursive(); err != VE_OK)
-        return err;
-    std::vector<VRefPtr<VFile>> files;
-    std::vector<VRefPtr<VFolder>> folders;
-    if (VError err = inSource.GetContents(files, folders, false); err != VE_OK)
-        return err;
-    auto copyLink = [&](const VFilePath& inLink, const VString& inName) -> VError {
-        VFilePath linkPath(inLink);
-        if (linkPath.IsFolder())
-            linkPath.ToFile();
-        char buffer[4096];
-        const ssize_t n = ::readlink(linkPath.GetPath().ToStdString().c_str(), buffer, sizeof buffer - 1);
-        if (n < 0)
-            return vThrowFileError(linkPath, VE_FILE_NOT_FOUND, errno);
-        buffer[n] = '\0';
-        VFilePath made(inTarget);
-        made.ToSubFile(inName);
-        const std::string madeText = made.GetPath().ToStdString();
-        if (inOverwrite)
-            (void)::unlink(madeText.c_str());
-        if (::symlink(buffer, madeText.c_str()) != 0)
-            return vThrowFileError(made, VE_FILE_ALREADY_EXISTS, errno);
-        return VE_OK;
-    };
-    auto isLink = [](const VFilePath& inPath) {
-        VFilePath p(inPath);
-        if (p.IsFolder())
-            p.ToFile();
-        struct stat st {};
-        return ::lstat(p.GetPath().ToStdString().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    };
-    for (const VRefPtr<VFolder>& sub : folders) {
-        VString name;
-        sub->GetName(name);
-        if (isLink(sub->GetPath())) {
-            if (VError err = copyLink(sub->GetPath(), name); err != VE_OK)
-                return err;
-            continue;
-        }
-        VFilePath subTarget(inTarget);
-        subTarget.ToSubFolder(name);
-        if (VError err = fo_CopyTree(*sub, subTarget, inOverwrite); err != VE_OK)
-            return err;
-    }
-    for (const VRefPtr<VFile>& file : files) {
-        VString name;
-        file->GetName(name);
-        if (isLink(file->GetPath())) {
-            if (VError err = copyLink(file->GetPath(), name); err != VE_OK)
-                return err;
-            continue;
-        }
-        VFilePath fileTarget(inTarget);
-        fileTarget.ToSubFile(name);
-        if (VError err = file->CopyTo(fileTarget, nullptr, inOverwrite); err != VE_OK)
-            return err;
-    }
-    return VE_OK;
-}
-
 // A folder name that stays where it is put: not empty, ".", ".." nor with '/'.
 bool fo_IsPlainName(const VString& inName)
 {
@@ -1188,7 +1133,7 @@ void do_folder_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
     VFilePath target(destination);
     target.ToSubFolder(name);
     if (VFolder* folder = impl->GetVFolder()) {
-        if (VError err = fo_CopyTree(*folder, target, overwrite); err != VE_OK) {
+        if (VError err = fileobject::CopyFolderTree(*folder, target, overwrite); err != VE_OK) {
             (void)ThrowFileError8ZIfNecessary(inLink->fBlock, kMsgCopy, err, fo_PathText(destination));
             returnJSONObject(inLink, nullptr);
             return;
@@ -1492,6 +1437,74 @@ void do_FolderObject(runtime8zLink* inLink) { fo_ObjectCommand(inLink, true); }
 namespace fileobject {
 
 using namespace coreruntime;
+
+// Copies a folder of the file system into a destination, never following a
+// symbolic link: links are copied as links.
+VError CopyFolderTree(const VFolder& inSource, const VFilePath& inTarget, bool inOverwrite)
+{
+    const VFolder target(inTarget);
+    if (target.Exists() && !inOverwrite)
+        return vThrowFileError(inTarget, VE_FILE_ALREADY_EXISTS);
+    if (VError err = target.CreateRecursive(); err != VE_OK)
+        return err;
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    if (VError err = inSource.GetContents(files, folders, false); err != VE_OK)
+        return err;
+    auto copyLink = [&](const VFilePath& inLink, const VString& inName) -> VError {
+        VFilePath linkPath(inLink);
+        if (linkPath.IsFolder())
+            linkPath.ToFile();
+        char buffer[4096];
+        const ssize_t n = ::readlink(linkPath.GetPath().ToStdString().c_str(), buffer, sizeof buffer - 1);
+        if (n < 0)
+            return vThrowFileError(linkPath, VE_FILE_NOT_FOUND, errno);
+        buffer[n] = '\0';
+        VFilePath made(inTarget);
+        made.ToSubFile(inName);
+        const std::string madeText = made.GetPath().ToStdString();
+        if (inOverwrite)
+            (void)::unlink(madeText.c_str());
+        if (::symlink(buffer, madeText.c_str()) != 0)
+            return vThrowFileError(made, VE_FILE_ALREADY_EXISTS, errno);
+        return VE_OK;
+    };
+    auto isLink = [](const VFilePath& inPath) {
+        VFilePath p(inPath);
+        if (p.IsFolder())
+            p.ToFile();
+        struct stat st {};
+        return ::lstat(p.GetPath().ToStdString().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    for (const VRefPtr<VFolder>& sub : folders) {
+        VString name;
+        sub->GetName(name);
+        if (isLink(sub->GetPath())) {
+            if (VError err = copyLink(sub->GetPath(), name); err != VE_OK)
+                return err;
+            continue;
+        }
+        VFilePath subTarget(inTarget);
+        subTarget.ToSubFolder(name);
+        if (VError err = CopyFolderTree(*sub, subTarget, inOverwrite); err != VE_OK)
+            return err;
+    }
+    for (const VRefPtr<VFile>& file : files) {
+        VString name;
+        file->GetName(name);
+        if (isLink(file->GetPath())) {
+            if (VError err = copyLink(file->GetPath(), name); err != VE_OK)
+                return err;
+            continue;
+        }
+        VFilePath fileTarget(inTarget);
+        fileTarget.ToSubFile(name);
+        if (VError err = file->CopyTo(fileTarget, nullptr, inOverwrite); err != VE_OK)
+            return err;
+    }
+    return VE_OK;
+}
+
 
 VJSONValue BuildFileValue(IFile* inFile, FileObject::FILE_TYPE inKind, V8ZDatabase* inDatabase)
 {
