@@ -59,7 +59,7 @@ fs::path BenchDir()
 
 std::string Text(size_t inSize, uint32_t inSeed)
 {
-    static const char* const kWords[] = {"select", "records", "table", "field", "the",     "of",     "value",
+    static const char* const kWords[] = {"select", "records", "table", "field", "the",     "of",      "value",
                                          "method", "form",    "array", "blob",  "query",   "process", "\n",
                                          "2024",   "invoice", "123",   ";",     "customer"};
     std::mt19937 rng(inSeed);
@@ -107,19 +107,20 @@ void BM_Gzip(benchmark::State& state)
     if (zip->CompressGzip(text.data(), text.size(), ovak::VZipComponent::kGzipBest, packed) != ovak::VE_OK)
         state.SkipWithError("compression failed");
     const fs::path gz = BenchDir() / "gzip.txt.gz";
-    std::ofstream(gz, std::ios::binary).write(static_cast<const char*>(packed.GetDataPtr()), std::streamsize(packed.GetDataSize()));
+    std::ofstream(gz, std::ios::binary)
+        .write(static_cast<const char*>(packed.GetDataPtr()), std::streamsize(packed.GetDataSize()));
     for (auto _ : state) {
         ovak::VMemoryBuffer<> out;
         const auto start = Clock::now();
         if (mode == 2)
             benchmark::DoNotOptimize(zip->ExpandGzip(packed.GetDataPtr(), packed.GetDataSize(), out));
         else
-            benchmark::DoNotOptimize(zip->CompressGzip(text.data(), text.size(),
-                                                       mode == 0 ? ovak::VZipComponent::kGzipBest
-                                                                 : ovak::VZipComponent::kGzipFastest,
-                                                       out));
+            benchmark::DoNotOptimize(
+                zip->CompressGzip(text.data(), text.size(),
+                                  mode == 0 ? ovak::VZipComponent::kGzipBest : ovak::VZipComponent::kGzipFastest, out));
         const double ours = Seconds(start);
-        const std::string tool = mode == 2 ? "zcat " + gz.string() : std::string(mode == 0 ? "gzip -9 -c " : "gzip -1 -c ") + input.string();
+        const std::string tool =
+            mode == 2 ? "zcat " + gz.string() : std::string(mode == 0 ? "gzip -9 -c " : "gzip -1 -c ") + input.string();
         const double anchor = Timed(tool + " > /dev/null");
         state.SetIterationTime(ours);
         state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
@@ -156,8 +157,9 @@ void BM_ZipArchive(benchmark::State& state)
         auto start = Clock::now();
         {
             ovak::VZipWriter writer(ovak::VFilePath(ovak::VString(ours.string())), ovak::VString(), 0);
-            benchmark::DoNotOptimize(writer.AddFolder(ovak::VFolder(ovak::VFilePath(ovak::VString(tree.string() + "/"))),
-                                                      ovak::VString("tree"), 6, ovak::kZipFolder_WithInvisible));
+            benchmark::DoNotOptimize(
+                writer.AddFolder(ovak::VFolder(ovak::VFilePath(ovak::VString(tree.string() + "/"))),
+                                 ovak::VString("tree"), 6, ovak::kZipFolder_WithInvisible));
             benchmark::DoNotOptimize(writer.Finish());
         }
         double mine = Seconds(start);
@@ -165,8 +167,8 @@ void BM_ZipArchive(benchmark::State& state)
                               tree.filename().string());
         if (reading) {
             start = Clock::now();
-            ovak::VRefPtr<ovak::VZipArchive> archive = ovak::AdoptRef(
-                ovak::VZipArchive::Open(ovak::VFilePath(ovak::VString(ours.string())), ovak::VString()));
+            ovak::VRefPtr<ovak::VZipArchive> archive =
+                ovak::AdoptRef(ovak::VZipArchive::Open(ovak::VFilePath(ovak::VString(ours.string())), ovak::VString()));
             size_t total = 0;
             if (archive != nullptr) {
                 for (const ovak::VZipEntryInfo& entry : archive->GetEntries()) {
@@ -201,7 +203,8 @@ void BM_DocumentListRecursive(benchmark::State& state)
         }
     }
     interp_test::Harness h;
-    h.AddMethod("list", "Declare text array(vList;0)\nDocument list(\"" + root.string() + "/\";vList;1)\nvN:=Array length(vList)");
+    h.AddMethod("list", "Declare text array(vList;0)\nDocument list(\"" + root.string() +
+                            "/\";vList;1)\nvN:=Array length(vList)");
     for (auto _ : state) {
         champvar_template<256> r{};
         r.fKind = CV_Undefined;
@@ -217,4 +220,4 @@ void BM_DocumentListRecursive(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentListRecursive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-}  // namespace
+}   // namespace

@@ -25,7 +25,7 @@ enum FILE_TYPE : int32_t {
     kArchiveEntry = 1,     // an entry of an opened ZIP archive
 };
 
-}  // namespace FileObject
+}   // namespace FileObject
 
 // Errors of the File and Folder objects (component "FiFo").
 constexpr OsType kFileObjectComponent = FourCC("FiFo");
@@ -63,6 +63,6 @@ bool GetPathFromObject(const VJSONObject* inObject, VFilePath& outPath);
 bool GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet inDefault, CharSet& outSet,
                        ECarriageReturnMode& outMode);
 
-}  // namespace fileobject
+}   // namespace fileobject
 
-}  // namespace ovak
+}   // namespace ovak

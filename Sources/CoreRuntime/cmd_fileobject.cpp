@@ -78,7 +78,7 @@ const char* const FUNCTION_GET_FOLDER = "folder";
 const char* const FUNCTION_FILES = "files";
 const char* const FUNCTION_FOLDERS = "folders";
 
-}  // namespace FileObject
+}   // namespace FileObject
 
 namespace coreruntime {
 
@@ -101,25 +101,42 @@ const char* const kPackageKind = "com.8z.package";
 
 // The listed property names, in their order.
 const char* const kFileNames[] = {
-    PROPERTY_FULLNAME,        PROPERTY_NAME,
-    PROPERTY_EXTENSION,       PROPERTY_PATH,
-    PROPERTY_PLATFORM_PATH,   PROPERTY_ORIGINAL,
-    PROPERTY_IS_ALIAS,        PROPERTY_IS_FOLDER,
-    PROPERTY_IS_FILE,         PROPERTY_PARENT,
-    PROPERTY_LAST_MODIFICATION_DATE, PROPERTY_LAST_MODIFICATION_TIME,
-    PROPERTY_CREATION_DATE,   PROPERTY_CREATION_TIME,
-    PROPERTY_SIZE,            PROPERTY_IS_EXIST,
-    PROPERTY_IS_WRITABLE,     PROPERTY_HIDDEN,
+    PROPERTY_FULLNAME,
+    PROPERTY_NAME,
+    PROPERTY_EXTENSION,
+    PROPERTY_PATH,
+    PROPERTY_PLATFORM_PATH,
+    PROPERTY_ORIGINAL,
+    PROPERTY_IS_ALIAS,
+    PROPERTY_IS_FOLDER,
+    PROPERTY_IS_FILE,
+    PROPERTY_PARENT,
+    PROPERTY_LAST_MODIFICATION_DATE,
+    PROPERTY_LAST_MODIFICATION_TIME,
+    PROPERTY_CREATION_DATE,
+    PROPERTY_CREATION_TIME,
+    PROPERTY_SIZE,
+    PROPERTY_IS_EXIST,
+    PROPERTY_IS_WRITABLE,
+    PROPERTY_HIDDEN,
 };
 const char* const kFolderNames[] = {
-    PROPERTY_FULLNAME,        PROPERTY_NAME,
-    PROPERTY_EXTENSION,       PROPERTY_PATH,
-    PROPERTY_PLATFORM_PATH,   PROPERTY_IS_FOLDER,
-    PROPERTY_IS_FILE,         PROPERTY_PARENT,
-    PROPERTY_LAST_MODIFICATION_DATE, PROPERTY_LAST_MODIFICATION_TIME,
-    PROPERTY_CREATION_DATE,   PROPERTY_CREATION_TIME,
-    PROPERTY_IS_EXIST,        PROPERTY_HIDDEN,
-    PROPERTY_ORIGINAL,        PROPERTY_IS_PACKAGE,
+    PROPERTY_FULLNAME,
+    PROPERTY_NAME,
+    PROPERTY_EXTENSION,
+    PROPERTY_PATH,
+    PROPERTY_PLATFORM_PATH,
+    PROPERTY_IS_FOLDER,
+    PROPERTY_IS_FILE,
+    PROPERTY_PARENT,
+    PROPERTY_LAST_MODIFICATION_DATE,
+    PROPERTY_LAST_MODIFICATION_TIME,
+    PROPERTY_CREATION_DATE,
+    PROPERTY_CREATION_TIME,
+    PROPERTY_IS_EXIST,
+    PROPERTY_HIDDEN,
+    PROPERTY_ORIGINAL,
+    PROPERTY_IS_PACKAGE,
 };
 
 bool fo_Is(const VString& inName, const char* inConstant) { return inName.EqualToStringRaw(VString(inConstant)); }
@@ -258,7 +275,8 @@ VJSONObject* fo_MakeHolder(const fo_FunctionRow* inRows, size_t inCount, FILE_TY
         if (inRows[i].fOnlyKind0 && inKind != kFileSystemItem)
             continue;
         VRefPtr<fo_Function> impl = AdoptRef(new (std::nothrow) fo_Function(inRows[i].fHandler));
-        VRefPtr<VJSONObject> function = AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
+        VRefPtr<VJSONObject> function =
+            AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
         if (function == nullptr || !holder->SetProperty(VString(inRows[i].fName), VJSONValue(function.Get()))) {
             holder->Release();
             return nullptr;
@@ -319,6 +337,14 @@ public:
     int IJSON_WriteToBuffer(std::string& ioBuffer, VError& outError) const override;
 
 protected:
+    // The properties both classes compute alike (kJSONImpl_NotHandled for
+    // the others), from what each class answers of its item.
+    int _GetCommonProperty(const VString& inName, VJSONValue& outValue) const;
+    virtual bool _Exists() const = 0;
+    virtual IFolder* _RetainParent() const = 0;   // retained, or null
+    virtual fo_Times _GetTimes() const = 0;
+    virtual bool _IsHidden(const VString& inFullName) const = 0;
+
     FILE_TYPE fKind;
     V8ZDatabase* fDatabase;   // not retained: databases outlive the objects that name them
 };
@@ -354,7 +380,8 @@ int fo_ItemImpl::IJSON_WriteToBuffer(std::string& ioBuffer, VError& outError) co
 
 class fo_FileImpl : public fo_ItemImpl {
 public:
-    fo_FileImpl(IFile* inFile, FILE_TYPE inKind, V8ZDatabase* inDatabase) : fo_ItemImpl(inKind, inDatabase), fFile(inFile)
+    fo_FileImpl(IFile* inFile, FILE_TYPE inKind, V8ZDatabase* inDatabase)
+        : fo_ItemImpl(inKind, inDatabase), fFile(inFile)
     {
         ++sFileStamp;
     }
@@ -371,6 +398,11 @@ public:
                     VError& outError) const override;
 
 private:
+    bool _Exists() const override;
+    IFolder* _RetainParent() const override;
+    fo_Times _GetTimes() const override;
+    bool _IsHidden(const VString& inFullName) const override;
+
     VRefPtr<IFile> fFile;
 };
 
@@ -394,6 +426,11 @@ public:
                     VError& outError) const override;
 
 private:
+    bool _Exists() const override;
+    IFolder* _RetainParent() const override;
+    fo_Times _GetTimes() const override;
+    bool _IsHidden(const VString& inFullName) const override;
+
     VRefPtr<IFolder> fFolder;
 };
 
@@ -405,70 +442,137 @@ V8ZDatabase* fo_HostDatabase()
 
 // ---------------------------------------------------------------- properties
 
-int fo_FileImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
+bool fo_IsTimeName(const VString& inName)
 {
-    if (const VJSONObject* functions = fo_FileFunctions(fKind))
-        if (functions->GetProperty(inName, outValue))
-            return kJSONImpl_Handled;
+    return fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME) ||
+           fo_Is(inName, PROPERTY_CREATION_DATE) || fo_Is(inName, PROPERTY_CREATION_TIME);
+}
+
+int fo_ItemImpl::_GetCommonProperty(const VString& inName, VJSONValue& outValue) const
+{
     if (fo_Is(inName, "_attributes")) {
         outValue.SetUndefined();
         return kJSONImpl_Handled;
     }
-    // A failing query answers its default and raises nothing.
-    StErrorSilence silence;
-    VFile* file = GetVFile();
-    VZipEntryFile* entry = GetEntry();
+    const bool folder = IsFolderImpl();
     VString fullName;
-    fFile->GetName(fullName);
+    GetItemPath().GetName(fullName);
     if (fo_Is(inName, PROPERTY_IS_FOLDER)) {
-        outValue = VJSONValue::Bool(false);
+        outValue = VJSONValue::Bool(folder);
     } else if (fo_Is(inName, PROPERTY_IS_FILE)) {
-        outValue = VJSONValue::Bool(true);
+        outValue = VJSONValue::Bool(!folder);
     } else if (fo_Is(inName, PROPERTY_IS_EXIST)) {
-        outValue = VJSONValue::Bool(entry != nullptr ? entry->GetEntry().fExplicit : fFile->Exists());
+        outValue = VJSONValue::Bool(_Exists());
     } else if (fo_Is(inName, PROPERTY_PARENT)) {
-        VRefPtr<IFolder> parent;
-        if (file != nullptr)
-            parent = AdoptRef<IFolder>(file->RetainParentFolder());
-        else if (entry != nullptr)
-            parent = AdoptRef<IFolder>(entry->RetainParentFolder());
+        VRefPtr<IFolder> parent = AdoptRef(_RetainParent());
         outValue = fileobject::BuildFolderValue(parent.Get(), fKind, fDatabase);
     } else if (fo_Is(inName, PROPERTY_PATH) || fo_Is(inName, PROPERTY_PLATFORM_PATH)) {
         VString path;
-        fFile->GetPath().GetPath(path, fo_Is(inName, PROPERTY_PATH) ? FPS_POSIX : FPS_SYSTEM);
+        GetItemPath().GetPath(path, fo_Is(inName, PROPERTY_PATH) ? FPS_POSIX : FPS_SYSTEM);
         outValue = VJSONValue(path);
     } else if (fo_Is(inName, PROPERTY_FULLNAME)) {
         outValue = VJSONValue(fullName);
     } else if (fo_Is(inName, PROPERTY_NAME) || fo_Is(inName, PROPERTY_EXTENSION)) {
         VString name, extension;
-        fo_SplitName(fullName, false, name, extension);
+        fo_SplitName(fullName, folder, name, extension);
         outValue = VJSONValue(fo_Is(inName, PROPERTY_NAME) ? name : extension);
-    } else if (fo_Is(inName, PROPERTY_SIZE)) {
+    } else if (fo_IsTimeName(inName)) {
+        const fo_Times times = _GetTimes();
+        const bool modification =
+            fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME);
+        const int64_t when = modification ? times.fModification : times.fCreation;
+        const bool isDate = fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_CREATION_DATE);
+        outValue = isDate ? fo_LocalDate(when, times.fKnown) : fo_LocalSeconds(when, times.fKnown);
+    } else if (fo_Is(inName, PROPERTY_HIDDEN)) {
+        // Linux marks an invisible item by its name only.
+        outValue = VJSONValue::Bool(_IsHidden(fullName));
+    } else {
+        return kJSONImpl_NotHandled;
+    }
+    return kJSONImpl_Handled;
+}
+
+bool fo_FileImpl::_Exists() const
+{
+    VZipEntryFile* entry = GetEntry();
+    return entry != nullptr ? entry->GetEntry().fExplicit : fFile->Exists();
+}
+
+IFolder* fo_FileImpl::_RetainParent() const
+{
+    if (VFile* file = GetVFile())
+        return file->RetainParentFolder();
+    if (VZipEntryFile* entry = GetEntry())
+        return entry->RetainParentFolder();
+    return nullptr;
+}
+
+fo_Times fo_FileImpl::_GetTimes() const
+{
+    fo_Times times;
+    if (VFile* file = GetVFile()) {
+        times = fo_StatTimes(file->GetPath());
+    } else if (VZipEntryFile* entry = GetEntry(); entry != nullptr && entry->GetEntry().fExplicit) {
+        times.fKnown = true;
+        times.fModification = times.fCreation = int64_t(entry->GetEntry().fModification);
+    }
+    return times;
+}
+
+bool fo_FileImpl::_IsHidden(const VString& inFullName) const
+{
+    VZipEntryFile* entry = GetEntry();
+    return entry != nullptr ? entry->IsHidden() : (fFile->Exists() && fo_IsHiddenName(inFullName));
+}
+
+bool fo_FolderImpl::_Exists() const { return fFolder->Exists(); }
+
+IFolder* fo_FolderImpl::_RetainParent() const
+{
+    if (VFolder* folder = GetVFolder())
+        return folder->RetainParentFolder();
+    if (VZipEntryFolder* entry = GetEntry())
+        return entry->RetainParentFolder();
+    return nullptr;
+}
+
+fo_Times fo_FolderImpl::_GetTimes() const
+{
+    fo_Times times;
+    if (VFolder* folder = GetVFolder()) {
+        times = fo_StatTimes(folder->GetPath());
+    } else if (VZipEntryFolder* entry = GetEntry()) {
+        time_t when = 0;
+        times.fKnown = entry->GetModification(when);
+        times.fModification = times.fCreation = int64_t(when);
+    }
+    return times;
+}
+
+bool fo_FolderImpl::_IsHidden(const VString& inFullName) const
+{
+    VZipEntryFolder* entry = GetEntry();
+    return entry != nullptr ? entry->IsHidden() : (fFolder->Exists() && fo_IsHiddenName(inFullName));
+}
+
+int fo_FileImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
+{
+    if (const VJSONObject* functions = fo_FileFunctions(fKind))
+        if (functions->GetProperty(inName, outValue))
+            return kJSONImpl_Handled;
+    // A failing query answers its default and raises nothing.
+    StErrorSilence silence;
+    if (_GetCommonProperty(inName, outValue) == kJSONImpl_Handled)
+        return kJSONImpl_Handled;
+    VFile* file = GetVFile();
+    if (fo_Is(inName, PROPERTY_SIZE)) {
         int64_t size = 0;
         if (fFile->Exists() && fFile->GetSize(size) != VE_OK)
             size = 0;
         outValue = VJSONValue(double(size));
-    } else if (fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME) ||
-               fo_Is(inName, PROPERTY_CREATION_DATE) || fo_Is(inName, PROPERTY_CREATION_TIME)) {
-        fo_Times times;
-        if (file != nullptr) {
-            times = fo_StatTimes(file->GetPath());
-        } else if (entry != nullptr && entry->GetEntry().fExplicit) {
-            times.fKnown = true;
-            times.fModification = times.fCreation = int64_t(entry->GetEntry().fModification);
-        }
-        const bool modification = fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) ||
-                                   fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME);
-        const int64_t when = modification ? times.fModification : times.fCreation;
-        const bool isDate = fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_CREATION_DATE);
-        outValue = isDate ? fo_LocalDate(when, times.fKnown) : fo_LocalSeconds(when, times.fKnown);
     } else if (fo_Is(inName, PROPERTY_IS_WRITABLE)) {
         outValue = VJSONValue::Bool(file != nullptr && file->Exists() &&
                                     ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) == 0);
-    } else if (fo_Is(inName, PROPERTY_HIDDEN)) {
-        // Linux marks an invisible item by its name only.
-        const bool hidden = entry != nullptr ? entry->IsHidden() : (fFile->Exists() && fo_IsHiddenName(fullName));
-        outValue = VJSONValue::Bool(hidden);
     } else if (fo_Is(inName, PROPERTY_IS_ALIAS)) {
         outValue = VJSONValue::Bool(file != nullptr && file->IsAliasFile());
     } else if (fo_Is(inName, PROPERTY_ORIGINAL)) {
@@ -502,57 +606,13 @@ int fo_FolderImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, 
     if (const VJSONObject* functions = fo_FolderFunctions(fKind))
         if (functions->GetProperty(inName, outValue))
             return kJSONImpl_Handled;
-    if (fo_Is(inName, "_attributes")) {
-        outValue.SetUndefined();
-        return kJSONImpl_Handled;
-    }
     StErrorSilence silence;
-    VFolder* folder = GetVFolder();
-    VZipEntryFolder* entry = GetEntry();
-    VString fullName;
-    fFolder->GetName(fullName);
-    if (fo_Is(inName, PROPERTY_IS_FOLDER)) {
-        outValue = VJSONValue::Bool(true);
-    } else if (fo_Is(inName, PROPERTY_IS_FILE) || fo_Is(inName, PROPERTY_IS_ALIAS)) {
+    if (_GetCommonProperty(inName, outValue) == kJSONImpl_Handled)
+        return kJSONImpl_Handled;
+    if (fo_Is(inName, PROPERTY_IS_ALIAS)) {
         outValue = VJSONValue::Bool(false);
-    } else if (fo_Is(inName, PROPERTY_IS_EXIST)) {
-        outValue = VJSONValue::Bool(fFolder->Exists());
-    } else if (fo_Is(inName, PROPERTY_PARENT)) {
-        VRefPtr<IFolder> parent;
-        if (folder != nullptr)
-            parent = AdoptRef<IFolder>(folder->RetainParentFolder());
-        else if (entry != nullptr)
-            parent = AdoptRef<IFolder>(entry->RetainParentFolder());
-        outValue = fileobject::BuildFolderValue(parent.Get(), fKind, fDatabase);
-    } else if (fo_Is(inName, PROPERTY_PATH) || fo_Is(inName, PROPERTY_PLATFORM_PATH)) {
-        VString path;
-        fFolder->GetPath().GetPath(path, fo_Is(inName, PROPERTY_PATH) ? FPS_POSIX : FPS_SYSTEM);
-        outValue = VJSONValue(path);
-    } else if (fo_Is(inName, PROPERTY_FULLNAME)) {
-        outValue = VJSONValue(fullName);
-    } else if (fo_Is(inName, PROPERTY_NAME) || fo_Is(inName, PROPERTY_EXTENSION)) {
-        VString name, extension;
-        fo_SplitName(fullName, true, name, extension);
-        outValue = VJSONValue(fo_Is(inName, PROPERTY_NAME) ? name : extension);
-    } else if (fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME) ||
-               fo_Is(inName, PROPERTY_CREATION_DATE) || fo_Is(inName, PROPERTY_CREATION_TIME)) {
-        fo_Times times;
-        if (folder != nullptr) {
-            times = fo_StatTimes(folder->GetPath());
-        } else if (entry != nullptr) {
-            time_t when = 0;
-            times.fKnown = entry->GetModification(when);
-            times.fModification = times.fCreation = int64_t(when);
-        }
-        const bool modification = fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) ||
-                                  fo_Is(inName, PROPERTY_LAST_MODIFICATION_TIME);
-        const int64_t when = modification ? times.fModification : times.fCreation;
-        const bool isDate = fo_Is(inName, PROPERTY_LAST_MODIFICATION_DATE) || fo_Is(inName, PROPERTY_CREATION_DATE);
-        outValue = isDate ? fo_LocalDate(when, times.fKnown) : fo_LocalSeconds(when, times.fKnown);
-    } else if (fo_Is(inName, PROPERTY_HIDDEN)) {
-        const bool hidden = entry != nullptr ? entry->IsHidden() : (fFolder->Exists() && fo_IsHiddenName(fullName));
-        outValue = VJSONValue::Bool(hidden);
     } else if (fo_Is(inName, PROPERTY_IS_PACKAGE)) {
+        VFolder* folder = GetVFolder();
         outValue = VJSONValue::Bool(folder != nullptr && fo_IsPackage(*folder));
     } else if (fo_Is(inName, PROPERTY_ORIGINAL)) {
         outValue = fileobject::BuildFolderValue(fFolder.Get(), fKind, fDatabase);
@@ -604,8 +664,7 @@ int fo_FileImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONVal
     return fo_CloneInto(inObject, fileobject::BuildFileValue(fFile.Get(), fKind, fDatabase), outClone, outError);
 }
 
-int fo_FolderImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONValue& outClone,
-                               VError& outError) const
+int fo_FolderImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONValue& outClone, VError& outError) const
 {
     return fo_CloneInto(inObject, fileobject::BuildFolderValue(fFolder.Get(), fKind, fDatabase), outClone, outError);
 }
@@ -706,10 +765,7 @@ fo_FolderImpl* fo_FolderOf(VJSONObject* inThis, runtime8zLink* inLink)
     return dynamic_cast<fo_FolderImpl*>(inThis->GetImpl());
 }
 
-void fo_ReturnValue(runtime8zLink* inLink, const VJSONValue& inValue)
-{
-    returnJSONObject(inLink, inValue.GetObject());
-}
+void fo_ReturnValue(runtime8zLink* inLink, const VJSONValue& inValue) { returnJSONObject(inLink, inValue.GetObject()); }
 
 VString fo_PathText(const VFilePath& inPath) { return inPath.GetPath(); }
 
@@ -767,9 +823,9 @@ bool fo_TextParams(runtime8zLink* inLink, int inNumber, CharSet& outSet, ECarria
     return fileobject::GetTextParameters(inLink, inNumber, VTC_UTF_8, outSet, outMode);
 }
 
-}  // namespace
+}   // namespace
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
 bool fileobject::GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet inDefault, CharSet& outSet,
                                    ECarriageReturnMode& outMode)
@@ -799,7 +855,8 @@ void do_file_get_text(VJSONObject* inThis, runtime8zLink* inLink)
     VString text;
     CharSet set;
     ECarriageReturnMode mode;
-    if (impl != nullptr && fo_TextParams(inLink, 1, set, mode) && impl->GetFile()->GetContentAsString(text, set, mode) != VE_OK)
+    if (impl != nullptr && fo_TextParams(inLink, 1, set, mode) &&
+        impl->GetFile()->GetContentAsString(text, set, mode) != VE_OK)
         text.Clear();
     returnString(inLink, text);
 }
@@ -976,7 +1033,10 @@ void fo_CreateAlias(fo_ItemImpl* inImpl, runtime8zLink* inLink)
     fo_ReturnValue(inLink, fileobject::BuildFileValue(alias.Get(), inImpl->GetKind(), fo_HostDatabase()));
 }
 
-void do_file_create_alias(VJSONObject* inThis, runtime8zLink* inLink) { fo_CreateAlias(fo_FileOf(inThis, inLink), inLink); }
+void do_file_create_alias(VJSONObject* inThis, runtime8zLink* inLink)
+{
+    fo_CreateAlias(fo_FileOf(inThis, inLink), inLink);
+}
 
 void do_folder_create_alias(VJSONObject* inThis, runtime8zLink* inLink)
 {
@@ -1299,20 +1359,30 @@ void do_folder_create(VJSONObject* inThis, runtime8zLink* inLink)
 }
 
 const fo_FunctionRow kFileFunctionRows[] = {
-    {FUNCTION_GET_CONTENT, &do_file_get_content, false}, {FUNCTION_COPYTO, &do_file_copy_to, false},
-    {FUNCTION_GET_TEXT, &do_file_get_text, false},       {FUNCTION_GET_ICON, &do_get_icon, false},
-    {FUNCTION_ERASE, &do_file_erase, true},              {FUNCTION_MOVETO, &do_file_move_to, true},
-    {FUNCTION_CREATE_ALIAS, &do_file_create_alias, true}, {FUNCTION_SET_CONTENT, &do_file_set_content, true},
-    {FUNCTION_RENAME, &do_file_rename, true},            {FUNCTION_SET_TEXT, &do_file_set_text, true},
+    {FUNCTION_GET_CONTENT, &do_file_get_content, false},
+    {FUNCTION_COPYTO, &do_file_copy_to, false},
+    {FUNCTION_GET_TEXT, &do_file_get_text, false},
+    {FUNCTION_GET_ICON, &do_get_icon, false},
+    {FUNCTION_ERASE, &do_file_erase, true},
+    {FUNCTION_MOVETO, &do_file_move_to, true},
+    {FUNCTION_CREATE_ALIAS, &do_file_create_alias, true},
+    {FUNCTION_SET_CONTENT, &do_file_set_content, true},
+    {FUNCTION_RENAME, &do_file_rename, true},
+    {FUNCTION_SET_TEXT, &do_file_set_text, true},
     {FUNCTION_CREATE, &do_file_create, true},
 };
 
 const fo_FunctionRow kFolderFunctionRows[] = {
-    {FUNCTION_GET_FILE, &do_folder_get_file, false},     {FUNCTION_GET_FOLDER, &do_folder_get_folder, false},
-    {FUNCTION_FILES, &do_folder_files, false},           {FUNCTION_FOLDERS, &do_folder_folders, false},
-    {FUNCTION_COPYTO, &do_folder_copy_to, false},        {FUNCTION_GET_ICON, &do_get_icon, false},
-    {FUNCTION_ERASE, &do_folder_erase, true},            {FUNCTION_MOVETO, &do_folder_move_to, true},
-    {FUNCTION_RENAME, &do_folder_rename, true},          {FUNCTION_CREATE, &do_folder_create, true},
+    {FUNCTION_GET_FILE, &do_folder_get_file, false},
+    {FUNCTION_GET_FOLDER, &do_folder_get_folder, false},
+    {FUNCTION_FILES, &do_folder_files, false},
+    {FUNCTION_FOLDERS, &do_folder_folders, false},
+    {FUNCTION_COPYTO, &do_folder_copy_to, false},
+    {FUNCTION_GET_ICON, &do_get_icon, false},
+    {FUNCTION_ERASE, &do_folder_erase, true},
+    {FUNCTION_MOVETO, &do_folder_move_to, true},
+    {FUNCTION_RENAME, &do_folder_rename, true},
+    {FUNCTION_CREATE, &do_folder_create, true},
     {FUNCTION_CREATE_ALIAS, &do_folder_create_alias, true},
 };
 
@@ -1430,9 +1500,9 @@ void fo_ObjectCommand(runtime8zLink* inLink, bool inFolder)
 void do_FileObject(runtime8zLink* inLink) { fo_ObjectCommand(inLink, false); }
 void do_FolderObject(runtime8zLink* inLink) { fo_ObjectCommand(inLink, true); }
 
-}  // namespace
+}   // namespace
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
 namespace fileobject {
 
@@ -1505,7 +1575,6 @@ VError CopyFolderTree(const VFolder& inSource, const VFilePath& inTarget, bool i
     return VE_OK;
 }
 
-
 VJSONValue BuildFileValue(IFile* inFile, FileObject::FILE_TYPE inKind, V8ZDatabase* inDatabase)
 {
     if (inFile == nullptr)
@@ -1562,7 +1631,7 @@ bool GetPathFromObject(const VJSONObject* inObject, VFilePath& outPath)
     return outPath.IsFolder();
 }
 
-}  // namespace fileobject
+}   // namespace fileobject
 
 namespace coreruntime {
 
@@ -1578,6 +1647,6 @@ void InstallCommands_fileobject()
     RegisterJSONBinaryObjectFactory(kFolderSignature, &fo_CreateFromBinary);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

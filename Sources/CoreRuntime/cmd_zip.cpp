@@ -35,11 +35,11 @@ const char* const callback = "callback";
 const char* const source = "source";
 const char* const destination = "destination";
 const char* const optionPerFile = "option";
-}  // namespace ZipOption
+}   // namespace ZipOption
 
 namespace ZipArchiveObject {
 const char* const root = "root";
-}  // namespace ZipArchiveObject
+}   // namespace ZipArchiveObject
 
 namespace coreruntime {
 
@@ -143,7 +143,8 @@ void do_ReadArchive(runtime8zLink* inLink)
         returnJSONObject(inLink, nullptr);
         return;
     }
-    VRefPtr<zip_ArchiveImpl> impl = AdoptRef(new (std::nothrow) zip_ArchiveImpl(archive.Get(), tableparams::Database(inLink)));
+    VRefPtr<zip_ArchiveImpl> impl =
+        AdoptRef(new (std::nothrow) zip_ArchiveImpl(archive.Get(), tableparams::Database(inLink)));
     VRefPtr<VJSONObject> object = AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
     if (object == nullptr)
         (void)vThrowError(VE_MEMORY_FULL);
@@ -335,9 +336,9 @@ void do_ZIPCompare(runtime8zLink* inLink)
     StErrorSilence silence;
     VZipComponent::Retain();
     auto open = [](const VRefPtr<VFile>& inFile, const VMemoryBuffer<>& inBytes) {
-        return AdoptRef(inFile != nullptr ? VZipArchive::Open(inFile->GetPath(), VString())
-                                          : VZipArchive::OpenFromBytes(inBytes.GetDataPtr(), inBytes.GetDataSize(),
-                                                                       VString()));
+        return AdoptRef(inFile != nullptr
+                            ? VZipArchive::Open(inFile->GetPath(), VString())
+                            : VZipArchive::OpenFromBytes(inBytes.GetDataPtr(), inBytes.GetDataSize(), VString()));
     };
     VRefPtr<VZipArchive> first = open(file1, bytes1);
     VRefPtr<VZipArchive> second = first != nullptr ? open(file2, bytes2) : VRefPtr<VZipArchive>();
@@ -348,7 +349,7 @@ void do_ZIPCompare(runtime8zLink* inLink)
     returnBool(inLink, equal);
 }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_zip()
 {
@@ -363,6 +364,6 @@ void InstallCommands_zip()
     AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

@@ -472,7 +472,6 @@ void do_lisblock(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, true);
 }
 
-
 // ---------------------------------------------------------------- documents and folders by path
 
 constexpr int16_t doc_kMsgAttributes = 75;

@@ -58,14 +58,18 @@ std::string zipname_Parent(const std::string& inName)
 int zipenc_Method(int32_t inEncryption)
 {
     switch (inEncryption) {
-    case eZipEncrypt_AES128: return ZIP_EM_AES_128;
-    case eZipEncrypt_AES192: return ZIP_EM_AES_192;
-    case eZipEncrypt_AES256: return ZIP_EM_AES_256;
-    default: return ZIP_EM_NONE;
+        case eZipEncrypt_AES128:
+            return ZIP_EM_AES_128;
+        case eZipEncrypt_AES192:
+            return ZIP_EM_AES_192;
+        case eZipEncrypt_AES256:
+            return ZIP_EM_AES_256;
+        default:
+            return ZIP_EM_NONE;
     }
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- VZipArchive
 
@@ -87,8 +91,8 @@ VZipArchive* VZipArchive::_Open(zip* inArchive, const VString& inPassword)
 VZipArchive* VZipArchive::Open(const VFilePath& inFile, const VString& inPassword)
 {
     int code = 0;
-    zip* handle = inFile.IsFile() ? zip_open(inFile.GetPath().ToStdString().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code)
-                                  : nullptr;
+    zip* handle =
+        inFile.IsFile() ? zip_open(inFile.GetPath().ToStdString().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code) : nullptr;
     if (handle == nullptr) {
         (void)vThrowFileError(inFile, VE_ZIP_CANNOT_OPEN);
         return nullptr;
@@ -254,8 +258,7 @@ bool VZipArchive::IsEqualTo(const VZipArchive& inOther) const
 
 VZipEntryFile::VZipEntryFile(VZipArchive* inArchive, const VZipEntryInfo& inEntry)
     : fArchive(inArchive), fEntry(inEntry), fPath(VString("/" + inEntry.fName.ToStdString()))
-{
-}
+{}
 
 VZipEntryFile::~VZipEntryFile() = default;
 
@@ -305,9 +308,9 @@ VError VZipEntryFile::CopyTo(const VFilePath& inFolder, const VString& inName, b
 }
 
 VZipEntryFolder::VZipEntryFolder(VZipArchive* inArchive, const VString& inName)
-    : fArchive(inArchive), fName(inName), fPath(VString(inName.IsEmpty() ? std::string("/") : "/" + inName.ToStdString() + "/"))
-{
-}
+    : fArchive(inArchive), fName(inName),
+      fPath(VString(inName.IsEmpty() ? std::string("/") : "/" + inName.ToStdString() + "/"))
+{}
 
 VZipEntryFolder::~VZipEntryFolder() = default;
 
@@ -366,7 +369,7 @@ bool zipname_Join(const VString& inBase, const VString& inRelative, VString& out
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 VZipEntryFile* VZipEntryFolder::RetainFile(const VString& inRelativePath) const
 {
@@ -397,7 +400,8 @@ bool VZipEntryFolder::_IsBelow(const VZipEntryInfo& inEntry, bool inRecursive) c
 {
     const std::string name = inEntry.fName.ToStdString();
     const std::string base = fName.ToStdString();
-    if (!base.empty() && (name.size() <= base.size() || name.compare(0, base.size(), base) != 0 || name[base.size()] != '/'))
+    if (!base.empty() &&
+        (name.size() <= base.size() || name.compare(0, base.size(), base) != 0 || name[base.size()] != '/'))
         return false;
     if (inRecursive)
         return true;
@@ -450,7 +454,7 @@ void zipwriter_OnProgress(zip_t*, double inFraction, void* inState)
         (*func)(inFraction);
 }
 
-}  // namespace
+}   // namespace
 
 VZipWriter::VZipWriter(const VFilePath& inArchive, const VString& inPassword, int32_t inEncryption)
     : fPassword(inPassword.ToStdString()), fEncryption(inEncryption), fPath(inArchive)
@@ -595,4 +599,4 @@ VError VZipWriter::Finish()
     return fLastError;
 }
 
-}  // namespace ovak
+}   // namespace ovak

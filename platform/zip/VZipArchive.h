@@ -196,8 +196,7 @@ public:
     [[nodiscard]] VError AddFile(const VFile& inFile, const VString& inName, int32_t inLevel);
     // The folder and its content under the name (empty: its content at
     // the top). Symbolic links to folders are not followed.
-    [[nodiscard]] VError AddFolder(const VFolder& inFolder, const VString& inName, int32_t inLevel,
-                                   uint32_t inFlags);
+    [[nodiscard]] VError AddFolder(const VFolder& inFolder, const VString& inName, int32_t inLevel, uint32_t inFlags);
     [[nodiscard]] VError Finish();
 
     VError GetLastError() const { return fLastError; }
@@ -218,4 +217,4 @@ private:
     VFilePath fPath;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -688,14 +688,22 @@ CharSet GetCharsetParameter(runtime8zLink* inLink, int inNumber)
     }
     const int32_t number = GetLongParam(inLink, inNumber);
     switch (number) {
-        case 106: return VTC_UTF_8;
-        case 1013: return VTC_UTF_16_BigEndian;
-        case 1014: return VTC_UTF_16_SmallEndian;
-        case 1015: return VTC_UTF_16;
-        case 4: return VTextConverters::GetCharSetFromName("ISO-8859-1");
-        case 3: return VTextConverters::GetCharSetFromName("US-ASCII");
-        case 2027: return VTextConverters::GetCharSetFromName("macintosh");
-        case 2252: return VTextConverters::GetCharSetFromName("windows-1252");
+        case 106:
+            return VTC_UTF_8;
+        case 1013:
+            return VTC_UTF_16_BigEndian;
+        case 1014:
+            return VTC_UTF_16_SmallEndian;
+        case 1015:
+            return VTC_UTF_16;
+        case 4:
+            return VTextConverters::GetCharSetFromName("ISO-8859-1");
+        case 3:
+            return VTextConverters::GetCharSetFromName("US-ASCII");
+        case 2027:
+            return VTextConverters::GetCharSetFromName("macintosh");
+        case 2252:
+            return VTextConverters::GetCharSetFromName("windows-1252");
         default:
             return VTextConverters::GetNameFromCharSet(CharSet(number)) != nullptr ? CharSet(number) : VTC_UNKNOWN;
     }

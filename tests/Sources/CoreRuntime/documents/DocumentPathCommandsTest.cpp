@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/TempFolder.h"
 #include "InterpreterHarness.h"
 
 using interp_test::Harness;
@@ -20,52 +21,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Output(const std::string& inCommand)
-{
-    std::string out;
-    FILE* pipe = ::popen((inCommand + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+using filetest::Output;
 
 class PathCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fDir = fs::temp_directory_path() / ("docpaths-" + std::to_string(::getpid()));
-        fs::remove_all(fDir);
-        fs::create_directories(fDir);
-    }
-    void TearDown() override
-    {
-        Output("chmod -R u+w " + fDir.string());
-        fs::remove_all(fDir);
-    }
-    std::string P(const std::string& inName) const { return (fDir / inName).string(); }
-    void Write(const std::string& inName, const std::string& inBytes) const
-    {
-        fs::create_directories((fDir / inName).parent_path());
-        std::ofstream(fDir / inName, std::ios::binary) << inBytes;
-    }
-    std::string Read(const std::string& inName) const
-    {
-        std::ifstream in(fDir / inName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
+    PathCommands() : fTemp("docpaths"), fDir(fTemp.Dir()) {}
+    std::string P(const std::string& inName) const { return fTemp.P(inName); }
+    void Write(const std::string& inName, const std::string& inBytes) const { fTemp.Write(inName, inBytes); }
+    std::string Read(const std::string& inName) const { return fTemp.Read(inName); }
+    static std::string Q(const std::string& inText) { return filetest::TempFolder::Q(inText); }
     static std::string Joined(const std::string& inArray)
     {
         return "vJoined:=\"\"\nFor ($i;1;Array length(" + inArray + "))\nvJoined:=vJoined+" + inArray +
                "{$i}+\",\"\nEnd for\n";
     }
 
-    fs::path fDir;
+    filetest::TempFolder fTemp;
+    const fs::path fDir;
 };
 
 TEST_F(PathCommands, ListingsAndTests)
@@ -75,7 +47,9 @@ TEST_F(PathCommands, ListingsAndTests)
     Write("r/s/b.txt", "b");
     Write("r/s/t/c.txt", "c");
     Harness h;
-    ASSERT_EQ(h.Run("Declare text array(vList;0)\nDocument list(" + Q(P("r/")) + ";vList;1)\nvOK:=OK\n" + Joined("vList")), 0);
+    ASSERT_EQ(
+        h.Run("Declare text array(vList;0)\nDocument list(" + Q(P("r/")) + ";vList;1)\nvOK:=OK\n" + Joined("vList")),
+        0);
     EXPECT_EQ(h.Text("vJoined"), ".h,a.txt,:s:b.txt,:s:t:c.txt,");
     EXPECT_EQ(h.Real("vOK"), 1);
     ASSERT_EQ(h.Run("Document list(" + Q(P("r/")) + ";vList;1+4+8)\n" + Joined("vList")), 0);
@@ -155,20 +129,25 @@ TEST_F(PathCommands, AttributesOfALockedDocumentStillChangeItsDates)
 {
     Write("doc.txt", "d");
     Harness h;
-    ASSERT_EQ(h.Run("Set document attributes(" + Q(P("doc.txt")) + ";True;False;!2001-02-03!;?10:20:30?;!2002-03-04!;?11:22:33?)\n"
-                    "vSet1:=OK\nSet document attributes(" + Q(P("doc.txt")) +
+    ASSERT_EQ(h.Run("Set document attributes(" + Q(P("doc.txt")) +
+                    ";True;False;!2001-02-03!;?10:20:30?;!2002-03-04!;?11:22:33?)\n"
+                    "vSet1:=OK\nSet document attributes(" +
+                    Q(P("doc.txt")) +
                     ";True;False;!2001-02-03!;?10:20:30?;!2003-04-05!;?12:00:00?)\nvSet2:=OK\n"
-                    "Get document attributes(" + Q(P("doc.txt")) + ";vLocked;vHidden;vCD;vCT;vMD;vMT)\nvGet:=OK"),
+                    "Get document attributes(" +
+                    Q(P("doc.txt")) + ";vLocked;vHidden;vCD;vCT;vMD;vMT)\nvGet:=OK"),
               0);
     EXPECT_EQ(h.Real("vSet1"), 1);
     EXPECT_EQ(h.Real("vSet2"), 1);
     EXPECT_TRUE(h.Bool("vLocked"));
     EXPECT_FALSE(h.Bool("vHidden"));
     EXPECT_EQ(h.Real("vMT"), 12 * 3600);
-    EXPECT_EQ(Output("TZ=" + std::string(getenv("TZ") ? getenv("TZ") : "") + " stat -c %y " + P("doc.txt")).substr(0, 19),
-              "2003-04-05 12:00:00");
+    EXPECT_EQ(
+        Output("TZ=" + std::string(getenv("TZ") ? getenv("TZ") : "") + " stat -c %y " + P("doc.txt")).substr(0, 19),
+        "2003-04-05 12:00:00");
     EXPECT_EQ(Output("stat -c %A " + P("doc.txt")).substr(0, 4), "-r--");
-    ASSERT_EQ(h.Run("Set document attributes(" + Q(P("doc.txt")) + ";False;False;!2001-02-03!;?10:20:30?;!2003-04-05!;?12:00:00?)"),
+    ASSERT_EQ(h.Run("Set document attributes(" + Q(P("doc.txt")) +
+                    ";False;False;!2001-02-03!;?10:20:30?;!2003-04-05!;?12:00:00?)"),
               0);
     EXPECT_EQ(Output("stat -c %A " + P("doc.txt")).substr(0, 3), "-rw");
     ASSERT_EQ(h.Run("vType:=Get file type(" + Q(P("doc.txt")) + ")\nvCreator:=Get file creator(" + Q(P("doc.txt")) +
@@ -183,9 +162,13 @@ TEST_F(PathCommands, AliasesAreSymbolicLinks)
 {
     Write("target.txt", "t");
     Harness h;
-    ASSERT_EQ(h.Run("Create shortcut(" + Q(P("target.txt")) + ";" + Q(P("alias.txt")) + ")\nvMade:=OK\n"
-                    "Resolve shortcut(" + Q(P("alias.txt")) + ";vTarget)\nvResolved:=OK\n"
-                    "Resolve shortcut(" + Q(P("target.txt")) + ";vSame)\nvNotAlias:=OK"),
+    ASSERT_EQ(h.Run("Create shortcut(" + Q(P("target.txt")) + ";" + Q(P("alias.txt")) +
+                    ")\nvMade:=OK\n"
+                    "Resolve shortcut(" +
+                    Q(P("alias.txt")) +
+                    ";vTarget)\nvResolved:=OK\n"
+                    "Resolve shortcut(" +
+                    Q(P("target.txt")) + ";vSame)\nvNotAlias:=OK"),
               0);
     EXPECT_EQ(h.Real("vMade"), 1);
     EXPECT_TRUE(fs::is_symlink(fDir / "alias.txt"));
@@ -199,9 +182,13 @@ TEST_F(PathCommands, AliasesAreSymbolicLinks)
 TEST_F(PathCommands, ConversionsTextsAndPathObjects)
 {
     Harness h;
-    ASSERT_EQ(h.Run("vPosix:=Convert to posix path(" + Q(P("a b.txt")) + ";*)\nvBack:=Convert from posix path(vPosix;*)\n"
-                    "Text to document(" + Q(P("t.txt")) + ";\"caf\"+Character of code(233);\"windows-1252\")\n"
-                    "vText:=Document to text(" + Q(P("t.txt")) + ";2252)"),
+    ASSERT_EQ(h.Run("vPosix:=Convert to posix path(" + Q(P("a b.txt")) +
+                    ";*)\nvBack:=Convert from posix path(vPosix;*)\n"
+                    "Text to document(" +
+                    Q(P("t.txt")) +
+                    ";\"caf\"+Character of code(233);\"windows-1252\")\n"
+                    "vText:=Document to text(" +
+                    Q(P("t.txt")) + ";2252)"),
               0);
     EXPECT_EQ(h.Text("vPosix"), P("a%20b.txt"));
     EXPECT_EQ(h.Text("vBack"), P("a b.txt"));
@@ -224,9 +211,10 @@ TEST_F(PathCommands, ConversionsTextsAndPathObjects)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fPath);
-        ASSERT_EQ(h.Run("$o:=Path to object(" + Q(c.fPath) + ";" + std::to_string(c.fType) +
-                        ")\nvP:=$o.parentFolder\nvN:=$o.name\nvE:=$o.extension\nvF:=$o.isFolder\nvBack:=Object to path($o)"),
-                  0);
+        ASSERT_EQ(
+            h.Run("$o:=Path to object(" + Q(c.fPath) + ";" + std::to_string(c.fType) +
+                  ")\nvP:=$o.parentFolder\nvN:=$o.name\nvE:=$o.extension\nvF:=$o.isFolder\nvBack:=Object to path($o)"),
+            0);
         EXPECT_EQ(h.Text("vP"), c.fParent);
         EXPECT_EQ(h.Text("vN"), c.fName);
         EXPECT_EQ(h.Text("vE"), c.fExtension);
@@ -234,10 +222,12 @@ TEST_F(PathCommands, ConversionsTextsAndPathObjects)
         if (!c.fPath.empty() && c.fPath != ":")
             EXPECT_EQ(h.Text("vBack"), c.fPath);
     }
-    ASSERT_EQ(h.Run("$o:=Object new(\"parentFolder\";\"Disk:F\";\"name\";\"x\";\"extension\";\"txt\")\nvA:=Object to path($o)\n"
-                    "$o:=Object new(\"parentFolder\";\"/tmp/\";\"name\";\"x\";\"extension\";\".txt\";\"isFolder\";True)\n"
-                    "vB:=Object to path($o)"),
-              0);
+    ASSERT_EQ(
+        h.Run(
+            "$o:=Object new(\"parentFolder\";\"Disk:F\";\"name\";\"x\";\"extension\";\"txt\")\nvA:=Object to path($o)\n"
+            "$o:=Object new(\"parentFolder\";\"/tmp/\";\"name\";\"x\";\"extension\";\".txt\";\"isFolder\";True)\n"
+            "vB:=Object to path($o)"),
+        0);
     EXPECT_EQ(h.Text("vA"), "Disk:F:x.txt");
     EXPECT_EQ(h.Text("vB"), "/tmp/x.txt/");
 }
@@ -245,7 +235,8 @@ TEST_F(PathCommands, ConversionsTextsAndPathObjects)
 TEST_F(PathCommands, VolumesAreTheMountedFileSystems)
 {
     Harness h;
-    ASSERT_EQ(h.Run("Declare text array(vVolumes;0)\nVolume list(vVolumes)\nvFirst:=\"\"\nvHasRoot:=(Find in array(vVolumes;\"/\")>0)\n"
+    ASSERT_EQ(h.Run("Declare text array(vVolumes;0)\nVolume list(vVolumes)\nvFirst:=\"\"\nvHasRoot:=(Find in "
+                    "array(vVolumes;\"/\")>0)\n"
                     "Volume attributes(\"/\";vSize;vUsed;vFree)\nvOK:=OK"),
               0);
     EXPECT_TRUE(h.Bool("vHasRoot"));
@@ -256,4 +247,4 @@ TEST_F(PathCommands, VolumesAreTheMountedFileSystems)
     EXPECT_EQ(h.Real("vSize"), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "platform/core/VJSONBinary.h"
@@ -50,25 +51,12 @@ void EndAllProcesses()
 
 class FileObjects : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fDir = fs::temp_directory_path() / ("fileobj-" + std::to_string(::getpid()));
-        fs::remove_all(fDir);
-        fs::create_directories(fDir / "sub");
-    }
-    void TearDown() override { fs::remove_all(fDir); }
-    std::string P(const std::string& inName) const { return (fDir / inName).string(); }
-    void Write(const std::string& inName, const std::string& inBytes) const
-    {
-        fs::create_directories((fDir / inName).parent_path());
-        std::ofstream(fDir / inName, std::ios::binary) << inBytes;
-    }
-    std::string Read(const std::string& inName) const
-    {
-        std::ifstream in(fDir / inName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
+    FileObjects() : fTemp("fileobj"), fDir(fTemp.Dir()) {}
+    void SetUp() override { fs::create_directories(fDir / "sub"); }
+    std::string P(const std::string& inName) const { return fTemp.P(inName); }
+    void Write(const std::string& inName, const std::string& inBytes) const { fTemp.Write(inName, inBytes); }
+    std::string Read(const std::string& inName) const { return fTemp.Read(inName); }
+    static std::string Q(const std::string& inText) { return filetest::TempFolder::Q(inText); }
     // Every error code the last run left, newest last.
     static std::vector<VError> Codes(Harness& h)
     {
@@ -85,7 +73,8 @@ protected:
         return false;
     }
 
-    fs::path fDir;
+    filetest::TempFolder fTemp;
+    const fs::path fDir;
 };
 
 TEST_F(FileObjects, PropertiesOfFilesAndFolders)
@@ -94,21 +83,33 @@ TEST_F(FileObjects, PropertiesOfFilesAndFolders)
     Write("noext", "");
     Write(".profile", "x");
     Harness h;
-    ASSERT_EQ(h.Run("$f:=File object(" + Q(P("a.tar.gz")) + ")\n"
-                    "vFull:=$f.fullName\nvName:=$f.name\nvExt:=$f.extension\nvPath:=$f.path\n"
-                    "vSize:=$f.size\nvExists:=$f.exists\nvIsFile:=$f.isFile\nvIsFolder:=$f.isFolder\n"
-                    "vParent:=$f.parent.path\nvWritable:=$f.isWritable\nvHidden:=$f.hidden\n"
-                    "vAlias:=$f.isAlias\nvOriginal:=$f.original.path\n$o:=Object new\n$o.f:=$f\nvText:=Json stringify($o)\n"
-                    "vModDate:=$f.modificationDate\nvModTime:=$f.modificationTime\n"
-                    "vNoExt:=File object(" + Q(P("noext")) + ").extension\n"
-                    "vDotName:=File object(" + Q(P(".profile")) + ").name\n"
-                    "vDotHidden:=File object(" + Q(P(".profile")) + ").hidden\n"
-                    "$m:=File object(" + Q(P("missing.txt")) + ")\n"
-                    "vMissingSize:=$m.size\nvMissingExists:=$m.exists\n"
-                    "$d:=Folder object(" + Q(P("sub")) + ")\n"
-                    "vDPath:=$d.path\nvDFull:=$d.fullName\nvDIsFolder:=$d.isFolder\nvDExists:=$d.exists\n"
-                    "vDPackage:=$d.isPackage\n"),
-              0);
+    ASSERT_EQ(
+        h.Run("$f:=File object(" + Q(P("a.tar.gz")) +
+              ")\n"
+              "vFull:=$f.fullName\nvName:=$f.name\nvExt:=$f.extension\nvPath:=$f.path\n"
+              "vSize:=$f.size\nvExists:=$f.exists\nvIsFile:=$f.isFile\nvIsFolder:=$f.isFolder\n"
+              "vParent:=$f.parent.path\nvWritable:=$f.isWritable\nvHidden:=$f.hidden\n"
+              "vAlias:=$f.isAlias\nvOriginal:=$f.original.path\n$o:=Object new\n$o.f:=$f\nvText:=Json stringify($o)\n"
+              "vModDate:=$f.modificationDate\nvModTime:=$f.modificationTime\n"
+              "vNoExt:=File object(" +
+              Q(P("noext")) +
+              ").extension\n"
+              "vDotName:=File object(" +
+              Q(P(".profile")) +
+              ").name\n"
+              "vDotHidden:=File object(" +
+              Q(P(".profile")) +
+              ").hidden\n"
+              "$m:=File object(" +
+              Q(P("missing.txt")) +
+              ")\n"
+              "vMissingSize:=$m.size\nvMissingExists:=$m.exists\n"
+              "$d:=Folder object(" +
+              Q(P("sub")) +
+              ")\n"
+              "vDPath:=$d.path\nvDFull:=$d.fullName\nvDIsFolder:=$d.isFolder\nvDExists:=$d.exists\n"
+              "vDPackage:=$d.isPackage\n"),
+        0);
     EXPECT_EQ(h.Text("vFull"), "a.tar.gz");
     EXPECT_EQ(h.Text("vName"), "a.tar");
     EXPECT_EQ(h.Text("vExt"), ".gz");
@@ -167,9 +168,12 @@ TEST_F(FileObjects, PropertyNamesComeInTheirOrderAndOnlyHiddenIsWritable)
 {
     Write("a.txt", "a");
     Harness h;
-    ASSERT_EQ(h.Run("$f:=File object(" + Q(P("a.txt")) + ")\nvNames:=\"\"\n"
+    ASSERT_EQ(h.Run("$f:=File object(" + Q(P("a.txt")) +
+                    ")\nvNames:=\"\"\n"
                     "For each ($n;$f)\nvNames:=vNames+$n+\",\"\nEnd for each\n"
-                    "$d:=Folder object(" + Q(P("sub")) + ")\nvFolderNames:=\"\"\n"
+                    "$d:=Folder object(" +
+                    Q(P("sub")) +
+                    ")\nvFolderNames:=\"\"\n"
                     "For each ($n;$d)\nvFolderNames:=vFolderNames+$n+\",\"\nEnd for each\n"
                     "$f.hidden:=True\n"),
               0);
@@ -187,7 +191,8 @@ TEST_F(FileObjects, ContentsAndTexts)
     Write("in.bin", std::string("\x00\x01\xFF", 3));
     Harness h;
     ASSERT_EQ(h.Run("$f:=File object(" + Q(P("in.bin")) + ")\nvB:=$f.getContent()\nvSize:=Blob length(vB)"), 0);
-    ASSERT_EQ(h.Run("$o:=File object(" + Q(P("new.txt")) + ")\nvE:=Character of code(233)\n"
+    ASSERT_EQ(h.Run("$o:=File object(" + Q(P("new.txt")) +
+                    ")\nvE:=Character of code(233)\n"
                     "vWrote:=$o.setText(\"h\"+vE;\"windows-1252\")\nvBack:=$o.getText(\"windows-1252\")"),
               0);
     ASSERT_EQ(h.Run("vUTF8:=File object(" + Q(P("u.txt")) + ").setText(vE)"), 0);
@@ -218,11 +223,19 @@ TEST_F(FileObjects, CopyMoveRenameCreateDelete)
     const int refused = h.Run("$c:=" + file + ".copyTo(" + sub + ")\nvPath:=$c.path");
     EXPECT_NE(refused, 0);
     EXPECT_EQ(Read("sub/a.txt"), "old");
-    ASSERT_EQ(h.Run("$c:=" + file + ".copyTo(" + sub + ";4)\nvPath:=$c.path\n"
-                    "$n:=" + file + ".copyTo(" + sub + ";\"b.txt\")\nvNamed:=$n.fullName\n"
-                    "$r:=File object(" + Q(P("sub/b.txt")) + ").rename(\"c.txt\")\nvRenamed:=$r.fullName\n"
-                    "vCreated:=File object(" + Q(P("deep/er/new.txt")) + ").create()\n"
-                    "vAgain:=File object(" + Q(P("deep/er/new.txt")) + ").create()\n"),
+    ASSERT_EQ(h.Run("$c:=" + file + ".copyTo(" + sub +
+                    ";4)\nvPath:=$c.path\n"
+                    "$n:=" +
+                    file + ".copyTo(" + sub +
+                    ";\"b.txt\")\nvNamed:=$n.fullName\n"
+                    "$r:=File object(" +
+                    Q(P("sub/b.txt")) +
+                    ").rename(\"c.txt\")\nvRenamed:=$r.fullName\n"
+                    "vCreated:=File object(" +
+                    Q(P("deep/er/new.txt")) +
+                    ").create()\n"
+                    "vAgain:=File object(" +
+                    Q(P("deep/er/new.txt")) + ").create()\n"),
               0);
     EXPECT_EQ(Read("sub/a.txt"), "A");
     EXPECT_EQ(h.Text("vPath"), P("sub/a.txt"));
@@ -232,7 +245,8 @@ TEST_F(FileObjects, CopyMoveRenameCreateDelete)
     EXPECT_TRUE(h.Bool("vCreated"));
     EXPECT_FALSE(h.Bool("vAgain"));
     // A move onto an existing name fails with the move message and gives null.
-    const int moveError = h.Run("$m:=File object(" + Q(P("sub/c.txt")) + ").moveTo(" + sub + ";\"a.txt\")\n"
+    const int moveError = h.Run("$m:=File object(" + Q(P("sub/c.txt")) + ").moveTo(" + sub +
+                                ";\"a.txt\")\n"
                                 "vNull:=($m=Null value)");
     EXPECT_NE(moveError, 0);
     ASSERT_EQ(h.Run("vNull:=($m=Null value)"), 0);
@@ -257,11 +271,19 @@ TEST_F(FileObjects, FolderListingsAreInPreOrderAndSkipInvisibleOnRequest)
     Write("A/B/C/c.txt", "c");
     Harness h;
     const std::string a = "Folder object(" + Q(P("A")) + ")";
-    ASSERT_EQ(h.Run("vFiles:=\"\"\n$l:=" + a + ".files(1)\nFor each ($x;$l)\nvFiles:=vFiles+$x.fullName+\",\"\nEnd for each\n"
-                    "vVisible:=" + a + ".files(1+8).length\nvTop:=" + a + ".files().length\n"
-                    "vFolders:=\"\"\n$k:=" + a + ".folders(1)\nFor each ($x;$k)\nvFolders:=vFolders+$x.fullName+\",\"\nEnd for each\n"
-                    "vSame:=(" + a + ".folder(\"B\").path=" + a + ".folder(\"B/\").path)\n"
-                    "vRel:=" + a + ".file(\"B/b.txt\").exists\n"),
+    ASSERT_EQ(h.Run("vFiles:=\"\"\n$l:=" + a +
+                    ".files(1)\nFor each ($x;$l)\nvFiles:=vFiles+$x.fullName+\",\"\nEnd for each\n"
+                    "vVisible:=" +
+                    a + ".files(1+8).length\nvTop:=" + a +
+                    ".files().length\n"
+                    "vFolders:=\"\"\n$k:=" +
+                    a +
+                    ".folders(1)\nFor each ($x;$k)\nvFolders:=vFolders+$x.fullName+\",\"\nEnd for each\n"
+                    "vSame:=(" +
+                    a + ".folder(\"B\").path=" + a +
+                    ".folder(\"B/\").path)\n"
+                    "vRel:=" +
+                    a + ".file(\"B/b.txt\").exists\n"),
               0);
     EXPECT_EQ(h.Text("vFiles"), "c.txt,b.txt,.hidden,a.txt,");
     EXPECT_EQ(h.Real("vVisible"), 3);
@@ -280,10 +302,16 @@ TEST_F(FileObjects, FolderCopiesAndDeletionsNeverFollowLinks)
     fs::create_directory_symlink(fDir / "keep", fDir / "A/link");
     Harness h;
     const std::string a = "Folder object(" + Q(P("A")) + ")";
-    ASSERT_EQ(h.Run("$c:=" + a + ".copyTo(Folder object(" + Q(P("sub")) + "))\nvCopy:=$c.path\n"
-                    "vDeleted:=" + a + ".delete(1)\nvMissing:=" + a + ".delete()\n"
-                    "vNotEmpty:=Folder object(" + Q(P("keep")) + ").delete()\n"
-                    "vCreated:=Folder object(" + Q(P("n/m")) + ").create()\n"),
+    ASSERT_EQ(h.Run("$c:=" + a + ".copyTo(Folder object(" + Q(P("sub")) +
+                    "))\nvCopy:=$c.path\n"
+                    "vDeleted:=" +
+                    a + ".delete(1)\nvMissing:=" + a +
+                    ".delete()\n"
+                    "vNotEmpty:=Folder object(" +
+                    Q(P("keep")) +
+                    ").delete()\n"
+                    "vCreated:=Folder object(" +
+                    Q(P("n/m")) + ").create()\n"),
               0);
     EXPECT_EQ(h.Text("vCopy"), P("sub/A") + "/");
     EXPECT_TRUE(fs::is_symlink(fDir / "sub/A/link")) << "a link is copied as a link";
@@ -302,7 +330,9 @@ TEST_F(FileObjects, AliasesAreSymbolicLinks)
     Harness h;
     ASSERT_EQ(h.Run("$a:=File object(" + Q(P("target.txt")) + ").createAlias(Folder object(" + Q(P("sub")) +
                     ");\"\")\nvAlias:=$a.isAlias\nvPath:=$a.path\nvOriginal:=$a.original.path\n"
-                    "$d:=Folder object(" + Q(P("sub")) + ").createAlias(Folder object(" + Q(P("")) + ");\"dl\")\n"
+                    "$d:=Folder object(" +
+                    Q(P("sub")) + ").createAlias(Folder object(" + Q(P("")) +
+                    ");\"dl\")\n"
                     "vFolderOriginal:=$d.original.isFolder\n"),
               0);
     EXPECT_TRUE(h.Bool("vAlias"));
@@ -369,4 +399,4 @@ TEST_F(FileObjects, AFileObjectInASharedObjectIsReadInAnotherProcess)
     EXPECT_TRUE(h.Bool("vIsFile"));
 }
 
-}  // namespace
+}   // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "InterpreterHarness.h"
 #include "platform/zip/VZipArchive.h"
 #include "platform/zip/VZipComponent.h"
@@ -23,58 +24,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The output of a command run without a shell (arguments quoted by the test).
-std::string Output(const std::string& inCommand)
-{
-    std::string out;
-    FILE* pipe = ::popen((inCommand + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+using filetest::Output;
 
 class ZipCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { VZipComponent::Retain(); }
     static void TearDownTestSuite() { VZipComponent::Release(); }
+    ZipCommands() : fTemp("zipcmds"), fDir(fTemp.Dir()) {}
     void SetUp() override
     {
-        fDir = fs::temp_directory_path() / ("zipcmds-" + std::to_string(::getpid()));
-        fs::remove_all(fDir);
         Write("src/a.txt", "alpha alpha alpha alpha alpha");
         Write("src/sub/b.txt", "beta");
         Write("src/.hidden", "h");
         fs::create_directories(fDir / "out");
     }
-    void TearDown() override { fs::remove_all(fDir); }
-    std::string P(const std::string& inName) const { return (fDir / inName).string(); }
-    void Write(const std::string& inName, const std::string& inBytes) const
-    {
-        fs::create_directories((fDir / inName).parent_path());
-        std::ofstream(fDir / inName, std::ios::binary) << inBytes;
-    }
-    std::string Read(const std::string& inName) const
-    {
-        std::ifstream in(fDir / inName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
+    std::string P(const std::string& inName) const { return fTemp.P(inName); }
+    void Write(const std::string& inName, const std::string& inBytes) const { fTemp.Write(inName, inBytes); }
+    std::string Read(const std::string& inName) const { return fTemp.Read(inName); }
+    static std::string Q(const std::string& inText) { return filetest::TempFolder::Q(inText); }
     std::string Folder(const std::string& inName) const { return "Folder object(" + Q(P(inName)) + ")"; }
     std::string File(const std::string& inName) const { return "File object(" + Q(P(inName)) + ")"; }
 
-    fs::path fDir;
+    filetest::TempFolder fTemp;
+    const fs::path fDir;
 };
 
 TEST_F(ZipCommands, FoldersAreArchivedUnderTheirNameOrAtTheTop)
 {
     Harness h;
-    ASSERT_EQ(h.Run("vR:=Create archive(" + Folder("src") + ";" + File("named.zip") + ")\nvOK:=vR.success\n"
-                    "vText:=vR.statusText\nvR:=Create archive(" + Folder("src") + ";" + File("top.zip") + ";4)"),
+    ASSERT_EQ(h.Run("vR:=Create archive(" + Folder("src") + ";" + File("named.zip") +
+                    ")\nvOK:=vR.success\n"
+                    "vText:=vR.statusText\nvR:=Create archive(" +
+                    Folder("src") + ";" + File("top.zip") + ";4)"),
               0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_EQ(h.Text("vText"), "success");
@@ -120,8 +101,11 @@ TEST_F(ZipCommands, DescriptionsWithPasswordsLevelsAndEntryOptions)
     ASSERT_EQ(h.Run("$d:=Object new\n$d.compression:=1\n$e:=Object new\n$e.source:=" + File("src/a.txt") +
                     "\n$e.destination:=\"in/renamed.txt\"\n$g:=Object new\n$g.source:=" + Folder("src") +
                     "\n$g.destination:=\"visible\"\n$g.option:=8\n"
-                    "$d.files:=New json array(" + File("src/sub/b.txt") + ";$e;$g;Object new(\"source\";42);7)\n"
-                    "vR:=Create archive($d;" + File("mixed.zip") + ")\nvOK:=vR.success"),
+                    "$d.files:=New json array(" +
+                    File("src/sub/b.txt") +
+                    ";$e;$g;Object new(\"source\";42);7)\n"
+                    "vR:=Create archive($d;" +
+                    File("mixed.zip") + ")\nvOK:=vR.success"),
               0);
     EXPECT_TRUE(h.Bool("vOK"));
     const std::string verbose = Output("unzip -v " + P("mixed.zip"));
@@ -154,15 +138,18 @@ TEST_F(ZipCommands, TheProgressCallbackRisesToOneHundredInTheCallingProcess)
     for (int i = 0; i < 30; ++i)
         Write("many/f" + std::to_string(i) + ".txt", std::string(20000, char('a' + i % 26)));
     Harness h;
-    ASSERT_EQ(h.Run("$d:=Object new\n$d.seen:=New json array\n$d.process:=Current process number\n"
-                    "$d.callback:=New formula(This object.seen.push($1).length+This object.by.push(Current process number).length)\n"
-                    "$d.by:=New json array\n"
-                    "$d.files:=New json array(" + Folder("many") + ")\nvR:=Create archive($d;" + File("p.zip") +
-                    ")\nvOK:=vR.success\nvCount:=$d.seen.length\nvLast:=$d.seen[$d.seen.length-1]\n"
-                    "vRising:=True\nFor ($i;1;$d.seen.length-1)\nIf ($d.seen[$i]<$d.seen[$i-1])\nvRising:=False\nEnd if\n"
-                    "End for\nvBy:=$d.by.length\n"
-                    "For ($i;0;$d.by.length-1)\nIf ($d.by[$i]#$d.process)\nvBy:=-1\nEnd if\nEnd for"),
-              0);
+    ASSERT_EQ(
+        h.Run("$d:=Object new\n$d.seen:=New json array\n$d.process:=Current process number\n"
+              "$d.callback:=New formula(This object.seen.push($1).length+This object.by.push(Current process "
+              "number).length)\n"
+              "$d.by:=New json array\n"
+              "$d.files:=New json array(" +
+              Folder("many") + ")\nvR:=Create archive($d;" + File("p.zip") +
+              ")\nvOK:=vR.success\nvCount:=$d.seen.length\nvLast:=$d.seen[$d.seen.length-1]\n"
+              "vRising:=True\nFor ($i;1;$d.seen.length-1)\nIf ($d.seen[$i]<$d.seen[$i-1])\nvRising:=False\nEnd if\n"
+              "End for\nvBy:=$d.by.length\n"
+              "For ($i;0;$d.by.length-1)\nIf ($d.by[$i]#$d.process)\nvBy:=-1\nEnd if\nEnd for"),
+        0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_GE(h.Real("vCount"), 2);
     EXPECT_EQ(h.Real("vLast"), 100);
@@ -176,11 +163,13 @@ TEST_F(ZipCommands, ArchivesMadeByZipAreReadWithTheirPassword)
     Output("cd " + P("src") + " && zip -q -r " + P("plain.zip") + " a.txt sub");
     ASSERT_TRUE(fs::exists(fDir / "trad.zip"));
     Harness h;
-    ASSERT_EQ(h.Run("$a:=Read archive(" + Q(P("trad.zip")) + ";\"pass\")\n$r:=$a.root\nvText:=$r.file(\"sub/b.txt\").getText()\n"
-                    "vNames:=\"\"\n$l:=$r.files(1)\nFor each ($f;$l)\nvNames:=vNames+$f.path+\",\"\nEnd for each\n"
-                    "vFolders:=$r.folders().length\nvKind:=$r.file(\"a.txt\").size\nvHidden:=$r.file(\".hidden\").hidden\n"
-                    "vClass:=Json stringify(Object new(\"z\";$a))"),
-              0);
+    ASSERT_EQ(
+        h.Run("$a:=Read archive(" + Q(P("trad.zip")) +
+              ";\"pass\")\n$r:=$a.root\nvText:=$r.file(\"sub/b.txt\").getText()\n"
+              "vNames:=\"\"\n$l:=$r.files(1)\nFor each ($f;$l)\nvNames:=vNames+$f.path+\",\"\nEnd for each\n"
+              "vFolders:=$r.folders().length\nvKind:=$r.file(\"a.txt\").size\nvHidden:=$r.file(\".hidden\").hidden\n"
+              "vClass:=Json stringify(Object new(\"z\";$a))"),
+        0);
     EXPECT_EQ(h.Text("vText"), "beta");
     EXPECT_EQ(h.Text("vNames"), "/.hidden,/a.txt,/sub/b.txt,");   // the archive's order
     EXPECT_EQ(h.Real("vFolders"), 1);
@@ -206,13 +195,25 @@ TEST_F(ZipCommands, ArchivesMadeByZipAreReadWithTheirPassword)
 TEST_F(ZipCommands, ArchivesComparedFromBlobsAndFiles)
 {
     Harness h;
-    ASSERT_EQ(h.Run("vR:=Create archive(" + Folder("src") + ";" + File("one.zip") + ";4)\n"
-                    "vR:=Create archive(" + Folder("src") + ";" + File("two.zip") + ";4)\n"
-                    "vR:=Create archive(" + Folder("src") + ";" + File("three.zip") + ")\n"
-                    "vSame:=_8Z ZIP COMPARE(" + Q(P("one.zip")) + ";" + Q(P("two.zip")) + ")\n"
-                    "vDiffer:=_8Z ZIP COMPARE(" + Q(P("one.zip")) + ";" + Q(P("three.zip")) + ")\n"
-                    "vBlob:=File object(" + Q(P("two.zip")) + ").getContent()\n"
-                    "vFromBlob:=_8Z ZIP COMPARE(vBlob;" + Q(P("one.zip")) + ")"),
+    ASSERT_EQ(h.Run("vR:=Create archive(" + Folder("src") + ";" + File("one.zip") +
+                    ";4)\n"
+                    "vR:=Create archive(" +
+                    Folder("src") + ";" + File("two.zip") +
+                    ";4)\n"
+                    "vR:=Create archive(" +
+                    Folder("src") + ";" + File("three.zip") +
+                    ")\n"
+                    "vSame:=_8Z ZIP COMPARE(" +
+                    Q(P("one.zip")) + ";" + Q(P("two.zip")) +
+                    ")\n"
+                    "vDiffer:=_8Z ZIP COMPARE(" +
+                    Q(P("one.zip")) + ";" + Q(P("three.zip")) +
+                    ")\n"
+                    "vBlob:=File object(" +
+                    Q(P("two.zip")) +
+                    ").getContent()\n"
+                    "vFromBlob:=_8Z ZIP COMPARE(vBlob;" +
+                    Q(P("one.zip")) + ")"),
               0);
     EXPECT_TRUE(h.Bool("vSame"));
     EXPECT_FALSE(h.Bool("vDiffer"));
@@ -230,9 +231,11 @@ TEST_F(ZipCommands, HostileEntryNamesNeverLeaveTheTarget)
     Output("python3 " + P("make.py") + " " + P("bad.zip"));
     ASSERT_TRUE(fs::exists(fDir / "bad.zip"));
     Harness h;
-    ASSERT_EQ(h.Run("$r:=Read archive(" + Q(P("bad.zip")) + ").root\nvNames:=\"\"\n$l:=$r.files(1)\n"
+    ASSERT_EQ(h.Run("$r:=Read archive(" + Q(P("bad.zip")) +
+                    ").root\nvNames:=\"\"\n$l:=$r.files(1)\n"
                     "For each ($f;$l)\nvNames:=vNames+$f.path+\",\"\nEnd for each\n"
-                    "$c:=$r.copyTo(" + Folder("out") + ";\"target\")\nvUp:=$r.file(\"../evil.txt\")"),
+                    "$c:=$r.copyTo(" +
+                    Folder("out") + ";\"target\")\nvUp:=$r.file(\"../evil.txt\")"),
               0);
     EXPECT_EQ(h.Text("vNames"), "/good/fine.txt,");
     EXPECT_EQ(Read("out/target/good/fine.txt"), "fine");
@@ -241,10 +244,10 @@ TEST_F(ZipCommands, HostileEntryNamesNeverLeaveTheTarget)
     EXPECT_FALSE(fs::exists(fDir / "up.txt"));
     EXPECT_FALSE(fs::exists(fs::path("/abs.txt")));
     // A folder name that climbs out is refused.
-    const int error = h.Run("$c:=Read archive(" + Q(P("bad.zip")) + ").root.folder(\"good\").copyTo(" + Folder("out") +
-                            ";\"..\")");
+    const int error =
+        h.Run("$c:=Read archive(" + Q(P("bad.zip")) + ").root.folder(\"good\").copyTo(" + Folder("out") + ";\"..\")");
     EXPECT_NE(error, 0);
     EXPECT_FALSE(fs::exists(fDir / "fine.txt"));
 }
 
-}  // namespace
+}   // namespace
