@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VJSONValue.h"
 #include "toolbox/VRefPtr.h"
@@ -23,7 +24,10 @@ public:
     VJSONIter(VJSONObject* inObject, int32_t inStart, int32_t inEnd, bool inToEnd)
         : fObject(inObject), fPos(inStart), fEnd(inEnd), fToEnd(inToEnd)
     {
-        _Normalize(inObject != nullptr ? int64_t(inObject->GetCount()) : 0);
+        // An implementation's computed properties come first, in its order.
+        if (inObject != nullptr && inObject->GetImpl() != nullptr)
+            (void)inObject->GetImpl()->IJSON_GetPropertyNames(fComputed);
+        _Normalize(inObject != nullptr ? int64_t(fComputed.size() + inObject->GetCount()) : 0);
     }
     VJSONIter(VJSONArray* inCollection, int32_t inStart, int32_t inEnd, bool inToEnd)
         : fCollection(inCollection), fPos(inStart), fEnd(inEnd), fToEnd(inToEnd)
@@ -42,14 +46,16 @@ public:
         if (fCollection)
             count = int64_t(fCollection->GetCount());
         else if (fObject)
-            count = int64_t(fObject->GetCount());
+            count = int64_t(fComputed.size() + fObject->GetCount());
         int64_t end = fToEnd ? count : (fEnd < count ? fEnd : count);
         if (fPos < 0 || fPos >= end)
             return false;
         if (fCollection) {
             outValue = fCollection->GetAt(size_t(fPos));
+        } else if (size_t(fPos) < fComputed.size()) {
+            outValue.SetString(fComputed[size_t(fPos)]);
         } else {
-            const VString* name = fObject->GetNthName(VIndex(fPos));
+            const VString* name = fObject->GetNthName(VIndex(fPos - int64_t(fComputed.size())));
             if (name == nullptr)
                 return false;
             outValue.SetString(*name);
@@ -72,6 +78,7 @@ private:
 
     VRefPtr<VJSONObject> fObject;
     VRefPtr<VJSONArray> fCollection;
+    std::vector<VString> fComputed;
     int64_t fPos;
     int64_t fEnd;
     bool fToEnd;

@@ -48,6 +48,8 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_filemanager();
     coreruntime::InstallCommands_blob();
     coreruntime::InstallCommands_vardocs();
+    coreruntime::InstallCommands_fileobject();
+    coreruntime::InstallCommands_zip();
 }
 
 }  // namespace ovak

@@ -316,27 +316,6 @@ void do_changechar(runtime8zLink* inLink)
     returnString(inLink, text);
 }
 
-// The character set of a parameter: a name, or a number (a MIB enum, or one
-// of the toolbox's own set numbers).
-CharSet str_CharSetParam(runtime8zLink* inLink, int inNumber)
-{
-    if (str_IsText(GetParamKind(inLink, inNumber)))
-        return VTextConverters::GetCharSetFromName(str_Param(inLink, inNumber).ToStdString());
-    const int32_t number = GetLongParam(inLink, inNumber);
-    switch (number) {
-        case 106: return VTC_UTF_8;
-        case 1013: return VTC_UTF_16_BigEndian;
-        case 1014: return VTC_UTF_16_SmallEndian;
-        case 1015: return VTC_UTF_16;
-        case 4: return VTextConverters::GetCharSetFromName("ISO-8859-1");
-        case 3: return VTextConverters::GetCharSetFromName("US-ASCII");
-        case 2027: return VTextConverters::GetCharSetFromName("macintosh");
-        case 2252: return VTextConverters::GetCharSetFromName("windows-1252");
-        default:
-            return VTextConverters::GetNameFromCharSet(CharSet(number)) != nullptr ? CharSet(number) : VTC_UNKNOWN;
-    }
-}
-
 void do_ConvertFromText(runtime8zLink* inLink)
 {
     VString text = str_Param(inLink, 1);
@@ -345,7 +324,7 @@ void do_ConvertFromText(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    const CharSet set = str_CharSetParam(inLink, 2);
+    const CharSet set = GetCharsetParameter(inLink, 2);
     if (set == VTC_UNKNOWN) {
         zsyntax(-10512, inLink);
         (void)SetBlobParam(inLink, 3, nullptr, 0);
@@ -362,7 +341,7 @@ void do_ConvertToText(runtime8zLink* inLink)
 {
     VMemoryBuffer<> blob;
     const bool read = GetBlobParam(inLink, 1, blob);
-    CharSet set = str_CharSetParam(inLink, 2);
+    CharSet set = GetCharsetParameter(inLink, 2);
     if (set == VTC_UNKNOWN) {
         zsyntax(-10512, inLink);
         returnString(inLink, VString());

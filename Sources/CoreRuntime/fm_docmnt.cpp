@@ -1,12 +1,24 @@
-// Variables documents: variables stored one after the other in a document,
-// each as a two-byte header (its value kind, then 0) and the kind's data,
-// big-endian throughout, closed by an end entry (kind 5). Reading checks
-// every length against what the document still holds before it allocates.
+// Documents and folders named by a path: variables documents (variables
+// stored one after the other, each as a two-byte header, its value kind then
+// 0, and the kind's data, big-endian throughout, closed by an end entry of
+// kind 5; reading checks every length against what the document still
+// holds before it allocates), and the commands that list, test, create,
+// copy, move and delete documents and folders, their attributes, aliases
+// (symbolic links), path conversions and whole documents as text.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
@@ -14,14 +26,21 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileDesc.h"
+#include "platform/core/VFileError.h"
+#include "platform/core/VFileKindManager.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VPercentDecoding.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "platform/mac/ShellServices.h"
+#include "platform/ipc/VTask.h"
 #include "platform/mac/X80Real.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSource.h"
@@ -453,6 +472,699 @@ void do_lisblock(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, true);
 }
 
+// ---------------------------------------------------------------- documents and folders by path
+
+constexpr int16_t doc_kMsgAttributes = 75;
+constexpr int16_t doc_kMsgCreateFolder = 103;
+constexpr int16_t doc_kMsgPath = 104;
+constexpr int16_t doc_kMsgMove = 109;
+constexpr int16_t doc_kMsgCopyDelete = 110;
+
+VString doc_PathText(const VFilePath& inPath) { return inPath.GetPath(); }
+
+bool doc_IsLink(const VFilePath& inPath)
+{
+    VFilePath p(inPath);
+    if (p.IsFolder() && !p.IsRoot())
+        p.ToFile();
+    struct stat st {};
+    return ::lstat(p.GetPath().ToStdString().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The text of parameter n resolved as a language path (a final ':' or '/'
+// names a folder); invalid when it resolves to nothing.
+VFilePath doc_PathParam(runtime8zLink* inLink, int inNumber, VString& outText)
+{
+    outText.Clear();
+    (void)GetStringParam(inLink, inNumber, outText);
+    const std::string text = outText.ToStdString();
+    const bool folder = !text.empty() && (text.back() == ':' || text.back() == '/');
+    VFilePath path;
+    GetVFilePathFromLanguagePath(nullptr, outText, path, folder);
+    return path;
+}
+
+void do_delfile(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam(inLink, 1, true, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    if (!found || file == nullptr) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    bool failed = false;
+    {
+        StErrorDrop drop;
+        failed = file->Delete() != VE_OK;
+    }
+    if (failed)
+        (void)procerr5(inLink->fBlock, doc_kMsgCopyDelete, -47, doc_PathText(file->GetPath()));
+    valuecmds::SetOK(inLink, !failed);
+}
+
+// Volumes are the names of the ':' syntax: bound names and mounted file
+// systems by the last name of their mount point, the root as "/".
+void do_VolumeList(runtime8zLink* inLink)
+{
+    VDataSource_array_link array(inLink, 1, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    for (const auto& volume : VFilePath::GetVolumes())
+        if (array.AddString(volume.first) != 0)
+            break;
+    (void)array.Flush();
+}
+
+void do_VolumeAttributes(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    double size = 0, used = 0, free = 0;
+    bool found = false;
+    for (const auto& volume : VFilePath::GetVolumes()) {
+        if (!volume.first.EqualToStringRaw(name))
+            continue;
+        struct statvfs st {};
+        if (::statvfs(volume.second.GetPath().ToStdString().c_str(), &st) == 0) {
+            size = double(st.f_blocks) * double(st.f_frsize);
+            free = double(st.f_bavail) * double(st.f_frsize);
+            used = size - double(st.f_bfree) * double(st.f_frsize);
+            found = true;
+        }
+        break;
+    }
+    if (!found)
+        (void)procerr5(inLink->fBlock, doc_kMsgPath, -35, name);   // no such volume
+    SetRealParam(inLink, 2, size);
+    SetRealParam(inLink, 3, found ? used : 0);
+    SetRealParam(inLink, 4, free);
+    valuecmds::SetOK(inLink, found);
+}
+
+void do_DirectoryList(runtime8zLink* inLink)
+{
+    VFolder* raw = nullptr;
+    const bool found = RetainVFolderParam(inLink, 1, true, true, raw);
+    VRefPtr<VFolder> folder = AdoptRef(raw);
+    VDataSource_array_link array(inLink, 2, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    if (found && folder != nullptr && folder->GetContents(files, folders, false) == VE_OK) {
+        for (const VRefPtr<VFolder>& sub : folders) {
+            VString subName;
+            sub->GetName(subName);
+            if (array.AddString(subName) != 0)
+                break;
+        }
+    }
+    (void)array.Flush();
+    valuecmds::SetOK(inLink, found);
+}
+
+// Options of the document list (bits).
+enum : int32_t { doclist_kRecursive = 1, doclist_kAbsolute = 2, doclist_kPosix = 4, doclist_kNoInvisible = 8 };
+
+bool doc_GetDocumentList(const VFolder& inRoot, const VFolder& inFolder, int32_t inOptions, bool inTop,
+                         VDataSource_array_link& ioArray)
+{
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    if (inFolder.GetContents(files, folders, (inOptions & doclist_kNoInvisible) != 0) != VE_OK)
+        return false;
+    for (const VRefPtr<VFile>& file : files) {
+        VString text;
+        if ((inOptions & doclist_kAbsolute) != 0) {
+            text = file->GetPath().GetPath();
+        } else if (inTop) {
+            file->GetName(text);
+        } else {
+            VString relative;
+            (void)file->GetPath().GetRelativePosixPath(inRoot.GetPath(), relative);
+            if ((inOptions & doclist_kPosix) != 0) {
+                text = relative;
+            } else {
+                std::string legacy = ":" + relative.ToStdString();
+                for (char& c : legacy)
+                    if (c == '/')
+                        c = ':';
+                text = VString(legacy);
+            }
+        }
+        if (ioArray.AddString(text) != 0)
+            return false;
+    }
+    if ((inOptions & doclist_kRecursive) == 0)
+        return true;
+    for (const VRefPtr<VFolder>& sub : folders) {
+        if (doc_IsLink(sub->GetPath()))
+            continue;   // a link to a folder is never entered (no loops)
+        if (!doc_GetDocumentList(inRoot, *sub, inOptions, false, ioArray))
+            return false;
+        VTaskMgr::Yield();
+    }
+    return true;
+}
+
+void do_DocumentList(runtime8zLink* inLink)
+{
+    VFolder* raw = nullptr;
+    const bool found = RetainVFolderParam(inLink, 1, true, true, raw);
+    VRefPtr<VFolder> folder = AdoptRef(raw);
+    int32_t options = 0;
+    (void)GetLongOptParam(inLink, 3, options);
+    VDataSource_array_link array(inLink, 2, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    bool listed = false;
+    if (found && folder != nullptr) {
+        StErrorSilence silence;
+        listed = doc_GetDocumentList(*folder, *folder, options, true, array);
+    }
+    (void)array.Flush();
+    valuecmds::SetOK(inLink, found && listed);
+}
+
+void do_CreateDirectory(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    const bool hierarchy = inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2);
+    std::string raw = text.ToStdString();
+    if (!hierarchy && !raw.empty() && raw.back() != ':' && raw.back() != '/')
+        raw.push_back(raw[0] == '/' ? '/' : ':');
+    const bool asFolder = !raw.empty() && (raw.back() == ':' || raw.back() == '/');
+    VFilePath path;
+    GetVFilePathFromLanguagePath(nullptr, VString(raw), path, asFolder);
+    if (!path.IsValid()) {
+        (void)procerr5(inLink->fBlock, doc_kMsgCreateFolder, -37, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VFilePath folderPath(path);
+    if (folderPath.IsFile())
+        (void)folderPath.ToParent();   // the folders that hold the document
+    VFolder folder(folderPath);
+    VError err = VE_OK;
+    if (hierarchy) {
+        err = folder.CreateRecursive();
+    } else if (folder.Exists()) {
+        (void)procerr5(inLink->fBlock, doc_kMsgCreateFolder, -48, doc_PathText(folderPath));
+        valuecmds::SetOK(inLink, false);
+        return;
+    } else {
+        err = folder.Create();
+    }
+    if (err != VE_OK)
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgCreateFolder, err, doc_PathText(folderPath));
+    valuecmds::SetOK(inLink, err == VE_OK);
+}
+
+void do_TestDocument(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    if (text.IsEmpty()) {
+        returnLong(inLink, -43);
+        return;
+    }
+    VFile* file = nullptr;
+    VFolder* folder = nullptr;
+    (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, text, file, folder);
+    VRefPtr<VFile> heldFile = AdoptRef(file);
+    VRefPtr<VFolder> heldFolder = AdoptRef(folder);
+    returnLong(inLink, heldFolder != nullptr ? 0 : heldFile != nullptr ? 1 : -43);
+}
+
+// Local date and time of day of a time in seconds since 1970.
+void doc_SetDateTimeParams(runtime8zLink* inLink, int inDate, int inTime, int64_t inSeconds, bool inKnown)
+{
+    datum date{0, 0, 0};
+    int32_t seconds = 0;
+    if (inKnown) {
+        const time_t t = time_t(inSeconds);
+        struct tm local {};
+        localtime_r(&t, &local);
+        date = datum{int16_t(local.tm_mday), int16_t(local.tm_mon + 1), int16_t(local.tm_year + 1900)};
+        seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    }
+    SetDateParam(inLink, inDate, date);
+    SetTimeParam(inLink, inTime, seconds);
+}
+
+// Linux keeps no lock and no invisible flag: a document is locked when no
+// one may write it, and invisible when its name starts with '.'.
+void do_GetDocumentAttributes(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam(inLink, 1, true, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    struct stat st {};
+    const bool known = found && file != nullptr && ::stat(file->GetPath().GetPath().ToStdString().c_str(), &st) == 0;
+    VString name;
+    if (file != nullptr)
+        file->GetName(name);
+    SetBoolParam(inLink, 2, known && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+    SetBoolParam(inLink, 3, known && name.ToStdString().rfind('.', 0) == 0);
+    doc_SetDateTimeParams(inLink, 4, 5, int64_t(st.st_ctim.tv_sec), known);
+    doc_SetDateTimeParams(inLink, 6, 7, int64_t(st.st_mtim.tv_sec), known);
+    valuecmds::SetOK(inLink, known);
+}
+
+// Sets or clears the write bits (the owner's back under the umask's rule).
+VError doc_SetLocked(const VFilePath& inPath, bool inLocked)
+{
+    const std::string path = inPath.GetPath().ToStdString();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return vThrowFileError(inPath, VE_FILE_NOT_FOUND, errno);
+    mode_t mode = st.st_mode & 07777;
+    if (inLocked) {
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        const mode_t mask = ::umask(0);
+        (void)::umask(mask);
+        mode |= (S_IWUSR | S_IWGRP) & ~mask;
+    }
+    if (::chmod(path.c_str(), mode) != 0)
+        return vThrowFileError(inPath, VE_STREAM_CANNOT_WRITE, errno);
+    return VE_OK;
+}
+
+void do_SetDocumentAttributes(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam(inLink, 1, true, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    if (!found || file == nullptr) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    const bool locked = GetBoolParam(inLink, 2);
+    datum modDate{0, 0, 0};
+    GetDateParam(inLink, 6, modDate);
+    const int32_t modTime = GetTimeParam(inLink, 7);
+    struct tm local {};
+    local.tm_mday = modDate.day;
+    local.tm_mon = modDate.month - 1;
+    local.tm_year = modDate.year - 1900;
+    local.tm_hour = modTime / 3600;
+    local.tm_min = (modTime % 3600) / 60;
+    local.tm_sec = modTime % 60;
+    local.tm_isdst = -1;
+    const time_t when = modDate.year > 0 ? mktime(&local) : time_t(-1);
+    // The creation time cannot be set on Linux; the modification time can.
+    auto setTimes = [&]() -> VError {
+        if (when == time_t(-1))
+            return VE_OK;
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = when;
+        times[1].tv_nsec = 0;
+        if (::utimensat(AT_FDCWD, file->GetPath().GetPath().ToStdString().c_str(), times, 0) != 0)
+            return vThrowFileError(file->GetPath(), VE_STREAM_CANNOT_WRITE, errno);
+        return VE_OK;
+    };
+    // Unlocking comes first and locking last, so that a locked document's
+    // dates still change.
+    VError err = VE_OK;
+    if (!locked) {
+        err = doc_SetLocked(file->GetPath(), false);
+        if (err == VE_OK)
+            err = setTimes();
+    } else {
+        err = setTimes();
+        if (err == VE_OK)
+            err = doc_SetLocked(file->GetPath(), true);
+    }
+    if (err != VE_OK)
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgAttributes, err, doc_PathText(file->GetPath()));
+    valuecmds::SetOK(inLink, err == VE_OK);
+}
+
+// Linux stores no type and no creator: the type is the one of the
+// extension's kind, the creator is empty, and setting either changes nothing.
+void do_GetFileType(runtime8zLink* inLink)
+{
+    VString text;
+    const VFilePath path = doc_PathParam(inLink, 1, text);
+    VString extension;
+    VString type;
+    if (path.IsFile() && path.GetExtension(extension)) {
+        const OsType kind = VFileKindManager::GetOsKindOfExtension(extension);
+        if (kind != 0) {
+            const char bytes[4] = {char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind)};
+            type = VString(bytes, 4, VTC_UTF_8);
+        }
+    }
+    returnString(inLink, type);
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_GetFileCreator(runtime8zLink* inLink)
+{
+    returnString(inLink, VString());
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_SetFileTypeOrCreator(runtime8zLink* inLink) { valuecmds::SetOK(inLink, true); }
+
+void do_MoveFile(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam(inLink, 1, true, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    VString text;
+    const VFilePath destination = doc_PathParam(inLink, 2, text);
+    if (!found || file == nullptr || !destination.IsFile()) {
+        if (found && !destination.IsFile())
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    const VError err = file->Move(destination, nullptr, false);
+    if (err != VE_OK)
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgMove, err, doc_PathText(file->GetPath()));
+    valuecmds::SetOK(inLink, err == VE_OK);
+}
+
+void do_CopyFile(runtime8zLink* inLink)
+{
+    VString sourceText, destinationText, name;
+    const VFilePath source = doc_PathParam(inLink, 1, sourceText);
+    VFilePath destination = doc_PathParam(inLink, 2, destinationText);
+    int last = 2;
+    if (inLink->fParameterCount >= 3 && !valuecmds::IsStarParam(inLink, 3)) {
+        (void)GetStringParam(inLink, 3, name);
+        last = 3;
+    }
+    const bool overwrite = inLink->fParameterCount > last && valuecmds::IsStarParam(inLink, last + 1);
+    VError err = VE_OK;
+    if (source.IsFile()) {
+        VFile file(source);
+        if (!file.Exists()) {
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, sourceText);
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        VFilePath target(destination);
+        if (target.IsFolder()) {
+            VString own;
+            file.GetName(own);
+            target.ToSubFile(name.IsEmpty() ? own : name);
+        } else if (target.IsFile() && !name.IsEmpty()) {
+            target.SetFileName(name);
+        }
+        if (!target.IsFile()) {
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, destinationText);
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        err = file.CopyTo(target, nullptr, overwrite);
+        if (err != VE_OK)
+            (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgCopyDelete, err, doc_PathText(source));
+        valuecmds::SetOK(inLink, err == VE_OK);
+        return;
+    }
+    if (source.IsFolder()) {
+        VFolder folder(source);
+        if (!folder.Exists()) {
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, sourceText);
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        if (!destination.IsFolder()) {
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -37, destinationText);
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        VString own;
+        folder.GetName(own);
+        VFilePath target(destination);
+        target.ToSubFolder(name.IsEmpty() ? own : name);
+        err = fileobject::CopyFolderTree(folder, target, overwrite);
+        if (err != VE_OK)
+            (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgCopyDelete, err, doc_PathText(destination));
+        valuecmds::SetOK(inLink, err == VE_OK);
+        return;
+    }
+    valuecmds::SetOK(inLink, false);
+}
+
+// Mode 1 deletes the folder with its content; links inside are removed,
+// never followed.
+void do_deletefolder(runtime8zLink* inLink)
+{
+    int16_t mode = 0;
+    (void)GetShortOptParam(inLink, 2, mode);
+    VFolder* raw = nullptr;
+    const bool found = RetainVFolderParam(inLink, 1, false, mode != 1, raw);
+    VRefPtr<VFolder> folder = AdoptRef(raw);
+    if (folder == nullptr || (!found && mode != 1)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    if (mode != 0 && mode != 1) {
+        (void)ThrowError8Z(inLink->fBlock, -9852);
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    if (!folder->Exists()) {
+        VFilePath asFile(folder->GetPath());
+        asFile.ToFile();
+        if (VFile(asFile).Exists()) {
+            (void)procerr5(inLink->fBlock, doc_kMsgPath, -120, doc_PathText(asFile));
+            (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgCopyDelete,
+                                              vThrowFileError(asFile, VE_FILE_NOT_FOUND), doc_PathText(asFile));
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
+    {
+        // A folder that holds only the desktop's view settings counts as empty.
+        VFile settings(*folder, VString(".DS_Store"));
+        StErrorSilence silence;
+        if (settings.Exists())
+            (void)settings.Delete();
+    }
+    const VError err = folder->Delete(mode == 1);
+    if (err != VE_OK)
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgCopyDelete, err, doc_PathText(folder->GetPath()));
+    valuecmds::SetOK(inLink, err == VE_OK);
+}
+
+// Aliases are symbolic links.
+void do_createalias(runtime8zLink* inLink)
+{
+    VString targetText, aliasText;
+    VFilePath target = doc_PathParam(inLink, 1, targetText);
+    const VFilePath alias = doc_PathParam(inLink, 2, aliasText);
+    VFile* file = nullptr;
+    VFolder* folder = nullptr;
+    (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, targetText, file, folder);
+    VRefPtr<VFile> heldFile = AdoptRef(file);
+    VRefPtr<VFolder> heldFolder = AdoptRef(folder);
+    bool made = false;
+    if (alias.IsFile() && (heldFile != nullptr || heldFolder != nullptr)) {
+        target = heldFile != nullptr ? heldFile->GetPath() : heldFolder->GetPath();
+        if (target.IsFolder() && !target.IsRoot())
+            target.ToFile();
+        StErrorSilence silence;
+        made = VFile(alias).CreateAlias(target) == VE_OK;
+    }
+    valuecmds::SetOK(inLink, made);
+}
+
+void do_resolvealias(runtime8zLink* inLink)
+{
+    VString text;
+    const VFilePath path = doc_PathParam(inLink, 1, text);
+    SetStringParam(inLink, 2, text);
+    bool resolved = false;
+    if (path.IsFile()) {
+        VFile file(path);
+        VFilePath target;
+        StErrorSilence silence;
+        if (file.IsAliasFile() && file.ResolveAlias(target) == VE_OK && target.IsValid()) {
+            SetStringParam(inLink, 2, target.GetPath());
+            resolved = true;
+        }
+    }
+    valuecmds::SetOK(inLink, resolved);
+}
+
+// The folder is opened in the desktop's file manager through the shell
+// services (an argument vector, never a command line; only logged headless).
+void do_RevealInFinder(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    VFile* file = nullptr;
+    VFolder* folder = nullptr;
+    (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, text, file, folder);
+    VRefPtr<VFile> heldFile = AdoptRef(file);
+    VRefPtr<VFolder> heldFolder = AdoptRef(folder);
+    VFilePath shown;
+    if (heldFile != nullptr && heldFile->Exists())
+        (void)heldFile->GetPath().GetParent(shown);
+    else if (heldFolder != nullptr && heldFolder->Exists())
+        shown = heldFolder->GetPath();
+    bool revealed = false;
+    if (shown.IsValid())
+        revealed = VShellServices::Get()->OpenFileInBrowser(shown) == kShellOK;
+    valuecmds::SetOK(inLink, revealed);
+}
+
+// URL escapes of a path: every byte but the unreserved ones and '/'.
+VString doc_PercentEncode(const VString& inText)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : inText.ToStdString()) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return VString(out);
+}
+
+VString doc_PercentDecode(const VString& inText)
+{
+    std::string out;
+    return vPercentDecode(inText.ToStdString(), out, false) ? VString(out) : inText;
+}
+
+void do_ConvertToPosixPath(runtime8zLink* inLink)
+{
+    VString text;
+    const VFilePath path = doc_PathParam(inLink, 1, text);
+    VString posix = path.GetPath();
+    if (inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2))
+        posix = doc_PercentEncode(posix);
+    returnString(inLink, posix);
+}
+
+void do_ConvertFromPosixPath(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2))
+        text = doc_PercentDecode(text);
+    const VFilePath path(text, FPS_POSIX);
+    VString system;
+    if (path.IsValid())
+        path.GetPath(system, FPS_LEGACY);
+    returnString(inLink, system);
+}
+
+void do_DocumentToText(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam(inLink, 1, true, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    CharSet set = VTC_UNKNOWN;
+    ECarriageReturnMode mode = eCRM_LF;
+    VString text;
+    if (found && file != nullptr && fileobject::GetTextParameters(inLink, 2, VTC_UNKNOWN, set, mode)) {
+        const VError err = file->GetContentAsString(text, set, mode);
+        if (err != VE_OK) {
+            text.Clear();
+            (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgPath, err, doc_PathText(file->GetPath()));
+        }
+    }
+    returnString(inLink, text);
+}
+
+void do_TextToDocument(runtime8zLink* inLink)
+{
+    VFile* raw = nullptr;
+    (void)RetainVFileParam(inLink, 1, false, raw);
+    VRefPtr<VFile> file = AdoptRef(raw);
+    VString text;
+    (void)GetStringParam(inLink, 2, text);
+    CharSet set = VTC_UTF_8;
+    ECarriageReturnMode mode = eCRM_LF;
+    if (file == nullptr || !fileobject::GetTextParameters(inLink, 3, VTC_UTF_8, set, mode))
+        return;
+    const VError err = file->SetContentAsString(text, set, mode, true);
+    if (err != VE_OK)
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, vardoc_kMsgSave, err, doc_PathText(file->GetPath()));
+}
+
+// The path object: parent folder, name, extension and whether it is a folder.
+void do_PathToObject(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    int32_t type = 0;
+    (void)GetLongOptParam(inLink, 2, type);
+    const char separator = type == 0 ? ':' : '/';
+    std::string path = text.ToStdString();
+    std::string parent, name, extension;
+    bool isFolder = false;
+    if (!path.empty()) {
+        isFolder = path.back() == separator;
+        if (isFolder)
+            path.pop_back();
+        const size_t sep = path.rfind(separator);
+        const std::string last = sep == std::string::npos ? path : path.substr(sep + 1);
+        parent = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+        const size_t dot = last.rfind('.');
+        name = dot == std::string::npos ? last : last.substr(0, dot);
+        extension = dot == std::string::npos ? std::string() : last.substr(dot);
+        if (name.empty()) {
+            // A hidden name such as .profile keeps its whole text as name.
+            name = extension;
+            extension.clear();
+        } else if (name == "." && extension == ".") {
+            name = "..";
+            extension.clear();
+        }
+    }
+    VRefPtr<VJSONObject> object = AdoptRef(new (std::nothrow) VJSONObject);
+    if (object == nullptr || !object->SetPropertyAsString(VString("parentFolder"), VString(parent)) ||
+        !object->SetPropertyAsString(VString("name"), VString(name)) ||
+        !object->SetPropertyAsString(VString("extension"), VString(extension)) ||
+        !object->SetPropertyAsBool(VString("isFolder"), isFolder)) {
+        (void)vThrowError(VE_MEMORY_FULL);
+        return;
+    }
+    returnJSONObject(inLink, object.Get());
+}
+
+void do_ObjectToPath(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> object = AdoptRef(RetainJSONObjectParam(inLink, 1, false));
+    VString parentText, nameText, extensionText;
+    bool isFolder = false;
+    if (object != nullptr) {
+        (void)object->GetPropertyAsString(VString("parentFolder"), parentText);
+        (void)object->GetPropertyAsString(VString("name"), nameText);
+        (void)object->GetPropertyAsString(VString("extension"), extensionText);
+        (void)object->GetPropertyAsBool(VString("isFolder"), isFolder);
+    }
+    std::string parent = parentText.ToStdString();
+    const std::string extension = extensionText.ToStdString();
+    const char separator = !parent.empty() && parent.back() == '/' ? '/' : ':';
+    if (!parent.empty() && parent.back() != '/' && parent.back() != ':')
+        parent.push_back(':');
+    std::string path = parent + nameText.ToStdString();
+    if (!extension.empty())
+        path += (extension[0] == '.' ? "" : ".") + extension;
+    if (isFolder)
+        path.push_back(separator);
+    returnString(inLink, VString(path));
+}
+
 }  // namespace
 
 void InstallCommands_vardocs()
@@ -460,6 +1172,31 @@ void InstallCommands_vardocs()
     static const VCommandHandlerEntry kHandlers[] = {
         {74, &do_lisblock},
         {75, &do_ecrblock},
+        {159, &do_delfile},
+        {471, &do_VolumeList},
+        {472, &do_VolumeAttributes},
+        {473, &do_DirectoryList},
+        {474, &do_DocumentList},
+        {475, &do_CreateDirectory},
+        {476, &do_TestDocument},
+        {477, &do_GetDocumentAttributes},
+        {478, &do_SetDocumentAttributes},
+        {528, &do_GetFileType},
+        {529, &do_GetFileCreator},
+        {530, &do_SetFileTypeOrCreator},
+        {531, &do_SetFileTypeOrCreator},
+        {540, &do_MoveFile},
+        {541, &do_CopyFile},
+        {693, &do_deletefolder},
+        {694, &do_createalias},
+        {695, &do_resolvealias},
+        {922, &do_RevealInFinder},
+        {1106, &do_ConvertToPosixPath},
+        {1107, &do_ConvertFromPosixPath},
+        {1236, &do_DocumentToText},
+        {1237, &do_TextToDocument},
+        {1547, &do_PathToObject},
+        {1548, &do_ObjectToPath},
     };
     AddCommandHandlers(kHandlers);
 }

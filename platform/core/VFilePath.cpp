@@ -3,6 +3,7 @@
 // copies of the text; the path itself is kept as a VString.
 #include "platform/core/VFilePath.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -535,6 +536,26 @@ void VFilePath::SetVolumeMountPoint(const VString& inVolumeName, const VFilePath
         mount += '/';
     std::lock_guard<std::mutex> lock(VolumeMutex());
     Volumes()[Utf8(inVolumeName)] = mount;
+}
+
+std::vector<std::pair<VString, VFilePath>> VFilePath::GetVolumes()
+{
+    std::vector<std::pair<VString, VFilePath>> out;
+    std::vector<std::string> names;
+    auto add = [&](const std::string& inName, const std::string& inMount) {
+        if (inName.empty() || std::find(names.begin(), names.end(), inName) != names.end())
+            return;
+        names.push_back(inName);
+        out.emplace_back(FromUtf8(inName), VFilePath(FromUtf8(inMount.back() == '/' ? inMount : inMount + "/")));
+    };
+    {
+        std::lock_guard<std::mutex> lock(VolumeMutex());
+        for (const auto& [name, mount] : Volumes())
+            add(name, mount);
+    }
+    for (const std::string& mp : MountPoints())
+        add(mp == "/" ? std::string("/") : LastName(mp), mp);
+    return out;
 }
 
 void VFilePath::RemoveVolumeMountPoint(const VString& inVolumeName)

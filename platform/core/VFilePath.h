@@ -5,6 +5,9 @@
 // inside a root folder (the guard for paths that come from outside).
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
@@ -105,6 +108,10 @@ public:
     // the last name of their mount point.
     static void SetVolumeMountPoint(const VString& inVolumeName, const VFilePath& inMountPoint);
     static void RemoveVolumeMountPoint(const VString& inVolumeName);
+    // Every volume with its mount point: the bound names, then the mounted
+    // file systems by the last name of their mount point ("/" for the root),
+    // each name once.
+    static std::vector<std::pair<VString, VFilePath>> GetVolumes();
 
 private:
     VString fPath;

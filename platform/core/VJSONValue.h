@@ -153,6 +153,10 @@ public:
         return kJSONImpl_NotHandled;
     }
     virtual bool IJSON_GetClassName(VString& outName) const { return false; }
+    // The names of the properties the implementation computes, in the order
+    // they are listed (before the object's own ones); false when it computes
+    // none.
+    virtual bool IJSON_GetPropertyNames(std::vector<VString>& outNames) const { return false; }
     // The text that shows the object where it is described rather than
     // stringified (debugger, runtime explorer): kJSONImpl_Handled and the
     // text, or not handled for the plain object's own form.

@@ -692,4 +692,35 @@ int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber)
     }
 }
 
+CharSet GetCharsetParameter(runtime8zLink* inLink, int inNumber)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    if (kind == CV_StrUnicode || kind == CV_Text || kind == CV_Alpha || kind == CV_StrVar) {
+        VString name;
+        (void)GetStringParam(inLink, inNumber, name);
+        return VTextConverters::GetCharSetFromName(name.ToStdString());
+    }
+    const int32_t number = GetLongParam(inLink, inNumber);
+    switch (number) {
+        case 106:
+            return VTC_UTF_8;
+        case 1013:
+            return VTC_UTF_16_BigEndian;
+        case 1014:
+            return VTC_UTF_16_SmallEndian;
+        case 1015:
+            return VTC_UTF_16;
+        case 4:
+            return VTextConverters::GetCharSetFromName("ISO-8859-1");
+        case 3:
+            return VTextConverters::GetCharSetFromName("US-ASCII");
+        case 2027:
+            return VTextConverters::GetCharSetFromName("macintosh");
+        case 2252:
+            return VTextConverters::GetCharSetFromName("windows-1252");
+        default:
+            return VTextConverters::GetNameFromCharSet(CharSet(number)) != nullptr ? CharSet(number) : VTC_UNKNOWN;
+    }
+}
+
 }  // namespace ovak

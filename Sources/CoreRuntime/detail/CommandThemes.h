@@ -42,5 +42,7 @@ void InstallCommands_blobvars();
 void InstallCommands_filemanager();
 void InstallCommands_blob();
 void InstallCommands_vardocs();
+void InstallCommands_fileobject();
+void InstallCommands_zip();
 
 }  // namespace ovak::coreruntime
