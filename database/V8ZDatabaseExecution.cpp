@@ -154,7 +154,9 @@ int32_t V8ZDatabase::ExecuteDatabaseMethod(VDBLanguageContext* inContext, short 
     if (runner == nullptr || inContext == nullptr)
         return 0;
     runner->SetError(inContext, 0);
-    if (!IsDatabaseMethodDefined(inIndex) && !runner->HasDatabaseMethod(inContext, inIndex))
+    // A project's database methods may live in the language root only; a
+    // component runs only the methods it defines itself, never the host's.
+    if (!IsDatabaseMethodDefined(inIndex) && (IsComponent() || !runner->HasDatabaseMethod(inContext, inIndex)))
         return 0;
     runner->PushSelfPointer(inContext, nullptr, nullptr, 0);
     runner->SetExecutingDatabaseMethod(inContext, inIndex);
