@@ -63,4 +63,4 @@ private:
     std::filesystem::path fDir;
 };
 
-}  // namespace filetest
+}   // namespace filetest
