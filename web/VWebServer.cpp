@@ -250,10 +250,16 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         if (err == VE_OK) {
             // Steps 8 and 9: ports below 1024 are bound directly; the
             // project reports a permission error as 1022.
+            // The session manager is ready before the listeners can take the
+            // first request, which would otherwise be refused with 503.
+            if (fSessionManager != nullptr)
+                fSessionManager->Init();
             StErrorSilence silence;
             err = fProject->Start();
         }
         if (err != VE_OK) {
+            if (fSessionManager != nullptr)
+                fSessionManager->DeInit(false);
             (void)fComponent->RemoveProject(fProject);
             std::vector<VString> parameters;
             if (err == VE_WEB_LISTENING_ADDRESS_NOT_LOCAL) {
@@ -275,11 +281,9 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         fStartTime = VTime::Now();
         if (configured)
             _CheckWebFolder(_ResolveWebFolder(), fSettings.GetIndexPageName());
-        if (fSessionManager != nullptr) {
-            fSessionManager->Init();
-            // The engine's REST calls and triggers find their web processes here.
+        // The engine's REST calls and triggers find their web processes here.
+        if (fSessionManager != nullptr)
             (void)SetB8ZWebServices(fSessionManager);
-        }
     }
     return fRunning;
 }
