@@ -135,7 +135,9 @@ void V8ZWebProcess::WaitForStartEvent()
             return;
         // A process that ended before its body ran never opens the event.
         VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(fProcessNumber.load()));
-        if (!process || process->GetStartState() == kStart_Failed || !process->IsAlive()) {
+        // One still starting (slow under load) is waited for.
+        const int32_t state = process ? process->GetStartState() : kStart_Failed;
+        if (state == kStart_Failed || (state != kStart_Starting && !process->IsAlive())) {
             if (!fStartEvent->Lock(0))
                 fStartFailed.store(true);
             return;
