@@ -80,7 +80,7 @@ public:
     static bool Prop2Enum(const VString& inWord, unsigned char& outValue, int& outError);
     static const char* Enum2Prop(const unsigned char& inValue, int& outError);
 
-    // The horizontal alignment as the font specification's justification
+    // The horizontal alignment as the font description's justification
     // (8 left, 9 right, 11 center, 100 justify, else 0) and as the
     // toolbox's alignment style (0 left, 2 right, 1 center, 3 justify,
     // else 7).

@@ -41,7 +41,7 @@ uint16_t VLayoutObjectFontSpec::GetVFontFace() const
 void VLayoutObjectFontSpec::ApplyStyleSheet(obj**, VStyleSheetManager* inManager, bool inReplaceFace)
 {
     // A style sheet of the database gives its font; one the manager does not
-    // know leaves the spec's own font.
+    // know leaves the object's own font.
     if (inManager != nullptr && fStyleSheetID != -1) {
         const VStyleSheet* sheet = inManager->GetStyleSheetById(fStyleSheetID);
         if (sheet == nullptr)

@@ -772,10 +772,9 @@ void RecordWriter(const std::vector<std::string>& inValidTexts)
 
 TEST(JSONReaderResults, SameValuesAndErrorsAsRecorded)
 {
-    if (std::getenv("OVAK_JSON_RECORD") != nullptr) {
+    // Recording rewrites both fixtures; the comparisons below still run on them.
+    if (std::getenv("OVAK_JSON_RECORD") != nullptr)
         Record();
-        GTEST_SKIP() << "recorded " << kFixture;
-    }
     std::ifstream in(kFixture, std::ios::binary);
     ASSERT_TRUE(in) << kFixture;
     std::string line;
@@ -801,8 +800,6 @@ TEST(JSONReaderResults, SameValuesAndErrorsAsRecorded)
 
 TEST(JSONWriterResults, SameTextsAsRecorded)
 {
-    if (std::getenv("OVAK_JSON_RECORD") != nullptr)
-        GTEST_SKIP() << "recorded with the reader's results";
     std::ifstream readerIn(kFixture, std::ios::binary), in(kWriterFixture, std::ios::binary);
     ASSERT_TRUE(readerIn && in) << kWriterFixture;
     std::vector<std::string> expected;
