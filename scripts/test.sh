@@ -10,6 +10,4 @@ scripts/format-check.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
-# A failed test runs once more before it counts as failed: the web
-# end-to-end cases still answer 503 now and then on a loaded machine.
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --repeat until-pass:2
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure

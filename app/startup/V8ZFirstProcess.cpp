@@ -419,8 +419,11 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             db = TryOpenFile(params.Get(), &quitRequest, nullptr);
         }
         // The database's web server: made with the late settings, started
-        // now when its settings ask for an automatic start.
+        // now when its settings ask for an automatic start. Its processes
+        // run over the host's root, so that root is made first: a request
+        // that comes before the start-up method runs finds it.
         if (db != nullptr) {
+            (void)PrepareHostLanguageRoot(db);
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
         }

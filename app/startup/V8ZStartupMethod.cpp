@@ -567,6 +567,15 @@ EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int
     return RunInRoot(*root, sources, found->first, found->second);
 }
 
+VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase)
+{
+    using namespace startup_method_detail;
+    VStartupMethodSources sources;
+    if (!ReadHostSources(inDatabase, sources))
+        return nullptr;
+    return AcquireHostRoot(inDatabase, sources);
+}
+
 EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)
 {
     using namespace startup_method_detail;

@@ -71,6 +71,10 @@ EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, cons
 void RunHostComponentsEvent(V8ZDatabase_application* inDatabase, int32_t inEvent);
 // The host database's root (null before its first method run).
 VDBLanguageRoot* GetHostLanguageRoot();
+// Makes that root now, before anything that starts processes over it (the
+// web server) runs: a database without a start-up method has one too. Null
+// for a database that is not a project or whose methods cannot be read.
+VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase);
 // Drops that root; only once the processes that ran over it have ended
 // (the closing, after its waiting loop).
 void ReleaseHostLanguageRoot();
