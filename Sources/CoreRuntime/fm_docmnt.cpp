@@ -587,46 +587,54 @@ void do_DirectoryList(runtime8zLink* inLink)
 // Options of the document list (bits).
 enum : int32_t { doclist_kRecursive = 1, doclist_kAbsolute = 2, doclist_kPosix = 4, doclist_kNoInvisible = 8 };
 
-bool doc_GetDocumentList(const VFolder& inRoot, const VFolder& inFolder, int32_t inOptions, bool inTop,
-                         VDataSource_array_link& ioArray)
+namespace {
+
+// Lists the files of inFolder (and, recursively, of its folders) into
+// ioArray. inRelative is the folder's path from the listed root, "" for the
+// root itself, each part followed by "/". The texts are built from the names
+// directly: a tree of many files costs a string per file, not an object.
+bool doc_ListFolder(const VFolder& inFolder, const std::string& inRelative, int32_t inOptions,
+                    VDataSource_array_link& ioArray)
 {
-    std::vector<VRefPtr<VFile>> files;
-    std::vector<VRefPtr<VFolder>> folders;
-    if (inFolder.GetContents(files, folders, (inOptions & doclist_kNoInvisible) != 0) != VE_OK)
+    std::vector<VFolder::Entry> entries;
+    if (inFolder.GetEntries(entries, (inOptions & doclist_kNoInvisible) != 0) != VE_OK)
         return false;
-    for (const VRefPtr<VFile>& file : files) {
-        VString text;
-        if ((inOptions & doclist_kAbsolute) != 0) {
-            text = file->GetPath().GetPath();
-        } else if (inTop) {
-            file->GetName(text);
+    const bool absolute = (inOptions & doclist_kAbsolute) != 0;
+    const bool posix = (inOptions & doclist_kPosix) != 0;
+    const std::string folderText = absolute ? inFolder.GetPath().GetPath().ToStdString() : std::string();
+    std::string text;
+    for (const VFolder::Entry& e : entries) {
+        if (e.fIsFolder)
+            continue;
+        if (absolute) {
+            text = folderText + e.fName;
+        } else if (inRelative.empty()) {
+            text = e.fName;
+        } else if (posix) {
+            text = inRelative + e.fName;
         } else {
-            VString relative;
-            (void)file->GetPath().GetRelativePosixPath(inRoot.GetPath(), relative);
-            if ((inOptions & doclist_kPosix) != 0) {
-                text = relative;
-            } else {
-                std::string legacy = ":" + relative.ToStdString();
-                for (char& c : legacy)
-                    if (c == '/')
-                        c = ':';
-                text = VString(legacy);
-            }
+            text = ":" + inRelative + e.fName;
+            for (char& c : text)
+                if (c == '/')
+                    c = ':';
         }
-        if (ioArray.AddString(text) != 0)
+        if (ioArray.AddString(VString(std::string_view(text))) != 0)
             return false;
     }
     if ((inOptions & doclist_kRecursive) == 0)
         return true;
-    for (const VRefPtr<VFolder>& sub : folders) {
-        if (doc_IsLink(sub->GetPath()))
+    for (const VFolder::Entry& e : entries) {
+        if (!e.fIsFolder || e.fIsLink)
             continue;   // a link to a folder is never entered (no loops)
-        if (!doc_GetDocumentList(inRoot, *sub, inOptions, false, ioArray))
+        const VFolder sub(inFolder, VString(std::string_view(e.fName)));
+        if (!doc_ListFolder(sub, inRelative + e.fName + "/", inOptions, ioArray))
             return false;
         VTaskMgr::Yield();
     }
     return true;
 }
+
+}   // namespace
 
 void do_DocumentList(runtime8zLink* inLink)
 {
@@ -641,7 +649,7 @@ void do_DocumentList(runtime8zLink* inLink)
     bool listed = false;
     if (found && folder != nullptr) {
         StErrorSilence silence;
-        listed = doc_GetDocumentList(*folder, *folder, options, true, array);
+        listed = doc_ListFolder(*folder, std::string(), options, array);
     }
     (void)array.Flush();
     valuecmds::SetOK(inLink, found && listed);

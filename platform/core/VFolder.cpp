@@ -209,27 +209,57 @@ bool VFolder::ContainsFolder(const VString& inName) const
     return f.IsValid() && f.Exists();
 }
 
+VError VFolder::GetEntries(std::vector<Entry>& outEntries, bool inVisibleOnly) const
+{
+    outEntries.clear();
+    const std::string native = IsValid() ? Native(fPath) : std::string();
+    DIR* d = IsValid() ? ::opendir(native.c_str()) : nullptr;
+    if (d == nullptr)
+        return vThrowFileError(fPath, VE_FOLDER_NOT_FOUND, IsValid() ? errno : 0);
+    const std::string dir = native == "/" ? native : native + "/";
+    while (struct dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (inVisibleOnly || n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        Entry entry;
+        entry.fName = n;
+        if (e->d_type == DT_REG) {
+            entry.fIsFolder = false;
+        } else if (e->d_type == DT_DIR) {
+            entry.fIsFolder = true;
+        } else {
+            // A link, or a file system that does not give kinds: ask.
+            struct stat st;
+            if (::stat((dir + entry.fName).c_str(), &st) != 0)
+                continue;   // a dangling link is neither
+            if (S_ISDIR(st.st_mode))
+                entry.fIsFolder = true;
+            else if (!S_ISREG(st.st_mode))
+                continue;
+            struct stat own;
+            entry.fIsLink =
+                e->d_type == DT_LNK || (::lstat((dir + entry.fName).c_str(), &own) == 0 && S_ISLNK(own.st_mode));
+        }
+        outEntries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    std::sort(outEntries.begin(), outEntries.end(), [](const Entry& a, const Entry& b) { return a.fName < b.fName; });
+    return VE_OK;
+}
+
 VError VFolder::GetContents(std::vector<VRefPtr<VFile>>& outFiles, std::vector<VRefPtr<VFolder>>& outFolders,
                             bool inVisibleOnly) const
 {
     outFiles.clear();
     outFolders.clear();
-    std::vector<std::string> names;
-    if (!IsValid() || !ListNames(Native(fPath), names))
-        return vThrowFileError(fPath, VE_FOLDER_NOT_FOUND, IsValid() ? errno : 0);
-    std::string dir = Native(fPath);
-    if (dir != "/")
-        dir += "/";
-    for (const std::string& n : names) {
-        if (inVisibleOnly && n[0] == '.')
-            continue;
-        struct stat st;
-        if (::stat((dir + n).c_str(), &st) != 0)
-            continue;   // a dangling link is neither
-        VString name{std::string_view(n)};
-        if (S_ISDIR(st.st_mode))
+    std::vector<Entry> entries;
+    if (VError err = GetEntries(entries, inVisibleOnly); err != VE_OK)
+        return err;
+    for (const Entry& e : entries) {
+        VString name{std::string_view(e.fName)};
+        if (e.fIsFolder)
             outFolders.push_back(AdoptRef(new VFolder(*this, name)));
-        else if (S_ISREG(st.st_mode))
+        else
             outFiles.push_back(AdoptRef(new VFile(*this, name)));
     }
     return VE_OK;

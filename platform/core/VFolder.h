@@ -4,6 +4,7 @@
 // contents, renaming, moving and listing.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/VFilePath.h"
@@ -60,6 +61,18 @@ public:
     // inVisibleOnly, names starting with '.' are left out.
     [[nodiscard]] VError GetContents(std::vector<VRefPtr<VFile>>& outFiles, std::vector<VRefPtr<VFolder>>& outFolders,
                                      bool inVisibleOnly = false) const;
+
+    // One entry of a listing: a regular file or a folder (links followed),
+    // and whether the entry itself is a link.
+    struct Entry {
+        std::string fName;
+        bool fIsFolder = false;
+        bool fIsLink = false;
+    };
+    // The same listing as names and kinds, without an object per entry: the
+    // kinds come from the directory itself where the file system gives them,
+    // so a large tree is walked without a stat per file.
+    [[nodiscard]] VError GetEntries(std::vector<Entry>& outEntries, bool inVisibleOnly = false) const;
 
 private:
     VFilePath fPath;

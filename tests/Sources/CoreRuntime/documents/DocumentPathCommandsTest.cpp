@@ -72,6 +72,22 @@ TEST_F(PathCommands, ListingsAndTests)
     EXPECT_EQ(h.Run("Document list(" + Q(P("none/")) + ";vList)"), -120);
 }
 
+// Kinds come from the directory where it gives them: links still resolve.
+TEST_F(PathCommands, ListingsFollowLinksToFilesButNeverEnterLinkedFolders)
+{
+    Write("r/a.txt", "a");
+    Write("r/s/b.txt", "b");
+    Write("other/c.txt", "c");
+    fs::create_symlink(fDir / "r/a.txt", fDir / "r/s/to-file");
+    fs::create_symlink(fDir / "other", fDir / "r/to-folder");
+    fs::create_symlink(fDir / "r/none", fDir / "r/dangling");
+    Harness h;
+    ASSERT_EQ(h.Run("Declare text array(vList;0)\nDocument list(" + Q(P("r/")) + ";vList;1+4)\n" + Joined("vList")), 0);
+    EXPECT_EQ(h.Text("vJoined"), "a.txt,s/b.txt,s/to-file,");
+    ASSERT_EQ(h.Run("Directory list(" + Q(P("r/")) + ";vList)\n" + Joined("vList")), 0);
+    EXPECT_EQ(h.Text("vJoined"), "s,to-folder,");
+}
+
 TEST_F(PathCommands, FoldersAreCreatedAndDeletedWithoutFollowingLinks)
 {
     Write("keep/precious.txt", "p");
