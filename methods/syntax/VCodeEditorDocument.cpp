@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "methods/syntax/VPreferencesAbonnement.h"
+
 namespace ovak {
 
 namespace {
@@ -375,5 +377,14 @@ bool VCodeEditorDocument::IsInSelection(int32_t inLine, int32_t inColumn, bool) 
         return false;
     return true;
 }
+
+CCodeEditorDocumentArea::CCodeEditorDocumentArea(VCodeEditorDocument* inDocument, VLegacyLanguageSyntax* inSyntax)
+    : fDocument(inDocument)
+{
+    if (inSyntax != nullptr)
+        fPreferences = std::make_unique<VPreferencesAbonnement>(this, inSyntax);
+}
+
+CCodeEditorDocumentArea::~CCodeEditorDocumentArea() = default;
 
 }  // namespace ovak

@@ -18,6 +18,9 @@
 
 namespace ovak {
 
+class VLegacyLanguageSyntax;
+class VPreferencesAbonnement;
+
 class VCodeEditorDocument : public VObject, public ICodeEditorDocument {
 public:
     // The document keeps the parameters (freeing them with SelfDelete);
@@ -142,7 +145,11 @@ class CCodeEditorDocumentArea : public VObject {
 public:
     enum : int32_t { kInterfaceColorCount = 13 };
 
-    explicit CCodeEditorDocumentArea(VCodeEditorDocument* inDocument) : fDocument(inDocument) {}
+    // With a syntax service, the area follows its preferences while it lives.
+    CCodeEditorDocumentArea(VCodeEditorDocument* inDocument, VLegacyLanguageSyntax* inSyntax);
+    ~CCodeEditorDocumentArea() override;
+    CCodeEditorDocumentArea(const CCodeEditorDocumentArea&) = delete;
+    CCodeEditorDocumentArea& operator=(const CCodeEditorDocumentArea&) = delete;
     VCodeEditorDocument* GetDocument() const { return fDocument; }
 
     bool fShowLineNumbers = false;
@@ -160,6 +167,7 @@ public:
 
 private:
     VCodeEditorDocument* fDocument;   // not owned
+    std::unique_ptr<VPreferencesAbonnement> fPreferences;
 };
 
 }  // namespace ovak

@@ -98,10 +98,13 @@ bool ReadColorChild(const VValueBag& inElement, VColor& ioColor)
     return ioColor.LoadFromBag(*colors->GetNth(1)) == VE_OK;
 }
 
+// A bool attribute as preference files write it: "1" or "true".
 bool BoolAttribute(const VValueBag& inBag, const char* inName)
 {
-    bool value = false;
-    return inBag.GetBool(VValueBag::StKey(inName), value) && value;
+    VString text;
+    if (!inBag.GetString(VValueBag::StKey(inName), text))
+        return false;
+    return text.EqualToString(VString("true"), false) || text.GetLong() != 0;
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ void VLegacyLanguageSyntax::TokenizeLine(ICodeEditorDocument* inDocument, int32_
                 parser.SetBlockCommentDepth(depth);
                 (void)Parse(parser, table, probe);
                 const CToken* last = parser.GetTokenByID(parser.CountTokens() - 1);
-                if (last != nullptr && last->fToken.kind == constante && last->fToken.subKind == 0) {
+                if (last != nullptr && last->fToken.kind == constante && last->fToken.payload[0] == kConstText) {
                     // The string goes on on the next line: close it here and
                     // concatenate it with its continuation.
                     insideString = true;

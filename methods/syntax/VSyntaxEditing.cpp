@@ -48,7 +48,7 @@ UniChar PartnerOf(UniChar inChar)
 
 bool IsStringConstant(const CToken* inToken)
 {
-    return inToken != nullptr && inToken->fToken.kind == constante && inToken->fToken.subKind == 0;
+    return inToken != nullptr && inToken->fToken.kind == constante && inToken->fToken.payload[0] == kConstText;
 }
 
 bool IsIndentChar(UniChar inChar) { return inChar == u'\t' || inChar == u' ' || inChar == kNoBreakSpace; }

@@ -491,7 +491,7 @@ bool VLegacyLanguageSyntax::_GetFirstTokens(ICodeEditorDocument* inDocument, int
     outEnd = token->fEnd;
     const CToken* semicolon = parser.GetTokenByID(index - 1);
     const CToken* tableToken = parser.GetTokenByID(index - 2);
-    if (token->fToken.kind == constante && semicolon != nullptr && semicolon->fToken.kind == virgule &&
+    if (token->fToken.kind == constante && token->fToken.payload[0] == kConstText && semicolon != nullptr && semicolon->fToken.kind == virgule &&
         tableToken != nullptr && tableToken->fToken.kind == xcritere && TokenShort(tableToken->fToken, 0) == 0) {
         outStart = tableToken->fStart;
         outTokens = {tableToken->fToken, semicolon->fToken, token->fToken};
@@ -519,14 +519,14 @@ bool VLegacyLanguageSyntax::CanGotoDefinition(ICodeEditorDocument* inDocument, i
         return false;
     const champoper& first = tokens[0];
     if (tokens.size() == 3 && first.kind == xcritere && TokenShort(first, 0) == 0 && tokens[1].kind == virgule &&
-        tokens[2].kind == constante && tokens[2].subKind == 0)
+        tokens[2].kind == constante && tokens[2].subKind == 0 && tokens[2].payload[0] == kConstText)
         return true;
     switch (first.kind) {
         case fonction: case xproc: case xcritere: case variab: case parametre: case comment: case localvar:
         case globglobvar:
             return true;
         case constante:
-            return first.subKind == 0;
+            return first.subKind == 0 && first.payload[0] == kConstText;
         case tokenMember: {
             VLegacyLanguageSyntaxParams* params = _Params(inDocument);
             V8ZDatabase* database = params != nullptr ? params->GetDatabase() : nullptr;
