@@ -207,6 +207,14 @@ void TipStyleOfService(int16_t inStyle, bool& outBold, bool& outItalic, bool& ou
         sApplicationSyntax->GetStyle(int8_t(inStyle), outBold, outItalic, outUnderline, outRed, outGreen, outBlue);
 }
 
+// The tokenizer's method proposals take their prototypes from it too.
+void MethodProtoOfService(V8ZDatabase* inDatabase, const VString& inName, VString& outPrototype)
+{
+    outPrototype.Clear();
+    if (sApplicationSyntax != nullptr)
+        sApplicationSyntax->GetMethodProto(inDatabase, inName, outPrototype);
+}
+
 }  // namespace
 
 VLegacyLanguageSyntax* VLegacyLanguageSyntax::Get() { return sApplicationSyntax; }
@@ -215,6 +223,7 @@ void VLegacyLanguageSyntax::SetApplicationInstance(VLegacyLanguageSyntax* inSynt
 {
     sApplicationSyntax = inSyntax;
     VTips_SetStyleProvider(inSyntax != nullptr ? &TipStyleOfService : nullptr);
+    VTips_SetMethodProtoProvider(inSyntax != nullptr ? &MethodProtoOfService : nullptr);
 }
 
 void VLegacyLanguageSyntax::SetApplicationPreferences(VPreferences* inPreferences)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "language/tips/VCompletionTips.h"
+#include "platform/core/VError.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "SyntaxTestSupport.h"
 
 using namespace ovak;
@@ -215,6 +217,30 @@ TEST_F(SyntaxService, ProjectMethodsShowTheirCommentAndPrototype)
         << help;
     EXPECT_EQ(help.rfind("<SPAN STYLE=\"color:#", 0), 0u) << help;
     EXPECT_NE(help.find("-&gt; longint"), std::string::npos) << help;
+}
+
+TEST_F(SyntaxService, MethodProposalsShowWhetherTheyTakeParameters)
+{
+    // With closing characters on, a method with parameters is proposed with
+    // " ()"; one without stays bare.
+    VLegacyLanguageSyntax::SetApplicationInstance(&fSyntax);
+    VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences());
+    const std::string xml = "<preferences><kestrune><method_editor><options auto_quote=\"1\"/></method_editor>"
+                            "</kestrune></preferences>";
+    ASSERT_EQ(prefs->LoadFromXML(xml.data(), xml.size()), VE_OK);
+    fSyntax.LoadPreferences(prefs.Get());
+    auto doc = Doc("$x:=Comp\nDocu");
+    CTipInfoArray tips;
+    int32_t start = -1;
+    fSyntax.GetSuggestions(doc.get(), 0, 8, &tips, start, true);
+    const std::vector<Proposal> found = Proposals(tips);
+    EXPECT_NE(std::find(found.begin(), found.end(), Proposal{S::kStyleMethods, "Compute totals ", "Compute totals ()"}),
+              found.end());
+    CTipInfoArray bare;
+    fSyntax.GetSuggestions(doc.get(), 1, 4, &bare, start, true);
+    const std::vector<Proposal> plain = Proposals(bare);
+    EXPECT_NE(std::find(plain.begin(), plain.end(), Proposal{S::kStyleMethods, "Documented", "Documented"}), plain.end());
+    VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
 }
 
 TEST_F(SyntaxService, CallHelpOfACommandMarksTheCurrentParameter)
