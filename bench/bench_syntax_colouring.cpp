@@ -99,4 +99,4 @@ void BM_ColourOneChangedLine(benchmark::State& state)
 }
 BENCHMARK(BM_ColourOneChangedLine)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

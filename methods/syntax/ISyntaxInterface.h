@@ -119,8 +119,7 @@ public:
     }
     virtual void GetSuggestions(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
                                 ITipInfoArray* ioSuggestions, int32_t& ioStart, bool inAll)
-    {
-    }
+    {}
     virtual void GetSuggestionsSeparator(VString& outText) { outText.Clear(); }
     virtual int32_t GetSuggestionsNumberOfColumns() { return 1; }
     virtual bool HasToSortSuggestions() { return true; }
@@ -148,8 +147,7 @@ public:
     }
     virtual void InsertChar(ICodeEditorDocument* inDocument, UniChar inChar, int32_t inLine, int32_t inColumn,
                             ITipInfoArray* ioSuggestions, int32_t& outStart)
-    {
-    }
+    {}
     virtual void BeforeBackspace(ICodeEditorDocument* inDocument) {}
     virtual void SetBreakPointsActive(bool inActive) {}
     virtual bool AreBreakPointsActive() { return true; }
@@ -161,8 +159,7 @@ public:
     virtual void CallHelp(ICodeEditorDocument* inDocument) {}
     virtual bool ShouldValidateTipWindow(UniChar inChar) { return false; }
     virtual bool ShouldCloseTipWindow(UniChar inChar) { return false; }
-    virtual bool IsMatchingCharacter(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
-                                     UniChar inChar)
+    virtual bool IsMatchingCharacter(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, UniChar inChar)
     {
         return false;
     }
@@ -170,8 +167,8 @@ public:
     virtual void PerformIdleProcessing(ICodeEditorDocument* inDocument) {}
     virtual int32_t GetSuggestionParameters() { return 0; }
     virtual void SetSuggestionParameters(int32_t inValue) {}
-    virtual bool CanGotoDefinition(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
-                                   int32_t& outStart, int32_t& outEnd)
+    virtual bool CanGotoDefinition(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, int32_t& outStart,
+                                   int32_t& outEnd)
     {
         return false;
     }
@@ -181,4 +178,4 @@ public:
     }
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -31,7 +31,7 @@ std::vector<VString> SplitLines(const VString& inText)
     return lines;
 }
 
-}  // namespace
+}   // namespace
 
 VCodeEditorDocument::VCodeEditorDocument(ISyntaxInterface* inSyntax, ISyntaxParams* inParams)
     : fSyntax(inSyntax), fParams(inParams)
@@ -330,7 +330,8 @@ void VCodeEditorDocument::ReplaceSelection(const VString& inText)
     std::vector<VString> pieces = SplitLines(inText);
     const int32_t firstLine = fSelStartLine;
     fLines.erase(fLines.begin() + fSelStartLine + 1, fLines.begin() + fSelEndLine + 1);
-    const int32_t caretColumn = int32_t(pieces.back().GetLength()) + (pieces.size() == 1 ? int32_t(head.GetLength()) : 0);
+    const int32_t caretColumn =
+        int32_t(pieces.back().GetLength()) + (pieces.size() == 1 ? int32_t(head.GetLength()) : 0);
     head.AppendString(pieces.front());
     pieces.front() = head;
     pieces.back().AppendString(tail);
@@ -346,8 +347,7 @@ void VCodeEditorDocument::ReplaceSelection(const VString& inText)
         ColourLine(i);
 }
 
-bool VCodeEditorDocument::FindNextStyleRun(int8_t inStyle, int32_t& ioLine, int32_t& ioColumn,
-                                           VString& outText) const
+bool VCodeEditorDocument::FindNextStyleRun(int8_t inStyle, int32_t& ioLine, int32_t& ioColumn, VString& outText) const
 {
     for (int32_t line = std::max(ioLine, int32_t(0)); line < GetLineCount(); ++line) {
         const Line& l = fLines[size_t(line)];
@@ -387,4 +387,4 @@ CCodeEditorDocumentArea::CCodeEditorDocumentArea(VCodeEditorDocument* inDocument
 
 CCodeEditorDocumentArea::~CCodeEditorDocumentArea() = default;
 
-}  // namespace ovak
+}   // namespace ovak

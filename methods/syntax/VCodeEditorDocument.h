@@ -170,4 +170,4 @@ private:
     std::unique_ptr<VPreferencesAbonnement> fPreferences;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -25,10 +25,9 @@ constexpr const char* kDefaultFontName = "DejaVu Sans Mono";
 
 // The initial interface colours, by interface element number (9 unused).
 const VColor kInitialColors[13] = {
-    VColor(232, 242, 254), VColor(242, 242, 242), VColor(255, 255, 0),   VColor(220, 230, 220),
-    VColor(255, 236, 176), VColor(0, 0, 255),     VColor(255, 255, 255), VColor(255, 0, 0),
-    VColor(0, 0, 0),       VColor(0, 0, 0),       VColor(240, 240, 250), VColor(171, 191, 254),
-    VColor(64, 115, 244),
+    VColor(232, 242, 254), VColor(242, 242, 242), VColor(255, 255, 0),  VColor(220, 230, 220), VColor(255, 236, 176),
+    VColor(0, 0, 255),     VColor(255, 255, 255), VColor(255, 0, 0),    VColor(0, 0, 0),       VColor(0, 0, 0),
+    VColor(240, 240, 250), VColor(171, 191, 254), VColor(64, 115, 244),
 };
 
 // The preference element of each interface colour, by element number.
@@ -54,14 +53,26 @@ struct StyleKind {
 };
 // The "kind" names of the style preferences of the language and of SQL.
 const StyleKind kLanguageStyles[] = {
-    {"plain_text", 0}, {"fields", 1}, {"tables", 2}, {"process_variables", 3}, {"methods", 4},
-    {"commands", 5}, {"keywords", 6}, {"plug_ins", 7}, {"errors", 8}, {"comments", 9},
-    {"local_variables", 10}, {"parameters", 11}, {"interprocess_variables", 12}, {"constants", 13},
-    {"member", 15}, {"memberFunc", 16},
+    {"plain_text", 0},
+    {"fields", 1},
+    {"tables", 2},
+    {"process_variables", 3},
+    {"methods", 4},
+    {"commands", 5},
+    {"keywords", 6},
+    {"plug_ins", 7},
+    {"errors", 8},
+    {"comments", 9},
+    {"local_variables", 10},
+    {"parameters", 11},
+    {"interprocess_variables", 12},
+    {"constants", 13},
+    {"member", 15},
+    {"memberFunc", 16},
 };
 const StyleKind kSQLStyles[] = {
-    {"keywords", 14}, {"normal", 50}, {"numbers", 51}, {"strings", 52}, {"names", 53},
-    {"comparisons", 54}, {"function_keywords", 55}, {"debug", 56},
+    {"keywords", 14}, {"normal", 50},      {"numbers", 51},           {"strings", 52},
+    {"names", 53},    {"comparisons", 54}, {"function_keywords", 55}, {"debug", 56},
 };
 
 int StyleOfKind(const StyleKind* inTable, size_t inCount, const std::string& inKind)
@@ -107,18 +118,14 @@ bool BoolAttribute(const VValueBag& inBag, const char* inName)
     return text.EqualToString(VString("true"), false) || text.GetLong() != 0;
 }
 
-}  // namespace
+}   // namespace
 
 // ------------------------------------------------------------ parameters
 
 VLegacyLanguageSyntaxParams::VLegacyLanguageSyntaxParams(CCodeEditorDocumentArea* inArea, VCodeDescriptor* inCode,
                                                          int32_t inValue, VDB8ZTableProxy* inTable,
                                                          V8ZDatabase* inDatabase)
-    : ISyntaxParams(inArea),
-      fCode(inCode),
-      fValue(inValue),
-      fDatabase(inDatabase),
-      fTable(inTable),
+    : ISyntaxParams(inArea), fCode(inCode), fValue(inValue), fDatabase(inDatabase), fTable(inTable),
       fOwnedMap(new std::map<int32_t, int32_t>)
 {
     if (fCode != nullptr)
@@ -154,14 +161,12 @@ void VLegacyLanguageSyntaxParams::SetCodeDescriptor(VCodeDescriptor* inCode)
 
 VCodeEditorTipInfo::VCodeEditorTipInfo(ICodeEditorDocument* inDocument, const VString& inText, int8_t inStyle)
     : fDisplay(inText), fContent(inText), fStyle(inStyle), fMacroID(-1), fDocument(inDocument)
-{
-}
+{}
 
 VCodeEditorTipInfo::VCodeEditorTipInfo(ICodeEditorDocument* inDocument, const VString& inDisplay,
                                        const VString& inContent, int8_t inStyle, int32_t inMacroID)
     : fDisplay(inDisplay), fContent(inContent), fStyle(inStyle), fMacroID(inMacroID), fDocument(inDocument)
-{
-}
+{}
 
 ITipInfo* VCodeEditorTipInfo::Clone() const
 {
@@ -215,7 +220,7 @@ void MethodProtoOfService(V8ZDatabase* inDatabase, const VString& inName, VStrin
         sApplicationSyntax->GetMethodProto(inDatabase, inName, outPrototype);
 }
 
-}  // namespace
+}   // namespace
 
 VLegacyLanguageSyntax* VLegacyLanguageSyntax::Get() { return sApplicationSyntax; }
 
@@ -233,8 +238,7 @@ void VLegacyLanguageSyntax::SetApplicationPreferences(VPreferences* inPreference
 
 VLegacyLanguageSyntaxParams* VLegacyLanguageSyntax::_Params(ICodeEditorDocument* inDocument)
 {
-    return inDocument != nullptr ? dynamic_cast<VLegacyLanguageSyntaxParams*>(inDocument->GetSyntaxParams())
-                                 : nullptr;
+    return inDocument != nullptr ? dynamic_cast<VLegacyLanguageSyntaxParams*>(inDocument->GetSyntaxParams()) : nullptr;
 }
 
 bool VLegacyLanguageSyntax::LessDefault::operator()(const VString& inA, const VString& inB) const
@@ -452,12 +456,21 @@ bool VLegacyLanguageSyntax::ShouldValidateTipWindow(UniChar inChar)
     if (!fValidateOnDelimiters)
         return false;
     switch (inChar) {
-        case u'#': case u'(': case u')': case u'+': case u'-': case u'/': case u':': case u';': case u'=':
-        case u'>': case u'{':
+        case u'#':
+        case u'(':
+        case u')':
+        case u'+':
+        case u'-':
+        case u'/':
+        case u':':
+        case u';':
+        case u'=':
+        case u'>':
+        case u'{':
             return true;
         default:
             return false;
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -60,8 +60,8 @@ public:
 private:
     VCodeDescriptor* fCode = nullptr;   // retained
     int32_t fValue;
-    V8ZDatabase* fDatabase;             // not retained
-    VDB8ZTableProxy* fTable;            // not retained
+    V8ZDatabase* fDatabase;    // not retained
+    VDB8ZTableProxy* fTable;   // not retained
     VDebugWindowDelegate* fDebugDelegate = nullptr;
     bool fVirtualStructure = false;
     std::map<int32_t, int32_t>* fOwnedMap;
@@ -75,8 +75,8 @@ public:
                        int8_t inStyle, int32_t inMacroID = -1);
 
     ITipInfo* Clone() const override;
-    void GetStyle(bool& outBold, bool& outItalic, bool& outUnderline, unsigned char& outRed,
-                  unsigned char& outGreen, unsigned char& outBlue) const override;
+    void GetStyle(bool& outBold, bool& outItalic, bool& outUnderline, unsigned char& outRed, unsigned char& outGreen,
+                  unsigned char& outBlue) const override;
     void GetDisplayText(VString& outText) const override { outText = fDisplay; }
     void GetContentText(VString& outText) const override { outText = fContent; }
     void SetContentText(VString inText) override { fContent = inText; }
@@ -129,8 +129,13 @@ public:
         kLineInComment = 78,
     };
     // Browse targets of the variable and member suggestions.
-    enum eTarget : int32_t { eTargetNone = 0, eTargetLocal = 1, eTargetProcess = 2, eTargetInterprocess = 3,
-                             eTargetMember = 4 };
+    enum eTarget : int32_t {
+        eTargetNone = 0,
+        eTargetLocal = 1,
+        eTargetProcess = 2,
+        eTargetInterprocess = 3,
+        eTargetMember = 4
+    };
 
     VLegacyLanguageSyntax();
     ~VLegacyLanguageSyntax() override;
@@ -177,13 +182,13 @@ public:
     void TokenizeLine(ICodeEditorDocument* inDocument, int32_t inLine, std::vector<VString>& ioLines) override;
     void GetTip(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, VString& outText,
                 int32_t& outKind) override;
-    void GetSuggestions(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
-                        ITipInfoArray* ioSuggestions, int32_t& ioStart, bool inAll) override;
+    void GetSuggestions(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, ITipInfoArray* ioSuggestions,
+                        int32_t& ioStart, bool inAll) override;
     void GetComment(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, VString& outHTML) override;
     bool UseTab() override { return false; }
     bool UseLocalizedKeypadDecimalSeparator() override;
-    bool DetermineMorphemeBoundary(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
-                                   int32_t& outStart, int32_t& outLength, bool inExtended) override;
+    bool DetermineMorphemeBoundary(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, int32_t& outStart,
+                                   int32_t& outLength, bool inExtended) override;
     bool CanHiliteSameWord(int8_t inStyle) override;
     void PrepareTextForPaste(ICodeEditorDocument* inDocument, VString& ioText) override;
     bool DoubleClick(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, bool inExtended) override;
@@ -259,8 +264,8 @@ private:
     void _AddClosingKeywords(ICodeEditorDocument* inDocument, int32_t inLine, const VString& inWord,
                              ITipInfoArray* ioSuggestions, bool inParentheses);
     template <class Set>
-    void _AddFromMembersSet(const Set& inSet, int8_t inStyle, ICodeEditorDocument* inDocument,
-                            const VString& inWord, ITipInfoArray* ioSuggestions, bool inAll, bool inParentheses);
+    void _AddFromMembersSet(const Set& inSet, int8_t inStyle, ICodeEditorDocument* inDocument, const VString& inWord,
+                            ITipInfoArray* ioSuggestions, bool inAll, bool inParentheses);
     bool _GetFirstTokens(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, int32_t& outStart,
                          int32_t& outEnd, std::vector<champoper>& outTokens);
 
@@ -304,4 +309,4 @@ private:
 // "_" and "$".
 bool IsSeparator(UniChar inChar);
 
-}  // namespace ovak
+}   // namespace ovak

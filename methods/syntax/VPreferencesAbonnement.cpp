@@ -12,7 +12,8 @@ VPreferencesAbonnement::VPreferencesAbonnement(CCodeEditorDocumentArea* inArea, 
 {
     if (fSyntax == nullptr || fArea == nullptr)
         return;
-    fSyntax->GetSignalUpdateMethodEditorPrefs().Connect(this, VTask::GetCurrent(), &VPreferencesAbonnement::PrefsChanged);
+    fSyntax->GetSignalUpdateMethodEditorPrefs().Connect(this, VTask::GetCurrent(),
+                                                        &VPreferencesAbonnement::PrefsChanged);
     PrefsChanged();
 }
 
@@ -42,4 +43,4 @@ void VPreferencesAbonnement::PrefsChanged()
         fArea->fColors[size_t(element)] = fSyntax->GetColor(element);
 }
 
-}  // namespace ovak
+}   // namespace ovak

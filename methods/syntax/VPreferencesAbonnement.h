@@ -23,8 +23,8 @@ public:
     void PrefsChanged();
 
 private:
-    VLegacyLanguageSyntax* fSyntax;     // not owned
-    CCodeEditorDocumentArea* fArea;     // not owned
+    VLegacyLanguageSyntax* fSyntax;   // not owned
+    CCodeEditorDocumentArea* fArea;   // not owned
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -50,7 +50,15 @@ VString WithoutContinuation(const VString& inText)
 bool IsBlockHead(int32_t inKind)
 {
     switch (inKind) {
-        case 14: case 16: case 17: case 19: case 20: case 29: case 31: case 37: case 76:
+        case 14:
+        case 16:
+        case 17:
+        case 19:
+        case 20:
+        case 29:
+        case 31:
+        case 37:
+        case 76:
             return true;
         default:
             return false;
@@ -88,7 +96,7 @@ int32_t Parse(CParser& inParser, const VDB8ZTableProxy* inTable, const VString& 
     return inParser.Parse(inTable, ToBG(inText), false, nullptr);
 }
 
-}  // namespace syntax_detail
+}   // namespace syntax_detail
 
 using namespace syntax_detail;
 
@@ -170,8 +178,9 @@ void VLegacyLanguageSyntax::_ColourTokens(ICodeEditorDocument* inDocument, CPars
         const CToken* token = tokens.Get(i);
         const CToken* next = tokens.Get(i + 1);
         const CToken* previous = tokens.Get(i - 1);
-        int8_t style = int8_t(CTokens2Text::Oper2Style(database, token->fToken, next != nullptr ? &next->fToken : nullptr,
-                                                       previous != nullptr ? &previous->fToken : nullptr));
+        int8_t style =
+            int8_t(CTokens2Text::Oper2Style(database, token->fToken, next != nullptr ? &next->fToken : nullptr,
+                                            previous != nullptr ? &previous->fToken : nullptr));
         int32_t start = token->fStart;
         if (style == kStyleMember || style == kStyleMemberFunc) {
             int32_t line, column;
@@ -292,8 +301,7 @@ int32_t VLegacyLanguageSyntax::ParseOneLine(ICodeEditorDocument* inDocument, int
     return 0;
 }
 
-void VLegacyLanguageSyntax::TokenizeLine(ICodeEditorDocument* inDocument, int32_t inLine,
-                                         std::vector<VString>& ioLines)
+void VLegacyLanguageSyntax::TokenizeLine(ICodeEditorDocument* inDocument, int32_t inLine, std::vector<VString>& ioLines)
 {
     if (inDocument == nullptr || ioLines.empty())
         return;
@@ -302,7 +310,8 @@ void VLegacyLanguageSyntax::TokenizeLine(ICodeEditorDocument* inDocument, int32_
         return;
     VLegacyLanguageSyntaxParams* params = _Params(inDocument);
     VCodeDescriptor* code = params != nullptr ? params->GetCodeDescriptor() : nullptr;
-    V8ZDatabase* database = code != nullptr ? code->GetDatabase() : (params != nullptr ? params->GetDatabase() : nullptr);
+    V8ZDatabase* database =
+        code != nullptr ? code->GetDatabase() : (params != nullptr ? params->GetDatabase() : nullptr);
     VDB8ZTableProxy* table = code != nullptr ? code->GetAssociatedTable() : nullptr;
     const bool sql = lineKind == kLineSQL;
     CParser& parser = sql ? fParsers.SQL(database) : fParsers.Language(database);
@@ -401,9 +410,8 @@ void VLegacyLanguageSyntax::TokenizeLine(ICodeEditorDocument* inDocument, int32_
         ioLines[0].AppendUniChar(u'\\');
 }
 
-bool VLegacyLanguageSyntax::DetermineMorphemeBoundary(ICodeEditorDocument* inDocument, int32_t inLine,
-                                                      int32_t inColumn, int32_t& outStart, int32_t& outLength,
-                                                      bool inExtended)
+bool VLegacyLanguageSyntax::DetermineMorphemeBoundary(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
+                                                      int32_t& outStart, int32_t& outLength, bool inExtended)
 {
     VString text;
     VStyleArray styles;
@@ -469,7 +477,15 @@ bool VLegacyLanguageSyntax::DetermineMorphemeBoundary(ICodeEditorDocument* inDoc
 bool VLegacyLanguageSyntax::CanHiliteSameWord(int8_t inStyle)
 {
     switch (inStyle) {
-        case 1: case 2: case 3: case 4: case 10: case 11: case 12: case 15: case 16:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
             return true;
         default:
             return false;
@@ -482,9 +498,13 @@ bool VLegacyLanguageSyntax::IsMatchingCharacter(ICodeEditorDocument* inDocument,
     if (inDocument->GetLineKind(inLine) == comment)
         return false;
     switch (inChar) {
-        case u'(': case u')': case u'{': case u'}':
+        case u'(':
+        case u')':
+        case u'{':
+        case u'}':
             return true;
-        case u'[': case u']': {
+        case u'[':
+        case u']': {
             VStyleArray styles;
             inDocument->GetLineStyles(inLine, styles);
             return inColumn >= 0 && inColumn < int32_t(styles.size()) && styles[size_t(inColumn)] == kStylePlain;
@@ -494,4 +514,4 @@ bool VLegacyLanguageSyntax::IsMatchingCharacter(ICodeEditorDocument* inDocument,
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

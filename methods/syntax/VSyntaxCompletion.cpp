@@ -52,7 +52,7 @@ std::vector<champoper> LineTokens(calcrec** inLine)
     return tokens;
 }
 
-}  // namespace syntax_detail
+}   // namespace syntax_detail
 
 namespace {
 
@@ -62,21 +62,30 @@ struct Closer {
     uint8_t fKeyword;   // token kind of the closing keyword
 };
 constexpr Closer kClosers[] = {
-    {58, finpour}, {62, fintant}, {64, jusqua}, {72, tokenEndForEach}, {74, tokenEndUse}, {79, comment},
-    {52, finsi}, {55, finsi},
+    {58, finpour},     {62, fintant}, {64, jusqua}, {72, tokenEndForEach},
+    {74, tokenEndUse}, {79, comment}, {52, finsi},  {55, finsi},
 };
 
 int32_t BlockOfKind(int32_t inKind)
 {
     switch (inKind) {
-        case 58: return 29;
-        case 62: return 14;
-        case 64: return 31;
-        case 72: return 46;
-        case 74: return 49;
-        case 79: return 76;
-        case 52: case 55: return 16;
-        default: return inKind;
+        case 58:
+            return 29;
+        case 62:
+            return 14;
+        case 64:
+            return 31;
+        case 72:
+            return 46;
+        case 74:
+            return 49;
+        case 79:
+            return 76;
+        case 52:
+        case 55:
+            return 16;
+        default:
+            return inKind;
     }
 }
 
@@ -93,7 +102,7 @@ bool BeginsLoosely(const VString& inText, const VString& inPrefix)
     return inPrefix.IsEmpty() || inText.BeginsWith(inPrefix, false);
 }
 
-}  // namespace
+}   // namespace
 
 int32_t VLegacyLanguageSyntax::LookAbove(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inIndent)
 {
@@ -107,9 +116,8 @@ int32_t VLegacyLanguageSyntax::LookAbove(ICodeEditorDocument* inDocument, int32_
     return kind;
 }
 
-void VLegacyLanguageSyntax::_AddClosingKeywords(ICodeEditorDocument* inDocument, int32_t inLine,
-                                                const VString& inWord, ITipInfoArray* ioSuggestions,
-                                                bool inParentheses)
+void VLegacyLanguageSyntax::_AddClosingKeywords(ICodeEditorDocument* inDocument, int32_t inLine, const VString& inWord,
+                                                ITipInfoArray* ioSuggestions, bool inParentheses)
 {
     int32_t c = inDocument->GetLineIndent(inLine);
     if (c <= 0)
@@ -147,8 +155,8 @@ void VLegacyLanguageSyntax::_AddClosingKeywords(ICodeEditorDocument* inDocument,
                 else
                     indent = 0;
             }
-            const bool closedHead = kind == 14 || kind == 16 || kind == 19 || kind == 20 || kind == 29 ||
-                                    kind == 31 || kind == 46 || kind == 49;
+            const bool closedHead = kind == 14 || kind == 16 || kind == 19 || kind == 20 || kind == 29 || kind == 31 ||
+                                    kind == 46 || kind == 49;
             if (!unclosed && closedHead) {
                 if ((d < 0 || d == kind) && indent > 0) {
                     d = kind;
@@ -244,7 +252,8 @@ void VLegacyLanguageSyntax::GetSuggestions(ICodeEditorDocument* inDocument, int3
         (inAll || ioSuggestions->GetCount() <= 1)) {
         VLegacyLanguageSyntaxParams* params = _Params(inDocument);
         VCodeDescriptor* code = params != nullptr ? params->GetCodeDescriptor() : nullptr;
-        VDB8ZTableProxy* table = code != nullptr ? code->GetAssociatedTable() : (params != nullptr ? params->GetTable() : nullptr);
+        VDB8ZTableProxy* table =
+            code != nullptr ? code->GetAssociatedTable() : (params != nullptr ? params->GetTable() : nullptr);
         VString typedBefore(text.GetCPointer(), inColumn);
         typedBefore.Truncate(std::max(VIndex(0), typedBefore.GetLength() - word.GetLength()));
         bool smart = false;
@@ -299,15 +308,25 @@ bool VLegacyLanguageSyntax::SuggestVariables(ICodeEditorDocument* inDocument, in
         const champoper& token = parser.GetTokenByID(0)->fToken;
         kind = token.kind;
         switch (kind) {
-            case variab: target = eTargetProcess; break;
-            case localvar: target = eTargetLocal; break;
-            case globglobvar: target = eTargetInterprocess; break;
-            case pointeur: case tokenMember: target = eTargetMember; break;
+            case variab:
+                target = eTargetProcess;
+                break;
+            case localvar:
+                target = eTargetLocal;
+                break;
+            case globglobvar:
+                target = eTargetInterprocess;
+                break;
+            case pointeur:
+            case tokenMember:
+                target = eTargetMember;
+                break;
             case parametre:
                 if (TokenShort(token, 0) == 0 || TokenShort(token, 0) == -1)
                     target = eTargetLocal;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     switch (target) {
@@ -352,11 +371,22 @@ void VLegacyLanguageSyntax::BrowseCodeForSuggestions(ICodeEditorDocument* inDocu
     VString pattern;
     std::vector<int8_t> targetStyles;
     switch (inTarget) {
-        case eTargetLocal: pattern = VString("$"); targetStyles = {kStyleLocalVariables}; break;
-        case eTargetProcess: targetStyles = {kStyleProcessVariables}; break;
-        case eTargetInterprocess: pattern = VString("<>"); targetStyles = {kStyleInterprocessVariables}; break;
-        case eTargetMember: targetStyles = {kStyleMember, kStyleMemberFunc}; break;
-        default: return;
+        case eTargetLocal:
+            pattern = VString("$");
+            targetStyles = {kStyleLocalVariables};
+            break;
+        case eTargetProcess:
+            targetStyles = {kStyleProcessVariables};
+            break;
+        case eTargetInterprocess:
+            pattern = VString("<>");
+            targetStyles = {kStyleInterprocessVariables};
+            break;
+        case eTargetMember:
+            targetStyles = {kStyleMember, kStyleMemberFunc};
+            break;
+        default:
+            return;
     }
     pattern.AppendString(inWord);
     for (int8_t style : targetStyles) {
@@ -365,7 +395,8 @@ void VLegacyLanguageSyntax::BrowseCodeForSuggestions(ICodeEditorDocument* inDocu
         while (inDocument->FindNextStyleRun(style, line, column, run)) {
             const int32_t runStart = column;
             column += std::max(int32_t(run.GetLength()), int32_t(1));
-            const bool underCaret = line == inLine && inColumn >= runStart && inColumn <= runStart + int32_t(run.GetLength());
+            const bool underCaret =
+                line == inLine && inColumn >= runStart && inColumn <= runStart + int32_t(run.GetLength());
             if (underCaret || !BeginsLoosely(run, pattern))
                 continue;
             if (ioSuggestions == nullptr) {
@@ -446,9 +477,8 @@ void VLegacyLanguageSyntax::AddSuggestionsFromVariablesSet(ICodeEditorDocument* 
         ++taken;
         if (ioSuggestions->Contains(name, false))
             continue;
-        ioSuggestions->AddTip(new VCodeEditorTipInfo(inDocument, name,
-                                                     inInterprocess ? kStyleInterprocessVariables
-                                                                    : kStyleProcessVariables));
+        ioSuggestions->AddTip(new VCodeEditorTipInfo(
+            inDocument, name, inInterprocess ? kStyleInterprocessVariables : kStyleProcessVariables));
     }
 }
 
@@ -538,4 +568,4 @@ bool VLegacyLanguageSyntax::SuggestSpecialMembers(CParser& inParser, const VStri
     return false;
 }
 
-}  // namespace ovak
+}   // namespace ovak

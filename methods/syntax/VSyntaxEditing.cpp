@@ -26,9 +26,28 @@ constexpr UniChar kNoBreakSpace = 0xA0;
 bool AllowsClosing(UniChar inNext)
 {
     switch (inNext) {
-        case 0: case u' ': case u'#': case u'%': case u'&': case u')': case u'*': case u'+': case u'-': case u'.':
-        case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'?': case u'\\': case u']':
-        case u'^': case u'|': case u'}':
+        case 0:
+        case u' ':
+        case u'#':
+        case u'%':
+        case u'&':
+        case u')':
+        case u'*':
+        case u'+':
+        case u'-':
+        case u'.':
+        case u'/':
+        case u':':
+        case u';':
+        case u'<':
+        case u'=':
+        case u'>':
+        case u'?':
+        case u'\\':
+        case u']':
+        case u'^':
+        case u'|':
+        case u'}':
             return true;
         default:
             return false;
@@ -38,11 +57,16 @@ bool AllowsClosing(UniChar inNext)
 UniChar PartnerOf(UniChar inChar)
 {
     switch (inChar) {
-        case u'"': return u'"';
-        case u'(': return u')';
-        case u'[': return u']';
-        case u'{': return u'}';
-        default: return 0;
+        case u'"':
+            return u'"';
+        case u'(':
+            return u')';
+        case u'[':
+            return u']';
+        case u'{':
+            return u'}';
+        default:
+            return 0;
     }
 }
 
@@ -53,7 +77,7 @@ bool IsStringConstant(const CToken* inToken)
 
 bool IsIndentChar(UniChar inChar) { return inChar == u'\t' || inChar == u' ' || inChar == kNoBreakSpace; }
 
-}  // namespace
+}   // namespace
 
 void VLegacyLanguageSyntax::InsertChar(ICodeEditorDocument* inDocument, UniChar inChar, int32_t inLine,
                                        int32_t inColumn, ITipInfoArray* ioSuggestions, int32_t& outStart)
@@ -107,7 +131,8 @@ void VLegacyLanguageSyntax::InsertChar(ICodeEditorDocument* inDocument, UniChar 
                     else if (AllowsClosing(n))
                         closing = u'"';
                     break;
-                case u'(': case u'{':
+                case u'(':
+                case u'{':
                     if (AllowsClosing(n))
                         closing = PartnerOf(inChar);
                     break;
@@ -115,7 +140,9 @@ void VLegacyLanguageSyntax::InsertChar(ICodeEditorDocument* inDocument, UniChar 
                     if (AllowsClosing(n) && p >= 1 && styleAt(p - 1) == kStylePlain)
                         closing = u']';
                     break;
-                case u')': case u']': case u'}':
+                case u')':
+                case u']':
+                case u'}':
                     remove = n == inChar;
                     break;
                 default:
@@ -200,8 +227,8 @@ void VLegacyLanguageSyntax::InsertChar(ICodeEditorDocument* inDocument, UniChar 
     VCodeDescriptor* edited = code;
     VDB8ZTableProxy* table = edited != nullptr ? edited->GetAssociatedTable() : nullptr;
     const BGString list = CTipsParser::FindSmartConstants(
-        VLegacyLanguage::GetCurrent(), ToBG(VString(text.GetCPointer(), std::min(VIndex(p), text.GetLength()))),
-        table, nullptr);
+        VLegacyLanguage::GetCurrent(), ToBG(VString(text.GetCPointer(), std::min(VIndex(p), text.GetLength()))), table,
+        nullptr);
     const VString entries(reinterpret_cast<const UniChar*>(list.GetText()), VIndex(list.GetLength()));
     std::vector<VString> items;
     entries.GetSubStrings(u'|', items, false);
@@ -252,12 +279,24 @@ void VLegacyLanguageSyntax::PrepareTextForPaste(ICodeEditorDocument* inDocument,
     VString escaped;
     for (VIndex i = 0; i < ioText.GetLength(); ++i) {
         switch (ioText[i]) {
-            case u'\t': escaped.AppendCString("\\t"); break;
-            case u'\n': escaped.AppendCString("\\n"); break;
-            case u'\r': escaped.AppendCString("\\r"); break;
-            case u'"': escaped.AppendCString("\\\""); break;
-            case u'\\': escaped.AppendCString("\\\\"); break;
-            default: escaped.AppendUniChar(ioText[i]); break;
+            case u'\t':
+                escaped.AppendCString("\\t");
+                break;
+            case u'\n':
+                escaped.AppendCString("\\n");
+                break;
+            case u'\r':
+                escaped.AppendCString("\\r");
+                break;
+            case u'"':
+                escaped.AppendCString("\\\"");
+                break;
+            case u'\\':
+                escaped.AppendCString("\\\\");
+                break;
+            default:
+                escaped.AppendUniChar(ioText[i]);
+                break;
         }
     }
     ioText = escaped;
@@ -311,7 +350,8 @@ void VLegacyLanguageSyntax::SwapAssignments(ICodeEditorDocument* inDocument, VSt
 {
     VLegacyLanguageSyntaxParams* params = _Params(inDocument);
     VCodeDescriptor* code = params != nullptr ? params->GetCodeDescriptor() : nullptr;
-    V8ZDatabase* database = code != nullptr ? code->GetDatabase() : (params != nullptr ? params->GetDatabase() : nullptr);
+    V8ZDatabase* database =
+        code != nullptr ? code->GetDatabase() : (params != nullptr ? params->GetDatabase() : nullptr);
     VDB8ZTableProxy* table = code != nullptr ? code->GetAssociatedTable() : nullptr;
     CParser& parser = fParsers.Language(database);
     std::vector<VString> lines;
@@ -328,4 +368,4 @@ void VLegacyLanguageSyntax::SwapAssignments(ICodeEditorDocument* inDocument, VSt
     ioText = result;
 }
 
-}  // namespace ovak
+}   // namespace ovak

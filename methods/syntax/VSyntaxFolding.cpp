@@ -17,8 +17,8 @@ namespace {
 struct BlockKind {
     int32_t fOpen;
     int32_t fClose;
-    int32_t fWithoutEnd;     // error kind of an opening line never closed
-    int32_t fWithoutOpen;    // error kind of a closing line with nothing open
+    int32_t fWithoutEnd;    // error kind of an opening line never closed
+    int32_t fWithoutOpen;   // error kind of a closing line with nothing open
 };
 enum BlockIndex : size_t { kWhile, kFor, kRepeat, kForEach, kUse, kSQL, kComment, kPlainBlockCount };
 constexpr BlockKind kBlocks[kPlainBlockCount] = {
@@ -26,38 +26,29 @@ constexpr BlockKind kBlocks[kPlainBlockCount] = {
     {49, 50, 74, 75}, {37, 38, 60, 61}, {76, 77, 79, 80},
 };
 constexpr int32_t kIf = 16, kElse = 17, kEndIf = 18, kCaseOf = 19, kBranch = 20, kEndCase = 21;
-constexpr int32_t kIfWithoutEnd = 52, kSecondElse = 53, kElseOfOpenIf = 55, kElseOutside = 56,
-                  kEndIfWithoutIf = 57, kCaseWithoutEnd = 66, kEndCaseWithoutCase = 67, kBranchOutside = 69,
-                  kBranchAfterElse = 70;
+constexpr int32_t kIfWithoutEnd = 52, kSecondElse = 53, kElseOfOpenIf = 55, kElseOutside = 56, kEndIfWithoutIf = 57,
+                  kCaseWithoutEnd = 66, kEndCaseWithoutCase = 67, kBranchOutside = 69, kBranchAfterElse = 70;
 // "foldingErrors" + this number: a code line between Case of and its first branch.
 constexpr int32_t kCodeBeforeFirstBranch = 17;
+
+// The keyword kind each error kind stands for.
+struct ErrorKind {
+    int32_t fError;
+    int32_t fKeyword;
+};
+constexpr ErrorKind kErrorKinds[] = {
+    {62, 14}, {63, 15}, {52, 16}, {53, 17}, {54, 17}, {55, 17}, {56, 17}, {57, 18}, {66, 19}, {69, 20}, {70, 20},
+    {67, 21}, {58, 29}, {59, 30}, {64, 31}, {65, 32}, {60, 37}, {61, 38}, {72, 46}, {73, 47}, {74, 49}, {75, 50},
+    {79, 76}, {80, 77},
+};
 
 // The keyword kind an error kind stands for (the kind itself otherwise).
 int32_t KeywordOfKind(int32_t inKind)
 {
-    switch (inKind) {
-        case 62: return 14;
-        case 63: return 15;
-        case 52: return 16;
-        case 53: case 54: case 55: case 56: return 17;
-        case 57: return 18;
-        case 66: return 19;
-        case 69: case 70: return 20;
-        case 67: return 21;
-        case 58: return 29;
-        case 59: return 30;
-        case 64: return 31;
-        case 65: return 32;
-        case 60: return 37;
-        case 61: return 38;
-        case 72: return 46;
-        case 73: return 47;
-        case 74: return 49;
-        case 75: return 50;
-        case 79: return 76;
-        case 80: return 77;
-        default: return inKind;
-    }
+    for (const ErrorKind& e : kErrorKinds)
+        if (e.fError == inKind)
+            return e.fKeyword;
+    return inKind;
 }
 
 bool IsErrorKind(int32_t inKind) { return inKind >= 52 && inKind <= 80 && inKind != 71; }
@@ -80,7 +71,7 @@ struct OpenChoice {   // an If or a Case of
     int32_t fBranch = -1;   // Case of: the open branch (":" or Else) line
 };
 
-}  // namespace
+}   // namespace
 
 void VLegacyLanguageSyntax::SetFoldingError(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inKind)
 {
@@ -181,7 +172,16 @@ void VLegacyLanguageSyntax::ComputeFolding(ICodeEditorDocument* inDocument)
             }
             if (afterCaseOf) {
                 switch (stored) {
-                    case 17: case 20: case 21: case 23: case 53: case 67: case 69: case 70: case 78: case 8:
+                    case 17:
+                    case 20:
+                    case 21:
+                    case 23:
+                    case 53:
+                    case 67:
+                    case 69:
+                    case 70:
+                    case 78:
+                    case 8:
                         afterCaseOf = false;
                         break;
                     default: {
@@ -340,4 +340,4 @@ void VLegacyLanguageSyntax::ComputeFolding(ICodeEditorDocument* inDocument)
         fSQLSyntax->ComputeFolding(inDocument);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -24,7 +24,7 @@ namespace syntax_detail {
 int16_t TokenShort(const champoper& inToken, int inOffset);
 VString TokenName(const champoper& inToken);
 std::vector<champoper> LineTokens(calcrec** inLine);
-}  // namespace syntax_detail
+}   // namespace syntax_detail
 
 using namespace syntax_detail;
 
@@ -38,20 +38,15 @@ struct Declaration {
 // The declaration commands: whether only their first argument is declared,
 // and the key of the kind name shown in prototypes.
 constexpr Declaration kDeclarations[] = {
-    {218, true, "typkind_arrayString"},   {219, true, "typkind_arrayReal"},
-    {220, true, "typkind_arrayInteger"},  {221, true, "typkind_arrayLongint"},
-    {222, true, "typkind_arrayText"},     {223, true, "typkind_arrayBoolean"},
-    {224, true, "typkind_arrayDate"},     {279, true, "typkind_arrayPicture"},
-    {280, true, "typkind_arrayPointer"},  {282, false, "typkind_int"},
-    {283, false, "typkind_longint"},      {284, false, "typkind_text"},
-    {285, false, "typkind_real"},         {286, false, "typkind_picture"},
-    {293, true, "typkind_text"},          {301, false, "typkind_pointer"},
-    {305, false, "typkind_bool"},         {306, false, "typkind_hour"},
-    {307, false, "typkind_date"},         {352, false, "typkind_picture"},
-    {604, false, "typkind_blob"},         {1216, false, "typkind_object"},
-    {1221, true, "typkind_arrayObject"},  {1222, true, "typkind_arrayBlob"},
-    {1223, true, "typkind_arrayTime"},    {1488, false, "typkind_collection"},
-    {1683, false, "typkind_variant"},
+    {218, true, "typkind_arrayString"},  {219, true, "typkind_arrayReal"},    {220, true, "typkind_arrayInteger"},
+    {221, true, "typkind_arrayLongint"}, {222, true, "typkind_arrayText"},    {223, true, "typkind_arrayBoolean"},
+    {224, true, "typkind_arrayDate"},    {279, true, "typkind_arrayPicture"}, {280, true, "typkind_arrayPointer"},
+    {282, false, "typkind_int"},         {283, false, "typkind_longint"},     {284, false, "typkind_text"},
+    {285, false, "typkind_real"},        {286, false, "typkind_picture"},     {293, true, "typkind_text"},
+    {301, false, "typkind_pointer"},     {305, false, "typkind_bool"},        {306, false, "typkind_hour"},
+    {307, false, "typkind_date"},        {352, false, "typkind_picture"},     {604, false, "typkind_blob"},
+    {1216, false, "typkind_object"},     {1221, true, "typkind_arrayObject"}, {1222, true, "typkind_arrayBlob"},
+    {1223, true, "typkind_arrayTime"},   {1488, false, "typkind_collection"}, {1683, false, "typkind_variant"},
 };
 
 const Declaration* FindDeclaration(int32_t inCommand)
@@ -66,32 +61,67 @@ const Declaration* FindDeclaration(int32_t inCommand)
 const char* VariableKindKey(int32_t inType)
 {
     switch (inType) {
-        case 0: case 2: case 24: case 33: return "typkind_text";
-        case 1: case 27: case 28: return "typkind_real";
-        case 3: case 10: return "typkind_picture";
-        case 4: return "typkind_date";
-        case 6: return "typkind_bool";
-        case 8: return "typkind_int";
-        case 9: return "typkind_longint";
-        case 11: return "typkind_hour";
-        case 12: return "typkind_variant";
-        case 14: case 29: return "typkind_arrayReal";
-        case 15: return "typkind_arrayInteger";
-        case 16: return "typkind_arrayLongint";
-        case 17: return "typkind_arrayDate";
-        case 18: return "typkind_arrayString";
-        case 19: return "typkind_arrayPicture";
-        case 20: case 41: return "typkind_arrayPointer";
-        case 22: return "typkind_arrayBoolean";
-        case 23: case 40: return "typkind_pointer";
-        case 30: return "typkind_blob";
-        case 31: return "typkind_arrayBlob";
-        case 32: return "typkind_arrayTime";
-        case 34: return "typkind_arrayText";
-        case 38: return "typkind_object";
-        case 39: return "typkind_arrayObject";
-        case 42: return "typkind_collection";
-        default: return nullptr;
+        case 0:
+        case 2:
+        case 24:
+        case 33:
+            return "typkind_text";
+        case 1:
+        case 27:
+        case 28:
+            return "typkind_real";
+        case 3:
+        case 10:
+            return "typkind_picture";
+        case 4:
+            return "typkind_date";
+        case 6:
+            return "typkind_bool";
+        case 8:
+            return "typkind_int";
+        case 9:
+            return "typkind_longint";
+        case 11:
+            return "typkind_hour";
+        case 12:
+            return "typkind_variant";
+        case 14:
+        case 29:
+            return "typkind_arrayReal";
+        case 15:
+            return "typkind_arrayInteger";
+        case 16:
+            return "typkind_arrayLongint";
+        case 17:
+            return "typkind_arrayDate";
+        case 18:
+            return "typkind_arrayString";
+        case 19:
+            return "typkind_arrayPicture";
+        case 20:
+        case 41:
+            return "typkind_arrayPointer";
+        case 22:
+            return "typkind_arrayBoolean";
+        case 23:
+        case 40:
+            return "typkind_pointer";
+        case 30:
+            return "typkind_blob";
+        case 31:
+            return "typkind_arrayBlob";
+        case 32:
+            return "typkind_arrayTime";
+        case 34:
+            return "typkind_arrayText";
+        case 38:
+            return "typkind_object";
+        case 39:
+            return "typkind_arrayObject";
+        case 42:
+            return "typkind_collection";
+        default:
+            return nullptr;
     }
 }
 
@@ -148,7 +178,7 @@ void ReadComment(V8ZDatabase* inDatabase, int32_t inID, VString& outText, int32_
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool VLegacyLanguageSyntax::IsDeclaration(int32_t inCommand, bool& outFirstArgumentOnly)
 {
@@ -251,8 +281,8 @@ void VLegacyLanguageSyntax::ReadMethodComment(VCodeDescriptor* inCode, VString& 
         ReadComment(inCode->GetDatabase(), inCode->GetMethodID(), outText, inMaximum);
 }
 
-void VLegacyLanguageSyntax::GetTip(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
-                                   VString& outText, int32_t& outKind)
+void VLegacyLanguageSyntax::GetTip(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn, VString& outText,
+                                   int32_t& outKind)
 {
     outText.Clear();
     outKind = 0;
@@ -269,8 +299,7 @@ void VLegacyLanguageSyntax::GetTip(ICodeEditorDocument* inDocument, int32_t inLi
         return;
     if (token->fToken.kind == xproc) {
         const VString name = TokenName(token->fToken);
-        VRefPtr<VMethodInfo> info =
-            AdoptRef(database != nullptr ? database->RetainRunnableMethodInfo(name) : nullptr);
+        VRefPtr<VMethodInfo> info = AdoptRef(database != nullptr ? database->RetainRunnableMethodInfo(name) : nullptr);
         if (!info)
             return;
         VString description;
@@ -491,8 +520,9 @@ bool VLegacyLanguageSyntax::_GetFirstTokens(ICodeEditorDocument* inDocument, int
     outEnd = token->fEnd;
     const CToken* semicolon = parser.GetTokenByID(index - 1);
     const CToken* tableToken = parser.GetTokenByID(index - 2);
-    if (token->fToken.kind == constante && token->fToken.payload[0] == kConstText && semicolon != nullptr && semicolon->fToken.kind == virgule &&
-        tableToken != nullptr && tableToken->fToken.kind == xcritere && TokenShort(tableToken->fToken, 0) == 0) {
+    if (token->fToken.kind == constante && token->fToken.payload[0] == kConstText && semicolon != nullptr &&
+        semicolon->fToken.kind == virgule && tableToken != nullptr && tableToken->fToken.kind == xcritere &&
+        TokenShort(tableToken->fToken, 0) == 0) {
         outStart = tableToken->fStart;
         outTokens = {tableToken->fToken, semicolon->fToken, token->fToken};
         return true;
@@ -522,7 +552,13 @@ bool VLegacyLanguageSyntax::CanGotoDefinition(ICodeEditorDocument* inDocument, i
         tokens[2].kind == constante && tokens[2].subKind == 0 && tokens[2].payload[0] == kConstText)
         return true;
     switch (first.kind) {
-        case fonction: case xproc: case xcritere: case variab: case parametre: case comment: case localvar:
+        case fonction:
+        case xproc:
+        case xcritere:
+        case variab:
+        case parametre:
+        case comment:
+        case localvar:
         case globglobvar:
             return true;
         case constante:
@@ -537,4 +573,4 @@ bool VLegacyLanguageSyntax::CanGotoDefinition(ICodeEditorDocument* inDocument, i
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -48,5 +48,5 @@ private:
     VLegacyLanguage* fSQLOwner = nullptr;
 };
 
-}  // namespace syntax_detail
-}  // namespace ovak
+}   // namespace syntax_detail
+}   // namespace ovak

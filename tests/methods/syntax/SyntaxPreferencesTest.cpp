@@ -29,8 +29,8 @@ using S = VLegacyLanguageSyntax;
 VRefPtr<VPreferences> Prefs(const std::string& inMethodEditor, VPreferences* inParent = nullptr)
 {
     VRefPtr<VPreferences> prefs = AdoptRef(new VPreferences(inParent));
-    const std::string xml = "<preferences><kestrune><method_editor>" + inMethodEditor +
-                            "</method_editor></kestrune></preferences>";
+    const std::string xml =
+        "<preferences><kestrune><method_editor>" + inMethodEditor + "</method_editor></kestrune></preferences>";
     EXPECT_EQ(prefs->LoadFromXML(xml.data(), xml.size()), VE_OK) << xml;
     return prefs;
 }
@@ -56,11 +56,11 @@ TEST(SyntaxPreferences, OptionsFontAndClampedSizes)
 {
     S syntax;
     EXPECT_EQ(syntax.GetMatchingParenthesisStyle(), 1);
-    VRefPtr<VPreferences> prefs = Prefs(
-        "<general font_size=\"3\"/>"
-        "<options indentation=\"7\" show_line_numbers=\"0\" matching_parenthesis_style=\"Box\""
-        " hilite_same_word=\"hiliteOnCursor\" auto_quote=\"1\""
-        " character_suggestion_validation=\"tabAndDelimitors\" show_blocks_hilite=\"1\"/>");
+    VRefPtr<VPreferences> prefs =
+        Prefs("<general font_size=\"3\"/>"
+              "<options indentation=\"7\" show_line_numbers=\"0\" matching_parenthesis_style=\"Box\""
+              " hilite_same_word=\"hiliteOnCursor\" auto_quote=\"1\""
+              " character_suggestion_validation=\"tabAndDelimitors\" show_blocks_hilite=\"1\"/>");
     syntax.LoadPreferences(prefs.Get());
     VString font;
     int32_t size = 0;
@@ -96,27 +96,26 @@ TEST(SyntaxPreferences, SyntaxStylesAndColoursByLayer)
 {
     S syntax;
     // Defaults below, the user's layer above: the user's entries win.
-    VRefPtr<VPreferences> defaults = Prefs(
-        "<syntax_style syntax=\"8Z\">"
-        "<syntax kind=\"keywords\"><color color=\"#0000FF\"/><style bold=\"true\"/></syntax>"
-        "<syntax kind=\"comments\"><color color=\"#00FF00\"/><style italic=\"true\"/></syntax>"
-        "<syntax kind=\"no_such_kind\"><color color=\"#FF0000\"/></syntax>"
-        "</syntax_style>"
-        "<syntax_style syntax=\"SQL\">"
-        "<syntax kind=\"keywords\"><color color=\"#112233\"/><style underline=\"true\"/></syntax>"
-        "</syntax_style>"
-        "<syntax_style syntax=\"sql\">"
-        "<syntax kind=\"normal\"><color color=\"#445566\"/></syntax>"
-        "</syntax_style>"
-        "<cursor_line_color><color color=\"#010203\"/></cursor_line_color>"
-        "<back_color><color color=\"#0A0B0C\"/><color color=\"#0D0E0F\"/></back_color>");
-    VRefPtr<VPreferences> user = Prefs(
-        "<syntax_style syntax=\"8Z\">"
-        "<syntax kind=\"comments\"><color color=\"#C0C0C0\"/><color color=\"#FFFFFF\"/>"
-        "<style underline=\"true\"/></syntax>"
-        "</syntax_style>"
-        "<cursor_line_color><color color=\"#040506\"/></cursor_line_color>",
-        defaults.Get());
+    VRefPtr<VPreferences> defaults =
+        Prefs("<syntax_style syntax=\"8Z\">"
+              "<syntax kind=\"keywords\"><color color=\"#0000FF\"/><style bold=\"true\"/></syntax>"
+              "<syntax kind=\"comments\"><color color=\"#00FF00\"/><style italic=\"true\"/></syntax>"
+              "<syntax kind=\"no_such_kind\"><color color=\"#FF0000\"/></syntax>"
+              "</syntax_style>"
+              "<syntax_style syntax=\"SQL\">"
+              "<syntax kind=\"keywords\"><color color=\"#112233\"/><style underline=\"true\"/></syntax>"
+              "</syntax_style>"
+              "<syntax_style syntax=\"sql\">"
+              "<syntax kind=\"normal\"><color color=\"#445566\"/></syntax>"
+              "</syntax_style>"
+              "<cursor_line_color><color color=\"#010203\"/></cursor_line_color>"
+              "<back_color><color color=\"#0A0B0C\"/><color color=\"#0D0E0F\"/></back_color>");
+    VRefPtr<VPreferences> user = Prefs("<syntax_style syntax=\"8Z\">"
+                                       "<syntax kind=\"comments\"><color color=\"#C0C0C0\"/><color color=\"#FFFFFF\"/>"
+                                       "<style underline=\"true\"/></syntax>"
+                                       "</syntax_style>"
+                                       "<cursor_line_color><color color=\"#040506\"/></cursor_line_color>",
+                                       defaults.Get());
     syntax.LoadPreferences(user.Get());
     EXPECT_EQ(StyleOfNumber(syntax, S::kStyleKeywords), (Style{true, false, false, 0, 0, 255}));
     EXPECT_EQ(StyleOfNumber(syntax, S::kStyleSQL), (Style{false, false, true, 0x11, 0x22, 0x33}));
@@ -233,10 +232,10 @@ TEST_F(SyntaxEditing, NothingIsClosedWhereItWouldNotBelong)
         const char* after;
     };
     const Case cases[] = {
-        {"$a:=xyz", 4, u'(', "$a:=(xyz"},                     // before a letter
-        {"$s:=\"abc def\"", 8, u'"', "$s:=\"abc\" def\""},     // inside a string
-        {"$a:=1  // note", 14, u'(', "$a:=1  // note("},       // in a comment
-        {"$t{2}:=$arr", 11, u'[', "$t{2}:=$arr[]"},           // an element: closed
+        {"$a:=xyz", 4, u'(', "$a:=(xyz"},                    // before a letter
+        {"$s:=\"abc def\"", 8, u'"', "$s:=\"abc\" def\""},   // inside a string
+        {"$a:=1  // note", 14, u'(', "$a:=1  // note("},     // in a comment
+        {"$t{2}:=$arr", 11, u'[', "$t{2}:=$arr[]"},          // an element: closed
         {"$s:=", 4, u'"', "$s:=\"\""},
         {"$c:=", 4, u'{', "$c:={}"},
     };
@@ -249,7 +248,8 @@ TEST_F(SyntaxEditing, NothingIsClosedWhereItWouldNotBelong)
 
 TEST_F(SyntaxEditing, TheLozengeTypesTheInterprocessPrefix)
 {
-    TestDatabase database(std::vector<std::pair<std::string, std::string>>{{"Globals", "Declare text(<>gName;<>gCity)"}});
+    TestDatabase database(
+        std::vector<std::pair<std::string, std::string>>{{"Globals", "Declare text(<>gName;<>gCity)"}});
     auto doc = MakeDocument(fSyntax, database.Get(), "<>gLocal:=1\n$x:=");
     doc->SetSelection(4, 4, 1, 1, false);
     doc->ReplaceSelection(VString(u"\u25CA"));
@@ -306,8 +306,8 @@ TEST(SyntaxMessages, TheProductHasEveryMessage)
     for (int kind = 52; kind <= 80; ++kind)
         if (kind != 54 && kind != 68 && kind != 71 && (kind < 76 || kind > 78))
             keys.push_back("foldingErrors" + std::to_string(kind - 51));
-    for (const char* kind : {"text", "real", "picture", "date", "bool", "int", "longint", "hour", "variant",
-                             "pointer", "blob", "object", "collection", "arrayString", "arrayTime"})
+    for (const char* kind : {"text", "real", "picture", "date", "bool", "int", "longint", "hour", "variant", "pointer",
+                             "blob", "object", "collection", "arrayString", "arrayTime"})
         keys.push_back(std::string("typkind_") + kind);
     for (const std::string& key : keys) {
         VString text;
@@ -316,4 +316,4 @@ TEST(SyntaxMessages, TheProductHasEveryMessage)
     }
 }
 
-}  // namespace
+}   // namespace

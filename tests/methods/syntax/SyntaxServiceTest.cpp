@@ -20,7 +20,10 @@ using S = VLegacyLanguageSyntax;
 class SyntaxService : public ::testing::Test {
 protected:
     void SetUp() override { InitLanguage(); }
-    std::unique_ptr<VCodeEditorDocument> Doc(const std::string& inText) { return MakeDocument(fSyntax, fDatabase.Get(), inText); }
+    std::unique_ptr<VCodeEditorDocument> Doc(const std::string& inText)
+    {
+        return MakeDocument(fSyntax, fDatabase.Get(), inText);
+    }
 
     TestDatabase fDatabase{{{"Compute totals", "Declare text($2)\nDeclare longint variable($0)\n$0:=Length($2)"},
                             {"Documented", "// Adds the lines\n// of an invoice\n$x:=1"}}};
@@ -29,15 +32,14 @@ protected:
 
 TEST_F(SyntaxService, EachTokenKindHasItsStyle)
 {
-    auto doc = Doc(
-        "// a comment\n"                           // 0
-        "$total:=[Employees]Number+vCount\n"       // 1
-        "<>gShared:=Compute totals($1)\n"          // 2
-        "Select all records([Employees])\n"        // 3
-        "If (True)\n"                              // 4
-        "$o.name:=$o.size()\n"                     // 5
-        "Select all records([Nowhere])\n"          // 6
-        "End if");                                 // 7
+    auto doc = Doc("// a comment\n"                       // 0
+                   "$total:=[Employees]Number+vCount\n"   // 1
+                   "<>gShared:=Compute totals($1)\n"      // 2
+                   "Select all records([Employees])\n"    // 3
+                   "If (True)\n"                          // 4
+                   "$o.name:=$o.size()\n"                 // 5
+                   "Select all records([Nowhere])\n"      // 6
+                   "End if");                             // 7
     struct Case {
         int line;
         const char* part;
@@ -105,7 +107,9 @@ TEST_F(SyntaxService, OnlyTheChangedStatementIsTokenizedAgain)
 {
     std::string text;
     for (int i = 0; i < 10000; ++i)
-        text += (i % 3 == 0 ? "If ($a=1)\n" : i % 3 == 1 ? "  $b:=Length(\"x\")+" + std::to_string(i) + "\n" : "End if\n");
+        text += (i % 3 == 0   ? "If ($a=1)\n"
+                 : i % 3 == 1 ? "  $b:=Length(\"x\")+" + std::to_string(i) + "\n"
+                              : "End if\n");
     auto doc = Doc(text);
     EXPECT_GE(fSyntax.GetColouredStatementCount(), 10000);
     const int64_t before = fSyntax.GetColouredStatementCount();
@@ -143,7 +147,9 @@ TEST_F(SyntaxService, CompletesMembersAfterADot)
     fSyntax.GetSuggestions(doc.get(), 3, 3, &tips, start, true);
     EXPECT_EQ(start, 3);
     const std::vector<Proposal> found = Proposals(tips);
-    auto has = [&](const Proposal& inProposal) { return std::find(found.begin(), found.end(), inProposal) != found.end(); };
+    auto has = [&](const Proposal& inProposal) {
+        return std::find(found.begin(), found.end(), inProposal) != found.end();
+    };
     EXPECT_TRUE(has({S::kStyleMember, "name", "name"}));
     EXPECT_TRUE(has({S::kStyleMember, "count", "count"}));
     EXPECT_TRUE(has({S::kStyleMemberFunc, "reset", "reset"}));
@@ -212,8 +218,7 @@ TEST_F(SyntaxService, ProjectMethodsShowTheirCommentAndPrototype)
     VString html;
     fSyntax.GetComment(doc.get(), 1, 22, html);
     const std::string help = Text(html);
-    EXPECT_NE(help.find("Compute totals </SPAN>(; <SPAN STYLE=\"font-weight: bold\">text</SPAN>)"),
-              std::string::npos)
+    EXPECT_NE(help.find("Compute totals </SPAN>(; <SPAN STYLE=\"font-weight: bold\">text</SPAN>)"), std::string::npos)
         << help;
     EXPECT_EQ(help.rfind("<SPAN STYLE=\"color:#", 0), 0u) << help;
     EXPECT_NE(help.find("-&gt; longint"), std::string::npos) << help;
@@ -239,7 +244,8 @@ TEST_F(SyntaxService, MethodProposalsShowWhetherTheyTakeParameters)
     CTipInfoArray bare;
     fSyntax.GetSuggestions(doc.get(), 1, 4, &bare, start, true);
     const std::vector<Proposal> plain = Proposals(bare);
-    EXPECT_NE(std::find(plain.begin(), plain.end(), Proposal{S::kStyleMethods, "Documented", "Documented"}), plain.end());
+    EXPECT_NE(std::find(plain.begin(), plain.end(), Proposal{S::kStyleMethods, "Documented", "Documented"}),
+              plain.end());
     VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
 }
 
@@ -263,19 +269,18 @@ TEST_F(SyntaxService, CallHelpOfACommandMarksTheCurrentParameter)
 // Folding: indentation, block lengths and closing texts of nested blocks.
 TEST_F(SyntaxService, FoldsNestedBlocks)
 {
-    auto doc = Doc(
-        "If ($a=1)\n"           // 0
-        "  For ($i;1;2)\n"      // 1
-        "    $b:=1\n"           // 2
-        "  End for\n"           // 3
-        "Else\n"                // 4
-        "  Case of\n"           // 5
-        "    : ($a=2)\n"        // 6
-        "      $b:=2\n"         // 7
-        "    Else\n"            // 8
-        "      $b:=3\n"         // 9
-        "  End case\n"          // 10
-        "End if");              // 11
+    auto doc = Doc("If ($a=1)\n"        // 0
+                   "  For ($i;1;2)\n"   // 1
+                   "    $b:=1\n"        // 2
+                   "  End for\n"        // 3
+                   "Else\n"             // 4
+                   "  Case of\n"        // 5
+                   "    : ($a=2)\n"     // 6
+                   "      $b:=2\n"      // 7
+                   "    Else\n"         // 8
+                   "      $b:=3\n"      // 9
+                   "  End case\n"       // 10
+                   "End if");           // 11
     doc->ComputeFolding();
     const int indents[] = {0, 1, 2, 1, 0, 1, 2, 3, 2, 3, 1, 0};
     for (int i = 0; i < 12; ++i) {
@@ -358,19 +363,18 @@ TEST_F(SyntaxService, AFixedBlockLosesItsError)
 // Unbalanced quotes, brackets and blocks colour and fold without a crash.
 TEST_F(SyntaxService, BadInputStillColoursAndFolds)
 {
-    auto doc = Doc(
-        "$a:=\"open string\n"
-        "$b:=((([Employees\n"
-        "If (\n"
-        "End case\n"
-        "}{)(][\n"
-        "*/\n"
-        ":\n"
-        "Else\n"
-        "\\\n"
-        "Case of\n"
-        "End for each\n"
-        "\"\\");
+    auto doc = Doc("$a:=\"open string\n"
+                   "$b:=((([Employees\n"
+                   "If (\n"
+                   "End case\n"
+                   "}{)(][\n"
+                   "*/\n"
+                   ":\n"
+                   "Else\n"
+                   "\\\n"
+                   "Case of\n"
+                   "End for each\n"
+                   "\"\\");
     doc->ComputeFolding();
     for (int i = 0; i < doc->GetLineCount(); ++i)
         EXPECT_GE(doc->GetLineKind(i), 0) << i;
@@ -426,4 +430,4 @@ TEST_F(SyntaxService, GoToDefinitionAppliesToNamedThings)
     }
 }
 
-}  // namespace
+}   // namespace

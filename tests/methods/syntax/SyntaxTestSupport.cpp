@@ -75,7 +75,7 @@ Localization sLocalization;
 
 V8ZDatabase* sApplicationDatabase = nullptr;
 
-}  // namespace
+}   // namespace
 
 void InitLanguage()
 {
@@ -106,8 +106,7 @@ class SyntaxDatabase : public V8ZDatabase_engine {
 public:
     SyntaxDatabase(CDB8ZBase* inBase, lang_test::FakeMethodSource* inSource)
         : V8ZDatabase_engine(inBase, true), fSource(inSource)
-    {
-    }
+    {}
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
     {
         return fSource->GetMethodList()->RetainMethodInfo(inName);
@@ -116,7 +115,10 @@ public:
     {
         return fSource->GetMethodList()->GetMethodIDFromName(inName);
     }
-    VMethodInfo* RetainMethodInfo(int32_t inID) const override { return fSource->GetMethodList()->RetainMethodInfo(inID); }
+    VMethodInfo* RetainMethodInfo(int32_t inID) const override
+    {
+        return fSource->GetMethodList()->RetainMethodInfo(inID);
+    }
     bool WithDotSyntax() const override { return true; }
     lang_test::FakeMethodSource* fSource;
 };
@@ -247,4 +249,4 @@ std::vector<Proposal> Proposals(const ITipInfoArray& inArray)
     return result;
 }
 
-}  // namespace syntax_test
+}   // namespace syntax_test

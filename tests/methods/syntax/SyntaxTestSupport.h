@@ -55,4 +55,4 @@ struct Proposal {
 std::ostream& operator<<(std::ostream& out, const Proposal& inProposal);
 std::vector<Proposal> Proposals(const ITipInfoArray& inArray);
 
-}  // namespace syntax_test
+}   // namespace syntax_test
