@@ -103,6 +103,30 @@ TEST_F(SyntaxService, BlockCommentsKeepTheirLevel)
     EXPECT_EQ(Text(error), "ME_warning1");
 }
 
+TEST_F(SyntaxService, SQLBlocksColourAsSQLAndFold)
+{
+    auto doc = Doc("Open sql block\nSELECT Name FROM Employees\nClose sql block\n$a:=1");
+    // A new line typed below the opening line is SQL too.
+    doc->InsertLine(1, VString(""));
+    EXPECT_EQ(doc->GetLineKind(1), S::kLineSQL);
+    doc->ComputeFolding();
+    const int kinds[] = {37, S::kLineSQL, S::kLineSQL, 38, 26};
+    const int indents[] = {0, 1, 1, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(doc->GetLineKind(i), kinds[i]) << i;
+        EXPECT_EQ(doc->GetLineIndent(i), indents[i]) << i;
+    }
+    EXPECT_EQ(StyleOf(*doc, 0, "Open sql block"), S::kStyleCommands);
+    EXPECT_EQ(StyleOf(*doc, 2, "SELECT Name FROM Employees"), S::kStyleSQL);
+    EXPECT_EQ(StyleOf(*doc, 3, "Close sql block"), S::kStyleCommands);
+    EXPECT_EQ(doc->GetFoldingLength(0), 3);
+    // Without its opening line the SQL text is code again.
+    doc->DeleteLine(0);
+    doc->ComputeFolding();
+    EXPECT_NE(doc->GetLineKind(1), S::kLineSQL);
+    EXPECT_EQ(doc->GetLineKind(2), 61);
+}
+
 TEST_F(SyntaxService, OnlyTheChangedStatementIsTokenizedAgain)
 {
     std::string text;
@@ -300,8 +324,9 @@ TEST_F(SyntaxService, FoldsNestedBlocks)
         EXPECT_EQ(doc->GetFoldingLength(f.line), f.length) << f.line;
         VString end;
         doc->GetFoldingEndText(f.line, end);
-        if (*f.end != 0)
+        if (*f.end != 0) {
             EXPECT_EQ(Text(end), f.end) << f.line;
+        }
     }
     EXPECT_TRUE(doc->IsFoldingElsePart(4));
     // A branch closed by the Else is an else part; the Else branch closed
