@@ -20,12 +20,6 @@
 
 namespace ovak {
 
-namespace syntax_detail {
-int16_t TokenShort(const champoper& inToken, int inOffset);
-VString TokenName(const champoper& inToken);
-std::vector<champoper> LineTokens(calcrec** inLine);
-}   // namespace syntax_detail
-
 using namespace syntax_detail;
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "language/tokenizer/VLineTokenizer.h"
 #include "platform/core/VString.h"
@@ -25,6 +26,12 @@ VString WithoutContinuation(const VString& inText);
 bool IsBlockHead(int32_t inKind);
 // Tokenizes a text as one line.
 int32_t Parse(CParser& inParser, const VDB8ZTableProxy* inTable, const VString& inText);
+// A 16-bit number of a token's payload (a command or parameter number).
+int16_t TokenShort(const champoper& inToken, int inOffset);
+// The name a variable, method or member token carries.
+VString TokenName(const champoper& inToken);
+// The tokens of one stored line, comments included.
+std::vector<champoper> LineTokens(calcrec** inLine);
 
 // One language tokenizer and one SQL tokenizer, rebuilt when the database
 // or the current language changes. Each returns its tokenizer at block
