@@ -15,6 +15,7 @@
 #include "platform/mac/ShellServices.h"
 #include "platform/zip/VZipComponent.h"
 #include "interpreter/V8ZProcesses.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -58,9 +59,11 @@ std::atomic<int32_t> structprocess{-1};
 V8ZCoreApplication* V8ZCoreApplication::sSingleton = nullptr;
 
 V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
-    : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger))
+    : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger)),
+      fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>())
 {
     sSingleton = this;
+    VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
 }
 
 V8ZCoreApplication::~V8ZCoreApplication()
@@ -73,6 +76,7 @@ V8ZCoreApplication::~V8ZCoreApplication()
         (void)VTaskMgr::DeInit(1000);
     if (sSingleton == this)
         sSingleton = nullptr;
+    VLegacyLanguageSyntax::SetApplicationPreferences(nullptr);
 }
 
 void V8ZCoreApplication::_RetainGlobalComponents()
@@ -190,6 +194,7 @@ void V8ZCoreApplication::SetPreferences(VPreferences* inPreferences)
         return;
     fPreferencesListener.reset();
     fPreferences = VRefPtr<VPreferences>(inPreferences);
+    VLegacyLanguageSyntax::SetApplicationPreferences(inPreferences);
     if (inPreferences == nullptr)
         return;
     fPreferencesListener = std::make_unique<VPreferencesListener>(this, inPreferences);
@@ -198,6 +203,8 @@ void V8ZCoreApplication::SetPreferences(VPreferences* inPreferences)
 
 void V8ZCoreApplication::DoPreferencesChanged(const VPreferences* inPreferences)
 {
+    if (fLanguageSyntax)
+        fLanguageSyntax->UpdatePreferences(inPreferences);
     for (PreferencesReceiver receiver : fPreferencesReceivers)
         receiver(inPreferences);
 }

@@ -21,6 +21,7 @@
 namespace ovak {
 
 class VPreferencesListener;
+class VLegacyLanguageSyntax;
 
 // Legacy state flags of the application (main thread; atomics because the
 // language processes read them from their own threads between turns).
@@ -86,6 +87,9 @@ public:
     using PreferencesReceiver = void (*)(const VPreferences* inPreferences);
     void AddPreferencesReceiver(PreferencesReceiver inReceiver) { fPreferencesReceivers.push_back(inReceiver); }
     const VString& GetProductName() const { return fProductName; }
+    // The method editor's syntax service, one for the application's life;
+    // it follows the application's preferences.
+    VLegacyLanguageSyntax* GetLanguageSyntax() const { return fLanguageSyntax.get(); }
 
     // The legacy resource files and the keyboard manager set up by Init.
     VResourceChain* GetResourceChain() const { return fResourceChain.get(); }
@@ -108,6 +112,7 @@ private:
     VRefPtr<VLogger> fLogger;
     VRefPtr<VPreferences> fPreferences;
     std::unique_ptr<VPreferencesListener> fPreferencesListener;
+    std::unique_ptr<VLegacyLanguageSyntax> fLanguageSyntax;
     std::vector<PreferencesReceiver> fPreferencesReceivers;
     bool fTaskMgrStarted = false;
     bool fComponentsRetained = false;

@@ -34,6 +34,7 @@
 #include "app/project/VMethodPath.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VPrimaryKeyValidator.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -238,6 +239,9 @@ bool V8ZDatabase_application::_Init_MethodList(bool inCompiledMode)
     }
     SetDatabaseMethods(this, fMethodSource.get());
     opening_InstallMethodFilesHook();
+    // The method editor's member names start again from this method list.
+    if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
+        syntax->CleanMembersSet();
     return true;
 }
 

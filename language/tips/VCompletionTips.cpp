@@ -46,6 +46,12 @@ VTipStyleProvider& tips_StyleProvider()
     return sProvider;
 }
 
+VTipMethodProtoProvider& tips_MethodProtoProvider()
+{
+    static VTipMethodProtoProvider sProvider = nullptr;
+    return sProvider;
+}
+
 // One open call of the smart-constant walk.
 struct tips_OpenCall {
     int fParameter = 0;
@@ -88,6 +94,8 @@ int tips_PluginCode(const champoper& inToken, const V8ZDatabase* inDatabase)
 }  // namespace
 
 void VTips_SetStyleProvider(VTipStyleProvider inProvider) { tips_StyleProvider() = inProvider; }
+
+void VTips_SetMethodProtoProvider(VTipMethodProtoProvider inProvider) { tips_MethodProtoProvider() = inProvider; }
 
 // ---------------------------------------------------------------------------
 // Tips
@@ -356,9 +364,6 @@ void CTipsParser::FindAllFonc(const BGString& inText, bool inSQLBlock, bool inAl
 // components shares, and for a component, the methods the host shares.
 void CTipsParser::FindAllProc(const BGString& inText, bool inAll, bool inWithParens)
 {
-    // The method editor's prototype service does not exist yet, so no
-    // " ()" can be told apart: names are proposed bare.
-    (void)inWithParens;
     if (fDatabase == nullptr)
         return;
     std::vector<VString> names;
@@ -382,6 +387,15 @@ void CTipsParser::FindAllProc(const BGString& inText, bool inAll, bool inWithPar
             return;
         if (method.fVisible)
             names.push_back(method.fName);
+    }
+    // A method that takes parameters is proposed with " ()".
+    if (inWithParens && tips_MethodProtoProvider() != nullptr) {
+        for (VString& name : names) {
+            VString prototype;
+            tips_MethodProtoProvider()(fDatabase, name, prototype);
+            if (prototype.FindUniChar(u'(') > 0)
+                name.AppendCString(" ()");
+        }
     }
     AddVArray(kTipStyleMethod, names);
 }

@@ -16,6 +16,7 @@
 #include "values/BGString.h"
 
 namespace ovak {
+class V8ZDatabase;
 class VDB8ZTableProxy;
 class VLegacyLanguage;
 }  // namespace ovak
@@ -55,6 +56,12 @@ public:
 typedef void (*VTipStyleProvider)(int16_t inStyle, bool& outBold, bool& outItalic, bool& outUnderline,
                                   unsigned char& outRed, unsigned char& outGreen, unsigned char& outBlue);
 void VTips_SetStyleProvider(VTipStyleProvider inProvider);
+
+// The prototype text of a project method, asked of the method editor's
+// syntax service; without one, method names are proposed bare.
+typedef void (*VTipMethodProtoProvider)(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName,
+                                        ovak::VString& outPrototype);
+void VTips_SetMethodProtoProvider(VTipMethodProtoProvider inProvider);
 
 class CTipInfo : public ovak::VObject, public ITipInfo {
 public:
