@@ -216,8 +216,9 @@ public:
     // releasing writes them.
     void HoldJournal();
     [[nodiscard]] VError ReleaseJournal();
-    // Goes on in a new journal file (refused when it is the current one);
-    // the transactions still open carry their records over.
+    // Goes on in a new journal file (refused when it is the current one's
+    // file, which may meanwhile have been moved aside); the transactions
+    // still open carry their records over.
     [[nodiscard]] VError SwitchJournal(const VString& inNewPath);
     // A consistent copy of the data file (one file, taken while others
     // write) noting the number of the first journal operation it does not

@@ -335,7 +335,12 @@ VError JournalWriter::_Append(const std::string& inBytes, bool inSync)
 VError JournalWriter::Record(JournalRecord& ioRecord, const std::vector<int16_t>& inFields,
                              const std::vector<Cell>& inCells, bool inSync)
 {
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::unique_lock<std::recursive_mutex> lock(fMutex);
+    if (fSuccessor) {
+        auto successor = fSuccessor;
+        lock.unlock();
+        return successor->Record(ioRecord, inFields, inCells, inSync);
+    }
     ioRecord.fNumber = fNext++;
     if (ioRecord.fTimeStamp == 0)
         ioRecord.fTimeStamp = VTime::Now().GetStamp();
@@ -360,6 +365,23 @@ VError JournalWriter::Record(JournalRecord& ioRecord, const std::vector<int16_t>
             fOpen.erase(it);
     }
     return _Append(framed, inSync);
+}
+
+void JournalWriter::Retire(std::shared_ptr<JournalWriter> inSuccessor)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    fSuccessor = std::move(inSuccessor);
+    if (!fPending.empty()) {
+        fHeld = false;
+        (void)_Append(std::string(), true);
+    }
+}
+
+bool JournalWriter::IsFile(const std::string& inPath) const
+{
+    struct stat mine, other;
+    return ::fstat(fFD, &mine) == 0 && ::stat(inPath.c_str(), &other) == 0 && mine.st_dev == other.st_dev &&
+           mine.st_ino == other.st_ino;
 }
 
 void JournalWriter::Hold()
@@ -800,7 +822,7 @@ VError CDB8ZBase::SwitchJournal(const VString& inNewPath)
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_FOUND);
     std::lock_guard<std::recursive_mutex> order(old->GetMutex());
     std::string path = inNewPath.ToStdString();
-    if (path == old->GetPath())
+    if (old->IsFile(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inNewPath);
     VError err;
     std::shared_ptr<db8z::JournalWriter> writer(
@@ -815,7 +837,7 @@ VError CDB8ZBase::SwitchJournal(const VString& inNewPath)
         if ((err = writer->WriteRaw(records)) != VE_OK)
             return err;
     writer->AdoptOpenTransactions(*old);
-    (void)old->Release();
+    old->Retire(writer);
     std::lock_guard<std::mutex> lock(fJournalMutex);
     fJournal = std::move(writer);
     return VE_OK;

@@ -74,6 +74,11 @@ public:
     [[nodiscard]] VError WriteRaw(const std::string& inRecords);
     // Takes over the open transactions of the journal this one follows.
     void AdoptOpenTransactions(const JournalWriter& inPrevious);
+    // After a switch: a change that reached this journal late is recorded
+    // in the one that took over.
+    void Retire(std::shared_ptr<JournalWriter> inSuccessor);
+    // True when inPath names this journal's file.
+    bool IsFile(const std::string& inPath) const;
     // The mutex that orders changes of the data file with their records.
     std::recursive_mutex& GetMutex() { return fMutex; }
 
@@ -87,6 +92,7 @@ private:
     int64_t fNext = 1;
     bool fHeld = false;
     std::string fPending;
+    std::shared_ptr<JournalWriter> fSuccessor;
     // Per process: the nesting level and the framed records since its
     // outermost start.
     struct OpenTransaction {
