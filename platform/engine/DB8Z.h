@@ -224,8 +224,9 @@ public:
     // write) noting the number of the first journal operation it does not
     // hold, so that integrating the journal into the copy skips the rest.
     [[nodiscard]] VError CopyDataFileForBackup(const VString& inDestination, int64_t& outNextOperation);
-    // Writes what the data file holds in memory to disk.
-    void FlushData() { Flush(true); }
+    // Writes the WAL of the data file and of the structure file into them,
+    // so that a plain copy of either file is whole (a backup reads them).
+    void FlushData();
     std::shared_ptr<db8z::JournalWriter> _GetJournal() const;
 
     // Writes the WAL into the data file (wait: a full checkpoint).

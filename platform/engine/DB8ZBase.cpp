@@ -1071,6 +1071,14 @@ void CDB8ZBase::Flush(bool inWait)
                                         inWait ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+void CDB8ZBase::FlushData()
+{
+    Flush(true);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fStructConn)
+        (void)sqlite3_wal_checkpoint_v2(fStructConn->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
 bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
