@@ -5,5 +5,7 @@
 namespace ovak {
 
 void maintenance_InstallCommands();
+// Installs the restore of the last backup into the opening (once, at start-up).
+void maintenance_InstallServices();
 
-}  // namespace ovak
+}   // namespace ovak

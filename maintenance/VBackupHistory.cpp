@@ -111,7 +111,7 @@ bool EntryFromJSON(const VJSONValue& inValue, VBackupHistoryEntry& outEntry)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 VBackupHistory::VBackupHistory(const VString& inStructurePath, const VFilePath& inUserFolder)
     : fStructurePath(inStructurePath), fUserFolder(inUserFolder)
@@ -264,7 +264,8 @@ void VBackupJournal::LogFullBackup(const VString& inArchive, const std::vector<V
 void VBackupJournal::LogAbortBackup(const VString& inText, const VTime& inScheduled, const VTime& inStarting)
 {
     _Write({VString("*** Full Backup aborted"), Cat(VString("Error reported : "), inText),
-            Cat(VString("Scheduled :"), BackupTimeText(inScheduled)), Cat(VString("Starting :"), BackupTimeText(inStarting)),
+            Cat(VString("Scheduled :"), BackupTimeText(inScheduled)),
+            Cat(VString("Starting :"), BackupTimeText(inStarting)),
             Cat(VString("Ending :"), BackupTimeText(VTime::Now()))});
 }
 
@@ -308,4 +309,4 @@ VString VBackupJournal::ResultLine(VError inCode)
     return line;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -34,7 +34,7 @@ struct VBackupHistoryEntry {
     VTime fScheduled;
     int32_t fStatus = 0;
     int32_t fBackupNumber = 0;
-    int64_t fDuration = 0;   // milliseconds
+    int64_t fDuration = 0;                                // milliseconds
     std::vector<std::pair<VString, bool>> fAttachments;   // path, found
 };
 
@@ -100,4 +100,4 @@ private:
 // The time of an entry: "2024-05-01 09:03:07".
 VString BackupTimeText(const VTime& inTime);
 
-}  // namespace ovak
+}   // namespace ovak

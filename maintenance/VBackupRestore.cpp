@@ -97,4 +97,4 @@ VError IntegrateJournalFile(const VFilePath& inJournal, CDB8ZBase* inBase, int64
     return err;
 }
 
-}  // namespace ovak
+}   // namespace ovak

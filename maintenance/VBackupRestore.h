@@ -31,4 +31,4 @@ VString ComputeTimeStamp();
 [[nodiscard]] VError IntegrateJournalFile(const VFilePath& inJournal, CDB8ZBase* inBase, int64_t inFirst,
                                           int64_t inLast, int64_t& outCount, VProgressIndicator* inIndicator = nullptr);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -63,7 +63,7 @@ VFilePath DatabaseFolder(const VFilePath& inStructure)
     return folder;
 }
 
-}  // namespace
+}   // namespace
 
 int16_t xBackupGetLastError() { return sLastError.load(); }
 void xBackupSetLastError(int16_t inCode) { sLastError.store(inCode); }
@@ -71,11 +71,16 @@ void xBackupSetLastError(int16_t inCode) { sLastError.store(inCode); }
 VString BackupErrorJournalText(int16_t inCode)
 {
     switch (inCode) {
-        case kBackup_CannotLock: return VString("The backup can not lock the database.");
-        case kBackup_Cancelled: return VString("Backup canceled by user.");
-        case kBackup_DestinationFolder: return VString("Destination folder can not be created : ");
-        case kBackup_JournalBackup: return VString("Error during the backup of the log file.");
-        default: return VString("Error during Backup.");
+        case kBackup_CannotLock:
+            return VString("The backup can not lock the database.");
+        case kBackup_Cancelled:
+            return VString("Backup canceled by user.");
+        case kBackup_DestinationFolder:
+            return VString("Destination folder can not be created : ");
+        case kBackup_JournalBackup:
+            return VString("Error during the backup of the log file.");
+        default:
+            return VString("Error during Backup.");
     }
 }
 
@@ -297,8 +302,8 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
                     err = writer.AddFile(&altFile, structureFolder.GetPath(), false);
                 }
             }
-            for (auto it = prefs.fAttachments.rbegin(); code == kBackup_OK && err == VE_OK && it != prefs.fAttachments.rend();
-                 ++it) {
+            for (auto it = prefs.fAttachments.rbegin();
+                 code == kBackup_OK && err == VE_OK && it != prefs.fAttachments.rend(); ++it) {
                 VString text = *it;
                 VFilePath path;
                 if (text.GetLength() >= 2 && text[0] == '.' && (text[1] == '/' || text[1] == '\\')) {
@@ -384,7 +389,8 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             VFilePath kept = journal;
             kept.SetFileName(Cat(Cat(Cat(stem, ComputeTimeStamp()), VString("")), extension));
             std::filesystem::rename(Native(aside), Native(kept), ec);
-            abortText = Cat(Cat(BackupErrorJournalText(code), VString(" The former log file is kept as ")), kept.GetPath());
+            abortText =
+                Cat(Cat(BackupErrorJournalText(code), VString(" The former log file is kept as ")), kept.GetPath());
         }
         std::filesystem::remove_all(Native(asideFolder), ec);
     }
@@ -402,4 +408,4 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
     return code;
 }
 
-}  // namespace ovak
+}   // namespace ovak

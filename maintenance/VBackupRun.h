@@ -53,7 +53,7 @@ struct VBackupPrefValues {
 };
 
 struct VBackupRunInput {
-    CDB8ZBase* fBase = nullptr;         // with its data file open
+    CDB8ZBase* fBase = nullptr;   // with its data file open
     VFilePath fStructureFile;
     VFilePath fDataFile;
     VBackupPrefValues fPrefs;
@@ -91,4 +91,4 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
 
 constexpr VError VE_BACKUP_BAD_FOLDER = MakeError(kCOMPONENT_TOOLBOX, 650);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -161,8 +161,9 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
             break;
         case 2:
             SetLongParam(inLink, 2, xBackupGetLastError());
-            SetStringParam(inLink, 3, xBackupGetLastError() == kBackup_OK ? VString()
-                                                                          : BackupErrorJournalText(xBackupGetLastError()));
+            SetStringParam(inLink, 3,
+                           xBackupGetLastError() == kBackup_OK ? VString()
+                                                               : BackupErrorJournalText(xBackupGetLastError()));
             break;
         case 5:
             if (any) {
@@ -170,7 +171,8 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
                 SetStringParam(inLink, 3, VString(std::string_view(FormatRFC3339(entries.back().fStarting))));
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -187,7 +189,8 @@ void do_BackupGetRestoreInfo(runtime8zLink* inLink)
             SetLongParam(inLink, 2, 0);
             SetStringParam(inLink, 3, VString());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -233,13 +236,13 @@ void do_BackupReloadHistory(runtime8zLink*)
     (void)state.fHistory->Load(state.fDestination);
 }
 
-}  // namespace
+}   // namespace
 
 void maintenance_InstallCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {887, &do_BackupLaunchBackup}, {888, &do_BackupGetBackupInfo}, {889, &do_BackupGetRestoreInfo},
-        {918, &do_BackupLaunchRestore}, {926, &do_RefusedLogFile},     {927, &do_RefusedLogFile},
+        {887, &do_BackupLaunchBackup},  {888, &do_BackupGetBackupInfo}, {889, &do_BackupGetRestoreInfo},
+        {918, &do_BackupLaunchRestore}, {926, &do_RefusedLogFile},      {927, &do_RefusedLogFile},
         {1312, &do_RefusedLogFile},
     };
     AddCommandHandlers(kHandlers);
@@ -249,4 +252,4 @@ void maintenance_InstallCommands()
     AddPrivateCommandHandlers(kPrivate);
 }
 
-}  // namespace ovak
+}   // namespace ovak

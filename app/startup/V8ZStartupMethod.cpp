@@ -285,6 +285,7 @@ void MakeLanguage()
     sql_InstallCommands();
     web_InstallCommands();
     maintenance_InstallCommands();
+    maintenance_InstallServices();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

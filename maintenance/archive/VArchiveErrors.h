@@ -37,4 +37,4 @@ constexpr uint32_t ArchiveTag(const char (&inText)[5])
            (uint32_t(uint8_t(inText[2])) << 8) | uint32_t(uint8_t(inText[3]));
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -43,7 +43,7 @@ bool IsTag(uint32_t inValue, uint32_t inTag) { return inValue == inTag || ByteSw
 
 std::string Native(const VFilePath& inPath) { return inPath.GetPath().ToStdString(); }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Codecs
@@ -132,18 +132,14 @@ VError VArchiveFilter::ReadLower(void* outBuffer, VSize inLength, VSize* outCoun
     return err;
 }
 
-int64_t VArchiveFilter::DoGetSize() const
-{
-    return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos();
-}
+int64_t VArchiveFilter::DoGetSize() const { return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos(); }
 
 // ---------------------------------------------------------------------------
 // Compression
 
 VCompressStream::VCompressStream(VStream* inLower, bool inNumbering, int32_t inMode, bool inChecksums)
     : VArchiveFilter(inLower), fNumbering(inNumbering), fMode(inMode), fChecksums(inChecksums)
-{
-}
+{}
 
 VCompressStream::~VCompressStream()
 {
@@ -393,12 +389,11 @@ bool RecordSound(const uint8_t* inRecord)
     return std::memcmp(digest, inRecord + 2032, 16) == 0;
 }
 
-}  // namespace
+}   // namespace
 
 VRedundancyStream::VRedundancyStream(VStream* inLower, uint32_t inRecords)
     : VArchiveFilter(inLower), fRecords(inRecords)
-{
-}
+{}
 
 VRedundancyStream::~VRedundancyStream() = default;
 
@@ -1000,10 +995,7 @@ VError VArchiveCutter::DoGetData(void* outBuffer, VSize& ioCount)
     return VE_OK;
 }
 
-int64_t VArchiveCutter::DoGetSize() const
-{
-    return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos();
-}
+int64_t VArchiveCutter::DoGetSize() const { return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos(); }
 
 VError VArchiveCutter::WriteFileHeader()
 {
@@ -1037,4 +1029,4 @@ VError VArchiveCutter::ReadFileHeader()
     return err;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -38,15 +38,13 @@ constexpr int32_t kArchiveCodecRoom = 65536 + 512;
 class VLZ3ACompressor : public VObject, public ICompressionProvider {
 public:
     int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) override;
-    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination,
-                       int32_t inExpectedLength) override;
+    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
 };
 
 class VARCompressor : public VObject, public ICompressionProvider {
 public:
     int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) override;
-    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination,
-                       int32_t inExpectedLength) override;
+    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
 };
 
 // The common part of the filters: the stream below, flushing down the stack.
@@ -257,13 +255,13 @@ private:
     uint32_t fRedundancy = 0;
     uint32_t fInterlacing = 0;
     int fFD = -1;
-    uint32_t fSegment = 0;        // number of the open segment file
-    uint64_t fSegmentPos = 0;     // position inside it (the header counts)
-    uint32_t fNextSegment = 1;    // from the header
+    uint32_t fSegment = 0;       // number of the open segment file
+    uint64_t fSegmentPos = 0;    // position inside it (the header counts)
+    uint32_t fNextSegment = 1;   // from the header
     bool fHeaderRead = false;
     std::vector<uint8_t> fBuffer;
     VSize fBufferCount = 0;   // writing: pending; reading: bytes held
     VSize fBufferTaken = 0;   // reading: bytes handed out
 };
 
-}  // namespace ovak
+}   // namespace ovak

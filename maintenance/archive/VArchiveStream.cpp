@@ -87,7 +87,7 @@ VError WriteAll(int inFD, const char* inData, VSize inLength, const VFilePath& i
     return VE_OK;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Writer
@@ -424,13 +424,8 @@ VError VArchiveStream::Proceed()
 
 VArchiveCatalog::VArchiveCatalog(const VFilePath& inTarget, const VString& inStoredPath, const VString& inExtra,
                                  int64_t inDataSize, int64_t inResourceSize, uint32_t inType, uint32_t inCreator)
-    : fFile(AdoptRef(new VFile(inTarget))),
-      fStoredPath(inStoredPath),
-      fExtra(inExtra),
-      fDataSize(inDataSize),
-      fResourceSize(inResourceSize),
-      fType(inType),
-      fCreator(inCreator)
+    : fFile(AdoptRef(new VFile(inTarget))), fStoredPath(inStoredPath), fExtra(inExtra), fDataSize(inDataSize),
+      fResourceSize(inResourceSize), fType(inType), fCreator(inCreator)
 {
     if (fExtra.IsEmpty() || fExtra[0] != '{')
         return;
@@ -726,4 +721,4 @@ VError VArchiveUnStream::Proceed()
     return err;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -185,4 +185,4 @@ protected:
     std::vector<char> fBuffer;
 };
 
-}  // namespace ovak
+}   // namespace ovak

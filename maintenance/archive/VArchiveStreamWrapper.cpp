@@ -105,4 +105,4 @@ VError VArchiveUnStreamWrapper::ProceedFile()
 
 VError VArchiveUnStreamWrapper::Proceed() { return ProceedFile(); }
 
-}  // namespace ovak
+}   // namespace ovak

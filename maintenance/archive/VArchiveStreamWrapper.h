@@ -53,4 +53,4 @@ private:
     std::vector<std::unique_ptr<VStream>> fFilters;   // in the order built; the last is the top
 };
 
-}  // namespace ovak
+}   // namespace ovak

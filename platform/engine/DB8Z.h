@@ -42,7 +42,12 @@ class CDB8ZQueryResult;
 class CDB8ZSortingCriteria;
 class VJSONObject;
 class VProgressIndicator;
-namespace db8z { struct DataOperation; class Connection; class JournalWriter; struct Cell; }
+namespace db8z {
+struct DataOperation;
+class Connection;
+class JournalWriter;
+struct Cell;
+}   // namespace db8z
 
 // What a new field is made of.
 struct DB8ZFieldDef {

@@ -131,7 +131,7 @@ VError ScanRecords(int inFD, uint64_t inFileSize, std::vector<std::pair<uint64_t
     return VE_OK;
 }
 
-}  // namespace
+}   // namespace
 
 uint32_t JournalChecksum(const void* inData, size_t inSize)
 {
@@ -184,9 +184,14 @@ void EncodeJournalRecord(const JournalRecord& inRecord, const std::vector<int16_
         Put<int16_t>(outPayload, i < inFields.size() ? inFields[i] : int16_t(0));
         Put<uint8_t>(outPayload, uint8_t(c.fKind));
         switch (c.fKind) {
-            case Cell::kNull: break;
-            case Cell::kInt: Put<int64_t>(outPayload, c.fInt); break;
-            case Cell::kReal: Put<double>(outPayload, c.fReal); break;
+            case Cell::kNull:
+                break;
+            case Cell::kInt:
+                Put<int64_t>(outPayload, c.fInt);
+                break;
+            case Cell::kReal:
+                Put<double>(outPayload, c.fReal);
+                break;
             case Cell::kText16:
             case Cell::kBlob:
                 Put<uint32_t>(outPayload, uint32_t(c.fSize));
@@ -423,7 +428,7 @@ void JournalWriter::AdoptOpenTransactions(const JournalWriter& inPrevious)
     fOpen = inPrevious.fOpen;
 }
 
-}  // namespace db8z
+}   // namespace db8z
 
 // ---------------------------------------------------------------------------
 // Operations as read back
@@ -454,7 +459,7 @@ bool IsRecordKind(int32_t inKind)
     return inKind == DB8Z_Journal_CreateRecord || inKind == DB8Z_Journal_ModifyRecord ||
            inKind == DB8Z_Journal_DeleteRecord;
 }
-}  // namespace
+}   // namespace
 
 bool CDB8ZJournalData::GetRecords(int32_t& outRecord) const
 {
@@ -507,8 +512,10 @@ VValueSingle* CDB8ZJournalData::CreateFieldValue(int32_t inIndex) const
             v->SetNull(true);
             return v;
         }
-        case db8z::Cell::kInt: return new VLong8(c.fInt);
-        case db8z::Cell::kReal: return new VReal(c.fReal);
+        case db8z::Cell::kInt:
+            return new VLong8(c.fInt);
+        case db8z::Cell::kReal:
+            return new VReal(c.fReal);
         case db8z::Cell::kText16: {
             auto* v = new VString();
             v->FromUniString(static_cast<const UniChar*>(c.fData), VIndex(c.fSize / 2));
@@ -639,7 +646,7 @@ VError ApplySequence(CDB8ZBase* inBase, db8z::Connection* inConn, const db8z::Jo
     return VE_OK;
 }
 
-}  // namespace
+}   // namespace
 
 VError CDB8ZJournalReader::Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t inLast, int64_t& outDone,
                                      VProgressIndicator*)
@@ -693,11 +700,20 @@ VError CDB8ZJournalReader::Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t
             op.fFields = r->fFields;
             op.fCells = &r->fCells;
             switch (r->fKind) {
-                case DB8Z_Journal_CreateRecord: op.fKind = db8z::DataOperation::kInsert; break;
-                case DB8Z_Journal_ModifyRecord: op.fKind = db8z::DataOperation::kUpdate; break;
-                case DB8Z_Journal_DeleteRecord: op.fKind = db8z::DataOperation::kDelete; break;
-                case DB8Z_Journal_TruncateTable: op.fKind = db8z::DataOperation::kTruncate; break;
-                default: return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
+                case DB8Z_Journal_CreateRecord:
+                    op.fKind = db8z::DataOperation::kInsert;
+                    break;
+                case DB8Z_Journal_ModifyRecord:
+                    op.fKind = db8z::DataOperation::kUpdate;
+                    break;
+                case DB8Z_Journal_DeleteRecord:
+                    op.fKind = db8z::DataOperation::kDelete;
+                    break;
+                case DB8Z_Journal_TruncateTable:
+                    op.fKind = db8z::DataOperation::kTruncate;
+                    break;
+                default:
+                    return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
             }
             if (VError e = context->_Apply(op); e != VE_OK)
                 return e;
@@ -717,7 +733,9 @@ VError CDB8ZJournalReader::Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t
         }
         auto& levels = open[r->fProcess];
         switch (r->fKind) {
-            case DB8Z_Journal_StartTransaction: levels.emplace_back(); break;
+            case DB8Z_Journal_StartTransaction:
+                levels.emplace_back();
+                break;
             case DB8Z_Journal_Commit:
                 if (levels.empty())
                     break;
@@ -882,4 +900,4 @@ VError CDB8ZBase::CopyDataFileForBackup(const VString& inDestination, int64_t& o
     return target->Exec("PRAGMA journal_mode=DELETE");
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -115,4 +115,4 @@ private:
     int64_t fLastOperation = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -862,7 +862,9 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     switch (ioOp.fKind) {
         case db8z::DataOperation::kInsert: {
             // A replayed insert keeps the record number it had.
-            sql.append("INSERT INTO ").append(t->_GetSQLName()).append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
+            sql.append("INSERT INTO ")
+                .append(t->_GetSQLName())
+                .append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
             for (int16_t n : ioOp.fFields)
                 sql.append(", ").append(t->GetField(n)->_GetColumn());
             sql.append(ioOp.fCells ? ") VALUES (?, ?" : ") VALUES (?");
@@ -887,7 +889,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if (st == nullptr)
         return err;
     int idx = 1;
-    const bool insertOrUpdate = ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate;
+    const bool insertOrUpdate =
+        ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate;
     // The cells bound are those the journal records: made from the values,
     // or as replayed.
     const std::vector<db8z::Cell>* cells = ioOp.fCells;
@@ -933,8 +936,9 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc == SQLITE_DONE && alone && (ioOp.fKind == db8z::DataOperation::kUpdate ||
-                                       ioOp.fKind == db8z::DataOperation::kDelete) && sqlite3_changes(c->Get()) == 0) {
+    if (rc == SQLITE_DONE && alone &&
+        (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
+        sqlite3_changes(c->Get()) == 0) {
         (void)c->Exec("ROLLBACK");
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
     }
@@ -964,10 +968,18 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         return VE_OK;
     db8z::JournalRecord record;
     switch (ioOp.fKind) {
-        case db8z::DataOperation::kInsert: record.fKind = DB8Z_Journal_CreateRecord; break;
-        case db8z::DataOperation::kUpdate: record.fKind = DB8Z_Journal_ModifyRecord; break;
-        case db8z::DataOperation::kDelete: record.fKind = DB8Z_Journal_DeleteRecord; break;
-        case db8z::DataOperation::kTruncate: record.fKind = DB8Z_Journal_TruncateTable; break;
+        case db8z::DataOperation::kInsert:
+            record.fKind = DB8Z_Journal_CreateRecord;
+            break;
+        case db8z::DataOperation::kUpdate:
+            record.fKind = DB8Z_Journal_ModifyRecord;
+            break;
+        case db8z::DataOperation::kDelete:
+            record.fKind = DB8Z_Journal_DeleteRecord;
+            break;
+        case db8z::DataOperation::kTruncate:
+            record.fKind = DB8Z_Journal_TruncateTable;
+            break;
     }
     record.fProcess = _JournalProcess();
     record.fHasTable = true;

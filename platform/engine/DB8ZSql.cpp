@@ -292,7 +292,8 @@ VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cel
             outCell.fKind = Cell::kInt;
             outCell.fInt = inValue->GetLong8();
             break;
-        case DB8Z_Real: case DB8Z_Float:
+        case DB8Z_Real:
+        case DB8Z_Float:
             outCell.fKind = Cell::kReal;
             outCell.fReal = inValue->GetReal();
             break;
@@ -365,9 +366,15 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
 {
     int rc = SQLITE_OK;
     switch (inCell.fKind) {
-        case Cell::kNull: rc = sqlite3_bind_null(inStmt, inIndex); break;
-        case Cell::kInt: rc = sqlite3_bind_int64(inStmt, inIndex, inCell.fInt); break;
-        case Cell::kReal: rc = sqlite3_bind_double(inStmt, inIndex, inCell.fReal); break;
+        case Cell::kNull:
+            rc = sqlite3_bind_null(inStmt, inIndex);
+            break;
+        case Cell::kInt:
+            rc = sqlite3_bind_int64(inStmt, inIndex, inCell.fInt);
+            break;
+        case Cell::kReal:
+            rc = sqlite3_bind_double(inStmt, inIndex, inCell.fReal);
+            break;
         case Cell::kText16:
             // Texts in place stay alive until the step; owned ones live in the cell.
             rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", int(inCell.fSize),
@@ -388,8 +395,8 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
         return err;
     if (cell.fKind == Cell::kText16 && cell.fData == cell.fOwned.data()) {
         // The cell ends here: the text is copied by SQLite.
-        int rc = sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize),
-                                     SQLITE_TRANSIENT);
+        int rc =
+            sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
         return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
     }
     return BindCell(inStmt, inIndex, cell);

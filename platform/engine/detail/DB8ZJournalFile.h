@@ -102,5 +102,5 @@ private:
     std::map<int64_t, OpenTransaction> fOpen;
 };
 
-}  // namespace db8z
-}  // namespace ovak
+}   // namespace db8z
+}   // namespace ovak

@@ -42,10 +42,11 @@ std::string After(const std::string& inOut, const std::string& inPrefix)
     if (at == std::string::npos)
         return {};
     const size_t end = inOut.find('\n', at);
-    return inOut.substr(at + inPrefix.size(), end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
+    return inOut.substr(at + inPrefix.size(),
+                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
 {

@@ -28,10 +28,14 @@ enum Kind { kCompressLZ3A, kCompressAR, kRedundancy, kInterlacing };
 std::unique_ptr<VArchiveFilter> Make(Kind inKind, VStream* inLower)
 {
     switch (inKind) {
-        case kCompressLZ3A: return std::make_unique<VCompressStream>(inLower, false, 1, true);
-        case kCompressAR: return std::make_unique<VCompressStream>(inLower, false, 2, true);
-        case kRedundancy: return std::make_unique<VRedundancyStream>(inLower, 3);
-        case kInterlacing: return std::make_unique<VInterlacingStream>(inLower, 2);
+        case kCompressLZ3A:
+            return std::make_unique<VCompressStream>(inLower, false, 1, true);
+        case kCompressAR:
+            return std::make_unique<VCompressStream>(inLower, false, 2, true);
+        case kRedundancy:
+            return std::make_unique<VRedundancyStream>(inLower, 3);
+        case kInterlacing:
+            return std::make_unique<VInterlacingStream>(inLower, 2);
     }
     return nullptr;
 }
@@ -67,7 +71,7 @@ uint32_t U32(const std::string& inBytes, size_t inOffset)
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ArchiveFilters, EveryFilterReadsBackEdgeSizes)
 {
@@ -114,9 +118,11 @@ TEST(ArchiveFilters, CompressionRefusesDamageAndOversizedBlocks)
         const char* what;
         size_t offset;
         uint32_t value;
-    } cases[] = {
-        {"tag", 0, 0x12345678},           {"method", 4, 7},        {"stored size past the buffer", 8, 70000},
-        {"raw size past the block", 12, 40000}, {"payload byte", 48, 0xFFFFFF}};
+    } cases[] = {{"tag", 0, 0x12345678},
+                 {"method", 4, 7},
+                 {"stored size past the buffer", 8, 70000},
+                 {"raw size past the block", 12, 40000},
+                 {"payload byte", 48, 0xFFFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bad = encoded;

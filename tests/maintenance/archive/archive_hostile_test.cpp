@@ -58,13 +58,14 @@ VError Extract(const std::string& inArchive, const std::string& inDestination)
     return reader.Proceed();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ArchiveHostile, StoredPathsThatLeaveTheDestinationAreRefused)
 {
     TempFolder t("ovak-archive-hostile");
-    const char* paths[] = {"./../escaped.txt::", "./a/../../escaped.txt::", "/tmp/escaped.txt::",
-                           "escaped.txt::",      "./a//b::",                "./a/./b::"};
+    const char* paths[] = {
+        "./../escaped.txt::", "./a/../../escaped.txt::", "/tmp/escaped.txt::", "escaped.txt::", "./a//b::",
+        "./a/./b::"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         std::string archive = MakeArchive({{"./fine.txt::", "fine"}, {path, "bad"}});

@@ -86,7 +86,7 @@ protected:
     std::unique_ptr<TempFolder> fTemp;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ArchiveTree, EveryFilterCombinationRestoresTheSameTree)
 {

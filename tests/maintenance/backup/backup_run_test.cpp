@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupMaintenanceServices.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -28,8 +29,8 @@ std::string Dump(const std::string& inDataFile)
     std::string out;
     std::istringstream lines(tables);
     for (std::string name; std::getline(lines, name);)
-        out += name + ":\n" + Output("sqlite3 -readonly '" + inDataFile + "' 'SELECT rowid, * FROM \"" + name +
-                                     "\" ORDER BY rowid'");
+        out += name + ":\n" +
+               Output("sqlite3 -readonly '" + inDataFile + "' 'SELECT rowid, * FROM \"" + name + "\" ORDER BY rowid'");
     return out;
 }
 
@@ -89,7 +90,7 @@ protected:
     std::unique_ptr<VBackupJournal> fJournal;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BackupRun, BackupRestoreAndIntegrationGiveTheOriginalRecords)
 {
@@ -252,4 +253,37 @@ TEST(BackupHistoryFiles, FilesThatAreNotObjectsAreReplacedAndOthersKept)
     EXPECT_NE(text.find("/db/A.8zs"), std::string::npos);
     EXPECT_NE(text.find("/db/B.8zs"), std::string::npos);
     EXPECT_NE(t.Read("user/lastBackupHistory.json").find(t.P("dest/backupHistory.json")), std::string::npos);
+}
+
+TEST_F(BackupRun, DamagedDataFileIsReplacedByItsLastBackup)
+{
+    for (int i = 0; i < 12; ++i)
+        Add(i, "kept by the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    const std::string expected = Dump(P("db/Invoices.8ZD"));
+    fContext = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    fTemp->Write("db/Invoices.8ZD", "this data file was overwritten by something else");
+
+    VBackupMaintenanceServices services(Folder("user"));
+    EXPECT_EQ(services.FindLastBackup(VFilePath(VString(P("db/Invoices.8ZD")))).GetPath().ToStdString(),
+              P("backups/Invoices[0001].8BK"));
+    VFile data(VFilePath(VString(P("db/Invoices.8ZD"))));
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    // The damaged file stays beside under a dated name; nothing else of the archive is written.
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+        if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
+            ++damaged;
+    EXPECT_EQ(damaged, 1);
+    // A data file without a backup is left alone.
+    fTemp->Write("other/Other.8ZD", "x");
+    VFile other(VFilePath(VString(P("other/Other.8ZD"))));
+    EXPECT_FALSE(services.RestoreLastBackup(&other));
+    EXPECT_EQ(fTemp->Read("other/Other.8ZD"), "x");
 }

@@ -29,8 +29,8 @@ std::string Shell(const std::string& inCommand)
 std::string Dump(const std::string& inDataFile)
 {
     std::string tables = Shell("sqlite3 -readonly '" + inDataFile +
-                             "' \"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'db8z%' AND "
-                             "name NOT LIKE 'sqlite%' ORDER BY name\"");
+                               "' \"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'db8z%' AND "
+                               "name NOT LIKE 'sqlite%' ORDER BY name\"");
     std::string out;
     size_t start = 0;
     while (start < tables.size()) {
@@ -39,8 +39,8 @@ std::string Dump(const std::string& inDataFile)
         start = end == std::string::npos ? tables.size() : end + 1;
         if (name.empty())
             continue;
-        out += name + ":\n" + Shell("sqlite3 -readonly '" + inDataFile + "' 'SELECT rowid, * FROM \"" + name +
-                                  "\" ORDER BY rowid'");
+        out += name + ":\n" +
+               Shell("sqlite3 -readonly '" + inDataFile + "' 'SELECT rowid, * FROM \"" + name + "\" ORDER BY rowid'");
     }
     return out;
 }
@@ -85,7 +85,7 @@ protected:
     VRefPtr<CDB8ZBaseContext> fContext;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(JournalTest, ChangesAreRecordedAndReadBack)
 {
@@ -127,9 +127,9 @@ TEST_F(JournalTest, ChangesAreRecordedAndReadBack)
         }
     }
     // The sequence number, the insert, the transaction around the change, the deletion.
-    std::vector<int32_t> expected = {DB8Z_Journal_SequenceNumber, DB8Z_Journal_CreateRecord,
-                                     DB8Z_Journal_StartTransaction, DB8Z_Journal_ModifyRecord, DB8Z_Journal_Commit,
-                                     DB8Z_Journal_DeleteRecord};
+    std::vector<int32_t> expected = {DB8Z_Journal_SequenceNumber,   DB8Z_Journal_CreateRecord,
+                                     DB8Z_Journal_StartTransaction, DB8Z_Journal_ModifyRecord,
+                                     DB8Z_Journal_Commit,           DB8Z_Journal_DeleteRecord};
     EXPECT_EQ(kinds, expected);
     CDB8ZJournalData* none = nullptr;
     EXPECT_NE(reader->ReadOperation(count + 1, &none), VE_OK);
@@ -271,4 +271,4 @@ TEST_F(JournalTest, SwitchCarriesOpenTransactionsOver)
     EXPECT_EQ(Dump(fDir + "/copy.8zd"), Dump(fDir + "/d.8zd"));
 }
 
-}  // namespace ovak::test
+}   // namespace ovak::test
