@@ -27,13 +27,7 @@ VString Cat(VString inLeft, const VString& inRight)
     return inLeft;
 }
 
-std::string Native(const VFilePath& inPath)
-{
-    std::string s = inPath.GetPath().ToStdString();
-    if (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s;
-}
+std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
 
 VString SetName(const VString& inBase, int32_t inNumber, const char* inExtension)
 {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VFileError.h"
 #include "values/VCompression.h"
@@ -41,7 +42,7 @@ void StoreU32(uint8_t* outBytes, uint32_t inValue) { std::memcpy(outBytes, &inVa
 
 bool IsTag(uint32_t inValue, uint32_t inTag) { return inValue == inTag || ByteSwapValue(inValue) == inTag; }
 
-std::string Native(const VFilePath& inPath) { return inPath.GetPath().ToStdString(); }
+std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
 
 }   // namespace
 

@@ -22,6 +22,14 @@ namespace ovak {
 
 const char* const kArchivePreserveParent = "preserve_parent";
 
+std::string ArchiveNativePath(const VFilePath& inPath)
+{
+    std::string s = inPath.GetPath().ToStdString();
+    if (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
 namespace {
 
 constexpr uint32_t kArchiveTag = ArchiveTag("FPBK");
@@ -30,13 +38,7 @@ constexpr uint32_t kEntryTag = ArchiveTag("file");
 constexpr uint32_t kDataTag = ArchiveTag("Fdat");
 constexpr uint32_t kResourceTag = ArchiveTag("Frez");
 
-std::string Native(const VFilePath& inPath)
-{
-    std::string s = inPath.GetPath().ToStdString();
-    if (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s;
-}
+std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
 
 bool LStat(const std::string& inPath, struct stat& outStat) { return ::lstat(inPath.c_str(), &outStat) == 0; }
 
@@ -102,20 +104,12 @@ void VArchiveStream::SetRelativeFolderSource(const VFilePath& inFolder)
         fRelativeSource.ToFolder();
 }
 
-void VArchiveStream::SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator)
-{
-    fCallBack = inCallBack;
-    fIndicator = inIndicator;
-}
-
 bool VArchiveStream::_Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal)
 {
-    bool cancel = false;
-    if (fCallBack != nullptr)
-        fCallBack(fIndicator.Get(), inAction, inValue, inTotal, cancel);
-    if (cancel)
-        fCancelled = true;
-    return !cancel;
+    if (fProgress.Report(inAction, inValue, inTotal))
+        return true;
+    fCancelled = true;
+    return false;
 }
 
 bool VArchiveStream::ContainsFile(const VFile* inFile) const
@@ -463,20 +457,6 @@ void VArchiveUnStream::SetDestinationFolder(const VFilePath& inFolder)
 {
     fDestination = inFolder;
     fDestination.ToFolder();
-}
-
-void VArchiveUnStream::SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator)
-{
-    fCallBack = inCallBack;
-    fIndicator = inIndicator;
-}
-
-bool VArchiveUnStream::_Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal)
-{
-    bool cancel = false;
-    if (fCallBack != nullptr)
-        fCallBack(fIndicator.Get(), inAction, inValue, inTotal, cancel);
-    return !cancel;
 }
 
 VError VArchiveUnStream::_ReadPathString(VString& outText)

@@ -43,6 +43,28 @@ enum eCallBackAction : int32_t {
 using ArchiveProgressCallBack = void (*)(VProgressIndicator* inIndicator, eCallBackAction inAction, uint64_t inValue,
                                          uint64_t inTotal, bool& outCancel);
 
+// The progress callback of a run and its indicator (retained).
+struct VArchiveProgress {
+    ArchiveProgressCallBack fCallBack = nullptr;
+    VRefPtr<VProgressIndicator> fIndicator;
+    void Set(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator)
+    {
+        fCallBack = inCallBack;
+        fIndicator = inIndicator;
+    }
+    // False when the callback asks to stop.
+    bool Report(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal) const
+    {
+        bool cancel = false;
+        if (fCallBack != nullptr)
+            fCallBack(fIndicator.Get(), inAction, inValue, inTotal, cancel);
+        return !cancel;
+    }
+};
+
+// The path as the system takes it: POSIX, without a folder's final "/".
+std::string ArchiveNativePath(const VFilePath& inPath);
+
 // The option of AddFile that stores a file under its parent folder's name.
 extern const char* const kArchivePreserveParent;
 
@@ -58,7 +80,10 @@ public:
     void SetDestinationFile(VFile* inFile) { fDestination = inFile; }
     VFile* GetDestinationFile() const { return fDestination.Get(); }
     void SetStreamer(VStream* inStream) { fStream = inStream; }
-    void SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator = nullptr);
+    void SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator = nullptr)
+    {
+        fProgress.Set(inCallBack, inIndicator);
+    }
 
     [[nodiscard]] VError AddFile(VFile* inFile, const VString& inExtra, bool inCheckAlias);
     [[nodiscard]] VError AddFile(VFile* inFile, bool inPreserveParent);
@@ -91,8 +116,7 @@ protected:
     VFilePath fRelativeSource;
     VRefPtr<VFile> fDestination;
     VStream* fStream = nullptr;
-    ArchiveProgressCallBack fCallBack = nullptr;
-    VRefPtr<VProgressIndicator> fIndicator;
+    VArchiveProgress fProgress;
     std::vector<Item> fDescs;
     std::vector<Item> fFiles;
     struct FolderItem {
@@ -154,7 +178,10 @@ public:
     virtual void SetDestinationFolder(VFolder* inFolder);
     virtual void SetDestinationFolder(const VFilePath& inFolder);
     virtual void SetStreamer(VStream* inStream) { fStream = inStream; }
-    virtual void SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator = nullptr);
+    virtual void SetProgressCallBack(ArchiveProgressCallBack inCallBack, VProgressIndicator* inIndicator = nullptr)
+    {
+        fProgress.Set(inCallBack, inIndicator);
+    }
 
     // Header and catalogue, then the sections; Proceed runs both.
     [[nodiscard]] virtual VError Proceed();
@@ -165,7 +192,10 @@ public:
 
 protected:
     VError _ExtractFile(VArchiveCatalog* inEntry, int inFD, int64_t inLength);
-    bool _Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal);
+    bool _Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal) const
+    {
+        return fProgress.Report(inAction, inValue, inTotal);
+    }
     VError _ReadPathString(VString& outText);
     VError _MakeTarget(const VString& inStoredPath, VFilePath& outTarget, std::vector<std::string>& outNames);
     VError _ExtractEntry(VArchiveCatalog* inEntry);
@@ -173,8 +203,7 @@ protected:
     VRefPtr<VFile> fSource;
     VFilePath fDestination;
     VStream* fStream = nullptr;
-    ArchiveProgressCallBack fCallBack = nullptr;
-    VRefPtr<VProgressIndicator> fIndicator;
+    VArchiveProgress fProgress;
     std::vector<VArchiveCatalog*> fCatalog;
     // The names below the destination of each entry, as checked.
     std::vector<std::vector<std::string>> fNames;
