@@ -47,6 +47,7 @@
 #include "security/VSecurityLogin.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
+#include "maintenance/VBackupCommands.h"
 
 namespace ovak {
 
@@ -283,6 +284,8 @@ void MakeLanguage()
     InstallXMLCommands();
     sql_InstallCommands();
     web_InstallCommands();
+    maintenance_InstallCommands();
+    maintenance_InstallServices();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

@@ -42,7 +42,12 @@ class CDB8ZQueryResult;
 class CDB8ZSortingCriteria;
 class VJSONObject;
 class VProgressIndicator;
-namespace db8z { struct DataOperation; class Connection; }
+namespace db8z {
+struct DataOperation;
+class Connection;
+class JournalWriter;
+struct Cell;
+}   // namespace db8z
 
 // What a new field is made of.
 struct DB8ZFieldDef {
@@ -199,6 +204,36 @@ public:
     // A new context of a process in this base.
     CDB8ZBaseContext* NewContext();
 
+    // The journal of the data file: every change of records (except in
+    // tables kept out of it), every transaction's start and end and every
+    // sequence number, recorded where changes are applied. A journal file
+    // is created when missing; one of another data file is refused
+    // (DB8Z_ERR_JOURNAL_NOT_MATCHING). Its link identifier is the data
+    // file's UUID.
+    [[nodiscard]] VError OpenJournal(const VString& inPath);
+    void CloseJournal();
+    bool HasJournal() const;
+    VString GetJournalPath() const;
+    const VUUID& GetJournalLinkUUID() const { return fDataUUID; }
+    // The number the next recorded operation gets (0 without a journal).
+    int64_t GetJournalNextOperation() const;
+    // While held, operations wait in memory (a backup copies the file);
+    // releasing writes them.
+    void HoldJournal();
+    [[nodiscard]] VError ReleaseJournal();
+    // Goes on in a new journal file (refused when it is the current one's
+    // file, which may meanwhile have been moved aside); the transactions
+    // still open carry their records over.
+    [[nodiscard]] VError SwitchJournal(const VString& inNewPath);
+    // A consistent copy of the data file (one file, taken while others
+    // write) noting the number of the first journal operation it does not
+    // hold, so that integrating the journal into the copy skips the rest.
+    [[nodiscard]] VError CopyDataFileForBackup(const VString& inDestination, int64_t& outNextOperation);
+    // Writes the WAL of the data file and of the structure file into them,
+    // so that a plain copy of either file is whole (a backup reads them).
+    void FlushData();
+    std::shared_ptr<db8z::JournalWriter> _GetJournal() const;
+
     // Writes the WAL into the data file (wait: a full checkpoint).
     void Flush(bool inWait);
     // Settles what a context released and the other contexts must forget,
@@ -278,6 +313,8 @@ private:
     std::atomic<int> fTransactions{0};
     std::unordered_map<std::string, int64_t> fSequenceHighs;
     mutable std::mutex fSequenceMutex;
+    std::shared_ptr<db8z::JournalWriter> fJournal;
+    mutable std::mutex fJournalMutex;
 };
 
 // A process's context in a base: its own SQLite connection to the data
@@ -313,8 +350,14 @@ public:
     void* GetAttachedData() const { return fAttached; }
 
     // Every change of data passes here: the one place where the journal
-    // will record operations.
+    // records operations.
     [[nodiscard]] VError _Apply(db8z::DataOperation& ioOperation);
+    // Records an operation that is not a change of records (a transaction's
+    // start or end, a sequence number) in the base's journal, if any.
+    [[nodiscard]] VError _Journal(int32_t inKind, CDB8ZTable* inTable, int64_t inValue, bool inSync);
+    // The process number of the journal's records (outside a paused
+    // transaction a context writes as a process of its own).
+    int64_t _JournalProcess() const { return fPaused ? -fJournalProcess : fJournalProcess; }
     // The connection to the data file (opened on first use), or null with
     // DB8Z_ERR_NO_DATA_FILE pushed.
     db8z::Connection* _GetConnection();
@@ -360,6 +403,10 @@ private:
     std::string fApplySQL;
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
+    // The cells of the change being applied, kept between changes.
+    std::vector<db8z::Cell> fApplyCells;
+    // The process number the journal records: one per context.
+    int64_t fJournalProcess = 0;
     VValueBag fExtraData;
     void* fAttached = nullptr;
 };

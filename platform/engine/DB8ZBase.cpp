@@ -3,6 +3,7 @@
 // (one real SQLite table per engine table, one index per engine index),
 // nested transactions as savepoints, and the in-memory record locks.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -12,6 +13,8 @@
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/DB8ZFileIO.h"
+#include "platform/engine/DB8ZJournal.h"
+#include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
 namespace ovak {
@@ -1068,6 +1071,14 @@ void CDB8ZBase::Flush(bool inWait)
                                         inWait ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+void CDB8ZBase::FlushData()
+{
+    Flush(true);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fStructConn)
+        (void)sqlite3_wal_checkpoint_v2(fStructConn->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
 bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
@@ -1131,12 +1142,19 @@ CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) co
 // ---------------------------------------------------------------------------
 // Base context
 
-CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase) { inBase->_ContextAdded(); }
+CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase)
+{
+    static std::atomic<int64_t> sNextProcess{1};
+    fJournalProcess = sNextProcess++;
+    inBase->_ContextAdded();
+}
 
 CDB8ZBaseContext::~CDB8ZBaseContext()
 {
     // An unfinished transaction is rolled back with its connection.
     if (fConn && fLevel > 0) {
+        for (size_t level = fLevel; level > 0; --level)
+            (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
         (void)fConn->Exec("ROLLBACK");
         fBase->_BumpTransactions(-1);
         fLevel = 0;
@@ -1175,13 +1193,19 @@ VError CDB8ZBaseContext::StartTransaction()
     if (fLevel == 0)
         fBase->_BumpTransactions(1);
     ++fLevel;
-    return VE_OK;
+    return _Journal(DB8Z_Journal_StartTransaction, nullptr, 0, false);
 }
 
 VError CDB8ZBaseContext::CommitTransaction()
 {
     if (fLevel == 0 || !fConn || fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
+    // The outermost commit and its record go together under the journal's
+    // mutex, so that a backup's copy and the journal agree on what it holds.
+    auto journal = fBase->_GetJournal();
+    std::unique_lock<std::recursive_mutex> order;
+    if (journal && fLevel == 1)
+        order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
     VError err = fConn->Exec("RELEASE db8z_t" + std::to_string(fLevel));
     if (err != VE_OK) {
         // An outermost commit that could not be written is rolled back: the
@@ -1192,13 +1216,14 @@ VError CDB8ZBaseContext::CommitTransaction()
         return err;
     }
     --fLevel;
+    VError journaled = _Journal(DB8Z_Journal_Commit, nullptr, 0, fLevel == 0 && !fBase->HasFasterCommits());
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
         fSequencesTaken.clear();
     }
-    return VE_OK;
+    return journaled;
 }
 
 VError CDB8ZBaseContext::RollBackTransaction()
@@ -1218,13 +1243,14 @@ VError CDB8ZBaseContext::RollBackTransaction()
         return err;
     }
     --fLevel;
+    VError journaled = _Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     if (fLevel == 0) {
         fBase->_BumpTransactions(-1);
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
     }
     _RestoreSequences();
-    return VE_OK;
+    return journaled;
 }
 
 void CDB8ZBaseContext::_CheckTransactionAlive()
@@ -1234,6 +1260,8 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     // While paused, failures come from the outside connection.
     if (fPaused || fLevel == 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0)
         return;
+    for (size_t level = fLevel; level > 0; --level)
+        (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     fLevel = 0;
     fBase->_BumpTransactions(-1);
     fBase->_UnlockList(fHeldLocks, this);

@@ -6,8 +6,10 @@
 #include "platform/core/VError.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZJournal.h"
 #include "platform/engine/DB8ZSubTable.h"
 #include "platform/engine/DB8ZTriggers.h"
+#include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
 namespace ovak {
@@ -481,6 +483,10 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         return -1;
     fBase->_NoteSequenceHigh(u, n);
     inContext->_NoteSequenceTaken(u);
+    if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
+        outError = err;
+        return -1;
+    }
     return n;
 }
 
@@ -530,7 +536,7 @@ VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLas
         return c->ThrowLast(rc);
     fBase->_ResetSequenceHigh(u, inLast);
     inContext->_NoteSequenceTaken(u);
-    return VE_OK;
+    return inContext->_Journal(DB8Z_Journal_SetSequence, this, inLast, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -816,6 +822,27 @@ bool CDB8ZRecord::PullData()
 // ---------------------------------------------------------------------------
 // The one place where data changes.
 
+VError CDB8ZBaseContext::_Journal(int32_t inKind, CDB8ZTable* inTable, int64_t inValue, bool inSync)
+{
+    auto journal = fBase->_GetJournal();
+    if (!journal || (inTable != nullptr && inTable->IsPreventJournaling()))
+        return VE_OK;
+    db8z::JournalRecord record;
+    record.fKind = inKind;
+    record.fProcess = _JournalProcess();
+    record.fValue = inValue;
+    if (inTable != nullptr) {
+        record.fHasTable = true;
+        record.fTable = inTable->GetUUID();
+    }
+    VString user;
+    if (fExtraData.GetString(StPackedDictionaryKey("user_name"), user))
+        record.fUser = user.ToStdString();
+    static const std::vector<int16_t> kNoFields;
+    static const std::vector<db8z::Cell> kNoCells;
+    return journal->Record(record, kNoFields, kNoCells, inSync);
+}
+
 VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
 {
     Connection* c = _GetConnection();
@@ -834,10 +861,13 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     sql.clear();
     switch (ioOp.fKind) {
         case db8z::DataOperation::kInsert: {
-            sql.append("INSERT INTO ").append(t->_GetSQLName()).append(" (db8z_stamp");
+            // A replayed insert keeps the record number it had.
+            sql.append("INSERT INTO ")
+                .append(t->_GetSQLName())
+                .append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
             for (int16_t n : ioOp.fFields)
                 sql.append(", ").append(t->GetField(n)->_GetColumn());
-            sql.append(") VALUES (?");
+            sql.append(ioOp.fCells ? ") VALUES (?, ?" : ") VALUES (?");
             for (size_t i = 0; i < ioOp.fFields.size(); ++i)
                 sql.append(", ?");
             sql.append(")");
@@ -859,11 +889,29 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if (st == nullptr)
         return err;
     int idx = 1;
-    if (ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate) {
-        sqlite3_bind_int(st, idx++, ioOp.fStamp);
+    const bool insertOrUpdate =
+        ioOp.fKind == db8z::DataOperation::kInsert || ioOp.fKind == db8z::DataOperation::kUpdate;
+    // The cells bound are those the journal records: made from the values,
+    // or as replayed.
+    const std::vector<db8z::Cell>* cells = ioOp.fCells;
+    if (insertOrUpdate && cells == nullptr) {
+        fApplyCells.resize(ioOp.fFields.size());
         for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
             // The values outlive the step: texts are bound in place.
-            err = db8z::BindValue(st, idx++, t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true);
+            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, fApplyCells[i]);
+            if (err != VE_OK) {
+                sqlite3_reset(st);
+                return err;
+            }
+        }
+        cells = &fApplyCells;
+    }
+    if (ioOp.fCells && ioOp.fKind == db8z::DataOperation::kInsert)
+        sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    if (insertOrUpdate) {
+        sqlite3_bind_int(st, idx++, ioOp.fStamp);
+        for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {
+            err = db8z::BindCell(st, idx++, (*cells)[i]);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
@@ -872,10 +920,39 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     if (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete)
         sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    // A change outside a transaction commits at once: it and its record go
+    // together under the journal's mutex (see CopyDataFileForBackup). The
+    // write lock is taken first, so that nobody waits for it while holding
+    // the journal's mutex.
+    auto journal = t->IsPreventJournaling() ? nullptr : fBase->_GetJournal();
+    const bool alone = journal && CurrentTransactionLevel() == 0;
+    std::unique_lock<std::recursive_mutex> order;
+    if (alone) {
+        if (VError begun = c->Exec("BEGIN IMMEDIATE"); begun != VE_OK) {
+            sqlite3_reset(st);
+            return begun;
+        }
+        order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
+    }
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    if (rc == SQLITE_DONE && alone &&
+        (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
+        sqlite3_changes(c->Get()) == 0) {
+        (void)c->Exec("ROLLBACK");
+        return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+    }
+    if (rc == SQLITE_DONE && alone) {
+        if (VError committed = c->Exec("COMMIT"); committed != VE_OK) {
+            if (sqlite3_get_autocommit(c->Get()) == 0)
+                (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return committed;
+        }
+    }
     if (rc != SQLITE_DONE) {
         VError failed = c->ThrowLast(rc);
+        if (alone && sqlite3_get_autocommit(c->Get()) == 0)
+            (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
         _CheckTransactionAlive();
         return failed;
     }
@@ -887,7 +964,35 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
         sqlite3_changes(c->Get()) == 0)
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
-    return VE_OK;
+    if (!journal)
+        return VE_OK;
+    db8z::JournalRecord record;
+    switch (ioOp.fKind) {
+        case db8z::DataOperation::kInsert:
+            record.fKind = DB8Z_Journal_CreateRecord;
+            break;
+        case db8z::DataOperation::kUpdate:
+            record.fKind = DB8Z_Journal_ModifyRecord;
+            break;
+        case db8z::DataOperation::kDelete:
+            record.fKind = DB8Z_Journal_DeleteRecord;
+            break;
+        case db8z::DataOperation::kTruncate:
+            record.fKind = DB8Z_Journal_TruncateTable;
+            break;
+    }
+    record.fProcess = _JournalProcess();
+    record.fHasTable = true;
+    record.fTable = t->GetUUID();
+    record.fRecord = int32_t(ioOp.fRecordID);
+    record.fStamp = ioOp.fStamp;
+    VString user;
+    if (fExtraData.GetString(StPackedDictionaryKey("user_name"), user))
+        record.fUser = user.ToStdString();
+    static const std::vector<int16_t> kNoFields;
+    static const std::vector<db8z::Cell> kNoCells;
+    return journal->Record(record, insertOrUpdate ? ioOp.fFields : kNoFields, insertOrUpdate ? *cells : kNoCells,
+                           CurrentTransactionLevel() == 0 && !fBase->HasFasterCommits());
 }
 
 // ---------------------------------------------------------------------------

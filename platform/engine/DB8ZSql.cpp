@@ -275,52 +275,67 @@ VValueSingle* NewValueForType(int16_t inType)
     }
 }
 
-VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, bool inInPlace)
+VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cell& outCell)
 {
-    int rc = SQLITE_OK;
-    if (inValue == nullptr || inValue->IsNull()) {
-        rc = sqlite3_bind_null(inStmt, inIndex);
-        return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
-    }
+    outCell.fKind = Cell::kNull;
+    outCell.fData = nullptr;
+    outCell.fSize = 0;
+    if (inValue == nullptr || inValue->IsNull())
+        return VE_OK;
     switch (inType) {
-        case DB8Z_Bool: rc = sqlite3_bind_int(inStmt, inIndex, inValue->GetBoolean() ? 1 : 0); break;
+        case DB8Z_Bool:
+            outCell.fKind = Cell::kInt;
+            outCell.fInt = inValue->GetBoolean() ? 1 : 0;
+            break;
         case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_SubTable:
         case DB8Z_SubTableKey:
-            rc = sqlite3_bind_int64(inStmt, inIndex, inValue->GetLong8());
+            outCell.fKind = Cell::kInt;
+            outCell.fInt = inValue->GetLong8();
             break;
-        case DB8Z_Real: case DB8Z_Float: rc = sqlite3_bind_double(inStmt, inIndex, inValue->GetReal()); break;
+        case DB8Z_Real:
+        case DB8Z_Float:
+            outCell.fKind = Cell::kReal;
+            outCell.fReal = inValue->GetReal();
+            break;
         case DB8Z_Time: {
             VTime t;
             inValue->GetTime(t);
-            rc = sqlite3_bind_int64(inStmt, inIndex, t.GetStamp());
+            outCell.fKind = Cell::kInt;
+            outCell.fInt = t.GetStamp();
             break;
         }
         case DB8Z_Duration: {
             VDuration d;
             inValue->GetDuration(d);
-            rc = sqlite3_bind_int64(inStmt, inIndex, d.ConvertToMilliseconds());
+            outCell.fKind = Cell::kInt;
+            outCell.fInt = d.ConvertToMilliseconds();
             break;
         }
         case DB8Z_String: case DB8Z_Text: {
+            outCell.fKind = Cell::kText16;
             if (inInPlace && inValue->GetValueKind() == VK_STRING) {
                 auto& text = static_cast<const VString&>(*inValue);
-                rc = sqlite3_bind_text16(inStmt, inIndex, text.GetCPointer(), int(text.GetLength()) * 2,
-                                         SQLITE_STATIC);
+                outCell.fData = text.GetCPointer();
+                outCell.fSize = size_t(text.GetLength()) * 2;
                 break;
             }
             VString s;
             inValue->GetString(s);
-            rc = sqlite3_bind_text16(inStmt, inIndex, s.GetCPointer(), int(s.GetLength()) * 2, SQLITE_TRANSIENT);
+            outCell.Own(s.GetCPointer(), size_t(s.GetLength()) * 2);
             break;
         }
         case DB8Z_Blob: {
             if (inValue->GetValueKind() != VK_BLOB)
                 return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
             auto& blob = static_cast<const VBlob&>(*inValue);
-            std::vector<uint8_t> bytes(blob.GetSize());
-            if (!bytes.empty() && blob.GetData(bytes.data(), bytes.size()) != VE_OK)
+            outCell.fKind = Cell::kBlob;
+            outCell.fOwned.resize(blob.GetSize());
+            if (!outCell.fOwned.empty() && blob.GetData(outCell.fOwned.data(), outCell.fOwned.size()) != VE_OK)
                 return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
-            rc = sqlite3_bind_blob64(inStmt, inIndex, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            outCell.fData = outCell.fOwned.data();
+            outCell.fSize = outCell.fOwned.size();
+            if (outCell.fSize == 0)
+                outCell.fKind = Cell::kNull;   // an empty BLOB is stored as null
             break;
         }
         case DB8Z_Image: {
@@ -330,19 +345,61 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
             if (stream.OpenWriting() != VE_OK || inValue->WriteToStream(&stream) != VE_OK ||
                 stream.CloseWriting() != VE_OK)
                 return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
-            rc = sqlite3_bind_blob64(inStmt, inIndex, stream.GetDataPtr(), stream.GetDataSize(), SQLITE_TRANSIENT);
+            outCell.fKind = stream.GetDataPtr() != nullptr ? Cell::kBlob : Cell::kNull;
+            outCell.Own(stream.GetDataPtr(), stream.GetDataSize());
             break;
         }
         case DB8Z_Object: {
             VString s;
             inValue->GetString(s);
+            outCell.fKind = Cell::kBlob;
             std::string utf8 = s.ToStdString();
-            rc = sqlite3_bind_blob64(inStmt, inIndex, utf8.data(), utf8.size(), SQLITE_TRANSIENT);
+            outCell.Own(utf8.data(), utf8.size());
             break;
         }
         default: return db8z_ThrowError(DB8Z_ERR_INVALID_FIELD_TYPE);
     }
+    return VE_OK;
+}
+
+VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
+{
+    int rc = SQLITE_OK;
+    switch (inCell.fKind) {
+        case Cell::kNull:
+            rc = sqlite3_bind_null(inStmt, inIndex);
+            break;
+        case Cell::kInt:
+            rc = sqlite3_bind_int64(inStmt, inIndex, inCell.fInt);
+            break;
+        case Cell::kReal:
+            rc = sqlite3_bind_double(inStmt, inIndex, inCell.fReal);
+            break;
+        case Cell::kText16:
+            // Texts in place stay alive until the step; owned ones live in the cell.
+            rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", int(inCell.fSize),
+                                     SQLITE_STATIC);
+            break;
+        case Cell::kBlob:
+            rc = sqlite3_bind_blob64(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", inCell.fSize,
+                                     SQLITE_TRANSIENT);
+            break;
+    }
     return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+}
+
+VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue, bool inInPlace)
+{
+    Cell cell;
+    if (VError err = MakeCell(inType, inValue, inInPlace, cell); err != VE_OK)
+        return err;
+    if (cell.fKind == Cell::kText16 && cell.fData == cell.fOwned.data()) {
+        // The cell ends here: the text is copied by SQLite.
+        int rc =
+            sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
+        return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+    }
+    return BindCell(inStmt, inIndex, cell);
 }
 
 VError ReadValue(sqlite3_stmt* inStmt, int inColumn, int16_t inType, VValueSingle& outValue)

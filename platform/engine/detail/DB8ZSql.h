@@ -55,6 +55,31 @@ VError ThrowSQLite(sqlite3* inDB, int inRC);
 // before the statement is used again).
 [[nodiscard]] VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValueSingle* inValue,
                                bool inInPlace = false);
+
+// A field value in the form SQLite stores it: what BindValue binds, kept so
+// that the journal records and replays the very cell a change wrote.
+struct Cell {
+    enum Kind : uint8_t { kNull = 0, kInt = 1, kReal = 2, kText16 = 3, kBlob = 4 } fKind = kNull;
+    int64_t fInt = 0;
+    double fReal = 0;
+    // Texts (UTF-16 units) and BLOBs: fData points at fOwned, or in place
+    // at a text value that outlives the cell.
+    const void* fData = nullptr;
+    size_t fSize = 0;   // bytes
+    std::string fOwned;
+    void Own(const void* inData, size_t inSize)
+    {
+        if (inSize > 0)
+            fOwned.assign(static_cast<const char*>(inData), inSize);
+        else
+            fOwned.clear();
+        fData = fOwned.data();
+        fSize = inSize;
+    }
+};
+// The cell of a value for a field type (errors pushed, as BindValue).
+[[nodiscard]] VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cell& outCell);
+[[nodiscard]] VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell);
 // A new value of the kind that holds a field type (null for a bad type).
 VValueSingle* NewValueForType(int16_t inType);
 // Fills a value from a result column (null column: a null value).
@@ -89,6 +114,9 @@ struct DataOperation {
     std::vector<int16_t> fFields;        // fields written
     std::vector<const VValueSingle*> fValues;
     int32_t fStamp = 0;
+    // A change replayed from a journal: the cells as recorded (fValues is
+    // then unused), and an insert keeps its recorded record number.
+    const std::vector<Cell>* fCells = nullptr;
 };
 
 }  // namespace db8z

@@ -1,0 +1,149 @@
+// Restoring a damaged data file from its last backup at opening.
+#include "maintenance/VBackupMaintenanceServices.h"
+
+#include <filesystem>
+
+#include "maintenance/VBackupCommands.h"
+#include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+
+namespace ovak {
+
+namespace {
+
+VRefPtr<VJSONObject> ReadJSONObject(const VFilePath& inFile)
+{
+    VFile file(inFile);
+    VString text;
+    VJSONValue value;
+    StErrorSilence silence;
+    if (file.Exists() && file.GetContentAsString(text, VTC_UTF_8) == VE_OK &&
+        VJSONImporter::ParseString(text, value) == VE_OK && value.IsObject())
+        return VRefPtr<VJSONObject>(value.GetObject());
+    return nullptr;
+}
+
+}   // namespace
+
+VBackupMaintenanceServices::VBackupMaintenanceServices(const VFilePath& inUserFolder) : fUserFolder(inUserFolder) {}
+
+VFilePath VBackupMaintenanceServices::_UserFolder() const
+{
+    if (!fUserFolder.IsEmpty())
+        return fUserFolder;
+    VString path;
+    Get8ZFolderPath(Get8ZApplicationFolderDatabase(), path, eFolder_UserProduct, false, true);
+    VFilePath folder(path);
+    if (!folder.IsEmpty())
+        folder.ToFolder();
+    return folder;
+}
+
+VFilePath VBackupMaintenanceServices::FindLastBackup(const VFilePath& inDataFile) const
+{
+    VFilePath folder = _UserFolder();
+    if (folder.IsEmpty())
+        return VFilePath();
+    folder.ToSubFile(VString(VBackupHistory::kLastHistoryName));
+    VRefPtr<VJSONObject> pointers = ReadJSONObject(folder);
+    if (!pointers)
+        return VFilePath();
+    VString best;
+    for (VIndex n = 0; n < pointers->GetCount(); ++n) {
+        const VString* name = pointers->GetNthName(n);
+        if (name == nullptr)
+            continue;
+        const VString structure = *name;
+        VString historyPath;
+        if (!pointers->GetPropertyAsString(structure, historyPath))
+            continue;
+        VRefPtr<VJSONObject> histories = ReadJSONObject(VFilePath(historyPath));
+        if (!histories)
+            continue;
+        VJSONValue list = histories->GetProperty(structure);
+        VJSONArray* entries = list.GetArray();
+        for (size_t i = 0; entries != nullptr && i < entries->GetCount(); ++i) {
+            const VJSONObject* entry = entries->GetAt(i).GetObject();
+            VString data, archive;
+            if (entry == nullptr || !entry->GetPropertyAsString(VString("dataPath"), data) ||
+                !entry->GetPropertyAsString(VString("backupPath"), archive) ||
+                !data.EqualToString(inDataFile.GetPath(), true) || !VFile(VFilePath(archive)).Exists())
+                continue;
+            best = archive;   // entries are in backup order
+        }
+    }
+    return best.IsEmpty() ? VFilePath() : VFilePath(best);
+}
+
+bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
+{
+    if (inDataFile == nullptr)
+        return false;
+    const VFilePath dataPath = inDataFile->GetPath();
+    VFilePath archive = FindLastBackup(dataPath);
+    if (archive.IsEmpty())
+        return false;
+    VFilePath folder;
+    dataPath.GetFolder(folder);
+    VString name;
+    dataPath.GetName(name);
+    VFilePath work = folder;
+    VString workName(".");
+    workName.AppendString(name);
+    workName.AppendString(VString(".restore"));
+    work.ToSubFolder(workName);
+    std::error_code ec;
+    std::filesystem::remove_all(work.GetPath().ToStdString(), ec);
+    StErrorDrop drop;
+    VArchiveUnStreamWrapper reader;
+    VFile source(archive);
+    reader.SetSourceFile(&source);
+    reader.SetDestinationFolder(work);
+    bool done = false;
+    if (reader.ProceedCatalog() == VE_OK) {
+        // Only the data file is restored here.
+        VArchiveCatalog* data = nullptr;
+        for (VArchiveCatalog* entry : reader.GetCatalog()) {
+            const bool isData = entry->GetExtra().EqualToString(VString("DataFile"), true);
+            entry->SetExtractFlag(isData);
+            if (isData)
+                data = entry;
+        }
+        if (data != nullptr && std::filesystem::create_directories(work.GetPath().ToStdString(), ec) &&
+            reader.ProceedFile() == VE_OK) {
+            // The damaged file stays beside, under a dated name.
+            VString stem, extension;
+            dataPath.GetFileName(stem, false);
+            dataPath.GetExtension(extension);
+            VFilePath damaged = dataPath;
+            stem.AppendString(ComputeTimeStamp());
+            stem.AppendString(VString("damaged."));
+            stem.AppendString(extension);
+            damaged.SetFileName(stem);
+            const std::string target = dataPath.GetPath().ToStdString();
+            std::filesystem::rename(target, damaged.GetPath().ToStdString(), ec);
+            for (const char* suffix : {"-wal", "-shm"})
+                std::filesystem::remove(target + suffix, ec);
+            std::filesystem::rename(data->GetFile()->GetPath().GetPath().ToStdString(), target, ec);
+            done = !ec;
+        }
+    }
+    std::filesystem::remove_all(work.GetPath().ToStdString(), ec);
+    return done;
+}
+
+bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }
+
+void maintenance_InstallServices()
+{
+    static VBackupMaintenanceServices sServices;
+    opening_SetMaintenanceServices(&sServices);
+}
+
+}   // namespace ovak

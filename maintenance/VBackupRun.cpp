@@ -1,0 +1,405 @@
+// One full backup: journal backup and switch, archive, removal of old sets,
+// history and backup journal.
+#include "maintenance/VBackupRun.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/engine/DB8Z.h"
+
+namespace ovak {
+
+namespace {
+
+std::atomic<int16_t> sLastError{kBackup_Running};
+std::atomic<bool> sRunning{false};
+
+VString Cat(VString inLeft, const VString& inRight)
+{
+    inLeft.AppendString(inRight);
+    return inLeft;
+}
+
+std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
+
+VString SetName(const VString& inBase, int32_t inNumber, const char* inExtension)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "[%04d]%s", int(inNumber), inExtension);
+    return Cat(inBase, VString(text));
+}
+
+VString ErrorCode(VError inError)
+{
+    VString text;
+    text.AppendLong8(int64_t(inError));
+    return text;
+}
+
+// The folder the database's relative paths start from: the structure's
+// folder, or for a project the folder above the project folder.
+VFilePath DatabaseFolder(const VFilePath& inStructure)
+{
+    VFilePath folder;
+    inStructure.GetFolder(folder);
+    if (inStructure.MatchExtension(VString("8ZProject"))) {
+        VFilePath parent;
+        if (folder.GetParent(parent))
+            return parent;
+    }
+    return folder;
+}
+
+}   // namespace
+
+int16_t xBackupGetLastError() { return sLastError.load(); }
+void xBackupSetLastError(int16_t inCode) { sLastError.store(inCode); }
+
+VString BackupErrorJournalText(int16_t inCode)
+{
+    switch (inCode) {
+        case kBackup_CannotLock:
+            return VString("The backup can not lock the database.");
+        case kBackup_Cancelled:
+            return VString("Backup canceled by user.");
+        case kBackup_DestinationFolder:
+            return VString("Destination folder can not be created : ");
+        case kBackup_JournalBackup:
+            return VString("Error during the backup of the log file.");
+        default:
+            return VString("Error during Backup.");
+    }
+}
+
+VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber)
+{
+    VFilePath path = inFolder;
+    path.ToFolder().ToSubFile(SetName(inDataBaseName, inNumber, ".8BK"));
+    return path;
+}
+
+VFilePath xBackupComputeLogFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber)
+{
+    VFilePath path = inFolder;
+    path.ToFolder().ToSubFile(SetName(inDataBaseName, inNumber, ".8BL"));
+    return path;
+}
+
+bool HasNoneOrDotNumericalSuffix(const VString& inName, VIndex inPrefixLength)
+{
+    VIndex length = inName.GetLength();
+    if (length == inPrefixLength)
+        return true;
+    if (length < inPrefixLength + 2 || inName[inPrefixLength] != '.')
+        return false;
+    for (VIndex i = inPrefixLength + 1; i < length; ++i)
+        if (inName[i] < '0' || inName[i] > '9')
+            return false;
+    return true;
+}
+
+void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber,
+                           std::vector<VString>* outArchives, std::vector<VString>* outJournals)
+{
+    if (outArchives != nullptr)
+        outArchives->clear();
+    if (outJournals != nullptr)
+        outJournals->clear();
+    if (inNumber <= 0)
+        return;   // no set carries a number of 0 or below
+    const VString archive = SetName(inDataBaseName, inNumber, ".8BK");
+    const VString journal = SetName(inDataBaseName, inNumber - 1, ".8BL");
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            names.push_back(it->path().filename().string());
+    for (const std::string& text : names) {
+        VString name(std::string_view(text.data(), text.size()));
+        VFilePath path = inFolder;
+        path.ToFolder().ToSubFile(name);
+        auto matches = [&](const VString& inPrefix) {
+            VString start;
+            name.GetSubString(1, inPrefix.GetLength(), start);
+            return name.GetLength() >= inPrefix.GetLength() && start.EqualToString(inPrefix, true) &&
+                   HasNoneOrDotNumericalSuffix(name, inPrefix.GetLength());
+        };
+        std::vector<VString>* list = nullptr;
+        if (outArchives != nullptr && matches(archive))
+            list = outArchives;
+        else if (outJournals != nullptr && inNumber > 1 && matches(journal))
+            list = outJournals;
+        if (list != nullptr && ::unlink(text.empty() ? "" : Native(path).c_str()) == 0)
+            list->push_back(path.GetPath());
+    }
+}
+
+VError CheckBackupFolder(const VString& inDestination, VFilePath& outFolder)
+{
+    outFolder.Clear();
+    if (inDestination.IsEmpty() || inDestination[0] != '/')
+        return vThrowError(VE_BACKUP_BAD_FOLDER, inDestination);
+    VFilePath path(inDestination);
+    path.ToFolder();
+    std::error_code ec;
+    std::filesystem::path native(Native(path));
+    // An alias folder stands for its target.
+    std::filesystem::path target = native;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec))) {
+        target = std::filesystem::canonical(native, ec);
+        if (ec)
+            return vThrowError(VE_BACKUP_BAD_FOLDER, inDestination);
+    }
+    ec.clear();
+    if (!std::filesystem::is_directory(target, ec)) {
+        std::filesystem::create_directories(target, ec);
+        if (ec || !std::filesystem::is_directory(target))
+            return vThrowError(VE_BACKUP_BAD_FOLDER, inDestination);
+    }
+    outFolder = VFilePath(VString(target.string() + "/"));
+    return VE_OK;
+}
+
+int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
+{
+    sLastError = kBackup_Running;
+    if (sRunning.exchange(true))
+        return kBackup_Running;
+    const VBackupPrefValues& prefs = ioInput.fPrefs;
+    const VTime start = VTime::Now();
+    const VTime scheduled = ioInput.fScheduled.GetStamp() != 0 ? ioInput.fScheduled : start;
+    CDB8ZBase* base = ioInput.fBase;
+    int16_t code = kBackup_OK;
+    VString abortText;
+    int32_t startResult = ioInput.fOnStart ? ioInput.fOnStart() : 0;
+    VString dataName;
+    ioInput.fDataFile.GetFileName(dataName, false);
+    VString dataFileName;
+    ioInput.fDataFile.GetName(dataFileName);
+    std::vector<VString> removedArchives, removedJournals, attachmentResults;
+    std::vector<std::pair<VString, bool>> attachmentsFound;
+    VFilePath folder, archivePath, journalBackupPath, work, asideFolder;
+    VString journalPath;
+    int32_t last = 0;
+    bool journalSwitched = false;
+
+    if (startResult != 0) {
+        code = kBackup_Cancelled;
+    } else if (base == nullptr || !base->IsDataFileOpen() || ioInput.fHistory == nullptr) {
+        code = kBackup_CannotLock;
+    } else if (CheckBackupFolder(prefs.fDestinationFolder, folder) != VE_OK) {
+        code = kBackup_DestinationFolder;
+        abortText = Cat(BackupErrorJournalText(code), prefs.fDestinationFolder);
+    } else {
+        last = ioInput.fHistory->GetCurrentBackupNumber();
+        const int32_t number = last + 1;
+        const int32_t keep = prefs.fKeepEnabled ? prefs.fKeepCount : 0;
+        if (prefs.fEraseOldBackupBefore && keep > 0)
+            xBackupRemoveArchives(folder, dataName, number - keep, &removedArchives, &removedJournals);
+        const uint64_t segment = uint64_t(prefs.fSegmentSizeMB) << 20;
+        auto makeWriter = [&](VArchiveStreamWrapper& ioWriter, const VFilePath& inFile, VFile& ioArchive) {
+            ioWriter.SetCompressionMode(prefs.fCompression);
+            ioWriter.SetRedundancy(prefs.fRedundancy);
+            ioWriter.SetInterlacing(prefs.fInterlacing);
+            ioWriter.SetSegmentSize(segment);
+            ioWriter.SetDestinationFile(&ioArchive);
+            ioWriter.SetProgressCallBack(ioInput.fProgress, ioInput.fIndicator);
+            (void)inFile;
+        };
+        // The journal: moved aside into a folder of its own (under its own
+        // name, which the journal backup stores), the base goes on in a fresh
+        // one at its path, and the former one is archived whole.
+        if (base->HasJournal() && prefs.fIncludeDataFile) {
+            journalPath = base->GetJournalPath();
+            VFilePath journal(journalPath), journalFolder;
+            journal.GetFolder(journalFolder);
+            VString journalName;
+            journal.GetName(journalName);
+            asideFolder = journalFolder;
+            asideFolder.ToSubFolder(Cat(Cat(VString("."), journalName), VString(".backup")));
+            VFilePath aside = asideFolder;
+            aside.ToSubFile(journalName);
+            std::error_code ec;
+            std::filesystem::create_directories(Native(asideFolder), ec);
+            if (!ec)
+                std::filesystem::rename(Native(journal), Native(aside), ec);
+            if (ec) {
+                code = kBackup_JournalBackup;
+            } else if (base->SwitchJournal(journalPath) != VE_OK) {
+                std::filesystem::rename(Native(aside), Native(journal), ec);
+                code = kBackup_JournalBackup;
+            } else {
+                journalSwitched = true;
+                journalBackupPath = xBackupComputeLogFileName(folder, dataName, last);
+                VArchiveStreamWrapper writer;
+                VFile archive(journalBackupPath);
+                makeWriter(writer, journalBackupPath, archive);
+                writer.SetRelativeFolderSource(asideFolder);
+                VFile file(aside);
+                VError err = writer.AddFile(&file, VString(), false);
+                if (err == VE_OK)
+                    err = writer.Proceed();
+                if (err != VE_OK)
+                    code = err == VE_ARCHIVE_CANCELLED ? kBackup_Cancelled : kBackup_JournalBackup;
+            }
+        }
+        // The data file: a consistent copy, under its own name in a work folder.
+        if (code == kBackup_OK) {
+            base->FlushData();
+            work = folder;
+            work.ToSubFolder(Cat(Cat(VString("."), SetName(dataName, number, "")), VString(".tmp")));
+            std::error_code ec;
+            std::filesystem::remove_all(Native(work), ec);
+            std::filesystem::create_directories(Native(work), ec);
+            VFilePath copy = work;
+            copy.ToSubFile(dataFileName);
+            int64_t mark = 0;
+            if (ec || (prefs.fIncludeDataFile && base->CopyDataFileForBackup(copy.GetPath(), mark) != VE_OK))
+                code = kBackup_Archive;
+            archivePath = xBackupComputeBackupFileName(folder, dataName, number);
+            VArchiveStreamWrapper writer;
+            VFile archive(archivePath);
+            makeWriter(writer, archivePath, archive);
+            const VFilePath databaseFolder = DatabaseFolder(ioInput.fStructureFile);
+            VError err = VE_OK;
+            writer.SetRelativeFolderSource(databaseFolder);
+            if (code == kBackup_OK && prefs.fIncludeStructureFile) {
+                if (ioInput.fStructureFile.MatchExtension(VString("8ZProject"))) {
+                    VFilePath project;
+                    ioInput.fStructureFile.GetFolder(project);
+                    err = writer.AddFolder(project);
+                } else {
+                    VFile structure(ioInput.fStructureFile);
+                    err = writer.AddFile(&structure, VString("StructFile"), false);
+                }
+            }
+            if (code == kBackup_OK && err == VE_OK && prefs.fIncludeDataFile) {
+                writer.SetRelativeFolderSource(work);
+                VFile data(copy);
+                err = writer.AddFile(&data, VString("DataFile"), false);
+            }
+            if (code == kBackup_OK && err == VE_OK && prefs.fIncludeAltStructFile) {
+                VFilePath alt = ioInput.fStructureFile;
+                alt.SetExtension(VString("8ZA"));
+                VFilePath structureFolder;
+                ioInput.fStructureFile.GetFolder(structureFolder);
+                VFile altFile(alt);
+                if (altFile.Exists()) {
+                    writer.SetRelativeFolderSource(structureFolder);
+                    err = writer.AddFile(&altFile, structureFolder.GetPath(), false);
+                }
+            }
+            for (auto it = prefs.fAttachments.rbegin();
+                 code == kBackup_OK && err == VE_OK && it != prefs.fAttachments.rend(); ++it) {
+                VString text = *it;
+                VFilePath path;
+                if (text.GetLength() >= 2 && text[0] == '.' && (text[1] == '/' || text[1] == '\\')) {
+                    VString rest;
+                    text.GetSubString(3, text.GetLength() - 2, rest);
+                    rest.ExchangeAll('\\', '/');
+                    path = VFilePath(databaseFolder, rest);
+                } else {
+                    path = VFilePath(text);
+                }
+                std::error_code ec2;
+                VError added;
+                StErrorDrop drop;
+                VFilePath parent;
+                if (std::filesystem::is_directory(Native(path), ec2)) {
+                    path.ToFolder();
+                    path.GetParent(parent);
+                    writer.SetRelativeFolderSource(parent);
+                    added = writer.AddFolder(path);
+                } else {
+                    path.GetParent(parent);
+                    writer.SetRelativeFolderSource(parent);
+                    VFile file(path);
+                    added = writer.AddFile(&file, VString(), true);
+                }
+                attachmentResults.push_back(Cat(Cat(path.GetPath(), VString(",")), ErrorCode(added)));
+                attachmentsFound.emplace_back(path.GetPath(), added == VE_OK);
+            }
+            VFilePath settings = databaseFolder;
+            settings.ToSubFolder(VString("Settings"));
+            if (code == kBackup_OK && err == VE_OK && VFolder(settings).Exists()) {
+                writer.SetRelativeFolderSource(databaseFolder);
+                err = writer.AddFolder(settings);
+            }
+            if (code == kBackup_OK && err == VE_OK)
+                err = writer.Proceed();
+            if (code == kBackup_OK && err != VE_OK)
+                code = err == VE_ARCHIVE_CANCELLED ? kBackup_Cancelled : kBackup_Archive;
+        }
+        if (code == kBackup_OK) {
+            if (!prefs.fEraseOldBackupBefore && keep > 0)
+                xBackupRemoveArchives(folder, dataName, number - keep, &removedArchives, &removedJournals);
+            VBackupHistoryEntry entry;
+            entry.fBackupPath = archivePath.GetPath();
+            entry.fStructurePath = ioInput.fStructureFile.GetPath();
+            entry.fDataPath = ioInput.fDataFile.GetPath();
+            entry.fLogPath = journalBackupPath.IsEmpty() ? VString() : journalBackupPath.GetPath();
+            entry.fStarting = start;
+            entry.fEnding = VTime::Now();
+            entry.fScheduled = scheduled;
+            entry.fStatus = kBackup_Running;
+            entry.fBackupNumber = number;
+            entry.fDuration = entry.fEnding.GetStamp() - start.GetStamp();
+            entry.fAttachments = attachmentsFound;
+            ioInput.fHistory->AddEntry(entry);
+            if (ioInput.fHistory->Save(folder) != VE_OK)
+                code = kBackup_Archive;
+            else if (ioInput.fJournal != nullptr)
+                ioInput.fJournal->LogFullBackup(entry.fBackupPath, removedArchives, entry.fLogPath, removedJournals,
+                                                attachmentResults, scheduled, start, VTime::Now());
+        }
+        if (code != kBackup_OK) {
+            // Nothing of a failed set stays: its archive and journal backup go.
+            std::vector<VString> removed;
+            xBackupRemoveArchives(folder, dataName, number, &removed, nullptr);
+            if (!journalBackupPath.IsEmpty())
+                ::unlink(Native(journalBackupPath).c_str());
+        }
+    }
+    // The former journal: deleted once it is safe in a journal backup;
+    // otherwise kept beside the journal under a dated name.
+    if (journalSwitched) {
+        VFilePath journal(journalPath);
+        VString journalName;
+        journal.GetName(journalName);
+        VFilePath aside = asideFolder;
+        aside.ToSubFile(journalName);
+        std::error_code ec;
+        if (code != kBackup_OK) {
+            VString stem, extension;
+            journal.GetFileName(stem, false);
+            journal.GetExtension(extension);
+            VFilePath kept = journal;
+            kept.SetFileName(Cat(Cat(Cat(stem, ComputeTimeStamp()), VString("")), extension));
+            std::filesystem::rename(Native(aside), Native(kept), ec);
+            abortText =
+                Cat(Cat(BackupErrorJournalText(code), VString(" The former log file is kept as ")), kept.GetPath());
+        }
+        std::filesystem::remove_all(Native(asideFolder), ec);
+    }
+    if (!work.IsEmpty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(Native(work), ec);
+    }
+    if (code != kBackup_OK && startResult == 0 && ioInput.fJournal != nullptr)
+        ioInput.fJournal->LogAbortBackup(abortText.IsEmpty() ? BackupErrorJournalText(code) : abortText, scheduled,
+                                         start);
+    sLastError = code;
+    if (ioInput.fOnEnd)
+        ioInput.fOnEnd(startResult != 0 ? startResult : code);
+    sRunning = false;
+    return code;
+}
+
+}   // namespace ovak

@@ -1,0 +1,1033 @@
+// The archive stream filters: compression, redundancy, interlacing and the
+// segment cutter.
+#include "maintenance/archive/VArchiveFilters.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveStream.h"
+#include "platform/core/VChecksum.h"
+#include "platform/core/VFileError.h"
+#include "values/VCompression.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr uint32_t kCompTag = ArchiveTag("Comp");
+constexpr uint32_t kGroupTag = ArchiveTag("RDCY");
+constexpr uint32_t kRecordTag = ArchiveTag("SCB2");
+constexpr uint32_t kOldRecordTag = ArchiveTag("SCBK");
+constexpr uint32_t kInterlaceTag = ArchiveTag("INTR");
+constexpr uint32_t kSegmentTag = ArchiveTag("BK07");
+
+constexpr uint32_t kNoChecksums = 0x100;
+
+uint32_t LoadU32(const uint8_t* inBytes)
+{
+    uint32_t v;
+    std::memcpy(&v, inBytes, 4);
+    return v;
+}
+
+void StoreU32(uint8_t* outBytes, uint32_t inValue) { std::memcpy(outBytes, &inValue, 4); }
+
+bool IsTag(uint32_t inValue, uint32_t inTag) { return inValue == inTag || ByteSwapValue(inValue) == inTag; }
+
+std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// Codecs
+
+int32_t VLZ3ACompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
+{
+    int32_t n = compLZ3A(inSource, outDestination, inLength, 0);
+    if (n <= 0 || n >= inLength || uint8_t(outDestination[0]) == 1)
+        return 0;
+    return n;
+}
+
+int32_t VLZ3ACompressor::Decompress(const char* inSource, int32_t inLength, char* outDestination,
+                                    int32_t inExpectedLength)
+{
+    return decompLZ3A(inSource, outDestination, inExpectedLength, inLength);
+}
+
+int32_t VARCompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
+{
+    int32_t n = ARCOMPACTE(inSource, outDestination, inLength, 0);
+    if (n <= 0 || n >= inLength)
+        return 0;
+    return n;
+}
+
+int32_t VARCompressor::Decompress(const char* inSource, int32_t inLength, char* outDestination,
+                                  int32_t inExpectedLength)
+{
+    return ARDECOMPACTE(inSource, outDestination, inExpectedLength, inLength);
+}
+
+// ---------------------------------------------------------------------------
+// The filter base
+
+VError VArchiveFilter::Flush()
+{
+    if (!IsWriting())
+        return VE_OK;
+    if (GetLastError() != VE_OK)
+        return GetLastError();
+    VError err = DoFlush();
+    return err != VE_OK ? SetError(err) : VE_OK;
+}
+
+VError VArchiveFilter::FlushLower()
+{
+    if (auto* filter = dynamic_cast<VArchiveFilter*>(fLower))
+        return filter->Flush();
+    return fLower != nullptr ? fLower->GetLastError() : VE_OK;
+}
+
+VError VArchiveFilter::OpenLowerReading()
+{
+    if (fLower == nullptr)
+        return VE_ARCHIVE_NO_STREAM;
+    return fLower->IsReading() ? VE_OK : fLower->OpenReading();
+}
+
+VError VArchiveFilter::OpenLowerWriting()
+{
+    if (fLower == nullptr)
+        return VE_ARCHIVE_NO_STREAM;
+    return fLower->IsWriting() ? VE_OK : fLower->OpenWriting();
+}
+
+VError VArchiveFilter::CloseLower()
+{
+    if (fLower == nullptr)
+        return VE_ARCHIVE_NO_STREAM;
+    if (fLower->IsWriting())
+        return fLower->CloseWriting();
+    if (fLower->IsReading())
+        return fLower->CloseReading();
+    return VE_OK;
+}
+
+VError VArchiveFilter::ReadLower(void* outBuffer, VSize inLength, VSize* outCount)
+{
+    VSize count = 0;
+    VError err = fLower->GetData(outBuffer, inLength, &count);
+    if (outCount != nullptr)
+        *outCount = count;
+    if (err == VE_OK && count != inLength)
+        err = VE_STREAM_EOF;
+    return err;
+}
+
+int64_t VArchiveFilter::DoGetSize() const { return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos(); }
+
+// ---------------------------------------------------------------------------
+// Compression
+
+VCompressStream::VCompressStream(VStream* inLower, bool inNumbering, int32_t inMode, bool inChecksums)
+    : VArchiveFilter(inLower), fNumbering(inNumbering), fMode(inMode), fChecksums(inChecksums)
+{}
+
+VCompressStream::~VCompressStream()
+{
+    if (IsWriting())
+        (void)_WriteBlock();
+}
+
+VError VCompressStream::_SelectCodec(int32_t inMethod)
+{
+    if (inMethod == fCodecMethod && fCodec)
+        return VE_OK;
+    if (inMethod == 1)
+        fCodec = std::make_unique<VLZ3ACompressor>();
+    else if (inMethod == 0 || inMethod == 2)
+        fCodec = std::make_unique<VARCompressor>();
+    else
+        return VE_INVALID_PARAMETER;
+    fCodecMethod = inMethod;
+    return VE_OK;
+}
+
+VError VCompressStream::_Prepare()
+{
+    try {
+        fRaw.assign(kRawSize, 0);
+        fPayload.assign(kArchiveCodecRoom, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fRawCount = 0;
+    fRawTaken = 0;
+    fHeaderCount = 0;
+    return VE_OK;
+}
+
+VError VCompressStream::DoOpenReading()
+{
+    if (fLower == nullptr)
+        return VE_ARCHIVE_NO_STREAM;
+    if (VError err = OpenLowerReading(); err != VE_OK)
+        return err;
+    return _Prepare();
+}
+
+VError VCompressStream::DoOpenWriting()
+{
+    if (fLower == nullptr)
+        return VE_ARCHIVE_NO_STREAM;
+    if (fMode != 1 && fMode != 2)
+        return fNumbering ? VE_ARCHIVE_NO_RELATIVE_PATH : VE_INVALID_PARAMETER;
+    if (VError err = OpenLowerWriting(); err != VE_OK)
+        return err;
+    if (VError err = _SelectCodec(fMode == 1 ? 1 : 2); err != VE_OK)
+        return err;
+    return _Prepare();
+}
+
+VError VCompressStream::DoCloseReading()
+{
+    fRaw = {};
+    fPayload = {};
+    return CloseLower();
+}
+
+VError VCompressStream::DoCloseWriting()
+{
+    VError err = _WriteBlock();
+    VError closeErr = CloseLower();
+    fRaw = {};
+    fPayload = {};
+    return err != VE_OK ? err : closeErr;
+}
+
+VError VCompressStream::DoPutData(const void* inBuffer, VSize inLength)
+{
+    if (fLower == nullptr || !fLower->IsWriting())
+        return VE_ARCHIVE_NOT_WRITING;
+    if (fRaw.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* src = static_cast<const char*>(inBuffer);
+    while (inLength > 0) {
+        VSize n = std::min<VSize>(inLength, VSize(kRawSize - fRawCount));
+        std::memcpy(fRaw.data() + fRawCount, src, n);
+        fRawCount += int32_t(n);
+        src += n;
+        inLength -= n;
+        if (fRawCount == kRawSize)
+            if (VError err = _WriteBlock(); err != VE_OK)
+                return err;
+    }
+    return VE_OK;
+}
+
+VError VCompressStream::_WriteBlock()
+{
+    if (fRawCount == 0 || fRaw.empty())
+        return VE_OK;
+    int32_t stored = fCodec->Compress(fRaw.data(), fRawCount, fPayload.data());
+    const char* payload = fPayload.data();
+    if (stored <= 0 || stored >= fRawCount || stored > kPayloadSize) {
+        stored = fRawCount;
+        payload = fRaw.data();
+    }
+    uint32_t method = fNumbering ? (fMode == 1 ? 1u : 0u) : uint32_t(fMode);
+    if (!fChecksums)
+        method |= kNoChecksums;
+    fLower->Put<uint32_t>(kCompTag);
+    fLower->Put<uint32_t>(method);
+    fLower->Put<uint32_t>(uint32_t(stored));
+    fLower->Put<uint32_t>(uint32_t(fRawCount));
+    if (fChecksums) {
+        uint8_t digest[VChecksumMD5::kDigestSize];
+        VChecksumMD5::GetChecksumFromBytes(fRaw.data(), size_t(fRawCount), digest);
+        fLower->PutData(digest, sizeof digest);
+        if (payload != fRaw.data())
+            VChecksumMD5::GetChecksumFromBytes(payload, size_t(stored), digest);
+        fLower->PutData(digest, sizeof digest);
+    }
+    VError err = fLower->PutData(payload, VSize(stored));
+    fRawCount = 0;
+    return err;
+}
+
+VError VCompressStream::DoFlush()
+{
+    if (VError err = _WriteBlock(); err != VE_OK)
+        return err;
+    return FlushLower();
+}
+
+VError VCompressStream::_ReadBlock()
+{
+    fRawCount = 0;
+    fRawTaken = 0;
+    // The header may arrive in parts when the stream below ends inside it.
+    VSize count = 0;
+    VError err = fLower->GetData(fHeader + fHeaderCount, sizeof fHeader - fHeaderCount, &count);
+    fHeaderCount += count;
+    if (fHeaderCount < sizeof fHeader)
+        return err != VE_OK && err != VE_STREAM_EOF ? err : VE_STREAM_EOF;
+    fHeaderCount = 0;
+    uint32_t tag = LoadU32(fHeader), method = LoadU32(fHeader + 4), stored = LoadU32(fHeader + 8),
+             raw = LoadU32(fHeader + 12);
+    if (tag != kCompTag) {
+        if (ByteSwapValue(tag) != kCompTag)
+            return VE_ARCHIVE_FORMAT;
+        method = ByteSwapValue(method);
+        stored = ByteSwapValue(stored);
+        raw = ByteSwapValue(raw);
+    }
+    uint32_t code = method & 0xFF;
+    if (code > 2 || raw == 0 || raw > uint32_t(kRawSize) || stored == 0 || stored > uint32_t(kPayloadSize))
+        return VE_ARCHIVE_FORMAT;
+    if (VError e = _SelectCodec(int32_t(code)); e != VE_OK)
+        return VE_ARCHIVE_FORMAT;
+    bool checksums = (method & kNoChecksums) == 0;
+    uint8_t rawDigest[16], payloadDigest[16];
+    if (checksums) {
+        if (VError e = ReadLower(rawDigest, 16); e != VE_OK)
+            return e;
+        if (VError e = ReadLower(payloadDigest, 16); e != VE_OK)
+            return e;
+    }
+    if (VError e = ReadLower(fPayload.data(), stored); e != VE_OK)
+        return e;
+    uint8_t digest[16];
+    if (stored == raw) {
+        std::memcpy(fRaw.data(), fPayload.data(), stored);
+    } else {
+        if (checksums) {
+            VChecksumMD5::GetChecksumFromBytes(fPayload.data(), stored, digest);
+            if (std::memcmp(digest, payloadDigest, 16) != 0)
+                return VE_ARCHIVE_FORMAT;
+        }
+        int32_t made = fCodec->Decompress(fPayload.data(), int32_t(stored), fRaw.data(), int32_t(raw));
+        if (made != int32_t(raw))
+            return VE_ARCHIVE_FORMAT;
+    }
+    if (checksums) {
+        VChecksumMD5::GetChecksumFromBytes(fRaw.data(), raw, digest);
+        if (std::memcmp(digest, rawDigest, 16) != 0)
+            return VE_ARCHIVE_FORMAT;
+    }
+    fRawCount = int32_t(raw);
+    return VE_OK;
+}
+
+VError VCompressStream::DoGetData(void* outBuffer, VSize& ioCount)
+{
+    if (fRaw.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* dst = static_cast<char*>(outBuffer);
+    VSize wanted = ioCount, done = 0;
+    VError err = VE_OK;
+    while (done < wanted) {
+        if (fRawTaken == fRawCount) {
+            err = _ReadBlock();
+            if (err != VE_OK)
+                break;
+        }
+        VSize n = std::min<VSize>(wanted - done, VSize(fRawCount - fRawTaken));
+        std::memcpy(dst + done, fRaw.data() + fRawTaken, n);
+        fRawTaken += int32_t(n);
+        done += n;
+    }
+    ioCount = done;
+    return err;
+}
+
+// ---------------------------------------------------------------------------
+// Redundancy
+
+namespace {
+
+// Record kinds as read back: the used count at its place in each form.
+bool RecordUsed(const uint8_t* inRecord, uint32_t& outUsed, bool& outOld)
+{
+    uint32_t tag = LoadU32(inRecord);
+    if (IsTag(tag, kRecordTag)) {
+        outOld = false;
+        outUsed = LoadU32(inRecord + 4);
+        return true;
+    }
+    if (IsTag(tag, kOldRecordTag)) {
+        outOld = true;
+        int16_t used;
+        std::memcpy(&used, inRecord + 6, 2);
+        outUsed = used < 0 ? std::numeric_limits<uint32_t>::max() : uint32_t(used);
+        return true;
+    }
+    return false;
+}
+
+bool RecordSound(const uint8_t* inRecord)
+{
+    uint32_t used = 0;
+    bool old = false;
+    if (!RecordUsed(inRecord, used, old) || used > uint32_t(VRedundancyStream::kPayloadSize))
+        return false;
+    uint8_t sum[VRedundancyStream::kPayloadSize + 4];
+    std::memcpy(sum, inRecord + 8, VRedundancyStream::kPayloadSize);
+    // Both forms sum the 4 bytes after the tag: the used count, or the
+    // older sequence number and used count.
+    std::memcpy(sum + VRedundancyStream::kPayloadSize, inRecord + 4, 4);
+    uint8_t digest[16];
+    VChecksumMD5::GetChecksumFromBytes(sum, sizeof sum, digest);
+    return std::memcmp(digest, inRecord + 2032, 16) == 0;
+}
+
+}   // namespace
+
+VRedundancyStream::VRedundancyStream(VStream* inLower, uint32_t inRecords)
+    : VArchiveFilter(inLower), fRecords(inRecords)
+{}
+
+VRedundancyStream::~VRedundancyStream() = default;
+
+void VRedundancyStream::MakeRecord(const uint8_t* inPayload, uint32_t inUsed, uint8_t outRecord[kRecordSize])
+{
+    StoreU32(outRecord, kRecordTag);
+    StoreU32(outRecord + 4, inUsed);
+    std::memcpy(outRecord + 8, inPayload, kPayloadSize);
+    uint8_t digest[16];
+    uint8_t sum[kPayloadSize + 4];
+    std::memcpy(sum, inPayload, kPayloadSize);
+    StoreU32(sum + kPayloadSize, inUsed);
+    VChecksumMD5::GetChecksumFromBytes(sum, sizeof sum, digest);
+    std::memcpy(outRecord + 2032, digest, 16);
+}
+
+VError VRedundancyStream::DoOpenWriting()
+{
+    if (fRecords == 0)
+        return VE_INVALID_PARAMETER;
+    if (VError err = OpenLowerWriting(); err != VE_OK)
+        return err;
+    try {
+        fPending.assign(kPayloadSize, 0);
+        fParity.assign(kPayloadSize, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fPendingCount = 0;
+    fParityUsed = 0;
+    fWrittenInGroup = 0;
+    return VE_OK;
+}
+
+VError VRedundancyStream::DoOpenReading()
+{
+    if (fRecords == 0 || fRecords > kMaxRecords)
+        return VE_ARCHIVE_FORMAT;
+    if (VError err = OpenLowerReading(); err != VE_OK)
+        return err;
+    try {
+        fGroup.assign(4 + VSize(kRecordSize) * (fRecords + 1), 0);
+        fGroupPayload.assign(VSize(kPayloadSize) * fRecords, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fGroupCount = 0;
+    fGroupTaken = 0;
+    return VE_OK;
+}
+
+VError VRedundancyStream::DoCloseReading()
+{
+    fGroup = {};
+    fGroupPayload = {};
+    return CloseLower();
+}
+
+VError VRedundancyStream::DoCloseWriting()
+{
+    VError err = _EndGroup();
+    VError closeErr = CloseLower();
+    fPending = {};
+    fParity = {};
+    return err != VE_OK ? err : closeErr;
+}
+
+VError VRedundancyStream::_WriteRecord(const uint8_t* inPayload, uint32_t inUsed)
+{
+    if (fWrittenInGroup == 0)
+        fLower->Put<uint32_t>(kGroupTag);
+    uint8_t record[kRecordSize];
+    MakeRecord(inPayload, inUsed, record);
+    for (int32_t i = 0; i < kPayloadSize; ++i)
+        fParity[i] ^= inPayload[i];
+    fParityUsed ^= inUsed;
+    VError err = fLower->PutData(record, kRecordSize);
+    if (err != VE_OK)
+        return err;
+    if (++fWrittenInGroup == fRecords) {
+        MakeRecord(fParity.data(), fParityUsed, record);
+        err = fLower->PutData(record, kRecordSize);
+        std::fill(fParity.begin(), fParity.end(), 0);
+        fParityUsed = 0;
+        fWrittenInGroup = 0;
+    }
+    return err;
+}
+
+VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
+{
+    if (fPending.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* src = static_cast<const uint8_t*>(inBuffer);
+    while (inLength > 0) {
+        VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
+        std::memcpy(fPending.data() + fPendingCount, src, n);
+        fPendingCount += uint32_t(n);
+        src += n;
+        inLength -= n;
+        if (fPendingCount == uint32_t(kPayloadSize)) {
+            fPendingCount = 0;
+            if (VError err = _WriteRecord(fPending.data(), kPayloadSize); err != VE_OK)
+                return err;
+        }
+    }
+    return VE_OK;
+}
+
+VError VRedundancyStream::_EndGroup()
+{
+    if (fPending.empty())
+        return VE_OK;
+    VError err = VE_OK;
+    if (fPendingCount > 0) {
+        std::fill(fPending.begin() + fPendingCount, fPending.end(), 0);
+        uint32_t used = fPendingCount;
+        fPendingCount = 0;
+        err = _WriteRecord(fPending.data(), used);
+    }
+    std::vector<uint8_t> zero(kPayloadSize, 0);
+    while (err == VE_OK && fWrittenInGroup > 0)
+        err = _WriteRecord(zero.data(), 0);
+    return err;
+}
+
+VError VRedundancyStream::DoFlush()
+{
+    if (VError err = _EndGroup(); err != VE_OK)
+        return err;
+    return FlushLower();
+}
+
+VError VRedundancyStream::_ReadGroup()
+{
+    fGroupCount = 0;
+    fGroupTaken = 0;
+    if (VError err = ReadLower(fGroup.data(), fGroup.size()); err != VE_OK)
+        return err;
+    // The group tag carries nothing the records do not check themselves.
+    uint8_t* records = fGroup.data() + 4;
+    uint32_t damaged = fRecords;
+    for (uint32_t i = 0; i < fRecords; ++i) {
+        if (RecordSound(records + VSize(i) * kRecordSize))
+            continue;
+        if (damaged != fRecords)
+            return VE_ARCHIVE_FORMAT;   // two damaged records in one group
+        damaged = i;
+    }
+    if (damaged != fRecords) {
+        // The payload is the parity's XOR the other records', and so is the used count.
+        uint8_t* bad = records + VSize(damaged) * kRecordSize;
+        const uint8_t* parity = records + VSize(fRecords) * kRecordSize;
+        uint32_t used = LoadU32(parity + 4);
+        std::memcpy(bad + 8, parity + 8, kPayloadSize);
+        for (uint32_t i = 0; i < fRecords; ++i) {
+            if (i == damaged)
+                continue;
+            const uint8_t* other = records + VSize(i) * kRecordSize;
+            uint32_t otherUsed = 0;
+            bool old = false;
+            RecordUsed(other, otherUsed, old);
+            used ^= otherUsed;
+            for (int32_t k = 0; k < kPayloadSize; ++k)
+                bad[8 + k] ^= other[8 + k];
+        }
+        if (used > uint32_t(kPayloadSize))
+            return VE_ARCHIVE_FORMAT;
+        StoreU32(bad, kRecordTag);
+        StoreU32(bad + 4, used);
+    }
+    for (uint32_t i = 0; i < fRecords; ++i) {
+        const uint8_t* record = records + VSize(i) * kRecordSize;
+        uint32_t used = 0;
+        bool old = false;
+        RecordUsed(record, used, old);
+        std::memcpy(fGroupPayload.data() + fGroupCount, record + 8, used);
+        fGroupCount += used;
+    }
+    return VE_OK;
+}
+
+VError VRedundancyStream::DoGetData(void* outBuffer, VSize& ioCount)
+{
+    if (fGroup.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* dst = static_cast<uint8_t*>(outBuffer);
+    VSize wanted = ioCount, done = 0;
+    VError err = VE_OK;
+    while (done < wanted) {
+        if (fGroupTaken == fGroupCount) {
+            err = _ReadGroup();
+            if (err != VE_OK)
+                break;
+            continue;   // a group of empty records gives nothing
+        }
+        VSize n = std::min(wanted - done, fGroupCount - fGroupTaken);
+        std::memcpy(dst + done, fGroupPayload.data() + fGroupTaken, n);
+        fGroupTaken += n;
+        done += n;
+    }
+    ioCount = done;
+    return err;
+}
+
+// ---------------------------------------------------------------------------
+// Interlacing
+
+VInterlacingStream::VInterlacingStream(VStream* inLower, uint32_t inStep)
+    : VArchiveFilter(inLower), fStep(inStep), fSlots(3 * inStep + 1)
+{
+    if (fStep == 0 || fStep > kMaxStep)
+        return;   // refused at opening
+    fPositions.resize(fSlots);
+    uint32_t p = 0;
+    for (uint32_t k = 0; k < fSlots; ++k) {
+        fPositions[k] = p;
+        p += fStep;
+        if (p >= fSlots)
+            p -= fSlots;
+    }
+}
+
+VInterlacingStream::~VInterlacingStream() = default;
+
+VError VInterlacingStream::DoOpenWriting()
+{
+    if (fPositions.empty())
+        return VE_INVALID_PARAMETER;
+    if (VError err = OpenLowerWriting(); err != VE_OK)
+        return err;
+    try {
+        fGroup.assign(VSize(kSlotSize) * fSlots, 0);
+        fSlot.assign(kSlotSize, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fSlotCount = 0;
+    fPlaced = 0;
+    return VE_OK;
+}
+
+VError VInterlacingStream::DoOpenReading()
+{
+    if (fPositions.empty())
+        return VE_ARCHIVE_FORMAT;
+    if (VError err = OpenLowerReading(); err != VE_OK)
+        return err;
+    try {
+        fGroup.assign(VSize(kSlotSize) * fSlots, 0);
+        fPayload.assign(VSize(kSlotSize) * fSlots, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fPayloadCount = 0;
+    fPayloadTaken = 0;
+    return VE_OK;
+}
+
+VError VInterlacingStream::DoCloseReading()
+{
+    fGroup = {};
+    fPayload = {};
+    return CloseLower();
+}
+
+VError VInterlacingStream::DoCloseWriting()
+{
+    VError err = DoFlush();
+    VError closeErr = CloseLower();
+    fGroup = {};
+    fSlot = {};
+    return err != VE_OK ? err : closeErr;
+}
+
+VError VInterlacingStream::_WriteGroup(uint32_t inPayloadLength)
+{
+    fLower->Put<uint32_t>(kInterlaceTag);
+    fLower->Put<uint32_t>(++fGroupNumber);
+    fLower->Put<uint32_t>(inPayloadLength);
+    VError err = fLower->PutData(fGroup.data(), fGroup.size());
+    std::fill(fGroup.begin(), fGroup.end(), 0);
+    fPlaced = 0;
+    return err;
+}
+
+VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
+{
+    if (fGroup.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* src = static_cast<const uint8_t*>(inBuffer);
+    while (inLength > 0) {
+        uint8_t* slot = fGroup.data() + VSize(fPositions[fPlaced]) * kSlotSize;
+        VSize n = std::min<VSize>(inLength, VSize(kSlotSize) - fSlotCount);
+        std::memcpy(slot + fSlotCount, src, n);   // slots are filled in place
+        fSlotCount += uint32_t(n);
+        src += n;
+        inLength -= n;
+        if (fSlotCount == uint32_t(kSlotSize)) {
+            fSlotCount = 0;
+            if (++fPlaced == fSlots)
+                if (VError err = _WriteGroup(uint32_t(kSlotSize) * fSlots); err != VE_OK)
+                    return err;
+        }
+    }
+    return VE_OK;
+}
+
+VError VInterlacingStream::DoFlush()
+{
+    if (fGroup.empty())
+        return VE_OK;
+    if (fSlotCount > 0 || fPlaced > 0) {
+        uint32_t length = uint32_t(kSlotSize) * fPlaced + fSlotCount;
+        fSlotCount = 0;
+        if (VError err = _WriteGroup(length); err != VE_OK)
+            return err;
+    }
+    return FlushLower();
+}
+
+VError VInterlacingStream::_ReadGroup()
+{
+    fPayloadCount = 0;
+    fPayloadTaken = 0;
+    uint32_t head[3];
+    if (VError err = ReadLower(head, sizeof head); err != VE_OK)
+        return err;
+    uint32_t length = head[2];
+    if (!IsTag(head[0], kInterlaceTag))
+        return VE_ARCHIVE_FORMAT;
+    if (head[0] != kInterlaceTag)
+        length = ByteSwapValue(length);
+    if (length == 0 || length > uint32_t(kSlotSize) * fSlots)
+        return VE_ARCHIVE_FORMAT;
+    if (VError err = ReadLower(fGroup.data(), fGroup.size()); err != VE_OK)
+        return err;
+    for (uint32_t k = 0; VSize(k) * kSlotSize < length; ++k) {
+        VSize n = std::min<VSize>(kSlotSize, length - VSize(k) * kSlotSize);
+        std::memcpy(fPayload.data() + VSize(k) * kSlotSize, fGroup.data() + VSize(fPositions[k]) * kSlotSize, n);
+    }
+    fPayloadCount = length;
+    return VE_OK;
+}
+
+VError VInterlacingStream::DoGetData(void* outBuffer, VSize& ioCount)
+{
+    if (fGroup.empty())
+        return VE_ARCHIVE_NO_STREAM;
+    auto* dst = static_cast<uint8_t*>(outBuffer);
+    VSize wanted = ioCount, done = 0;
+    VError err = VE_OK;
+    while (done < wanted) {
+        if (fPayloadTaken == fPayloadCount) {
+            err = _ReadGroup();
+            if (err != VE_OK)
+                break;
+        }
+        VSize n = std::min(wanted - done, fPayloadCount - fPayloadTaken);
+        std::memcpy(dst + done, fPayload.data() + fPayloadTaken, n);
+        fPayloadTaken += n;
+        done += n;
+    }
+    ioCount = done;
+    return err;
+}
+
+// ---------------------------------------------------------------------------
+// Cutter
+
+VArchiveCutter::VArchiveCutter(const VFilePath& inFolder, const VString& inName) : fFolder(inFolder), fName(inName)
+{
+    fFolder.ToFolder();
+}
+
+VArchiveCutter::~VArchiveCutter()
+{
+    if (fFD >= 0)
+        ::close(fFD);
+}
+
+VFilePath VArchiveCutter::GetSegmentPath(uint32_t inNumber) const
+{
+    VString name = fName;
+    if (inNumber > 0) {
+        name.AppendUniChar('.');
+        name.AppendLong(int32_t(inNumber));
+    }
+    VFilePath path = fFolder;
+    path.ToSubFile(name);
+    return path;
+}
+
+VError VArchiveCutter::_OpenSegment(uint32_t inNumber, bool inWriting)
+{
+    if (fFD >= 0)
+        return VE_ARCHIVE_ALREADY_OPEN;
+    VFilePath path = GetSegmentPath(inNumber);
+    int flags = inWriting ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+    int fd = ::open(Native(path).c_str(), flags, 0666);
+    if (fd < 0) {
+        int e = errno;
+        return vThrowFileError(path, e == ENOENT ? VE_FILE_NOT_FOUND : VE_FILE_CANNOT_OPEN, e);
+    }
+    fFD = fd;
+    fSegment = inNumber;
+    fSegmentPos = 0;
+    fBufferCount = 0;
+    fBufferTaken = 0;
+    return VE_OK;
+}
+
+VError VArchiveCutter::_FlushBuffer()
+{
+    VSize done = 0;
+    while (done < fBufferCount) {
+        ssize_t n = ::write(fFD, fBuffer.data() + done, fBufferCount - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int e = errno;
+            fBufferCount = 0;
+            return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+        }
+        done += VSize(n);
+    }
+    fBufferCount = 0;
+    return VE_OK;
+}
+
+VError VArchiveCutter::_CloseSegment(bool inWritten)
+{
+    if (fFD < 0)
+        return VE_ARCHIVE_NO_STREAM;
+    VError err = VE_OK;
+    if (::close(fFD) != 0 && inWritten)
+        err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+    fFD = -1;
+    fBufferCount = 0;
+    fBufferTaken = 0;
+    return err;
+}
+
+VError VArchiveCutter::DoOpenWriting()
+{
+    try {
+        fBuffer.assign(kWriteBuffer, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fNextSegment = 1;
+    return _OpenSegment(0, true);
+}
+
+VError VArchiveCutter::DoOpenReading()
+{
+    try {
+        fBuffer.assign(kReadBuffer, 0);
+    } catch (const std::bad_alloc&) {
+        return VE_MEMORY_FULL;
+    }
+    fHeaderRead = false;
+    return _OpenSegment(0, false);
+}
+
+VError VArchiveCutter::DoCloseWriting()
+{
+    VError err = VE_OK;
+    if (fFD >= 0 && fSegment == 0 && fSegmentPos == 0)
+        err = _Write(nullptr, 0);   // the header, even for an empty archive
+    VError flushErr = fFD >= 0 ? _FlushBuffer() : VE_OK;
+    VError closeErr = _CloseSegment(true);
+    fBuffer = {};
+    return err != VE_OK ? err : (flushErr != VE_OK ? flushErr : closeErr);
+}
+
+VError VArchiveCutter::DoCloseReading()
+{
+    VError err = _CloseSegment(false);
+    fBuffer = {};
+    return err;
+}
+
+VError VArchiveCutter::_Write(const void* inBuffer, VSize inLength)
+{
+    if (fSegment == 0 && fSegmentPos == 0) {
+        uint32_t head[5] = {kSegmentTag, uint32_t(fCompression), fRedundancy, fInterlacing, 1};
+        std::memcpy(fBuffer.data(), head, kHeaderSize);
+        fBufferCount = kHeaderSize;
+        fSegmentPos = kHeaderSize;
+    }
+    auto* src = static_cast<const uint8_t*>(inBuffer);
+    while (inLength > 0) {
+        VSize n = inLength;
+        if (fSegmentSize > 0) {
+            if (fSegmentPos >= fSegmentSize) {
+                if (VError err = _FlushBuffer(); err != VE_OK)
+                    return err;
+                if (VError err = _CloseSegment(true); err != VE_OK)
+                    return err;
+                if (VError err = _OpenSegment(fNextSegment++, true); err != VE_OK)
+                    return err;
+            }
+            n = std::min<uint64_t>(n, fSegmentSize - fSegmentPos);
+        }
+        n = std::min(n, fBuffer.size() - fBufferCount);
+        std::memcpy(fBuffer.data() + fBufferCount, src, n);
+        fBufferCount += n;
+        fSegmentPos += n;
+        src += n;
+        inLength -= n;
+        if (fBufferCount == fBuffer.size())
+            if (VError err = _FlushBuffer(); err != VE_OK)
+                return err;
+    }
+    return VE_OK;
+}
+
+VError VArchiveCutter::DoPutData(const void* inBuffer, VSize inLength)
+{
+    if (fFD < 0)
+        return VE_ARCHIVE_NOT_WRITING;
+    return _Write(inBuffer, inLength);
+}
+
+VError VArchiveCutter::_ReadRaw(void* outBuffer, VSize inLength, VSize& outCount)
+{
+    outCount = 0;
+    auto* dst = static_cast<uint8_t*>(outBuffer);
+    while (outCount < inLength) {
+        if (fBufferTaken == fBufferCount) {
+            fBufferTaken = fBufferCount = 0;
+            ssize_t n = ::read(fFD, fBuffer.data(), fBuffer.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_READ, errno);
+            }
+            if (n == 0)
+                return VE_OK;
+            fBufferCount = VSize(n);
+        }
+        VSize n = std::min(inLength - outCount, fBufferCount - fBufferTaken);
+        std::memcpy(dst + outCount, fBuffer.data() + fBufferTaken, n);
+        fBufferTaken += n;
+        outCount += n;
+    }
+    return VE_OK;
+}
+
+VError VArchiveCutter::DoGetData(void* outBuffer, VSize& ioCount)
+{
+    if (fFD < 0)
+        return VE_ARCHIVE_NOT_READING;
+    VSize wanted = ioCount, done = 0;
+    ioCount = 0;
+    if (!fHeaderRead) {
+        uint32_t head[5] = {};
+        VSize got = 0;
+        if (VError err = _ReadRaw(head, kHeaderSize, got); err != VE_OK)
+            return err;
+        if (got != kHeaderSize || !IsTag(head[0], kSegmentTag))
+            return VE_ARCHIVE_FORMAT;
+        if (head[0] != kSegmentTag)
+            for (auto& v : head)
+                v = ByteSwapValue(v);
+        fCompression = int32_t(head[1]);
+        fRedundancy = head[2];
+        fInterlacing = head[3];
+        fNextSegment = head[4];
+        struct stat st;
+        if (::fstat(fFD, &st) != 0)
+            return vThrowFileError(GetSegmentPath(0), VE_FILE_CANNOT_READ, errno);
+        fSegmentSize = uint64_t(st.st_size);
+        fSegmentPos = kHeaderSize;
+        fHeaderRead = true;
+    }
+    auto* dst = static_cast<uint8_t*>(outBuffer);
+    while (done < wanted) {
+        if (fSegmentPos >= fSegmentSize) {
+            // The next segment file, by name; its absence ends the read.
+            if (VError err = _CloseSegment(false); err != VE_OK)
+                return err;
+            if (VError err = _OpenSegment(fSegment == 0 ? std::max<uint32_t>(fNextSegment, 1) : fSegment + 1, false);
+                err != VE_OK)
+                return err;
+        }
+        VSize n = std::min<uint64_t>(wanted - done, fSegmentSize - fSegmentPos);
+        VSize got = 0;
+        VError err = _ReadRaw(dst + done, n, got);
+        done += got;
+        fSegmentPos += got;
+        ioCount = done;
+        if (err != VE_OK)
+            return err;
+        if (got < n)
+            return VE_STREAM_EOF;   // a segment file shorter than the others
+    }
+    return VE_OK;
+}
+
+int64_t VArchiveCutter::DoGetSize() const { return IsReading() ? std::numeric_limits<int64_t>::max() : GetPos(); }
+
+VError VArchiveCutter::WriteFileHeader()
+{
+    if (IsWriting())
+        return fSegment == 0 && fSegmentPos == 0 ? _Write(nullptr, 0) : VE_OK;
+    if (VError err = OpenWriting(); err != VE_OK)
+        return err;
+    VError err = _Write(nullptr, 0);
+    VError closeErr = CloseWriting();
+    return err != VE_OK ? err : closeErr;
+}
+
+VError VArchiveCutter::ReadFileHeader()
+{
+    bool opened = false;
+    if (!IsReading()) {
+        if (VError err = OpenReading(); err != VE_OK)
+            return err;
+        opened = true;
+    }
+    VError err = VE_OK;
+    if (!fHeaderRead) {
+        VSize none = 0;
+        err = DoGetData(nullptr, none);
+    }
+    if (opened) {
+        VError closeErr = CloseReading();
+        if (err == VE_OK && closeErr != VE_OK && closeErr != VE_STREAM_EOF)
+            err = closeErr;
+    }
+    return err;
+}
+
+}   // namespace ovak

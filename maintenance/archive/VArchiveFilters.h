@@ -1,0 +1,267 @@
+// The stream filters of a backup archive on disk, from the archive stream
+// down to the segment files: compression in blocks with MD5 checksums,
+// redundancy groups with a parity record that rebuilds one damaged record,
+// interlacing that spreads neighbouring slots apart, and the cutter that
+// writes segment files of a chosen size behind a small header.
+//
+// Each filter is a sequential stream over the one below it: positions,
+// sizes and unget are refused. Every integer goes in the machine's order.
+// Data moves in fixed blocks, so memory stays bounded whatever the size;
+// every size read back is checked against those blocks before it is used.
+// Thread rule: one task uses a stack of filters at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/VFilePath.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+// The two block codecs: Compress returns the compressed length, or 0 when
+// the block is to be stored as it is; Decompress returns the length made
+// (or a negative value when the bytes are not a stream of the codec).
+class ICompressionProvider {
+public:
+    virtual ~ICompressionProvider() = default;
+    virtual int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) = 0;
+    virtual int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination,
+                               int32_t inExpectedLength) = 0;
+};
+
+// Room a codec may need at its destination for a block of the filter.
+constexpr int32_t kArchiveCodecRoom = 65536 + 512;
+
+class VLZ3ACompressor : public VObject, public ICompressionProvider {
+public:
+    int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) override;
+    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
+};
+
+class VARCompressor : public VObject, public ICompressionProvider {
+public:
+    int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) override;
+    int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
+};
+
+// The common part of the filters: the stream below, flushing down the stack.
+class VArchiveFilter : public VStream {
+public:
+    explicit VArchiveFilter(VStream* inLower) : fLower(inLower) {}
+    VStream* GetLower() const { return fLower; }
+    // Writes what the filter holds and flushes the filters below.
+    VError Flush();
+
+protected:
+    virtual VError DoFlush() { return FlushLower(); }
+    VError FlushLower();
+    VError OpenLowerReading();
+    VError OpenLowerWriting();
+    VError CloseLower();
+    // Reads exactly inLength bytes from below, or fails with the lower error.
+    VError ReadLower(void* outBuffer, VSize inLength, VSize* outCount = nullptr);
+    // A sequential stream: no positions; the size is unknown while reading.
+    VError DoSetPos(int64_t) override { return VE_INVALID_PARAMETER; }
+    int64_t DoGetSize() const override;
+
+    VStream* fLower;
+};
+
+// Compression blocks of at most 32,768 raw bytes ("Comp"), each with the
+// MD5 of its raw bytes and of its payload when checksums are on.
+class VCompressStream : public VArchiveFilter {
+public:
+    static constexpr int32_t kRawSize = 32768;
+    static constexpr int32_t kPayloadSize = 65536;
+
+    // inMode: 1 LZ3A, 2 the sliding-dictionary codec. The numbering flag
+    // writes method 1 for LZ3A and 0 for the other, and makes any other
+    // mode an error.
+    VCompressStream(VStream* inLower, bool inNumbering, int32_t inMode, bool inChecksums);
+    ~VCompressStream() override;
+
+protected:
+    VError DoOpenReading() override;
+    VError DoOpenWriting() override;
+    VError DoCloseReading() override;
+    VError DoCloseWriting() override;
+    VError DoPutData(const void* inBuffer, VSize inLength) override;
+    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    VError DoFlush() override;
+
+private:
+    VError _Prepare();
+    VError _SelectCodec(int32_t inMethod);
+    VError _WriteBlock();
+    VError _ReadBlock();
+
+    bool fNumbering;
+    int32_t fMode;
+    bool fChecksums;
+    int32_t fCodecMethod = -1;
+    std::unique_ptr<ICompressionProvider> fCodec;
+    std::vector<char> fRaw;
+    std::vector<char> fPayload;
+    int32_t fRawCount = 0;   // writing: bytes pending; reading: bytes decoded
+    int32_t fRawTaken = 0;   // reading: bytes of the decoded block handed out
+    // Reading: a block header cut short by the stream below, kept for the next call.
+    uint8_t fHeader[16] = {};
+    VSize fHeaderCount = 0;
+};
+
+// Redundancy groups ("RDCY"): N data records of 2,048 bytes ("SCB2": used
+// count, 2,024 payload bytes, MD5) and one parity record, the XOR of the
+// N data records. Reading rebuilds one damaged record of a group.
+class VRedundancyStream : public VArchiveFilter {
+public:
+    static constexpr int32_t kRecordSize = 2048;
+    static constexpr int32_t kPayloadSize = 2024;
+    // Groups larger than this are refused when read back.
+    static constexpr uint32_t kMaxRecords = 4096;
+
+    VRedundancyStream(VStream* inLower, uint32_t inRecords);
+    ~VRedundancyStream() override;
+
+    // The bytes of one record: payload (filler after the used count), used
+    // count and MD5, at 0, 4, 8 and 2032 behind the record tag.
+    static void MakeRecord(const uint8_t* inPayload, uint32_t inUsed, uint8_t outRecord[kRecordSize]);
+
+protected:
+    VError DoOpenReading() override;
+    VError DoOpenWriting() override;
+    VError DoCloseReading() override;
+    VError DoCloseWriting() override;
+    VError DoPutData(const void* inBuffer, VSize inLength) override;
+    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    VError DoFlush() override;
+
+private:
+    VError _WriteRecord(const uint8_t* inPayload, uint32_t inUsed);
+    VError _EndGroup();
+    VError _ReadGroup();
+
+    uint32_t fRecords;
+    // Writing: the pending payload, the parity payload and used count, and
+    // how many records of the current group were written.
+    std::vector<uint8_t> fPending;
+    uint32_t fPendingCount = 0;
+    std::vector<uint8_t> fParity;
+    uint32_t fParityUsed = 0;
+    uint32_t fWrittenInGroup = 0;
+    // Reading: the group's payload and what was handed out of it.
+    std::vector<uint8_t> fGroup;
+    std::vector<uint8_t> fGroupPayload;
+    VSize fGroupCount = 0;
+    VSize fGroupTaken = 0;
+};
+
+// Interlacing groups ("INTR") of c = 3a + 1 slots of 2,048 bytes: input slot
+// k goes to position p(k), p(0) = 0, p(k + 1) = p(k) + a (minus c past c).
+class VInterlacingStream : public VArchiveFilter {
+public:
+    static constexpr int32_t kSlotSize = 2048;
+    static constexpr uint32_t kMaxStep = 1024;
+
+    VInterlacingStream(VStream* inLower, uint32_t inStep);
+    ~VInterlacingStream() override;
+
+    uint32_t GetSlotCount() const { return fSlots; }
+    // The position of input slot inSlot in a group.
+    uint32_t GetPosition(uint32_t inSlot) const { return fPositions[inSlot]; }
+
+protected:
+    VError DoOpenReading() override;
+    VError DoOpenWriting() override;
+    VError DoCloseReading() override;
+    VError DoCloseWriting() override;
+    VError DoPutData(const void* inBuffer, VSize inLength) override;
+    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    VError DoFlush() override;
+
+private:
+    VError _WriteGroup(uint32_t inPayloadLength);
+    VError _ReadGroup();
+
+    uint32_t fStep;
+    uint32_t fSlots;
+    std::vector<uint32_t> fPositions;
+    uint32_t fGroupNumber = 0;
+    std::vector<uint8_t> fGroup;   // the group as written (positions)
+    std::vector<uint8_t> fSlot;    // writing: the slot being filled
+    uint32_t fSlotCount = 0;
+    uint32_t fPlaced = 0;
+    std::vector<uint8_t> fPayload;   // reading: the group in input order
+    VSize fPayloadCount = 0;
+    VSize fPayloadTaken = 0;
+};
+
+// The bottom of the stack: segment files "A", "A.1", "A.2" ... in one
+// folder, each but the last exactly the segment size long, the first
+// beginning with a 20-byte header ("BK07", compression mode, redundancy,
+// interlacing, next segment number).
+class VArchiveCutter : public VStream {
+public:
+    static constexpr VSize kHeaderSize = 20;
+    static constexpr VSize kWriteBuffer = 6291456;
+    static constexpr VSize kReadBuffer = 1048576;
+
+    VArchiveCutter(const VFilePath& inFolder, const VString& inName);
+    ~VArchiveCutter() override;
+
+    void SetSegmentSize(uint64_t inSize) { fSegmentSize = inSize; }
+    uint64_t GetSegmentSize() const { return fSegmentSize; }
+    void SetSettings(int32_t inCompression, uint32_t inRedundancy, uint32_t inInterlacing)
+    {
+        fCompression = inCompression;
+        fRedundancy = inRedundancy;
+        fInterlacing = inInterlacing;
+    }
+    int32_t GetCompression() const { return fCompression; }
+    uint32_t GetRedundancy() const { return fRedundancy; }
+    uint32_t GetInterlacing() const { return fInterlacing; }
+
+    // Write or read the header of the first segment file; they open the
+    // cutter for the time of the call when it is closed. Reading a first
+    // segment that does not begin with the header is a format error.
+    VError WriteFileHeader();
+    VError ReadFileHeader();
+
+    // The path of segment file inNumber (0 is the archive file itself).
+    VFilePath GetSegmentPath(uint32_t inNumber) const;
+
+protected:
+    VError DoOpenReading() override;
+    VError DoOpenWriting() override;
+    VError DoCloseReading() override;
+    VError DoCloseWriting() override;
+    VError DoPutData(const void* inBuffer, VSize inLength) override;
+    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    int64_t DoGetSize() const override;
+
+private:
+    VError _OpenSegment(uint32_t inNumber, bool inWriting);
+    VError _CloseSegment(bool inWritten);
+    VError _FlushBuffer();
+    VError _Write(const void* inBuffer, VSize inLength);
+    VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
+
+    VFilePath fFolder;
+    VString fName;
+    uint64_t fSegmentSize = 0;
+    int32_t fCompression = 0;
+    uint32_t fRedundancy = 0;
+    uint32_t fInterlacing = 0;
+    int fFD = -1;
+    uint32_t fSegment = 0;       // number of the open segment file
+    uint64_t fSegmentPos = 0;    // position inside it (the header counts)
+    uint32_t fNextSegment = 1;   // from the header
+    bool fHeaderRead = false;
+    std::vector<uint8_t> fBuffer;
+    VSize fBufferCount = 0;   // writing: pending; reading: bytes held
+    VSize fBufferTaken = 0;   // reading: bytes handed out
+};
+
+}   // namespace ovak

@@ -1,0 +1,93 @@
+// Runs the built sample application headless with a start-up method that
+// backs the database up (887), reads the backup information (888) and the
+// restore information (889), and checks the backup journal text it leaves
+// beside the data file.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pack(const fs::path& inFolder, const fs::path& inArchive)
+{
+    fs::remove(inArchive);
+    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name = fs::relative(entry.path(), inFolder).string();
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string After(const std::string& inOut, const std::string& inPrefix)
+{
+    const size_t at = inOut.find(inPrefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = inOut.find('\n', at);
+    return inOut.substr(at + inPrefix.size(),
+                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
+}
+
+}   // namespace
+
+TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "vText:=\"\"\nvErr:=-5\nvDuration:=-5\nvStart:=\"\"\n"
+                       "Backup get backup info(5;vDuration;vStart)\n"
+                       "LOG EVENT(6; \"before: \"+Value to text(vDuration)+Character of code(10))\n"
+                       "Backup launch backup\n"
+                       "LOG EVENT(6; \"ok: \"+Value to text(OK)+Character of code(10))\n"
+                       "Backup get backup info(2;vErr;vText)\n"
+                       "LOG EVENT(6; \"error: \"+Value to text(vErr)+Character of code(10))\n"
+                       "Backup get backup info(5;vDuration;vStart)\n"
+                       "LOG EVENT(6; \"started: \"+vStart+Character of code(10))\n");
+    Pack(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    // Before any backup the duration is left as it was.
+    EXPECT_EQ(After(r.fOut, "before: "), "-5") << r.fOut;
+    EXPECT_EQ(After(r.fOut, "ok: "), "1") << r.fOut << r.fErr;
+    EXPECT_EQ(After(r.fOut, "error: "), "0") << r.fOut;
+    EXPECT_NE(After(r.fOut, "started: ").find('T'), std::string::npos) << r.fOut;
+
+    // The backup journal in the database's logs folder names the first archive.
+    std::string journal;
+    for (const std::string& root : {bundle, home})
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().filename() == "Backup journal[001].txt") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                journal.assign(std::istreambuf_iterator<char>(in), {});
+            }
+    EXPECT_NE(journal.find("*** Full Backup\r\nCreating archive : "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("[0001].8BK\r\n"), std::string::npos) << journal;
+}

@@ -1,0 +1,202 @@
+// The filters one at a time over memory: block layouts, exact multiples,
+// repair of one damaged record, refusal of damage beyond repair, and
+// sizes read back out of bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveFilters.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string RandomBytes(size_t inSize, uint32_t inSeed)
+{
+    std::mt19937 gen(inSeed);
+    std::string s(inSize, '\0');
+    for (char& c : s)
+        c = char(gen());
+    return s;
+}
+
+enum Kind { kCompressLZ3A, kCompressAR, kRedundancy, kInterlacing };
+
+std::unique_ptr<VArchiveFilter> Make(Kind inKind, VStream* inLower)
+{
+    switch (inKind) {
+        case kCompressLZ3A:
+            return std::make_unique<VCompressStream>(inLower, false, 1, true);
+        case kCompressAR:
+            return std::make_unique<VCompressStream>(inLower, false, 2, true);
+        case kRedundancy:
+            return std::make_unique<VRedundancyStream>(inLower, 3);
+        case kInterlacing:
+            return std::make_unique<VInterlacingStream>(inLower, 2);
+    }
+    return nullptr;
+}
+
+std::string Encode(Kind inKind, const std::string& inData)
+{
+    VPtrStream memory;
+    auto filter = Make(inKind, &memory);
+    EXPECT_EQ(filter->OpenWriting(), VE_OK);
+    EXPECT_EQ(filter->PutData(inData.data(), inData.size()), VE_OK);
+    EXPECT_EQ(filter->CloseWriting(), VE_OK);
+    return std::string(static_cast<const char*>(memory.GetDataPtr()), memory.GetDataSize());
+}
+
+VError Decode(Kind inKind, const std::string& inBytes, size_t inSize, std::string& outData)
+{
+    VConstPtrStream memory(inBytes.data(), inBytes.size());
+    auto filter = Make(inKind, &memory);
+    if (VError err = filter->OpenReading(); err != VE_OK)
+        return err;
+    outData.assign(inSize, '\0');
+    VSize got = 0;
+    VError err = filter->GetData(outData.data(), inSize, &got);
+    outData.resize(got);
+    (void)filter->CloseReading();
+    return err;
+}
+
+uint32_t U32(const std::string& inBytes, size_t inOffset)
+{
+    uint32_t v;
+    std::memcpy(&v, inBytes.data() + inOffset, 4);
+    return v;
+}
+
+}   // namespace
+
+TEST(ArchiveFilters, EveryFilterReadsBackEdgeSizes)
+{
+    const size_t sizes[] = {1, 2024, 2024 * 3, 2024 * 3 + 1, 2048 * 7, 2048 * 7 * 2, 32768, 32769, 100000};
+    for (Kind kind : {kCompressLZ3A, kCompressAR, kRedundancy, kInterlacing})
+        for (size_t size : sizes) {
+            SCOPED_TRACE(::testing::Message() << "filter " << kind << " size " << size);
+            std::string data = size % 2 ? RandomBytes(size, uint32_t(size)) : std::string(size, 'z');
+            std::string encoded = Encode(kind, data);
+            std::string back;
+            ASSERT_EQ(Decode(kind, encoded, data.size(), back), VE_OK);
+            EXPECT_EQ(back, data);
+        }
+}
+
+TEST(ArchiveFilters, CompressionBlockLayout)
+{
+    // An empty input writes no block; 32,768 bytes make one full block.
+    EXPECT_EQ(Encode(kCompressLZ3A, std::string()).size(), 0u);
+    std::string text(32768, 'a');
+    std::string one = Encode(kCompressLZ3A, text);
+    EXPECT_EQ(U32(one, 0), ArchiveTag("Comp"));
+    EXPECT_EQ(U32(one, 4), 1u);
+    EXPECT_EQ(U32(one, 12), 32768u);
+    EXPECT_LT(U32(one, 8), 32768u);
+    EXPECT_EQ(one.size(), 48u + U32(one, 8));
+
+    // Random bytes are stored: stored size = raw size, the raw MD5 twice.
+    std::string random = RandomBytes(5000, 7);
+    std::string stored = Encode(kCompressAR, random);
+    EXPECT_EQ(U32(stored, 4), 2u);
+    EXPECT_EQ(U32(stored, 8), 5000u);
+    EXPECT_EQ(U32(stored, 12), 5000u);
+    EXPECT_EQ(stored.substr(16, 16), stored.substr(32, 16));
+    EXPECT_EQ(stored.substr(48), random);
+}
+
+TEST(ArchiveFilters, CompressionRefusesDamageAndOversizedBlocks)
+{
+    std::string text(20000, 'q');
+    std::string encoded = Encode(kCompressLZ3A, text);
+    std::string back;
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {{"tag", 0, 0x12345678},
+                 {"method", 4, 7},
+                 {"stored size past the buffer", 8, 70000},
+                 {"raw size past the block", 12, 40000},
+                 {"payload byte", 48, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = encoded;
+        if (c.offset == 48)
+            bad[48] = char(bad[48] ^ 0x5A);
+        else
+            std::memcpy(bad.data() + c.offset, &c.value, 4);
+        EXPECT_EQ(Decode(kCompressLZ3A, bad, text.size(), back), VE_ARCHIVE_FORMAT);
+    }
+    // Cut inside a block header: the end of the data.
+    EXPECT_EQ(Decode(kCompressLZ3A, encoded.substr(0, 10), text.size(), back), VE_STREAM_EOF);
+}
+
+TEST(ArchiveFilters, RedundancyRepairsOneRecordAndRefusesTwo)
+{
+    std::string data = RandomBytes(2024 * 3 * 2 + 500, 11);   // two full groups and a partial one
+    std::string encoded = Encode(kRedundancy, data);
+    const size_t group = 4 + 2048 * 4;
+    ASSERT_EQ(encoded.size(), group * 3);
+    EXPECT_EQ(U32(encoded, 0), ArchiveTag("RDCY"));
+    EXPECT_EQ(U32(encoded, 4), ArchiveTag("SCB2"));
+    EXPECT_EQ(U32(encoded, 8), 2024u);
+    // The last group: the 500 bytes, then records with used count 0.
+    EXPECT_EQ(U32(encoded, 2 * group + 8), 500u);
+    EXPECT_EQ(U32(encoded, 2 * group + 4 + 2048 + 4), 0u);
+
+    std::string back;
+    for (size_t record : {0, 1, 2}) {
+        SCOPED_TRACE(record);
+        std::string damaged = encoded;
+        damaged[group + 4 + record * 2048 + 100] ^= 0x01;   // payload
+        damaged[4 + record * 2048 + 5] ^= 0x40;             // used count
+        ASSERT_EQ(Decode(kRedundancy, damaged, data.size(), back), VE_OK);
+        EXPECT_EQ(back, data);
+    }
+    std::string twice = encoded;
+    twice[4 + 100] ^= 0x01;
+    twice[4 + 2048 + 100] ^= 0x01;
+    EXPECT_EQ(Decode(kRedundancy, twice, data.size(), back), VE_ARCHIVE_FORMAT);
+    // A group cut short ends with the end of the data.
+    EXPECT_EQ(Decode(kRedundancy, encoded.substr(0, group - 1), data.size(), back), VE_STREAM_EOF);
+}
+
+TEST(ArchiveFilters, InterlacingPlacesSlotsAndBoundsTheLength)
+{
+    VPtrStream memory;
+    VInterlacingStream two(&memory, 2);
+    ASSERT_EQ(two.GetSlotCount(), 7u);
+    const uint32_t expected[] = {0, 2, 4, 6, 1, 3, 5};
+    for (uint32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(two.GetPosition(k), expected[k]);
+    // Every step uses every position once.
+    for (uint32_t step = 1; step <= 40; ++step) {
+        VInterlacingStream s(&memory, step);
+        std::vector<int> seen(s.GetSlotCount(), 0);
+        for (uint32_t k = 0; k < s.GetSlotCount(); ++k)
+            seen[s.GetPosition(k)]++;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), int(s.GetSlotCount())) << step;
+    }
+
+    std::string data;
+    for (int slot = 0; slot < 7; ++slot)
+        data += std::string(2048, char('A' + slot));
+    std::string encoded = Encode(kInterlacing, data);
+    ASSERT_EQ(encoded.size(), 12u + 7 * 2048);
+    EXPECT_EQ(U32(encoded, 0), ArchiveTag("INTR"));
+    EXPECT_EQ(U32(encoded, 4), 1u);
+    EXPECT_EQ(U32(encoded, 8), 7u * 2048);
+    for (uint32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(encoded[12 + expected[k] * 2048], char('A' + k));
+
+    std::string bad = encoded;
+    uint32_t huge = 7 * 2048 + 1;
+    std::memcpy(bad.data() + 8, &huge, 4);
+    std::string back;
+    EXPECT_EQ(Decode(kInterlacing, bad, data.size(), back), VE_ARCHIVE_FORMAT);
+}

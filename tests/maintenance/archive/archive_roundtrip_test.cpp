@@ -1,0 +1,193 @@
+// Archives of real trees through every filter combination, read back and
+// compared with cmp and readlink.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "tests/Sources/CoreRuntime/support/TempFolder.h"
+
+using namespace ovak;
+using filetest::Output;
+using filetest::TempFolder;
+
+namespace {
+
+std::string RandomBytes(size_t inSize, uint32_t inSeed)
+{
+    std::mt19937 gen(inSeed);
+    std::string s(inSize, '\0');
+    for (char& c : s)
+        c = char(gen());
+    return s;
+}
+
+std::string TextBytes(size_t inSize)
+{
+    std::string s;
+    for (int i = 0; s.size() < inSize; ++i)
+        s += "customer " + std::to_string(i % 97) + " ordered product " + std::to_string(i % 13) + "\n";
+    s.resize(inSize);
+    return s;
+}
+
+VFilePath Folder(const std::string& inPath) { return VFilePath(VString(inPath + "/")); }
+VFilePath FilePath(const std::string& inPath) { return VFilePath(VString(inPath)); }
+
+// Writes the tree of inSource into the archive inArchive with the settings.
+VError WriteArchive(const std::string& inSource, const std::string& inArchive, int32_t inCompression,
+                    uint32_t inRedundancy, uint32_t inInterlacing, uint64_t inSegment)
+{
+    VArchiveStreamWrapper writer;
+    writer.SetCompressionMode(inCompression);
+    writer.SetRedundancy(inRedundancy);
+    writer.SetInterlacing(inInterlacing);
+    writer.SetSegmentSize(inSegment);
+    VFile archive(FilePath(inArchive));
+    writer.SetDestinationFile(&archive);
+    VFolder folder(Folder(inSource));
+    if (VError err = writer.AddFolder(&folder); err != VE_OK)
+        return err;
+    return writer.Proceed();
+}
+
+VError ReadArchive(const std::string& inArchive, const std::string& inDestination)
+{
+    VArchiveUnStreamWrapper reader;
+    VFile archive(FilePath(inArchive));
+    reader.SetSourceFile(&archive);
+    reader.SetDestinationFolder(Folder(inDestination));
+    return reader.Proceed();
+}
+
+class ArchiveTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fTemp = std::make_unique<TempFolder>("ovak-archive");
+        const TempFolder& t = *fTemp;
+        t.Write("src/Tree/empty.txt", "");
+        t.Write("src/Tree/block.bin", RandomBytes(32768, 1));
+        t.Write("src/Tree/records.bin", RandomBytes(2024 * 3, 2));
+        t.Write("src/Tree/slots.bin", RandomBytes(2048 * 7, 3));
+        t.Write("src/Tree/sub/deeper/text.txt", TextBytes(300000));
+        t.Write("src/Tree/sub/random.bin", RandomBytes(200001, 4));
+        t.Write("src/Tree/.hidden", "not archived");
+        t.Write("outside.txt", "outside");
+        std::filesystem::create_symlink("sub/deeper/text.txt", t.Dir() / "src/Tree/inner-link");
+        std::filesystem::create_symlink(t.P("outside.txt"), t.Dir() / "src/Tree/outer-link");
+    }
+    std::unique_ptr<TempFolder> fTemp;
+};
+
+}   // namespace
+
+TEST_F(ArchiveTree, EveryFilterCombinationRestoresTheSameTree)
+{
+    const TempFolder& t = *fTemp;
+    int run = 0;
+    for (int32_t compression : {0, 1, 2})
+        for (uint32_t redundancy : {0u, 3u})
+            for (uint32_t interlacing : {0u, 2u})
+                for (uint64_t segment : {uint64_t(0), uint64_t(65536)}) {
+                    SCOPED_TRACE(::testing::Message() << "compression " << compression << " redundancy " << redundancy
+                                                      << " interlacing " << interlacing << " segment " << segment);
+                    std::string dir = "run" + std::to_string(run++);
+                    std::filesystem::create_directories(t.Dir() / dir);
+                    std::string archive = t.P(dir + "/Tree[0001].8BK");
+                    ASSERT_EQ(WriteArchive(t.P("src/Tree"), archive, compression, redundancy, interlacing, segment),
+                              VE_OK);
+                    ASSERT_EQ(ReadArchive(archive, t.P(dir + "/out")), VE_OK);
+                    for (const char* name : {"empty.txt", "block.bin", "records.bin", "slots.bin",
+                                             "sub/deeper/text.txt", "sub/random.bin"}) {
+                        std::string cmd = "cmp " + TempFolder::Q(t.P("src/Tree/") + name) + " " +
+                                          TempFolder::Q(t.P(dir + "/out/Tree/") + name) + " && echo same";
+                        EXPECT_EQ(Output(cmd), "same\n") << name;
+                    }
+                    EXPECT_FALSE(std::filesystem::exists(t.Dir() / dir / "out/Tree/.hidden"));
+                    EXPECT_EQ(Output("readlink " + TempFolder::Q(t.P(dir + "/out/Tree/inner-link"))),
+                              "sub/deeper/text.txt\n");
+                    EXPECT_EQ(Output("readlink " + TempFolder::Q(t.P(dir + "/out/Tree/outer-link"))),
+                              t.P("outside.txt") + "\n");
+                    // Files are restored without execute bits.
+                    struct stat st;
+                    ASSERT_EQ(::stat(t.P(dir + "/out/Tree/block.bin").c_str(), &st), 0);
+                    EXPECT_EQ(st.st_mode & 0111, 0u);
+                    if (segment != 0) {
+                        EXPECT_EQ(std::filesystem::file_size(archive), segment);
+                        EXPECT_TRUE(std::filesystem::exists(archive + ".1"));
+                    }
+                }
+}
+
+TEST_F(ArchiveTree, PlainArchiveIsTheHeaderThenTheArchiveStream)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("one/a.txt", "abc");
+    std::string archive = t.P("one.8BK");
+    ASSERT_EQ(WriteArchive(t.P("one"), archive, 0, 0, 0, 0), VE_OK);
+    std::string bytes = t.Read("one.8BK");
+    ASSERT_GE(bytes.size(), 20u + 4u + 1u + 8u + 4u);
+    // Integers and tags in the machine's (little-endian) order.
+    EXPECT_EQ(bytes.substr(0, 4), "70KB");
+    EXPECT_EQ(bytes.substr(16, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(20, 4), "KBPF");
+    EXPECT_EQ(bytes[24], 4);
+    EXPECT_EQ(bytes.substr(25, 8), std::string("\x01\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(33, 4), "TSIL");
+    EXPECT_NE(bytes.find("abc"), std::string::npos);
+}
+
+TEST_F(ArchiveTree, LargeFileAcrossSegmentsRestoresWhole)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("big/data.bin", RandomBytes(2621440, 9));   // 2.5 MiB
+    std::string archive = t.P("big.8BK");
+    ASSERT_EQ(WriteArchive(t.P("big"), archive, 0, 0, 0, 1048576), VE_OK);
+    EXPECT_EQ(std::filesystem::file_size(archive), 1048576u);
+    EXPECT_EQ(std::filesystem::file_size(archive + ".1"), 1048576u);
+    EXPECT_TRUE(std::filesystem::exists(archive + ".2"));
+    EXPECT_FALSE(std::filesystem::exists(archive + ".3"));
+    ASSERT_EQ(ReadArchive(archive, t.P("big-out")), VE_OK);
+    EXPECT_EQ(Output("cmp " + t.P("big/data.bin") + " " + t.P("big-out/big/data.bin") + " && echo same"), "same\n");
+
+    // Without its second segment the read fails with the error of opening it.
+    std::filesystem::remove(archive + ".1");
+    EXPECT_EQ(ReadArchive(archive, t.P("big-out2")), VE_FILE_NOT_FOUND);
+}
+
+TEST_F(ArchiveTree, EmptyArchivesAndForeignFiles)
+{
+    const TempFolder& t = *fTemp;
+    // Only empty files: nothing to extract.
+    t.Write("hollow/a", "");
+    ASSERT_EQ(WriteArchive(t.P("hollow"), t.P("hollow.8BK"), 1, 2, 1, 0), VE_OK);
+    EXPECT_EQ(ReadArchive(t.P("hollow.8BK"), t.P("hollow-out")), VE_ARCHIVE_EMPTY);
+
+    // A file that is not an archive at all is a format error at its header.
+    t.Write("foreign.8BK", "PK\x03\x04 this is something else entirely");
+    EXPECT_EQ(ReadArchive(t.P("foreign.8BK"), t.P("foreign-out")), VE_ARCHIVE_FORMAT);
+    EXPECT_FALSE(std::filesystem::exists(t.Dir() / "foreign-out"));
+
+    // A segment header over a stream that is not an archive: an empty catalogue.
+    t.Write("headeronly.8BK", std::string("70KB\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0garbage", 27));
+    EXPECT_EQ(ReadArchive(t.P("headeronly.8BK"), t.P("headeronly-out")), VE_ARCHIVE_EMPTY);
+}
+
+TEST_F(ArchiveTree, TruncatedArchiveKeepsWhatWasExtracted)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("cut/a.txt", TextBytes(5000));
+    t.Write("cut/b.bin", RandomBytes(100000, 5));
+    ASSERT_EQ(WriteArchive(t.P("cut"), t.P("cut.8BK"), 1, 0, 0, 0), VE_OK);
+    std::filesystem::resize_file(t.P("cut.8BK"), std::filesystem::file_size(t.P("cut.8BK")) - 5000);
+    VError err = ReadArchive(t.P("cut.8BK"), t.P("cut-out"));
+    EXPECT_NE(err, VE_OK);
+    EXPECT_EQ(Output("cmp " + t.P("cut/a.txt") + " " + t.P("cut-out/cut/a.txt") + " && echo same"), "same\n");
+}

@@ -1,0 +1,289 @@
+// A full backup of a real base with its journal, restored into another
+// folder and brought up to date by integrating the journal; names, old-set
+// removal, history and backup journal text; failures of the destination.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupMaintenanceServices.h"
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/VBackupRun.h"
+#include "platform/engine/DB8ZJournal.h"
+#include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+
+using namespace ovak;
+using namespace ovak::test;
+using filetest::Output;
+using filetest::TempFolder;
+
+namespace {
+
+std::string Dump(const std::string& inDataFile)
+{
+    std::string tables = Output("sqlite3 -readonly '" + inDataFile +
+                                "' \"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'db8z%' "
+                                "AND name NOT LIKE 'sqlite%' ORDER BY name\"");
+    std::string out;
+    std::istringstream lines(tables);
+    for (std::string name; std::getline(lines, name);)
+        out += name + ":\n" +
+               Output("sqlite3 -readonly '" + inDataFile + "' 'SELECT rowid, * FROM \"" + name + "\" ORDER BY rowid'");
+    return out;
+}
+
+class BackupRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fTemp = std::make_unique<TempFolder>("ovak-backup-run");
+        fTemp->Write("db/Settings/settings.8ZSettings", "<settings/>");
+        fTemp->Write("db/notes.txt", "attached notes");
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("db/Invoices.8zs")), nullptr, err));
+        ASSERT_TRUE(fBase) << err;
+        fPeople = Adopt(fBase->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_EQ(fBase->CreateDataFile(VString(P("db/Invoices.8ZD"))), VE_OK);
+        ASSERT_EQ(fBase->OpenJournal(VString(P("db/Invoices.journal"))), VE_OK);
+        fContext = Adopt(fBase->NewContext());
+        fHistory = std::make_unique<VBackupHistory>(VString(P("db/Invoices.8zs")), Folder("user"));
+        fJournal = std::make_unique<VBackupJournal>(Folder("db/Logs"));
+    }
+    void TearDown() override
+    {
+        fContext = nullptr;
+        if (fBase)
+            fBase->Close();
+        fBase = nullptr;
+        VErrorContext::Current().Clear();
+    }
+    std::string P(const std::string& inName) const { return fTemp->P(inName); }
+    VFilePath Folder(const std::string& inName) const { return VFilePath(VString(P(inName) + "/")); }
+    void Add(int i, const char* inName)
+    {
+        VError err;
+        auto r = Adopt(fPeople->NewRecord(fContext.Get(), err));
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kString, VString(inName)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    }
+    VBackupRunInput Input()
+    {
+        VBackupRunInput in;
+        in.fBase = fBase.Get();
+        in.fStructureFile = VFilePath(VString(P("db/Invoices.8zs")));
+        in.fDataFile = VFilePath(VString(P("db/Invoices.8ZD")));
+        in.fPrefs.fDestinationFolder = VString(P("backups"));
+        in.fPrefs.fAttachments = {VString("./notes.txt"), VString(P("db/missing.txt"))};
+        in.fHistory = fHistory.get();
+        in.fJournal = fJournal.get();
+        return in;
+    }
+
+    std::unique_ptr<TempFolder> fTemp;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fPeople;
+    VRefPtr<CDB8ZBaseContext> fContext;
+    std::unique_ptr<VBackupHistory> fHistory;
+    std::unique_ptr<VBackupJournal> fJournal;
+};
+
+}   // namespace
+
+TEST_F(BackupRun, BackupRestoreAndIntegrationGiveTheOriginalRecords)
+{
+    for (int i = 0; i < 30; ++i)
+        Add(i, "before the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fRedundancy = 2;
+    in.fPrefs.fInterlacing = 1;
+    int32_t ended = -5;
+    in.fOnEnd = [&](int32_t inCode) { ended = inCode; };
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    EXPECT_EQ(xBackupGetLastError(), kBackup_OK);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0001].8BK")));
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0000].8BL")));
+    EXPECT_EQ(fHistory->GetCurrentBackupNumber(), 1);
+    // The base goes on in a fresh journal at the same path.
+    EXPECT_EQ(fBase->GetJournalPath().ToStdString(), P("db/Invoices.journal"));
+    EXPECT_FALSE(std::filesystem::exists(P("db/.Invoices.journal.backup")));
+
+    // The history, read back by another object, and the journal text.
+    VBackupHistory reread(VString(P("db/Invoices.8zs")), Folder("user"));
+    ASSERT_EQ(reread.Load(Folder("elsewhere")), VE_OK);   // found through lastBackupHistory.json
+    ASSERT_EQ(reread.GetEntries().size(), 1u);
+    EXPECT_EQ(reread.GetEntries()[0].fBackupPath.ToStdString(), P("backups/Invoices[0001].8BK"));
+    EXPECT_EQ(reread.GetEntries()[0].fLogPath.ToStdString(), P("backups/Invoices[0000].8BL"));
+    std::string journalText = fTemp->Read("db/Logs/Backup journal[001].txt");
+    EXPECT_NE(journalText.find("*** Full Backup\r\nCreating archive : " + P("backups/Invoices[0001].8BK")),
+              std::string::npos);
+    EXPECT_NE(journalText.find(P("db/notes.txt") + " [OK]"), std::string::npos);
+    EXPECT_NE(journalText.find(P("db/missing.txt") + " [NOT FOUND]"), std::string::npos);
+
+    // Later changes live only in the current journal.
+    Add(100, "after the backup");
+    Add(101, "after the backup too");
+    fContext = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+
+    ASSERT_EQ(xBackupRestoreArchive(VFilePath(VString(P("backups/Invoices[0001].8BK"))), Folder("restored")), VE_OK);
+    for (const char* name : {"Invoices.8zs", "Invoices.8ZD", "Settings/settings.8ZSettings", "notes.txt"})
+        EXPECT_TRUE(std::filesystem::exists(P("restored/") + name)) << name;
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("restored/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+    EXPECT_NE(Dump(P("restored/Invoices.8ZD")), Dump(P("db/Invoices.8ZD")));
+
+    VError err;
+    auto restored = Adopt(CDB8ZManager::Get()->OpenBase(VString(P("restored/Invoices.8zs")), 0, true, err));
+    ASSERT_TRUE(restored) << err;
+    ASSERT_EQ(restored->OpenDataFile(VString(P("restored/Invoices.8ZD")), true), VE_OK);
+    // The journal backup brings nothing the backup does not hold; the current journal brings the rest.
+    VFilePath journalBackup;
+    ASSERT_EQ(xBackupExtractJournalBackup(VFilePath(VString(P("backups/Invoices[0000].8BL"))), journalBackup), VE_OK);
+    EXPECT_EQ(journalBackup.GetPath().ToStdString(), P("backups/Invoices[0000].integrate/Invoices.journal"));
+    int64_t count = -1;
+    ASSERT_EQ(IntegrateJournalFile(journalBackup, restored.Get(), 0, 0, count), VE_OK);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(IntegrateJournalFile(VFilePath(VString(P("db/Invoices.journal"))), restored.Get(), 0, 0, count), VE_OK);
+    EXPECT_GT(count, 0);
+    restored->FlushData();
+    restored->Close();
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("restored/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+    EXPECT_EQ(Dump(P("restored/Invoices.8ZD")), Dump(P("db/Invoices.8ZD")));
+    // The journal was copied beside itself under a dated name first.
+    int dated = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+        if (entry.path().filename().string().rfind("Invoices 2", 0) == 0)
+            ++dated;
+    EXPECT_EQ(dated, 1);
+}
+
+TEST_F(BackupRun, JournalOfAnotherDataFileIsNotIntegrated)
+{
+    Add(1, "one");
+    fContext = nullptr;
+    VError err;
+    auto other = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("o.8zs")), nullptr, err));
+    ASSERT_TRUE(Adopt(other->CreateTable(VString("People"), PeopleFields(), err)));
+    ASSERT_EQ(other->CreateDataFile(VString(P("o.8ZD"))), VE_OK);
+    int64_t count = 0;
+    EXPECT_EQ(IntegrateJournalFile(VFilePath(VString(P("db/Invoices.journal"))), other.Get(), 0, 0, count),
+              MakeError(FourCC("dbmg"), 1179));
+    // A journal that cannot be opened is an error, not a silent success.
+    fTemp->Write("broken.journal", "nothing like a journal");
+    EXPECT_NE(IntegrateJournalFile(VFilePath(VString(P("broken.journal"))), other.Get(), 0, 0, count), VE_OK);
+    other->Close();
+}
+
+TEST_F(BackupRun, DestinationThatCannotBeCreatedIs1407)
+{
+    fTemp->Write("blocker", "a file where the folder should be");
+    VBackupRunInput in = Input();
+    in.fPrefs.fDestinationFolder = VString(P("blocker/backups"));
+    EXPECT_EQ(xBackupSaveAllFile(in), kBackup_DestinationFolder);
+    EXPECT_NE(fTemp->Read("db/Logs/Backup journal[001].txt")
+                  .find("Error reported : Destination folder can not be created : " + P("blocker/backups")),
+              std::string::npos);
+    // The startup method refusing gives 1406, and the end method gets its result.
+    in = Input();
+    in.fOnStart = [] { return 1; };
+    int32_t ended = 0;
+    in.fOnEnd = [&](int32_t inCode) { ended = inCode; };
+    EXPECT_EQ(xBackupSaveAllFile(in), kBackup_Cancelled);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001].8BK")));
+}
+
+TEST_F(BackupRun, OldSetsAreRemovedByExactName)
+{
+    for (const char* name : {"Invoices[0003].8BK", "Invoices[0003].8BK.1", "Invoices[0002].8BL", "Invoices[0003].8BKx",
+                             "Invoices[0003].8bk", "Invoices[0004].8BK", "Other[0003].8BK"})
+        fTemp->Write(std::string("old/") + name, "x");
+    std::vector<VString> archives, journals;
+    xBackupRemoveArchives(Folder("old"), VString("Invoices"), 3, &archives, &journals);
+    EXPECT_EQ(archives.size(), 2u);
+    EXPECT_EQ(journals.size(), 1u);
+    for (const char* gone : {"Invoices[0003].8BK", "Invoices[0003].8BK.1", "Invoices[0002].8BL"})
+        EXPECT_FALSE(std::filesystem::exists(P(std::string("old/") + gone))) << gone;
+    for (const char* kept : {"Invoices[0003].8BKx", "Invoices[0003].8bk", "Invoices[0004].8BK", "Other[0003].8BK"})
+        EXPECT_TRUE(std::filesystem::exists(P(std::string("old/") + kept))) << kept;
+    // No set carries a number of 0 or below.
+    xBackupRemoveArchives(Folder("old"), VString("Invoices"), 0, &archives, &journals);
+    EXPECT_TRUE(archives.empty());
+
+    // Keeping two sets: the fourth backup removes the second.
+    for (int i = 0; i < 4; ++i) {
+        Add(i, "x");
+        VBackupRunInput in = Input();
+        in.fPrefs.fKeepCount = 2;
+        in.fPrefs.fAttachments.clear();
+        ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK) << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001].8BK")));
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0002].8BK")));
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0003].8BK")));
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0004].8BK")));
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001].8BL")));
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0003].8BL")));
+}
+
+TEST(BackupHistoryFiles, FilesThatAreNotObjectsAreReplacedAndOthersKept)
+{
+    TempFolder t("ovak-backup-history");
+    t.Write("dest/backupHistory.json", "[1, 2, 3]");
+    VBackupHistory a(VString("/db/A.8zs"), VFilePath(VString(t.P("user") + "/")));
+    VBackupHistoryEntry entry;
+    entry.fBackupNumber = 7;
+    entry.fBackupPath = VString("/dest/A[0007].8BK");
+    a.AddEntry(entry);
+    VFilePath dest(VString(t.P("dest") + "/"));
+    ASSERT_EQ(a.Save(dest), VE_OK);
+    VBackupHistory b(VString("/db/B.8zs"), VFilePath(VString(t.P("user") + "/")));
+    entry.fBackupNumber = 2;
+    b.AddEntry(entry);
+    ASSERT_EQ(b.Save(dest), VE_OK);
+    // Both databases keep their arrays in one file.
+    VBackupHistory again(VString("/db/A.8zs"), VFilePath(VString(t.P("user") + "/")));
+    ASSERT_EQ(again.Load(dest), VE_OK);
+    EXPECT_EQ(again.GetCurrentBackupNumber(), 7);
+    std::string text = t.Read("dest/backupHistory.json");
+    EXPECT_NE(text.find("/db/A.8zs"), std::string::npos);
+    EXPECT_NE(text.find("/db/B.8zs"), std::string::npos);
+    EXPECT_NE(t.Read("user/lastBackupHistory.json").find(t.P("dest/backupHistory.json")), std::string::npos);
+}
+
+TEST_F(BackupRun, DamagedDataFileIsReplacedByItsLastBackup)
+{
+    for (int i = 0; i < 12; ++i)
+        Add(i, "kept by the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    const std::string expected = Dump(P("db/Invoices.8ZD"));
+    fContext = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    fTemp->Write("db/Invoices.8ZD", "this data file was overwritten by something else");
+
+    VBackupMaintenanceServices services(Folder("user"));
+    EXPECT_EQ(services.FindLastBackup(VFilePath(VString(P("db/Invoices.8ZD")))).GetPath().ToStdString(),
+              P("backups/Invoices[0001].8BK"));
+    VFile data(VFilePath(VString(P("db/Invoices.8ZD"))));
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    // The damaged file stays beside under a dated name; nothing else of the archive is written.
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+        if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
+            ++damaged;
+    EXPECT_EQ(damaged, 1);
+    // A data file without a backup is left alone.
+    fTemp->Write("other/Other.8ZD", "x");
+    VFile other(VFilePath(VString(P("other/Other.8ZD"))));
+    EXPECT_FALSE(services.RestoreLastBackup(&other));
+    EXPECT_EQ(fTemp->Read("other/Other.8ZD"), "x");
+}
