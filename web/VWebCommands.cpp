@@ -4,6 +4,7 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
+#include "web/VCallScriptPHP.h"
 #include "web/VHTTPClientCommands.h"
 #include "web/VWebServer.h"
 
@@ -16,6 +17,7 @@ void web_InstallCommands()
     web_InstallServerCommands();
     web_InstallSessionCommands();
     web_InstallHTTPClientCommands();
+    web_InstallPHPCommands();
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }
