@@ -428,6 +428,7 @@ VError VCallScriptPHP::_RunScript()
             send = false;
             fRunning = false;
             fStdOut = std::to_string(GetRunningScriptsInfos().size());
+            fFunctionResult = fStdOut;
         } else {
             fMainScriptPath = GetDefaultMainScriptPosixPath(false);
         }

@@ -396,8 +396,9 @@ void VPHPFastCGIHandler::HandleRelaunch(VFastCGI* inClient)
         return;
     StErrorDrop quiet;
     // Probes run while they succeed; the first that fails took the end of
-    // a worker, which no real request then meets.
-    for (int guard = 0; guard < 10000; ++guard) {
+    // a worker, which no real request then meets. A worker serves at most
+    // its request limit, which bounds the series.
+    for (int32_t probe = 0; probe <= fMaxRequests; ++probe) {
         if (!SendDummyRequest(inClient, fMainScript))
             break;
         ++fRequestCounter;
