@@ -6,6 +6,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "web/VCallScriptPHP.h"
 #include "web/VHTTPClientCommands.h"
+#include "web/VMobileAppManager.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -18,6 +19,7 @@ void web_InstallCommands()
     web_InstallSessionCommands();
     web_InstallHTTPClientCommands();
     web_InstallPHPCommands();
+    web_InstallMobileCommands();
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }
