@@ -20,6 +20,7 @@ void web_InstallCommands()
     web_InstallHTTPClientCommands();
     web_InstallPHPCommands();
     web_InstallMobileCommands();
+    web_InstallWebAreaCommands();
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }

@@ -22,6 +22,7 @@ void web_InstallAnswerCommands();
 void web_InstallRequestCommands();
 void web_InstallServerCommands();
 void web_InstallSessionCommands();
+void web_InstallWebAreaCommands();
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber);
 // The texts of a text array parameter (element 1 on); false, reported, for
