@@ -49,6 +49,8 @@ print_table() {
     pair["BM_FormLoad"] = "BM_FormParse"
     pair["BM_FormObjectListAgain"] = "BM_FormParse"
     pair["BM_ColourMethod"] = "BM_TokenizeLines"
+    pair["BM_PHPCallScriptPhpVersion"] = "BM_Anchor_CgiFcgiPhpVersion"
+    pair["BM_HTTPGetKeepAlive"] = "BM_Anchor_CurlOneConnection"
     for (i = 1; i <= n; i++) {
       x = names[i]
       if (x in pair) continue

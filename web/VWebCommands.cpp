@@ -4,6 +4,9 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
+#include "web/VCallScriptPHP.h"
+#include "web/VHTTPClientCommands.h"
+#include "web/VMobileAppManager.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -14,6 +17,10 @@ void web_InstallCommands()
     web_InstallRequestCommands();
     web_InstallServerCommands();
     web_InstallSessionCommands();
+    web_InstallHTTPClientCommands();
+    web_InstallPHPCommands();
+    web_InstallMobileCommands();
+    web_InstallWebAreaCommands();
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }
@@ -32,6 +39,26 @@ bool WebGetTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& 
         outValues.push_back(value);
     }
     return true;
+}
+
+bool WebFillTextArrays(runtime8zLink* inLink, int inNames, const std::vector<std::pair<VString, VString>>& inPairs,
+                       bool inEmptyFirst)
+{
+    VDataSource_array_link names(inLink, inNames, false), values(inLink, inNames + 1, false);
+    if (names.GetTarget() == nullptr || values.GetTarget() == nullptr)
+        return false;
+    if (inEmptyFirst) {
+        if (!names.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
+            !values.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+            return false;
+    } else if (!names.CompatibleKindAndReport(CV_StrUnicode) || !values.CompatibleKindAndReport(CV_StrUnicode)) {
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < inPairs.size(); ++i)
+        ok = names.AddString(inPairs[i].first) == kDS_OK && values.AddString(inPairs[i].second) == kDS_OK;
+    ok = names.Flush() == kDS_OK && values.Flush() == kDS_OK && ok;
+    return ok;
 }
 
 void WebRaiseLanguageError(runtime8zLink* inLink, int32_t inNumber)

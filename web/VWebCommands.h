@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -21,11 +22,16 @@ void web_InstallAnswerCommands();
 void web_InstallRequestCommands();
 void web_InstallServerCommands();
 void web_InstallSessionCommands();
+void web_InstallWebAreaCommands();
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber);
 // The texts of a text array parameter (element 1 on); false, reported, for
 // another kind.
 bool WebGetTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& outValues);
+// Parameters n and n + 1 (text arrays) receive the pairs, emptied first
+// when asked (they then become Unicode text arrays).
+bool WebFillTextArrays(runtime8zLink* inLink, int inNames, const std::vector<std::pair<VString, VString>>& inPairs,
+                       bool inEmptyFirst);
 void WebRaiseLanguageError(runtime8zLink* inLink, int32_t inNumber);
 // The host web server's default character set (UTF-8 without server).
 CharSet WebDefaultCharSet();

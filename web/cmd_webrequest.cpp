@@ -55,26 +55,6 @@ bool FormParts(IHTTPResponse* inResponse, std::vector<VHTTPFormPart>& outParts)
     return inResponse != nullptr && inResponse->GetRequest().GetFormParts(outParts);
 }
 
-// Parameters n and n + 1 become empty text arrays, then receive the pairs.
-bool FillTextArrays(runtime8zLink* inLink, const std::vector<std::pair<VString, VString>>& inPairs, bool inEmptyFirst)
-{
-    VDataSource_array_link names(inLink, 1, false), values(inLink, 2, false);
-    if (names.GetTarget() == nullptr || values.GetTarget() == nullptr)
-        return false;
-    if (inEmptyFirst) {
-        if (!names.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
-            !values.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
-            return false;
-    } else if (!names.CompatibleKindAndReport(CV_StrUnicode) || !values.CompatibleKindAndReport(CV_StrUnicode)) {
-        return false;
-    }
-    bool ok = true;
-    for (size_t i = 0; ok && i < inPairs.size(); ++i)
-        ok = names.AddString(inPairs[i].first) == kDS_OK && values.AddString(inPairs[i].second) == kDS_OK;
-    ok = names.Flush() == kDS_OK && values.Flush() == kDS_OK && ok;
-    return ok;
-}
-
 // 697: the request line and headers, as one text or two arrays.
 void do_GetHTTPHeader(runtime8zLink* inLink)
 {
@@ -98,7 +78,7 @@ void do_GetHTTPHeader(runtime8zLink* inLink)
         for (const auto& [name, value] : request.GetHeaders().GetFields())
             pairs.push_back({Text(name), Text(value)});
     }
-    (void)FillTextArrays(inLink, pairs, true);
+    (void)WebFillTextArrays(inLink, 1, pairs, true);
 }
 
 // 814: the body, as a BLOB or as text.
@@ -128,7 +108,7 @@ void do_GetWebFormVariables(runtime8zLink* inLink)
     if (FormParts(GetCurrentHTTPResponse(), parts))
         for (const auto& part : parts)
             pairs.push_back({Text(part.fName), IsTextPart(part) ? PartText(part) : VString()});
-    (void)FillTextArrays(inLink, pairs, false);
+    (void)WebFillTextArrays(inLink, 1, pairs, false);
 }
 
 // 1211: the number of form parts.

@@ -20,6 +20,7 @@
 #include "platform/core/VError.h"
 #include "security/VSecurityLogin.h"
 #include "web/VWebServer.h"
+#include "web/VCallScriptPHP.h"
 
 namespace ovak {
 
@@ -88,6 +89,8 @@ public:
         if (!opening_FlushDatabaseSettings(gDatabase_application))
             VErrorContext::Current().Clear();
         CloseHostWebServer();   // stopped already unless it never ran
+        // The PHP interpreter goes with the database, its forced settings too.
+        (void)VCallScriptPHP::Quit8ZHandledFastCGI(true, true);
         UninstallDatabaseBridges(gDatabase_application);
         application = false;
         // Every process that ran over the host's language root has ended.

@@ -20,6 +20,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "web/VWebServer.h"
+#include "web/VPHPFastCGIHandler.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
@@ -426,6 +427,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             (void)PrepareHostLanguageRoot(db);
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
+            // PHP interpreters a crash left behind are stopped.
+            VFastCGILauncher::KillGhostProcesses(GetPHPPlaces().fPreferencesFolder);
         }
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())

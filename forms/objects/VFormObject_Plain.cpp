@@ -1,6 +1,8 @@
 // The plain runtime form object (see the header).
 #include "forms/objects/VFormObject_Plain.h"
 
+#include "Sources/CoreRuntime/params/VFormParams.h"
+
 namespace {
 
 // Control kinds of active objects that act on a click.
@@ -23,6 +25,27 @@ VFormObject_Plain::VFormObject_Plain(VFormContext* inContext, obj** inRecord, in
 }
 
 VFormObject_Plain::~VFormObject_Plain() = default;
+
+bool VFormObject_Plain::IsWebArea() const
+{
+    if (GetType() != kObjType_PluginArea && GetType() != kObjType_PluginArea26)
+        return false;
+    const auto* area = reinterpret_cast<const pcplugin*>(*fRecord);
+    return area->areaKind.EqualToStringRaw(ovak::VString("!webc")) ||
+           area->areaKind.EqualToStringRaw(ovak::VString("!webv"));
+}
+
+IWebAreaView* VFormObject_Plain::GetWebAreaView()
+{
+    if (fWebView == nullptr && IsWebArea())
+        fWebView = std::make_unique<VHeadlessWebView>();
+    return fWebView.get();
+}
+
+bool VFormObject_Plain::MatchForReference(const VFormObjectRef& inReference) const
+{
+    return inReference.MatchForReference(nullptr, nullptr, fName, nullptr);
+}
 
 lienobj* VFormObject_Plain::GetActiveRecord() const
 {

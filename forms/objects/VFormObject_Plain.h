@@ -14,6 +14,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "values/context/VFormObject.h"
+#include "values/context/VWebAreaView.h"
 
 class VFormObject_Plain : public VFormObject {
 public:
@@ -66,6 +67,13 @@ public:
     bool IsModified() const { return fModified; }
     void SetModified(bool inModified) { fModified = inModified; }
 
+    // A web area's viewer (headless), made when first asked; null for
+    // other objects.
+    bool IsWebArea() const;
+    IWebAreaView* GetWebAreaView() override;
+    // Designated by its name (the reference's wildcard and collation).
+    bool MatchForReference(const VFormObjectRef& inReference) const override;
+
 private:
     obj** fRecord;
     ovak::VString fName;
@@ -75,4 +83,5 @@ private:
     bool fVisible = true;
     ovak::VString fEditText;
     bool fModified = false;
+    std::unique_ptr<VHeadlessWebView> fWebView;
 };

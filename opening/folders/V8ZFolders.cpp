@@ -218,7 +218,7 @@ VFolder* folders_Compute(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDat
         }
         case eFolder_ClientCacheRoot: return RetainProductSystemFolder(11, inCreate);
         case eFolder_PHPExecutable:
-            return folders_Sub(folders_Sub(folders_Kind(eFolder_ApplicationResources, false, D), "php"), "Mac");
+            return folders_Sub(folders_Sub(folders_Kind(eFolder_ApplicationResources, false, D), "php"), "Linux");
         case eFolder_System7: return RetainSystemFolder(7, false);
         case eFolder_WindowBounds: {
             if (D == nullptr)

@@ -18,6 +18,12 @@ void GlobalInit()
 
 bool HasLineBreakOrNul(const std::string& inText) { return inText.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
+bool IsValidHeader(const std::string& inName, const std::string& inValue)
+{
+    return !inName.empty() && inName.find(':') == std::string::npos && !HasLineBreakOrNul(inName) &&
+           !HasLineBreakOrNul(inValue);
+}
+
 long CurlAuthOf(int32_t inMethod)
 {
     return inMethod == kHTTPClientAuthDigest ? long(CURLAUTH_DIGEST) : long(CURLAUTH_BASIC);
@@ -97,10 +103,17 @@ bool VHTTPClient::ParseURL(const std::string& inURL, std::string& outHost, int& 
 
 bool VHTTPClient::AddHeader(const std::string& inName, const std::string& inValue)
 {
-    if (inName.empty() || inName.find(':') != std::string::npos || HasLineBreakOrNul(inName) ||
-        HasLineBreakOrNul(inValue))
+    if (!IsValidHeader(inName, inValue))
         return false;
     fRequestHeaders.AddHeaderValue(inName, inValue);
+    return true;
+}
+
+bool VHTTPClient::SetHeader(const std::string& inName, const std::string& inValue)
+{
+    if (!IsValidHeader(inName, inValue))
+        return false;
+    fRequestHeaders.SetHeaderValue(inName, inValue);
     return true;
 }
 
@@ -148,6 +161,11 @@ bool VHTTPClient::AddAuthorizationHeader(const std::string& inUser, const std::s
 size_t VHTTPClient::_OnHeader(char* inData, size_t inSize, size_t inCount, void* inClient)
 {
     auto* self = static_cast<VHTTPClient*>(inClient);
+    self->fHeaderBytes += inSize * inCount;
+    if (self->fHeaderBytes > self->fMaxHeaderBytes) {
+        self->fOverLimit = true;
+        return 0;   // stops the exchange
+    }
     std::string line(inData, inSize * inCount);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
@@ -155,6 +173,7 @@ size_t VHTTPClient::_OnHeader(char* inData, size_t inSize, size_t inCount, void*
         // A new answer (after a redirect or a 401 round): its own headers.
         self->fStatusLine = line;
         self->fResponseHeaders.Clear();
+        self->fHeaderBytes = 0;
     } else if (!line.empty()) {
         size_t colon = line.find(':');
         if (colon != std::string::npos) {
@@ -168,7 +187,12 @@ size_t VHTTPClient::_OnHeader(char* inData, size_t inSize, size_t inCount, void*
 
 size_t VHTTPClient::_OnBody(char* inData, size_t inSize, size_t inCount, void* inClient)
 {
-    static_cast<VHTTPClient*>(inClient)->fResponseBody.append(inData, inSize * inCount);
+    auto* self = static_cast<VHTTPClient*>(inClient);
+    if (inSize * inCount > self->fMaxBodyBytes - self->fResponseBody.size()) {
+        self->fOverLimit = true;
+        return 0;   // stops the exchange
+    }
+    self->fResponseBody.append(inData, inSize * inCount);
     return inSize * inCount;
 }
 
@@ -193,6 +217,8 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
     fResponseHeaders.Clear();
     fResponseBody.clear();
     fErrorText.clear();
+    fHeaderBytes = 0;
+    fOverLimit = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_URL, fURL.c_str());
@@ -208,7 +234,9 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
     if (!fCAFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, fCAFile.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, fFollowRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(fMaxRedirects));
+    if (fCompression)
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, fKeepAlive ? 0L : 1L);
     if (fConnectTimeout > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(fConnectTimeout));
@@ -266,6 +294,16 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
     fStatus = int(status);
     if (rc != CURLE_OK)
         fErrorText = errorBuffer[0] != 0 ? errorBuffer : curl_easy_strerror(rc);
+    if (fOverLimit) {
+        // Nothing of an answer over the limits is kept.
+        fErrorText = "the answer is larger than the client accepts";
+        fResponseHeaders.Clear();
+        fResponseBody.clear();
+        fResponseBody.shrink_to_fit();
+        fStatus = 0;
+        CloseConnection();
+        return kHTTPClientTransferFailed;
+    }
     if (!fKeepAlive)
         CloseConnection();
     switch (rc) {

@@ -25,6 +25,10 @@ constexpr int kHTTPClientBadRequest = -10001;
 constexpr int kHTTPClientConnectFailed = -10002;
 constexpr int kHTTPClientTransferFailed = -10021;
 
+// Default limits on an answer: its header block and its body.
+constexpr size_t kHTTPClientDefaultMaxHeaderBytes = 256 * 1024;
+constexpr size_t kHTTPClientDefaultMaxBodyBytes = size_t(512) * 1024 * 1024;
+
 enum EHTTPClientMethod : int {
     HTTP_CLIENT_GET = 1,
     HTTP_CLIENT_POST = 2,
@@ -57,6 +61,9 @@ public:
 
     // False for a name or value with a line end or a NUL, or an empty name.
     bool AddHeader(const std::string& inName, const std::string& inValue);
+    // The same, replacing the header's earlier values.
+    bool SetHeader(const std::string& inName, const std::string& inValue);
+    const std::string& GetURL() const { return fURL; }
     void SetRequestBody(const void* inData, size_t inLength);
     void AppendToRequestBody(const void* inData, size_t inLength);
     void SetConnectionKeepAlive(bool inKeepAlive) { fKeepAlive = inKeepAlive; }
@@ -73,6 +80,23 @@ public:
     void SetVerifyPeer(bool inVerify) { fVerifyPeer = inVerify; }
     // Called while the exchange runs; returning false cancels it.
     void SetProgressCallback(std::function<bool()> inCallback) { fProgress = std::move(inCallback); }
+    // Asks for compressed answers (every coding libcurl decodes) and
+    // decodes them.
+    void SetCompression(bool inOn) { fCompression = inOn; }
+    bool GetCompression() const { return fCompression; }
+    bool GetFollowRedirects() const { return fFollowRedirects; }
+    void SetMaxRedirects(int inCount) { fMaxRedirects = inCount; }
+    int GetMaxRedirects() const { return fMaxRedirects; }
+    // Limits on what a peer sends back: the bytes of the header block (of
+    // each answer) and of the body. Past a limit the exchange stops with
+    // kHTTPClientTransferFailed and nothing of the answer is kept.
+    void SetResponseLimits(size_t inHeaderBytes, size_t inBodyBytes)
+    {
+        fMaxHeaderBytes = inHeaderBytes;
+        fMaxBodyBytes = inBodyBytes;
+    }
+    size_t GetMaxBodyBytes() const { return fMaxBodyBytes; }
+    size_t GetMaxHeaderBytes() const { return fMaxHeaderBytes; }
 
     int Send(int inMethod, const std::string& inCustomMethod = {});
 
@@ -110,6 +134,12 @@ private:
     std::string fCAFile;
     bool fVerifyPeer = true;
     std::function<bool()> fProgress;
+    bool fCompression = false;
+    int fMaxRedirects = 10;
+    size_t fMaxHeaderBytes = kHTTPClientDefaultMaxHeaderBytes;
+    size_t fMaxBodyBytes = kHTTPClientDefaultMaxBodyBytes;
+    size_t fHeaderBytes = 0;
+    bool fOverLimit = false;
     int fStatus = 0;
     std::string fStatusLine;
     VHTTPHeader fResponseHeaders;

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/VGeometry.h"
 
+class IWebAreaView;
 class VFormContext;
 class VFormObjectRef;
 
@@ -38,6 +39,9 @@ public:
         (void)inReference;
         return false;
     }
+
+    // The viewer of a web area; null for every other kind of object.
+    virtual IWebAreaView* GetWebAreaView() { return nullptr; }
 
 private:
     VFormContext* fFormContext;

@@ -1,5 +1,6 @@
 // The HTTP client against our own server (plain and TLS) and against a
-// Python http.server stub (Basic and Digest challenges, a redirect, a proxy).
+// Python http.server stub (Basic and Digest challenges, a redirect, a proxy,
+// answers over the client's limits).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,34 +13,7 @@ using namespace ovak;
 
 namespace {
 
-// The stub server, started on a port the test picks and stopped by its id.
-class Stub {
-public:
-    Stub()
-    {
-        fPort = nettest::PickFreePort();
-        std::string script = std::string(OVAK_TEST_DATA_DIR) + "/stub_server.py";
-        std::string port = std::to_string(fPort);
-        char* argv[] = {const_cast<char*>("python3"), script.data(), port.data(), nullptr};
-        if (posix_spawnp(&fPid, "python3", nullptr, nullptr, argv, environ) != 0)
-            fPid = 0;
-        for (int i = 0; i < 100 && fPid != 0; ++i) {
-            if (!nettest::RawExchange(fPort, "GET /none HTTP/1.0\r\n\r\n", 200).empty())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Stub()
-    {
-        if (fPid != 0) {
-            ::kill(fPid, SIGTERM);
-            ::waitpid(fPid, nullptr, 0);
-        }
-    }
-    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
-    int fPort = 0;
-    pid_t fPid = 0;
-};
+using Stub = nettest::StubServer;
 
 TEST(HTTPClient, SendsCredentialsFollowsRedirectsAndUsesAProxy)
 {
@@ -125,6 +99,32 @@ TEST(HTTPClient, FetchesOverTLSFromOurServerAndRefusesAnUnknownCA)
     VHTTPClient nobody;
     ASSERT_TRUE(nobody.Init("http://127.0.0.1:" + std::to_string(nettest::PickFreePort()) + "/"));
     EXPECT_EQ(nobody.Send(HTTP_CLIENT_GET), kHTTPClientConnectFailed);
+}
+
+TEST(HTTPClient, AnswersOverTheLimitsAreRefusedAndNothingOfThemIsKept)
+{
+    Stub stub;
+    ASSERT_NE(stub.fPid, 0);
+    VHTTPClient client;
+    client.SetResponseLimits(64 * 1024, 1024 * 1024);
+    for (const char* path : {"/huge-header", "/huge-body"}) {
+        ASSERT_TRUE(client.Init(stub.URL(path), "", true));
+        EXPECT_EQ(client.Send(HTTP_CLIENT_GET), kHTTPClientTransferFailed) << path;
+        EXPECT_EQ(client.GetHTTPStatusCode(), 0) << path;
+        EXPECT_TRUE(client.GetResponseBody().empty()) << path;
+        EXPECT_TRUE(client.GetResponseHeaders().GetFields().empty()) << path;
+    }
+    // The same client then takes an answer within its limits.
+    ASSERT_TRUE(client.Init(stub.URL("/json"), "", true));
+    EXPECT_EQ(client.Send(HTTP_CLIENT_GET), 0) << client.GetLastErrorText();
+    EXPECT_EQ(client.GetResponseBody(), R"({"name":"ann","n":[1,2,3]})");
+    // The default limits take a 3 MB body and refuse a 280 KB header block.
+    VHTTPClient defaults;
+    ASSERT_TRUE(defaults.Init(stub.URL("/huge-body")));
+    EXPECT_EQ(defaults.Send(HTTP_CLIENT_GET), 0);
+    EXPECT_EQ(defaults.GetResponseBody().size(), 3000000u);
+    ASSERT_TRUE(defaults.Init(stub.URL("/huge-header")));
+    EXPECT_EQ(defaults.Send(HTTP_CLIENT_GET), kHTTPClientTransferFailed);
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ inline int StatusOf(const std::string& inCurlOutput)
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <signal.h>
 
 namespace nettest {
 
@@ -182,5 +183,63 @@ inline bool MakeTestCertificate(const std::filesystem::path& inFolder)
     return r.fExit == 0 && std::filesystem::exists(inFolder / "cert.pem") &&
            std::filesystem::exists(inFolder / "key.pem");
 }
+
+// The Python http.server stub of the client tests (Basic and Digest
+// challenges, a redirect, a proxy, an echo of any method, charsets, JSON,
+// a picture, answers over the client's limits), on a port the test picks;
+// ready once it printed "ready", stopped by its id.
+class StubServer {
+public:
+    StubServer()
+    {
+        fPort = PickFreePort();
+        std::string script = std::string(OVAK_SOURCE_DIR) + "/tests/platform/network/client/data/stub_server.py";
+        std::string port = std::to_string(fPort);
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char* argv[] = {const_cast<char*>("python3"), script.data(), port.data(), nullptr};
+        if (posix_spawnp(&fPid, "python3", &actions, nullptr, argv, environ) != 0)
+            fPid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string seen;
+        while (fPid != 0 && seen.find("ready") == std::string::npos) {
+            pollfd p{out[0], POLLIN, 0};
+            char buf[64];
+            ssize_t n = ::poll(&p, 1, 30000) > 0 ? ::read(out[0], buf, sizeof buf) : 0;
+            if (n <= 0)
+                break;
+            seen.append(buf, size_t(n));
+        }
+        // The read end stays open while the stub runs: it may still write.
+        fOut = out[0];
+        if (seen.find("ready") == std::string::npos)
+            Stop();
+    }
+    ~StubServer() { Stop(); }
+    StubServer(const StubServer&) = delete;
+    StubServer& operator=(const StubServer&) = delete;
+    void Stop()
+    {
+        if (fPid != 0) {
+            ::kill(fPid, SIGTERM);
+            ::waitpid(fPid, nullptr, 0);
+            fPid = 0;
+        }
+        if (fOut >= 0) {
+            ::close(fOut);
+            fOut = -1;
+        }
+    }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+    int fPort = 0;
+    pid_t fPid = 0;
+    int fOut = -1;
+};
 
 }  // namespace nettest

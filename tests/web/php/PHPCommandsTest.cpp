@@ -1,0 +1,279 @@
+// The PHP commands against Debian's php-cgi, started by the system itself
+// on a socket in a folder of its own: the command line and environment of
+// the interpreter (through /proc), function results decoded by the kind of
+// the variable, parameters sent as JSON, scripts and their errors, the
+// options, recycling of the workers, quitting and starting again, the
+// "php.ini" update and the ghost kill of PID files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "platform/ipc/VProcessLauncher.h"
+#include "web/VCallScriptPHP.h"
+#include "web/VPHPFastCGIHandler.h"
+
+using interp_test::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool kInstalled = (ovak::web_InstallPHPCommands(), true);
+
+std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
+
+std::string ReadFile(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The NUL-separated entries of /proc/<pid>/<what>.
+std::vector<std::string> ProcEntries(pid_t inPid, const char* inWhat)
+{
+    std::vector<std::string> entries;
+    std::stringstream all(ReadFile("/proc/" + std::to_string(inPid) + "/" + inWhat));
+    std::string entry;
+    while (std::getline(all, entry, '\0'))
+        entries.push_back(entry);
+    return entries;
+}
+
+class PHPCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kInstalled);
+        if (!fs::exists("/usr/bin/php-cgi"))
+            GTEST_SKIP() << "php-cgi is not installed (scripts/install-deps.sh installs it)";
+        fRoot = fs::temp_directory_path() / ("php-test-" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "resources");
+        fs::create_directories(fRoot / "prefs");
+        fs::create_directories(fRoot / "scripts dir");
+        ovak::VPHPPlaces places;
+        places.fPHPFolder = std::string(OVAK_SOURCE_DIR) + "/app_resources/php/Linux";
+        places.fResourcesFolder = (fRoot / "resources").string();
+        places.fPreferencesFolder = (fRoot / "prefs").string();
+        ovak::SetPHPPlaces(&places);
+        (void)ovak::VCallScriptPHP::GetDefaultMainScriptPosixPath(true);
+        ovak::VPHPFastCGIHandler::Get().SetForcedSetting(ovak::kPHPSetting_Children, 2);
+    }
+    void TearDown() override
+    {
+        (void)ovak::VCallScriptPHP::Quit8ZHandledFastCGI(true, true);
+        ovak::SetPHPPlaces(nullptr);
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    std::string Script(const std::string& inName, const std::string& inText)
+    {
+        const fs::path path = fRoot / "scripts dir" / inName;
+        std::ofstream(path) << inText;
+        return path.string();
+    }
+    fs::path fRoot;
+};
+
+TEST_F(PHPCommands, StartsTheInterpreterAndDecodesFunctionResultsByKind)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vOK:=Script call script(\"\";\"phpversion\";vVersion)"), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_TRUE(h.Text("vVersion").starts_with("8.")) << h.Text("vVersion");
+
+    // The interpreter runs with the database's php.ini, the socket of its
+    // own folder and the worker settings in its environment.
+    ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
+    const pid_t pid = handler.GetInterpreterPid();
+    ASSERT_GT(pid, 0);
+    const std::vector<std::string> args = ProcEntries(pid, "cmdline");
+    const std::string ini = (fRoot / "resources" / "php.ini").string();
+    const std::string socket = handler.GetSocketPath();
+    ASSERT_EQ(args.size(), 5u);
+    EXPECT_EQ(args[1], "-c");
+    EXPECT_EQ(args[2], ini);
+    EXPECT_EQ(args[3], "-b");
+    EXPECT_EQ(args[4], socket);
+    struct stat folder {};
+    ASSERT_EQ(::stat(fs::path(socket).parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    const std::vector<std::string> environment = ProcEntries(pid, "environ");
+    EXPECT_NE(std::find(environment.begin(), environment.end(), "PHP_FCGI_CHILDREN=2"), environment.end());
+    EXPECT_NE(std::find(environment.begin(), environment.end(), "PHP_FCGI_MAX_REQUESTS=500"), environment.end());
+    // The database's php.ini came from the model and runs the main script first.
+    EXPECT_NE(ReadFile(ini).find("auto_prepend_file = \"" + std::string(OVAK_SOURCE_DIR) +
+                                 "/app_resources/php/Linux/_8Z_Execute_PHP.php\""),
+              std::string::npos);
+    // Its PID file names its executable.
+    EXPECT_EQ(ReadFile(fRoot / "prefs" / "php" / ("m" + std::to_string(pid) + ".pid")),
+              ovak::VProcessLauncher::GetProcessPath(pid));
+
+    // Results by the kind of the variable.
+    ASSERT_EQ(h.Run("Declare longint(vL)\nDeclare date(vD)\nDeclare text array(aT;0)\nDeclare blob(vB)\n"
+                    "vOK1:=Script call script(\"\";\"intval\";vL;\"42abc\")\n"
+                    "vOK2:=Script call script(\"\";\"date\";vD;\"Y-m-d\";0)\n"
+                    "vOK3:=Script call script(\"\";\"explode\";aT;\",\";\"a,b,c\")\n"
+                    "vOK4:=Script call script(\"\";\"str_repeat\";vB;\"ab\";3)\n"
+                    "vCount:=Array length(aT)\nvSecond:=aT{2}\nvSize:=Blob length(vB)\nvYear:=Year of a date(vD)"),
+              0);
+    EXPECT_TRUE(h.Bool("vOK1") && h.Bool("vOK2") && h.Bool("vOK3") && h.Bool("vOK4"));
+    EXPECT_EQ(h.Real("vL"), 42);
+    EXPECT_EQ(h.Real("vYear"), 1970);
+    EXPECT_EQ(h.Real("vCount"), 3);
+    EXPECT_EQ(h.Text("vSecond"), "b");
+    EXPECT_EQ(h.Real("vSize"), 6);
+}
+
+TEST_F(PHPCommands, SendsParametersAsJSONAndRunsScriptFiles)
+{
+    const std::string script = Script("with space.php", "<?php\nfunction echo_args() { return func_get_args(); }\n"
+                                                        "function fails() { return undefined_function_here(); }\n"
+                                                        "echo 'body of the script';\n");
+    Harness h;
+    ASSERT_EQ(
+        h.Run("vT:=?25:01:01?\nvOK:=Script call script(" + Q(script) + ";\"echo_args\";vJSON;\"abc\";12;True;vT)"), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_EQ(h.Text("vJSON"), R"(["abc",12,true,"25:01:01"])");
+    // A file URL with a percent escape; no function: the body is the result.
+    std::string url = "file://" + script;
+    url.replace(url.find(' '), 1, "%20");
+    ASSERT_EQ(h.Run("vOK:=Script call script(" + Q(url) + ";\"\";vBody)"), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_EQ(h.Text("vBody"), "body of the script");
+    // With the raw option the text keeps the headers; a longint ignores it.
+    ASSERT_EQ(h.Run("Script set option(2;True;*)\nvOK:=Script call script(" + Q(script) + ";\"\";vRaw)"), 0);
+    EXPECT_NE(h.Text("vRaw").find("Content-type"), std::string::npos) << h.Text("vRaw");
+    EXPECT_TRUE(h.Text("vRaw").ends_with("\r\n\r\nbody of the script")) << h.Text("vRaw");
+    // A PHP error: false, the error headers listed by 1061.
+    ASSERT_EQ(h.Run("vOK:=Script call script(" + Q(script) +
+                    ";\"fails\";*)\n"
+                    "Declare text array(aEN;0)\nDeclare text array(aEV;0)\nDeclare text array(aHN;0)\n"
+                    "Declare text array(aHV;0)\nScript get more results(*;aEN;aEV;aHN;aHV)\n"
+                    "vMessage:=aEV{Find in array(aEN;\"X-8ZPHP-Error-Message\")}"),
+              0);
+    EXPECT_FALSE(h.Bool("vOK"));
+    EXPECT_NE(h.Text("vMessage").find("undefined_function_here"), std::string::npos) << h.Text("vMessage");
+    // A script that does not exist: -43; neither script nor function: false.
+    EXPECT_EQ(h.Run("vOK:=Script call script(" + Q((fRoot / "none.php").string()) + ";\"\")"), -43);
+    EXPECT_NE(h.Run("vOK:=Script call script(\"\";\"\")"), 0);
+}
+
+TEST_F(PHPCommands, OptionsForTheNextRunAndThePermanentValue)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Script set option(1;\"a:b\")\nDeclare text(vT)\nScript get option(1;vT)\n"
+                    "Script set option(3;5000)\nScript set option(3;7000;*)\nDeclare longint(vNext)\n"
+                    "Script get option(3;vNext)\nvOK:=Script call script(\"\";\"phpversion\";*)\n"
+                    "Declare longint(vAfter)\nScript get option(3;vAfter)\nScript set option(3;0)\n"
+                    "Declare longint(vZero)\nScript get option(3;vZero)"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "a");
+    EXPECT_EQ(h.Real("vNext"), 7000);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_EQ(h.Real("vAfter"), 5000);
+    EXPECT_EQ(h.Real("vZero"), 30000);
+    ASSERT_EQ(h.Run("vOK:=Script call script(\"\";\"count_of_running_scripts\";vCount)"), 0);
+    EXPECT_EQ(h.Text("vCount"), "0");
+}
+
+TEST_F(PHPCommands, RecyclingProbesAbsorbTheEndOfWorkersAndQuitStopsTheInterpreter)
+{
+    ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
+    handler.SetForcedSetting(ovak::kPHPSetting_MaxRequests, 100);
+    handler.SetForcedSetting(ovak::kPHPSetting_Children, 1);
+    Harness h;
+    // Past twice the request limit of a worker: no real request fails.
+    ASSERT_EQ(h.Run("vFailed:=0\nFor (vI;1;230)\nIf (Not(Script call script(\"\";\"phpversion\";vV)))\n"
+                    "vFailed:=vFailed+1\nEnd if\nEnd for"),
+              0);
+    EXPECT_EQ(h.Real("vFailed"), 0);
+    EXPECT_GT(handler.GetNextProbePoint(), 200);   // two series of probes ran
+    const pid_t first = handler.GetInterpreterPid();
+    ASSERT_GT(first, 0);
+    // "quit_8z_php" stops it and leaves no child; the next run starts it again.
+    ASSERT_EQ(h.Run("vOK:=Script call script(\"\";\"quit_8z_php\")"), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_EQ(handler.GetInterpreterPid(), 0);
+    EXPECT_FALSE(ovak::VProcessLauncher::IsProcessRunning(first));
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);   // no child of ours is left
+    EXPECT_TRUE(fs::is_empty(fRoot / "prefs" / "php"));
+    ASSERT_EQ(h.Run("vOK:=Script call script(\"\";\"phpversion\";vV)"), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_GT(handler.GetInterpreterPid(), 0);
+    EXPECT_NE(handler.GetInterpreterPid(), first);
+}
+
+TEST(PHPIni, TheDirectiveIsAppendedOnceAndEarlierOnesCommentedOut)
+{
+    const fs::path folder = fs::temp_directory_path() / ("php-ini-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string main = "/app/php/_8Z_Execute_PHP.php";
+    const std::string directive = "auto_prepend_file = \"" + main + "\"";
+    struct Case {
+        std::string fBefore;
+        bool fRewritten;
+        std::string fAfter;
+    } cases[] = {
+        {"a = 1\n" + directive + "\n", false, "a = 1\n" + directive + "\n"},
+        {"a = 1\n  " + directive + "\n", false, "a = 1\n  " + directive + "\n"},
+        {"auto_prepend_file = \"/old.php\"\nb = 2\n", true,
+         ";auto_prepend_file = \"/old.php\"\nb = 2\n" + directive + "\n"},
+        {directive + "\n", true, ";" + directive + "\n" + directive + "\n"},
+        {"x = 1 ; auto_prepend_file in a comment\n", true,
+         "x = 1 ; auto_prepend_file in a comment\n" + directive + "\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path ini = folder / "php.ini";
+        std::ofstream(ini, std::ios::trunc) << c.fBefore;
+        EXPECT_EQ(ovak::VCallScriptPHP::UpdatePHPiniFile(ini.string(), "", main), c.fRewritten) << c.fBefore;
+        EXPECT_EQ(ReadFile(ini), c.fAfter) << c.fBefore;
+    }
+    // A missing file is made from the model.
+    const fs::path model = folder / "model.ini";
+    std::ofstream(model) << "m = 1\n";
+    fs::remove(folder / "php.ini");
+    EXPECT_TRUE(ovak::VCallScriptPHP::UpdatePHPiniFile((folder / "php.ini").string(), model.string(), main));
+    EXPECT_EQ(ReadFile(folder / "php.ini"), "m = 1\n" + directive + "\n");
+    fs::remove_all(folder);
+}
+
+TEST(PHPGhosts, OnlyProcessesRunningTheRecordedExecutableAreKilled)
+{
+    const fs::path prefs = fs::temp_directory_path() / ("php-ghost-" + std::to_string(::getpid()));
+    fs::create_directories(prefs / "php");
+    ovak::VProcessLauncher ghost, other;
+    for (auto* launcher : {&ghost, &other}) {
+        launcher->SetExecutable("/bin/sleep");
+        launcher->AddArgument("60");
+        ASSERT_TRUE(launcher->Start());
+    }
+    std::ofstream(prefs / "php" / ("m" + std::to_string(ghost.GetPid()) + ".pid"))
+        << ovak::VProcessLauncher::GetProcessPath(ghost.GetPid());
+    std::ofstream(prefs / "php" / ("m" + std::to_string(other.GetPid()) + ".pid")) << "/usr/bin/php-cgi";
+    std::ofstream(prefs / "php" / "x123.pid") << "whatever";
+    std::ofstream(prefs / "php" / "keep.txt") << "not a pid file";
+    ovak::VFastCGILauncher::KillGhostProcesses(prefs.string());
+    // The ghost was killed (reaped by its launcher); the other one still runs.
+    int status = 0;
+    EXPECT_EQ(::waitpid(ghost.GetPid(), &status, 0), ghost.GetPid());
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(other.IsRunning());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(prefs / "php"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+    other.Shutdown();
+    fs::remove_all(prefs);
+}
+
+}   // namespace

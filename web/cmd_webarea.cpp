@@ -1,0 +1,368 @@
+// The web area commands: they find the web areas of the running form that
+// their first parameters designate ("*" and a name, or a variable) and
+// drive their viewers: loads, history, filters, content, text size,
+// preferences and JavaScript. Acting commands act on every designated web
+// area; reading commands read the first one.
+#include <string>
+#include <vector>
+
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "language/definition/VCommandRegistration.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VFormObject.h"
+#include "values/context/VLanguageErrors.h"
+#include "values/context/VWebAreaView.h"
+#include "web/VWebCommands.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kErrBadURL = -10519;
+
+enum EWebAction {
+    kLoadURL = 0,
+    kGoBack,
+    kGoForward,
+    kReload,
+    kStopLoading,
+    kSetURLFilters,
+    kGetURLFilters,
+    kSetLinkFilters,
+    kGetLinkFilters,
+    kSetContent,
+    kTextLarger,
+    kTextSmaller,
+    kSetPreference,
+};
+
+std::string Text(runtime8zLink* inLink, int inNumber)
+{
+    VString text;
+    (void)GetStringParam(inLink, inNumber, text);
+    return text.ToStdString();
+}
+
+VString Utf8(const std::string& inText)
+{
+    VString text;
+    text.FromStdString(inText);
+    return text;
+}
+
+// The web areas the designation names, and the number of the parameter
+// after it.
+std::vector<IWebAreaView*> DesignatedWebAreas(runtime8zLink* inLink, int& outNext, bool inFirstOnly)
+{
+    std::vector<IWebAreaView*> areas;
+    outNext = 1;
+    VFormObjectRef* ref = ParseFirstFormObjectRefParam(inLink, outNext);
+    VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    if (ref != nullptr && form != nullptr) {
+        VFormObjectIterator objects(form);
+        while (VFormObject* object = objects.Next()) {
+            if (!object->MatchForReference(*ref))
+                continue;
+            if (IWebAreaView* view = object->GetWebAreaView()) {
+                areas.push_back(view);
+                if (inFirstOnly)
+                    break;
+            }
+        }
+    }
+    if (ref != nullptr)
+        ref->Release();
+    return areas;
+}
+
+IWebAreaView* ParseFirstWebViewParam(runtime8zLink* inLink, int& outNext)
+{
+    std::vector<IWebAreaView*> areas = DesignatedWebAreas(inLink, outNext, true);
+    return areas.empty() ? nullptr : areas.front();
+}
+
+void ReadFilters(runtime8zLink* inLink, int inTexts, std::vector<std::string>& outTexts, std::vector<bool>& outAllow)
+{
+    VDataSource_array_link texts(inLink, inTexts, true), flags(inLink, inTexts + 1, true);
+    const int32_t textCount = texts.GetTarget() != nullptr ? texts.GetCount() : 0;
+    for (int32_t i = 1; i <= textCount; ++i) {
+        VString text;
+        if (texts.GetString(i, text) == kDS_OK)
+            outTexts.push_back(text.ToStdString());
+    }
+    const int32_t flagCount = flags.GetTarget() != nullptr ? flags.GetCount() : 0;
+    for (int32_t i = 1; i <= flagCount; ++i) {
+        bool allow = false;
+        if (flags.GetBool(i, allow) == kDS_OK)
+            outAllow.push_back(allow);
+    }
+}
+
+void WriteFilters(runtime8zLink* inLink, int inNumber, const std::vector<std::string>& inTexts,
+                  const std::vector<bool>& inAllow)
+{
+    VDataSource_array_link texts(inLink, inNumber, false), flags(inLink, inNumber + 1, false);
+    if (!texts.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
+        !flags.ResizeForKindAndReport(0, CV_BoolArray, 0, true))
+        return;
+    for (const auto& t : inTexts)
+        (void)texts.AddString(Utf8(t));
+    for (size_t i = 0; i < inAllow.size(); ++i) {
+        if (flags.InsertElements(int32_t(i) + 1, 1) == kDS_OK)
+            (void)flags.SetBool(int32_t(i) + 1, inAllow[i]);
+    }
+    (void)texts.Flush();
+    (void)flags.Flush();
+}
+
+void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
+{
+    int next = 1;
+    for (IWebAreaView* view : DesignatedWebAreas(inLink, next, false)) {
+        switch (inAction) {
+            case kLoadURL: {
+                std::string url = Text(inLink, next);
+                if (!IWebAreaView::CheckAndNormalizeURL(url)) {
+                    auto* error = new VError8Z_generic(kErrBadURL);
+                    error->SetString("url", Utf8(Text(inLink, next)));
+                    (void)ThrowErrorAndRelease(inLink->fBlock, error);
+                    break;
+                }
+                view->LoadURL(url);
+                break;
+            }
+            case kGoBack:
+                view->GoBack();
+                break;
+            case kGoForward:
+                view->GoForward();
+                break;
+            case kReload:
+                view->Reload();
+                break;
+            case kStopLoading:
+                view->StopLoading();
+                break;
+            case kSetURLFilters:
+            case kSetLinkFilters: {
+                std::vector<std::string> texts;
+                std::vector<bool> allow;
+                ReadFilters(inLink, next, texts, allow);
+                if (inAction == kSetURLFilters)
+                    view->SetURLFilters(texts, allow);
+                else
+                    view->SetExternalLinksFilters(texts, allow);
+                break;
+            }
+            case kGetURLFilters:
+            case kGetLinkFilters: {
+                std::vector<std::string> texts;
+                std::vector<bool> allow;
+                if (inAction == kGetURLFilters)
+                    view->URLFilters(texts, allow);
+                else
+                    view->ExternalLinksFilters(texts, allow);
+                WriteFilters(inLink, next, texts, allow);
+                break;
+            }
+            case kSetContent:
+                view->SetContent(Text(inLink, next), Text(inLink, next + 1));
+                break;
+            case kTextLarger:
+                view->MakeTextLarger();
+                break;
+            case kTextSmaller:
+                view->MakeTextSmaller();
+                break;
+            case kSetPreference:
+                view->SetPreferences(GetLongParam(inLink, next), GetBoolParam(inLink, next + 1));
+                break;
+        }
+    }
+}
+
+void do_LoadURL(runtime8zLink* inLink) { LaunchWebCommand(inLink, kLoadURL); }
+void do_PreviousWebPage(runtime8zLink* inLink) { LaunchWebCommand(inLink, kGoBack); }
+void do_NextWebPage(runtime8zLink* inLink) { LaunchWebCommand(inLink, kGoForward); }
+void do_ReloadWebPage(runtime8zLink* inLink) { LaunchWebCommand(inLink, kReload); }
+void do_StopLoadingWebPage(runtime8zLink* inLink) { LaunchWebCommand(inLink, kStopLoading); }
+void do_SetURLFilters(runtime8zLink* inLink) { LaunchWebCommand(inLink, kSetURLFilters); }
+void do_GetURLFilter(runtime8zLink* inLink) { LaunchWebCommand(inLink, kGetURLFilters); }
+void do_SetExternalLinksFilters(runtime8zLink* inLink) { LaunchWebCommand(inLink, kSetLinkFilters); }
+void do_GetExternalLinksFilters(runtime8zLink* inLink) { LaunchWebCommand(inLink, kGetLinkFilters); }
+void do_SetWebContent(runtime8zLink* inLink) { LaunchWebCommand(inLink, kSetContent); }
+void do_MakeWebTextLarger(runtime8zLink* inLink) { LaunchWebCommand(inLink, kTextLarger); }
+void do_MakeWebTextSmaller(runtime8zLink* inLink) { LaunchWebCommand(inLink, kTextSmaller); }
+void do_SetWebPreferences(runtime8zLink* inLink) { LaunchWebCommand(inLink, kSetPreference); }
+
+void do_GetCurrentURL(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnString(inLink, view != nullptr ? Utf8(view->CurrentURL()) : VString());
+}
+
+void do_GetLastBlockedURL(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnString(inLink, view != nullptr ? Utf8(view->LastBlockedURL()) : VString());
+}
+
+void do_CanGoToPreviousWebPage(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnBool(inLink, view != nullptr && view->CanGoBack());
+}
+
+void do_CanGoToNextWebPage(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnBool(inLink, view != nullptr && view->CanGoForward());
+}
+
+void do_GetWebPageTitle(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnString(inLink, view != nullptr ? Utf8(view->PageTitle()) : VString());
+}
+
+void do_GetWebContent(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    returnString(inLink, view != nullptr ? Utf8(view->GetContent()) : VString());
+}
+
+void do_GetLastWebError(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    std::string url, description;
+    int32_t code = 0;
+    if (view != nullptr)
+        view->LastWebError(url, description, code);
+    SetStringParam(inLink, next, Utf8(url));
+    SetStringParam(inLink, next + 1, Utf8(description));
+    SetLongParam(inLink, next + 2, code);
+}
+
+void do_GetWebPreferences(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    const int32_t selector = GetLongParam(inLink, next);
+    SetBoolParam(inLink, next + 1, view != nullptr && view->GetPreferences(selector));
+}
+
+void do_ExecuteJavaScript(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    VJSONValue result;
+    if (view != nullptr)
+        view->ExecuteJavaScript(Text(inLink, next), result);
+    uint8_t kind = CV_StrUnicode;
+    if (inLink->fParameterCount > next)
+        kind = uint8_t(GetLongParam(inLink, next + 1));
+    returnJSONValue(inLink, result, kind);
+}
+
+void do_ExecuteJavaScriptFunction(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    if (view == nullptr)
+        return;
+    const std::string name = Text(inLink, next);
+    const int resultIndex = inLink->fParameterCount > next && !IsStarParam(inLink, next + 1) ? next + 1 : 0;
+    std::vector<VJSONValue> arguments;
+    for (int n = next + 2; n <= inLink->fParameterCount; ++n) {
+        VJSONValue value;
+        GetParamJSONValue(inLink, n, value);
+        arguments.push_back(value);
+    }
+    VJSONValue result;
+    view->ExecuteJavaScriptFunction(name, arguments, result);
+    if (resultIndex > 0) {
+        VDataSource* target = CreateDataSource(inLink, resultIndex, false);
+        if (target != nullptr) {
+            (void)ReportDataSourceError(inLink->fBlock, target->SetJSONValue(result, CV_Variant), CV_Variant);
+            target->Release();
+        }
+    }
+}
+
+// The viewer's list for a direction: 1 the pages before, 2 those after,
+// anything else the whole list.
+int32_t HistorySelection(runtime8zLink* inLink, int inNumber)
+{
+    const int32_t direction = inLink->fParameterCount >= inNumber ? GetLongParam(inLink, inNumber) : 0;
+    return direction == 1 ? 32 : direction == 2 ? 49 : 16;
+}
+
+void do_GetURLHistory(runtime8zLink* inLink)
+{
+    int next = 1;
+    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    std::vector<VURLHistoryItem> items;
+    if (view != nullptr)
+        view->GetSessionHistory(items, HistorySelection(inLink, next + 1));
+    VDataSource_array_link urls(inLink, next, false);
+    if (!urls.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    const bool withTitles = inLink->fParameterCount >= next + 2;
+    VDataSource_array_link titles(inLink, next + 2, false);
+    if (withTitles && !titles.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    for (const auto& item : items) {
+        (void)urls.AddString(Utf8(item.fURL));
+        if (withTitles)
+            (void)titles.AddString(Utf8(item.fTitle));
+    }
+    (void)urls.Flush();
+    if (withTitles)
+        (void)titles.Flush();
+}
+
+}   // namespace
+
+void web_InstallWebAreaCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1020, &do_LoadURL},
+        {1021, &do_PreviousWebPage},
+        {1022, &do_NextWebPage},
+        {1023, &do_ReloadWebPage},
+        {1024, &do_StopLoadingWebPage},
+        {1025, &do_GetCurrentURL},
+        {1026, &do_CanGoToPreviousWebPage},
+        {1027, &do_CanGoToNextWebPage},
+        {1029, &do_ExecuteJavaScript},
+        {1030, &do_SetURLFilters},
+        {1031, &do_GetURLFilter},
+        {1032, &do_SetExternalLinksFilters},
+        {1033, &do_GetExternalLinksFilters},
+        {1034, &do_GetLastWebError},
+        {1035, &do_GetLastBlockedURL},
+        {1036, &do_GetWebPageTitle},
+        {1037, &do_SetWebContent},
+        {1038, &do_GetWebContent},
+        {1039, &do_MakeWebTextLarger},
+        {1040, &do_MakeWebTextSmaller},
+        {1041, &do_SetWebPreferences},
+        {1042, &do_GetWebPreferences},
+        {1043, &do_ExecuteJavaScriptFunction},
+        {1048, &do_GetURLHistory},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak
