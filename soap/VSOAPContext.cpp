@@ -14,6 +14,7 @@
 
 #include "platform/core/VDefended.h"
 #include "platform/xml/VXMLDom.h"
+#include "soap/VProcInfoManager.h"
 #include "soap/VSOAPTypes.h"
 #include "soap/VXMLMgr.h"
 #include "values/VHandleAdapters.h"
@@ -74,9 +75,6 @@ bool IsSchemaInstance(const XMLCh* inURI)
     return EqualsWord(inURI, "http://www.w3.org/1999/xmlschema-instance") ||
            EqualsWord(inURI, "http://www.w3.org/2001/xmlschema-instance");
 }
-
-SOAPPrototypeFinder sPrototypeFinder = nullptr;
-SOAPArgumentKindOf sArgumentKindOf = nullptr;
 
 // The XML of an element without an XML declaration in front.
 VString ElementXML(xc::DOMElement* inElement)
@@ -543,16 +541,12 @@ VSOAPContext* SOAP_ParseXMLIntoContext(const void* inBuffer, size_t inLength, xc
     return context;
 }
 
-void SOAP_SetPrototypeFinder(SOAPPrototypeFinder inFinder) { sPrototypeFinder = inFinder; }
-
-void SOAP_SetArgumentKindOf(SOAPArgumentKindOf inKindOf) { sArgumentKindOf = inKindOf; }
-
 bool SOAP_ParseXML(VSOAPContext* ioContext, const void* inBuffer, size_t inLength, VXMLMgr* inManager)
 {
     if (ioContext == nullptr || ioContext->fXMLArguments.empty())
         return true;
-    if (sPrototypeFinder != nullptr)
-        ioContext->fPrototype = sPrototypeFinder(ioContext->fMethodName);
+    if (VProcInfoManager* manager = Soap_GetHostProcInfoManager())
+        ioContext->fPrototype = AdoptRef(manager->findPrototypeByName(ioContext->fMethodName));
     xc::DOMLSParser* parser = XMLCreateLSParser(false);
     if (parser == nullptr)
         return false;
@@ -585,10 +579,10 @@ bool SOAP_ParseXML(VSOAPContext* ioContext, const void* inBuffer, size_t inLengt
                 continue;
             auto* element = static_cast<xc::DOMElement*>(node);
             VSOAPArgument* arg = ioContext->getArg(index);
-            if (ioContext->fPrototype != nullptr && sArgumentKindOf != nullptr) {
-                const uint8_t declared = sArgumentKindOf(ioContext->fPrototype, arg->fName);
-                if (declared != 0 && declared != arg->fKind)
-                    arg->fKind = declared;
+            if (ioContext->fPrototype) {
+                const VProcInfoArgument* declared = ioContext->fPrototype->GetArgumentByName(arg->fName);
+                if (declared != nullptr && declared->fType != arg->fKind)
+                    arg->fKind = declared->fType;
             }
             if (arg->fKind == kSOAPKind_XMLText) {
                 arg->GetStringOrBlob(true)->SetString(ElementXML(element));

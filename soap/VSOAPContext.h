@@ -118,7 +118,7 @@ public:
     std::map<int32_t, VString> fXMLArguments;
     bool fTooManyArguments = false;
     int32_t fSoapVersion = 0;
-    const VProcInfoCell* fPrototype = nullptr;
+    VRefPtr<VProcInfoCell> fPrototype;
     int32_t fParseError = kSOAPParse_OK;
     VString fReplyFaultString;
     VString fReplyFaultCode;
@@ -144,16 +144,8 @@ private:
 // when it is not null. The bytes are UTF-8 unless they declare otherwise.
 VSOAPContext* SOAP_ParseXMLIntoContext(const void* inBuffer, size_t inLength, xc::SAX2XMLReader* inReader);
 
-// Finds the published method a SOAP call names, for the XML pass: the
-// SOAP server installs it once the published methods are known.
-using SOAPPrototypeFinder = const VProcInfoCell* (*)(const VString& inMethodName);
-void SOAP_SetPrototypeFinder(SOAPPrototypeFinder inFinder);
-// The kind a published method declares for an argument (0 when it has no
-// argument of that name); installed with the finder.
-using SOAPArgumentKindOf = uint8_t (*)(const VProcInfoCell* inPrototype, const VString& inArgumentName);
-void SOAP_SetArgumentKindOf(SOAPArgumentKindOf inKindOf);
-
-// The XML pass over arguments typed as XML: kind 36 gets the XML text of
+// The XML pass over arguments typed as XML (the declared kinds come from
+// the host's published method of the call's name): kind 36 gets the XML text of
 // its element, kind 37 a reference to it, registered with inManager. False
 // when the DOM pass failed: the caller answers a Client fault with
 // fErrorText (the server) or an error (the client).

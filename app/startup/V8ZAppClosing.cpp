@@ -19,6 +19,7 @@
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
 #include "security/VSecurityLogin.h"
+#include "soap/VProcInfoManager.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -88,6 +89,7 @@ public:
         if (!opening_FlushDatabaseSettings(gDatabase_application))
             VErrorContext::Current().Clear();
         CloseHostWebServer();   // stopped already unless it never ran
+        Soap_ReleaseProcInfoManager(gDatabase_application);
         UninstallDatabaseBridges(gDatabase_application);
         application = false;
         // Every process that ran over the host's language root has ended.

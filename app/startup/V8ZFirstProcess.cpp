@@ -23,6 +23,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
+#include "soap/VProcInfoManager.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
 
@@ -421,6 +422,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         // The database's web server: made with the late settings, started
         // now when its settings ask for an automatic start.
         if (db != nullptr) {
+            // The published methods are known before the server answers.
+            Soap_InitProcInfoManager(db);
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
         }
