@@ -73,10 +73,12 @@ public:
         VFile projectFile(VFilePath(VString((fRoot / "Project" / "Shop.8ZProject").string().c_str())));
         EXPECT_TRUE(fDatabase->_Init_Project(&projectFile));
         fDatabase->SetCompiled(inCompiled);
-        fRepository = AdoptRef(V8ZRepository_file::Create(fDatabase.Get(), fDatabase->GetProject(), inCompiled));
-        fList.reset(fRepository->CreateProjectMethodList(inCompiled));
-        fRepository->SetMethodList(fList.get());
-        fDatabase->SetProjectMethodList(fList.get());
+        // The catalogue is read from the method files either way: only the
+        // database's mode tells the published methods where to look.
+        fRepository = AdoptRef(V8ZRepository_file::Create(fDatabase.Get(), fDatabase->GetProject(), false));
+        fList = fRepository->CreateProjectMethodList(false);
+        fRepository->SetMethodList(fList);
+        fDatabase->SetProjectMethodList(fList);   // the database owns it
         fSource = std::make_unique<VRepositoryDatabaseMethods>(fRepository.Get());
         SetDatabaseMethods(fDatabase.Get(), fSource.get());
     }
@@ -86,10 +88,10 @@ public:
             return;
         Soap_ReleaseProcInfoManager(fDatabase.Get());
         SetDatabaseMethods(fDatabase.Get(), nullptr);
-        fDatabase->SetProjectMethodList(nullptr);
         fRepository->SetMethodList(nullptr);
+        fDatabase->SetProjectMethodList(nullptr);
         fSource.reset();
-        fList.reset();
+        fList = nullptr;
         fRepository = nullptr;
         fDatabase = nullptr;
     }
@@ -111,7 +113,7 @@ public:
     fs::path fRoot;
     VRefPtr<ProjectDatabase> fDatabase;
     VRefPtr<V8ZRepository_file> fRepository;
-    std::unique_ptr<VMethodList_json> fList;
+    VMethodList_json* fList = nullptr;
     std::unique_ptr<VRepositoryDatabaseMethods> fSource;
 };
 
@@ -222,7 +224,7 @@ TEST(PublishedMethods, ResourceFormAndBuckets)
     r->fType = 30;
     std::string bytes;
     cell.SaveToResourceBytes(bytes);
-    EXPECT_EQ(bytes, std::string("IN\0EightZ_arg1\0$1\0" "16\0OUT\0total\0$0\0" "30\0\0", 35));
+    EXPECT_EQ(bytes, std::string("IN\0EightZ_arg1\0$1\0" "16\0OUT\0total\0$0\0" "30\0\0", 38));
     VProcInfoCell back(7, nullptr);
     back._AnalyseOnePrTo(bytes.data(), bytes.size());
     EXPECT_EQ(Describe(&back), Describe(&cell));
