@@ -562,8 +562,11 @@ void VProcInfoManager::AddPrototype(VProcInfoCell* inCell)
     _Add(inCell);
 }
 
-VRefPtr<VProcInfoCell> VProcInfoManager::_Analyze(int32_t inMethodID, V8ZDatabase* inDatabase, const VString& inName)
+VRefPtr<VProcInfoCell> VProcInfoManager::_Analyze(int32_t inMethodID, V8ZDatabase* inDatabase, const VString& inName,
+                                                  bool* outRead)
 {
+    if (outRead != nullptr)
+        *outRead = false;
     VRefPtr<VProcInfoCell> cell = AdoptRef(new VProcInfoCell(inMethodID, inDatabase));
     cell->fName = inName;
     IDatabaseMethods* methods = GetDatabaseMethods(inDatabase);
@@ -582,6 +585,8 @@ VRefPtr<VProcInfoCell> VProcInfoManager::_Analyze(int32_t inMethodID, V8ZDatabas
         tokens = AdoptRef(methods->RetainTokensByID(inMethodID, &error));
     }
     cell->AnalyzeTokens(tokens.Get());
+    if (outRead != nullptr)
+        *outRead = bool(tokens);
     return cell;
 }
 
@@ -591,11 +596,14 @@ void VProcInfoManager::AnalyzeAllMethods(bool inSave)
     std::lock_guard<std::recursive_mutex> g(fLock);
     GetWebServiceMethods(methods, false);
     for (const MethodRef& m : methods) {
-        VRefPtr<VProcInfoCell> cell = _Analyze(m.fID, m.fDatabase, m.fName);
+        bool read = false;
+        VRefPtr<VProcInfoCell> cell = _Analyze(m.fID, m.fDatabase, m.fName, &read);
         VFileMethodRepository* files =
             GetDatabaseMethods(m.fDatabase) != nullptr ? GetDatabaseMethods(m.fDatabase)->GetMethodFiles() : nullptr;
         VTime stamp;
-        if (files != nullptr && files->GetLastModifiedDate(m.fID, stamp) == 0)
+        // A method whose code could not be read keeps no date: it is read
+        // again at its next lookup.
+        if (read && files != nullptr && files->GetLastModifiedDate(m.fID, stamp) == 0)
             cell->fStamp = stamp;
         if (inSave)
             (void)cell->SaveInResource();   // a database without resources keeps its cells in memory only
@@ -688,8 +696,10 @@ VProcInfoCell* VProcInfoManager::_RefreshOneMethod(VProcInfoCell* inCell)
     VTime modified;
     if (files->GetLastModifiedDate(inCell->fMethodID, modified) != 0 || !(inCell->fStamp < modified))
         return inCell;
-    VRefPtr<VProcInfoCell> fresh = _Analyze(inCell->fMethodID, inCell->fDatabase, inCell->fName);
-    fresh->fStamp = modified;
+    bool read = false;
+    VRefPtr<VProcInfoCell> fresh = _Analyze(inCell->fMethodID, inCell->fDatabase, inCell->fName, &read);
+    if (read)
+        fresh->fStamp = modified;
     _Add(fresh.Get());
     return fresh.Get();   // the table holds it
 }

@@ -128,7 +128,8 @@ public:
 private:
     VProcInfoCell* _Find(V8ZDatabase* inDatabase, int32_t inMethodID, bool inUnlink);
     void _Add(VProcInfoCell* inCell);
-    VRefPtr<VProcInfoCell> _Analyze(int32_t inMethodID, V8ZDatabase* inDatabase, const VString& inName);
+    VRefPtr<VProcInfoCell> _Analyze(int32_t inMethodID, V8ZDatabase* inDatabase, const VString& inName,
+                                    bool* outRead = nullptr);
     VProcInfoCell* _RefreshOneMethod(VProcInfoCell* inCell);
     bool _IsInterpretedProject() const;
 

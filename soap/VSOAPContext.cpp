@@ -344,6 +344,13 @@ void VSOAPContext::startElement(const XMLCh* inURI, const XMLCh* inLocalName, co
                 fState = 15;
                 return;
             }
+            // Document/literal arrays carry no array attributes: elements
+            // inside an argument are its items.
+            if (!fTooManyArguments && !getArg(fArgIndex)->fIsArray) {
+                VSOAPArgument* arg = getArg(fArgIndex);
+                arg->NewArrayOfStrings(arg->fKind, 0);
+                fItemIndex = 0;
+            }
             fState = 12;
             return;
         case 10: fState = 11; return;

@@ -24,6 +24,7 @@
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
 #include "soap/VProcInfoManager.h"
+#include "soap/VSOAPServer.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
 
@@ -422,8 +423,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         // The database's web server: made with the late settings, started
         // now when its settings ask for an automatic start.
         if (db != nullptr) {
-            // The published methods are known before the server answers.
+            // The published methods are known, and the SOAP handler ready
+            // for the server to register, before the server answers.
+            // Reading the methods' prototypes tokenizes their code: the
+            // language is made first (once; the start-up method uses it).
+            (void)SetUpApplicationLanguage();
             Soap_InitProcInfoManager(db);
+            soap_InstallServer();
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
         }

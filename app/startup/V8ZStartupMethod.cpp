@@ -45,6 +45,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
+#include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
 
@@ -283,6 +284,7 @@ void MakeLanguage()
     InstallXMLCommands();
     sql_InstallCommands();
     web_InstallCommands();
+    soap_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

@@ -147,6 +147,8 @@ TEST(SOAPEnvelope, ArraysByAttributesAndReferences)
          CV_LongArray, 2},
         {Env12("<m:F xmlns:m=\"urn:m\"><t enc:itemType=\"xsd:int\" enc:arraySize=\"2\"><i>1</i><i>2</i></t></m:F>"),
          CV_Undefined, 2},
+        // Document style: items without array attributes.
+        {Env11("<m:F xmlns:m=\"urn:m\"><t>" + items + "</t></m:F>"), CV_Undefined, 3},
         // More items than the size said are added at the end.
         {Env11("<m:F xmlns:m=\"urn:m\"><t SOAP-ENC:arrayType=\"xsd:string[1]\">" + items + "</t></m:F>"), CV_Undefined,
          3},
@@ -181,10 +183,10 @@ TEST(SOAPEnvelope, ArraysByAttributesAndReferences)
 
 TEST(SOAPEnvelope, RefusalsAndLimits)
 {
-    // A structure inside an item, and an element inside a value that is no array.
+    // A structure inside an item, with and without array attributes.
     for (const std::string& body :
          {std::string("<m:F xmlns:m=\"urn:m\"><t SOAP-ENC:arrayType=\"xsd:string[1]\"><i><x>1</x></i></t></m:F>"),
-          std::string("<m:F xmlns:m=\"urn:m\"><s><x>1</x></s></m:F>")}) {
+          std::string("<m:F xmlns:m=\"urn:m\"><s><x><y>1</y></x></s></m:F>")}) {
         auto ctx = Parse(Env11(body));
         EXPECT_EQ(ctx->fParseError, kSOAPParse_Unsupported) << body;
         const std::string error(ctx->fErrorText.GetDataPtr(), ctx->fErrorText.GetDataSize());
