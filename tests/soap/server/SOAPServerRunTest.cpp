@@ -58,7 +58,8 @@ protected:
                                        "For ($i;1;Array length(aWords))\n"
                                        "\t$t:=$t+aWords{$i}\n"
                                        "End for\n"
-                                       "Text to blob($t;$0;6)\n";
+                                       "Text to blob($t;$b;6)\n"
+                                       "$0:=$b\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
