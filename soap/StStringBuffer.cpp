@@ -14,8 +14,7 @@ namespace ovak {
 
 StStringBuffer::StStringBuffer(CharSet inCharSet, detail::VMemBufferMgr* inMgr)
     : fCharSet(inCharSet), fBytes(inMgr), fConverter(inCharSet, eCRM_NONE)
-{
-}
+{}
 
 void StStringBuffer::_Append(const void* inData, VSize inSize)
 {
@@ -66,12 +65,24 @@ void StStringBuffer::EscapeXML(const VString& inText, VString& outEscaped)
     for (VIndex i = 0; i < n; ++i) {
         const UniChar c = p[i];
         switch (c) {
-            case '&': outEscaped.AppendCString("&amp;"); break;
-            case '<': outEscaped.AppendCString("&lt;"); break;
-            case '>': outEscaped.AppendCString("&gt;"); break;
-            case '"': outEscaped.AppendCString("&quot;"); break;
-            case '\'': outEscaped.AppendCString("&apos;"); break;
-            case '\r': outEscaped.AppendCString("&#13;"); break;
+            case '&':
+                outEscaped.AppendCString("&amp;");
+                break;
+            case '<':
+                outEscaped.AppendCString("&lt;");
+                break;
+            case '>':
+                outEscaped.AppendCString("&gt;");
+                break;
+            case '"':
+                outEscaped.AppendCString("&quot;");
+                break;
+            case '\'':
+                outEscaped.AppendCString("&apos;");
+                break;
+            case '\r':
+                outEscaped.AppendCString("&#13;");
+                break;
             default:
                 // Control characters other than tab and line feed, and the two
                 // non-characters, cannot appear in an XML 1.0 document at all.
@@ -133,4 +144,4 @@ StStringBuffer& StStringBuffer::AppendDateTime(const VTime& inTime, bool inRFC33
     return AppendString(VString(text.c_str()));
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -56,4 +56,4 @@ private:
     bool fFailed = false;
 };
 
-}  // namespace ovak
+}   // namespace ovak

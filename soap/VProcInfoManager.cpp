@@ -77,8 +77,12 @@ bool NumberOf(const champoper& inToken, V8ZDatabase* inDatabase, double& outValu
     outIsText = false;
     if (inToken.kind == constante) {
         switch (inToken.payload[0]) {
-            case kConstText: outIsText = true; return false;
-            case kConstReal: std::memcpy(&outValue, inToken.payload + 2, 8); return true;
+            case kConstText:
+                outIsText = true;
+                return false;
+            case kConstReal:
+                std::memcpy(&outValue, inToken.payload + 2, 8);
+                return true;
             case kConstLong:
             case kConstTime: {
                 int32_t v = 0;
@@ -92,7 +96,8 @@ bool NumberOf(const champoper& inToken, V8ZDatabase* inDatabase, double& outValu
                 outValue = double(v);
                 return true;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     if (inToken.kind != xconstant || inDatabase == nullptr || inDatabase->GetConstantsManager() == nullptr)
@@ -119,7 +124,7 @@ std::map<const V8ZDatabase*, std::unique_ptr<VProcInfoManager>>& Managers()
 }
 V8ZDatabase* sHostDatabase = nullptr;
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Arguments
@@ -422,7 +427,9 @@ void VProcInfoCell::AnalyzeTokens(const V8ZTokens* inTokens)
                     }
                     break;
                 }
-                case pareng: ++opened; break;
+                case pareng:
+                    ++opened;
+                    break;
                 case parend: {
                     ++closed;
                     if (opened != closed || (type == kNoType && stage == 0))
@@ -464,8 +471,11 @@ void VProcInfoCell::AnalyzeTokens(const V8ZTokens* inTokens)
                     break;
                 }
                 case virgule:
-                case spec1: break;
-                default: type = kNoType; break;
+                case spec1:
+                    break;
+                default:
+                    type = kNoType;
+                    break;
             }
         }
     }
@@ -626,7 +636,8 @@ void VProcInfoManager::LoadAllResources()
 
 void VProcInfoManager::LoadFromJSONFile()
 {
-    if (fDatabase == nullptr || !fDatabase->IsProject() || !fDatabase->IsCompiled() || fDatabase->GetProject() == nullptr)
+    if (fDatabase == nullptr || !fDatabase->IsProject() || !fDatabase->IsCompiled() ||
+        fDatabase->GetProject() == nullptr)
         return;
     VRefPtr<VFile> file = AdoptRef(fDatabase->GetProject()->RetainWebServicesProtosFile(eCheckNone));
     if (!file || !file->Exists())
@@ -894,4 +905,4 @@ VProcInfoManager* Soap_GetHostProcInfoManager()
     return found != Managers().end() ? found->second.get() : nullptr;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -149,4 +149,4 @@ VProcInfoManager* Soap_GetProcInfoManager(V8ZDatabase* inDatabase);
 // The manager of the database whose web server runs (the host).
 VProcInfoManager* Soap_GetHostProcInfoManager();
 
-}  // namespace ovak
+}   // namespace ovak

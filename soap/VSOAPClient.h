@@ -30,4 +30,4 @@ public:
     static void BufferToCv(const VMemoryBuffer<>& inBuffer, champvar_template<256>& ioValue);
 };
 
-}  // namespace ovak
+}   // namespace ovak

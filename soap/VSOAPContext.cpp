@@ -86,8 +86,8 @@ VString ElementXML(xc::DOMElement* inElement)
         const VIndex end = text.Find(VString("?>"), 1, true);
         if (end > 0) {
             VIndex cut = end + 1;
-            while (cut < text.GetLength() &&
-                   (text.GetCPointer()[cut] == '\n' || text.GetCPointer()[cut] == '\r' || text.GetCPointer()[cut] == ' '))
+            while (cut < text.GetLength() && (text.GetCPointer()[cut] == '\n' || text.GetCPointer()[cut] == '\r' ||
+                                              text.GetCPointer()[cut] == ' '))
                 ++cut;
             text.Remove(1, cut);
         }
@@ -95,7 +95,7 @@ VString ElementXML(xc::DOMElement* inElement)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Arguments and results
@@ -165,10 +165,18 @@ void VSOAPContext::getFaultKindString(int32_t inKind, int32_t inVersion, VString
 {
     outText = VString("SOAP-ENV:");
     switch (inKind) {
-        case kSOAPFault_VersionMismatch: outText.AppendCString("VersionMismatch"); break;
-        case kSOAPFault_MustUnderstand: outText.AppendCString("MustUnderstand"); break;
-        case kSOAPFault_Client: outText.AppendCString(inVersion == 1 ? "Sender" : "Client"); break;
-        default: outText.AppendCString(inVersion == 1 ? "Receiver" : "Server"); break;
+        case kSOAPFault_VersionMismatch:
+            outText.AppendCString("VersionMismatch");
+            break;
+        case kSOAPFault_MustUnderstand:
+            outText.AppendCString("MustUnderstand");
+            break;
+        case kSOAPFault_Client:
+            outText.AppendCString(inVersion == 1 ? "Sender" : "Client");
+            break;
+        default:
+            outText.AppendCString(inVersion == 1 ? "Receiver" : "Server");
+            break;
     }
 }
 
@@ -353,11 +361,18 @@ void VSOAPContext::startElement(const XMLCh* inURI, const XMLCh* inLocalName, co
             }
             fState = 12;
             return;
-        case 10: fState = 11; return;
+        case 10:
+            fState = 11;
+            return;
         case 11:
-        case 12: _Unsupported(kStructMessage); return;
-        case 15: ++fXMLDepth; return;
-        default: return;   // the Header, fault values and strings: nothing
+        case 12:
+            _Unsupported(kStructMessage);
+            return;
+        case 15:
+            ++fXMLDepth;
+            return;
+        default:
+            return;   // the Header, fault values and strings: nothing
     }
 }
 
@@ -373,11 +388,21 @@ void VSOAPContext::endElement(const XMLCh* inURI, const XMLCh* inLocalName, cons
         return;
     }
     switch (fState) {
-        case 4: fState = 8; return;
-        case 5: fState = 4; return;
-        case 6: fState = 5; return;
-        case 7: fState = 4; return;
-        case 8: fState = 3; return;
+        case 4:
+            fState = 8;
+            return;
+        case 5:
+            fState = 4;
+            return;
+        case 6:
+            fState = 5;
+            return;
+        case 7:
+            fState = 4;
+            return;
+        case 8:
+            fState = 3;
+            return;
         case 9:
             fState = 8;
             _NextArgument();
@@ -410,7 +435,8 @@ void VSOAPContext::endElement(const XMLCh* inURI, const XMLCh* inLocalName, cons
                 fXMLElementName.Clear();
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -425,9 +451,12 @@ void VSOAPContext::characters(const XMLCh* inChars, const XMLSize_t inLength)
                 const char* fWord;
                 int32_t fKind;
             } static const kWords[] = {
-                {"versionmismatch", kSOAPFault_VersionMismatch}, {"understand", kSOAPFault_MustUnderstand},
-                {"client", kSOAPFault_Client},                   {"sender", kSOAPFault_Client},
-                {"server", kSOAPFault_Server},                   {"receiver", kSOAPFault_Server},
+                {"versionmismatch", kSOAPFault_VersionMismatch},
+                {"understand", kSOAPFault_MustUnderstand},
+                {"client", kSOAPFault_Client},
+                {"sender", kSOAPFault_Client},
+                {"server", kSOAPFault_Server},
+                {"receiver", kSOAPFault_Server},
                 {"encoding", kSOAPFault_UnknownEncoding},
             };
             for (const Word& w : kWords) {
@@ -447,7 +476,8 @@ void VSOAPContext::characters(const XMLCh* inChars, const XMLSize_t inLength)
             VSOAPArgument* arg = getArg(fArgIndex);
             if (arg->fIsArray)
                 return;
-            arg->GetStringOrBlob(true)->AppendString(VString(reinterpret_cast<const UniChar*>(inChars), VIndex(inLength)));
+            arg->GetStringOrBlob(true)->AppendString(
+                VString(reinterpret_cast<const UniChar*>(inChars), VIndex(inLength)));
             return;
         }
         case 11:
@@ -467,7 +497,8 @@ void VSOAPContext::characters(const XMLCh* inChars, const XMLSize_t inLength)
                 items.push_back(chunk);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -622,4 +653,4 @@ bool SOAP_ParseXML(VSOAPContext* ioContext, const void* inBuffer, size_t inLengt
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak

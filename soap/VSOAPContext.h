@@ -151,4 +151,4 @@ VSOAPContext* SOAP_ParseXMLIntoContext(const void* inBuffer, size_t inLength, xc
 // fErrorText (the server) or an error (the client).
 [[nodiscard]] bool SOAP_ParseXML(VSOAPContext* ioContext, const void* inBuffer, size_t inLength, VXMLMgr* inManager);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -90,8 +90,7 @@ class VSOAPMessage_CallSOAPMethod : public VWebMessage {
 public:
     VSOAPMessage_CallSOAPMethod(IHTTPResponse* inResponse, VSOAPContext* inContext, VWebServer* inServer)
         : VWebMessage(inResponse), fContext(RetainRefCountable(inContext)), fServer(inServer)
-    {
-    }
+    {}
     ~VSOAPMessage_CallSOAPMethod() override { ReleaseRefCountable(&fContext); }
 
 protected:
@@ -106,8 +105,7 @@ class VSOAPMessage_GenerateWSDL : public VWebMessage {
 public:
     VSOAPMessage_GenerateWSDL(IHTTPResponse* inResponse, VWebServer* inServer)
         : VWebMessage(inResponse), fServer(inServer)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override
@@ -240,8 +238,8 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
     if (run != 0)
         result = SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, VString(kSOAPFault_Failed), ioResponse, 500);
     else if (!ioContext->fReplyFaultCode.IsEmpty())
-        result = SOAP_ReplyWithFault(ioContext, ioContext->fReplyFaultCode, ioContext->fReplyFaultString, ioResponse,
-                                     500);
+        result =
+            SOAP_ReplyWithFault(ioContext, ioContext->fReplyFaultCode, ioContext->fReplyFaultString, ioResponse, 500);
     else
         result = SOAP_MakeSOAPResult(variables, ioContext, cells[0], ioResponse);
     for (Cell& c : cells)
@@ -282,8 +280,7 @@ VError HandleInProcess(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebS
                                    VString(context->fErrorText.GetDataPtr(), context->fErrorText.GetDataSize()),
                                    ioResponse, 500);
     if (inServer != nullptr && !inServer->GetSettings().GetAllowSoapServer())
-        return SOAP_ReplyWithFault(context.Get(), kSOAPFault_Server, VString(kSOAPFault_NotActivated), ioResponse,
-                                   500);
+        return SOAP_ReplyWithFault(context.Get(), kSOAPFault_Server, VString(kSOAPFault_NotActivated), ioResponse, 500);
     const std::string url = request.GetURLPath();
     if (url.empty())
         return SOAP_ReplyWithFault(context.Get(), kSOAPFault_Client, VString(kSOAPFault_BadURL), ioResponse, 500);
@@ -293,7 +290,10 @@ VError HandleInProcess(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebS
     return VE_OK;
 }
 
-void VSOAPMessage_CallSOAPMethod::DoExecute() { fError = HandleInProcess(fResponse, fContext, fServer, _CurrentContext()); }
+void VSOAPMessage_CallSOAPMethod::DoExecute()
+{
+    fError = HandleInProcess(fResponse, fContext, fServer, _CurrentContext());
+}
 
 IHTTPRequestHandler* MakeHandler(VWebServer* inServer) { return new VSOAPRequestHandler(inServer); }
 
@@ -303,7 +303,7 @@ std::string TypeNameOf(uint8_t inKind, uint8_t inDeclared)
     return name != nullptr ? name : "string";
 }
 
-}  // namespace
+}   // namespace
 
 VError SOAP_HandleSoapRequest(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebServer* inServer)
 {
@@ -349,7 +349,9 @@ VError VSOAPRequestHandler::_HandleSOAPRequest(IHTTPResponse* ioResponse, bool i
     }
     V8ZWebSessionManager* manager = fServer != nullptr ? fServer->GetSessionManager() : nullptr;
     VWebProcessInfos infos;
-    infos.fTimeOut = 0;
+    // Pooled for the web process time-out (at least a second): a new process
+    // for each call would fill the table of processes under steady calls.
+    infos.fTimeOut = fServer != nullptr ? std::max(fServer->GetSettings().GetWebProcessTimeout(), 1) : 1;
     infos.fName = VString("SOAP Process");
     infos.fCooperativeOnly = true;
     infos.fSOAP = true;
@@ -542,8 +544,11 @@ VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inCon
         if (document)
             b.AppendCString(open).AppendXMLString(name).AppendCString(">");
         else
-            b.AppendCString("\t<").AppendXMLString(name).AppendCString(" xsi:type=\"xsd:")
-                .AppendCString(TypeNameOf(kind, declared).c_str()).AppendCString("\">");
+            b.AppendCString("\t<")
+                .AppendXMLString(name)
+                .AppendCString(" xsi:type=\"xsd:")
+                .AppendCString(TypeNameOf(kind, declared).c_str())
+                .AppendCString("\">");
         if (value != nullptr) {
             VStringOrBlob text;
             VSOAPClient::CVtoText(*value, text);
@@ -571,4 +576,4 @@ VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inCon
     return SOAP_SendBuffer(b, inContext, v12 ? "application/soap+xml" : "text/xml", ioResponse, false);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -88,4 +88,4 @@ void SOAP_ArrayToText(const VSOAPContext* inContext, const champvar_template<256
 VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager, VWebServer* inServer);
 void SOAP_AppendArrayName(uint8_t inKind, StStringBuffer& ioBuffer);
 
-}  // namespace ovak
+}   // namespace ovak

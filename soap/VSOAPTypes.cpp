@@ -66,7 +66,7 @@ int32_t GMTOffsetSeconds()
     return offset;
 }
 
-}  // namespace
+}   // namespace
 
 const char* SOAP_LookupTypeName(uint8_t inKind, int32_t inStyle)
 {
@@ -79,24 +79,33 @@ const char* SOAP_LookupTypeName(uint8_t inKind, int32_t inStyle)
         case CV_StrFixArray:
         case CV_StrVar:
         case CV_StrUnicode:
-        case CV_StrUnicodeArray: return "string";
+        case CV_StrUnicodeArray:
+            return "string";
         case CV_Real:
-        case CV_RealArray: return "float";
+        case CV_RealArray:
+            return "float";
         case CV_Date:
-        case CV_DateArray: return "date";
+        case CV_DateArray:
+            return "date";
         case CV_Bool:
-        case CV_BoolArray: return "boolean";
+        case CV_BoolArray:
+            return "boolean";
         case CV_Word:
         case CV_Long:
         case CV_ShortArray:
         case CV_LongArray:
-        case CV_Long8: return "int";
+        case CV_Long8:
+            return "int";
         case CV_Time:
-        case CV_TimeArray: return "time";
-        case CV_Blob: return inStyle == kSOAPTypeStyle_BlobAsString ? "string" : "base64Binary";
+        case CV_TimeArray:
+            return "time";
+        case CV_Blob:
+            return inStyle == kSOAPTypeStyle_BlobAsString ? "string" : "base64Binary";
         case kSOAPKind_XMLText:
-        case kSOAPKind_DOMRef: return "anyType";
-        default: return inStyle == kSOAPTypeStyle_Default ? "string" : nullptr;
+        case kSOAPKind_DOMRef:
+            return "anyType";
+        default:
+            return inStyle == kSOAPTypeStyle_Default ? "string" : nullptr;
     }
 }
 
@@ -115,14 +124,10 @@ uint8_t SOAP_LookupNameType(const VString& inTypeName, bool inIsArray)
         uint8_t fArray;
     };
     static const Entry kTable[] = {
-        {"boolean", nullptr, CV_Bool, CV_BoolArray},
-        {"int", nullptr, CV_Long, CV_LongArray},
-        {"time", nullptr, CV_Time, CV_LongArray},
-        {"float", "double", CV_Real, CV_RealArray},
-        {"date", nullptr, CV_Date, CV_DateArray},
-        {"string", nullptr, CV_StrUnicode, CV_StrUnicodeArray},
-        {"base64Binary", nullptr, CV_Blob, CV_Text},
-        {"anyType", nullptr, kSOAPKind_XMLText, CV_Text},
+        {"boolean", nullptr, CV_Bool, CV_BoolArray}, {"int", nullptr, CV_Long, CV_LongArray},
+        {"time", nullptr, CV_Time, CV_LongArray},    {"float", "double", CV_Real, CV_RealArray},
+        {"date", nullptr, CV_Date, CV_DateArray},    {"string", nullptr, CV_StrUnicode, CV_StrUnicodeArray},
+        {"base64Binary", nullptr, CV_Blob, CV_Text}, {"anyType", nullptr, kSOAPKind_XMLText, CV_Text},
     };
     for (const Entry& e : kTable) {
         if (ContainsNoCase(name, e.fWord) || (e.fWord2 != nullptr && ContainsNoCase(name, e.fWord2)))
@@ -134,14 +139,21 @@ uint8_t SOAP_LookupNameType(const VString& inTypeName, bool inIsArray)
 uint8_t SOAP_LookupArrayType(uint8_t inArrayKind)
 {
     switch (inArrayKind) {
-        case CV_RealArray: return CV_Real;
+        case CV_RealArray:
+            return CV_Real;
         case CV_ShortArray:
-        case CV_LongArray: return CV_Long;
-        case CV_DateArray: return CV_Date;
-        case CV_StrArray: return CV_Text;
-        case CV_StrFixArray: return CV_Alpha;
-        case CV_BoolArray: return CV_Bool;
-        default: return CV_StrUnicode;
+        case CV_LongArray:
+            return CV_Long;
+        case CV_DateArray:
+            return CV_Date;
+        case CV_StrArray:
+            return CV_Text;
+        case CV_StrFixArray:
+            return CV_Alpha;
+        case CV_BoolArray:
+            return CV_Bool;
+        default:
+            return CV_StrUnicode;
     }
 }
 
@@ -213,11 +225,21 @@ void VSOAPClient::CVtoText(const champvar_template<256>& inValue, VStringOrBlob&
             outValue.SetString(VString(buffer));
             return;
         }
-        case CV_Undefined: outValue.SetString(VString()); return;
-        case CV_Bool: outValue.SetString(VString(inValue.fPayload[0] != 0 ? "1" : "0")); return;
-        case CV_Word: outValue.SetString(VString(std::to_string(cv_Get<int16_t>(inValue, kCVOffPayload)).c_str())); return;
-        case CV_Long: outValue.SetString(VString(std::to_string(cv_Get<int32_t>(inValue, kCVOffPayload)).c_str())); return;
-        case CV_Long8: outValue.SetString(VString(std::to_string(cv_Get<int64_t>(inValue, kCVOffPayload)).c_str())); return;
+        case CV_Undefined:
+            outValue.SetString(VString());
+            return;
+        case CV_Bool:
+            outValue.SetString(VString(inValue.fPayload[0] != 0 ? "1" : "0"));
+            return;
+        case CV_Word:
+            outValue.SetString(VString(std::to_string(cv_Get<int16_t>(inValue, kCVOffPayload)).c_str()));
+            return;
+        case CV_Long:
+            outValue.SetString(VString(std::to_string(cv_Get<int32_t>(inValue, kCVOffPayload)).c_str()));
+            return;
+        case CV_Long8:
+            outValue.SetString(VString(std::to_string(cv_Get<int64_t>(inValue, kCVOffPayload)).c_str()));
+            return;
         case CV_Time: {
             const int64_t seconds = cv_Get<int32_t>(inValue, kCVOffPayload);
             const int64_t a = seconds < 0 ? -seconds : seconds;
@@ -235,7 +257,8 @@ void VSOAPClient::CVtoText(const champvar_template<256>& inValue, VStringOrBlob&
                 outValue.SetBlob(handle);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -244,7 +267,9 @@ void VSOAPClient::TextToCv(VDBLanguageContext* inContext, const VString& inText,
     (void)inContext;   // databases are always in Unicode mode
     const VString text = Composed(inText);
     switch (ioValue.fKind) {
-        case CV_Real: cv_Set<double>(ioValue, kCVOffPayload, text.GetReal()); return;
+        case CV_Real:
+            cv_Set<double>(ioValue, kCVOffPayload, text.GetReal());
+            return;
         case CV_Date: {
             datum d = cv_Get<datum>(ioValue, kCVOffPayload);
             (void)ExtractDate(text, d);
@@ -256,15 +281,21 @@ void VSOAPClient::TextToCv(VDBLanguageContext* inContext, const VString& inText,
             ioValue.fPayload[0] = isFalse ? 0 : 1;
             return;
         }
-        case CV_Word: cv_Set<int16_t>(ioValue, kCVOffPayload, int16_t(text.GetLong())); return;
-        case CV_Long: cv_Set<int32_t>(ioValue, kCVOffPayload, text.GetLong()); return;
+        case CV_Word:
+            cv_Set<int16_t>(ioValue, kCVOffPayload, int16_t(text.GetLong()));
+            return;
+        case CV_Long:
+            cv_Set<int32_t>(ioValue, kCVOffPayload, text.GetLong());
+            return;
         case CV_Time: {
             int32_t seconds = 0;
             (void)EvalTime(text, &seconds);   // a text that is no time gives 0
             cv_Set<int32_t>(ioValue, kCVOffPayload, seconds);
             return;
         }
-        case CV_Long8: cv_Set<int64_t>(ioValue, kCVOffPayload, text.GetLong8()); return;
+        case CV_Long8:
+            cv_Set<int64_t>(ioValue, kCVOffPayload, text.GetLong8());
+            return;
         case CV_Blob: {
             const std::string utf8 = text.ToStdString();
             char** handle = nouvhandle(int32_t(utf8.size()));
@@ -293,7 +324,8 @@ void VSOAPClient::TextToCv(VDBLanguageContext* inContext, const VString& inText,
             (void)ConformToUnicodePolicy(true, &ioValue, true, &converted);   // already Unicode: nothing to fail
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -317,10 +349,7 @@ bool VSOAPClient::ExtractDate(const VString& inText, datum& ioDate)
     return true;
 }
 
-bool VSOAPClient::ExtractTime(const VString& inText, int32_t& outSeconds)
-{
-    return EvalTime(inText, &outSeconds);
-}
+bool VSOAPClient::ExtractTime(const VString& inText, int32_t& outSeconds) { return EvalTime(inText, &outSeconds); }
 
 void VSOAPClient::BufferToCv(const VMemoryBuffer<>& inBuffer, champvar_template<256>& ioValue)
 {
@@ -340,4 +369,4 @@ void VSOAPClient::BufferToCv(const VMemoryBuffer<>& inBuffer, champvar_template<
     cv_Set<char**>(ioValue, kCVOffBlobHandle, handle);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -45,4 +45,4 @@ inline bool SOAP_CheckTagCharacters(const VString& inName) { return SOAP_CheckTa
 // SOAP text; other kinds leave outValue unchanged.
 void SOAP_GetTabElem(const champvar_template<256>& inArray, int32_t inIndex, VStringOrBlob& outValue);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -19,12 +19,17 @@ namespace {
 const char* ArrayElementName(uint8_t inKind)
 {
     switch (inKind) {
-        case CV_RealArray: return "float";
+        case CV_RealArray:
+            return "float";
         case CV_ShortArray:
-        case CV_LongArray: return "int";
-        case CV_DateArray: return "date";
-        case CV_BoolArray: return "boolean";
-        default: return "string";
+        case CV_LongArray:
+            return "int";
+        case CV_DateArray:
+            return "date";
+        case CV_BoolArray:
+            return "boolean";
+        default:
+            return "string";
     }
 }
 
@@ -49,7 +54,7 @@ bool StartsWithNoCase(const std::string& inText, const char* inPrefix)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void SOAP_AppendArrayName(uint8_t inKind, StStringBuffer& ioBuffer)
 {
@@ -97,9 +102,9 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
             if (!SOAP_IsArray(type))
                 continue;
             const char* element = ArrayElementName(type);
-            const int slot = std::string(element) == "float" ? 0
-                             : std::string(element) == "int" ? 1
-                             : std::string(element) == "date" ? 2
+            const int slot = std::string(element) == "float"     ? 0
+                             : std::string(element) == "int"     ? 1
+                             : std::string(element) == "date"    ? 2
                              : std::string(element) == "boolean" ? 3
                                                                  : 4;
             if (seen[slot])
@@ -157,7 +162,8 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
                         b.AppendCString("\"> \t\t\t\t\t\t\t   <complexType> \t\t\t\t\t\t\t   <sequence>");
                         first = false;
                     }
-                    b.AppendCString("<element minOccurs=\"1\" maxOccurs=\"1\" name=\"").AppendXMLString(a->getSoapName());
+                    b.AppendCString("<element minOccurs=\"1\" maxOccurs=\"1\" name=\"")
+                        .AppendXMLString(a->getSoapName());
                     b.AppendCString("\" type=\"");
                     AppendTypeAttribute(a->fType, b);
                     b.AppendCString("\"/>\n");
@@ -201,7 +207,9 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
         for (const auto& cell : cells) {
             b.AppendCString("\t\t<operation name=\"").AppendXMLString(cell->fName).AppendCString("\">\n");
             b.AppendCString("\t\t\t<input message=\"tns:").AppendXMLString(cell->fName).AppendCString("Request\"/>\n");
-            b.AppendCString("\t\t\t<output message=\"tns:").AppendXMLString(cell->fName).AppendCString("Response\"/>\n");
+            b.AppendCString("\t\t\t<output message=\"tns:")
+                .AppendXMLString(cell->fName)
+                .AppendCString("Response\"/>\n");
             b.AppendCString("\t\t</operation>\n");
         }
         b.AppendCString("\t</portType>\n");
@@ -226,13 +234,16 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
                 b.AppendCString(io == 0 ? "\t\t\t<input>\n" : "\t\t\t<output>\n");
                 b.AppendCString("\t\t\t\t<soap:body use=\"").AppendCString(use).AppendCString("\" namespace=\"");
                 b.AppendString(ns);
-                b.AppendCString(document ? "\"/>\n" : "\" encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"/>\n");
+                b.AppendCString(document ? "\"/>\n"
+                                         : "\" encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"/>\n");
                 b.AppendCString(io == 0 ? "\t\t\t</input>\n" : "\t\t\t</output>\n");
             }
             b.AppendCString("\t\t</operation>\n");
         }
         b.AppendCString("\t</binding>\n");
-        b.AppendCString("\t<service name=\"").AppendString(service).AppendCString("\">\n\t\t<documentation></documentation>\n");
+        b.AppendCString("\t<service name=\"")
+            .AppendString(service)
+            .AppendCString("\">\n\t\t<documentation></documentation>\n");
         b.AppendCString("\t\t<port name=\"").AppendString(service).AppendCString("Port\" binding=\"tns:");
         b.AppendString(service);
         const bool secure = ioResponse->IsSecured();
@@ -253,4 +264,4 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
     return SOAP_SendBuffer(b, nullptr, "text/xml", ioResponse, true);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -11,7 +11,7 @@ namespace {
 
 void do_send_soap_arg(runtime8zLink*) {}
 
-}  // namespace
+}   // namespace
 
 void soap_InstallCommands()
 {
@@ -22,4 +22,4 @@ void soap_InstallCommands()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

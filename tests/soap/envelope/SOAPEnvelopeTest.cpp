@@ -61,7 +61,7 @@ std::string Env12(const std::string& inBody)
            inBody + "</env:Body></env:Envelope>";
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SOAPEnvelope, VersionsAndFaults)
 {
@@ -244,9 +244,9 @@ TEST(SOAPEnvelope, ADoctypeIsRefusedAndNothingIsFetched)
 
 TEST(SOAPEnvelope, XMLArgumentsGetTheirElement)
 {
-    const std::string xml = Env11(
-        "<m:F xmlns:m=\"urn:m\"><x type=\"anyType\"><doc a=\"1\"><doc>inner</doc><p>t</p></doc></x>"
-        "<y xsi:type=\"xsd:int\">3</y></m:F>");
+    const std::string xml =
+        Env11("<m:F xmlns:m=\"urn:m\"><x type=\"anyType\"><doc a=\"1\"><doc>inner</doc><p>t</p></doc></x>"
+              "<y xsi:type=\"xsd:int\">3</y></m:F>");
     auto ctx = Parse(xml);
     EXPECT_EQ(ctx->fParseError, 0);
     EXPECT_EQ(ctx->fArgCount, 2) << "a nested element of the same name does not end the XML argument";

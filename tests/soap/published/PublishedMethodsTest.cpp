@@ -48,12 +48,11 @@ public:
         fRoot = pattern;
         fs::create_directories(Methods());
         Write(fRoot / "Project" / "Shop.8ZProject", "{}");
-        Write(Methods() / "Totals.8zm", std::string(kAttributes) +
-                                            "Declare longint($1)\n"
-                                            "Send soap arg($0;9;2;\"total\")\n"
-                                            "Send soap arg(vOut;33;2)\n"
-                                            "Send soap arg($2;9;2)\n"
-                                            "$0:=$1+$2\n");
+        Write(Methods() / "Totals.8zm", std::string(kAttributes) + "Declare longint($1)\n"
+                                                                   "Send soap arg($0;9;2;\"total\")\n"
+                                                                   "Send soap arg(vOut;33;2)\n"
+                                                                   "Send soap arg($2;9;2)\n"
+                                                                   "$0:=$1+$2\n");
         Write(Methods() / "Ping.8zm", std::string(kAttributes) + "$0:=1\n");
         Write(Methods() / "Hidden.8zm", "//%attributes = {\"publishedSoap\":true}\nDeclare text($1)\n");
         Write(Methods() / "1Bad.8zm", std::string(kAttributes) + "$0:=1\n");
@@ -129,7 +128,7 @@ std::string Describe(const VProcInfoCell* inCell)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PublishedMethods, PrototypesComeFromTheMethodsCode)
 {
@@ -224,7 +223,10 @@ TEST(PublishedMethods, ResourceFormAndBuckets)
     r->fType = 30;
     std::string bytes;
     cell.SaveToResourceBytes(bytes);
-    EXPECT_EQ(bytes, std::string("IN\0EightZ_arg1\0$1\0" "16\0OUT\0total\0$0\0" "30\0\0", 38));
+    EXPECT_EQ(bytes, std::string("IN\0EightZ_arg1\0$1\0"
+                                 "16\0OUT\0total\0$0\0"
+                                 "30\0\0",
+                                 38));
     VProcInfoCell back(7, nullptr);
     back._AnalyseOnePrTo(bytes.data(), bytes.size());
     EXPECT_EQ(Describe(&back), Describe(&cell));

@@ -49,17 +49,16 @@ protected:
         fPort = nettest::PickFreePort();
         std::map<std::string, std::string> methods;
         methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
-        methods["Methods/AddNums"] = std::string(kPublished) +
-                                     "Declare longint($1)\nDeclare longint($2)\nDeclare longint($0)\n$0:=$1+$2\n";
-        methods["Methods/JoinTexts"] = std::string(kPublished) +
-                                       "Send soap arg(aWords;34;1)\n"
-                                       "Declare blob($0)\n"
-                                       "$t:=\"\"\n"
-                                       "For ($i;1;Array length(aWords))\n"
-                                       "\t$t:=$t+aWords{$i}\n"
-                                       "End for\n"
-                                       "Text to blob($t;$b;6)\n"
-                                       "$0:=$b\n";
+        methods["Methods/AddNums"] =
+            std::string(kPublished) + "Declare longint($1)\nDeclare longint($2)\nDeclare longint($0)\n$0:=$1+$2\n";
+        methods["Methods/JoinTexts"] = std::string(kPublished) + "Send soap arg(aWords;34;1)\n"
+                                                                 "Declare blob($0)\n"
+                                                                 "$t:=\"\"\n"
+                                                                 "For ($i;1;Array length(aWords))\n"
+                                                                 "\t$t:=$t+aWords{$i}\n"
+                                                                 "End for\n"
+                                                                 "Text to blob($t;$b;6)\n"
+                                                                 "$0:=$b\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
@@ -90,8 +89,8 @@ protected:
     {
         const std::string file = fTemp.Path() + "/body.xml";
         apptest::WriteFile(file, inBody);
-        std::vector<std::string> args = {"-s", "-i", "-X", "POST", "-H", "Content-Type: " + inType,
-                                         "--data-binary", "@" + file};
+        std::vector<std::string> args = {
+            "-s", "-i", "-X", "POST", "-H", "Content-Type: " + inType, "--data-binary", "@" + file};
         if (inAction) {
             args.push_back("-H");
             args.push_back("SOAPAction: \"WebServices#x\"");
@@ -121,7 +120,7 @@ protected:
     apptest::RunResult fResult;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
 {
@@ -134,12 +133,11 @@ TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
         EXPECT_EQ(out.find("Unlisted"), std::string::npos) << "not published in the WSDL";
     }
     const std::string script = fTemp.Path() + "/client.py";
-    apptest::WriteFile(script,
-                       "import sys, zeep\n"
-                       "client = zeep.Client(sys.argv[1])\n"
-                       "print(client.service.AddNums(EightZ_arg1=40, EightZ_arg2=2))\n"
-                       "r = client.service.JoinTexts(aWords={'item': ['ab', 'c<d', '\\u00e9']})\n"
-                       "print(r.decode('utf-8'))\n");
+    apptest::WriteFile(script, "import sys, zeep\n"
+                               "client = zeep.Client(sys.argv[1])\n"
+                               "print(client.service.AddNums(EightZ_arg1=40, EightZ_arg2=2))\n"
+                               "r = client.service.JoinTexts(aWords={'item': ['ab', 'c<d', '\\u00e9']})\n"
+                               "print(r.decode('utf-8'))\n");
     auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
     EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
     EXPECT_EQ(r.fOut, "42\nabc<d\xc3\xa9\n") << r.fErr;

@@ -41,7 +41,7 @@ std::string TextOf(const champvar_template<256>& inValue)
     return text.ToStdString();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SOAPStringBuffer, AppendsPiecesInItsCharacterSet)
 {
@@ -96,12 +96,24 @@ TEST(SOAPTypes, TypeNamesOfKinds)
         int32_t fStyle;
         const char* fName;
     } cases[] = {
-        {CV_Alpha, 1, "string"},     {CV_Text, 1, "string"},      {CV_StrUnicodeArray, 1, "string"},
-        {CV_Real, 1, "float"},       {CV_RealArray, 1, "float"},  {CV_Date, 1, "date"},
-        {CV_Bool, 1, "boolean"},     {CV_Word, 1, "int"},         {CV_Long8, 1, "int"},
-        {CV_LongArray, 1, "int"},    {CV_Time, 1, "time"},        {CV_TimeArray, 1, "time"},
-        {CV_Blob, 1, "base64Binary"}, {CV_Blob, 2, "string"},     {kSOAPKind_XMLText, 1, "anyType"},
-        {kSOAPKind_DOMRef, 1, "anyType"}, {CV_LegacyPicture, 1, nullptr}, {CV_LegacyPicture, 0, "string"},
+        {CV_Alpha, 1, "string"},
+        {CV_Text, 1, "string"},
+        {CV_StrUnicodeArray, 1, "string"},
+        {CV_Real, 1, "float"},
+        {CV_RealArray, 1, "float"},
+        {CV_Date, 1, "date"},
+        {CV_Bool, 1, "boolean"},
+        {CV_Word, 1, "int"},
+        {CV_Long8, 1, "int"},
+        {CV_LongArray, 1, "int"},
+        {CV_Time, 1, "time"},
+        {CV_TimeArray, 1, "time"},
+        {CV_Blob, 1, "base64Binary"},
+        {CV_Blob, 2, "string"},
+        {kSOAPKind_XMLText, 1, "anyType"},
+        {kSOAPKind_DOMRef, 1, "anyType"},
+        {CV_LegacyPicture, 1, nullptr},
+        {CV_LegacyPicture, 0, "string"},
         {CV_Picture, 2, nullptr},
     };
     for (const Case& c : cases) {
@@ -120,13 +132,20 @@ TEST(SOAPTypes, KindsOfTypeNames)
         uint8_t fSingle;
         uint8_t fArray;
     } cases[] = {
-        {"xsd:boolean", CV_Bool, CV_BoolArray},   {"xsd:int", CV_Long, CV_LongArray},
-        {"xsd:unsignedInt", CV_Long, CV_LongArray}, {"positiveInteger", CV_Long, CV_LongArray},
-        {"xsd:dateTime", CV_Time, CV_LongArray},  {"xsd:DOUBLE", CV_Real, CV_RealArray},
-        {"xsd:date", CV_Date, CV_DateArray},      {"xsd:string", CV_StrUnicode, CV_StrUnicodeArray},
-        {"xsd:string[3]", CV_StrUnicode, CV_StrUnicodeArray}, {"xsd:base64Binary", CV_Blob, CV_Text},
-        {"xsd:anyType", kSOAPKind_XMLText, CV_Text}, {"xsd:long", CV_Text, CV_Text},
-        {"SOAP-ENC:Array", CV_Text, CV_Text},     {"a:b:int", CV_Long, CV_LongArray},
+        {"xsd:boolean", CV_Bool, CV_BoolArray},
+        {"xsd:int", CV_Long, CV_LongArray},
+        {"xsd:unsignedInt", CV_Long, CV_LongArray},
+        {"positiveInteger", CV_Long, CV_LongArray},
+        {"xsd:dateTime", CV_Time, CV_LongArray},
+        {"xsd:DOUBLE", CV_Real, CV_RealArray},
+        {"xsd:date", CV_Date, CV_DateArray},
+        {"xsd:string", CV_StrUnicode, CV_StrUnicodeArray},
+        {"xsd:string[3]", CV_StrUnicode, CV_StrUnicodeArray},
+        {"xsd:base64Binary", CV_Blob, CV_Text},
+        {"xsd:anyType", kSOAPKind_XMLText, CV_Text},
+        {"xsd:long", CV_Text, CV_Text},
+        {"SOAP-ENC:Array", CV_Text, CV_Text},
+        {"a:b:int", CV_Long, CV_LongArray},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SOAP_LookupNameType(VString(c.fName), false), c.fSingle) << c.fName;
