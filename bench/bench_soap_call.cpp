@@ -6,23 +6,16 @@
 // SAX2 pass, the method's prototype and the binding of its arguments.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "bench/support/SampleWebApplication.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VProcInfoManager.h"
 #include "soap/VSOAPClient.h"
 #include "soap/VSOAPContext.h"
-#include "tests/app/startup/AppTestSupport.h"
-#include "tests/platform/network/support/NetTestSupport.h"
-#include "tests/web/e2e/WebSampleBundle.h"
 #include "values/VHandleAdapters.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,133 +34,63 @@ std::string Envelope()
 
 const char kMethod[] = "Declare text($1)\nDeclare text($2)\nDeclare text($3)\nDeclare text($0)\n$0:=$1+$2+$3\n";
 
-class Application {
-public:
-    Application()
+// The application with the published method and the same work behind an
+// action URL (its $1 carries the three texts), and wrk's script that POSTs
+// the envelope.
+struct SOAPApplication {
+    SOAPApplication()
+        : fApplication(
+              {{"Methods/Echo3",
+                std::string("//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\n") + kMethod},
+               {"Methods/EchoAction", "//%attributes = {\"publishedWeb\":true}\n$t:=$1+$1+$1\nSend html text($t)\n"}},
+              "/8zaction/EchoAction/x")
     {
-        const fs::path exe = fs::read_symlink("/proc/self/exe");
-        fPort = nettest::PickFreePort();
-        const std::string bundle = webtest::MakeSampleWebBundle(
-            (exe.parent_path().parent_path() / "samples/Sample").string(), fTemp.Path(), fPort, "",
-            "<>stop:=False\nWhile (Not(<>stop))\n\tDelay process(Current process number; 2)\nEnd while\n",
-            {{"Methods/Stop", "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n"},
-             {"Methods/Echo3",
-              std::string("//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\n") + kMethod},
-             // The same work for the action URL: its $1 carries the three texts.
-             {"Methods/EchoAction", "//%attributes = {\"publishedWeb\":true}\n$t:=$1+$1+$1\nSend html text($t)\n"}});
-        if (bundle.empty())
-            return;
-        const std::string home = fTemp.Path() + "/home";
-        fs::create_directories(home);
-        fRun = std::thread([bundle, home] {
-            (void)apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 600000);
-        });
-        for (int i = 0; i < 600 && !fReady; ++i) {
-            fReady =
-                nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zaction/EchoAction/x")}).fOut ==
-                "200";
-            if (!fReady)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        fScript = fTemp.Path() + "/post.lua";
-        std::string body = Envelope();
+        fScript = fApplication.TempPath() + "/post.lua";
         std::string escaped;
-        for (char c : body)
+        for (char c : Envelope())
             escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
         apptest::WriteFile(fScript, "wrk.method = \"POST\"\nwrk.body = \"" + escaped +
                                         "\"\nwrk.headers[\"Content-Type\"] = \"text/xml; charset=utf-8\"\n"
                                         "wrk.headers[\"SOAPAction\"] = \"WebServices#Echo3\"\n");
     }
-    ~Application()
-    {
-        if (fRun.joinable()) {
-            (void)nettest::Curl({"-s", URL("/8zaction/Stop")});
-            fRun.join();
-        }
-    }
-    bool Ready() const { return fReady; }
-    const std::string& Script() const { return fScript; }
-    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
-
-private:
-    apptest::TempDir fTemp;
-    int fPort = 0;
-    bool fReady = false;
+    benchweb::SampleWebApplication fApplication;
     std::string fScript;
-    std::thread fRun;
 };
 
-Application* SharedApplication()
+SOAPApplication* SharedApplication()
 {
-    static Application* application = new Application();
+    static auto* application = new SOAPApplication();   // stopped at exit below
     static const int stopAtExit = std::atexit([] { delete application; });
     (void)stopAtExit;
     return application;
 }
 
-double Wrk(const std::string& inArguments)
-{
-    const std::string command = "wrk -t2 -c16 -d3s " + inArguments + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    if (!pipe)
-        return 0;
-    std::string out;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
-        out += line;
-    // Faults and error pages would be timed as answers: a run with any is
-    // not counted.
-    if (out.find("Non-2xx or 3xx responses") != std::string::npos) {
-        std::fprintf(stderr, "%s\n", out.c_str());
-        return -1;
-    }
-    const size_t at = out.find("Requests/sec:");
-    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 13);
-}
-
-void Report(benchmark::State& ioState, const std::string& inArguments)
-{
-    for (auto _ : ioState) {
-        const double perSecond = Wrk(inArguments);
-        if (perSecond < 0) {
-            ioState.SkipWithError("some answers were not 200 OK");
-            return;
-        }
-        if (perSecond == 0) {
-            ioState.SkipWithError("wrk did not run (is it installed?)");
-            return;
-        }
-        ioState.SetIterationTime(1.0 / perSecond);
-        ioState.counters["requests_per_s"] = perSecond;
-    }
-}
-
 void BM_SOAPCall_2KBEnvelope(benchmark::State& ioState)
 {
-    Application* application = SharedApplication();
-    if (!application->Ready()) {
+    SOAPApplication* application = SharedApplication();
+    if (!application->fApplication.Ready()) {
         ioState.SkipWithError("the application did not start its web server");
         return;
     }
-    Report(ioState, "-s '" + application->Script() + "' '" + application->URL("/8zsoap/") + "'");
+    // Faults would be timed as answers: a run with any is not counted.
+    benchweb::ReportWrk(ioState,
+                        "-s '" + application->fScript + "' '" + application->fApplication.URL("/8zsoap/") + "'", true);
 }
 
 void BM_Anchor_ActionURL_OneSession(benchmark::State& ioState)
 {
-    Application* application = SharedApplication();
-    if (!application->Ready()) {
+    SOAPApplication* application = SharedApplication();
+    if (!application->fApplication.Ready()) {
         ioState.SkipWithError("the application did not start its web server");
         return;
     }
-    const std::string text(600, 'x');
-    const std::string url = application->URL("/8zaction/EchoAction/" + text);
-    const std::string out = nettest::Curl({"-s", "-i", url}).fOut;
-    const size_t at = out.find("8ZSID=");
-    if (at == std::string::npos) {
+    const std::string url = application->fApplication.URL("/8zaction/EchoAction/" + std::string(600, 'x'));
+    const std::string cookie = benchweb::SessionCookie(url);
+    if (cookie.empty()) {
         ioState.SkipWithError("no session cookie");
         return;
     }
-    Report(ioState, "-H 'Cookie: " + out.substr(at, out.find(';', at) - at) + "' '" + url + "'");
+    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + url + "'", true);
 }
 
 // Parse and dispatch of the envelope: the SAX2 pass, the prototype found by

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
@@ -188,4 +189,47 @@ TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
     EXPECT_NE(out.find("<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"), std::string::npos) << out;
     EXPECT_NE(out.find("Content-Type: application/soap+xml"), std::string::npos) << out;
     EXPECT_EQ(Lint(Body(out)), "");
+}
+
+// Sixteen clients, each sending eight calls at once, served by SOAP processes
+// taken again from the pool: every call is answered with its own client's
+// sum, none refused as too busy or given another call's values.
+TEST_F(SOAPServerRun, ConcurrentCallsAreAllAnsweredWithTheirOwnResults)
+{
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    constexpr int kClients = 16, kCalls = 8;
+    std::vector<std::string> failures(kClients);
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client)
+        clients.emplace_back([this, client, &failures] {
+            const std::string file = fTemp.Path() + "/body" + std::to_string(client) + ".xml";
+            apptest::WriteFile(file,
+                               Env11("<m:AddNums xmlns:m=\"urn:m\"><a xsi:type=\"xsd:int\">" +
+                                     std::to_string(client * 1000) + "</a><b xsi:type=\"xsd:int\">7</b></m:AddNums>"));
+            std::vector<std::string> args = {"-s",
+                                             "--parallel",
+                                             "--parallel-immediate",
+                                             "--parallel-max",
+                                             std::to_string(kCalls),
+                                             "-H",
+                                             "Content-Type: text/xml; charset=utf-8",
+                                             "-H",
+                                             "SOAPAction: \"WebServices#AddNums\"",
+                                             "--data-binary",
+                                             "@" + file};
+            for (int call = 0; call < kCalls; ++call)
+                args.push_back(URL("/8zsoap/"));
+            const std::string out = nettest::Curl(args).fOut;
+            const std::string expected = "<EightZ_arg0 xsi:type=\"xsd:int\">" + std::to_string(client * 1000 + 7) + "<";
+            int answered = 0;
+            for (size_t at = out.find(expected); at != std::string::npos; at = out.find(expected, at + 1))
+                ++answered;
+            if (answered != kCalls)
+                failures[client] =
+                    std::to_string(answered) + " right answers of " + std::to_string(kCalls) + "\n" + out;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    for (int client = 0; client < kClients; ++client)
+        EXPECT_EQ(failures[client].substr(0, 2000), "") << "client " << client;
 }
