@@ -21,11 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/startup/AppTestSupport.h"
+#include "bench/support/SampleWebApplication.h"
 #include "tests/platform/network/support/NetTestSupport.h"
-#include "tests/web/e2e/WebSampleBundle.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -105,81 +102,11 @@ private:
 };
 
 // The built application serving a copy of the sample project with a
-// "Hello" web method, until its "Stop" action is asked.
-class Application {
-public:
-    Application()
-    {
-        const fs::path exe = fs::read_symlink("/proc/self/exe");
-        fPort = nettest::PickFreePort();
-        const std::string bundle = webtest::MakeSampleWebBundle(
-            (exe.parent_path().parent_path() / "samples/Sample").string(), fTemp.Path(), fPort, "",
-            "<>stop:=False\nWhile (Not(<>stop))\n\tDelay process(Current process number; 2)\nEnd while\n",
-            {{"Methods/Stop", "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n"},
-             {"Methods/Hello", "//%attributes = {\"publishedWeb\":true}\nSend html text(\"hello\")\n"}});
-        if (bundle.empty())
-            return;
-        const std::string home = fTemp.Path() + "/home";
-        fs::create_directories(home);
-        fRun = std::thread([bundle, home] {
-            (void)apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 600000);
-        });
-        for (int i = 0; i < 600 && !fReady; ++i) {
-            fReady =
-                nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zaction/Hello")}).fOut == "200";
-            if (!fReady)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ~Application()
-    {
-        if (fRun.joinable()) {
-            (void)nettest::Curl({"-s", URL("/8zaction/Stop")});
-            fRun.join();
-        }
-    }
-    bool Ready() const { return fReady; }
-    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
-
-private:
-    apptest::TempDir fTemp;
-    int fPort = 0;
-    bool fReady = false;
-    std::thread fRun;
-};
-
-// wrk's requests per second for the URL, 0 when it did not run.
-double Wrk(const std::string& inURL, const std::string& inHeader)
+// "Hello" web method, until the benchmark's end.
+benchweb::SampleWebApplication* SharedApplication()
 {
-    const std::string header = inHeader.empty() ? std::string() : " -H '" + inHeader + "'";
-    const std::string command = "wrk -t2 -c16 -d3s" + header + " '" + inURL + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    if (!pipe)
-        return 0;
-    std::string out;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
-        out += line;
-    const size_t at = out.find("Requests/sec:");
-    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 13);
-}
-
-void Report(benchmark::State& ioState, const std::string& inURL, const std::string& inHeader = {})
-{
-    for (auto _ : ioState) {
-        const double perSecond = Wrk(inURL, inHeader);
-        if (perSecond <= 0) {
-            ioState.SkipWithError("wrk did not run (is it installed?)");
-            return;
-        }
-        ioState.SetIterationTime(1.0 / perSecond);
-        ioState.counters["requests_per_s"] = perSecond;
-    }
-}
-
-Application* SharedApplication()
-{
-    static Application* application = new Application();   // stopped at exit below
+    static auto* application = new benchweb::SampleWebApplication(   // stopped at exit below
+        {{"Methods/Hello", "//%attributes = {\"publishedWeb\":true}\nSend html text(\"hello\")\n"}}, "/8zaction/Hello");
     static const int stopAtExit = std::atexit([] { delete application; });
     (void)stopAtExit;
     return application;
@@ -189,30 +116,29 @@ Application* SharedApplication()
 // process), the oldest idle ones being evicted.
 void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
 {
-    Application* application = SharedApplication();
+    benchweb::SampleWebApplication* application = SharedApplication();
     if (!application->Ready()) {
         ioState.SkipWithError("the application did not start its web server");
         return;
     }
-    Report(ioState, application->URL("/8zaction/Hello"));
+    benchweb::ReportWrk(ioState, "'" + application->URL("/8zaction/Hello") + "'", false);
 }
 
 // Every connection brings the cookie of one session: its web process
 // serves the requests one after the other.
 void BM_ActionURL_OneSession(benchmark::State& ioState)
 {
-    Application* application = SharedApplication();
+    benchweb::SampleWebApplication* application = SharedApplication();
     if (!application->Ready()) {
         ioState.SkipWithError("the application did not start its web server");
         return;
     }
-    const std::string out = nettest::Curl({"-s", "-i", application->URL("/8zaction/Hello")}).fOut;
-    const size_t at = out.find("8ZSID=");
-    if (at == std::string::npos) {
+    const std::string cookie = benchweb::SessionCookie(application->URL("/8zaction/Hello"));
+    if (cookie.empty()) {
         ioState.SkipWithError("no session cookie");
         return;
     }
-    Report(ioState, application->URL("/8zaction/Hello"), "Cookie: " + out.substr(at, out.find(';', at) - at));
+    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false);
 }
 
 void BM_Anchor_EpollServer(benchmark::State& ioState)
@@ -222,7 +148,7 @@ void BM_Anchor_EpollServer(benchmark::State& ioState)
         ioState.SkipWithError("no port for the anchor server");
         return;
     }
-    Report(ioState, "http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello");
+    benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false);
 }
 
 }   // namespace

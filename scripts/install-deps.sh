@@ -16,6 +16,7 @@ packages=(
   libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
   wrk
   php-cgi libfcgi-bin
+  python3-zeep
 )
 
 missing=()

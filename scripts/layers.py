@@ -65,6 +65,8 @@ SAME_FLOOR_ORDER = {
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     "formeditor": {"forms", "plugins"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
+    # The SOAP server answers through the web server's processes and messages.
+    "soap": {"web"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

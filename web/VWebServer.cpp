@@ -234,6 +234,12 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         auto* urlHandler = new V8ZURLHTTPRequestHandler(this);
         fProject->AddRequestHandler(urlHandler);
         urlHandler->Release();
+        if (sSOAPHandlerFactory != nullptr) {
+            if (IHTTPRequestHandler* soap = sSOAPHandlerFactory(this)) {
+                fProject->AddRequestHandler(soap);
+                soap->Release();
+            }
+        }
         auto* errorHandler = new V8ZErrorProcessingHandler(this);
         fProject->AddErrorProcessingHandler(errorHandler);
         errorHandler->Release();
@@ -540,6 +546,10 @@ bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
     VString name;
     return root != nullptr && VMethodPath::GetDatabaseMethodPathName(inIndex, name) && root->HasMethod(name);
 }
+
+VWebServer::SOAPHandlerFactory VWebServer::sSOAPHandlerFactory = nullptr;
+
+void VWebServer::SetSOAPHandlerFactory(SOAPHandlerFactory inFactory) { sSOAPHandlerFactory = inFactory; }
 
 VWebServer* GetHostWebServer()
 {

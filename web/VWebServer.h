@@ -43,6 +43,10 @@ public:
     // The running state after the start; a failed start raises the web
     // server error on the calling task (its message from "ERR_HTTP_<n>").
     bool Start(bool inStartedAutomatically);
+    // The SOAP server's request handler is made by the folder that holds it
+    // (installed at start-up); each start registers a new one.
+    using SOAPHandlerFactory = IHTTPRequestHandler* (*)(VWebServer* inServer);
+    static void SetSOAPHandlerFactory(SOAPHandlerFactory inFactory);
     void Stop(bool inDeInit);
     bool IsRunning() const;
 
@@ -78,6 +82,7 @@ public:
 
 private:
     VWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
+    static SOAPHandlerFactory sSOAPHandlerFactory;
     bool _StartLocked(bool inStartedAutomatically);
     void _ReportStartError(VError inError, const std::vector<VString>& inParameters);
     VString _ResolveWebFolder() const;

@@ -19,6 +19,7 @@
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VError.h"
 #include "security/VSecurityLogin.h"
+#include "soap/VProcInfoManager.h"
 #include "web/VWebServer.h"
 #include "web/VCallScriptPHP.h"
 
@@ -91,6 +92,7 @@ public:
         CloseHostWebServer();   // stopped already unless it never ran
         // The PHP interpreter goes with the database, its forced settings too.
         (void)VCallScriptPHP::Quit8ZHandledFastCGI(true, true);
+        Soap_ReleaseProcInfoManager(gDatabase_application);
         UninstallDatabaseBridges(gDatabase_application);
         application = false;
         // Every process that ran over the host's language root has ended.

@@ -24,6 +24,8 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "security/VAppSecurity.h"
+#include "soap/VProcInfoManager.h"
+#include "soap/VSOAPServer.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
 
@@ -425,6 +427,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         // that comes before the start-up method runs finds it.
         if (db != nullptr) {
             (void)PrepareHostLanguageRoot(db);
+            // The published methods are known, and the SOAP handler ready
+            // for the server to register, before the server answers.
+            // Reading the methods' prototypes tokenizes their code: the
+            // language is made first (once; the start-up method uses it).
+            (void)SetUpApplicationLanguage();
+            Soap_InitProcInfoManager(db);
+            soap_InstallServer();
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             InitLateWebSettings(db, VString());
             // PHP interpreters a crash left behind are stopped.

@@ -45,6 +45,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
+#include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
 #include "maintenance/VBackupCommands.h"
@@ -286,6 +287,7 @@ void MakeLanguage()
     web_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();
+    soap_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

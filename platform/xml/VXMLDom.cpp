@@ -11,6 +11,8 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLChar.hpp>
@@ -96,6 +98,16 @@ public:
     }
 };
 
+// The same for SAX2 readers.
+class EmptySAXEntities : public xc::EntityResolver {
+public:
+    xc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const) override
+    {
+        static const XMLByte kNothing[1] = {0};
+        return new xc::MemBufInputSource(kNothing, 0, "empty", false);
+    }
+};
+
 const XMLCh kLS[] = {'L', 'S', 0};
 const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
 
@@ -124,6 +136,24 @@ xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities)
             config->setParameter(xc::XMLUni::fgXercesEntityResolver, static_cast<xc::XMLEntityResolver*>(&sEmpty));
         }
         return parser;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+xc::SAX2XMLReader* XMLCreateSAX2Reader()
+{
+    if (!XMLEnsureStarted())
+        return nullptr;
+    try {
+        std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
+        reader->setProperty(xc::XMLUni::fgXercesSecurityManager, xmldom_Security());
+        reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(xc::XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        static EmptySAXEntities sEmpty;
+        reader->setEntityResolver(&sEmpty);
+        return reader.release();
     } catch (...) {
         return nullptr;
     }

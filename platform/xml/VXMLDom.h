@@ -17,6 +17,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "platform/core/VString.h"
 
@@ -69,6 +70,13 @@ xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities);
 // every external entity given an empty body. The caller installs its
 // handlers and deletes the parser. Null when Xerces cannot start.
 xc::SAXParser* XMLCreateProgressiveSAXParser(bool inAllowExternalEntities);
+
+// A SAX2 reader with the same safety settings and external entities never
+// fetched: the security manager, no validation, no external DTD, default
+// entity resolution off and every external entity given an empty body. The
+// caller sets its features and handlers and deletes the reader. Null when
+// Xerces cannot start.
+xc::SAX2XMLReader* XMLCreateSAX2Reader();
 
 // A formatter that writes into inTarget in the named encoding (XML 1.0,
 // no escaping until the caller asks for it per call, characters the

@@ -1,0 +1,235 @@
+// The built application answering SOAP calls and WSDL requests: a copy of
+// the sample project with two published methods (long integers in, a long
+// integer out; a text array in, a BLOB out) served on 127.0.0.1 at a port the
+// test picks. zeep loads the document-style WSDL and calls both methods;
+// curl sends envelopes by hand for the RPC style and the faults; xmllint
+// checks that every answer is well formed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/web/e2e/WebSampleBundle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPublished[] = "//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\n";
+
+std::string StartupMethod()
+{
+    return "<>stop:=False\n"
+           "$end:=Milli seconds+120000\n"
+           "While ((Not(<>stop)) & (Milli seconds<$end))\n"
+           "\tDelay process(Current process number; 2)\n"
+           "End while\n";
+}
+
+std::string Env11(const std::string& inBody)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+           "<SOAP-ENV:Body>" +
+           inBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+class SOAPServerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+        fPort = nettest::PickFreePort();
+        std::map<std::string, std::string> methods;
+        methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
+        methods["Methods/AddNums"] =
+            std::string(kPublished) + "Declare longint($1)\nDeclare longint($2)\nDeclare longint($0)\n$0:=$1+$2\n";
+        methods["Methods/JoinTexts"] = std::string(kPublished) + "Send soap arg(aWords;34;1)\n"
+                                                                 "Declare blob($0)\n"
+                                                                 "$t:=\"\"\n"
+                                                                 "For ($i;1;Array length(aWords))\n"
+                                                                 "\t$t:=$t+aWords{$i}\n"
+                                                                 "End for\n"
+                                                                 "Text to blob($t;$b;6)\n"
+                                                                 "$0:=$b\n";
+        methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
+        fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
+        ASSERT_FALSE(fBundle.empty());
+        fRun = std::thread([this] {
+            fResult = apptest::Run(fBundle + "/bin/Sample", {"--headless", "--create-data"}, fHome, 150000);
+        });
+        for (int i = 0; i < 600; ++i) {
+            auto r = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zwebtest")});
+            if (r.fOut == "200") {
+                fReady = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    void TearDown() override
+    {
+        if (fRun.joinable()) {
+            nettest::Curl({"-s", URL("/8zaction/Stop")});
+            fRun.join();
+            EXPECT_EQ(fResult.fStatus, 0) << fResult.fOut << fResult.fErr;
+        }
+    }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+    // POSTs an envelope; the whole "curl -i" output.
+    std::string Post(const std::string& inPath, const std::string& inBody,
+                     const std::string& inType = "text/xml; charset=utf-8", bool inAction = true)
+    {
+        const std::string file = fTemp.Path() + "/body.xml";
+        apptest::WriteFile(file, inBody);
+        std::vector<std::string> args = {
+            "-s", "-i", "-X", "POST", "-H", "Content-Type: " + inType, "--data-binary", "@" + file};
+        if (inAction) {
+            args.push_back("-H");
+            args.push_back("SOAPAction: \"WebServices#x\"");
+        }
+        args.push_back(URL(inPath));
+        return nettest::Curl(args).fOut;
+    }
+    static std::string Body(const std::string& inOut)
+    {
+        const size_t at = inOut.find("\r\n\r\n");
+        return at == std::string::npos ? std::string() : inOut.substr(at + 4);
+    }
+    // xmllint's verdict on a document: empty when well formed.
+    std::string Lint(const std::string& inXML)
+    {
+        const std::string file = fTemp.Path() + "/lint.xml";
+        apptest::WriteFile(file, inXML);
+        auto r = nettest::Run({"xmllint", "--noout", file});
+        return r.fExit == 0 ? std::string() : "xmllint: " + r.fErr + "\n" + inXML;
+    }
+
+    apptest::TempDir fTemp;
+    std::string fBundle, fHome;
+    int fPort = 0;
+    bool fReady = false;
+    std::thread fRun;
+    apptest::RunResult fResult;
+};
+
+}   // namespace
+
+TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
+{
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    for (const char* path : {"/8zwsdl", "/8zwsdl/doc", "/8ZWSDL/DOC/"}) {
+        const std::string out = nettest::Curl({"-s", "-i", URL(path)}).fOut;
+        EXPECT_EQ(nettest::StatusOf(out), 200) << path << out;
+        EXPECT_EQ(Lint(Body(out)), "") << path;
+        EXPECT_NE(out.find("AddNumsRequest"), std::string::npos) << path;
+        EXPECT_EQ(out.find("Unlisted"), std::string::npos) << "not published in the WSDL";
+    }
+    const std::string script = fTemp.Path() + "/client.py";
+    apptest::WriteFile(script, "import sys, zeep\n"
+                               "client = zeep.Client(sys.argv[1])\n"
+                               "print(client.service.AddNums(EightZ_arg1=40, EightZ_arg2=2))\n"
+                               "r = client.service.JoinTexts(aWords={'item': ['ab', 'c<d', '\\u00e9']})\n"
+                               "print(r.decode('utf-8'))\n");
+    auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
+    EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(r.fOut, "42\nabc<d\xc3\xa9\n") << r.fErr;
+}
+
+TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
+{
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    std::string out = Post("/8zsoap/", Env11("<m:AddNums xmlns:m=\"urn:x&amp;y\"><a xsi:type=\"xsd:int\">2</a>"
+                                             "<b xsi:type=\"xsd:int\">3</b></m:AddNums>"));
+    EXPECT_EQ(nettest::StatusOf(out), 200) << out;
+    EXPECT_EQ(Lint(Body(out)), "");
+    EXPECT_NE(out.find("<ns1:AddNumsResponse xmlns:ns1=\"urn:x&amp;y\">\n\t<EightZ_arg0 xsi:type=\"xsd:int\">5"
+                       "</EightZ_arg0>\n"),
+              std::string::npos)
+        << out;
+
+    struct Case {
+        const char* fName;
+        std::string fPath, fBody;
+        std::string fExpected;
+    } cases[] = {
+        {"empty body", "/8zsoap/", "", "<faultstring>No XML was provided.</faultstring>"},
+        {"unpublished", "/8zsoap/", Env11("<m:Nothing xmlns:m=\"urn:m\"/>"),
+         "<faultstring>No such function is published on this server.</faultstring>"},
+        {"doctype", "/8zsoap/",
+         "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + Env11("<m:AddNums xmlns:m=\"urn:m\"><a>&a;</a></m:AddNums>"),
+         "<faultcode>SOAP-ENV:Client</faultcode>"},
+        {"broken", "/8zsoap/", Env11("<m:AddNums xmlns:m=\"urn:m\"><a>1</b></m:AddNums>"),
+         "error at line 2, column 285: expected end of tag &apos;a&apos;"},
+        {"structure", "/8zsoap/",
+         Env11("<m:AddNums xmlns:m=\"urn:m\"><a SOAP-ENC:arrayType=\"xsd:int[1]\"><i><s>1</s></i></a></m:AddNums>"),
+         "Struct and bidimensionnals Arrays are not supported in this version."},
+    };
+    for (const Case& c : cases) {
+        out = Post(c.fPath, c.fBody);
+        EXPECT_EQ(nettest::StatusOf(out), 500) << c.fName << out;
+        EXPECT_NE(out.find(c.fExpected), std::string::npos) << c.fName << out;
+        EXPECT_EQ(Lint(Body(out)), "") << c.fName;
+    }
+
+    // SOAP 1.2: the fault in the 1.2 form; without SOAPAction, the content
+    // type's action parameter also asks for it.
+    const std::string v12 = "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+                            "<m:Nothing xmlns:m=\"urn:m\"/></env:Body></env:Envelope>";
+    out = Post("/8zsoap/", v12, "application/soap+xml; charset=utf-8; action=\"x\"", false);
+    EXPECT_EQ(nettest::StatusOf(out), 500) << out;
+    EXPECT_NE(out.find("<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"), std::string::npos) << out;
+    EXPECT_NE(out.find("Content-Type: application/soap+xml"), std::string::npos) << out;
+    EXPECT_EQ(Lint(Body(out)), "");
+}
+
+// Sixteen clients, each sending eight calls at once, served by SOAP processes
+// taken again from the pool: every call is answered with its own client's
+// sum, none refused as too busy or given another call's values.
+TEST_F(SOAPServerRun, ConcurrentCallsAreAllAnsweredWithTheirOwnResults)
+{
+    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    constexpr int kClients = 16, kCalls = 8;
+    std::vector<std::string> failures(kClients);
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client)
+        clients.emplace_back([this, client, &failures] {
+            const std::string file = fTemp.Path() + "/body" + std::to_string(client) + ".xml";
+            apptest::WriteFile(file,
+                               Env11("<m:AddNums xmlns:m=\"urn:m\"><a xsi:type=\"xsd:int\">" +
+                                     std::to_string(client * 1000) + "</a><b xsi:type=\"xsd:int\">7</b></m:AddNums>"));
+            std::vector<std::string> args = {"-s",
+                                             "--parallel",
+                                             "--parallel-immediate",
+                                             "--parallel-max",
+                                             std::to_string(kCalls),
+                                             "-H",
+                                             "Content-Type: text/xml; charset=utf-8",
+                                             "-H",
+                                             "SOAPAction: \"WebServices#AddNums\"",
+                                             "--data-binary",
+                                             "@" + file};
+            for (int call = 0; call < kCalls; ++call)
+                args.push_back(URL("/8zsoap/"));
+            const std::string out = nettest::Curl(args).fOut;
+            const std::string expected = "<EightZ_arg0 xsi:type=\"xsd:int\">" + std::to_string(client * 1000 + 7) + "<";
+            int answered = 0;
+            for (size_t at = out.find(expected); at != std::string::npos; at = out.find(expected, at + 1))
+                ++answered;
+            if (answered != kCalls)
+                failures[client] =
+                    std::to_string(answered) + " right answers of " + std::to_string(kCalls) + "\n" + out;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    for (int client = 0; client < kClients; ++client)
+        EXPECT_EQ(failures[client].substr(0, 2000), "") << "client " << client;
+}
