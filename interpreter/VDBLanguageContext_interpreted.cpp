@@ -27,6 +27,19 @@ namespace {
 
 std::atomic<uint32_t> sFrameCounter{1};
 
+// Frame identifiers are only compared for equality: each thread takes them
+// from blocks of its own, so that a call costs no shared counter.
+uint32_t ctx_NextFrameID()
+{
+    constexpr uint32_t kBlock = 4096;
+    thread_local uint32_t next = 0, end = 0;
+    if (next == end) {
+        next = sFrameCounter.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
+
 // The lowest address of the calling thread's stack (0 when unknown).
 uintptr_t ctx_StackLow()
 {
@@ -282,10 +295,24 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
     // a line costs a clock read, not a switch. Preemptive processes never
     // yield here. Then the process serves what other processes asked of it
     // (pause, delay, abort).
+    CheckTaskThingsToDo(CurrentTaskChecks());
+}
+
+VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::CurrentTaskChecks()
+{
+    TaskChecks checks;
     if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive())
+        checks.fYieldingTask = task;
+    checks.fProcess = ovak::GetCurrent8ZTask();
+    return checks;
+}
+
+void VDBLanguageContext_interpreted::CheckTaskThingsToDo(const TaskChecks& inChecks)
+{
+    if (inChecks.fYieldingTask != nullptr)
         ovak::VTaskMgr::Yield();
-    if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask())
-        process->CheckThingsToDo();
+    if (inChecks.fProcess != nullptr)
+        inChecks.fProcess->CheckThingsToDo();
 }
 
 void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName,
@@ -297,7 +324,7 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
     d.fLink = inLink;
-    d.fFrameID = sFrameCounter.fetch_add(1);
+    d.fFrameID = ctx_NextFrameID();
     if (!fFreeLocals.empty()) {
         d.fLocals = std::move(fFreeLocals.back());
         fFreeLocals.pop_back();

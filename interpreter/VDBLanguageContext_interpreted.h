@@ -31,6 +31,8 @@ struct cctLink;
 
 namespace ovak {
 class VCodeDescriptor;
+class VTask;
+class V8ZTaskConcrete;
 }
 
 // One frame of the call stack: the run, its identifier and its locals; the
@@ -183,6 +185,14 @@ public:
 
     // The per-line chance of the process: yields to the scheduler.
     void CheckTaskThingsToDo();
+    // The same for a run that found its task and process once (the current
+    // ones do not change while a method runs).
+    struct TaskChecks {
+        ovak::VTask* fYieldingTask = nullptr;   // a cooperative task: offers the run token
+        ovak::V8ZTaskConcrete* fProcess = nullptr;
+    };
+    static TaskChecks CurrentTaskChecks();
+    static void CheckTaskThingsToDo(const TaskChecks& inChecks);
     // False (with error -9996 raised) when the task has less free stack
     // than the run needs (65,536 bytes, 40,960 inside the error method).
     [[nodiscard]] bool CheckFreeStack();

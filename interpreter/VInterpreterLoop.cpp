@@ -863,8 +863,10 @@ int32_t cct_interpreted(cctLink& ioLink)
     std::vector<ControlRecord> stack;
     std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
+    const VDBLanguageContext_interpreted::TaskChecks checks = VDBLanguageContext_interpreted::CurrentTaskChecks();
     do {
-        ctx->CheckTaskThingsToDo();
+        if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
+            VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
         const int32_t line = ioLink.fCurrentLine;
         ioLink.fLine = lp_Line(ioLink, line);
         // The form knows the first token's kind; the token itself is read
@@ -885,7 +887,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         }
         testeditproc(ioLink);
     } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
-    DisposeCV(&ioLink.fValue);
+    lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
 }

@@ -3,6 +3,7 @@
 // by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -88,6 +89,28 @@ void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 {
     ovak::RaiseLanguageError(inNumber);
     (void)ioContext->CheckErrorStack();
+}
+
+inline bool lc_IsComparison(uint8_t inOperator)
+{
+    switch (inOperator) {
+        case stinf:
+        case stsup:
+        case stegal:
+        case stdif:
+        case stinfegal:
+        case stsupegal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The operators that numbers take (plain numbers computed apart).
+inline bool lc_IsNumbersOperator(uint8_t inOperator)
+{
+    return inOperator <= stmultiplie || inOperator == stpower || inOperator == stdivent || inOperator == stmodulo ||
+           lc_IsComparison(inOperator);
 }
 
 bool lc_IsVariable(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
@@ -286,9 +309,23 @@ public:
         }
         if (!operatorExpected)
             return -1;   // empty, or ending on an operator
+        if (steps.size() == 1 && steps[0].fKind == OperandKind::kGroup && !steps[0].fNegate &&
+            steps[0].fMemberCount == 0) {
+            // A group alone ("(a<b)", the form of every condition) is its
+            // inner expression: its value is the same.
+            const VLineCode::Expression inner = fCode.fExpressions[steps[0].fIndex];
+            if (inReserved >= 0) {
+                fCode.fExpressions[size_t(inReserved)] = inner;
+                return inReserved;
+            }
+            return int32_t(steps[0].fIndex);
+        }
         VLineCode::Expression e;
         e.fFirst = uint32_t(fCode.fSteps.size());
         e.fCount = uint32_t(steps.size());
+        e.fNumbers = true;
+        for (const Step& s : steps)
+            e.fNumbers = e.fNumbers && IsNumbersStep(s);
         fCode.fSteps.insert(fCode.fSteps.end(), steps.begin(), steps.end());
         if (inReserved >= 0) {
             fCode.fExpressions[size_t(inReserved)] = e;
@@ -296,6 +333,27 @@ public:
         }
         fCode.fExpressions.push_back(e);
         return int32_t(fCode.fExpressions.size() - 1);
+    }
+
+    // A step that EvaluateNumbers can compute: an operator that numbers
+    // take, on a plain variable or parameter, a number constant or a group
+    // of such steps.
+    bool IsNumbersStep(const Step& inStep) const
+    {
+        if (!lc_IsNumbersOperator(inStep.fOperator))
+            return false;
+        switch (inStep.fKind) {
+            case OperandKind::kVariable:
+                return inStep.fIndexCount == 0 && inStep.fMemberCount == 0;
+            case OperandKind::kParameter:
+                return inStep.fMemberCount == 0;
+            case OperandKind::kConstant:
+                return inStep.fConstant[0] == CV_Real || inStep.fConstant[0] == CV_Long;
+            case OperandKind::kGroup:
+                return inStep.fMemberCount == 0 && fCode.fExpressions[inStep.fIndex].fNumbers;
+            default:
+                return false;
+        }
     }
 
     // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
@@ -425,12 +483,177 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
     return code;
 }
 
+namespace {
+
+// A real or longint cell as a number; false for the other kinds.
+inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong, double& outReal)
+{
+    outKind = inCell.fKind;
+    if (outKind == CV_Real) {
+        outReal = cv_Get<double>(inCell, kCVOffPayload);
+        return true;
+    }
+    if (outKind == CV_Long) {
+        outLong = cv_Get<int32_t>(inCell, kCVOffPayload);
+        return true;
+    }
+    return false;
+}
+
+inline void lc_NumberCell(uint8_t inKind, int32_t inLong, double inReal, Cell& outCell)
+{
+    outCell.fKind = inKind;
+    outCell.fSpare = 0;
+    if (inKind == CV_Real)
+        cv_Set(outCell, kCVOffPayload, inReal);
+    else if (inKind == CV_Long)
+        cv_Set(outCell, kCVOffPayload, inLong);
+    else
+        outCell.fPayload[0] = inLong != 0 ? 1 : 0;
+}
+
+// The operators of numbers computed apart, through do_oper_numbers (kept
+// out of line: its cells stay off the stack of the common path).
+[[gnu::noinline]] bool lc_OperateNumbers(uint8_t inOperator, uint8_t inKind, int32_t inLong, double inReal,
+                                         uint8_t& ioKind, int32_t& ioLong, double& ioReal)
+{
+    Cell left, right, result;
+    lc_NumberCell(ioKind, ioLong, ioReal, left);
+    lc_NumberCell(inKind, inLong, inReal, right);
+    return do_oper_numbers(&left, &right, inOperator, &result, kDefaultRealTolerance) == 0 &&
+           lc_ReadNumber(result, ioKind, ioLong, ioReal);
+}
+
+inline int lc_Sign(double l, double r, double eps)
+{
+    if (std::fabs(l - r) <= eps)
+        return 0;
+    return l < r ? -1 : 1;
+}
+
+// A comparison's result from the sign of left - right.
+inline int32_t lc_Compared(int inSign, uint8_t inOperator)
+{
+    switch (inOperator) {
+        case stinf:
+            return inSign < 0;
+        case stsup:
+            return inSign > 0;
+        case stegal:
+            return inSign == 0;
+        case stdif:
+            return inSign != 0;
+        case stinfegal:
+            return inSign <= 0;
+        default:
+            return inSign >= 0;
+    }
+}
+
+}   // namespace
+
+// The operators are those of do_oper_numbers, with the same results: the
+// common ones computed here, the others through it.
+bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const
+{
+    const Expression& e = fExpressions[inExpression];
+    Number acc;
+    for (uint32_t i = 0; i < e.fCount; ++i) {
+        const Step& s = fSteps[e.fFirst + i];
+        Number r;
+        switch (s.fKind) {
+            case OperandKind::kVariable: {
+                V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                if (entry == nullptr || !lc_ReadNumber(entry->fValue, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
+            case OperandKind::kParameter: {
+                const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                if (cell == nullptr || !lc_ReadNumber(*cell, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
+            case OperandKind::kConstant:
+                (void)lc_ReadNumber(*reinterpret_cast<const Cell*>(s.fConstant), r.fKind, r.fLong, r.fReal);
+                break;
+            case OperandKind::kGroup:
+                if (!EvaluateNumbers(ioLink, s.fIndex, ioTolerance, r) || r.fKind == CV_Bool)
+                    return false;
+                break;
+            default:
+                return false;
+        }
+        if (s.fNegate) {
+            r.fReal = -r.fReal;
+            r.fLong = int32_t(0u - uint32_t(r.fLong));
+        }
+        if (i == 0) {
+            acc = r;   // the start of the expression: the operand itself
+            continue;
+        }
+        if (acc.fKind == CV_Bool)
+            return false;   // a comparison's result operated on: the full run raises what it must
+        const uint8_t op = s.fOperator;
+        const bool compares = lc_IsComparison(op);
+        if (acc.fKind == CV_Long && r.fKind == CV_Long) {
+            const uint32_t ul = uint32_t(acc.fLong), ur = uint32_t(r.fLong);
+            if (op == stplus || op == stmoins || op == stmultiplie) {
+                acc.fLong = int32_t(op == stplus ? ul + ur : op == stmoins ? ul - ur : ul * ur);
+                continue;
+            }
+            if (compares) {
+                acc.fLong = lc_Compared(acc.fLong < r.fLong ? -1 : acc.fLong > r.fLong ? 1 : 0, op);
+                acc.fKind = CV_Bool;
+                continue;
+            }
+        } else {
+            const double l = acc.fKind == CV_Real ? acc.fReal : double(acc.fLong);
+            const double rr = r.fKind == CV_Real ? r.fReal : double(r.fLong);
+            if (op <= stmultiplie) {
+                acc.fKind = CV_Real;
+                acc.fReal = op == stplus ? l + rr : op == stmoins ? l - rr : op == stdivise ? l / rr : l * rr;
+                continue;
+            }
+            if (op == stmodulo) {
+                // The operands rounded to longints, the result a real.
+                const int32_t a = Num2Longint(l), b = Num2Longint(rr);
+                acc.fKind = CV_Real;
+                acc.fReal = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+                continue;
+            }
+            if (compares) {
+                if (ioTolerance < 0) {
+                    const VDBLanguageRoot* root = ioLink.fContext->GetRoot();
+                    ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+                }
+                acc.fLong = lc_Compared(lc_Sign(l, rr, ioTolerance), op);
+                acc.fKind = CV_Bool;
+                continue;
+            }
+        }
+        if (!lc_OperateNumbers(op, r.fKind, r.fLong, r.fReal, acc.fKind, acc.fLong, acc.fReal))
+            return false;
+    }
+    outValue = acc;
+    return true;
+}
+
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (!ctx->CheckFreeStack())
         return;
+    if (fExpressions[inExpression].fNumbers) {
+        double tolerance = -1;
+        Number n;
+        if (EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
+            lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+            return;
+        }
+    }
     // The accumulated value alternates between outValue and a cell of its
     // own, so that each step writes its result without a move; whatever the
     // exit, outValue ends holding the accumulated value.
@@ -677,13 +900,19 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         return;
     }
     int32_t index1 = -1, index2 = -1;
-    if (!ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
+    if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
         return;
     Cell value;
-    Evaluate(ioLink, 0, &value);
-    if (ctx->GetError() != 0) {
-        DisposeCV(&value);
-        return;
+    double tolerance = -1;
+    Number n;
+    if (fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n)) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
+    } else {
+        Evaluate(ioLink, 0, &value);
+        if (ctx->GetError() != 0) {
+            DisposeCV(&value);
+            return;
+        }
     }
     value.fSpare = 0;
     Cell* slot = nullptr;
@@ -721,8 +950,30 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         ++entry->fStamp;
         return;
     }
+    // A scalar over a scalar of the same kind, or of a variable whose kind
+    // may change: the value's bytes replace the old ones (its declared mark
+    // stays), as AssignCell does.
+    if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
+        (entry == nullptr || slot->fKind == value.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+        const uint8_t spare = slot->fSpare;
+        std::memcpy(slot, &value, 16);
+        slot->fSpare = spare;
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return;
+    }
     if (const int err = AssignCell(entry, slot, &value); err != 0)
         lc_Raise(ctx, err);
 }
 
-void VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const { Evaluate(ioLink, 0, outValue); }
+void VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
+{
+    // A condition of numbers calls nothing: it needs no check of the stack.
+    double tolerance = -1;
+    Number n;
+    if (fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n)) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+        return;
+    }
+    Evaluate(ioLink, 0, outValue);
+}

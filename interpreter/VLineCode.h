@@ -68,10 +68,24 @@ private:
     struct Expression {
         uint32_t fFirst = 0;
         uint32_t fCount = 0;
+        // Only plain variables, parameters, number constants and such
+        // groups under arithmetic and comparison operators: tried first on
+        // reals and longints alone (EvaluateNumbers).
+        bool fNumbers = false;
     };
     class Decoder;
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // An expression marked fNumbers whose operands all hold reals or
+    // longints now, computed on their first 16 bytes; false, with nothing
+    // raised or changed, when an operand holds another kind (or a
+    // comparison's result is operated on): Evaluate then runs it in full.
+    struct Number {
+        uint8_t fKind = 0;   // CV_Real, CV_Long or CV_Bool
+        int32_t fLong = 0;   // longints and booleans
+        double fReal = 0;
+    };
+    bool EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // The indexes in braces, evaluated in order; false with the error raised.

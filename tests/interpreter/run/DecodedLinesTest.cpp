@@ -2,6 +2,7 @@
 // gives for the same tokens: the same value and kind, the same error number.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,7 +113,26 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vO.t:=\"new\"+vO.t\nvR:=vO.t",
         "vR:=inc(\"x\")",
     };
-    for (const char* snippet : snippets) {
+    // Numbers computed apart from the cells: longints, mixed kinds,
+    // comparisons and what falls back to the full run.
+    const char* numberSnippets[] = {
+        "Declare longint(vL)\nvL:=2147483647\nvR:=vL+vL",   // wraps
+        "Declare longint(vL)\nvL:=7\nvR:=vL/2+vL\\2+vL%3",
+        "Declare longint(vL)\nvL:=-7\nvR:=vL^2-vL%0",
+        "Declare longint(vL)\nvL:=3\nvR:=(vL<3.0000001)&(vL#3)",
+        "Declare longint(vL)\nvL:=3\nvR:=vL*vA>=21",
+        "vR:=vA=7.0000001",   // the tolerance
+        "vR:=-(vA-10)*((vB))",
+        "vR:=((vA<8)=(vB>1))",   // a comparison's result operated on
+        "vR:=(vA>1)+1",
+        "vR:=vT<1",   // a text in a line of numbers
+        "vR:=vUnset<1",
+        "vR:=vA\\0+vA%0",
+        "vT:=vA*2\nvR:=vT",   // a number over a text
+    };
+    std::vector<const char*> all(std::begin(snippets), std::end(snippets));
+    all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
+    for (const char* snippet : all) {
         Harness h;
         h.DeclareMethods({"inc", "mk", "setR", "m"});
         h.AddMethod("inc", "$0:=$1+1");
