@@ -1,0 +1,578 @@
+// The GTK 3 window backend: real windows showing the backing images of the
+// headless backend, and the display's input turned into the window server's
+// synthetic road (so the application sees the same events either way).
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowServer.h"
+
+namespace ovak {
+
+namespace {
+
+bool sGtkOpened = false;
+bool sDisplayLost = false;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib ends the program when the connection breaks unless these take over;
+// the loss is then noticed at the next serving of events.
+int OnXIOError(Display*)
+{
+    sDisplayLost = true;
+    return 0;
+}
+
+void OnXIOErrorExit(Display*, void*) { sDisplayLost = true; }
+#endif
+
+// Special keys of the display to the toolbox key codes.
+uint16_t KeyCodeOf(guint inKeyval)
+{
+    switch (inKeyval) {
+        case GDK_KEY_Return: return 36;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab: return 48;
+        case GDK_KEY_BackSpace: return 51;
+        case GDK_KEY_Escape: return 53;
+        case GDK_KEY_KP_Enter: return 76;
+        case GDK_KEY_Delete: return 117;
+        case GDK_KEY_Home: return 115;
+        case GDK_KEY_Page_Up: return 116;
+        case GDK_KEY_End: return 119;
+        case GDK_KEY_Page_Down: return 121;
+        case GDK_KEY_Left: return 123;
+        case GDK_KEY_Right: return 124;
+        case GDK_KEY_Down: return 125;
+        case GDK_KEY_Up: return 126;
+        case GDK_KEY_F1: return 122;
+        case GDK_KEY_F2: return 120;
+        case GDK_KEY_F3: return 99;
+        case GDK_KEY_F4: return 118;
+        case GDK_KEY_F5: return 96;
+        case GDK_KEY_F6: return 97;
+        case GDK_KEY_F7: return 98;
+        case GDK_KEY_F8: return 100;
+        case GDK_KEY_F9: return 101;
+        case GDK_KEY_F10: return 109;
+        case GDK_KEY_F11: return 103;
+        case GDK_KEY_F12: return 111;
+        default: return 0;
+    }
+}
+
+// Control is Command, Alt is Option, Super is Control.
+uint32_t ModifiersOf(guint inState)
+{
+    uint32_t m = 0;
+    if (inState & GDK_CONTROL_MASK)
+        m |= kModifier_Command;
+    if (inState & GDK_SHIFT_MASK)
+        m |= kModifier_Shift;
+    if (inState & GDK_LOCK_MASK)
+        m |= kModifier_CapsLock;
+    if (inState & GDK_MOD1_MASK)
+        m |= kModifier_Option;
+    if (inState & (GDK_SUPER_MASK | GDK_MOD4_MASK))
+        m |= kModifier_Control;
+    return m;
+}
+
+class VGtkWindowBackend : public VHeadlessWindowBackend {
+public:
+    VGtkWindowBackend() = default;
+    ~VGtkWindowBackend() override
+    {
+        for (auto& [data, native] : fNative)
+            DestroyNative(native);
+        fNative.clear();
+        ServePendingEvents();
+    }
+
+    void CreatePlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::CreatePlatformWindow(inWindow);
+        if (inWindow.IsNull())
+            return;
+        const VWindowAttributes& a = inWindow.GetData()->fAttributes;
+        Native n;
+        n.fData = inWindow.GetData();
+        n.fWindow = gtk_window_new(a.fBackendLevel == kBackendLevel_PopUpMenu ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_gravity(GTK_WINDOW(n.fWindow), GDK_GRAVITY_STATIC);
+        n.fArea = gtk_drawing_area_new();
+        gtk_widget_set_can_focus(n.fArea, TRUE);
+        gtk_widget_add_events(n.fArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                           GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+        gtk_container_add(GTK_CONTAINER(n.fWindow), n.fArea);
+        n.fIM = gtk_im_context_simple_new();
+        auto* self = new Link{this, inWindow.GetData()};
+        n.fLink = self;
+        g_signal_connect(n.fArea, "draw", G_CALLBACK(&OnDraw), self);
+        g_signal_connect(n.fArea, "button-press-event", G_CALLBACK(&OnButton), self);
+        g_signal_connect(n.fArea, "button-release-event", G_CALLBACK(&OnButton), self);
+        g_signal_connect(n.fArea, "motion-notify-event", G_CALLBACK(&OnMotion), self);
+        g_signal_connect(n.fArea, "scroll-event", G_CALLBACK(&OnScroll), self);
+        g_signal_connect(n.fWindow, "key-press-event", G_CALLBACK(&OnKey), self);
+        g_signal_connect(n.fWindow, "key-release-event", G_CALLBACK(&OnKey), self);
+        g_signal_connect(n.fWindow, "focus-in-event", G_CALLBACK(&OnFocusIn), self);
+        g_signal_connect(n.fWindow, "configure-event", G_CALLBACK(&OnConfigure), self);
+        g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
+        g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
+        fNative[inWindow.GetData()] = n;
+        ApplyWindowAttributes(inWindow);
+        SetPlatformWindowTitle(inWindow);
+        MovePlatformWindow(inWindow);
+        ResizeNative(inWindow);
+    }
+
+    void DestroyPlatformWindow(const VWindow& inWindow) override
+    {
+        auto it = fNative.find(inWindow.GetData());
+        if (it != fNative.end()) {
+            DestroyNative(it->second);
+            fNative.erase(it);
+        }
+        VHeadlessWindowBackend::DestroyPlatformWindow(inWindow);
+    }
+
+    void ShowPlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::ShowPlatformWindow(inWindow);
+        if (Native* n = Find(inWindow)) {
+            gtk_widget_show_all(n->fWindow);
+            MovePlatformWindow(inWindow);
+        }
+    }
+
+    void HidePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow))
+            gtk_widget_hide(n->fWindow);
+    }
+
+    void MovePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow)) {
+            VRect c = inWindow.GetContentRect();
+            n->fAsked = c;
+            gtk_window_move(GTK_WINDOW(n->fWindow), int(std::lround(c.x)), int(std::lround(c.y)));
+        }
+    }
+
+    void ResizePlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::ResizePlatformWindow(inWindow);
+        ResizeNative(inWindow);
+    }
+
+    void ApplyWindowAttributes(const VWindow& inWindow) override
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return;
+        const VWindowAttributes& a = inWindow.GetData()->fAttributes;
+        GtkWindow* w = GTK_WINDOW(n->fWindow);
+        if (a.fBackendLevel == kBackendLevel_PopUpMenu) {
+            gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+        } else {
+            gtk_window_set_decorated(w, (a.fStyle & kWindowStyle_Titled) != 0);
+            gtk_window_set_deletable(w, (a.fStyle & kWindowStyle_Closable) != 0);
+            gtk_window_set_resizable(w, (a.fStyle & kWindowStyle_Resizable) != 0);
+            if (a.fBackendLevel == kBackendLevel_Floating) {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+                gtk_window_set_keep_above(w, TRUE);
+                gtk_window_set_skip_taskbar_hint(w, TRUE);
+            } else if (a.fBackendLevel == kBackendLevel_ModalPanel || inWindow.GetData()->fSheet) {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+                gtk_window_set_modal(w, TRUE);
+            } else {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_NORMAL);
+            }
+        }
+        gtk_window_set_transient_for(w, nullptr);
+        if (a.fParentSerial != 0) {
+            for (auto& [data, other] : fNative)
+                if (data->GetSerial() == a.fParentSerial)
+                    gtk_window_set_transient_for(w, GTK_WINDOW(other.fWindow));
+        }
+        GdkGeometry hints{};
+        int mask = 0;
+        if (a.fMinWidth > 0 || a.fMinHeight > 0) {
+            hints.min_width = int(a.fMinWidth);
+            hints.min_height = int(a.fMinHeight);
+            mask |= GDK_HINT_MIN_SIZE;
+        }
+        if (a.fMaxWidth > 0 || a.fMaxHeight > 0) {
+            hints.max_width = a.fMaxWidth > 0 ? int(a.fMaxWidth) : G_MAXSHORT;
+            hints.max_height = a.fMaxHeight > 0 ? int(a.fMaxHeight) : G_MAXSHORT;
+            mask |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(w, nullptr, mask != 0 ? &hints : nullptr, GdkWindowHints(mask));
+    }
+
+    void SetPlatformWindowTitle(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow))
+            gtk_window_set_title(GTK_WINDOW(n->fWindow), inWindow.GetTitle().ToStdString().c_str());
+    }
+
+    void MakePlatformWindowKey(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow)) {
+            if (gtk_widget_get_visible(n->fWindow))
+                gtk_window_present(GTK_WINDOW(n->fWindow));
+            gtk_widget_grab_focus(n->fArea);
+        }
+    }
+
+    void RaisePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow); n != nullptr && gtk_widget_get_realized(n->fWindow))
+            gdk_window_raise(gtk_widget_get_window(n->fWindow));
+    }
+
+    bool ServePendingEvents() override
+    {
+        bool served = false;
+        for (int i = 0; i < 1000 && !sDisplayLost && g_main_context_iteration(nullptr, FALSE); ++i)
+            served = true;
+        if (!sDisplayLost)
+            CheckDragEnded();
+        if (sDisplayLost) {
+            sDisplayLost = false;
+            fNative.clear();   // their widgets went with the display
+            VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
+            return true;
+        }
+        return served;
+    }
+
+    bool IsOnDisplay() const override { return true; }
+
+    void Beep() override
+    {
+        if (GdkDisplay* d = gdk_display_get_default())
+            gdk_display_beep(d);
+    }
+
+    bool GetPlatformScreens(std::vector<VScreenInfo>& outScreens) override
+    {
+        GdkDisplay* d = gdk_display_get_default();
+        if (d == nullptr)
+            return false;
+        outScreens.clear();
+        int count = gdk_display_get_n_monitors(d);
+        GdkMonitor* primary = gdk_display_get_primary_monitor(d);
+        for (int i = 0; i < count; ++i) {
+            GdkMonitor* m = gdk_display_get_monitor(d, i);
+            GdkRectangle g, w;
+            gdk_monitor_get_geometry(m, &g);
+            gdk_monitor_get_workarea(m, &w);
+            VScreenInfo s{{double(g.x), double(g.y), double(g.width), double(g.height)},
+                          {double(w.x), double(w.y), double(w.width), double(w.height)}};
+            if (m == primary)
+                outScreens.insert(outScreens.begin(), s);   // index 0 is the main screen
+            else
+                outScreens.push_back(s);
+        }
+        return !outScreens.empty();
+    }
+
+    uint64_t GetXID(const VWindow& inWindow)
+    {
+#ifdef GDK_WINDOWING_X11
+        Native* n = Find(inWindow);
+        if (n == nullptr || !gtk_widget_get_realized(n->fWindow))
+            return 0;
+        GdkWindow* g = gtk_widget_get_window(n->fWindow);
+        if (GDK_IS_X11_WINDOW(g))
+            return uint64_t(gdk_x11_window_get_xid(g));
+#else
+        (void)inWindow;
+#endif
+        return 0;
+    }
+
+protected:
+    void DidRedraw(const VWindow& inWindow, const VRegion& inRegion) override
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return;
+        VRect b = inRegion.GetBounds();
+        int x = int(std::floor(b.x)), y = int(std::floor(b.y));
+        gtk_widget_queue_draw_area(n->fArea, x, y, int(std::ceil(b.GetRight())) - x,
+                                   int(std::ceil(b.GetBottom())) - y);
+    }
+
+private:
+    struct Link {
+        VGtkWindowBackend* fBackend;
+        VWindowData* fData;
+    };
+    struct Native {
+        VWindowData* fData = nullptr;
+        GtkWidget* fWindow = nullptr;
+        GtkWidget* fArea = nullptr;
+        GtkIMContext* fIM = nullptr;
+        Link* fLink = nullptr;
+        VRect fAsked;   // the content rectangle last asked of the display
+    };
+
+    Native* Find(const VWindow& inWindow)
+    {
+        auto it = fNative.find(inWindow.GetData());
+        return it == fNative.end() ? nullptr : &it->second;
+    }
+
+    static void DestroyNative(Native& ioNative)
+    {
+        if (ioNative.fWindow != nullptr) {
+            g_signal_handlers_disconnect_by_data(ioNative.fWindow, ioNative.fLink);
+            g_signal_handlers_disconnect_by_data(ioNative.fArea, ioNative.fLink);
+            gtk_widget_destroy(ioNative.fWindow);
+        }
+        if (ioNative.fIM != nullptr) {
+            g_signal_handlers_disconnect_by_data(ioNative.fIM, ioNative.fLink);
+            g_object_unref(ioNative.fIM);
+        }
+        delete ioNative.fLink;
+        ioNative = Native();
+    }
+
+    void ResizeNative(const VWindow& inWindow)
+    {
+        if (Native* n = Find(inWindow)) {
+            VRect c = inWindow.GetContentRect();
+            n->fAsked = c;
+            int w = std::max(1, int(std::lround(c.width))), h = std::max(1, int(std::lround(c.height)));
+            gtk_window_resize(GTK_WINDOW(n->fWindow), w, h);
+        }
+    }
+
+    // The window of a link, when it is still open.
+    static VWindow WindowOf(Link* inLink)
+    {
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (w.GetData() == inLink->fData)
+                return w;
+        return VWindow();
+    }
+
+    static VPoint GlobalPoint(const VWindow& inWindow, double inX, double inY)
+    {
+        return inWindow.LocalToGlobal({inX, inY});
+    }
+
+    static gboolean OnDraw(GtkWidget*, cairo_t* inCairo, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        VImageGraphicContext* image = link->fBackend->GetSurface(w);
+        if (image == nullptr || !image->IsValid())
+            return FALSE;
+        // GTK clips to the region being exposed.
+        cairo_set_source_surface(inCairo, image->GetSurface(), 0, 0);
+        cairo_set_operator(inCairo, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(inCairo);
+        return TRUE;
+    }
+
+    static gboolean OnButton(GtkWidget* inWidget, GdkEventButton* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        // Double and triple presses come as presses already: clicks are
+        // counted by the application from the double-click time.
+        if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
+            return FALSE;
+        if (inEvent->type == GDK_BUTTON_PRESS)
+            gtk_widget_grab_focus(inWidget);
+        uint32_t mods = ModifiersOf(inEvent->state);
+        if (inEvent->button == 3)
+            mods |= kModifier_Control;   // the contextual click
+        VWindowServer::Get().PostMouse(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
+                                       GlobalPoint(w, inEvent->x, inEvent->y), mods, w);
+        return TRUE;
+    }
+
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return FALSE;
+        VWindowServer::Get().PostMouse(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
+                                       ModifiersOf(inEvent->state), w);
+        return TRUE;
+    }
+
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return FALSE;
+        double dx = 0, dy = 0;
+        switch (inEvent->direction) {
+            case GDK_SCROLL_UP: dy = -1; break;
+            case GDK_SCROLL_DOWN: dy = 1; break;
+            case GDK_SCROLL_LEFT: dx = -1; break;
+            case GDK_SCROLL_RIGHT: dx = 1; break;
+            case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(inEvent), &dx, &dy); break;
+        }
+        VWindowServer::Get().PostWheel(GlobalPoint(w, inEvent->x, inEvent->y), dx, dy, w);
+        return TRUE;
+    }
+
+    static gboolean OnKey(GtkWidget*, GdkEventKey* inEvent, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        bool down = inEvent->type == GDK_KEY_PRESS;
+        uint16_t code = KeyCodeOf(inEvent->keyval);
+        uint32_t mods = ModifiersOf(inEvent->state);
+        VWindowServer& server = VWindowServer::Get();
+        if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
+            guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
+            VString text;
+            if (c != 0 && c < 0x10000)
+                text.AppendUniChar(UniChar(c));
+            server.PostKey(down ? kEventSub_KeyDown : kEventSub_KeyUp, text, code, mods, w);
+            return TRUE;
+        }
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end() && gtk_im_context_filter_keypress(it->second.fIM, inEvent))
+            return TRUE;
+        if (!down)
+            server.PostKey(kEventSub_KeyUp, VString(), 0, mods, w);
+        return TRUE;
+    }
+
+    static void OnCommit(GtkIMContext*, const gchar* inText, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return;
+        VString text(inText);
+        for (int32_t i = 0; i < text.GetLength(); ++i) {
+            VString one;
+            one.AppendUniChar(text[i]);
+            VWindowServer::Get().PostKey(kEventSub_KeyDown, one, 0, kModifier_TextInput, w);
+        }
+    }
+
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull() && !(VWindowServer::Get().GetKeyWindow() == w)) {
+            VWindowServer::Get().Select(w);
+            VWindowServer::Get().MakeKey(w);
+        }
+        return FALSE;
+    }
+
+    static gboolean OnConfigure(GtkWidget* inWidget, GdkEventConfigure* inEvent, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it == link->fBackend->fNative.end())
+            return FALSE;
+        int x = inEvent->x, y = inEvent->y;
+        if (GdkWindow* g = gtk_widget_get_window(inWidget))
+            gdk_window_get_origin(g, &x, &y);
+        VRect now{double(x), double(y), double(inEvent->width), double(inEvent->height)};
+        VRect asked = it->second.fAsked;
+        VWindowServer& server = VWindowServer::Get();
+        // What the display did by itself is the user's move or resize.
+        if (now.width != asked.width || now.height != asked.height) {
+            it->second.fAsked.width = now.width;
+            it->second.fAsked.height = now.height;
+            server.UserResizeTo(w, now.width, now.height);
+        }
+        if (!w.IsClosed() && (now.x != asked.x || now.y != asked.y) && gtk_widget_get_visible(inWidget)) {
+            it->second.fAsked.x = now.x;
+            it->second.fAsked.y = now.y;
+            server.UserMoveTo(w, now.x, now.y);
+        }
+        link->fBackend->fWatchDrag = true;
+        return FALSE;
+    }
+
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull())
+            VWindowServer::Get().RequestClose(w);
+        return TRUE;   // the window closes only when the application closes it
+    }
+
+public:
+    // A move or resize made by the window manager ends when no button is
+    // down any more (the button-up goes to the window manager, not here).
+    void CheckDragEnded()
+    {
+        if (!fWatchDrag)
+            return;
+        GdkDisplay* d = gdk_display_get_default();
+        GdkSeat* seat = d != nullptr ? gdk_display_get_default_seat(d) : nullptr;
+        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (pointer == nullptr || root == nullptr)
+            return;
+        GdkModifierType state{};
+        gdk_window_get_device_position(root, pointer, nullptr, nullptr, &state);
+        if ((state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) == 0) {
+            fWatchDrag = false;
+            VWindowServer::Get().EndUserDrag();
+        }
+    }
+
+private:
+    std::map<const VWindowData*, Native> fNative;
+    bool fWatchDrag = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
+{
+    if (!sGtkOpened) {
+        if (!gtk_init_check(nullptr, nullptr))
+            return nullptr;
+        sGtkOpened = true;
+#ifdef GDK_WINDOWING_X11
+        if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+            XSetIOErrorHandler(&OnXIOError);
+            XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), &OnXIOErrorExit, nullptr);
+        }
+#endif
+    }
+    if (sDisplayLost)
+        return nullptr;
+    return std::make_unique<VGtkWindowBackend>();
+}
+
+uint64_t GetGtkWindowXID(const VWindow& inWindow)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr ? gtk->GetXID(inWindow) : 0;
+}
+
+}  // namespace ovak
