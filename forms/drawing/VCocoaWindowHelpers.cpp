@@ -121,7 +121,12 @@ bool GetWindowClass(WindowLevel inLevel, int16_t inKind, uint32_t inFlags, bool 
 
 int32_t NSScreenFromQ2DCoords(const VRect& inGlobal) { return VWindowServer::Get().FindScreenForRect(inGlobal); }
 
-VWindow GetModalWindow() { return sModalSessions.empty() ? VWindow() : sModalSessions.back(); }
+VWindow GetModalWindow()
+{
+    // Windows closed without their delegate hearing it (a reset server) end their sessions.
+    std::erase_if(sModalSessions, [](const VWindow& inWindow) { return inWindow.IsClosed(); });
+    return sModalSessions.empty() ? VWindow() : sModalSessions.back();
+}
 
 void SetCurrentMouseDownNumber(uint32_t inNumber) { sCurrentMouseDown = inNumber; }
 uint32_t GetCurrentMouseDownNumber() { return sCurrentMouseDown; }
