@@ -23,7 +23,9 @@ namespace ovak {
 namespace {
 
 bool sGtkOpened = false;
-bool sDisplayLost = false;
+bool sDisplayLost = false;   // noticed by Xlib, not yet handled
+bool sDisplayDead = false;   // handled: GTK is not used any more
+uint64_t sPaintCount = 0;
 
 #ifdef GDK_WINDOWING_X11
 // Xlib ends the program when the connection breaks unless these take over;
@@ -94,10 +96,13 @@ public:
     VGtkWindowBackend() = default;
     ~VGtkWindowBackend() override
     {
+        if (sDisplayDead)
+            return;   // the widgets went with the display
         for (auto& [data, native] : fNative)
             DestroyNative(native);
         fNative.clear();
-        ServePendingEvents();
+        while (!sDisplayLost && g_main_context_iteration(nullptr, FALSE)) {
+        }
     }
 
     void CreatePlatformWindow(const VWindow& inWindow) override
@@ -134,7 +139,6 @@ public:
         ApplyWindowAttributes(inWindow);
         SetPlatformWindowTitle(inWindow);
         MovePlatformWindow(inWindow);
-        ResizeNative(inWindow);
     }
 
     void DestroyPlatformWindow(const VWindow& inWindow) override
@@ -220,6 +224,7 @@ public:
             mask |= GDK_HINT_MAX_SIZE;
         }
         gtk_window_set_geometry_hints(w, nullptr, mask != 0 ? &hints : nullptr, GdkWindowHints(mask));
+        ResizeNative(inWindow);
     }
 
     void SetPlatformWindowTitle(const VWindow& inWindow) override
@@ -251,7 +256,7 @@ public:
         if (!sDisplayLost)
             CheckDragEnded();
         if (sDisplayLost) {
-            sDisplayLost = false;
+            sDisplayDead = true;
             fNative.clear();   // their widgets went with the display
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
             return true;
@@ -358,6 +363,11 @@ private:
             VRect c = inWindow.GetContentRect();
             n->fAsked = c;
             int w = std::max(1, int(std::lround(c.width))), h = std::max(1, int(std::lround(c.height)));
+            // A window that does not resize takes its content's size request.
+            if (gtk_window_get_resizable(GTK_WINDOW(n->fWindow)))
+                gtk_widget_set_size_request(n->fArea, 1, 1);
+            else
+                gtk_widget_set_size_request(n->fArea, w, h);
             gtk_window_resize(GTK_WINDOW(n->fWindow), w, h);
         }
     }
@@ -389,6 +399,7 @@ private:
         cairo_set_source_surface(inCairo, image->GetSurface(), 0, 0);
         cairo_set_operator(inCairo, CAIRO_OPERATOR_SOURCE);
         cairo_paint(inCairo);
+        ++sPaintCount;
         return TRUE;
     }
 
@@ -564,9 +575,18 @@ std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
         }
 #endif
     }
-    if (sDisplayLost)
+    if (sDisplayLost || sDisplayDead)
         return nullptr;
     return std::make_unique<VGtkWindowBackend>();
+}
+
+uint64_t GetGtkPaintCount() { return sPaintCount; }
+
+void SyncGtkDisplay()
+{
+    if (sGtkOpened && !sDisplayLost && !sDisplayDead)
+        if (GdkDisplay* d = gdk_display_get_default())
+            gdk_display_sync(d);
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)
