@@ -29,6 +29,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
@@ -221,6 +222,16 @@ void ChooseWindowBackend(bool inHeadless, const VPreferences* inPreferences)
     SetPreferredWindowBackend(gtk ? EWindowBackendKind::kGtk : EWindowBackendKind::kHeadless);
     if (gtk)
         VWindowServer::Get().Reset();
+    // Sounds are heard and notifications shown unless headless: on the ALSA
+    // device "sound.device" ("default") and the session bus.
+    if (!inHeadless) {
+        static const StBagKeyWithDefault<VString, VString> device("sound", "device", VString("default"));
+        VString deviceName("default");
+        if (inPreferences != nullptr)
+            (void)inPreferences->GetValue(device, deviceName);
+        VSound::SetOutputDevice(deviceName);
+        SetNotificationBusEnabled(true);
+    }
 }
 
 // The display went away: the application quits.

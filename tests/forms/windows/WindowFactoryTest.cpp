@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/drawing/CocoaPlatformServices.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "opening/windows/V8ZLanguageWindows.h"
@@ -239,6 +240,24 @@ TEST_F(WindowFactoryTest, TheScreenOfARectangleIsTheOneItMostlyLiesOn)
     EXPECT_EQ(VCocoaWindowHelpers::NSScreenFromQ2DCoords({1400, 100, 200, 100}), 1);
     EXPECT_EQ(VCocoaWindowHelpers::NSScreenFromQ2DCoords({1340, 100, 200, 100}), 0);   // equal: the first
     EXPECT_EQ(VCocoaWindowHelpers::NSScreenFromQ2DCoords({5000, 5000, 10, 10}), -1);
+}
+
+TEST_F(WindowFactoryTest, TheVisibleFrameOfAllScreensIsMeasuredFromTheTopOfTheHighest)
+{
+    Rect r{1, 1, 1, 1};
+    // Side by side; the second is taller and reaches 200 points higher.
+    server.SetScreens({{{0, 0, 1440, 900}, {0, 22, 1440, 878}}, {{1440, -200, 1200, 1100}, {1440, -200, 1200, 1060}}});
+    CocoaDrawingHelpers::GetScreenVisibleFrame(&r);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 2640);
+    EXPECT_EQ(r.bottom, 1100);
+    server.SetScreens({});
+    CocoaDrawingHelpers::GetScreenVisibleFrame(&r);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 0);
+    EXPECT_EQ(r.bottom, 0);
+    EXPECT_EQ(CocoaDrawingHelpers::GetMainScreenScaleFactor(), 1.0);
 }
 
 TEST_F(WindowFactoryTest, TheCloseBoxAsksTheProcessInsteadOfClosing)
