@@ -48,6 +48,7 @@ print_table() {
     pair["BM_QueryByFormula_Sequential"] = "BM_QueryByFormula_Engine"
     pair["BM_FormLoad"] = "BM_FormParse"
     pair["BM_FormObjectListAgain"] = "BM_FormParse"
+    pair["BM_GtkRepaintFromBackingSurface"] = "BM_PlainCairoPaint"
     for (i = 1; i <= n; i++) {
       x = names[i]
       if (x in pair) continue

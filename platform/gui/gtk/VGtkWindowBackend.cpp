@@ -295,6 +295,8 @@ public:
         return !outScreens.empty();
     }
 
+    void Repaint(const VWindow& inWindow) { DidRedraw(inWindow, VRegion(inWindow.GetLocalContentRect())); }
+
     uint64_t GetXID(const VWindow& inWindow)
     {
 #ifdef GDK_WINDOWING_X11
@@ -311,11 +313,32 @@ public:
     }
 
 protected:
+    // What was drawn again goes to the screen at once: painted straight
+    // onto the window (no frame to wait for), else at the next exposure.
     void DidRedraw(const VWindow& inWindow, const VRegion& inRegion) override
     {
         Native* n = Find(inWindow);
         if (n == nullptr)
             return;
+        VImageGraphicContext* image = GetSurface(inWindow);
+        GdkWindow* target = gtk_widget_get_mapped(n->fArea) ? gtk_widget_get_window(n->fArea) : nullptr;
+        if (target != nullptr && image != nullptr && image->IsValid()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            cairo_t* cr = gdk_cairo_create(target);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            GtkAllocation area;
+            gtk_widget_get_allocation(n->fArea, &area);
+            cairo_translate(cr, area.x, area.y);
+            for (const VRect& r : inRegion.GetRects())
+                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, image->GetSurface(), 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            ++sPaintCount;
+            return;
+        }
         VRect b = inRegion.GetBounds();
         int x = int(std::floor(b.x)), y = int(std::floor(b.y));
         gtk_widget_queue_draw_area(n->fArea, x, y, int(std::ceil(b.GetRight())) - x,
@@ -581,6 +604,12 @@ std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
 }
 
 uint64_t GetGtkPaintCount() { return sPaintCount; }
+
+void RepaintGtkWindow(const VWindow& inWindow)
+{
+    if (auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend()))
+        gtk->Repaint(inWindow);
+}
 
 void SyncGtkDisplay()
 {

@@ -25,5 +25,7 @@ uint64_t GetGtkWindowXID(const VWindow& inWindow);
 // round trip to the display (what was drawn has reached it).
 uint64_t GetGtkPaintCount();
 void SyncGtkDisplay();
+// Asks GTK to paint the whole window from its backing image again.
+void RepaintGtkWindow(const VWindow& inWindow);
 
 }  // namespace ovak
