@@ -146,4 +146,4 @@ void BM_PlainCairoPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCairoPaint)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -15,7 +15,7 @@ packages=(
   librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
   libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
   wrk
-  libgtk-3-dev xvfb libxtst-dev xdotool x11-utils imagemagick
+  libgtk-3-dev xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
 )
 

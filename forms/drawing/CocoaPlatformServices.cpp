@@ -24,7 +24,7 @@ VRect Union(const VRect& inA, const VRect& inB)
 
 int16_t Trunc16(double inValue) { return int16_t(std::trunc(inValue)); }
 
-}  // namespace
+}   // namespace
 
 namespace CocoaDrawingHelpers {
 
@@ -54,7 +54,7 @@ void GetScreenVisibleFrame(Rect* outRect)
 
 double GetMainScreenScaleFactor() { return 1.0; }
 
-}  // namespace CocoaDrawingHelpers
+}   // namespace CocoaDrawingHelpers
 
 namespace CocoaSoundHelpers {
 
@@ -62,7 +62,7 @@ bool PlaySoundFile(const VFilePath& inPath) { return VSound::PlaySoundFile(inPat
 bool PlayNamedSound(const VString& inName) { return VSound::PlayNamedSound(inName); }
 void Stop() { VSound::Stop(); }
 
-}  // namespace CocoaSoundHelpers
+}   // namespace CocoaSoundHelpers
 
 size_t CocoaSoundManager::GetPlayingCount() { return VSound::GetPlaying().size(); }
 void CocoaSoundManager::Stop() { VSound::Stop(); }

@@ -18,7 +18,7 @@ void GetScreenVisibleFrame(Rect* outRect);
 // The pixels per point of the main screen: 1.0.
 double GetMainScreenScaleFactor();
 
-}  // namespace CocoaDrawingHelpers
+}   // namespace CocoaDrawingHelpers
 
 namespace CocoaSoundHelpers {
 
@@ -30,7 +30,7 @@ bool PlayNamedSound(const ovak::VString& inName);
 // Stops every playing sound.
 void Stop();
 
-}  // namespace CocoaSoundHelpers
+}   // namespace CocoaSoundHelpers
 
 // The registry of playing sounds (the graphical layer's, under its lock):
 // stopping takes a snapshot and stops each sound outside the lock.

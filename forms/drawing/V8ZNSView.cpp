@@ -47,7 +47,7 @@ XMacNSView_saisierec* FindView(const VWindow& inWindow)
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<VContentView> MakeWindowContentView(const VRect& inBounds)
 {

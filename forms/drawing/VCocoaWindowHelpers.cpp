@@ -54,7 +54,7 @@ VRect ToolbarFrameOnScreenOf(const VWindow& inWindow)
     return toolbar.GetFrame();
 }
 
-}  // namespace
+}   // namespace
 
 namespace VCocoaWindowHelpers {
 
@@ -139,8 +139,8 @@ VWindow NewWindow(const VRect& inRect, const VString& inTitle, int16_t inKind, W
     // task and waits for the window.
     VTask* current = VTask::GetCurrent();
     if (!VTask::IsCurrentMain() && (current == nullptr || !current->IsCooperative())) {
-        auto message = AdoptRef(new VCreateCocoaWindowMessage(inRect, inTitle, inKind, inLevel, inParent, inFlags,
-                                                              inProcess));
+        auto message =
+            AdoptRef(new VCreateCocoaWindowMessage(inRect, inTitle, inKind, inLevel, inParent, inFlags, inProcess));
         if (!message->PostToAndWaitExecutingMessages(VTask::GetMain()))
             return VWindow();
         return message->GetWindow();
@@ -206,7 +206,7 @@ VWindow NewWindow(const VRect& inRect, const VString& inTitle, int16_t inKind, W
 
 void Install() { SetWindowFactory(&NewWindow); }
 
-}  // namespace VCocoaWindowHelpers
+}   // namespace VCocoaWindowHelpers
 
 void MAC_WindowDisableScreenUpdatesUntilFlush(const VWindow& inWindow)
 {
@@ -221,8 +221,7 @@ VCreateCocoaWindowMessage::VCreateCocoaWindowMessage(const VRect& inRect, const 
                                                      int32_t inProcess)
     : fRect(inRect), fTitle(inTitle), fKind(inKind), fLevel(inLevel), fParent(inParent), fFlags(inFlags),
       fProcess(inProcess)
-{
-}
+{}
 
 VCreateCocoaWindowMessage::~VCreateCocoaWindowMessage() = default;
 

@@ -43,8 +43,7 @@ namespace VCocoaWindowHelpers {
 // inRect: the content rectangle (global, top-left origin). The null window
 // when the kind and level make no window (nothing is registered then).
 ovak::VWindow NewWindow(const ovak::VRect& inRect, const ovak::VString& inTitle, int16_t inKind,
-                        ovak::WindowLevel inLevel, const ovak::VWindow& inParent, uint32_t inFlags,
-                        int32_t inProcess);
+                        ovak::WindowLevel inLevel, const ovak::VWindow& inParent, uint32_t inFlags, int32_t inProcess);
 // The row of the factory's table for a computed level.
 bool GetWindowClass(ovak::WindowLevel inLevel, int16_t inKind, uint32_t inFlags, bool inHasParent,
                     VCocoaWindowClass& outClass);
@@ -61,7 +60,7 @@ uint32_t GetCurrentMouseDownNumber();
 // Installs NewWindow as the registry's window factory (idempotent).
 void Install();
 
-}  // namespace VCocoaWindowHelpers
+}   // namespace VCocoaWindowHelpers
 
 // Holds the window's screen updates until its next flush.
 void MAC_WindowDisableScreenUpdatesUntilFlush(const ovak::VWindow& inWindow);

@@ -26,7 +26,7 @@ VString DefinitionText(const VFormObject_Plain& inObject)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion)
 {

@@ -42,9 +42,8 @@ constexpr int32_t k8ZErrorSecondToolbarWindow = -10613;
 // The platform window factory (installed by the forms' drawing at start-up):
 // content rectangle (global), title, kind, requested level, parent, option
 // flags and owning process; the new registered window, or null.
-using V8ZWindowFactory = VWindow (*)(const VRect& inContent, const VString& inTitle, int16_t inKind,
-                                     int32_t inLevel, const VWindow& inParent, uint32_t inOptions,
-                                     int32_t inProcess);
+using V8ZWindowFactory = VWindow (*)(const VRect& inContent, const VString& inTitle, int16_t inKind, int32_t inLevel,
+                                     const VWindow& inParent, uint32_t inOptions, int32_t inProcess);
 void SetWindowFactory(V8ZWindowFactory inFactory);
 V8ZWindowFactory GetWindowFactory();
 

@@ -25,8 +25,7 @@ class VDirectDrawMessage : public VMessage {
 public:
     VDirectDrawMessage(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
         : fContext(inContext), fPort(inPort), fRegion(inRegion)
-    {
-    }
+    {}
 
 protected:
     void DoExecute() override { CallSaisieRecDrawRegion(fContext, fPort, fRegion); }
@@ -37,7 +36,7 @@ private:
     VRegion fRegion;
 };
 
-}  // namespace
+}   // namespace
 
 void MainWindowHasChanged(const VWindow& inWindow)
 {
@@ -58,10 +57,7 @@ void MainWindowHasChanged(const VWindow& inWindow)
 
 VWindow GetLastMainWindow() { return sLastMain; }
 int32_t GetMainWindowChangeCount() { return sMainChanges; }
-void SetApplicationMenuBarController(VApplicationMenuBarController* inController)
-{
-    sMenuBarController = inController;
-}
+void SetApplicationMenuBarController(VApplicationMenuBarController* inController) { sMenuBarController = inController; }
 
 void CallSaisieRecDrawRegion(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
 {
@@ -117,10 +113,10 @@ void mySetCursor(VCursorKind inKind, const VWindow& inWindow)
     if (!server.IsApplicationActive() || VDragAndDrop::Get().IsDragging())
         return;
     VWindow under = server.FindWindowAt(server.GetMousePosition());
-    if (inWindow.IsNull() ? !under.IsNull() : !(under == inWindow) ||
-                                                   !inWindow.GetContentRect().Contains(server.GetMousePosition()))
+    if (inWindow.IsNull() ? !under.IsNull()
+                          : !(under == inWindow) || !inWindow.GetContentRect().Contains(server.GetMousePosition()))
         return;
     VCursorManager::Get().SetCurrent(inKind);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -49,4 +49,4 @@ void DirectGrowForWindow(const VWindow& inWindow);
 // background or a drag is tracked.
 void mySetCursor(VCursorKind inKind, const VWindow& inWindow);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -235,10 +235,17 @@ std::string EscapeMarkup(const VString& inText)
     std::string out;
     for (char c : inText.ToStdString()) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -373,10 +380,11 @@ bool DeliverUserNotification(const VString& inTitle, const VString& inText)
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     GDBusConnection* bus = nullptr;
     if (address != nullptr)
-        bus = g_dbus_connection_new_for_address_sync(
-            address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
+        bus =
+            g_dbus_connection_new_for_address_sync(address,
+                                                   GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                   nullptr, nullptr, &error);
     g_free(address);
     bool delivered = false;
     if (bus != nullptr) {
@@ -386,8 +394,7 @@ bool DeliverUserNotification(const VString& inTitle, const VString& inText)
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         GVariant* reply = g_dbus_connection_call_sync(
             bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-            "Notify",
-            g_variant_new("(susssasa{sv}i)", "8Z", 0u, "", title.c_str(), text.c_str(), &actions, &hints, -1),
+            "Notify", g_variant_new("(susssasa{sv}i)", "8Z", 0u, "", title.c_str(), text.c_str(), &actions, &hints, -1),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
         delivered = reply != nullptr;
         if (reply != nullptr)

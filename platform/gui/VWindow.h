@@ -61,8 +61,8 @@ struct VWindowAttributes {
     uint32_t fCollectionBehavior = 0;   // 0x80: may be a full-screen primary window
     int32_t fAnimationBehavior = 0;     // 5: alert panel
     int32_t fTabbingMode = 0;
-    int32_t fRegisteredLevel = 0;       // the application's level of the window
-    uint32_t fParentSerial = 0;         // the window it stays in front of (transient for), 0: none
+    int32_t fRegisteredLevel = 0;   // the application's level of the window
+    uint32_t fParentSerial = 0;     // the window it stays in front of (transient for), 0: none
     // Content size limits (0: none); a backend over a display passes them on.
     double fMinWidth = 0, fMaxWidth = 0, fMinHeight = 0, fMaxHeight = 0;
 };

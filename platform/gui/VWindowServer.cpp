@@ -64,8 +64,8 @@ bool VWindowServer::GetScreenFrame(int32_t inIndex, VRect& outRect) const
     return true;
 }
 
-VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType,
-                                    uint32_t inOptions, const VWindowAttributes* inAttributes)
+VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions,
+                                    const VWindowAttributes* inAttributes)
 {
     VWindow w(AdoptRef(new VWindowData(fNextSerial++, inContent, inTitle, inType, inOptions)).Get());
     if (inAttributes != nullptr)

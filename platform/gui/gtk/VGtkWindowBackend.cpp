@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 
@@ -43,34 +44,61 @@ void OnXIOErrorExit(Display*, void*) { sDisplayLost = true; }
 uint16_t KeyCodeOf(guint inKeyval)
 {
     switch (inKeyval) {
-        case GDK_KEY_Return: return 36;
+        case GDK_KEY_Return:
+            return 36;
         case GDK_KEY_Tab:
-        case GDK_KEY_ISO_Left_Tab: return 48;
-        case GDK_KEY_BackSpace: return 51;
-        case GDK_KEY_Escape: return 53;
-        case GDK_KEY_KP_Enter: return 76;
-        case GDK_KEY_Delete: return 117;
-        case GDK_KEY_Home: return 115;
-        case GDK_KEY_Page_Up: return 116;
-        case GDK_KEY_End: return 119;
-        case GDK_KEY_Page_Down: return 121;
-        case GDK_KEY_Left: return 123;
-        case GDK_KEY_Right: return 124;
-        case GDK_KEY_Down: return 125;
-        case GDK_KEY_Up: return 126;
-        case GDK_KEY_F1: return 122;
-        case GDK_KEY_F2: return 120;
-        case GDK_KEY_F3: return 99;
-        case GDK_KEY_F4: return 118;
-        case GDK_KEY_F5: return 96;
-        case GDK_KEY_F6: return 97;
-        case GDK_KEY_F7: return 98;
-        case GDK_KEY_F8: return 100;
-        case GDK_KEY_F9: return 101;
-        case GDK_KEY_F10: return 109;
-        case GDK_KEY_F11: return 103;
-        case GDK_KEY_F12: return 111;
-        default: return 0;
+        case GDK_KEY_ISO_Left_Tab:
+            return 48;
+        case GDK_KEY_BackSpace:
+            return 51;
+        case GDK_KEY_Escape:
+            return 53;
+        case GDK_KEY_KP_Enter:
+            return 76;
+        case GDK_KEY_Delete:
+            return 117;
+        case GDK_KEY_Home:
+            return 115;
+        case GDK_KEY_Page_Up:
+            return 116;
+        case GDK_KEY_End:
+            return 119;
+        case GDK_KEY_Page_Down:
+            return 121;
+        case GDK_KEY_Left:
+            return 123;
+        case GDK_KEY_Right:
+            return 124;
+        case GDK_KEY_Down:
+            return 125;
+        case GDK_KEY_Up:
+            return 126;
+        case GDK_KEY_F1:
+            return 122;
+        case GDK_KEY_F2:
+            return 120;
+        case GDK_KEY_F3:
+            return 99;
+        case GDK_KEY_F4:
+            return 118;
+        case GDK_KEY_F5:
+            return 96;
+        case GDK_KEY_F6:
+            return 97;
+        case GDK_KEY_F7:
+            return 98;
+        case GDK_KEY_F8:
+            return 100;
+        case GDK_KEY_F9:
+            return 101;
+        case GDK_KEY_F10:
+            return 109;
+        case GDK_KEY_F11:
+            return 103;
+        case GDK_KEY_F12:
+            return 111;
+        default:
+            return 0;
     }
 }
 
@@ -93,11 +121,20 @@ uint32_t ModifiersOf(guint inState)
 
 class VGtkWindowBackend : public VHeadlessWindowBackend {
 public:
-    VGtkWindowBackend() = default;
+    VGtkWindowBackend()
+    {
+        fClipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        fOwnerChange = g_signal_connect(fClipboard, "owner-change", G_CALLBACK(&OnOwnerChange), this);
+        fPushed = VPasteboard::Get().GetChangeCount();
+    }
     ~VGtkWindowBackend() override
     {
         if (sDisplayDead)
             return;   // the widgets went with the display
+        g_signal_handler_disconnect(fClipboard, fOwnerChange);
+        if (gtk_clipboard_get_owner(fClipboard) == G_OBJECT(fClipboardOwner))
+            gtk_clipboard_clear(fClipboard);
+        g_object_unref(fClipboardOwner);
         for (auto& [data, native] : fNative)
             DestroyNative(native);
         fNative.clear();
@@ -253,11 +290,13 @@ public:
         bool served = false;
         for (int i = 0; i < 1000 && !sDisplayLost && g_main_context_iteration(nullptr, FALSE); ++i)
             served = true;
-        if (!sDisplayLost)
+        if (!sDisplayLost) {
             CheckDragEnded();
+            PushPasteboard();
+        }
         if (sDisplayLost) {
             sDisplayDead = true;
-            fNative.clear();   // their widgets went with the display
+            fNative.clear();                      // their widgets went with the display
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
             return true;
         }
@@ -341,11 +380,139 @@ protected:
         }
         VRect b = inRegion.GetBounds();
         int x = int(std::floor(b.x)), y = int(std::floor(b.y));
-        gtk_widget_queue_draw_area(n->fArea, x, y, int(std::ceil(b.GetRight())) - x,
-                                   int(std::ceil(b.GetBottom())) - y);
+        gtk_widget_queue_draw_area(n->fArea, x, y, int(std::ceil(b.GetRight())) - x, int(std::ceil(b.GetBottom())) - y);
+    }
+
+    // The application's pasteboard, written since it was last offered or
+    // taken, is offered as the display's clipboard: text, a PNG picture,
+    // file addresses.
+    void PushPasteboard()
+    {
+        VPasteboard& board = VPasteboard::Get();
+        if (board.GetChangeCount() == fPushed)
+            return;
+        fPushed = board.GetChangeCount();
+        fOffered.CopyFrom(board);
+        std::vector<GtkTargetEntry> targets;
+        static char kUtf8[] = "UTF8_STRING", kPlain[] = "text/plain;charset=utf-8", kPng[] = "image/png",
+                    kUris[] = "text/uri-list";
+        if (fOffered.IsTextAvailable()) {
+            targets.push_back({kUtf8, 0, kTarget_Text});
+            targets.push_back({kPlain, 0, kTarget_Text});
+        }
+        if (fOffered.IsDataAvailable(VString(SCRAP_KIND_PNG)))
+            targets.push_back({kPng, 0, kTarget_Png});
+        if (fOffered.IsFileAvailable())
+            targets.push_back({kUris, 0, kTarget_Uris});
+        if (targets.empty())
+            return;
+        (void)gtk_clipboard_set_with_owner(fClipboard, targets.data(), guint(targets.size()), &OnGetClipboard,
+                                           nullptr, fClipboardOwner);
     }
 
 private:
+    enum : guint { kTarget_Text = 1, kTarget_Png = 2, kTarget_Uris = 3 };
+
+    static void OnGetClipboard(GtkClipboard*, GtkSelectionData* ioData, guint inTarget, gpointer inOwner)
+    {
+        auto* self = static_cast<VGtkWindowBackend*>(g_object_get_data(G_OBJECT(inOwner), "backend"));
+        if (self == nullptr)
+            return;
+        const VScrap& offered = self->fOffered;
+        if (inTarget == kTarget_Text) {
+            VString text;
+            if (offered.GetText(text)) {
+                std::string utf8 = text.ToStdString();
+                gtk_selection_data_set_text(ioData, utf8.c_str(), int(utf8.size()));
+            }
+        } else if (inTarget == kTarget_Png) {
+            std::vector<uint8_t> png;
+            if (offered.GetData(VString(SCRAP_KIND_PNG), png))
+                gtk_selection_data_set(ioData, gdk_atom_intern_static_string("image/png"), 8, png.data(),
+                                       int(png.size()));
+        } else if (inTarget == kTarget_Uris) {
+            std::vector<std::string> uris;
+            for (const VFilePath& path : offered.GetFilePaths()) {
+                gchar* uri = g_filename_to_uri(path.GetPath().ToStdString().c_str(), nullptr, nullptr);
+                if (uri != nullptr)
+                    uris.emplace_back(uri);
+                g_free(uri);
+            }
+            std::vector<gchar*> list;
+            for (std::string& u : uris)
+                list.push_back(u.data());
+            list.push_back(nullptr);
+            gtk_selection_data_set_uris(ioData, list.data());
+        }
+    }
+
+    // Another program took the clipboard: its text, picture or files
+    // become the application's pasteboard.
+    static void OnOwnerChange(GtkClipboard* inClipboard, GdkEvent*, gpointer inSelf)
+    {
+        auto* self = static_cast<VGtkWindowBackend*>(inSelf);
+        if (gtk_clipboard_get_owner(inClipboard) == G_OBJECT(self->fClipboardOwner))
+            return;
+        gtk_clipboard_request_targets(inClipboard, &OnTargets, self);
+    }
+
+    static void OnTargets(GtkClipboard* inClipboard, GdkAtom* inTargets, gint inCount, gpointer inSelf)
+    {
+        if (inTargets == nullptr || inCount <= 0)
+            return;
+        if (gtk_targets_include_uri(inTargets, inCount))
+            gtk_clipboard_request_uris(inClipboard, &OnUris, inSelf);
+        else if (gtk_targets_include_image(inTargets, inCount, FALSE))
+            gtk_clipboard_request_image(inClipboard, &OnImage, inSelf);
+        else if (gtk_targets_include_text(inTargets, inCount))
+            gtk_clipboard_request_text(inClipboard, &OnText, inSelf);
+    }
+
+    void Took(VScrap& inContent)
+    {
+        VPasteboard& board = VPasteboard::Get();
+        board.Write(inContent);
+        fPushed = board.GetChangeCount();   // not offered back
+    }
+
+    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    {
+        if (inText == nullptr)
+            return;
+        VScrap content;
+        if (content.PutText(VString(inText), eCRM_NONE))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    {
+        gchar* bytes = nullptr;
+        gsize size = 0;
+        if (inImage == nullptr || !gdk_pixbuf_save_to_buffer(inImage, &bytes, &size, "png", nullptr, nullptr))
+            return;
+        VScrap content;
+        std::vector<uint8_t> png(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + size);
+        g_free(bytes);
+        if (content.PutPictureData(VString(SCRAP_KIND_PNG), png))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    {
+        if (inUris == nullptr)
+            return;
+        std::vector<VFilePath> paths;
+        for (gchar** u = inUris; *u != nullptr; ++u) {
+            gchar* file = g_filename_from_uri(*u, nullptr, nullptr);   // local files only
+            if (file != nullptr)
+                paths.emplace_back(VString(file));
+            g_free(file);
+        }
+        VScrap content;
+        if (!paths.empty() && content.PutFilePaths(paths))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
     struct Link {
         VGtkWindowBackend* fBackend;
         VWindowData* fData;
@@ -460,11 +627,21 @@ private:
             return FALSE;
         double dx = 0, dy = 0;
         switch (inEvent->direction) {
-            case GDK_SCROLL_UP: dy = -1; break;
-            case GDK_SCROLL_DOWN: dy = 1; break;
-            case GDK_SCROLL_LEFT: dx = -1; break;
-            case GDK_SCROLL_RIGHT: dx = 1; break;
-            case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(inEvent), &dx, &dy); break;
+            case GDK_SCROLL_UP:
+                dy = -1;
+                break;
+            case GDK_SCROLL_DOWN:
+                dy = 1;
+                break;
+            case GDK_SCROLL_LEFT:
+                dx = -1;
+                break;
+            case GDK_SCROLL_RIGHT:
+                dx = 1;
+                break;
+            case GDK_SCROLL_SMOOTH:
+                gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(inEvent), &dx, &dy);
+                break;
         }
         VWindowServer::Get().PostWheel(GlobalPoint(w, inEvent->x, inEvent->y), dx, dy, w);
         return TRUE;
@@ -581,9 +758,21 @@ public:
 private:
     std::map<const VWindowData*, Native> fNative;
     bool fWatchDrag = false;
+    GtkClipboard* fClipboard = nullptr;
+    gulong fOwnerChange = 0;
+    GObject* fClipboardOwner = MakeOwner(this);
+    int32_t fPushed = 0;   // the pasteboard's change count last offered or taken
+    VScrap fOffered;
+
+    static GObject* MakeOwner(VGtkWindowBackend* inSelf)
+    {
+        GObject* owner = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+        g_object_set_data(owner, "backend", inSelf);
+        return owner;
+    }
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
 {
@@ -624,4 +813,4 @@ uint64_t GetGtkWindowXID(const VWindow& inWindow)
     return gtk != nullptr ? gtk->GetXID(inWindow) : 0;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -28,4 +28,4 @@ void SyncGtkDisplay();
 // Asks GTK to paint the whole window from its backing image again.
 void RepaintGtkWindow(const VWindow& inWindow);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -858,10 +858,12 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
         xvfb::Run({"xdotool", "type", "--delay", "20", "hello"}, &status);
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(serve([&] { return entry->GetFocus() != nullptr && entry->GetFocus()->GetEditText().GetLength() == 5; }));
+        ASSERT_TRUE(
+            serve([&] { return entry->GetFocus() != nullptr && entry->GetFocus()->GetEditText().GetLength() == 5; }));
         VPoint ok = w.LocalToGlobal({50, 92});
-        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(ok.x)), std::to_string(int(ok.y)), "click", "1"},
-                  &status);
+        xvfb::Run(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(ok.x)), std::to_string(int(ok.y)), "click", "1"},
+            &status);
         (void)serve([] { return false; });
         xvfb::Run({"xdotool", "key", "Return"}, &status);
         ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));

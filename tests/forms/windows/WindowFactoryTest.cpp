@@ -150,15 +150,15 @@ TEST_F(WindowFactoryTest, KindsAndLevelsMakeTheClassStyleAndLevelOfTheTable)
         {35, 2, 0, true, true, 0x10, 3, 2},
         {2, 2, close, true, true, 0x12, 3, 2},
         {720, 0, 0, true, true, 0x11, 3, 3},
-        {726, 0, close, true, true, 0x1B, 3, 3},      // kind bit 4: resizable
-        {1990, 0, 0, true, true, 0x1D, 3, 3},         // kind bits 2 and 4: resizable, miniaturizable
+        {726, 0, close, true, true, 0x1B, 3, 3},   // kind bit 4: resizable
+        {1990, 0, 0, true, true, 0x1D, 3, 3},      // kind bits 2 and 4: resizable, miniaturizable
         {3, 3, 0, true, true, 0x10, 3, 3},
         {8, 4, close, true, false, 11, 8, 4},
-        {1, 0, 0, true, false, 0, 8, 4},              // kind 1 is modal; no parent: no title
+        {1, 0, 0, true, false, 0, 8, 4},   // kind 1 is modal; no parent: no title
         {5, 0, 0, true, false, 1, 8, 4},
         {32, 7, close, true, false, 2, 101, 7},
-        {32, 0, 0, false},                            // level 1 from the kind: no such row
-        {255, 0, 0, false},                           // level 7, but not kind 32
+        {32, 0, 0, false},    // level 1 from the kind: no such row
+        {255, 0, 0, false},   // level 7, but not kind 32
         {8, 5, 0, false},
         {8, 6, 0, false},
         {35, 0, 0, false},
@@ -469,4 +469,4 @@ TEST_F(WindowFactoryTest, TheViewDrawsTheFormIntoTheBackingImage)
     EXPECT_EQ(again->GetView(), first);
 }
 
-}  // namespace
+}   // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -192,9 +193,9 @@ TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
     ShowAndPaint(w);
     VPoint target = w.LocalToGlobal({70, 60});
     int status = -1;
-    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(target.x)), std::to_string(int(target.y)), "click",
-               "1"},
-              &status);
+    xvfb::Run(
+        {"xdotool", "mousemove", "--sync", std::to_string(int(target.x)), std::to_string(int(target.y)), "click", "1"},
+        &status);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(ServeUntil([&] { return !pad->fClicks.empty(); }));
     EXPECT_EQ(pad->fClicks[0], (VPoint{20, 20}));
@@ -265,6 +266,39 @@ TEST_F(GtkBackendTest, AResizeByTheDisplayStaysWithinTheDelegatesLimits)
     }));
 }
 
+TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
+{
+    if (!xvfb::HasProgram("/usr/bin/xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    auto serve = [&] {
+        (void)server.ServePlatformEvents();
+        return false;
+    };
+    // Written by the application, read by another program.
+    VPasteboard& board = VPasteboard::Get();
+    board.Clear();
+    board.SetText(VString("from the application"));
+    std::string text;
+    ASSERT_TRUE(xvfb::RunServing({"xclip", "-display", Display(), "-o", "-selection", "clipboard"}, serve, text));
+    EXPECT_EQ(text, "from the application");
+
+    // Written by another program (which keeps the clipboard until it is
+    // stopped), read by the application.
+    std::string ignored;
+    int32_t before = board.GetChangeCount();
+    bool got = false;
+    (void)xvfb::RunServing({"xclip", "-display", Display(), "-quiet", "-selection", "clipboard", "-i"},
+                           [&] {
+                               (void)server.ServePlatformEvents();
+                               VString now;
+                               got = board.GetChangeCount() != before && board.GetText(now) &&
+                                     now.ToStdString() == "from xclip";
+                               return got;
+                           },
+                           ignored, "from xclip");
+    EXPECT_TRUE(got);
+}
+
 // Last: the display goes away for good.
 int sLostCalls = 0;
 
@@ -287,4 +321,4 @@ TEST_F(GtkBackendTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
     EXPECT_FALSE(after.IsClosed());
 }
 
-}  // namespace
+}   // namespace

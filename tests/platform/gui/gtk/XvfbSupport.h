@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,64 @@ inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = 
     return out;
 }
 
+// Runs a program while inServe runs between reads (the program may need
+// the caller to answer the display); its output once it ended. When inServe
+// answers true the program is stopped and the answer is true; false when it
+// neither ended nor was stopped within 30 s (then it is stopped too).
+inline bool RunServing(const std::vector<std::string>& inArgs, const std::function<bool()>& inServe,
+                       std::string& outText, const std::string& inStdin = std::string())
+{
+    int out[2], in[2];
+    if (::pipe(out) != 0 || ::pipe(in) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : inArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(in[0]);
+    if (rc == 0 && !inStdin.empty())
+        (void)!::write(in[1], inStdin.data(), inStdin.size());
+    ::close(in[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return false;
+    }
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    bool ended = false, done = false;
+    for (int i = 0; i < 3000 && !ended && !done; ++i) {
+        done = inServe();
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+            outText.append(buf, size_t(n));
+        int status;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            ::usleep(10000);
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        outText.append(buf, size_t(n));
+    ::close(out[0]);
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        int status;
+        (void)::waitpid(pid, &status, 0);
+    }
+    return ended || done;
+}
+
 class Server {
 public:
     // Starts Xvfb; false (with nothing running) when it cannot.
@@ -70,8 +129,8 @@ public:
         if (::pipe(fds) != 0)
             return false;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",    "-displayfd", fd, "-screen", "0", "1440x900x24",
-                                         "-nolisten", "tcp",       "-noreset"};
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                         "1440x900x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -123,4 +182,4 @@ private:
     std::string fDisplay;
 };
 
-}  // namespace xvfb
+}   // namespace xvfb

@@ -187,8 +187,8 @@ TEST(Notifications, ANotificationReachesTheSessionBusService)
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     Child bus;
-    ASSERT_TRUE(bus.Start({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
-                           "--print-address=" + std::to_string(fds[1])}));
+    ASSERT_TRUE(bus.Start(
+        {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1])}));
     ::close(fds[1]);
     std::string address;
     pollfd p{fds[0], POLLIN, 0};
@@ -204,15 +204,17 @@ TEST(Notifications, ANotificationReachesTheSessionBusService)
 
     fs::path log = fs::temp_directory_path() / ("ovak-notify-" + std::to_string(::getpid()) + ".log");
     Child daemon;
-    ASSERT_TRUE(daemon.Start({"/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-l",
-                              log.string()}));
-    ASSERT_TRUE(WaitFor([] {
-        std::string reply;
-        RunQuiet({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-                  "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"},
-                 &reply);
-        return reply.find("boolean true") != std::string::npos;
-    }, 60));
+    ASSERT_TRUE(
+        daemon.Start({"/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon", "-l", log.string()}));
+    ASSERT_TRUE(WaitFor(
+        [] {
+            std::string reply;
+            RunQuiet({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                      "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"},
+                     &reply);
+            return reply.find("boolean true") != std::string::npos;
+        },
+        60));
 
     ResetDeliveredNotifications();
     SetNotificationBusEnabled(true);
@@ -236,4 +238,4 @@ TEST(Notifications, ANotificationReachesTheSessionBusService)
     fs::remove(log);
 }
 
-}  // namespace
+}   // namespace
