@@ -406,8 +406,8 @@ protected:
             targets.push_back({kUris, 0, kTarget_Uris});
         if (targets.empty())
             return;
-        (void)gtk_clipboard_set_with_owner(fClipboard, targets.data(), guint(targets.size()), &OnGetClipboard,
-                                           nullptr, fClipboardOwner);
+        (void)gtk_clipboard_set_with_owner(fClipboard, targets.data(), guint(targets.size()), &OnGetClipboard, nullptr,
+                                           fClipboardOwner);
     }
 
 private:

@@ -287,15 +287,15 @@ TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
     std::string ignored;
     int32_t before = board.GetChangeCount();
     bool got = false;
-    (void)xvfb::RunServing({"xclip", "-display", Display(), "-quiet", "-selection", "clipboard", "-i"},
-                           [&] {
-                               (void)server.ServePlatformEvents();
-                               VString now;
-                               got = board.GetChangeCount() != before && board.GetText(now) &&
-                                     now.ToStdString() == "from xclip";
-                               return got;
-                           },
-                           ignored, "from xclip");
+    (void)xvfb::RunServing(
+        {"xclip", "-display", Display(), "-quiet", "-selection", "clipboard", "-i"},
+        [&] {
+            (void)server.ServePlatformEvents();
+            VString now;
+            got = board.GetChangeCount() != before && board.GetText(now) && now.ToStdString() == "from xclip";
+            return got;
+        },
+        ignored, "from xclip");
     EXPECT_TRUE(got);
 }
 
