@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -231,6 +232,28 @@ TEST_F(WindowFactoryTest, TheLanguageOpensWindowsThroughTheFactory)
     EXPECT_EQ(w.GetData()->fAttributes.fStyle, 15u);
     EXPECT_NE(dynamic_cast<V8ZNSWindowDelegate*>(w.GetData()->GetDelegate()), nullptr);
     EXPECT_TRUE(NewxWindow(V8ZLegacyRect{0, 0, 10, 10}, VString(), 32, 0, VWindow(), 0).IsNull());
+}
+
+TEST_F(WindowFactoryTest, AnotherTaskHasTheMainTaskMakeItsWindow)
+{
+    std::atomic<bool> done{false};
+    VWindow made;
+    auto task = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+    task->SetRunFunction([&](VTask*) {
+        made = VCocoaWindowHelpers::NewWindow({100, 100, 200, 100}, VString("From a task"), 8, 0, VWindow(),
+                                              kCocoaWindow_ShowAndSelect, 0);
+        done = true;
+        return 0;
+    });
+    ASSERT_TRUE(task->Run());
+    for (int i = 0; i < 3000 && !done; ++i)
+        (void)VTask::ExecuteMessagesWithTimeout(10);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(task->WaitForDeath(10000));
+    ASSERT_FALSE(made.IsNull());
+    EXPECT_EQ(server.GetWindows().front(), made);   // the window the main task made and registered
+    EXPECT_EQ(GetWindowLevel(made), kWindowLevel_Document);
+    EXPECT_TRUE(made.IsVisible());
 }
 
 TEST_F(WindowFactoryTest, TheScreenOfARectangleIsTheOneItMostlyLiesOn)
