@@ -28,6 +28,8 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/gui/VIdleable.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
@@ -208,6 +210,37 @@ void FollowAppearancePreference(const VPreferences* inPreferences)
     VScreenChangeNotifFormContext::SystemAppearanceChanged();
 }
 
+// The window backend: headless with the "headless" option or without a
+// display, else "gui.backend" ("gtk", the default, or "headless").
+void ChooseWindowBackend(bool inHeadless, const VPreferences* inPreferences)
+{
+    static const StBagKeyWithDefault<VString, VString> backend("gui", "backend", VString("gtk"));
+    VString name("gtk");
+    if (inPreferences != nullptr)
+        (void)inPreferences->GetValue(backend, name);
+    bool gtk = !inHeadless && HasDisplayEnvironment() && name.ToStdString() != "headless";
+    SetPreferredWindowBackend(gtk ? EWindowBackendKind::kGtk : EWindowBackendKind::kHeadless);
+    if (gtk)
+        VWindowServer::Get().Reset();
+    // Sounds are heard and notifications shown unless headless: on the ALSA
+    // device "sound.device" ("default") and the session bus.
+    if (!inHeadless) {
+        static const StBagKeyWithDefault<VString, VString> device("sound", "device", VString("default"));
+        VString deviceName("default");
+        if (inPreferences != nullptr)
+            (void)inPreferences->GetValue(device, deviceName);
+        VSound::SetOutputDevice(deviceName);
+        SetNotificationBusEnabled(true);
+    }
+}
+
+// The display went away: the application quits.
+void QuitForLostDisplay()
+{
+    if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0) && V8ZApplication::sSingleton != nullptr)
+        V8ZApplication::sSingleton->QuitAsynchronously(nullptr);
+}
+
 }  // namespace
 
 bool V8ZApplication::Init(unsigned int inMask)
@@ -250,6 +283,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     }
     // Windows and their events: the manager keeps the window rules, the
     // dispatcher routes window events to the processes that own them.
+    ChooseWindowBackend(IsHeadLess(), GetPreferences());
+    VWindowServer::Get().SetDisplayLostHandler(&QuitForLostDisplay);
     fWindowManager = std::make_unique<V8ZWindowManager>();
     V8ZWindowManager::SetApplicationManager(fWindowManager.get());
     fEventDispatcher = std::make_unique<V8ZEventDispatcher>();
@@ -386,6 +421,13 @@ void V8ZApplication::DoRun()
             VErrorContext::Current().Clear();
         do {
             scanprocess(true, true);
+            // On a display: its events, the tick timers, and what windows
+            // have to draw again (a headless run keeps its old pace).
+            if (VWindowServer::Get().IsOnDisplay()) {
+                (void)VWindowServer::Get().ServePlatformEvents();
+                VIdleManager::RunIdle();
+                VWindowServer::Get().UpdateAll();
+            }
             if (app_detail::sInterrupted.exchange(0) != 0) {
                 // Without confirmation: -1 as the first parameter.
                 if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))

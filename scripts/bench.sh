@@ -51,6 +51,7 @@ print_table() {
     pair["BM_ColourMethod"] = "BM_TokenizeLines"
     pair["BM_PHPCallScriptPhpVersion"] = "BM_Anchor_CgiFcgiPhpVersion"
     pair["BM_HTTPGetKeepAlive"] = "BM_Anchor_CurlOneConnection"
+    pair["BM_GtkRepaintFromBackingSurface"] = "BM_PlainCairoPaint"
     for (i = 1; i <= n; i++) {
       x = names[i]
       if (x in pair) continue

@@ -17,6 +17,8 @@ packages=(
   wrk
   php-cgi libfcgi-bin
   python3-zeep
+  libgtk-3-dev xvfb libxtst-dev xdotool xclip x11-utils imagemagick
+  libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
 )
 
 missing=()

@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/actions/StdActionURL.h"
+#include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
@@ -254,6 +255,7 @@ saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* i
 
 saisierec_runtime::~saisierec_runtime()
 {
+    UninstallView();
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }
@@ -272,7 +274,8 @@ void saisierec_runtime::Open()
             server.ResizeTo(fWindow, fDesignRect.width + GetDeadHorizontalMargin(),
                             fDesignRect.height + GetDeadVerticalMargin());
         if (GetForm() != nullptr)
-            fWindow.GetData()->SetTitle(GetForm()->GetName());
+            server.SetTitle(fWindow, GetForm()->GetName());
+        InstallView();
     }
     fOpenContent = fWindow.GetLocalContentRect();
     const WindowLevel level = GetWindowLevel(fWindow);
@@ -289,8 +292,54 @@ void saisierec_runtime::Close()
 {
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
+    UninstallView();
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
+}
+
+void saisierec_runtime::InstallView()
+{
+    if (fView == nullptr && !fWindow.IsClosed())
+        fView = V8ZNSView::InstallForSaisierec(fWindow, this);
+    if (fView != nullptr)
+        fView->InvalRect(fWindow.GetLocalContentRect());
+}
+
+void saisierec_runtime::UninstallView()
+{
+    if (fView == nullptr)
+        return;
+    fView->Uninstall();
+    delete fView;
+    fView = nullptr;
+}
+
+void saisierec_runtime::GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                                              int16_t& outMaxHeight) const
+{
+    const debut* header = GetHeader();
+    const VRect design = fDesignRect.width > 0 ? fDesignRect : GetDesignRect();
+    auto clamp16 = [](double inValue) { return int16_t(std::clamp(inValue, 0.0, 32767.0)); };
+    const int16_t width = clamp16(design.width + GetDeadHorizontalMargin());
+    const int16_t height = clamp16(design.height + GetDeadVerticalMargin());
+    const bool fixedWidth = header == nullptr || header->fixedWidth != 0;
+    const bool fixedHeight = header == nullptr || header->fixedHeight != 0;
+    outMinWidth = width;
+    outMinHeight = height;
+    outMaxWidth = fixedWidth ? width : std::max(width, header->maxWidth);
+    outMaxHeight = fixedHeight ? height : std::max(height, header->maxHeight);
+    if (!fixedWidth && header->minWidth > width)
+        outMinWidth = std::min(header->minWidth, outMaxWidth);
+    if (!fixedHeight && header->minHeight > height)
+        outMinHeight = std::min(header->minHeight, outMaxHeight);
+}
+
+bool saisierec_runtime::IsObjectAt(double inX, double inY) const { return HitTest(VPoint{inX, inY}) != nullptr; }
+
+bool saisierec_runtime::IsFocusableAt(double inX, double inY) const
+{
+    const VFormObject_Plain* object = HitTest(VPoint{inX, inY});
+    return object != nullptr && object->IsFocusable();
 }
 
 VString saisierec_runtime::GetObjectValueText(const VFormObject_Plain* inObject) const
@@ -514,6 +563,7 @@ void saisierec_runtime::Suspend()
     if (fSuspended)
         return;
     fSuspended = true;
+    UninstallView();
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }
@@ -523,8 +573,10 @@ void saisierec_runtime::Resume()
     if (!fSuspended)
         return;
     fSuspended = false;
-    if (!fWindow.IsNull() && !fWindow.IsClosed())
+    if (!fWindow.IsNull() && !fWindow.IsClosed()) {
         (void)AssociateZwithWindow(this, fWindow);
+        InstallView();
+    }
 }
 
 void saisierec_runtime::Idle(uint32_t inNow)
@@ -614,6 +666,9 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
     const bool handled = HandleOneEvent(inEvent);
+    // What the event changed is drawn at the next update.
+    if (handled && fView != nullptr && !fDone)
+        fView->InvalRect(fWindow.GetLocalContentRect());
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
     return handled;

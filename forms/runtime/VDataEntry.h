@@ -18,6 +18,7 @@ namespace ovak {
 class V8ZEvent;
 class VJSONForm;
 }
+class V8ZNSView;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
@@ -42,6 +43,19 @@ public:
     // saisierec and VFormContext.
     ovak::VWindow GetWindow() const override { return fWindow; }
     saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
+    int32_t GetProcess8ZID() const override { return fProcess; }
+    // A direction the form sizes to the window (not "fixed") goes from the
+    // form's size (with the scroll bars' room) to the form's maximum; a
+    // fixed one keeps the form's size.
+    void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                               int16_t& outMaxHeight) const override;
+    bool IsObjectAt(double inX, double inY) const override;
+    bool IsFocusableAt(double inX, double inY) const override;
+    // The shown objects of the current chain that meet the region, over the
+    // window's background.
+    void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    // The view of the window while the form is shown (null otherwise).
+    V8ZNSView* GetNSView() const { return fView; }
 
     // The open sequence: the window takes the form (associated, sized to
     // the form and the room its scroll bars take, titled), onLoad runs for
@@ -133,7 +147,11 @@ private:
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
 
+    void InstallView();
+    void UninstallView();
+
     ovak::VWindow fWindow;
+    V8ZNSView* fView = nullptr;
     VFormObject_Plain* fFocus = nullptr;
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole

@@ -1,6 +1,7 @@
 // The running form: loading and instantiation, pages, the event cycle and
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
+#include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
@@ -208,6 +209,7 @@ void InstallFormRuntime()
     if (GetFormEventSource() != &sServices)
         (void)SetFormEventSource(&sServices);
     InstallFormWindowServices();
+    VCocoaWindowHelpers::Install();
 }
 
 // ---------------------------------------------------------------------------

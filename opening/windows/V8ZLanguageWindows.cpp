@@ -15,33 +15,23 @@ namespace ovak {
 namespace {
 
 VWindow sApplicationToolbarWindow;
+V8ZWindowFactory sWindowFactory = nullptr;
 
 constexpr int32_t kToolbarWindowType = 35;
 
 }  // namespace
 
+void SetWindowFactory(V8ZWindowFactory inFactory) { sWindowFactory = inFactory; }
+V8ZWindowFactory GetWindowFactory() { return sWindowFactory; }
+
 VWindow NewxWindow(const V8ZLegacyRect& inRect, const VString& inTitle, int32_t inType, int32_t inLevel,
                    const VWindow& inParent, uint32_t inOptions)
 {
-    if (V8ZWindowManager::GetApplicationManager() == nullptr)
+    if (V8ZWindowManager::GetApplicationManager() == nullptr || sWindowFactory == nullptr)
         return VWindow();
     VRect content{double(inRect.left), double(inRect.top), double(int32_t(inRect.right) - inRect.left),
                   double(int32_t(inRect.bottom) - inRect.top)};
-    WindowLevel level = ComputeWindowLevel(inType, inLevel);
-    uint32_t platformOptions = 0;
-    if (inOptions & (kNewWindowOpt_NoFrame | kNewWindowOpt_Toolbar))
-        platformOptions |= kWindowOpt_NoFrame;
-    if (inOptions & kNewWindowOpt_CloseBox)
-        platformOptions |= kWindowOpt_CloseBox;
-    if (level == kWindowLevel_Document || level == kWindowLevel_Modal)
-        platformOptions |= kWindowOpt_CanBecomeMain;
-    VWindowServer& server = VWindowServer::Get();
-    VWindow window = server.CreateWindow(content, inTitle, inType, platformOptions);
-    addstatewindow(window, theprocessid, level, inParent, false);
-    if (inOptions & kNewWindowOpt_ConstrainToScreens)
-        ConstrainWindowCoordsToScreen(window, true, true);
-    if (inOptions & kNewWindowOpt_ShowAndSelect)
-        myShowAndSelectWindow(window);
+    VWindow window = sWindowFactory(content, inTitle, int16_t(inType), inLevel, inParent, inOptions, theprocessid);
     if (window.IsVisible())
         (void)SetKeyboardFocus8Z(window, false);
     return window;

@@ -39,8 +39,16 @@ enum : uint32_t {
 // The language error of a second toolbar window.
 constexpr int32_t k8ZErrorSecondToolbarWindow = -10613;
 
-// The platform window factory: creates the window for the calling process
-// and registers it; null when it cannot. Then gives a visible window the
+// The platform window factory (installed by the forms' drawing at start-up):
+// content rectangle (global), title, kind, requested level, parent, option
+// flags and owning process; the new registered window, or null.
+using V8ZWindowFactory = VWindow (*)(const VRect& inContent, const VString& inTitle, int16_t inKind, int32_t inLevel,
+                                     const VWindow& inParent, uint32_t inOptions, int32_t inProcess);
+void SetWindowFactory(V8ZWindowFactory inFactory);
+V8ZWindowFactory GetWindowFactory();
+
+// Creates the window for the calling process through the factory; null
+// without a factory or when it makes none. Then gives a visible window the
 // keyboard focus.
 VWindow NewxWindow(const V8ZLegacyRect& inRect, const VString& inTitle, int32_t inType, int32_t inLevel,
                    const VWindow& inParent, uint32_t inOptions);

@@ -1,9 +1,12 @@
-// Sounds and user notifications. A sound starts (a sound file, a sound
-// known by name, or the alert beep) and stays registered until the system
-// reports it finished or it is stopped; the same sound started twice is
-// registered twice. Headless nothing is heard: every sound started and
-// every notification delivered is recorded for tests to read, and
-// ReportFinished stands for the system's end-of-sound report.
+// Sounds and user notifications. A sound starts (a sound file, a sound of
+// the freedesktop sound theme by name, or the alert beep) and stays
+// registered until it finishes or is stopped; the same sound started twice
+// is registered twice. With an output device (ALSA, set by the application)
+// a file is decoded by libsndfile and played on a thread of its own, which
+// unregisters it at its end; headless nothing is heard and
+// ReportFinished stands for the end of a sound. Notifications go to the
+// session bus's notification service when one is enabled. Every sound
+// started and every notification delivered is recorded for tests to read.
 // Thread rule: any task; one lock guards the registry and the records.
 #pragma once
 
@@ -18,7 +21,8 @@ namespace ovak {
 struct VSoundRecord {
     enum class EKind { kBeep, kFile, kNamed };
     EKind fKind = EKind::kBeep;
-    VString fName;   // the file's full path or the sound's name; empty for a beep
+    VString fName;      // the file's full path or the sound's name; empty for a beep
+    uint64_t fId = 0;   // the start's own number
 };
 
 struct VNotificationRecord {
@@ -31,10 +35,16 @@ public:
     // Starts a sound file; false for an empty path or a file that is not a
     // sound (WAVE, AIFF, Ogg, FLAC or MP3 by its first bytes).
     [[nodiscard]] static bool PlaySoundFile(const VFilePath& inPath);
-    // Starts a sound known by name ("bell", "message", "complete",
-    // "dialog-information", "dialog-warning", "dialog-error"); false for an
-    // empty or unknown name.
+    // Starts a sound of the sound theme by name ("bell", "message",
+    // "complete", "dialog-warning", ...); false for an empty or unknown
+    // name and for names holding "/", "\\" or "..".
     [[nodiscard]] static bool PlayNamedSound(const VString& inName);
+    // The ALSA device sounds play on ("default" for the machine's, "null"
+    // to discard); empty: none (headless, the default).
+    static void SetOutputDevice(const VString& inDevice);
+    static VString GetOutputDevice();
+    // The folder of the sound theme (default "/usr/share/sounds/freedesktop").
+    static void SetThemeFolder(const VString& inFolder);
     // The alert sound (not registered: it cannot be stopped).
     static void Beep();
     // Stops every registered sound.
@@ -50,9 +60,11 @@ public:
     static void ResetRecords();   // also empties the registry
 };
 
-// Hands a notification to the system's notification centre (an empty title
-// or text is left out of it); true when handed over.
+// Hands a notification to the session bus's notification service, when
+// enabled, with "<", ">" and "&" of its title and text escaped (the service
+// reads markup); true when handed over. It is recorded either way.
 [[nodiscard]] bool DeliverUserNotification(const VString& inTitle, const VString& inText);
+void SetNotificationBusEnabled(bool inEnabled);
 std::vector<VNotificationRecord> GetDeliveredNotifications();
 void ResetDeliveredNotifications();
 

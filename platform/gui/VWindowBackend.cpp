@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 
 namespace ovak {
 
@@ -104,6 +106,7 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     local.Offset(-content->GetBounds().x, -content->GetBounds().y);
     content->Draw(gc, local);
     (void)gc.RestoreContext();
+    DidRedraw(inWindow, dirty);
 }
 
 VGraphicContext* VHeadlessWindowBackend::RetainDrawingContext(const VWindow& inWindow)
@@ -128,8 +131,29 @@ VImageGraphicContext* VHeadlessWindowBackend::GetSurface(const VWindow& inWindow
     return s == nullptr ? nullptr : const_cast<VHeadlessWindowBackend*>(this)->EnsureImage(inWindow, *s);
 }
 
+namespace {
+EWindowBackendKind sPreferredBackend = EWindowBackendKind::kHeadless;
+}
+
+void SetPreferredWindowBackend(EWindowBackendKind inKind) { sPreferredBackend = inKind; }
+EWindowBackendKind GetPreferredWindowBackend() { return sPreferredBackend; }
+
+bool HasDisplayEnvironment()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != 0)
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<IWindowBackend> MakeWindowBackend()
 {
+    if (sPreferredBackend == EWindowBackendKind::kGtk && HasDisplayEnvironment()) {
+        if (std::unique_ptr<IWindowBackend> gtk = MakeGtkWindowBackend())
+            return gtk;
+    }
     return std::make_unique<VHeadlessWindowBackend>();
 }
 

@@ -2,14 +2,15 @@
 // each window (create, destroy, show, hide, move, resize, keep the dirty
 // region, redraw it through the window's view tree, give a drawing context
 // for the content, save the content as PNG). The headless backend keeps a
-// cairo image per window; a backend over a real display comes later.
-// MakeWindowBackend is the one place that chooses.
+// cairo image per window; the GTK backend (gtk/) shows the same image in a
+// real window. MakeWindowBackend is the one place that chooses.
 // Thread rule: main task only (called by the window server).
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
@@ -19,6 +20,11 @@ namespace ovak {
 
 class VGraphicContext;
 class VImageGraphicContext;
+
+struct VScreenInfo {
+    VRect fFrame;
+    VRect fWorkingArea;   // the frame less the menu bar and docks
+};
 
 class IWindowBackend {
 public:
@@ -43,6 +49,21 @@ public:
     // caller releases it); null for an unknown window.
     [[nodiscard]] virtual VGraphicContext* RetainDrawingContext(const VWindow& inWindow) = 0;
     [[nodiscard]] virtual bool SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath) = 0;
+
+    // The window's attributes (VWindowData::fAttributes), title or order
+    // changed; it became the key window.
+    virtual void ApplyWindowAttributes(const VWindow&) {}
+    virtual void SetPlatformWindowTitle(const VWindow&) {}
+    virtual void MakePlatformWindowKey(const VWindow&) {}
+    virtual void RaisePlatformWindow(const VWindow&) {}
+    // Serves the platform's pending events without waiting; true when it
+    // served some.
+    virtual bool ServePendingEvents() { return false; }
+    // Whether the windows are on a real display.
+    virtual bool IsOnDisplay() const { return false; }
+    virtual void Beep() {}
+    // The screens of the display; false keeps the server's own.
+    virtual bool GetPlatformScreens(std::vector<VScreenInfo>&) { return false; }
 };
 
 // Windows as images in memory, one pixel a point.
@@ -69,6 +90,10 @@ public:
     // for an unknown window.
     VImageGraphicContext* GetSurface(const VWindow& inWindow) const;
 
+protected:
+    // The region (local) was drawn again into the window's image.
+    virtual void DidRedraw(const VWindow&, const VRegion&) {}
+
 private:
     struct Surface {
         VRefPtr<VImageGraphicContext> fImage;
@@ -82,7 +107,18 @@ private:
     std::map<const VWindowData*, Surface> fSurfaces;
 };
 
-// The backend of this run: headless.
+// Which backend the window server makes at its next reset. Headless by
+// default (tests); the application asks for GTK when it starts with a
+// display, without the "headless" option and with the preference
+// "gui.backend" at "gtk".
+enum class EWindowBackendKind { kHeadless, kGtk };
+void SetPreferredWindowBackend(EWindowBackendKind inKind);
+EWindowBackendKind GetPreferredWindowBackend();
+// Whether the environment names a display (X11 or Wayland).
+bool HasDisplayEnvironment();
+
+// The backend of this run: GTK when it is preferred, a display is named
+// and GTK opens it; else headless.
 std::unique_ptr<IWindowBackend> MakeWindowBackend();
 
 }  // namespace ovak

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/XMacEvent.h"
@@ -28,12 +30,18 @@ void VWindowServer::Reset()
             fBackend->DestroyPlatformWindow(w);
     }
     fWindows.clear();
+    fBackend = nullptr;   // one display connection at a time
     fBackend = MakeWindowBackend();
     fMouseGrab = VWindow();
+    fUserDrag = VWindow();
+    fLiveResize = false;
     fSheets.clear();
     fKey = VWindow();
     fMain = VWindow();
     fScreens = {{{0, 0, 1440, 900}, {0, 22, 1440, 878}}};
+    std::vector<VScreenInfo> platformScreens;
+    if (fBackend->GetPlatformScreens(platformScreens) && !platformScreens.empty())
+        fScreens = platformScreens;
     fMouse = {};
     fButtonDown = false;
     fActive = true;
@@ -56,13 +64,162 @@ bool VWindowServer::GetScreenFrame(int32_t inIndex, VRect& outRect) const
     return true;
 }
 
-VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType,
-                                    uint32_t inOptions)
+VWindow VWindowServer::CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions,
+                                    const VWindowAttributes* inAttributes)
 {
     VWindow w(AdoptRef(new VWindowData(fNextSerial++, inContent, inTitle, inType, inOptions)).Get());
+    if (inAttributes != nullptr)
+        w.GetData()->fAttributes = *inAttributes;
     fWindows.insert(fWindows.begin(), w);
     fBackend->CreatePlatformWindow(w);
     return w;
+}
+
+void VWindowServer::SetWindowAttributes(const VWindow& inWindow, const VWindowAttributes& inAttributes)
+{
+    if (inWindow.IsClosed())
+        return;
+    inWindow.GetData()->fAttributes = inAttributes;
+    fBackend->ApplyWindowAttributes(inWindow);
+}
+
+void VWindowServer::SetTitle(const VWindow& inWindow, const VString& inTitle)
+{
+    if (inWindow.IsClosed())
+        return;
+    inWindow.GetData()->SetTitle(inTitle);
+    fBackend->SetPlatformWindowTitle(inWindow);
+}
+
+void VWindowServer::RequestClose(const VWindow& inWindow)
+{
+    if (inWindow.IsClosed())
+        return;
+    IWindowDelegate* d = inWindow.GetData()->GetDelegate();
+    if (d == nullptr || d->WindowShouldClose(inWindow))
+        Close(inWindow);
+}
+
+void VWindowServer::UserMoveTo(const VWindow& inWindow, double inX, double inY)
+{
+    if (inWindow.IsClosed())
+        return;
+    VWindow keep = inWindow;
+    IWindowDelegate* d = keep.GetData()->GetDelegate();
+    if (d != nullptr)
+        d->WindowWillMove(keep);
+    fUserDrag = keep;
+    MoveTo(keep, inX, inY);
+    if (d != nullptr && !keep.IsClosed())
+        d->WindowDidMove(keep);
+}
+
+void VWindowServer::UserResizeTo(const VWindow& inWindow, double inWidth, double inHeight)
+{
+    if (inWindow.IsClosed())
+        return;
+    VWindow keep = inWindow;
+    IWindowDelegate* d = keep.GetData()->GetDelegate();
+    if (d != nullptr && !(fLiveResize && fUserDrag == keep))
+        d->WindowWillStartLiveResize(keep);
+    fUserDrag = keep;
+    fLiveResize = true;
+    double width = inWidth, height = inHeight;
+    if (d != nullptr)
+        d->WindowWillResize(keep, width, height);
+    ResizeTo(keep, width, height);
+    if (d != nullptr && !keep.IsClosed())
+        d->WindowDidResize(keep);
+}
+
+void VWindowServer::EndUserDrag()
+{
+    VWindow w = fUserDrag;
+    bool live = fLiveResize;
+    fUserDrag = VWindow();
+    fLiveResize = false;
+    if (w.IsClosed())
+        return;
+    if (IWindowDelegate* d = w.GetData()->GetDelegate()) {
+        if (live)
+            d->WindowDidEndLiveResize(w);
+        d->WindowDidEndUserDrag(w);
+    }
+}
+
+int32_t VWindowServer::FindScreenForRect(const VRect& inGlobal) const
+{
+    int32_t best = -1;
+    double bestArea = 0;
+    for (size_t i = 0; i < fScreens.size(); ++i) {
+        VRect r = fScreens[i].fFrame.Intersection(inGlobal);
+        double area = r.width * r.height;
+        if (!r.IsEmpty() && area > bestArea) {   // a later screen wins only when strictly larger
+            best = int32_t(i);
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+void VWindowServer::Zoom(const VWindow& inWindow)
+{
+    if (inWindow.IsClosed())
+        return;
+    VWindow keep = inWindow;
+    int32_t screen = FindScreenForRect(keep.GetFrame());
+    VRect visible;
+    if (screen >= 0)
+        visible = fScreens[size_t(screen)].fWorkingArea;
+    double bar = keep.GetData()->GetTitleBarHeight();
+    VRect content{visible.x, visible.y + bar, visible.width, std::max(0.0, visible.height - bar)};
+    if (IWindowDelegate* d = keep.GetData()->GetDelegate())
+        content = d->WindowWillUseStandardFrame(keep, content);
+    MoveTo(keep, content.x, content.y);
+    ResizeTo(keep, content.width, content.height);
+}
+
+bool VWindowServer::Miniaturize(const VWindow& inWindow)
+{
+    if (inWindow.IsClosed())
+        return false;
+    IWindowDelegate* d = inWindow.GetData()->GetDelegate();
+    if (d != nullptr && !d->WindowCanMiniaturize(inWindow))
+        return false;
+    inWindow.GetData()->fMiniaturized = true;
+    return true;
+}
+
+void VWindowServer::SetBackingScale(const VWindow& inWindow, double inScale)
+{
+    if (inWindow.IsClosed() || inWindow.GetData()->fBackingScale == inScale)
+        return;
+    double old = inWindow.GetData()->fBackingScale;
+    inWindow.GetData()->fBackingScale = inScale;
+    if (IWindowDelegate* d = inWindow.GetData()->GetDelegate())
+        d->WindowDidChangeBackingProperties(inWindow, old);
+}
+
+bool VWindowServer::ServePlatformEvents() { return fBackend->ServePendingEvents(); }
+
+void VWindowServer::DisplayLost()
+{
+    std::fprintf(stderr, "8Z: the display connection was lost: every window is closed\n");
+    for (VWindow& w : fWindows) {
+        w.GetData()->fClosed = true;
+        w.GetData()->fVisible = false;
+    }
+    fWindows.clear();
+    fSheets.clear();
+    fKey = VWindow();
+    fMain = VWindow();
+    fMouseGrab = VWindow();
+    fUserDrag = VWindow();
+    // The backend's windows are gone with the display; a headless one
+    // serves from now on.
+    fBackend = std::make_unique<VHeadlessWindowBackend>();
+    if (fDisplayLost != nullptr)
+        fDisplayLost();
 }
 
 void VWindowServer::_Remove(const VWindow& inWindow)
@@ -77,17 +234,25 @@ void VWindowServer::Close(const VWindow& inWindow)
 {
     if (inWindow.IsNull() || inWindow.IsClosed())
         return;
-    if (fListener != nullptr)
+    if (IWindowDelegate* d = inWindow.GetData()->GetDelegate())
+        d->WindowWillClose(inWindow);
+    else if (fListener != nullptr)
         fListener->WindowWillClose(inWindow);
+    if (inWindow.IsClosed())
+        return;
     if (fKey == inWindow)
         _SetKey(VWindow());
     VWindow keep = inWindow;   // the list may hold the last reference
+    VWindow sheetParent = GetSheetParent(keep);
     keep.GetData()->fClosed = true;
     keep.GetData()->fVisible = false;
     if (fMouseGrab == keep)
         fMouseGrab = VWindow();
     fBackend->DestroyPlatformWindow(keep);
     _Remove(keep);
+    if (!sheetParent.IsClosed())
+        if (IWindowDelegate* d = sheetParent.GetData()->GetDelegate())
+            d->WindowDidEndSheet(sheetParent);
     _UpdateMain();
 }
 
@@ -106,9 +271,13 @@ void VWindowServer::ShowAsSheet(const VWindow& inWindow, const VWindow& inParent
 {
     if (inWindow.IsNull() || inWindow.IsClosed())
         return;
-    if (!inParent.IsNull() && GetSheetParent(inWindow).IsNull())
+    bool newSheet = !inParent.IsNull() && GetSheetParent(inWindow).IsNull();
+    if (newSheet)
         fSheets.emplace_back(inWindow, inParent);
     inWindow.GetData()->fSheet = !inParent.IsNull();
+    if (newSheet && !inParent.IsClosed())
+        if (IWindowDelegate* d = inParent.GetData()->GetDelegate())
+            d->WindowWillBeginSheet(inParent);
     Show(inWindow);
 }
 
@@ -129,6 +298,7 @@ void VWindowServer::BringToFront(const VWindow& inWindow)
     if (it == fWindows.end())
         return;
     std::rotate(fWindows.begin(), it, it + 1);
+    fBackend->RaisePlatformWindow(inWindow);
     _UpdateMain();
 }
 
@@ -138,7 +308,11 @@ void VWindowServer::MakeKey(const VWindow& inWindow)
 {
     if (inWindow.IsNull() || !inWindow.IsVisible())
         return;
+    if (IWindowDelegate* d = inWindow.GetData()->GetDelegate())
+        if (!d->WindowCanBecomeKey(inWindow))
+            return;
     _SetKey(inWindow);
+    fBackend->MakePlatformWindowKey(inWindow);
 }
 
 void VWindowServer::_SetKey(const VWindow& inWindow)
@@ -147,12 +321,18 @@ void VWindowServer::_SetKey(const VWindow& inWindow)
         return;
     VWindow old = fKey;
     fKey = inWindow;
-    if (fListener == nullptr)
-        return;
-    if (!old.IsNull())
-        fListener->WindowDidResignKey(old);
-    if (!inWindow.IsNull())
-        fListener->WindowDidBecomeKey(inWindow);
+    if (!old.IsNull()) {
+        if (IWindowDelegate* d = old.GetData()->GetDelegate())
+            d->WindowDidResignKey(old);
+        else if (fListener != nullptr)
+            fListener->WindowDidResignKey(old);
+    }
+    if (!inWindow.IsNull()) {
+        if (IWindowDelegate* d = inWindow.GetData()->GetDelegate())
+            d->WindowDidBecomeKey(inWindow);
+        else if (fListener != nullptr)
+            fListener->WindowDidBecomeKey(inWindow);
+    }
 }
 
 void VWindowServer::_UpdateMain()
@@ -160,6 +340,9 @@ void VWindowServer::_UpdateMain()
     VWindow main;
     for (const VWindow& w : fWindows) {
         if (w.IsVisible() && (w.GetData()->GetOptions() & kWindowOpt_CanBecomeMain)) {
+            IWindowDelegate* d = w.GetData()->GetDelegate();
+            if (d != nullptr && !d->WindowCanBecomeMain(w))
+                continue;
             main = w;
             break;
         }
@@ -168,12 +351,18 @@ void VWindowServer::_UpdateMain()
         return;
     VWindow old = fMain;
     fMain = main;
-    if (fListener == nullptr)
-        return;
-    if (!old.IsNull() && !old.IsClosed())
-        fListener->WindowDidResignMain(old);
-    if (!main.IsNull())
-        fListener->WindowDidBecomeMain(main);
+    if (!old.IsNull() && !old.IsClosed()) {
+        if (IWindowDelegate* d = old.GetData()->GetDelegate())
+            d->WindowDidResignMain(old);
+        else if (fListener != nullptr)
+            fListener->WindowDidResignMain(old);
+    }
+    if (!main.IsNull()) {
+        if (IWindowDelegate* d = main.GetData()->GetDelegate())
+            d->WindowDidBecomeMain(main);
+        else if (fListener != nullptr)
+            fListener->WindowDidBecomeMain(main);
+    }
 }
 
 void VWindowServer::MoveTo(const VWindow& inWindow, double inX, double inY)
@@ -301,12 +490,15 @@ bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t
     } else if (inSubKind == kEventSub_MouseUp) {
         fButtonDown = false;
         fMouseGrab = VWindow();
+        if (!fUserDrag.IsNull())
+            EndUserDrag();
     }
-    if (fDispatcher == nullptr || target.IsNull())
+    IEventDispatcher* dispatcher = _InputTarget(target);
+    if (dispatcher == nullptr)
         return false;
     auto event = AdoptRef(new VMouseEvent(inSubKind, target, VTickClock::GetTicks(), inGlobal, inModifiers,
                                           (inModifiers & kModifier_Control) != 0));
-    return fDispatcher->DispatchMouseEvent(target, event.Get());
+    return dispatcher->DispatchMouseEvent(target, event.Get());
 }
 
 bool VWindowServer::PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode, uint32_t inModifiers,
@@ -314,20 +506,33 @@ bool VWindowServer::PostKey(OsType inSubKind, const VString& inText, uint16_t in
 {
     _RecordModifiers(inModifiers);
     VWindow target = inWindow.IsNull() ? fKey : inWindow;
-    if (fDispatcher == nullptr || target.IsNull())
+    IEventDispatcher* dispatcher = _InputTarget(target);
+    if (dispatcher == nullptr)
         return false;
     auto event = AdoptRef(new VKeyEvent(inSubKind, target, VTickClock::GetTicks(), inText, inKeyCode, inModifiers));
     event->SetBlocking(inBlocking);
-    return fDispatcher->DispatchKeyEvent(target, event.Get());
+    return dispatcher->DispatchKeyEvent(target, event.Get());
 }
 
 bool VWindowServer::PostWheel(const VPoint& inGlobal, double inDeltaX, double inDeltaY, const VWindow& inWindow)
 {
     VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
-    if (fDispatcher == nullptr || target.IsNull())
+    IEventDispatcher* dispatcher = _InputTarget(target);
+    if (dispatcher == nullptr)
         return false;
     auto event = AdoptRef(new VWheelEvent(target, VTickClock::GetTicks(), inGlobal, inDeltaX, inDeltaY));
-    return fDispatcher->DispatchWheelEvent(target, event.Get());
+    return dispatcher->DispatchWheelEvent(target, event.Get());
+}
+
+// A window's own event view (the data-entry view) takes its input before
+// the application's dispatcher, to which it forwards what it lets through.
+IEventDispatcher* VWindowServer::_InputTarget(const VWindow& inWindow) const
+{
+    if (inWindow.IsNull())
+        return nullptr;
+    if (IEventDispatcher* view = inWindow.GetData()->fEventView)
+        return view;
+    return fDispatcher;
 }
 
 }  // namespace ovak

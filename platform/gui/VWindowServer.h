@@ -21,11 +21,6 @@
 
 namespace ovak {
 
-struct VScreenInfo {
-    VRect fFrame;
-    VRect fWorkingArea;   // the frame less the menu bar and docks
-};
-
 class IWindowServerListener {
 public:
     virtual ~IWindowServerListener() = default;
@@ -55,7 +50,12 @@ public:
 
     // Windows. A new window is hidden and put in front of the others; its
     // content rectangle is inContent (global).
-    VWindow CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions);
+    // inAttributes (when given) are the platform attributes the window is
+    // made with.
+    VWindow CreateWindow(const VRect& inContent, const VString& inTitle, int32_t inType, uint32_t inOptions,
+                         const VWindowAttributes* inAttributes = nullptr);
+    void SetWindowAttributes(const VWindow& inWindow, const VWindowAttributes& inAttributes);
+    void SetTitle(const VWindow& inWindow, const VString& inTitle);
     void Close(const VWindow& inWindow);
     void Show(const VWindow& inWindow);
     void ShowAsSheet(const VWindow& inWindow, const VWindow& inParent);
@@ -81,6 +81,39 @@ public:
     // The context drawing into the window's content (retained), or null.
     [[nodiscard]] VGraphicContext* RetainDrawingContext(const VWindow& inWindow);
     [[nodiscard]] bool SaveContentAsPNG(const VWindow& inWindow, const std::filesystem::path& inPath);
+    // The window's content as the screen shows it, as a PNG file: its
+    // backing image on every backend.
+    [[nodiscard]] bool TakeScreenshot(const VWindow& inWindow, const std::filesystem::path& inPath)
+    {
+        return SaveContentAsPNG(inWindow, inPath);
+    }
+
+    // What the user does to a window's frame, through its delegate. The
+    // close box asks the delegate (which may keep the window open).
+    void RequestClose(const VWindow& inWindow);
+    // A move or resize by the user; it ends with the next mouse-up
+    // (EndUserDrag). A resize is limited by the delegate.
+    void UserMoveTo(const VWindow& inWindow, double inX, double inY);
+    void UserResizeTo(const VWindow& inWindow, double inWidth, double inHeight);
+    void EndUserDrag();
+    // The zoom box: the visible frame of the window's screen (less the
+    // title bar), as the delegate changes it.
+    void Zoom(const VWindow& inWindow);
+    // False when the delegate refuses.
+    bool Miniaturize(const VWindow& inWindow);
+    void SetBackingScale(const VWindow& inWindow, double inScale);
+    // The index of the screen the rectangle mostly lies on, -1 for none.
+    int32_t FindScreenForRect(const VRect& inGlobal) const;
+
+    // The platform's pending events, served without waiting (the main
+    // task's loop calls it each round); true when some were served.
+    bool ServePlatformEvents();
+    bool IsOnDisplay() const { return fBackend->IsOnDisplay(); }
+    // The display connection was lost: every window is marked closed and
+    // the handler runs (the application quits).
+    void DisplayLost();
+    using DisplayLostHandler = void (*)();
+    void SetDisplayLostHandler(DisplayLostHandler inHandler) { fDisplayLost = inHandler; }
 
     // Front first, hidden ones included.
     const std::vector<VWindow>& GetWindows() const { return fWindows; }
@@ -126,6 +159,7 @@ private:
     void _UpdateMain();
     void _SetKey(const VWindow& inWindow);
     void _RecordModifiers(uint32_t inModifiers);
+    IEventDispatcher* _InputTarget(const VWindow& inWindow) const;
 
     std::vector<VScreenInfo> fScreens;
     std::vector<VWindow> fWindows;
@@ -140,6 +174,9 @@ private:
     IWindowServerListener* fListener = nullptr;
     IEventDispatcher* fDispatcher = nullptr;
     std::unique_ptr<IWindowBackend> fBackend;
+    VWindow fUserDrag;   // the window the user moves or resizes
+    bool fLiveResize = false;
+    DisplayLostHandler fDisplayLost = nullptr;
 };
 
 }  // namespace ovak

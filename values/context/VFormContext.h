@@ -23,6 +23,37 @@ public:
     virtual ~saisierec() = default;
     // The data-entry window (the null window when it has none).
     virtual ovak::VWindow GetWindow() const = 0;
+    // The number of the process that shows the form.
+    virtual int32_t GetProcess8ZID() const { return 0; }
+    // The window content's size limits for the form (a direction that does
+    // not resize has its minimum equal to its maximum).
+    virtual void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                                       int16_t& outMaxHeight) const
+    {
+        outMinWidth = outMinHeight = 0;
+        outMaxWidth = outMaxHeight = INT16_MAX;
+    }
+    // Whether an object of the form is at the point (window coordinates),
+    // and whether the object there takes a click and the focus.
+    virtual bool IsObjectAt(double inX, double inY) const
+    {
+        (void)inX;
+        (void)inY;
+        return false;
+    }
+    virtual bool IsFocusableAt(double inX, double inY) const
+    {
+        (void)inX;
+        (void)inY;
+        return false;
+    }
+    // Draws the region (window coordinates) of the form into the context:
+    // the form prepares, then draws between its begin and end of painting.
+    virtual void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion)
+    {
+        (void)ioContext;
+        (void)inRegion;
+    }
 };
 
 class VFormContext {

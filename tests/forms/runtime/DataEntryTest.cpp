@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cairo.h>
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,7 +23,10 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/opening/windows/WindowsFixture.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/VGuiDriver.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -778,4 +784,95 @@ TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
     EXPECT_EQ(pageAfterRefusal, 1);
     EXPECT_EQ(focusAfterRefusal, "p1");
     EXPECT_EQ(AlertCount(fQuestions), 1u);
+}
+
+// Under a private Xvfb the same form shows in a real GTK window: its pixels
+// are the headless image's, and what xdotool types and clicks through
+// XTEST reaches the entry and the button.
+TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+        !xvfb::HasProgram("/usr/bin/import"))
+        GTEST_SKIP() << "Xvfb, xdotool or import is not installed";
+    xvfb::Server x;
+    ASSERT_TRUE(x.Start());
+    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(manager.get());
+    server.SetEventDispatcher(&fDispatcher);
+
+    auto serve = [&](const std::function<bool()>& inDone) {
+        for (int i = 0; i < 2000 && !inDone(); ++i) {
+            scanprocess(true, true);
+            (void)server.ServePlatformEvents();
+            server.UpdateAll();
+            SyncGtkDisplay();
+        }
+        return inDone();
+    };
+    double differing = 1;
+    Session s;
+    s.fForm = kEntryForm;
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"\"";
+    s.fRead = {"vFirst", "vEvents"};
+    s.fPlay = [&](VGuiDriver&, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        std::string xid = std::to_string(GetGtkWindowXID(w));
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("ovak-entry-gtk-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        (void)serve([] { return false; });   // a few rounds: everything drawn
+        ASSERT_TRUE(server.TakeScreenshot(w, dir / "headless.png"));
+        int status = -1;
+        xvfb::Run({"import", "-display", x.GetDisplay(), "-window", xid, "png24:" + (dir / "x11.png").string()},
+                  &status);
+        ASSERT_EQ(status, 0);
+        cairo_surface_t* a = cairo_image_surface_create_from_png((dir / "headless.png").c_str());
+        cairo_surface_t* b = cairo_image_surface_create_from_png((dir / "x11.png").c_str());
+        if (cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+            cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b) &&
+            cairo_image_surface_get_width(a) > 0) {
+            const int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+            size_t count = 0;
+            for (int y = 0; y < height; ++y)
+                for (int px = 0; px < width; ++px) {
+                    auto at = [&](cairo_surface_t* inImage) {
+                        const unsigned char* row =
+                            cairo_image_surface_get_data(inImage) + y * cairo_image_surface_get_stride(inImage);
+                        return *reinterpret_cast<const uint32_t*>(row + px * 4) & 0xFFFFFFu;
+                    };
+                    count += at(a) != at(b);
+                }
+            differing = double(count) / double(width * height);
+        }
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
+        fs::remove_all(dir);
+
+        // The first entry has the focus: typed text goes into it; the
+        // button gets its click; Return accepts.
+        xvfb::Run({"xdotool", "windowfocus", "--sync", xid}, &status);
+        xvfb::Run({"xdotool", "type", "--delay", "20", "hello"}, &status);
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(
+            serve([&] { return entry->GetFocus() != nullptr && entry->GetFocus()->GetEditText().GetLength() == 5; }));
+        VPoint ok = w.LocalToGlobal({50, 92});
+        xvfb::Run(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(ok.x)), std::to_string(int(ok.y)), "click", "1"},
+            &status);
+        (void)serve([] { return false; });
+        xvfb::Run({"xdotool", "key", "Return"}, &status);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    EXPECT_LE(differing, 0.001);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vFirst"], "hello");
+    EXPECT_NE(s.fValues["vEvents"].find("onClick:ok;onClick:ok;"), std::string::npos) << s.fValues["vEvents"];
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
 }

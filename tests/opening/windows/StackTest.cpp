@@ -1,4 +1,5 @@
 // Window stacks of the processes and the windows opened by the language.
+#include "forms/drawing/VCocoaWindowHelpers.h"
 #include "interpreter/V8ZWorker.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -12,6 +13,11 @@ namespace {
 
 class StackTest : public WindowsTest {
 protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        VCocoaWindowHelpers::Install();   // the application's window factory
+    }
     VRefPtr<VWindowStack> stack = AdoptRef(new VWindowStack);
 };
 

@@ -82,10 +82,10 @@ TEST_F(Sounds, OnlySoundFilesPlay)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(Sounds, NotificationsAreDeliveredEvenWithAnEmptyTitle)
+TEST_F(Sounds, NotificationsWithoutTheBusAreRecordedButNotDelivered)
 {
-    EXPECT_TRUE(DeliverUserNotification(VString(), VString("Backup finished")));
-    EXPECT_TRUE(DeliverUserNotification(VString("Server"), VString("Stopped")));
+    EXPECT_FALSE(DeliverUserNotification(VString(), VString("Backup finished")));
+    EXPECT_FALSE(DeliverUserNotification(VString("Server"), VString("Stopped")));
     std::vector<VNotificationRecord> seen = GetDeliveredNotifications();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].fTitle.IsEmpty());

@@ -1,0 +1,241 @@
+// The data-entry view and its owner.
+#include "forms/drawing/V8ZNSView.h"
+
+#include <algorithm>
+
+#include "forms/drawing/VCocoaWindowHelpers.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VSound.h"
+#include "platform/gui/VWindowServer.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+uint32_t sMouseDownCount = 0;
+
+// Views made by the factory's windows keep their data-entry view over the
+// whole content.
+class V8ZNSContentView : public VContentView {
+public:
+    explicit V8ZNSContentView(const VRect& inBounds) : VContentView(inBounds) {}
+
+protected:
+    void DoBoundsChanged(const VRect& inOld) override
+    {
+        VContentView::DoBoundsChanged(inOld);
+        for (size_t i = 0; i < GetChildCount(); ++i)
+            if (auto* view = dynamic_cast<XMacNSView_saisierec*>(GetChild(i)))
+                view->SetBounds(GetLocalBounds(), false);
+    }
+};
+
+XMacNSView_saisierec* FindView(const VWindow& inWindow)
+{
+    VContentView* content = inWindow.IsClosed() ? nullptr : inWindow.GetContentView();
+    if (content == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < content->GetChildCount(); ++i) {
+        VView* child = content->GetChild(i);
+        if (child->GetName() == XMacNSView_saisierec::GetTag())
+            if (auto* view = dynamic_cast<XMacNSView_saisierec*>(child))
+                return view;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+std::unique_ptr<VContentView> MakeWindowContentView(const VRect& inBounds)
+{
+    return std::make_unique<V8ZNSContentView>(inBounds);
+}
+
+// ---------------------------------------------------------------------------
+// The view
+
+const VString& XMacNSView_saisierec::GetTag()
+{
+    static const VString sTag("8ZVW");
+    return sTag;
+}
+
+XMacNSView_saisierec::XMacNSView_saisierec(saisierec* inContext) : fZ(inContext) { SetName(GetTag()); }
+XMacNSView_saisierec::XMacNSView_saisierec(const XMacNSView_saisierec& inSource) : VFrame(inSource), fZ(nullptr) {}
+XMacNSView_saisierec::~XMacNSView_saisierec()
+{
+    VWindow window = GetWindow();
+    if (!window.IsNull() && window.GetData()->fEventView == this)
+        window.GetData()->fEventView = nullptr;
+}
+
+int32_t XMacNSView_saisierec::getProcess8ZID() const { return fZ != nullptr ? fZ->GetProcess8ZID() : -1; }
+
+bool XMacNSView_saisierec::acceptsFirstMouse(uint32_t inMouseDownNumber) const
+{
+    VWindow window = GetWindow();
+    WindowLevel level = GetWindowLevel(window);
+    if (level != kWindowLevel_Document && level != kWindowLevel_Modal)
+        return true;
+    auto* delegate = dynamic_cast<V8ZNSWindowDelegate*>(window.IsNull() ? nullptr : window.GetData()->GetDelegate());
+    return delegate == nullptr || inMouseDownNumber == 0 || delegate->didBecomeMainEventNumber() != inMouseDownNumber;
+}
+
+bool XMacNSView_saisierec::acceptsFirstResponder(bool inMouseDown, const VPoint& inWindowPoint) const
+{
+    if (fZ == nullptr)
+        return false;
+    return !inMouseDown || fZ->IsFocusableAt(inWindowPoint.x, inWindowPoint.y);
+}
+
+bool XMacNSView_saisierec::DispatchKeyEvent(const VWindow& inWindow, VKeyEvent* inEvent)
+{
+    IEventDispatcher* app = VWindowServer::Get().GetEventDispatcher();
+    return fZ != nullptr && app != nullptr && app->DispatchKeyEvent(inWindow, inEvent);
+}
+
+bool XMacNSView_saisierec::DispatchWheelEvent(const VWindow& inWindow, VWheelEvent* inEvent)
+{
+    IEventDispatcher* app = VWindowServer::Get().GetEventDispatcher();
+    return fZ != nullptr && app != nullptr && app->DispatchWheelEvent(inWindow, inEvent);
+}
+
+bool XMacNSView_saisierec::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEvent)
+{
+    if (fZ == nullptr)
+        return false;
+    VWindowServer& server = VWindowServer::Get();
+    const OsType kind = inEvent->GetSubKind();
+    // The window's background moves it until the button goes up.
+    if (fMovingWindow) {
+        VPoint now = inEvent->GetPosition();
+        VRect content = inWindow.GetContentRect();
+        server.MoveTo(inWindow, content.x + now.x - fLastMouse.x, content.y + now.y - fLastMouse.y);
+        fLastMouse = now;
+        if (kind == kEventSub_MouseUp)
+            fMovingWindow = false;
+        return true;
+    }
+    // While another window is modal, clicks beep and go nowhere; pop-up
+    // windows and sheets of the modal window are left alone.
+    VWindow modal = VCocoaWindowHelpers::GetModalWindow();
+    if (modal.IsVisible() && !(modal == inWindow) && !(server.GetSheetParent(inWindow) == modal) &&
+        inWindow.GetData()->fAttributes.fBackendLevel != kBackendLevel_PopUpMenu) {
+        if (kind == kEventSub_MouseDown)
+            VSound::Beep();
+        return true;
+    }
+    IEventDispatcher* app = server.GetEventDispatcher();
+    if (kind != kEventSub_MouseDown)
+        return app != nullptr && app->DispatchMouseEvent(inWindow, inEvent);
+
+    // A mouse-down brings its window to the front first; the one that made
+    // a document window main is not the form's.
+    const uint32_t number = ++sMouseDownCount;
+    VCocoaWindowHelpers::SetCurrentMouseDownNumber(number);
+    if (!(server.GetMainWindow() == inWindow))
+        server.Select(inWindow);
+    if (!(server.GetKeyWindow() == inWindow))
+        server.MakeKey(inWindow);
+    VCocoaWindowHelpers::SetCurrentMouseDownNumber(0);
+    if (inWindow.IsClosed() || !acceptsFirstMouse(number))
+        return true;
+    VPoint local = inWindow.GlobalToLocal(inEvent->GetPosition());
+    if ((inWindow.GetData()->fAttributes.fStyle & kWindowStyle_TexturedBackground) &&
+        !fZ->IsObjectAt(local.x, local.y)) {
+        fMovingWindow = true;
+        fLastMouse = inEvent->GetPosition();
+        return true;
+    }
+    return app != nullptr && app->DispatchMouseEvent(inWindow, inEvent);
+}
+
+void XMacNSView_saisierec::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
+{
+    if (fZ == nullptr) {
+        ioContext.SaveContext();
+        ioContext.SetFillColor(VColor(255, 0, 255));
+        for (const VRect& r : inRegion.GetRects())
+            ioContext.FillRect(r);
+        (void)ioContext.RestoreContext();
+        return;
+    }
+    // The view covers the content from its origin: its coordinates are the form's.
+    if (!DirectDrawForZ(fZ, &ioContext, inRegion))
+        myInvalWindowRgn(GetWindow(), inRegion);
+}
+
+// ---------------------------------------------------------------------------
+// The owner
+
+V8ZNSView* V8ZNSView::InstallForSaisierec(const VWindow& inWindow, saisierec* inContext)
+{
+    auto owner = std::unique_ptr<V8ZNSView>(new V8ZNSView);
+    if (!owner->_InstallForSaisierec(inWindow, inContext))
+        return nullptr;
+    return owner.release();
+}
+
+bool V8ZNSView::_InstallForSaisierec(const VWindow& inWindow, saisierec* inContext)
+{
+    if (inContext == nullptr || inWindow.IsClosed())
+        return false;
+    VContentView* content = inWindow.GetContentView();
+    if (content == nullptr)
+        return false;
+    XMacNSView_saisierec* view = FindView(inWindow);
+    if (view != nullptr)
+        view->setZ(inContext);
+    else
+        view = content->Add<XMacNSView_saisierec>(inContext);
+    view->SetBounds(content->GetLocalBounds(), false);
+    fWindow = inWindow;
+    inWindow.GetData()->fEventView = view;
+    // The form's size limits go to the platform window.
+    VWindowAttributes attributes = inWindow.GetData()->fAttributes;
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    inContext->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    attributes.fMinWidth = minWidth;
+    attributes.fMinHeight = minHeight;
+    attributes.fMaxWidth = maxWidth == INT16_MAX ? 0 : maxWidth;
+    attributes.fMaxHeight = maxHeight == INT16_MAX ? 0 : maxHeight;
+    VWindowServer::Get().SetWindowAttributes(inWindow, attributes);
+    return true;
+}
+
+V8ZNSView::~V8ZNSView() = default;
+
+XMacNSView_saisierec* V8ZNSView::GetView() const { return FindView(fWindow); }
+
+void V8ZNSView::Uninstall()
+{
+    XMacNSView_saisierec* view = GetView();
+    if (view == nullptr)
+        return;
+    MAC_WindowDisableScreenUpdatesUntilFlush(fWindow);
+    view->setZ(nullptr);
+    // Without a form the window's input goes straight to the application.
+    if (fWindow.GetData()->fEventView == view)
+        fWindow.GetData()->fEventView = nullptr;
+}
+
+void V8ZNSView::InvalRect(const VRect& inRect)
+{
+    // Top-left coordinates on every backend: no flip.
+    if (GetView() != nullptr)
+        VWindowServer::Get().Invalidate(fWindow, VRegion(inRect));
+}
+
+void V8ZNSView::Redraw(const VRegion& inRegion)
+{
+    XMacNSView_saisierec* view = GetView();
+    if (view == nullptr || inRegion.IsEmpty())
+        return;
+    ++fDrawNesting;
+    InvalRect(inRegion.GetBounds());
+    VWindowServer::Get().Update(fWindow);
+    --fDrawNesting;
+}

@@ -1,0 +1,122 @@
+// The main window change, direct drawing and growing of form windows, and
+// the cursor over a window.
+#include "opening/windows/V8ZWindowServices.h"
+
+#include "interpreter/V8ZScheduler.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VMessage.h"
+#include "values/context/VFormContext.h"
+
+namespace ovak {
+
+namespace {
+
+VWindow sLastMain;
+int32_t sMainChanges = 0;
+bool sChangingMain = false;
+VApplicationMenuBarController* sMenuBarController = nullptr;
+
+// The drawing of a form's region, run in the form's own process.
+class VDirectDrawMessage : public VMessage {
+public:
+    VDirectDrawMessage(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
+        : fContext(inContext), fPort(inPort), fRegion(inRegion)
+    {}
+
+protected:
+    void DoExecute() override { CallSaisieRecDrawRegion(fContext, fPort, fRegion); }
+
+private:
+    saisierec* fContext;
+    VGraphicContext* fPort;
+    VRegion fRegion;
+};
+
+}   // namespace
+
+void MainWindowHasChanged(const VWindow& inWindow)
+{
+    if (V8ZScheduler::Get() == nullptr || sChangingMain || inWindow == sLastMain)
+        return;
+    sChangingMain = true;
+    sLastMain = inWindow;
+    ++sMainChanges;
+    // No main window: the process recorded for that case.
+    int32_t process = inWindow.IsNull() ? -1 : getprocessid(inWindow);
+    if (process >= 0 && process != frontProcess) {
+        frontProcess = process;
+        if (sMenuBarController != nullptr)
+            sMenuBarController->OnFrontProcessChanged(process);
+    }
+    sChangingMain = false;
+}
+
+VWindow GetLastMainWindow() { return sLastMain; }
+int32_t GetMainWindowChangeCount() { return sMainChanges; }
+void SetApplicationMenuBarController(VApplicationMenuBarController* inController) { sMenuBarController = inController; }
+
+void CallSaisieRecDrawRegion(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
+{
+    if (inContext == nullptr || inPort == nullptr)
+        return;
+    V8ZWindowState* state = Get8ZWindowState(inContext->GetWindow());
+    if (state == nullptr)
+        return;
+    ++state->fDrawingCounter;
+    inContext->DrawRegion(*inPort, inRegion);
+    // The state may have gone with its window while the form drew.
+    if (V8ZWindowState* still = Get8ZWindowState(inContext->GetWindow()))
+        --still->fDrawingCounter;
+}
+
+bool DirectDrawForZ(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
+{
+    if (inContext == nullptr || inPort == nullptr || noDirectUpdate != 0)
+        return false;
+    V8ZWindowState* state = Get8ZWindowState(inContext->GetWindow());
+    if (state == nullptr || state->fDrawingCounter != 0)
+        return false;
+    int32_t owner = inContext->GetProcess8ZID();
+    // The caller runs the form's process (or the main task a form of its own).
+    if (owner == theprocessid && (owner != 0 || VTask::IsCurrentMain())) {
+        CallSaisieRecDrawRegion(inContext, inPort, inRegion);
+        return true;
+    }
+    if (!VTask::IsCurrentMain() || !FreeForDirectUpdate(owner, false))
+        return false;
+    auto message = AdoptRef(new VDirectDrawMessage(inContext, inPort, inRegion));
+    return RunDirectMessageInProcess(owner, message.Get());
+}
+
+void DirectGrowForWindow(const VWindow& inWindow)
+{
+    V8ZWindowState* state = Get8ZWindowState(inWindow);
+    if (state == nullptr || state->fContext == nullptr)
+        return;
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    if (scheduler == nullptr)
+        return;
+    // The form's process takes the new size at its next turn, which comes
+    // before the next pull of system events.
+    scheduler->SetSystemEventPolling(false);
+    scheduler->WakeUpFiberEventQueue(state->fProcess);
+    scheduler->SetSystemEventPolling(true);
+}
+
+void mySetCursor(VCursorKind inKind, const VWindow& inWindow)
+{
+    VWindowServer& server = VWindowServer::Get();
+    if (!server.IsApplicationActive() || VDragAndDrop::Get().IsDragging())
+        return;
+    VWindow under = server.FindWindowAt(server.GetMousePosition());
+    if (inWindow.IsNull() ? !under.IsNull()
+                          : !(under == inWindow) || !inWindow.GetContentRect().Contains(server.GetMousePosition()))
+        return;
+    VCursorManager::Get().SetCurrent(inKind);
+}
+
+}   // namespace ovak

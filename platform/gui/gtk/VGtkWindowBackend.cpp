@@ -1,0 +1,816 @@
+// The GTK 3 window backend: real windows showing the backing images of the
+// headless backend, and the display's input turned into the window server's
+// synthetic road (so the application sees the same events either way).
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowServer.h"
+
+namespace ovak {
+
+namespace {
+
+bool sGtkOpened = false;
+bool sDisplayLost = false;   // noticed by Xlib, not yet handled
+bool sDisplayDead = false;   // handled: GTK is not used any more
+uint64_t sPaintCount = 0;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib ends the program when the connection breaks unless these take over;
+// the loss is then noticed at the next serving of events.
+int OnXIOError(Display*)
+{
+    sDisplayLost = true;
+    return 0;
+}
+
+void OnXIOErrorExit(Display*, void*) { sDisplayLost = true; }
+#endif
+
+// Special keys of the display to the toolbox key codes.
+uint16_t KeyCodeOf(guint inKeyval)
+{
+    switch (inKeyval) {
+        case GDK_KEY_Return:
+            return 36;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab:
+            return 48;
+        case GDK_KEY_BackSpace:
+            return 51;
+        case GDK_KEY_Escape:
+            return 53;
+        case GDK_KEY_KP_Enter:
+            return 76;
+        case GDK_KEY_Delete:
+            return 117;
+        case GDK_KEY_Home:
+            return 115;
+        case GDK_KEY_Page_Up:
+            return 116;
+        case GDK_KEY_End:
+            return 119;
+        case GDK_KEY_Page_Down:
+            return 121;
+        case GDK_KEY_Left:
+            return 123;
+        case GDK_KEY_Right:
+            return 124;
+        case GDK_KEY_Down:
+            return 125;
+        case GDK_KEY_Up:
+            return 126;
+        case GDK_KEY_F1:
+            return 122;
+        case GDK_KEY_F2:
+            return 120;
+        case GDK_KEY_F3:
+            return 99;
+        case GDK_KEY_F4:
+            return 118;
+        case GDK_KEY_F5:
+            return 96;
+        case GDK_KEY_F6:
+            return 97;
+        case GDK_KEY_F7:
+            return 98;
+        case GDK_KEY_F8:
+            return 100;
+        case GDK_KEY_F9:
+            return 101;
+        case GDK_KEY_F10:
+            return 109;
+        case GDK_KEY_F11:
+            return 103;
+        case GDK_KEY_F12:
+            return 111;
+        default:
+            return 0;
+    }
+}
+
+// Control is Command, Alt is Option, Super is Control.
+uint32_t ModifiersOf(guint inState)
+{
+    uint32_t m = 0;
+    if (inState & GDK_CONTROL_MASK)
+        m |= kModifier_Command;
+    if (inState & GDK_SHIFT_MASK)
+        m |= kModifier_Shift;
+    if (inState & GDK_LOCK_MASK)
+        m |= kModifier_CapsLock;
+    if (inState & GDK_MOD1_MASK)
+        m |= kModifier_Option;
+    if (inState & (GDK_SUPER_MASK | GDK_MOD4_MASK))
+        m |= kModifier_Control;
+    return m;
+}
+
+class VGtkWindowBackend : public VHeadlessWindowBackend {
+public:
+    VGtkWindowBackend()
+    {
+        fClipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        fOwnerChange = g_signal_connect(fClipboard, "owner-change", G_CALLBACK(&OnOwnerChange), this);
+        fPushed = VPasteboard::Get().GetChangeCount();
+    }
+    ~VGtkWindowBackend() override
+    {
+        if (sDisplayDead)
+            return;   // the widgets went with the display
+        g_signal_handler_disconnect(fClipboard, fOwnerChange);
+        if (gtk_clipboard_get_owner(fClipboard) == G_OBJECT(fClipboardOwner))
+            gtk_clipboard_clear(fClipboard);
+        g_object_unref(fClipboardOwner);
+        for (auto& [data, native] : fNative)
+            DestroyNative(native);
+        fNative.clear();
+        while (!sDisplayLost && g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+
+    void CreatePlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::CreatePlatformWindow(inWindow);
+        if (inWindow.IsNull())
+            return;
+        const VWindowAttributes& a = inWindow.GetData()->fAttributes;
+        Native n;
+        n.fData = inWindow.GetData();
+        n.fWindow = gtk_window_new(a.fBackendLevel == kBackendLevel_PopUpMenu ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_gravity(GTK_WINDOW(n.fWindow), GDK_GRAVITY_STATIC);
+        n.fArea = gtk_drawing_area_new();
+        gtk_widget_set_can_focus(n.fArea, TRUE);
+        gtk_widget_add_events(n.fArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                           GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+        gtk_container_add(GTK_CONTAINER(n.fWindow), n.fArea);
+        n.fIM = gtk_im_context_simple_new();
+        auto* self = new Link{this, inWindow.GetData()};
+        n.fLink = self;
+        g_signal_connect(n.fArea, "draw", G_CALLBACK(&OnDraw), self);
+        g_signal_connect(n.fArea, "button-press-event", G_CALLBACK(&OnButton), self);
+        g_signal_connect(n.fArea, "button-release-event", G_CALLBACK(&OnButton), self);
+        g_signal_connect(n.fArea, "motion-notify-event", G_CALLBACK(&OnMotion), self);
+        g_signal_connect(n.fArea, "scroll-event", G_CALLBACK(&OnScroll), self);
+        g_signal_connect(n.fWindow, "key-press-event", G_CALLBACK(&OnKey), self);
+        g_signal_connect(n.fWindow, "key-release-event", G_CALLBACK(&OnKey), self);
+        g_signal_connect(n.fWindow, "focus-in-event", G_CALLBACK(&OnFocusIn), self);
+        g_signal_connect(n.fWindow, "configure-event", G_CALLBACK(&OnConfigure), self);
+        g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
+        g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
+        fNative[inWindow.GetData()] = n;
+        ApplyWindowAttributes(inWindow);
+        SetPlatformWindowTitle(inWindow);
+        MovePlatformWindow(inWindow);
+    }
+
+    void DestroyPlatformWindow(const VWindow& inWindow) override
+    {
+        auto it = fNative.find(inWindow.GetData());
+        if (it != fNative.end()) {
+            DestroyNative(it->second);
+            fNative.erase(it);
+        }
+        VHeadlessWindowBackend::DestroyPlatformWindow(inWindow);
+    }
+
+    void ShowPlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::ShowPlatformWindow(inWindow);
+        if (Native* n = Find(inWindow)) {
+            gtk_widget_show_all(n->fWindow);
+            MovePlatformWindow(inWindow);
+        }
+    }
+
+    void HidePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow))
+            gtk_widget_hide(n->fWindow);
+    }
+
+    void MovePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow)) {
+            VRect c = inWindow.GetContentRect();
+            n->fAsked = c;
+            gtk_window_move(GTK_WINDOW(n->fWindow), int(std::lround(c.x)), int(std::lround(c.y)));
+        }
+    }
+
+    void ResizePlatformWindow(const VWindow& inWindow) override
+    {
+        VHeadlessWindowBackend::ResizePlatformWindow(inWindow);
+        ResizeNative(inWindow);
+    }
+
+    void ApplyWindowAttributes(const VWindow& inWindow) override
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return;
+        const VWindowAttributes& a = inWindow.GetData()->fAttributes;
+        GtkWindow* w = GTK_WINDOW(n->fWindow);
+        if (a.fBackendLevel == kBackendLevel_PopUpMenu) {
+            gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+        } else {
+            gtk_window_set_decorated(w, (a.fStyle & kWindowStyle_Titled) != 0);
+            gtk_window_set_deletable(w, (a.fStyle & kWindowStyle_Closable) != 0);
+            gtk_window_set_resizable(w, (a.fStyle & kWindowStyle_Resizable) != 0);
+            if (a.fBackendLevel == kBackendLevel_Floating) {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+                gtk_window_set_keep_above(w, TRUE);
+                gtk_window_set_skip_taskbar_hint(w, TRUE);
+            } else if (a.fBackendLevel == kBackendLevel_ModalPanel || inWindow.GetData()->fSheet) {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+                gtk_window_set_modal(w, TRUE);
+            } else {
+                gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_NORMAL);
+            }
+        }
+        gtk_window_set_transient_for(w, nullptr);
+        if (a.fParentSerial != 0) {
+            for (auto& [data, other] : fNative)
+                if (data->GetSerial() == a.fParentSerial)
+                    gtk_window_set_transient_for(w, GTK_WINDOW(other.fWindow));
+        }
+        GdkGeometry hints{};
+        int mask = 0;
+        if (a.fMinWidth > 0 || a.fMinHeight > 0) {
+            hints.min_width = int(a.fMinWidth);
+            hints.min_height = int(a.fMinHeight);
+            mask |= GDK_HINT_MIN_SIZE;
+        }
+        if (a.fMaxWidth > 0 || a.fMaxHeight > 0) {
+            hints.max_width = a.fMaxWidth > 0 ? int(a.fMaxWidth) : G_MAXSHORT;
+            hints.max_height = a.fMaxHeight > 0 ? int(a.fMaxHeight) : G_MAXSHORT;
+            mask |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(w, nullptr, mask != 0 ? &hints : nullptr, GdkWindowHints(mask));
+        ResizeNative(inWindow);
+    }
+
+    void SetPlatformWindowTitle(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow))
+            gtk_window_set_title(GTK_WINDOW(n->fWindow), inWindow.GetTitle().ToStdString().c_str());
+    }
+
+    void MakePlatformWindowKey(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow)) {
+            if (gtk_widget_get_visible(n->fWindow))
+                gtk_window_present(GTK_WINDOW(n->fWindow));
+            gtk_widget_grab_focus(n->fArea);
+        }
+    }
+
+    void RaisePlatformWindow(const VWindow& inWindow) override
+    {
+        if (Native* n = Find(inWindow); n != nullptr && gtk_widget_get_realized(n->fWindow))
+            gdk_window_raise(gtk_widget_get_window(n->fWindow));
+    }
+
+    bool ServePendingEvents() override
+    {
+        bool served = false;
+        for (int i = 0; i < 1000 && !sDisplayLost && g_main_context_iteration(nullptr, FALSE); ++i)
+            served = true;
+        if (!sDisplayLost) {
+            CheckDragEnded();
+            PushPasteboard();
+        }
+        if (sDisplayLost) {
+            sDisplayDead = true;
+            fNative.clear();                      // their widgets went with the display
+            VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
+            return true;
+        }
+        return served;
+    }
+
+    bool IsOnDisplay() const override { return true; }
+
+    void Beep() override
+    {
+        if (GdkDisplay* d = gdk_display_get_default())
+            gdk_display_beep(d);
+    }
+
+    bool GetPlatformScreens(std::vector<VScreenInfo>& outScreens) override
+    {
+        GdkDisplay* d = gdk_display_get_default();
+        if (d == nullptr)
+            return false;
+        outScreens.clear();
+        int count = gdk_display_get_n_monitors(d);
+        GdkMonitor* primary = gdk_display_get_primary_monitor(d);
+        for (int i = 0; i < count; ++i) {
+            GdkMonitor* m = gdk_display_get_monitor(d, i);
+            GdkRectangle g, w;
+            gdk_monitor_get_geometry(m, &g);
+            gdk_monitor_get_workarea(m, &w);
+            VScreenInfo s{{double(g.x), double(g.y), double(g.width), double(g.height)},
+                          {double(w.x), double(w.y), double(w.width), double(w.height)}};
+            if (m == primary)
+                outScreens.insert(outScreens.begin(), s);   // index 0 is the main screen
+            else
+                outScreens.push_back(s);
+        }
+        return !outScreens.empty();
+    }
+
+    void Repaint(const VWindow& inWindow) { DidRedraw(inWindow, VRegion(inWindow.GetLocalContentRect())); }
+
+    uint64_t GetXID(const VWindow& inWindow)
+    {
+#ifdef GDK_WINDOWING_X11
+        Native* n = Find(inWindow);
+        if (n == nullptr || !gtk_widget_get_realized(n->fWindow))
+            return 0;
+        GdkWindow* g = gtk_widget_get_window(n->fWindow);
+        if (GDK_IS_X11_WINDOW(g))
+            return uint64_t(gdk_x11_window_get_xid(g));
+#else
+        (void)inWindow;
+#endif
+        return 0;
+    }
+
+protected:
+    // What was drawn again goes to the screen at once: painted straight
+    // onto the window (no frame to wait for), else at the next exposure.
+    void DidRedraw(const VWindow& inWindow, const VRegion& inRegion) override
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return;
+        VImageGraphicContext* image = GetSurface(inWindow);
+        GdkWindow* target = gtk_widget_get_mapped(n->fArea) ? gtk_widget_get_window(n->fArea) : nullptr;
+        if (target != nullptr && image != nullptr && image->IsValid()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            cairo_t* cr = gdk_cairo_create(target);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            GtkAllocation area;
+            gtk_widget_get_allocation(n->fArea, &area);
+            cairo_translate(cr, area.x, area.y);
+            for (const VRect& r : inRegion.GetRects())
+                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, image->GetSurface(), 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            ++sPaintCount;
+            return;
+        }
+        VRect b = inRegion.GetBounds();
+        int x = int(std::floor(b.x)), y = int(std::floor(b.y));
+        gtk_widget_queue_draw_area(n->fArea, x, y, int(std::ceil(b.GetRight())) - x, int(std::ceil(b.GetBottom())) - y);
+    }
+
+    // The application's pasteboard, written since it was last offered or
+    // taken, is offered as the display's clipboard: text, a PNG picture,
+    // file addresses.
+    void PushPasteboard()
+    {
+        VPasteboard& board = VPasteboard::Get();
+        if (board.GetChangeCount() == fPushed)
+            return;
+        fPushed = board.GetChangeCount();
+        fOffered.CopyFrom(board);
+        std::vector<GtkTargetEntry> targets;
+        static char kUtf8[] = "UTF8_STRING", kPlain[] = "text/plain;charset=utf-8", kPng[] = "image/png",
+                    kUris[] = "text/uri-list";
+        if (fOffered.IsTextAvailable()) {
+            targets.push_back({kUtf8, 0, kTarget_Text});
+            targets.push_back({kPlain, 0, kTarget_Text});
+        }
+        if (fOffered.IsDataAvailable(VString(SCRAP_KIND_PNG)))
+            targets.push_back({kPng, 0, kTarget_Png});
+        if (fOffered.IsFileAvailable())
+            targets.push_back({kUris, 0, kTarget_Uris});
+        if (targets.empty())
+            return;
+        (void)gtk_clipboard_set_with_owner(fClipboard, targets.data(), guint(targets.size()), &OnGetClipboard, nullptr,
+                                           fClipboardOwner);
+    }
+
+private:
+    enum : guint { kTarget_Text = 1, kTarget_Png = 2, kTarget_Uris = 3 };
+
+    static void OnGetClipboard(GtkClipboard*, GtkSelectionData* ioData, guint inTarget, gpointer inOwner)
+    {
+        auto* self = static_cast<VGtkWindowBackend*>(g_object_get_data(G_OBJECT(inOwner), "backend"));
+        if (self == nullptr)
+            return;
+        const VScrap& offered = self->fOffered;
+        if (inTarget == kTarget_Text) {
+            VString text;
+            if (offered.GetText(text)) {
+                std::string utf8 = text.ToStdString();
+                gtk_selection_data_set_text(ioData, utf8.c_str(), int(utf8.size()));
+            }
+        } else if (inTarget == kTarget_Png) {
+            std::vector<uint8_t> png;
+            if (offered.GetData(VString(SCRAP_KIND_PNG), png))
+                gtk_selection_data_set(ioData, gdk_atom_intern_static_string("image/png"), 8, png.data(),
+                                       int(png.size()));
+        } else if (inTarget == kTarget_Uris) {
+            std::vector<std::string> uris;
+            for (const VFilePath& path : offered.GetFilePaths()) {
+                gchar* uri = g_filename_to_uri(path.GetPath().ToStdString().c_str(), nullptr, nullptr);
+                if (uri != nullptr)
+                    uris.emplace_back(uri);
+                g_free(uri);
+            }
+            std::vector<gchar*> list;
+            for (std::string& u : uris)
+                list.push_back(u.data());
+            list.push_back(nullptr);
+            gtk_selection_data_set_uris(ioData, list.data());
+        }
+    }
+
+    // Another program took the clipboard: its text, picture or files
+    // become the application's pasteboard.
+    static void OnOwnerChange(GtkClipboard* inClipboard, GdkEvent*, gpointer inSelf)
+    {
+        auto* self = static_cast<VGtkWindowBackend*>(inSelf);
+        if (gtk_clipboard_get_owner(inClipboard) == G_OBJECT(self->fClipboardOwner))
+            return;
+        gtk_clipboard_request_targets(inClipboard, &OnTargets, self);
+    }
+
+    static void OnTargets(GtkClipboard* inClipboard, GdkAtom* inTargets, gint inCount, gpointer inSelf)
+    {
+        if (inTargets == nullptr || inCount <= 0)
+            return;
+        if (gtk_targets_include_uri(inTargets, inCount))
+            gtk_clipboard_request_uris(inClipboard, &OnUris, inSelf);
+        else if (gtk_targets_include_image(inTargets, inCount, FALSE))
+            gtk_clipboard_request_image(inClipboard, &OnImage, inSelf);
+        else if (gtk_targets_include_text(inTargets, inCount))
+            gtk_clipboard_request_text(inClipboard, &OnText, inSelf);
+    }
+
+    void Took(VScrap& inContent)
+    {
+        VPasteboard& board = VPasteboard::Get();
+        board.Write(inContent);
+        fPushed = board.GetChangeCount();   // not offered back
+    }
+
+    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    {
+        if (inText == nullptr)
+            return;
+        VScrap content;
+        if (content.PutText(VString(inText), eCRM_NONE))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    {
+        gchar* bytes = nullptr;
+        gsize size = 0;
+        if (inImage == nullptr || !gdk_pixbuf_save_to_buffer(inImage, &bytes, &size, "png", nullptr, nullptr))
+            return;
+        VScrap content;
+        std::vector<uint8_t> png(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + size);
+        g_free(bytes);
+        if (content.PutPictureData(VString(SCRAP_KIND_PNG), png))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    {
+        if (inUris == nullptr)
+            return;
+        std::vector<VFilePath> paths;
+        for (gchar** u = inUris; *u != nullptr; ++u) {
+            gchar* file = g_filename_from_uri(*u, nullptr, nullptr);   // local files only
+            if (file != nullptr)
+                paths.emplace_back(VString(file));
+            g_free(file);
+        }
+        VScrap content;
+        if (!paths.empty() && content.PutFilePaths(paths))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    struct Link {
+        VGtkWindowBackend* fBackend;
+        VWindowData* fData;
+    };
+    struct Native {
+        VWindowData* fData = nullptr;
+        GtkWidget* fWindow = nullptr;
+        GtkWidget* fArea = nullptr;
+        GtkIMContext* fIM = nullptr;
+        Link* fLink = nullptr;
+        VRect fAsked;   // the content rectangle last asked of the display
+    };
+
+    Native* Find(const VWindow& inWindow)
+    {
+        auto it = fNative.find(inWindow.GetData());
+        return it == fNative.end() ? nullptr : &it->second;
+    }
+
+    static void DestroyNative(Native& ioNative)
+    {
+        if (ioNative.fWindow != nullptr) {
+            g_signal_handlers_disconnect_by_data(ioNative.fWindow, ioNative.fLink);
+            g_signal_handlers_disconnect_by_data(ioNative.fArea, ioNative.fLink);
+            gtk_widget_destroy(ioNative.fWindow);
+        }
+        if (ioNative.fIM != nullptr) {
+            g_signal_handlers_disconnect_by_data(ioNative.fIM, ioNative.fLink);
+            g_object_unref(ioNative.fIM);
+        }
+        delete ioNative.fLink;
+        ioNative = Native();
+    }
+
+    void ResizeNative(const VWindow& inWindow)
+    {
+        if (Native* n = Find(inWindow)) {
+            VRect c = inWindow.GetContentRect();
+            n->fAsked = c;
+            int w = std::max(1, int(std::lround(c.width))), h = std::max(1, int(std::lround(c.height)));
+            // A window that does not resize takes its content's size request.
+            if (gtk_window_get_resizable(GTK_WINDOW(n->fWindow)))
+                gtk_widget_set_size_request(n->fArea, 1, 1);
+            else
+                gtk_widget_set_size_request(n->fArea, w, h);
+            gtk_window_resize(GTK_WINDOW(n->fWindow), w, h);
+        }
+    }
+
+    // The window of a link, when it is still open.
+    static VWindow WindowOf(Link* inLink)
+    {
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (w.GetData() == inLink->fData)
+                return w;
+        return VWindow();
+    }
+
+    static VPoint GlobalPoint(const VWindow& inWindow, double inX, double inY)
+    {
+        return inWindow.LocalToGlobal({inX, inY});
+    }
+
+    static gboolean OnDraw(GtkWidget*, cairo_t* inCairo, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        VImageGraphicContext* image = link->fBackend->GetSurface(w);
+        if (image == nullptr || !image->IsValid())
+            return FALSE;
+        // GTK clips to the region being exposed.
+        cairo_set_source_surface(inCairo, image->GetSurface(), 0, 0);
+        cairo_set_operator(inCairo, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(inCairo);
+        ++sPaintCount;
+        return TRUE;
+    }
+
+    static gboolean OnButton(GtkWidget* inWidget, GdkEventButton* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        // Double and triple presses come as presses already: clicks are
+        // counted by the application from the double-click time.
+        if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
+            return FALSE;
+        if (inEvent->type == GDK_BUTTON_PRESS)
+            gtk_widget_grab_focus(inWidget);
+        uint32_t mods = ModifiersOf(inEvent->state);
+        if (inEvent->button == 3)
+            mods |= kModifier_Control;   // the contextual click
+        VWindowServer::Get().PostMouse(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
+                                       GlobalPoint(w, inEvent->x, inEvent->y), mods, w);
+        return TRUE;
+    }
+
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return FALSE;
+        VWindowServer::Get().PostMouse(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
+                                       ModifiersOf(inEvent->state), w);
+        return TRUE;
+    }
+
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return FALSE;
+        double dx = 0, dy = 0;
+        switch (inEvent->direction) {
+            case GDK_SCROLL_UP:
+                dy = -1;
+                break;
+            case GDK_SCROLL_DOWN:
+                dy = 1;
+                break;
+            case GDK_SCROLL_LEFT:
+                dx = -1;
+                break;
+            case GDK_SCROLL_RIGHT:
+                dx = 1;
+                break;
+            case GDK_SCROLL_SMOOTH:
+                gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(inEvent), &dx, &dy);
+                break;
+        }
+        VWindowServer::Get().PostWheel(GlobalPoint(w, inEvent->x, inEvent->y), dx, dy, w);
+        return TRUE;
+    }
+
+    static gboolean OnKey(GtkWidget*, GdkEventKey* inEvent, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        bool down = inEvent->type == GDK_KEY_PRESS;
+        uint16_t code = KeyCodeOf(inEvent->keyval);
+        uint32_t mods = ModifiersOf(inEvent->state);
+        VWindowServer& server = VWindowServer::Get();
+        if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
+            guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
+            VString text;
+            if (c != 0 && c < 0x10000)
+                text.AppendUniChar(UniChar(c));
+            server.PostKey(down ? kEventSub_KeyDown : kEventSub_KeyUp, text, code, mods, w);
+            return TRUE;
+        }
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end() && gtk_im_context_filter_keypress(it->second.fIM, inEvent))
+            return TRUE;
+        if (!down)
+            server.PostKey(kEventSub_KeyUp, VString(), 0, mods, w);
+        return TRUE;
+    }
+
+    static void OnCommit(GtkIMContext*, const gchar* inText, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (w.IsNull())
+            return;
+        VString text(inText);
+        for (int32_t i = 0; i < text.GetLength(); ++i) {
+            VString one;
+            one.AppendUniChar(text[i]);
+            VWindowServer::Get().PostKey(kEventSub_KeyDown, one, 0, kModifier_TextInput, w);
+        }
+    }
+
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull() && !(VWindowServer::Get().GetKeyWindow() == w)) {
+            VWindowServer::Get().Select(w);
+            VWindowServer::Get().MakeKey(w);
+        }
+        return FALSE;
+    }
+
+    static gboolean OnConfigure(GtkWidget* inWidget, GdkEventConfigure* inEvent, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return FALSE;
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it == link->fBackend->fNative.end())
+            return FALSE;
+        int x = inEvent->x, y = inEvent->y;
+        if (GdkWindow* g = gtk_widget_get_window(inWidget))
+            gdk_window_get_origin(g, &x, &y);
+        VRect now{double(x), double(y), double(inEvent->width), double(inEvent->height)};
+        VRect asked = it->second.fAsked;
+        VWindowServer& server = VWindowServer::Get();
+        // What the display did by itself is the user's move or resize.
+        if (now.width != asked.width || now.height != asked.height) {
+            it->second.fAsked.width = now.width;
+            it->second.fAsked.height = now.height;
+            server.UserResizeTo(w, now.width, now.height);
+        }
+        if (!w.IsClosed() && (now.x != asked.x || now.y != asked.y) && gtk_widget_get_visible(inWidget)) {
+            it->second.fAsked.x = now.x;
+            it->second.fAsked.y = now.y;
+            server.UserMoveTo(w, now.x, now.y);
+        }
+        link->fBackend->fWatchDrag = true;
+        return FALSE;
+    }
+
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull())
+            VWindowServer::Get().RequestClose(w);
+        return TRUE;   // the window closes only when the application closes it
+    }
+
+public:
+    // A move or resize made by the window manager ends when no button is
+    // down any more (the button-up goes to the window manager, not here).
+    void CheckDragEnded()
+    {
+        if (!fWatchDrag)
+            return;
+        GdkDisplay* d = gdk_display_get_default();
+        GdkSeat* seat = d != nullptr ? gdk_display_get_default_seat(d) : nullptr;
+        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (pointer == nullptr || root == nullptr)
+            return;
+        GdkModifierType state{};
+        gdk_window_get_device_position(root, pointer, nullptr, nullptr, &state);
+        if ((state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) == 0) {
+            fWatchDrag = false;
+            VWindowServer::Get().EndUserDrag();
+        }
+    }
+
+private:
+    std::map<const VWindowData*, Native> fNative;
+    bool fWatchDrag = false;
+    GtkClipboard* fClipboard = nullptr;
+    gulong fOwnerChange = 0;
+    GObject* fClipboardOwner = MakeOwner(this);
+    int32_t fPushed = 0;   // the pasteboard's change count last offered or taken
+    VScrap fOffered;
+
+    static GObject* MakeOwner(VGtkWindowBackend* inSelf)
+    {
+        GObject* owner = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+        g_object_set_data(owner, "backend", inSelf);
+        return owner;
+    }
+};
+
+}   // namespace
+
+std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
+{
+    if (!sGtkOpened) {
+        if (!gtk_init_check(nullptr, nullptr))
+            return nullptr;
+        sGtkOpened = true;
+#ifdef GDK_WINDOWING_X11
+        if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+            XSetIOErrorHandler(&OnXIOError);
+            XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), &OnXIOErrorExit, nullptr);
+        }
+#endif
+    }
+    if (sDisplayLost || sDisplayDead)
+        return nullptr;
+    return std::make_unique<VGtkWindowBackend>();
+}
+
+uint64_t GetGtkPaintCount() { return sPaintCount; }
+
+void RepaintGtkWindow(const VWindow& inWindow)
+{
+    if (auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend()))
+        gtk->Repaint(inWindow);
+}
+
+void SyncGtkDisplay()
+{
+    if (sGtkOpened && !sDisplayLost && !sDisplayDead)
+        if (GdkDisplay* d = gdk_display_get_default())
+            gdk_display_sync(d);
+}
+
+uint64_t GetGtkWindowXID(const VWindow& inWindow)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr ? gtk->GetXID(inWindow) : 0;
+}
+
+}   // namespace ovak

@@ -1,0 +1,324 @@
+// The GTK backend under a private Xvfb: a window shows the same pixels as
+// its headless image, clicks and typing sent through XTEST (xdotool) reach
+// its views, the window types and hints that xprop reads follow the window's
+// level, a resize by the display stays within the delegate's limits, and a
+// lost display closes every window and tells the application. The tests
+// skip when Xvfb or xdotool is absent (the deps script installs them).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VFrame.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+xvfb::Server* sServer = nullptr;
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+            !xvfb::HasProgram("/usr/bin/xprop") || !xvfb::HasProgram("/usr/bin/import"))
+            return;
+        sServer = new xvfb::Server;
+        if (!sServer->Start()) {
+            delete sServer;
+            sServer = nullptr;
+            return;
+        }
+        ::setenv("DISPLAY", sServer->GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override
+    {
+        SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+        VWindowServer::Get().Reset();
+        delete sServer;
+        sServer = nullptr;
+    }
+};
+
+const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// A coloured frame that records the clicks and keys it gets.
+class Pad : public VFrame {
+public:
+    Pad(const VRect& inBounds, const VColor& inColor) : VFrame(inBounds), fColor(inColor) { SetFocusable(true); }
+    Pad(const Pad&) = default;
+    [[nodiscard]] std::unique_ptr<VView> Clone() const override { return VFrameCloner<Pad>::Clone(*this); }
+    void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
+    {
+        ioContext.SetFillColor(fColor);
+        ioContext.FillRect(GetLocalBounds());
+        ioContext.SetLineColor(VColor(0, 0, 0));
+        ioContext.FrameRect(GetLocalBounds().Inset(4, 4));
+    }
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    {
+        fClicks.push_back(inLocal);
+        return true;
+    }
+    bool DoKeyDown(const VKeyEvent& inEvent) override
+    {
+        fTyped += inEvent.GetText().ToStdString();
+        return true;
+    }
+    VColor fColor;
+    std::vector<VPoint> fClicks;
+    std::string fTyped;
+};
+
+// Keeps the content within 400 × 300.
+class Limits : public IWindowDelegate {
+public:
+    void WindowWillResize(const VWindow&, double& ioWidth, double& ioHeight) override
+    {
+        ioWidth = std::min(ioWidth, 400.0);
+        ioHeight = std::min(ioHeight, 300.0);
+    }
+};
+
+class GtkBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (sServer == nullptr || !sServer->IsRunning())
+            GTEST_SKIP() << "Xvfb, xdotool, xprop or import is not installed";
+        SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+        server.Reset();
+        ASSERT_TRUE(server.IsOnDisplay());
+        mgr.Reset();
+        server.SetEventDispatcher(&mgr);
+    }
+    void TearDown() override
+    {
+        mgr.Reset();
+        server.SetEventDispatcher(nullptr);
+    }
+    // Serves the display until the condition holds (at most 30 s).
+    bool ServeUntil(const std::function<bool()>& inCondition)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            if (inCondition())
+                return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+    // Shows the window and waits until its image has been painted on the display.
+    void ShowAndPaint(const VWindow& inWindow)
+    {
+        uint64_t before = GetGtkPaintCount();
+        server.Show(inWindow);
+        server.MakeKey(inWindow);
+        server.Update(inWindow);
+        ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(inWindow) != 0 && GetGtkPaintCount() > before; }));
+        SyncGtkDisplay();
+    }
+    std::string Xid(const VWindow& inWindow) { return std::to_string(GetGtkWindowXID(inWindow)); }
+    std::string Display() const { return sServer->GetDisplay(); }
+
+    VWindowServer& server = VWindowServer::Get();
+    VWindowMgr& mgr = VWindowMgr::Get();
+};
+
+// The share of pixels whose colour differs between two PNG files of one size.
+double DifferingShare(const fs::path& inA, const fs::path& inB)
+{
+    cairo_surface_t* a = cairo_image_surface_create_from_png(inA.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(inB.c_str());
+    double share = 1;
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+        int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+        size_t differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto at = [&](cairo_surface_t* s) {
+                    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+                    return *reinterpret_cast<const uint32_t*>(row + x * 4) & 0xFFFFFFu;
+                };
+                differing += at(a) != at(b);
+            }
+        share = double(differing) / double(w * h);
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    return share;
+}
+
+TEST_F(GtkBackendTest, ARealWindowShowsTheSamePixelsAsItsHeadlessImage)
+{
+    VWindow w = mgr.CreateWindow({120, 140, 320, 200}, VString("Pixels"));
+    w.GetContentView()->Add<Pad>(VRect{0, 0, 320, 200}, VColor(240, 240, 240));
+    w.GetContentView()->Add<Pad>(VRect{20, 30, 120, 60}, VColor(200, 40, 40));
+    w.GetContentView()->Add<Pad>(VRect{160, 90, 140, 90}, VColor(30, 120, 220));
+    ShowAndPaint(w);
+
+    fs::path dir = fs::temp_directory_path() / ("ovak-gtk-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_TRUE(server.TakeScreenshot(w, dir / "headless.png"));
+    int status = -1;
+    xvfb::Run({"import", "-display", Display(), "-window", Xid(w), "png24:" + (dir / "x11.png").string()}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LE(DifferingShare(dir / "headless.png", dir / "x11.png"), 0.001);
+    fs::remove_all(dir);
+}
+
+TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Input"));
+    auto* pad = w.GetContentView()->Add<Pad>(VRect{50, 40, 200, 100}, VColor(220, 220, 120));
+    ShowAndPaint(w);
+    VPoint target = w.LocalToGlobal({70, 60});
+    int status = -1;
+    xvfb::Run(
+        {"xdotool", "mousemove", "--sync", std::to_string(int(target.x)), std::to_string(int(target.y)), "click", "1"},
+        &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return !pad->fClicks.empty(); }));
+    EXPECT_EQ(pad->fClicks[0], (VPoint{20, 20}));
+
+    xvfb::Run({"xdotool", "windowfocus", "--sync", Xid(w)}, &status);
+    xvfb::Run({"xdotool", "type", "--delay", "20", "ab1"}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return pad->fTyped.size() >= 3; }));
+    EXPECT_EQ(pad->fTyped, "ab1");
+}
+
+TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
+{
+    auto make = [&](int32_t inBackendLevel, uint32_t inStyle, const VWindow& inParent = {}) {
+        VWindowAttributes a;
+        a.fBackendLevel = inBackendLevel;
+        a.fStyle = inStyle;
+        a.fParentSerial = inParent.IsNull() ? 0 : inParent.GetData()->GetSerial();
+        a.fMinWidth = 200;
+        a.fMinHeight = 100;
+        VWindow w = server.CreateWindow({300, 300, 300, 200}, VString("Level"), 8, 0, &a);
+        ShowAndPaint(w);
+        return w;
+    };
+    auto props = [&](const VWindow& inWindow) {
+        return xvfb::Run({"xprop", "-display", Display(), "-id", Xid(inWindow)});
+    };
+    VWindow document = make(kBackendLevel_Normal, kWindowStyle_Titled | kWindowStyle_Resizable | kWindowStyle_Closable);
+    VWindow palette = make(kBackendLevel_Floating, 0x11);
+    VWindow modal = make(kBackendLevel_ModalPanel, kWindowStyle_Titled, document);
+    VWindow popup = make(kBackendLevel_PopUpMenu, 0);
+
+    std::string d = props(document);
+    EXPECT_NE(d.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << d;
+    EXPECT_NE(d.find("program specified minimum size: 200 by 100"), std::string::npos) << d;
+    EXPECT_NE(d.find("WM_NAME(UTF8_STRING) = \"Level\""), std::string::npos) << d;
+    std::string p = props(palette);
+    EXPECT_NE(p.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << p;
+    EXPECT_NE(p.find("_NET_WM_STATE_ABOVE"), std::string::npos) << p;
+    std::string m = props(modal);
+    EXPECT_NE(m.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << m;
+    EXPECT_NE(m.find("_NET_WM_STATE_MODAL"), std::string::npos) << m;
+    char transient[64];
+    std::snprintf(transient, sizeof transient, "WM_TRANSIENT_FOR(WINDOW): window id # 0x%llx",
+                  static_cast<unsigned long long>(GetGtkWindowXID(document)));
+    EXPECT_NE(m.find(transient), std::string::npos) << m;
+    std::string u = props(popup);
+    EXPECT_NE(u.find("_NET_WM_WINDOW_TYPE_POPUP_MENU"), std::string::npos) << u;
+    std::string info = xvfb::Run({"xwininfo", "-display", Display(), "-id", Xid(popup)});
+    EXPECT_NE(info.find("Override Redirect State: yes"), std::string::npos) << info;
+}
+
+TEST_F(GtkBackendTest, AResizeByTheDisplayStaysWithinTheDelegatesLimits)
+{
+    VWindowAttributes a;
+    a.fStyle = kWindowStyle_Titled | kWindowStyle_Resizable;
+    VWindow w = server.CreateWindow({100, 100, 300, 200}, VString("Resize"), 8, 0, &a);
+    w.GetData()->SetDelegate(std::make_unique<Limits>());
+    ShowAndPaint(w);
+    int status = -1;
+    xvfb::Run({"xdotool", "windowsize", "--sync", Xid(w), "700", "250"}, &status);
+    ASSERT_TRUE(ServeUntil([&] { return w.GetContentRect().width != 300; }));
+    EXPECT_EQ(w.GetContentRect().width, 400);
+    EXPECT_EQ(w.GetContentRect().height, 250);
+    ASSERT_TRUE(ServeUntil([&] {
+        std::string info = xvfb::Run({"xwininfo", "-display", Display(), "-id", Xid(w)});
+        return info.find("Width: 400") != std::string::npos;
+    }));
+}
+
+TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
+{
+    if (!xvfb::HasProgram("/usr/bin/xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    auto serve = [&] {
+        (void)server.ServePlatformEvents();
+        return false;
+    };
+    // Written by the application, read by another program.
+    VPasteboard& board = VPasteboard::Get();
+    board.Clear();
+    board.SetText(VString("from the application"));
+    std::string text;
+    ASSERT_TRUE(xvfb::RunServing({"xclip", "-display", Display(), "-o", "-selection", "clipboard"}, serve, text));
+    EXPECT_EQ(text, "from the application");
+
+    // Written by another program (which keeps the clipboard until it is
+    // stopped), read by the application.
+    std::string ignored;
+    int32_t before = board.GetChangeCount();
+    bool got = false;
+    (void)xvfb::RunServing(
+        {"xclip", "-display", Display(), "-quiet", "-selection", "clipboard", "-i"},
+        [&] {
+            (void)server.ServePlatformEvents();
+            VString now;
+            got = board.GetChangeCount() != before && board.GetText(now) && now.ToStdString() == "from xclip";
+            return got;
+        },
+        ignored, "from xclip");
+    EXPECT_TRUE(got);
+}
+
+// Last: the display goes away for good.
+int sLostCalls = 0;
+
+TEST_F(GtkBackendTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 200, 100}, VString("Lost"));
+    ShowAndPaint(w);
+    server.SetDisplayLostHandler([] { ++sLostCalls; });
+    sServer->Stop();
+    ASSERT_TRUE(ServeUntil([] { return sLostCalls > 0; }));
+    EXPECT_EQ(sLostCalls, 1);
+    EXPECT_TRUE(w.IsClosed());
+    EXPECT_TRUE(server.GetWindows().empty());
+    EXPECT_FALSE(server.IsOnDisplay());
+    // Headless from now on; a new reset does not try the display again.
+    server.SetDisplayLostHandler(nullptr);
+    server.Reset();
+    EXPECT_FALSE(server.IsOnDisplay());
+    VWindow after = server.CreateWindow({0, 30, 50, 50}, VString("After"), 8, 0);
+    EXPECT_FALSE(after.IsClosed());
+}
+
+}   // namespace

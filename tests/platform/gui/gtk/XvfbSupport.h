@@ -1,0 +1,185 @@
+// A private X server for tests: Xvfb started on a display it picks itself
+// (it writes the number on a pipe once it is ready), stopped by its pid;
+// and small programs of the display (xdotool, xprop, import) run with an
+// argument vector and their output read back.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace xvfb {
+
+inline bool HasProgram(const char* inPath) { return ::access(inPath, X_OK) == 0; }
+
+// Runs a program to its end; its standard output, and its exit status in
+// outStatus (-1 when it could not start).
+inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = nullptr)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        if (outStatus)
+            *outStatus = -1;
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : inArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = -1;
+    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        status = WEXITSTATUS(status);
+    else
+        status = -1;
+    if (outStatus)
+        *outStatus = status;
+    return out;
+}
+
+// Runs a program while inServe runs between reads (the program may need
+// the caller to answer the display); its output once it ended. When inServe
+// answers true the program is stopped and the answer is true; false when it
+// neither ended nor was stopped within 30 s (then it is stopped too).
+inline bool RunServing(const std::vector<std::string>& inArgs, const std::function<bool()>& inServe,
+                       std::string& outText, const std::string& inStdin = std::string())
+{
+    int out[2], in[2];
+    if (::pipe(out) != 0 || ::pipe(in) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : inArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(in[0]);
+    if (rc == 0 && !inStdin.empty())
+        (void)!::write(in[1], inStdin.data(), inStdin.size());
+    ::close(in[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return false;
+    }
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    bool ended = false, done = false;
+    for (int i = 0; i < 3000 && !ended && !done; ++i) {
+        done = inServe();
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+            outText.append(buf, size_t(n));
+        int status;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            ::usleep(10000);
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        outText.append(buf, size_t(n));
+    ::close(out[0]);
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        int status;
+        (void)::waitpid(pid, &status, 0);
+    }
+    return ended || done;
+}
+
+class Server {
+public:
+    // Starts Xvfb; false (with nothing running) when it cannot.
+    bool Start()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                         "1440x900x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&fPid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            ::close(fds[0]);
+            fPid = 0;
+            return false;
+        }
+        // The display number arrives when the server accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 60000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        fDisplay = ":" + number;
+        return true;
+    }
+    void Stop()
+    {
+        if (fPid > 0) {
+            ::kill(fPid, SIGTERM);
+            int status;
+            (void)::waitpid(fPid, &status, 0);
+        }
+        fPid = 0;
+    }
+    bool IsRunning() const { return fPid > 0; }
+    const std::string& GetDisplay() const { return fDisplay; }
+    ~Server() { Stop(); }
+
+private:
+    pid_t fPid = 0;
+    std::string fDisplay;
+};
+
+}   // namespace xvfb
