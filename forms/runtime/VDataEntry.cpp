@@ -51,16 +51,6 @@ constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Es
 // stays far under one per cent of a core while it waits.
 constexpr int32_t kIdleWaitTicks = 10;
 
-void PascalName(const VString& inName, unsigned char (&outName)[256])
-{
-    std::string name = inName.ToStdString();
-    if (name.size() > 255)
-        name.resize(255);
-    outName[0] = uint8_t(name.size());
-    for (size_t i = 0; i < name.size(); ++i)
-        outName[i + 1] = uint8_t(name[i]);
-}
-
 VString Trimmed(const VString& inText)
 {
     VString text = inText;
@@ -99,27 +89,6 @@ champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
     return cell;
 }
 
-// What an entry shows of a value when it takes the focus.
-VString ValueToEntryText(const champvar_template<256>& inValue)
-{
-    long long whole = 0;
-    double real = 0;
-    if (inValue.fKind == CV_Word || inValue.fKind == CV_Long || inValue.fKind == CV_Long8) {
-        if (CVToLong8(inValue, &whole, false))
-            return VString(std::to_string(whole).c_str());
-        return VString();
-    }
-    if (inValue.fKind == CV_Real) {
-        if (!CVToReal(inValue, &real, false))
-            return VString();
-        char buffer[40];
-        std::snprintf(buffer, sizeof(buffer), "%.15g", real);
-        return VString(buffer);
-    }
-    VString text;
-    (void)CVToString(inValue, text);
-    return text;
-}
 
 }  // namespace
 
@@ -281,7 +250,7 @@ void saisierec_runtime::Open()
     fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
-    if (VFormObject_Plain* first = GetTabOrder().First())
+    if (VFormObject_runtime* first = GetTabOrder().First())
         (void)MoveFocus(first);
 }
 
@@ -293,19 +262,18 @@ void saisierec_runtime::Close()
         (void)AssociateZwithWindow(nullptr, fWindow);
 }
 
-VString saisierec_runtime::GetObjectValueText(const VFormObject_Plain* inObject) const
+VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObject) const
 {
-    VDBLanguageServices* services = GetLanguageContext() != nullptr ? GetLanguageContext()->GetServices() : nullptr;
-    const VString source = inObject != nullptr ? inObject->GetDataSource() : VString();
-    if (services == nullptr || source.IsEmpty())
+    if (inObject == nullptr)
         return VString();
-    unsigned char name[256];
-    PascalName(source, name);
+    auto* object = const_cast<VFormObject_runtime*>(inObject);
     champvar_template<256> value{};
     value.fKind = CV_Undefined;
-    if (!services->GetVariable(1, name, 0, &value, nullptr, nullptr))
-        return VString();
-    return ValueToEntryText(value);
+    VString text;
+    if (object->GetValue(value, nullptr, true))
+        (void)VFormObject_runtime::ConvertValueForInput(value, text);
+    DisposeCV(&value);
+    return text;
 }
 
 bool saisierec_runtime::CommitFocusedEntry()
@@ -314,33 +282,42 @@ bool saisierec_runtime::CommitFocusedEntry()
         return true;
     champvar_template<256> value{};
     VString message;
-    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetValueKind(), &value, message)) {
+    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetDeclaredValueKind(), &value, message)) {
         // One message; the stored value stays as it was.
         Alert(message);
         return false;
     }
-    VDBLanguageServices* services = GetLanguageContext() != nullptr ? GetLanguageContext()->GetServices() : nullptr;
-    const VString source = fFocus->GetDataSource();
-    if (services != nullptr && !source.IsEmpty()) {
-        unsigned char name[256];
-        PascalName(source, name);
-        if (services->SetVariable(1, name, 0, &value, kCVSetHandOver | kCVSetConvert, nullptr, nullptr) != 0)
-            DisposeCV(&value);
-    } else {
-        DisposeCV(&value);
-    }
+    // Written through the object's data source: the object stays in step
+    // with the value it wrote.
+    (void)fFocus->SetValue(value, true);
+    DisposeCV(&value);
     fFocus->SetModified(false);
     (void)ExecuteCycle(kEvent_DataChange, fFocus);
     return true;
 }
 
-bool saisierec_runtime::MoveFocus(VFormObject_Plain* inTarget)
+bool saisierec_runtime::CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult)
+{
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    const int32_t result = ExecuteCycle(inEvent, object);
+    if (outResult != nullptr)
+        *outResult = result;
+    return true;
+}
+
+void saisierec_runtime::InvalWindowRect(const VRect& inRect)
+{
+    if (!fWindow.IsNull())
+        VWindowServer::Get().Invalidate(fWindow, VRegion(inRect));
+}
+
+bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)
         return true;
     if (!CommitFocusedEntry())
         return false;
-    if (VFormObject_Plain* previous = fFocus) {
+    if (VFormObject_runtime* previous = fFocus) {
         fFocus = nullptr;
         (void)ExecuteCycle(kEvent_LosingFocus, previous);
     }
@@ -360,7 +337,7 @@ bool saisierec_runtime::Accept()
         return false;
     if (!CommitFocusedEntry())
         return false;
-    for (VFormObject_Plain* object : GetChain()) {
+    for (VFormObject_runtime* object : GetChain()) {
         if (object->IsVisible() && object->IsEntry() && object->IsMandatory() &&
             Trimmed(GetObjectValueText(object)).IsEmpty()) {
             Alert(VString("A value is required."));
@@ -591,7 +568,7 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         return;
     fOpenContent.width = inWidth;
     fOpenContent.height = inHeight;
-    for (VFormObject_Plain* object : GetChain()) {
+    for (VFormObject_runtime* object : GetChain()) {
         obj** record = object->GetRecord();
         const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
         if (modes == 0)
@@ -667,7 +644,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
-        VFormObject_Plain* object = HitTest(local);
+        VFormObject_runtime* object = HitTest(local);
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable())
                 (void)MoveFocus(object);

@@ -42,6 +42,10 @@ public:
     // saisierec and VFormContext.
     ovak::VWindow GetWindow() const override { return fWindow; }
     saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
+    bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
+    VFormObject* GetFocusedObject() const override { return fFocus; }
+    bool HasWindow() const override { return !fWindow.IsNull(); }
+    void InvalWindowRect(const ovak::VRect& inRect) override;
 
     // The open sequence: the window takes the form (associated, sized to
     // the form and the room its scroll bars take, titled), onLoad runs for
@@ -117,12 +121,12 @@ public:
     void Suspend();
     void Resume();
 
-    VFormObject_Plain* GetFocus() const { return fFocus; }
+    VFormObject_runtime* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
     // refuses its text.
-    bool MoveFocus(VFormObject_Plain* inTarget);
+    bool MoveFocus(VFormObject_runtime* inTarget);
     // The value of an object's variable as text (empty when none).
-    ovak::VString GetObjectValueText(const VFormObject_Plain* inObject) const;
+    ovak::VString GetObjectValueText(const VFormObject_runtime* inObject) const;
 
     // The depth of nested validations (a method that accepts again while
     // validation runs does nothing).
@@ -134,7 +138,7 @@ private:
     void Alert(const ovak::VString& inMessage);
 
     ovak::VWindow fWindow;
-    VFormObject_Plain* fFocus = nullptr;
+    VFormObject_runtime* fFocus = nullptr;
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;

@@ -9,9 +9,13 @@
 #include <cstdint>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
+class V8ZDatabase;
 class VGraphicContext;
 }
 
@@ -23,6 +27,48 @@ public:
     virtual ~saisierec() = default;
     // The data-entry window (the null window when it has none).
     virtual ovak::VWindow GetWindow() const = 0;
+    // Runs the event cycle of inEvent for inObject (its object method, the
+    // methods of the forms that hold it, the form method); gives whether a
+    // method ran, with the last integer result in *outResult.
+    virtual bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult)
+    {
+        (void)inEvent;
+        (void)inObject;
+        (void)inFlag;
+        if (outResult != nullptr)
+            *outResult = 0;
+        return false;
+    }
+    // The object holding the focus, or null.
+    virtual VFormObject* GetFocusedObject() const { return nullptr; }
+    // Whether the data entry draws its objects through frame layers (never
+    // headless).
+    virtual bool DrawsThroughLayers() const { return false; }
+
+    // Set while a losing-focus cycle runs.
+    bool IsInLosingFocusCycle() const { return fInLosingFocusCycle; }
+    void SetInLosingFocusCycle(bool inOn) { fInLosingFocusCycle = inOn; }
+
+private:
+    bool fInLosingFocusCycle = false;
+};
+
+// The rows a list form shows, as its objects see them: the limits of its
+// bands (design coordinates) and the row being drawn or edited.
+class IListContext {
+public:
+    virtual ~IListContext() = default;
+    virtual int16_t GetBottomHeader() const = 0;
+    virtual int16_t GetBottomBody() const = 0;
+    virtual int16_t GetBottomBreak() const = 0;
+    virtual int16_t GetBottomFooter() const = 0;
+    // The current row, -1 for none.
+    virtual int32_t GetCurrentRow() const { return -1; }
+    virtual void SetCurrentRow(int32_t inRow) { (void)inRow; }
+    // True while the list draws its rows (its objects are not invalidated
+    // one by one meanwhile).
+    virtual bool IsDrawingRows() const { return false; }
+    virtual bool IsCurrentRowSelected() const { return false; }
 };
 
 class VFormContext {
@@ -39,6 +85,43 @@ public:
     }
 
     virtual bool IsPrinting() const { return false; }
+    // The database and language context the form runs with (null when none).
+    virtual ovak::V8ZDatabase* GetDatabase() const { return nullptr; }
+    virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
+
+    // Pages: 0 stands for the objects of every page.
+    virtual int32_t GetCurrentPage() const { return 1; }
+    // The form that shows this one in a subform object, and that object;
+    // null for a form of its own.
+    virtual VFormContext* GetParentFormContext() const { return nullptr; }
+    virtual VFormObject* GetParentSubformObject() const { return nullptr; }
+    // Whether the form is a project form (a JSON form), and whether it
+    // runs an internal dialog of the application.
+    virtual bool IsProjectForm() const { return true; }
+    virtual bool IsInternalDialog() const { return false; }
+    // The rows of a list form, null for other forms.
+    virtual IListContext* GetListContext() const { return nullptr; }
+    // Whether the list's current row is being edited in place.
+    virtual bool IsEditingInList() const { return false; }
+    // While set, objects read their values from their caches instead of
+    // their data sources (list rows drawn without touching the data).
+    virtual bool IsValueAccessDisabled() const { return false; }
+    // Whether the form shows in a window (it can be invalidated).
+    virtual bool HasWindow() const { return false; }
+    // The rectangle an object of inDesign shows at in its window for a row
+    // of the list (-1: the current row).
+    virtual ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const
+    {
+        (void)inRow;
+        return inDesign;
+    }
+    // The bounds of the whole form (the clip of its objects).
+    virtual ovak::VRect GetFormBounds() const { return ovak::VRect{-32768, -32768, 65535, 65535}; }
+    // Asks for a part of the form's window to be drawn again (form
+    // coordinates).
+    virtual void InvalWindowRect(const ovak::VRect& inRect) { (void)inRect; }
+    // Told after an object's design rectangle changed.
+    virtual void ObjectDesignBoundsChanged(VFormObject* inObject) { (void)inObject; }
     // The form's drawing context, retained (the caller releases it); null
     // when the form has none.
     virtual ovak::VGraphicContext* RetainGraphicContext() const { return nullptr; }
