@@ -52,6 +52,16 @@ bool IsVariableSource(VDataSource* inSource) { return dynamic_cast<VDataSource_v
 
 bool IsFieldSource(VDataSource* inSource) { return dynamic_cast<VDataSource_field*>(inSource) != nullptr; }
 
+// Makes the variable the number 0, whatever the kind it held (a write that
+// converts would keep a text a text).
+void ResetToZero(VDataSource* inSource)
+{
+    VDSCell zero{};
+    zero.fKind = CV_Long;
+    cv_Set<int32_t>(zero, kCVOffPayload, 0);
+    (void)inSource->SetValue(zero, 0);
+}
+
 uint32_t ControlOptions(VDBLanguageContext* inContext)
 {
     return inContext->DefaultDataSourceOptions() | kDSOpt_Convert | kDSOpt_BoolsAsNumbers | kDSOpt_TouchParent;
@@ -277,7 +287,7 @@ void VFormObject_Control::InitializeDataSourceValue()
     const bool internal = context != nullptr && context->IsInternalDialog();
     if (!internal && IsNumericControlKind(record->controlKind) && IsVariableSource(GetDataSource())) {
         // Numeric controls start at 0 when their form loads.
-        (void)SetLongValue(0);
+        ResetToZero(GetDataSource());
         SetDataSourceDimmed(false);
         return;
     }
@@ -297,7 +307,7 @@ void VFormObject_Control::CheckDataSourceValueKind()
     if (kind == CV_Bool && KeepsBoolean(record->controlKind))
         return;
     if (kind != CV_Real && kind != CV_Long && kind != CV_Long8)
-        (void)SetLongValue(0);
+        ResetToZero(GetDataSource());
 }
 
 bool VFormObject_Control::SetDefaultValues(const VString& inValues, int32_t inElement)

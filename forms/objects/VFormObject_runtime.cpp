@@ -155,13 +155,10 @@ bool VFormObject_runtime::MatchName(const VString& inName) const
 
 bool VFormObject_runtime::MatchForReference(const VFormObjectRef& inReference) const
 {
-    if (V8ZPointer* pointer = inReference.GetPointer()) {
-        VRefPtr<V8ZPointer> own = AdoptRef(fDataSource->RetainSourcePointer());
-        VFormContext* context = GetFormContext();
-        return own && V8ZPointer::Equal(context != nullptr ? context->GetLanguageContext() : nullptr, pointer,
-                                        own.Get());
-    }
-    return !inReference.GetName().IsEmpty() && MatchName(inReference.GetName());
+    VRefPtr<V8ZPointer> own = AdoptRef(fDataSource->RetainSourcePointer());
+    VFormContext* context = GetFormContext();
+    return inReference.MatchForReference(context != nullptr ? context->GetLanguageContext() : nullptr, nullptr, fName,
+                                         own.Get());
 }
 
 saisierec* VFormObject_runtime::GetZ() const

@@ -779,3 +779,75 @@ TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
     EXPECT_EQ(focusAfterRefusal, "p1");
     EXPECT_EQ(AlertCount(fQuestions), 1u);
 }
+
+// Numeric controls bound to variables start at 0 when their form loads,
+// whatever their variables held; the interprocess prefixes bind the
+// interprocess variable.
+TEST_F(DataEntryTest, ButtonsAndCheckBoxesBoundToVariablesStartAtZero)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "b": {"type": "button", "text": "B", "left": 0, "top": 0, "width": 40, "height": 20, "dataSource": "vB"},
+      "c": {"type": "checkbox", "text": "C", "left": 0, "top": 30, "width": 40, "height": 20, "dataSource": "vC"},
+      "s": {"type": "button", "text": "S", "left": 0, "top": 60, "width": 40, "height": 20, "dataSource": "<>vShared"},
+      "e": {"type": "input", "left": 0, "top": 90, "width": 50, "height": 20, "dataSource": "vE"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvB:=\"text\"\nvC:=True\n<>vShared:=\"x\"\nvShared:=\"process\"\nvE:=\"kept\"";
+    s.fAfter = "vBText:=Value to text(vB)\nvCText:=Value to text(vC)\nvSText:=Value to text(<>vShared)\nvPText:=vShared";
+    s.fRead = {"vBText", "vCText", "vSText", "vPText", "vE"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vBText"], "0");
+    EXPECT_EQ(s.fValues["vCText"], "0");
+    EXPECT_EQ(s.fValues["vSText"], "0");
+    EXPECT_EQ(s.fValues["vPText"], "process");   // the process variable of that name is left alone
+    EXPECT_EQ(s.fValues["vE"], "kept");
+}
+
+// A variable that a method changes makes its object redraw at the next
+// synchronisation; a value the object wrote itself does not.
+TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm", "vName:=\"changed\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName"},
+      "other": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vOther"},
+      "set": {"type": "button", "text": "Set", "left": 10, "top": 80, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/set.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"a\"\nvOther:=\"b\"";
+    s.fRead = {"vName", "vOther"};
+    const VRect nameRect{10, 10, 100, 20}, otherRect{10, 40, 100, 20};
+    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = true,
+         otherDirtyAfterTyping = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VWindowServer& windows = VWindowServer::Get();
+        windows.Update(w);
+        d.Click(w, {20, 90});
+        Pass();
+        nameDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(nameRect);
+        otherDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        windows.Update(w);
+        // Typed into the focused entry and written through it.
+        d.Type(VString("typed"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        nameDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(nameRect);
+        otherDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(nameDirtyAfterClick);
+    EXPECT_FALSE(otherDirtyAfterClick);
+    EXPECT_FALSE(nameDirtyAfterTyping);
+    EXPECT_FALSE(otherDirtyAfterTyping);
+    EXPECT_EQ(s.fValues["vName"], "typed");
+    EXPECT_EQ(s.fValues["vOther"], "b");
+}
