@@ -1,6 +1,7 @@
 // The control base and the factory of active objects (see the header).
 #include "forms/objects/VFormObject_Control.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "forms/objects/VFormObject.h"
@@ -285,6 +286,12 @@ void VFormObject_Control::InitializeDataSourceValue()
         return;
     VFormContext* context = GetFormContext();
     const bool internal = context != nullptr && context->IsInternalDialog();
+    // A value memorized with the form's geometry comes back.
+    const VJSONValue memorized = GetInitialValueFromGeometry();
+    if (!memorized.IsUndefined() && SetMemorizedValue(memorized)) {
+        CheckDataSourceValueKind();
+        return;
+    }
     if (!internal && IsNumericControlKind(record->controlKind) && IsVariableSource(GetDataSource())) {
         // Numeric controls start at 0 when their form loads.
         ResetToZero(GetDataSource());
@@ -292,6 +299,21 @@ void VFormObject_Control::InitializeDataSourceValue()
         return;
     }
     CheckDataSourceValueKind();
+}
+
+bool VFormObject_Control::SetMemorizedValue(const VJSONValue& inValue)
+{
+    VDataSource* source = GetDataSource();
+    int16_t length = 0;
+    if (IsArrayKind(source->GetValueKind(length))) {
+        // Arrays memorize the element chosen.
+        if (!inValue.IsNumber())
+            return false;
+        VDataSource_array array(source);
+        array.SetCurrentIndex(int32_t(std::clamp(inValue.GetNumber(), 0.0, 2147483647.0)));
+        return array.Flush() == kDS_OK;
+    }
+    return source->SetJSONValue(inValue, CV_Variant) == kDS_OK;
 }
 
 void VFormObject_Control::CheckDataSourceValueKind()

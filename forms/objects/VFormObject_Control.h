@@ -50,6 +50,8 @@ public:
     bool SetDefaultValues(const ovak::VString& inValues, int32_t inElement);
 
 protected:
+    // Gives the data source the value memorized with the form's geometry.
+    bool SetMemorizedValue(const ovak::VJSONValue& inValue);
     void DoFormLoaded(bool inNewRecord) override;
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;

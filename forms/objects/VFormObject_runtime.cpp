@@ -7,11 +7,13 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/V8ZPointer.h"
 
@@ -625,7 +627,78 @@ void VFormObject_runtime::Synchronize()
 // ---------------------------------------------------------------------------
 // Form and page life
 
-void VFormObject_runtime::FormLoaded(bool inReloading) { DoFormLoaded(inReloading); }
+void VFormObject_runtime::FormLoaded(bool inReloading)
+{
+    VFormContext* context = GetFormContext();
+    if (const VFormGeometry* geometry = context != nullptr ? context->GetInitialGeometry() : nullptr)
+        fGeometryEntry = geometry->GetObjectGeometry(fName);
+    VJSONValue hidden;
+    if (fGeometryEntry && fGeometryEntry->GetProperty(VString("hidden"), hidden) && hidden.IsTrue())
+        SetHidden(true);
+    DoFormLoaded(inReloading);
+}
+
+bool VFormObject_runtime::GetMemorizeValue() const
+{
+    return fRecord != nullptr && *fRecord != nullptr && ((*fRecord)->flags & kObjFlag_MemorizeValue) != 0;
+}
+
+bool VFormObject_runtime::CollectGeometry(VJSONObject& ioObjects, VJSONObject& ioSubforms)
+{
+    VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject());
+    DoCollectGeometry(*entry);
+    if (GetMemorizeValue())
+        DoCollectGeometryValue(*entry);
+    (void)ioObjects.SetProperty(fName, VJSONValue(entry.Get()));
+    // The form a subform shows is memorized with it, nested.
+    VFormContext* context = GetFormContext();
+    if (VFormContext* subform = context != nullptr ? context->GetSubformContextOf(this) : nullptr) {
+        VRefPtr<VJSONObject> nested = AdoptRef(VFormGeometry::CreateBagFromFormContext(subform));
+        (void)ioSubforms.SetProperty(fName, VJSONValue(nested.Get()));
+    }
+    return true;
+}
+
+void VFormObject_runtime::DoCollectGeometry(VJSONObject& ioEntry)
+{
+    if (IsHidden())
+        (void)ioEntry.SetProperty(VString("hidden"), VJSONValue::Bool(true));
+    VFormGeometry::SetJSONBoundsProperty(ioEntry, GetDesignRect());
+}
+
+void VFormObject_runtime::DoCollectGeometryValue(VJSONObject& ioEntry)
+{
+    if (IsArrayKind(GetValueKind())) {
+        // An array memorizes the element chosen, not its value.
+        VDataSource_array array(fDataSource.Get());
+        (void)ioEntry.SetProperty(VString("value"), VJSONValue(double(array.GetCurrentIndex())));
+        return;
+    }
+    VJSONValue value;
+    if (fDataSource->GetJSONValue(value) == kDS_OK)
+        (void)ioEntry.SetProperty(VString("value"), value);
+}
+
+void VFormObject_runtime::ApplyGeometry(const VFormGeometry& inGeometry)
+{
+    if (fGeometryEntry)
+        DoApplyGeometry(inGeometry, *fGeometryEntry);
+}
+
+void VFormObject_runtime::DoApplyGeometry(const VFormGeometry&, const VJSONObject& inEntry)
+{
+    VRect bounds;
+    if (VFormGeometry::GetJSONBoundsProperty(inEntry, bounds))
+        (void)SetDesignRect(bounds, true, kDesignRectReason_Geometry);
+}
+
+VJSONValue VFormObject_runtime::GetInitialValueFromGeometry() const
+{
+    VJSONValue value;
+    if (fGeometryEntry)
+        (void)fGeometryEntry->GetProperty(VString("value"), value);
+    return value;
+}
 
 void VFormObject_runtime::PageOpened(int32_t inPage)
 {

@@ -23,6 +23,7 @@
 #include "values/datasources/VDataSource.h"
 
 class VFormContext;
+class VFormGeometry;
 class saisierec;
 
 namespace ovak {
@@ -203,7 +204,19 @@ public:
     // the pending request, letting DoSynchronize redraw what changed.
     virtual void Synchronize();
 
-    // Form and page life.
+    // Memorized geometry. An object's entry holds its bounds, "hidden" when
+    // hidden and, when it memorizes its value, "value"; a subform object
+    // adds the nested bag of its form to inSubforms.
+    bool CollectGeometry(ovak::VJSONObject& ioObjects, ovak::VJSONObject& ioSubforms);
+    bool GetMemorizeValue() const;
+    // Takes the memorized bounds of its entry (when it holds one).
+    void ApplyGeometry(const VFormGeometry& inGeometry);
+    // The entry's "value", undefined without one.
+    ovak::VJSONValue GetInitialValueFromGeometry() const;
+    const ovak::VJSONObject* GetGeometryEntry() const { return fGeometryEntry.Get(); }
+
+    // Form and page life. At loading the object takes its entry of the
+    // form's memorized geometry and hides itself when the entry says so.
     void FormLoaded(bool inReloading);
     void PageOpened(int32_t inPage);
     void PageClosed(int32_t inPage);
@@ -300,6 +313,9 @@ protected:
         return false;
     }
     virtual void DoSynchronizeOffPage() {}
+    virtual void DoCollectGeometry(ovak::VJSONObject& ioEntry);
+    virtual void DoCollectGeometryValue(ovak::VJSONObject& ioEntry);
+    virtual void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry);
 
     void WriteDesignRect(const ovak::VRect& inRect);
     void ViewRectChanged(int32_t inReason);
@@ -312,6 +328,7 @@ private:
     ovak::VRefPtr<ovak::VJSONObject> fDefinition;
     std::unique_ptr<VScriptRef> fScript;
     ovak::VRefPtr<VDataSource> fDataSource;
+    ovak::VRefPtr<ovak::VJSONObject> fGeometryEntry;
     int32_t fValueStamp = -1;
     VCVCache fValueCache;
     bool fPendingInval = false;

@@ -25,6 +25,7 @@
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/core/VFile.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/core/VJSONImporter.h"
 #include "values/ArrayElements.h"
@@ -242,6 +243,13 @@ void saisierec_runtime::Open()
                             fDesignRect.height + GetDeadVerticalMargin());
         if (GetForm() != nullptr)
             fWindow.GetData()->SetTitle(GetForm()->GetName());
+        // The window comes back where its memorized geometry left it.
+        VRect bounds;
+        if (GetInitialGeometry() != nullptr && GetInitialGeometry()->GetWindowBounds(bounds, nullptr, nullptr, nullptr) &&
+            bounds.width > 0 && bounds.height > 0) {
+            server.MoveTo(fWindow, bounds.x, bounds.y);
+            server.ResizeTo(fWindow, bounds.width, bounds.height);
+        }
     }
     fOpenContent = fWindow.GetLocalContentRect();
     const WindowLevel level = GetWindowLevel(fWindow);
@@ -258,6 +266,12 @@ void saisierec_runtime::Close()
 {
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
+    // A form that memorizes its geometry writes it for the next opening.
+    const debut* header = GetHeader();
+    if (header != nullptr && header->memorizeGeometry != 0 && !fWindow.IsNull() && GetDatabase() != nullptr) {
+        VRefPtr<VFile> file = AdoptRef(VFormGeometry::RetainFileForForm(GetDatabase(), GetTable(), GetFormName()));
+        (void)VFormGeometry::CreateFileFromSaisierec(this, fWindow.GetContentRect(), true, file.Get());
+    }
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
 }

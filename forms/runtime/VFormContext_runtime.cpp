@@ -19,6 +19,7 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "values/context/VFormEventSource.h"
 #include "values/context/VLanguageErrors.h"
@@ -323,6 +324,11 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
                 fObjects.push_back(std::move(object));
         }
     }
+    // A form that memorizes its geometry finds it in the user's file.
+    if (!fInitialGeometry && fParent == nullptr && header->memorizeGeometry != 0 && fDatabase != nullptr) {
+        VRefPtr<VFile> file = AdoptRef(VFormGeometry::RetainFileForForm(fDatabase, fTable, fFormName));
+        fInitialGeometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), header->geometryStamp));
+    }
     RegisterMethods();
     LoadSubforms();
     for (const auto& object : fObjects)
@@ -333,7 +339,17 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
         fBreakCount = breaks;
         fExtraHeaderCount = extraHeaders;
     }
-    (void)GotoPage(1);
+    int32_t page = 1;
+    if (fInitialGeometry) {
+        // The page shown last (1 when it is no page of the form), the size
+        // settings and the objects' bounds.
+        if (!fInitialGeometry->GetInitialPage(&page) || page < 1 || page > GetPageCount())
+            page = 1;
+        if (fInitialGeometry->GetBag() != nullptr && fParent == nullptr)
+            VFormGeometry::LoadSizeSettings(*fInitialGeometry->GetBag(), *header);
+        fInitialGeometry->ApplyToFormContext(this);
+    }
+    (void)GotoPage(page);
     DoFormLoaded(fMarkers);
     return true;
 }
@@ -380,9 +396,19 @@ void VFormContext_runtime::LoadSubforms()
         auto subform = std::make_unique<VFormContext_runtime>(fDatabase, nullptr, fLanguageContext);
         subform->fParent = this;
         subform->fParentObject = object.get();
+        if (fInitialGeometry)
+            subform->fInitialGeometry = fInitialGeometry->GetSubFormGeometry(object->GetName());
         if (subform->LoadForm(form))
             fSubforms.emplace_back(object.get(), std::move(subform));
     }
+}
+
+VFormContext* VFormContext_runtime::GetSubformContextOf(const VFormObject* inObject) const
+{
+    for (const auto& [object, subform] : fSubforms)
+        if (object == inObject)
+            return subform.get();
+    return nullptr;
 }
 
 VFormContext_runtime* VFormContext_runtime::GetSubformContext(const VFormObject_runtime* inObject) const

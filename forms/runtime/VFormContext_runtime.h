@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
@@ -61,6 +62,13 @@ public:
     const ovak::VString& GetFormName() const { return fFormName; }
     obj** GetFormRecord() const { return fFormRecord; }
     debut* GetHeader() const { return ObjRecord<debut>(fFormRecord); }
+    debut* GetFormHeader() const override { return GetHeader(); }
+    // The geometry memorized for the form: read at loading from the user's
+    // file of a form that memorizes its geometry (a subform takes its part
+    // of its form's), or set before loading.
+    VFormGeometry* GetInitialGeometry() const override { return fInitialGeometry.Get(); }
+    void SetInitialGeometry(VFormGeometry* inGeometry) { fInitialGeometry = inGeometry; }
+    VFormContext* GetSubformContextOf(const VFormObject* inObject) const override;
     ovak::V8ZDatabase* GetDatabase() const override { return fDatabase; }
     ovak::VDB8ZTableProxy* GetTable() const { return fTable; }
     VDBLanguageContext* GetLanguageContext() const override { return fLanguageContext; }
@@ -196,6 +204,7 @@ private:
     VFormObject_runtime* fParentObject = nullptr;
     std::vector<std::pair<VFormObject_runtime*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
     ovak::VRefPtr<ovak::VJSONObject> fFormData;
+    ovak::VRefPtr<VFormGeometry> fInitialGeometry;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;
     uint32_t fLastTimer = 0;

@@ -20,6 +20,8 @@ class VGraphicContext;
 }
 
 class VFormObject;
+class VFormGeometry;
+struct debut;
 
 // The data entry of a form shown in a window.
 class saisierec {
@@ -120,6 +122,17 @@ public:
     // Asks for a part of the form's window to be drawn again (form
     // coordinates).
     virtual void InvalWindowRect(const ovak::VRect& inRect) { (void)inRect; }
+    // The header record of the form, null when none is loaded.
+    virtual debut* GetFormHeader() const { return nullptr; }
+    // The geometry memorized for the form, taken by its objects when they
+    // load (not retained), or null.
+    virtual VFormGeometry* GetInitialGeometry() const { return nullptr; }
+    // The form shown in a subform object of this form, or null.
+    virtual VFormContext* GetSubformContextOf(const VFormObject* inObject) const
+    {
+        (void)inObject;
+        return nullptr;
+    }
     // Told after an object's design rectangle changed.
     virtual void ObjectDesignBoundsChanged(VFormObject* inObject) { (void)inObject; }
     // The form's drawing context, retained (the caller releases it); null
