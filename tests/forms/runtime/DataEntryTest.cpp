@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +21,8 @@
 #include "forms/runtime/VKeyNames.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
@@ -850,4 +854,102 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
     EXPECT_FALSE(otherDirtyAfterTyping);
     EXPECT_EQ(s.fValues["vName"], "typed");
     EXPECT_EQ(s.fValues["vOther"], "b");
+}
+
+// A form that memorizes its geometry comes back as it was left: window
+// bounds, object bounds, hidden states, memorized values and the array
+// element chosen, from one file per form under "[projectForm]".
+TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
+{
+    const std::string config = fRoot + "config";
+    ::mkdir(config.c_str(), 0755);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 3, "pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName",
+               "memorizeValue": true},
+      "moved": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vMoved"},
+      "hide": {"type": "input", "left": 10, "top": 70, "width": 100, "height": 20, "dataSource": "vHide"},
+      "list": {"type": "dropdown", "left": 10, "top": 100, "width": 100, "height": 20, "dataSource": "aList",
+               "memorizeValue": true}
+    }}]})";
+    const std::string kArray = "Declare text array(aList;3)\naList{1}:=\"a\"\naList{2}:=\"b\"\naList{3}:=\"c\"";
+    const VRect movedTo{60, 45, 80, 25};
+    VRect windowLeft;
+
+    Session first;
+    first.fForm = kForm;
+    first.fSetup = "vEvents:=\"\"\nvName:=\"first\"\n" + kArray;
+    first.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        (void)entry->FindObjectByName(VString("moved"))->SetDesignRect(movedTo, true, kDesignRectReason_User);
+        entry->FindObjectByName(VString("hide"))->SetHidden(true);
+        VDataSource_array list(entry->FindObjectByName(VString("list"))->GetDataSource());
+        list.SetCurrentIndex(2);
+        ASSERT_EQ(list.Flush(), kDS_OK);
+        VWindowServer::Get().MoveTo(w, 320, 210);
+        windowLeft = w.GetContentRect();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(first);
+    EXPECT_TRUE(first.fResult);
+
+    // One file, in the project forms' folder, with the keys of the format.
+    std::string path;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
+        if (item.path().filename() == "Entry.json")
+            path = item.path().string();
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("/[projectForm]/Entry.json"), std::string::npos) << path;
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VJSONValue root;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
+    ASSERT_NE(root.GetObject(), nullptr);
+    std::set<std::string> keys;
+    for (VJSONPropertyConstIterator it(root.GetObject()); it; ++it)
+        keys.insert(it.GetName().ToStdString());
+    EXPECT_EQ(keys, (std::set<std::string>{"geometryStamp", "bounds", "sizeX", "sizeY", "minX", "minY", "maxX",
+                                           "maxY", "resizeX", "resizeY", "page", "objects"}));
+    const VJSONObject* objects = root.GetObject()->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    const VJSONObject* shown = objects->GetProperty(VString("moved")).GetObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->HasProperty(VString("hidden")));   // shown objects write no "hidden"
+    EXPECT_FALSE(shown->HasProperty(VString("value")));    // nor a value they do not memorize
+
+    Session second;
+    second.fForm = kForm;
+    second.fSetup = "vEvents:=\"\"\nvName:=\"other\"\n" + kArray;
+    second.fRead = {"vName"};
+    VRect movedBack, windowBack;
+    bool hiddenBack = false;
+    int32_t elementBack = 0;
+    second.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        movedBack = entry->FindObjectByName(VString("moved"))->GetDesignRect();
+        hiddenBack = entry->FindObjectByName(VString("hide"))->IsHidden();
+        VDataSource_array list(entry->FindObjectByName(VString("list"))->GetDataSource());
+        elementBack = list.GetCurrentIndex();
+        windowBack = w.GetContentRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(second);
+    EXPECT_EQ(movedBack, movedTo);
+    EXPECT_TRUE(hiddenBack);
+    EXPECT_EQ(elementBack, 2);
+    EXPECT_EQ(windowBack, windowLeft);
+    EXPECT_EQ(second.fValues["vName"], "first");
+
+    if (previous != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
