@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/Conversions.h"
@@ -371,4 +372,30 @@ bool VFormObject_Control::DoSynchronize(bool inPending)
     (void)inPending;
     Inval(false, true);
     return true;
+}
+
+bool VFormObject_Control::DoValidateInput()
+{
+    saisierec* entry = GetZ();
+    return entry == nullptr || !IsEntry() || entry->ValidateObjectInput(this);
+}
+
+void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
+{
+    const lienobj* record = GetActiveRecord();
+    const VString action = inAction != nullptr ? *inAction : record != nullptr ? record->action : VString();
+    saisierec* entry = GetZ();
+    const bool none = action.IsEmpty() || action.EqualToString(VString("none"), false);
+    if (none || entry == nullptr) {
+        (void)CallCycle(inEvent);
+        return;
+    }
+    if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
+        (void)entry->InvokeAction(action);
+        if (entry->IsAcceptPending())
+            (void)CallCycle(inEvent);
+        return;
+    }
+    (void)CallCycle(inEvent);
+    (void)entry->InvokeAction(action);
 }

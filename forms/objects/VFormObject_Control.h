@@ -49,7 +49,15 @@ public:
     // hold a text array.
     bool SetDefaultValues(const ovak::VString& inValues, int32_t inElement);
 
+    // A click or a double click (inEvent 4 or 13): the object's event and
+    // its standard action (inAction, or its own when null), the event first
+    // except for "deleteRecord", whose event runs only when the deletion
+    // goes ahead.
+    void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
+
 protected:
+    // Entries validate the text typed into them.
+    bool DoValidateInput() override;
     // Gives the data source the value memorized with the form's geometry.
     bool SetMemorizedValue(const ovak::VJSONValue& inValue);
     void DoFormLoaded(bool inNewRecord) override;

@@ -969,6 +969,93 @@ bool VFormObject_runtime::ConvertValueForDisplay(const VDSCell& inValue, const V
 }
 
 // ---------------------------------------------------------------------------
+// Clicks and focus
+
+bool VFormObject_runtime::DoAcceptClic() const
+{
+    const uint8_t type = GetType();
+    return type == 1 || type == kObjType_Active || type == kObjType_Subform || type > 21;
+}
+
+bool VFormObject_runtime::AcceptClic(int32_t inRow, bool inCheckVisible) const
+{
+    if (GetZ() == nullptr)
+        return false;
+    if (inCheckVisible && (IsHidden() || !IsInCurrentPage()))
+        return false;
+    if (IsInBody(true)) {
+        VFormContext* context = GetFormContext();
+        const IListContext* list = context->GetListContext();
+        const uint8_t visibility = (*fRecord)->listRowVisibility;
+        const bool selected = inRow == -1 || (list != nullptr && list->IsCurrentRowSelected());
+        if ((visibility == 1 && !selected) || (visibility == 2 && selected))
+            return false;
+        return false;   // rows are not clicked into before the list controls are built
+    }
+    if (inCheckVisible && !fPageOpened)
+        return false;
+    return DoAcceptClic();
+}
+
+bool VFormObject_runtime::IsFocused() const
+{
+    saisierec* entry = GetZ();
+    return entry != nullptr && entry->GetFocusedObject() == this;
+}
+
+bool VFormObject_runtime::TakeFocus()
+{
+    saisierec* entry = GetZ();
+    VFormContext* context = GetFormContext();
+    if (entry == nullptr || (IsInBody(true) && !context->IsEditingInList()))
+        return false;
+    entry->SetFocusedObject(this);
+    return DoTakeFocus();
+}
+
+bool VFormObject_runtime::DoTakeFocus()
+{
+    (void)CallCycle(15);
+    return true;
+}
+
+bool VFormObject_runtime::ValidateInput()
+{
+    if (fValidating)
+        return false;
+    fValidating = true;
+    const bool valid = DoValidateInput();
+    fValidating = false;
+    return valid;
+}
+
+bool VFormObject_runtime::LoseFocus(bool inValidate)
+{
+    bool accepted = true;
+    if (inValidate) {
+        if (fValidating)
+            return false;
+        accepted = ValidateInput();
+    }
+    saisierec* entry = GetZ();
+    if (entry == nullptr || entry->GetFocusedObject() != this)
+        return accepted;
+    if (!accepted || !DoLoseFocus(inValidate))
+        return false;
+    // The focus goes back to the subform that holds the object, if any.
+    VFormContext* context = GetFormContext();
+    entry->SetFocusedObject(context->GetParentSubformObject());
+    return true;
+}
+
+bool VFormObject_runtime::DoLoseFocus(bool inValidate)
+{
+    if (inValidate)
+        (void)CallCycle(14, 2);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Methods and cycles
 
 bool VFormObject_runtime::IsScriptOk(int32_t inEvent, int32_t* outEffectiveEvent) const

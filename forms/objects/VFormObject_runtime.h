@@ -268,6 +268,19 @@ public:
     static bool ConvertValueForDisplay(const VDSCell& inValue, const ovak::VString& inFormat, ovak::VString& outText,
                                        int32_t* outJustification);
 
+    // Clicks and focus. AcceptClic: whether a click reaches the object (in
+    // a list, for a row; -1 the current row).
+    bool AcceptClic(int32_t inRow, bool inCheckVisible) const;
+    // Takes the focus in the data entry and reports onGettingFocus; a body
+    // object of a list only while the list is edited.
+    bool TakeFocus();
+    // Gives the focus up: with inValidate what was entered is validated
+    // first and onLosingFocus reported; false (the focus stays) when the
+    // validation refuses or one already runs.
+    bool LoseFocus(bool inValidate);
+    bool ValidateInput();
+    bool IsFocused() const;
+
     // Methods and cycles.
     VScriptRef* GetScript() const { return fScript.get(); }
     void SetScript(std::unique_ptr<VScriptRef> inScript) { fScript = std::move(inScript); }
@@ -313,6 +326,10 @@ protected:
         return false;
     }
     virtual void DoSynchronizeOffPage() {}
+    virtual bool DoAcceptClic() const;
+    virtual bool DoTakeFocus();
+    virtual bool DoLoseFocus(bool inValidate);
+    virtual bool DoValidateInput() { return true; }
     virtual void DoCollectGeometry(ovak::VJSONObject& ioEntry);
     virtual void DoCollectGeometryValue(ovak::VJSONObject& ioEntry);
     virtual void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry);
@@ -334,6 +351,7 @@ private:
     bool fPendingInval = false;
     ovak::VRect fPendingRect;   // empty: the whole object
     bool fPageOpened = false;
+    bool fValidating = false;
     bool fEnabled = true;
     int32_t fAppearance = 0;
     uint32_t fFilterBits = 0;

@@ -329,20 +329,34 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)
         return true;
-    if (!CommitFocusedEntry())
+    // The object that has the focus validates what it holds and reports
+    // onLosingFocus; when it refuses, the focus stays.
+    if (fFocus != nullptr && !fFocus->LoseFocus(true))
         return false;
-    if (VFormObject_runtime* previous = fFocus) {
-        fFocus = nullptr;
-        (void)ExecuteCycle(kEvent_LosingFocus, previous);
-    }
-    fFocus = inTarget;
-    if (fFocus != nullptr) {
+    fFocus = nullptr;
+    if (inTarget != nullptr) {
         // The entry's whole text is selected: what is typed first replaces it.
-        fFocus->SetEditText(GetObjectValueText(fFocus), false);
+        inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
-        (void)ExecuteCycle(kEvent_GettingFocus, fFocus);
+        (void)inTarget->TakeFocus();
     }
     return true;
+}
+
+bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
+{
+    return inObject != fFocus || CommitFocusedEntry();
+}
+
+bool saisierec_runtime::InvokeAction(const VString& inAction)
+{
+    return V8ZActionManager::Get().InvokeAction(inAction, static_cast<I8ZActionHandler*>(this));
+}
+
+bool saisierec_runtime::IsAcceptPending() const
+{
+    return !fActionName.IsEmpty() && !fActionName.EqualToString(VString("none"), false) &&
+           !fActionName.EqualToString(VString("cancel"), false);
 }
 
 bool saisierec_runtime::Accept()
@@ -668,10 +682,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             // A click validates what the focused entry holds first.
             if (!CommitFocusedEntry())
                 return true;
-            (void)ExecuteCycle(kEvent_Click, object);
-            // Then the button's standard action.
-            if (const lienobj* record = object->GetActiveRecord(); record != nullptr && !fDone)
-                (void)V8ZActionManager::Get().InvokeAction(record->action, static_cast<I8ZActionHandler*>(this));
+            // The click event and the button's standard action.
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+                control->Invoke(kEvent_Click);
+            else
+                (void)ExecuteCycle(kEvent_Click, object);
         }
         return true;
     }

@@ -44,6 +44,12 @@ public:
     saisierec* GetZ() const override { return const_cast<saisierec_runtime*>(this); }
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
     VFormObject* GetFocusedObject() const override { return fFocus; }
+    void SetFocusedObject(VFormObject* inObject) override { fFocus = dynamic_cast<VFormObject_runtime*>(inObject); }
+    // The focused entry's typed text, converted and stored, or refused with
+    // one alert.
+    bool ValidateObjectInput(VFormObject* inObject) override;
+    bool InvokeAction(const ovak::VString& inAction) override;
+    bool IsAcceptPending() const override;
     bool HasWindow() const override { return !fWindow.IsNull(); }
     void InvalWindowRect(const ovak::VRect& inRect) override;
 

@@ -97,6 +97,8 @@ public:
     // its own.
     VFormContext_runtime* GetParentForm() const { return fParent; }
     VFormContext* GetParentFormContext() const override { return fParent; }
+    // A subform runs in the data entry of its form.
+    saisierec* GetZ() const override { return fParent != nullptr ? fParent->GetZ() : nullptr; }
     VFormObject* GetParentSubformObject() const override { return fParentObject; }
     // A subform shows in its form's window.
     bool HasWindow() const override { return fParent != nullptr && fParent->HasWindow(); }

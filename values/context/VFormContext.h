@@ -41,8 +41,26 @@ public:
             *outResult = 0;
         return false;
     }
-    // The object holding the focus, or null.
+    // The object holding the focus, or null; objects taking and giving the
+    // focus up set it.
     virtual VFormObject* GetFocusedObject() const { return nullptr; }
+    virtual void SetFocusedObject(VFormObject* inObject) { (void)inObject; }
+    // Validates what the user entered into an object (its typed text);
+    // false keeps the focus on it.
+    virtual bool ValidateObjectInput(VFormObject* inObject)
+    {
+        (void)inObject;
+        return true;
+    }
+    // Runs a standard action of an object in this data entry.
+    virtual bool InvokeAction(const ovak::VString& inAction)
+    {
+        (void)inAction;
+        return false;
+    }
+    // True when an action asked for the data entry to end with its record
+    // kept or deleted (not cancelled).
+    virtual bool IsAcceptPending() const { return false; }
     // Whether the data entry draws its objects through frame layers (never
     // headless).
     virtual bool DrawsThroughLayers() const { return false; }

@@ -953,3 +953,43 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     else
         ::unsetenv("XDG_CONFIG_HOME");
 }
+
+// A button runs its click event and then its action; "deleteRecord" asks
+// first and runs the event only when the deletion goes ahead.
+TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
+{
+    struct Case {
+        const char* action;
+        int32_t answer;   // the delete question's button: 0 yes, 1 no; -1 none asked
+        const char* events;
+        bool result;
+    };
+    const Case cases[] = {
+        {"deleteRecord", 1, "", false},
+        {"deleteRecord", 0, "onClick:b;", false},
+        {"accept", -1, "onClick:b;onValidate:b;", true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "b": {"type": "button", "text": "B", "left": 0, "top": 0, "width": 60, "height": 20, "focusable": false,
+                "action": ")") + c.action + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onValidate"]}
+        }}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            if (c.answer >= 0)
+                d.AnswerNextAlert(c.answer);
+            d.Click(w, {10, 10});
+            Pass();
+            if (c.answer == 1) {   // refused: the dialog stays open
+                auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+                EXPECT_TRUE(entry != nullptr && !entry->IsDone()) << c.action;
+                d.Key(kEscape, 0, VString(), w);
+                Pass();
+            }
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], c.events) << c.action << " " << c.answer;
+        EXPECT_EQ(s.fResult, c.result) << c.action << " " << c.answer;
+    }
+}
