@@ -252,6 +252,8 @@ void saisierec_runtime::Open()
         }
     }
     fOpenContent = fWindow.GetLocalContentRect();
+    if (fHasScrollBars && !fWindow.IsNull())
+        fScroller = AdoptRef(new VFormScroller(this, true, true, true));
     const WindowLevel level = GetWindowLevel(fWindow);
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
@@ -601,8 +603,7 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
         if (modes == 0)
             continue;
-        VRect r;
-        object->GetViewRect(r, -1);
+        VRect r = object->GetDesignRect();
         if (modes & kObjResize_MoveX)
             r.x += dx;
         if (modes & kObjResize_GrowX)
@@ -636,12 +637,32 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
     if (event == nullptr || fDone)
         return false;
+    if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
+        if (fScroller)
+            (void)fScroller->HandleScrollWheel(*wheel);
+        return true;
+    }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // The scrolling keys move the form (outside an entry being typed
+        // into for the arrows); the key goes on all the same.
+        if (fScroller) {
+            struct KeyMap {
+                uint16_t fKey, fScroll;
+                bool fArrow;
+            };
+            static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
+                                           {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
+                                           {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
+                                           {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
+            for (const KeyMap& k : kKeys)
+                if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
+                    (void)fScroller->HandleKey(k.fScroll);
+        }
         if (code == kKey_Tab || c == '\t') {
             (void)MoveFocus(GetTabOrder().Next(fFocus, (key->GetModifiers() & kModifier_Shift) != 0));
             return true;
@@ -950,4 +971,21 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
     }
     (void)SetKeyboardFocus8Z(window, false);
     return true;
+}
+
+VRect saisierec_runtime::GetFormBounds() const
+{
+    if (fWindow.IsNull())
+        return VFormContext_runtime::GetFormBounds();
+    return VRect{0, 0, double(GetHorizontalScrollViewSize()), double(GetVerticalScrollViewSize())};
+}
+
+int32_t saisierec_runtime::GetHorizontalScrollViewSize() const
+{
+    return fWindow.IsNull() ? 0 : std::max(0, int32_t(fWindow.GetLocalContentRect().width) - GetDeadHorizontalMargin());
+}
+
+int32_t saisierec_runtime::GetVerticalScrollViewSize() const
+{
+    return fWindow.IsNull() ? 0 : std::max(0, int32_t(fWindow.GetLocalContentRect().height) - GetDeadVerticalMargin());
 }

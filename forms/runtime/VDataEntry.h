@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
@@ -50,6 +51,12 @@ public:
     bool ValidateObjectInput(VFormObject* inObject) override;
     bool InvokeAction(const ovak::VString& inAction) override;
     bool IsAcceptPending() const override;
+    // The part of the form the window shows, and the scroll bars of a data
+    // entry that shows them.
+    ovak::VRect GetFormBounds() const override;
+    int32_t GetHorizontalScrollViewSize() const override;
+    int32_t GetVerticalScrollViewSize() const override;
+    VFormScroller* GetScroller() const { return fScroller.Get(); }
     bool HasWindow() const override { return !fWindow.IsNull(); }
     void InvalWindowRect(const ovak::VRect& inRect) override;
 
@@ -162,6 +169,7 @@ private:
     std::atomic<uint64_t> fIdlePasses{0};
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
+    ovak::VRefPtr<VFormScroller> fScroller;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -635,8 +635,7 @@ VRect VFormContext_runtime::GetDesignRect() const
 {
     double right = 0, bottom = 0;
     for (const auto& object : fObjects) {
-        VRect r;
-        object->GetViewRect(r, -1);
+        const VRect r = object->GetDesignRect();
         right = std::max(right, r.x + r.width);
         bottom = std::max(bottom, r.y + r.height);
     }
@@ -657,4 +656,40 @@ int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
 int32_t VFormContext_runtime::GetDeadVerticalMargin() const
 {
     return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+int32_t VFormContext_runtime::GetMaxHorizontalScroll() const
+{
+    return std::max(0, int32_t(GetDesignRect().GetRight()) - GetHorizontalScrollViewSize());
+}
+
+int32_t VFormContext_runtime::GetMaxVerticalScroll() const
+{
+    return std::max(0, int32_t(GetDesignRect().GetBottom()) - GetVerticalScrollViewSize());
+}
+
+void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
+{
+    const int32_t position = std::clamp(inPosition, 0, GetMaxHorizontalScroll());
+    if (position == fHorizontalScroll)
+        return;
+    fHorizontalScroll = position;
+    InvalWindowRect(GetFormBounds());   // everything shown moved
+}
+
+void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
+{
+    const int32_t position = std::clamp(inPosition, 0, GetMaxVerticalScroll());
+    if (position == fVerticalScroll)
+        return;
+    fVerticalScroll = position;
+    InvalWindowRect(GetFormBounds());
+}
+
+VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const
+{
+    return inDesign.Offset(-fHorizontalScroll, -fVerticalScroll);
 }

@@ -104,6 +104,15 @@ public:
     bool HasWindow() const override { return fParent != nullptr && fParent->HasWindow(); }
     // A subform's rectangles are offset by its object's place in its form.
     void InvalWindowRect(const ovak::VRect& inRect) override;
+    // Scrolling: positions kept within 0 and the maximum the view leaves;
+    // objects show offset by them.
+    int32_t GetHorizontalScroll() const override { return fHorizontalScroll; }
+    int32_t GetVerticalScroll() const override { return fVerticalScroll; }
+    void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    int32_t GetMaxHorizontalScroll() const override;
+    int32_t GetMaxVerticalScroll() const override;
+    ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override;
     // Every object of the form and of its subforms turns its pending
     // invalidation and its changed value into redraws of the window.
     void Synchronize();
@@ -209,6 +218,7 @@ private:
     ovak::VRefPtr<VFormGeometry> fInitialGeometry;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;
+    int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
 };
 

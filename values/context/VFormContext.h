@@ -151,6 +151,30 @@ public:
         (void)inObject;
         return nullptr;
     }
+    // Scrolling of a form larger than its window: positions in pixels
+    // (0 to the maximum), steps of one line and the size of the view.
+    virtual int32_t GetHorizontalScroll() const { return 0; }
+    virtual int32_t GetVerticalScroll() const { return 0; }
+    virtual void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    {
+        (void)inPosition;
+        (void)inRedrawNow;
+        (void)inByUser;
+    }
+    virtual void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    {
+        (void)inPosition;
+        (void)inRedrawNow;
+        (void)inByUser;
+    }
+    virtual int32_t GetMaxHorizontalScroll() const { return 0; }
+    virtual int32_t GetMaxVerticalScroll() const { return 0; }
+    virtual int32_t GetHorizontalScrollStep() const { return 16; }
+    virtual int32_t GetVerticalScrollStep() const { return 16; }
+    virtual int32_t GetHorizontalScrollViewSize() const { return 0; }
+    virtual int32_t GetVerticalScrollViewSize() const { return 0; }
+    // A scroll bar starts moving the form (0 horizontal, 1 vertical).
+    virtual void DoPrepareForScrolling(int32_t inKind) { (void)inKind; }
     // Told after an object's design rectangle changed.
     virtual void ObjectDesignBoundsChanged(VFormObject* inObject) { (void)inObject; }
     // The form's drawing context, retained (the caller releases it); null
