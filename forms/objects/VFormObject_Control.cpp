@@ -399,3 +399,12 @@ void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
     (void)CallCycle(inEvent);
     (void)entry->InvokeAction(action);
 }
+
+VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    VFormObject_runtime* copy =
+        Instantiate(GetFormContext(), inRecord, GetPage(), ioParams.fDataSource.Get(), GetDefinition());
+    if (copy != nullptr && !ioParams.fDataSource)
+        copy->FormLoaded(false);
+    return copy;
+}

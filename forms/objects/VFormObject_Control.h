@@ -56,6 +56,8 @@ public:
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
 
 protected:
+    // The copy is a control of the same factory class.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     // Entries validate the text typed into them.
     bool DoValidateInput() override;
     // Gives the data source the value memorized with the form's geometry.

@@ -1092,3 +1092,113 @@ bool VFormObject_runtime::ExecuteScript(int32_t inEvent, int32_t* outResult)
     (void)database->ExecuteScript(this, fScript.get(), effective, outResult);
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Duplication
+
+void SplitTrailingNumber(const VString& inName, VString& outStem, int64_t& outNumber)
+{
+    outStem = inName;
+    outNumber = 0;
+    VIndex start = inName.GetLength();
+    while (start > 0 && inName.GetUniChar(start) >= '0' && inName.GetUniChar(start) <= '9')
+        --start;
+    const VIndex digits = inName.GetLength() - start;
+    if (digits == 0 || digits > 18)
+        return;   // none, or more than 64 bits hold: no number
+    int64_t number = 0;
+    for (VIndex i = start + 1; i <= inName.GetLength(); ++i)
+        number = number * 10 + (inName.GetUniChar(i) - '0');
+    outNumber = number;
+    inName.GetSubString(1, start, outStem);
+}
+
+void VDuplicateFromObjectParam::SetupRadioGroup(VFormObject_runtime* inDuplicate) const
+{
+    lienobj* copy = inDuplicate != nullptr ? inDuplicate->GetActiveRecord() : nullptr;
+    lienobj* source = fSource != nullptr ? fSource->GetActiveRecord() : nullptr;
+    if (copy == nullptr || source == nullptr || source->controlKind != copy->controlKind)
+        return;
+    if (copy->controlKind != 3 && copy->controlKind != 9 && copy->controlKind != 20)
+        return;
+    if (source->radioGroup.IsEmpty()) {
+        VUUID group(true);
+        VString text;
+        group.GetString(text);
+        source->radioGroup = text;
+    }
+    copy->radioGroup = source->radioGroup;
+}
+
+VFormObject_runtime* VFormObject_runtime::Duplicate(VDuplicateFromObjectParam& ioParams)
+{
+    VFormContext* context = GetFormContext();
+    if (context == nullptr || fRecord == nullptr || *fRecord == nullptr)
+        return nullptr;
+    if (ioParams.fDataSource) {
+        int16_t length = 0;
+        const uint8_t kind = ioParams.fDataSource->GetValueKind(length);
+        if (kind == CV_LegacyPtr || kind == CV_Pointer)
+            return nullptr;
+    }
+    auto exists = [context](const VString& inName) { return context->FindObjectByName(inName) != nullptr; };
+    if (!ioParams.fName.IsEmpty()) {
+        if (ioParams.fRefuseExistingName && exists(ioParams.fName))
+            return nullptr;
+    } else if (!MakeDuplicateName(fName, exists, ioParams.fName)) {
+        return nullptr;
+    }
+    if (ioParams.fSource == nullptr)
+        ioParams.fSource = this;
+    obj** record = DuplicateObjHandle(fRecord, ioParams.fName, ioParams.fKeepName);
+    if (record == nullptr)
+        return nullptr;
+    if (ioParams.fHasRect) {
+        // A negative width or height moves the origin.
+        VRect rect = ioParams.fRect;
+        if (rect.width < 0) {
+            rect.x += rect.width;
+            rect.width = -rect.width;
+        }
+        if (rect.height < 0) {
+            rect.y += rect.height;
+            rect.height = -rect.height;
+        }
+        Rect& bounds = (*record)->bounds;
+        bounds.left = ClampToDesign(rect.x);
+        bounds.top = ClampToDesign(rect.y);
+        bounds.right = ClampToDesign(rect.x + rect.width);
+        bounds.bottom = ClampToDesign(rect.y + rect.height);
+    }
+    VFormObject_runtime* copy = DoDuplicate(ioParams, record);
+    if (copy == nullptr) {
+        DisposeObjHandle(record);
+        return nullptr;
+    }
+    copy->CopyStateFrom(*this);
+    ioParams.SetupRadioGroup(copy);
+    if (!context->AdoptDuplicatedObject(copy)) {
+        delete copy;
+        DisposeObjHandle(record);
+        return nullptr;
+    }
+    return copy;
+}
+
+VFormObject_runtime* VFormObject_runtime::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    auto* copy = new VFormObject_runtime(GetFormContext(), inRecord, fPage, nullptr);
+    if (ioParams.fDataSource)
+        copy->SetDataSource(ioParams.fDataSource.Get());
+    return copy;
+}
+
+void VFormObject_runtime::CopyStateFrom(const VFormObject_runtime& inSource)
+{
+    fFilterBits = inSource.fFilterBits;
+    fViewRectMemo = inSource.fViewRectMemo;
+    fHorizontalSizing = inSource.fHorizontalSizing;
+    fVerticalSizing = inSource.fVerticalSizing;
+    fAppearance = inSource.fAppearance;
+    fValueStamp = -1;
+}

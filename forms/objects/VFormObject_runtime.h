@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/objects/VScriptRef.h"
@@ -88,6 +89,25 @@ enum : int32_t {
     kFilter_NoExternalAreas = 0x40,
     kFilter_ColoredHilight = 0x80,
     kFilter_ObjectBits = 0x100,
+};
+
+class VFormObject_runtime;
+
+// One duplication of an object: the new name (empty: a name made from the
+// source's), the data source the copy shows (null: one made from its
+// record), where it stands (none: where the source stands).
+struct VDuplicateFromObjectParam {
+    ovak::VString fName;
+    VFormObject_runtime* fSource = nullptr;
+    ovak::VRefPtr<VDataSource> fDataSource;
+    bool fHasRect = false;
+    ovak::VRect fRect;
+    bool fKeepName = false;
+    bool fRefuseExistingName = true;
+
+    // Radio buttons: the copy joins the source's group, or both form a new
+    // one when the source has none.
+    void SetupRadioGroup(VFormObject_runtime* inDuplicate) const;
 };
 
 class VFormObject_runtime : public VFormObject {
@@ -268,6 +288,17 @@ public:
     static bool ConvertValueForDisplay(const VDSCell& inValue, const ovak::VString& inFormat, ovak::VString& outText,
                                        int32_t* outJustification);
 
+    // Duplication: a copy of the object and its record under a new name,
+    // taken into the form; null (nothing changed) for a binding of kind 23
+    // or 40, an existing name while existing names are refused, or a
+    // record that cannot be copied.
+    VFormObject_runtime* Duplicate(VDuplicateFromObjectParam& ioParams);
+    // The name of a copy: the trailing number of the source's name plus one
+    // (counting up past the names taken); false when no free name is found
+    // within a bounded search.
+    template <class Exists>
+    static bool MakeDuplicateName(const ovak::VString& inSource, Exists&& inExists, ovak::VString& outName);
+
     // Clicks and focus. AcceptClic: whether a click reaches the object (in
     // a list, for a row; -1 the current row).
     bool AcceptClic(int32_t inRow, bool inCheckVisible) const;
@@ -326,6 +357,11 @@ protected:
         return false;
     }
     virtual void DoSynchronizeOffPage() {}
+    // Builds the copy's object over the copied record (the base: a plain
+    // object of the same class family).
+    virtual VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord);
+    // The state a copy takes from its source.
+    void CopyStateFrom(const VFormObject_runtime& inSource);
     virtual bool DoAcceptClic() const;
     virtual bool DoTakeFocus();
     virtual bool DoLoseFocus(bool inValidate);
@@ -360,3 +396,24 @@ private:
     ovak::VString fEditText;
     bool fModified = false;
 };
+
+// The digits at the end of a name, read in 64 bits; a run too long for
+// them stays part of the stem.
+void SplitTrailingNumber(const ovak::VString& inName, ovak::VString& outStem, int64_t& outNumber);
+
+template <class Exists>
+bool VFormObject_runtime::MakeDuplicateName(const ovak::VString& inSource, Exists&& inExists, ovak::VString& outName)
+{
+    ovak::VString stem;
+    int64_t number = 0;
+    SplitTrailingNumber(inSource, stem, number);
+    constexpr int kMaxTries = 100000;
+    for (int i = 1; i <= kMaxTries && number < INT64_MAX; ++i) {
+        ++number;
+        outName = stem;
+        outName.AppendString(ovak::VString(std::to_string(number).c_str()));
+        if (!inExists(outName))
+            return true;
+    }
+    return false;
+}

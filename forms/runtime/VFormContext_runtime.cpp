@@ -693,3 +693,18 @@ VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) co
 {
     return inDesign.Offset(-fHorizontalScroll, -fVerticalScroll);
 }
+
+bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
+{
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    debut* header = GetHeader();
+    if (object == nullptr || header == nullptr || !header->Append(object->GetPage(), object->GetRecord()))
+        return false;
+    fObjects.emplace_back(object);
+    if (object->GetPage() == 0 || object->GetPage() == fCurrentPage) {
+        fChain.push_back(object);
+        object->PageOpened(fCurrentPage);
+        fTabOrder.Rebuild();
+    }
+    return true;
+}

@@ -85,7 +85,10 @@ public:
     int32_t GetObjectCount() const override { return int32_t(fObjects.size()); }
     VFormObject* GetObjectAt(int32_t inIndex) const override;
 
-    VFormObject_runtime* FindObjectByName(const ovak::VString& inName) const;
+    VFormObject_runtime* FindObjectByName(const ovak::VString& inName) const override;
+    // A duplicate joins the form: its record at the end of its page, the
+    // object in the current chain and the entry order when it shows there.
+    bool AdoptDuplicatedObject(VFormObject* inObject) override;
     // The front-most shown object of the chain under a point of the form;
     // in a page subform, the subform's own object under it.
     VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;

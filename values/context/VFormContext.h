@@ -175,6 +175,19 @@ public:
     virtual int32_t GetVerticalScrollViewSize() const { return 0; }
     // A scroll bar starts moving the form (0 horizontal, 1 vertical).
     virtual void DoPrepareForScrolling(int32_t inKind) { (void)inKind; }
+    // The object of that name (exact), or null.
+    virtual VFormObject* FindObjectByName(const ovak::VString& inName) const
+    {
+        (void)inName;
+        return nullptr;
+    }
+    // Takes a duplicated object (and its record) into the form, on its
+    // page; false (the caller keeps it) when the form cannot.
+    virtual bool AdoptDuplicatedObject(VFormObject* inObject)
+    {
+        (void)inObject;
+        return false;
+    }
     // Told after an object's design rectangle changed.
     virtual void ObjectDesignBoundsChanged(VFormObject* inObject) { (void)inObject; }
     // The form's drawing context, retained (the caller releases it); null
