@@ -43,8 +43,8 @@ struct Fixture {
             lienobj* active = ObjRecord<lienobj>(record);
             active->type = kObjType_Active;
             active->controlKind = 1;
-            active->bounds = Rect{int16_t(i % 30 * 20), int16_t(i / 30 * 60), int16_t(i % 30 * 20 + 18),
-                                  int16_t(i / 30 * 60 + 50)};
+            active->bounds =
+                Rect{int16_t(i % 30 * 20), int16_t(i / 30 * 60), int16_t(i % 30 * 20 + 18), int16_t(i / 30 * 60 + 50)};
             active->dataSource = VString(("v" + std::to_string(i)).c_str());
             fRecords.push_back(record);
             auto* source =
@@ -118,4 +118,4 @@ void BM_SynchronizeUnchangedForm(benchmark::State& state)
 }
 BENCHMARK(BM_SynchronizeUnchangedForm)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-}  // namespace
+}   // namespace

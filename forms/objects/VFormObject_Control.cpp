@@ -31,8 +31,23 @@ bool IsButtonVariableKind(uint8_t inKind) { return inKind == 2 || inKind == 7 ||
 bool IsNumericControlKind(uint8_t inKind)
 {
     switch (inKind) {
-        case 2: case 3: case 4: case 7: case 8: case 9: case 12: case 13: case 14:
-        case 17: case 18: case 19: case 20: case 22: case 27: case 28: case 29:
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 13:
+        case 14:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 22:
+        case 27:
+        case 28:
+        case 29:
             return true;
         default:
             return false;
@@ -43,7 +58,15 @@ bool IsNumericControlKind(uint8_t inKind)
 bool KeepsBoolean(uint8_t inKind)
 {
     switch (inKind) {
-        case 2: case 3: case 4: case 7: case 8: case 9: case 18: case 20: case 28:
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 18:
+        case 20:
+        case 28:
             return true;
         default:
             return false;
@@ -81,7 +104,7 @@ VDataSource* SourceFromExpression(VFormContext* inContext, const VString& inText
     return source;
 }
 
-}  // namespace
+}   // namespace
 
 void RemoveLozengeFromVariableName(const VString& inName, VString& outName, uint8_t& outScope)
 {
@@ -97,8 +120,8 @@ void RemoveLozengeFromVariableName(const VString& inName, VString& outName, uint
     }
 }
 
-VFormObject_Control::VFormObject_Control(VFormContext* inContext, obj** inRecord, int16_t inPage,
-                                         VDataSource* inSource, const VJSONObject* inDefinition)
+VFormObject_Control::VFormObject_Control(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                         const VJSONObject* inDefinition)
     : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
 {
     if (inSource != nullptr) {
@@ -121,19 +144,32 @@ uint8_t VFormObject_Control::GetControlKind() const
 int32_t VFormObject_Control::GetUserTypeOfKind(uint8_t inKind)
 {
     switch (inKind) {
-        case 2: case 28: return 15;
-        case 3: return 22;
-        case 4: return 25;
-        case 7: return 18;
-        case 8: return 17;
-        case 9: return 24;
-        case 22: return 20;
-        case 29: return 36;
-        default: return 0;
+        case 2:
+        case 28:
+            return 15;
+        case 3:
+            return 22;
+        case 4:
+            return 25;
+        case 7:
+            return 18;
+        case 8:
+            return 17;
+        case 9:
+            return 24;
+        case 22:
+            return 20;
+        case 29:
+            return 36;
+        default:
+            return 0;
     }
 }
 
-int32_t VFormObject_Control::GetUserType() const { return GetActiveRecord() != nullptr ? GetUserTypeOfKind(GetControlKind()) : 0; }
+int32_t VFormObject_Control::GetUserType() const
+{
+    return GetActiveRecord() != nullptr ? GetUserTypeOfKind(GetControlKind()) : 0;
+}
 
 VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj** inRecord)
 {
@@ -154,9 +190,9 @@ VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj*
         // A project form's object takes a variable of its declared kind;
         // list kinds of other forms an array of it.
         const uint8_t kind = record->valueKind;
-        const bool asArray = !inContext->IsProjectForm() &&
-                             (kind == 5 || kind == 6 || kind == 21 || kind == 25 || kind == 26 ||
-                              (kind == 16 && !record->defaultValues.IsEmpty()));
+        const bool asArray =
+            !inContext->IsProjectForm() && (kind == 5 || kind == 6 || kind == 21 || kind == 25 || kind == 26 ||
+                                            (kind == 16 && !record->defaultValues.IsEmpty()));
         return CreateDataSourceForTemporaryVariable(inContext, kind, asArray);
     }
     if (IsButtonVariableKind(record->controlKind)) {
@@ -168,6 +204,24 @@ VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj*
     return SourceFromExpression(inContext, expression);
 }
 
+namespace {
+
+struct Args {
+    VFormContext* fContext;
+    obj** fRecord;
+    int16_t fPage;
+    VDataSource* fSource;
+    const VJSONObject* fDefinition;
+};
+
+template <class T>
+VFormObject_runtime* Build(const Args& inArgs)
+{
+    return new T(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fSource, inArgs.fDefinition);
+}
+
+}  // namespace
+
 VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                       VDataSource* inSource, const VJSONObject* inDefinition)
 {
@@ -176,36 +230,25 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     if ((*inRecord)->type == kObjType_StyledArea)
         return new VFormObject_Write(inContext, inRecord, inPage, inSource, inDefinition);
     lienobj* record = ObjRecord<lienobj>(inRecord);
+    const Args args{inContext, inRecord, inPage, inSource, inDefinition};
     switch (record->controlKind) {
-        case 5: case 21: case 26:
-            return new VFormObject_DropDown(inContext, inRecord, inPage, inSource, inDefinition);
-        case 6:
-            return nullptr;
-        case 12: case 13: case 14:
-            return new VFormObject_ThermoRuler(inContext, inRecord, inPage, inSource, inDefinition);
-        case 16:
-            return new VFormObject_TabControl(inContext, inRecord, inPage, inSource, inDefinition);
-        case 17:
-            return new VFormObject_PictureMenu(inContext, inRecord, inPage, inSource, inDefinition);
-        case 18: case 19: case 20:
-            return new VFormObject_BevelButton(inContext, inRecord, inPage, inSource, inDefinition);
-        case 24:
-            return new VFormObject_PopUpMenu(inContext, inRecord, inPage, inSource, inDefinition);
-        case 25:
-            return new VFormObject_ComboBox(inContext, inRecord, inPage, inSource, inDefinition);
-        case 27:
-            return new VFormObject_PictureButton(inContext, inRecord, inPage, inSource, inDefinition);
-        case 32:
-            return new VFormObject_ScrollBar(inContext, inRecord, inPage, inSource, inDefinition);
-        case 0: case 1:
-            break;
-        default:
-            return new VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition);
+        case 5: case 21: case 26: return Build<VFormObject_DropDown>(args);
+        case 6: return nullptr;
+        case 12: case 13: case 14: return Build<VFormObject_ThermoRuler>(args);
+        case 16: return Build<VFormObject_TabControl>(args);
+        case 17: return Build<VFormObject_PictureMenu>(args);
+        case 18: case 19: case 20: return Build<VFormObject_BevelButton>(args);
+        case 24: return Build<VFormObject_PopUpMenu>(args);
+        case 25: return Build<VFormObject_ComboBox>(args);
+        case 27: return Build<VFormObject_PictureButton>(args);
+        case 32: return Build<VFormObject_ScrollBar>(args);
+        case 0: case 1: break;
+        default: return Build<VFormObject_Control>(args);
     }
     // Entry areas: by the dialog they run in, their name and the kind of
     // their value.
-    VRefPtr<VDataSource> source = inSource != nullptr ? VRefPtr<VDataSource>(inSource)
-                                                      : AdoptRef(CreateDataSource(inContext, inRecord));
+    VRefPtr<VDataSource> source =
+        inSource != nullptr ? VRefPtr<VDataSource>(inSource) : AdoptRef(CreateDataSource(inContext, inRecord));
     int16_t length = 0;
     const uint8_t valueKind = source ? source->GetValueKind(length) : uint8_t(CV_Undefined);
     const bool internal = inContext != nullptr && inContext->IsInternalDialog();
@@ -220,42 +263,27 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
             record->name.GetSubString(nameLength - suffixLength + 1, suffixLength, end);
         chooser = end.EqualToString(suffix, false) || record->name.EqualToString(VString("ext_ListFile"), false);
     }
-    VDataSource* given = source.Get();
+    const Args entry{inContext, inRecord, inPage, source.Get(), inDefinition};
     if (forced)
-        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, given, inDefinition, false);
+        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, false);
     if (valueKind != CV_Bool && valueKind != CV_Picture && record->styledText != 0)
-        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, given, inDefinition, !internal);
+        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, !internal);
     if (chooser)
-        return new VFormObject_Chooser(inContext, inRecord, inPage, given, inDefinition);
-    auto byDeclared = [&]() -> VFormObject_runtime* {
-        switch (record->valueKind) {
-            case CV_LegacyPicture:
-            case CV_Picture:
-                return new VFormObject_Picture(inContext, inRecord, inPage, given, inDefinition);
-            case CV_Blob:
-                if (record->styledText != 0)
-                    return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, given, inDefinition,
-                                                               false);
-                return new VFormObject_Control(inContext, inRecord, inPage, given, inDefinition);
-            default:
-                return new VFormObject_TextEdit(inContext, inRecord, inPage, given, inDefinition);
-        }
-    };
-    switch (valueKind) {
-        case CV_Undefined:
-            return byDeclared();
-        case CV_Bool:
-            if (IsFieldSource(given))
-                return new VFormObject_BooleanField(inContext, inRecord, inPage, given, inDefinition);
-            return byDeclared();
-        case CV_Picture:
-            return new VFormObject_Picture(inContext, inRecord, inPage, given, inDefinition);
+        return Build<VFormObject_Chooser>(entry);
+    if (valueKind == CV_Bool && IsFieldSource(entry.fSource))
+        return Build<VFormObject_BooleanField>(entry);
+    // Undefined values and booleans not bound to a field go by the kind
+    // the record declares.
+    const uint8_t kind = valueKind == CV_Undefined || valueKind == CV_Bool ? record->valueKind : valueKind;
+    switch (kind) {
+        case CV_LegacyPicture:
+        case CV_Picture: return Build<VFormObject_Picture>(entry);
         case CV_Blob:
             if (record->styledText != 0)
-                return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, given, inDefinition, false);
-            return new VFormObject_Control(inContext, inRecord, inPage, given, inDefinition);
-        default:
-            return new VFormObject_TextEdit(inContext, inRecord, inPage, given, inDefinition);
+                return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition,
+                                                           false);
+            return Build<VFormObject_Control>(entry);
+        default: return Build<VFormObject_TextEdit>(entry);
     }
 }
 
@@ -340,8 +368,7 @@ bool VFormObject_Control::SetDefaultValues(const VString& inValues, int32_t inEl
     const uint8_t kind = source->GetValueKind(length);
     VFormContext* context = GetFormContext();
     const bool internal = context != nullptr && context->IsInternalDialog();
-    if (kind != CV_Undefined && kind != CV_StrArray && kind != CV_StrUnicodeArray &&
-        (internal || !IsArrayKind(kind)))
+    if (kind != CV_Undefined && kind != CV_StrArray && kind != CV_StrUnicodeArray && (internal || !IsArrayKind(kind)))
         return false;
     // Line ends become carriage returns; empty lines are kept.
     std::vector<VString> lines;

@@ -73,10 +73,10 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
 
 // The classes of the kinds that have a control of their own. Each behaves
 // as a plain control here.
-#define OVAK_PLAIN_CONTROL(Name)                                                                                      \
-    class Name : public VFormObject_Control {                                                                         \
-    public:                                                                                                           \
-        using VFormObject_Control::VFormObject_Control;                                                               \
+#define OVAK_PLAIN_CONTROL(Name)                                                                                       \
+    class Name : public VFormObject_Control {                                                                          \
+    public:                                                                                                            \
+        using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
 OVAK_PLAIN_CONTROL(VFormObject_TextEdit);
@@ -99,8 +99,7 @@ public:
     VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                     const ovak::VJSONObject* inDefinition, bool inFromRecord)
         : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
-    {
-    }
+    {}
     bool IsFromRecord() const { return fFromRecord; }
 
 private:

@@ -48,15 +48,12 @@ VRect RectOfRecord(const obj* inRecord)
     return VRect{double(b.left), double(b.top), double(b.right - b.left), double(b.bottom - b.top)};
 }
 
-int16_t ClampToDesign(double inValue)
-{
-    return int16_t(std::clamp(inValue, -32768.0, 32767.0));
-}
+int16_t ClampToDesign(double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); }
 
 // The number of the temporary variables made for objects that name none.
 int32_t sTemporaryVariables = 0;
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Value cache
@@ -151,8 +148,7 @@ VFormObject_runtime::~VFormObject_runtime() = default;
 
 bool VFormObject_runtime::MatchName(const VString& inName) const
 {
-    return cvtext_EqualLike(nullptr, fName.GetCPointer(), fName.GetLength(), inName.GetCPointer(),
-                            inName.GetLength());
+    return cvtext_EqualLike(nullptr, fName.GetCPointer(), fName.GetLength(), inName.GetCPointer(), inName.GetLength());
 }
 
 bool VFormObject_runtime::MatchForReference(const VFormObjectRef& inReference) const
@@ -194,7 +190,8 @@ bool VFormObject_runtime::IsInVisiblePage() const
     if (!IsInCurrentPage())
         return false;
     VFormContext* context = GetFormContext();
-    auto* subform = context != nullptr ? dynamic_cast<VFormObject_runtime*>(context->GetParentSubformObject()) : nullptr;
+    auto* subform =
+        context != nullptr ? dynamic_cast<VFormObject_runtime*>(context->GetParentSubformObject()) : nullptr;
     return subform == nullptr || subform->IsInVisiblePage();
 }
 
@@ -358,7 +355,7 @@ const IListContext* ListOf(const VFormObject_runtime& inObject)
     return context != nullptr ? context->GetListContext() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 bool VFormObject_runtime::IsInBody(bool inStrict) const
 {
@@ -486,9 +483,12 @@ void VFormObject_runtime::SetHidden(bool inHidden)
 
 namespace {
 
-bool TypeCanBeEnabled(uint8_t inType) { return inType == 1 || inType == 5 || inType == 9 || inType == 11 || inType == 20 || inType >= 22; }
+bool TypeCanBeEnabled(uint8_t inType)
+{
+    return inType == 1 || inType == 5 || inType == 9 || inType == 11 || inType == 20 || inType >= 22;
+}
 
-}  // namespace
+}   // namespace
 
 bool VFormObject_runtime::IsEnabled() const { return TypeCanBeEnabled(GetType()) && fEnabled; }
 
@@ -719,7 +719,8 @@ void VFormObject_runtime::PageClosed(int32_t inPage)
 void VFormObject_runtime::SetDataSource(VDataSource* inSource)
 {
     if (inSource != fDataSource.Get())
-        fDataSource = inSource != nullptr ? VRefPtr<VDataSource>(inSource) : AdoptRef<VDataSource>(new VDataSource_null());
+        fDataSource =
+            inSource != nullptr ? VRefPtr<VDataSource>(inSource) : AdoptRef<VDataSource>(new VDataSource_null());
     fValueStamp = -1;
 }
 
@@ -753,7 +754,7 @@ int32_t CurrentRowOf(const VFormContext* inContext)
     return list != nullptr ? list->GetCurrentRow() : -1;
 }
 
-}  // namespace
+}   // namespace
 
 bool VFormObject_runtime::GetValue(VDSCell& outValue, bool* outDimmed, bool inUseCache)
 {
@@ -791,14 +792,32 @@ bool VFormObject_runtime::SetValue(VDSCell& ioValue, bool inKeepInSync)
     return ok;
 }
 
-bool VFormObject_runtime::GetLongValue(int32_t& outValue)
+template <class Convert>
+bool VFormObject_runtime::ReadValueAs(Convert&& inConvert)
 {
     VDSCell cell{};
     cell.fKind = CV_Undefined;
-    outValue = 0;
-    const bool ok = GetValue(cell, nullptr, true) && CVToLong(cell, &outValue, true, nullptr);
+    const bool ok = GetValue(cell, nullptr, true) && inConvert(cell);
     DisposeCV(&cell);
     return ok;
+}
+
+bool VFormObject_runtime::GetLongValue(int32_t& outValue)
+{
+    outValue = 0;
+    return ReadValueAs([&outValue](const VDSCell& inCell) { return CVToLong(inCell, &outValue, true, nullptr); });
+}
+
+bool VFormObject_runtime::GetRealValue(double& outValue)
+{
+    outValue = 0;
+    return ReadValueAs([&outValue](const VDSCell& inCell) { return CVToReal(inCell, &outValue, true); });
+}
+
+bool VFormObject_runtime::GetTextValue(VString& outValue)
+{
+    outValue.Clear();
+    return ReadValueAs([&outValue](const VDSCell& inCell) { return CVToString(inCell, outValue); });
 }
 
 bool VFormObject_runtime::SetLongValue(int32_t inValue)
@@ -809,32 +828,12 @@ bool VFormObject_runtime::SetLongValue(int32_t inValue)
     return SetValue(cell, true);
 }
 
-bool VFormObject_runtime::GetRealValue(double& outValue)
-{
-    VDSCell cell{};
-    cell.fKind = CV_Undefined;
-    outValue = 0;
-    const bool ok = GetValue(cell, nullptr, true) && CVToReal(cell, &outValue, true);
-    DisposeCV(&cell);
-    return ok;
-}
-
 bool VFormObject_runtime::SetRealValue(double inValue)
 {
     VDSCell cell{};
     cell.fKind = CV_Real;
     cv_Set<double>(cell, kCVOffPayload, inValue);
     return SetValue(cell, true);
-}
-
-bool VFormObject_runtime::GetTextValue(VString& outValue)
-{
-    VDSCell cell{};
-    cell.fKind = CV_Undefined;
-    outValue.Clear();
-    const bool ok = GetValue(cell, nullptr, true) && CVToString(cell, outValue);
-    DisposeCV(&cell);
-    return ok;
 }
 
 bool VFormObject_runtime::SetTextValue(const VString& inValue)
@@ -884,7 +883,7 @@ VDataSource* VFormObject_runtime::CreateDataSourceForTemporaryVariable(VFormCont
     VDSCell cell{};
     cell.fKind = CV_Undefined;
     if (inAsArray || IsArrayKind(kind)) {
-        const uint8_t arrayKind = IsArrayKind(kind)        ? kind
+        const uint8_t arrayKind = IsArrayKind(kind)       ? kind
                                   : kind == CV_StrUnicode ? CV_StrUnicodeArray
                                   : kind == CV_Real       ? CV_RealArray
                                   : kind == CV_Long8      ? CV_Long8Array
@@ -961,8 +960,8 @@ bool VFormObject_runtime::ConvertValueForDisplay(const VDSCell& inValue, const V
         }
         return true;
     }
-    const bool number = inValue.fKind == CV_Real || inValue.fKind == CV_Word || inValue.fKind == CV_Long ||
-                        inValue.fKind == CV_Long8;
+    const bool number =
+        inValue.fKind == CV_Real || inValue.fKind == CV_Word || inValue.fKind == CV_Long || inValue.fKind == CV_Long8;
     if (number && outJustification != nullptr)
         *outJustification = 9;
     return ConvertValueForInput(inValue, outText);

@@ -148,8 +148,8 @@ public:
 
     // The active object's record, null for other kinds.
     lienobj* GetActiveRecord() const;
-    bool IsButton() const;      // push buttons, check boxes, radio buttons
-    bool IsEntry() const;       // an enterable input
+    bool IsButton() const;   // push buttons, check boxes, radio buttons
+    bool IsEntry() const;    // an enterable input
     bool IsSubform() const { return GetType() == kObjType_Subform; }
     // From the record's focus options: enterable entries always, other
     // active objects when marked focusable; hidden objects never.
@@ -371,6 +371,9 @@ protected:
     virtual void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry);
 
     void WriteDesignRect(const ovak::VRect& inRect);
+    // Reads the value and converts it (the copy is disposed of after).
+    template <class Convert>
+    bool ReadValueAs(Convert&& inConvert);
     void ViewRectChanged(int32_t inReason);
 
 private:

@@ -31,8 +31,7 @@ VRect VFormScroller::ComputeVerticalScrollbarBounds(bool inWithHorizontal) const
     const VRect form = fContext->GetFormBounds();
     const double thickness = GetScrollBarSize();
     if (fOverlay)
-        return VRect{form.GetRight() - thickness, form.y, thickness,
-                     form.height - (inWithHorizontal ? thickness : 0)};
+        return VRect{form.GetRight() - thickness, form.y, thickness, form.height - (inWithHorizontal ? thickness : 0)};
     return VRect{form.GetRight(), form.y, thickness, form.height};
 }
 
@@ -57,8 +56,7 @@ int32_t VFormScroller::Position(EFormScrollerType inKind) const
 
 int32_t VFormScroller::Step(EFormScrollerType inKind) const
 {
-    return inKind == kFormScroller_Horizontal ? fContext->GetHorizontalScrollStep()
-                                              : fContext->GetVerticalScrollStep();
+    return inKind == kFormScroller_Horizontal ? fContext->GetHorizontalScrollStep() : fContext->GetVerticalScrollStep();
 }
 
 void VFormScroller::SetPosition(EFormScrollerType inKind, double inPosition, bool inByUser)
@@ -196,8 +194,12 @@ bool VFormScroller::HandleScrollWheel(const VWheelEvent& inEvent)
 bool VFormScroller::HandleKey(uint16_t inKeyCode)
 {
     switch (inKeyCode) {
-        case kScrollKey_PageUp: (void)ScrollVertical(-fContext->GetVerticalScrollViewSize()); break;
-        case kScrollKey_PageDown: (void)ScrollVertical(fContext->GetVerticalScrollViewSize()); break;
+        case kScrollKey_PageUp:
+            (void)ScrollVertical(-fContext->GetVerticalScrollViewSize());
+            break;
+        case kScrollKey_PageDown:
+            (void)ScrollVertical(fContext->GetVerticalScrollViewSize());
+            break;
         case kScrollKey_End:
         case kScrollKey_Home:
             if (fVertical) {
@@ -206,11 +208,20 @@ bool VFormScroller::HandleKey(uint16_t inKeyCode)
                 fContext->SetVerticalScroll(int32_t(fVertical->GetValue()), false, true);
             }
             break;
-        case kScrollKey_Left: (void)ScrollHorizontal(-fContext->GetHorizontalScrollStep()); break;
-        case kScrollKey_Up: (void)ScrollVertical(-fContext->GetVerticalScrollStep()); break;
-        case kScrollKey_Right: (void)ScrollHorizontal(fContext->GetHorizontalScrollStep()); break;
-        case kScrollKey_Down: (void)ScrollVertical(fContext->GetVerticalScrollStep()); break;
-        default: break;
+        case kScrollKey_Left:
+            (void)ScrollHorizontal(-fContext->GetHorizontalScrollStep());
+            break;
+        case kScrollKey_Up:
+            (void)ScrollVertical(-fContext->GetVerticalScrollStep());
+            break;
+        case kScrollKey_Right:
+            (void)ScrollHorizontal(fContext->GetHorizontalScrollStep());
+            break;
+        case kScrollKey_Down:
+            (void)ScrollVertical(fContext->GetVerticalScrollStep());
+            break;
+        default:
+            break;
     }
     return false;
 }

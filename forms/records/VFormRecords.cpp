@@ -211,7 +211,7 @@ obj** CopyActiveRecord(obj** inRecord, bool inKeepSource)
     return handle;
 }
 
-}  // namespace
+}   // namespace
 
 obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKeepSource)
 {
@@ -222,11 +222,20 @@ obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKee
         case kObjType_Rect:
         case kObjType_RoundRect:
         case kObjType_Oval:
-        case kObjType_Line: copy = CopyRecord<rectobj>(inRecord); break;
-        case kObjType_Text: copy = CopyRecord<texte>(inRecord); break;
-        case kObjType_Group: copy = CopyRecord<groupobj>(inRecord); break;
-        case kObjType_Active: copy = CopyActiveRecord(inRecord, inKeepSource); break;
-        default: return nullptr;
+        case kObjType_Line:
+            copy = CopyRecord<rectobj>(inRecord);
+            break;
+        case kObjType_Text:
+            copy = CopyRecord<texte>(inRecord);
+            break;
+        case kObjType_Group:
+            copy = CopyRecord<groupobj>(inRecord);
+            break;
+        case kObjType_Active:
+            copy = CopyActiveRecord(inRecord, inKeepSource);
+            break;
+        default:
+            return nullptr;
     }
     if (copy != nullptr) {
         (*copy)->name = inName;

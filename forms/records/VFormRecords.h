@@ -118,7 +118,7 @@ struct lienobj : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
     ovak::VLayoutObjectFontSpec font;
     ovak::VString entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
-    ovak::VString defaultValues;   // the values of list kinds, one a line (carriage returns)
+    ovak::VString defaultValues;            // the values of list kinds, one a line (carriage returns)
     ovak::VRefPtr<ovak::VTipRef> tooltip;   // the help tip, null for none
     ovak::VBitField<64> events;
     int32_t methodID = 0;

@@ -90,7 +90,6 @@ champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
     return cell;
 }
 
-
 }  // namespace
 
 bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& outMessage)
@@ -245,8 +244,9 @@ void saisierec_runtime::Open()
             fWindow.GetData()->SetTitle(GetForm()->GetName());
         // The window comes back where its memorized geometry left it.
         VRect bounds;
-        if (GetInitialGeometry() != nullptr && GetInitialGeometry()->GetWindowBounds(bounds, nullptr, nullptr, nullptr) &&
-            bounds.width > 0 && bounds.height > 0) {
+        if (GetInitialGeometry() != nullptr &&
+            GetInitialGeometry()->GetWindowBounds(bounds, nullptr, nullptr, nullptr) && bounds.width > 0 &&
+            bounds.height > 0) {
             server.MoveTo(fWindow, bounds.x, bounds.y);
             server.ResizeTo(fWindow, bounds.width, bounds.height);
         }

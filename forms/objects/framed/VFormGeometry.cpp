@@ -53,7 +53,7 @@ void Set(VJSONObject& ioObject, const char* inName, const VJSONValue& inValue)
     (void)ioObject.SetProperty(Key(inName), inValue);
 }
 
-}  // namespace
+}   // namespace
 
 VFormGeometry* VFormGeometry::CreateFromFile(const VFile* inFile, uint32_t inStamp)
 {
@@ -219,8 +219,7 @@ VJSONObject* VFormGeometry::CreateBagFromFormContext(VFormContext* inContext)
     return bag;
 }
 
-VJSONObject* VFormGeometry::CreateBagFromSaisierec(VFormContext* inContext, const VRect& inWindowBounds,
-                                                   bool inObjects)
+VJSONObject* VFormGeometry::CreateBagFromSaisierec(VFormContext* inContext, const VRect& inWindowBounds, bool inObjects)
 {
     VJSONObject* bag = inObjects ? CreateBagFromFormContext(inContext) : new VJSONObject();
     const debut* header = inContext != nullptr ? inContext->GetFormHeader() : nullptr;

@@ -24,7 +24,7 @@ namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFile;
-}
+}   // namespace ovak
 
 class VFormGeometry : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -38,8 +38,8 @@ public:
     // Writes the geometry of a data entry's form into the file (through a
     // temporary file renamed over it, so a failure keeps the old file).
     // inObjects: with the objects, else the window part only.
-    static bool CreateFileFromSaisierec(VFormContext* inContext, const ovak::VRect& inWindowBounds,
-                                        bool inObjects, ovak::VFile* inFile);
+    static bool CreateFileFromSaisierec(VFormContext* inContext, const ovak::VRect& inWindowBounds, bool inObjects,
+                                        ovak::VFile* inFile);
     // New bags (owned by the caller).
     static ovak::VJSONObject* CreateBagFromSaisierec(VFormContext* inContext, const ovak::VRect& inWindowBounds,
                                                      bool inObjects);

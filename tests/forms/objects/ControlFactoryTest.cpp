@@ -50,7 +50,7 @@ bool BuildsClass(VFormContext* inForm, uint8_t inKind, uint8_t inDeclared, uint8
     return same;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ControlFactory, EachKindBuildsItsClass)
 {
@@ -60,15 +60,15 @@ TEST(ControlFactory, EachKindBuildsItsClass)
         const std::type_info& type;
     };
     const Case cases[] = {
-        {2, typeid(VFormObject_Control)},          {5, typeid(VFormObject_DropDown)},
-        {21, typeid(VFormObject_DropDown)},        {26, typeid(VFormObject_DropDown)},
-        {12, typeid(VFormObject_ThermoRuler)},     {13, typeid(VFormObject_ThermoRuler)},
-        {14, typeid(VFormObject_ThermoRuler)},     {16, typeid(VFormObject_TabControl)},
-        {17, typeid(VFormObject_PictureMenu)},     {18, typeid(VFormObject_BevelButton)},
-        {19, typeid(VFormObject_BevelButton)},     {20, typeid(VFormObject_BevelButton)},
-        {24, typeid(VFormObject_PopUpMenu)},       {25, typeid(VFormObject_ComboBox)},
-        {27, typeid(VFormObject_PictureButton)},   {32, typeid(VFormObject_ScrollBar)},
-        {10, typeid(VFormObject_Control)},         {29, typeid(VFormObject_Control)},
+        {2, typeid(VFormObject_Control)},        {5, typeid(VFormObject_DropDown)},
+        {21, typeid(VFormObject_DropDown)},      {26, typeid(VFormObject_DropDown)},
+        {12, typeid(VFormObject_ThermoRuler)},   {13, typeid(VFormObject_ThermoRuler)},
+        {14, typeid(VFormObject_ThermoRuler)},   {16, typeid(VFormObject_TabControl)},
+        {17, typeid(VFormObject_PictureMenu)},   {18, typeid(VFormObject_BevelButton)},
+        {19, typeid(VFormObject_BevelButton)},   {20, typeid(VFormObject_BevelButton)},
+        {24, typeid(VFormObject_PopUpMenu)},     {25, typeid(VFormObject_ComboBox)},
+        {27, typeid(VFormObject_PictureButton)}, {32, typeid(VFormObject_ScrollBar)},
+        {10, typeid(VFormObject_Control)},       {29, typeid(VFormObject_Control)},
     };
     for (const Case& c : cases) {
         std::string built;
@@ -121,7 +121,7 @@ TEST(ControlFactory, EntryAreasByValueKindNameAndDialog)
 
 TEST(ControlFactory, UserTypesAndInterprocessNames)
 {
-    const std::pair<uint8_t, int32_t> types[] = {{2, 15}, {28, 15}, {3, 22}, {4, 25}, {7, 18}, {8, 17},
+    const std::pair<uint8_t, int32_t> types[] = {{2, 15}, {28, 15}, {3, 22},  {4, 25}, {7, 18}, {8, 17},
                                                  {9, 24}, {22, 20}, {29, 36}, {0, 0},  {16, 0}};
     for (const auto& [kind, type] : types)
         EXPECT_EQ(VFormObject_Control::GetUserTypeOfKind(kind), type) << int(kind);
@@ -132,8 +132,12 @@ TEST(ControlFactory, UserTypesAndInterprocessNames)
         uint8_t scope;
     };
     const Case cases[] = {
-        {u"\u25CAvShared", "vShared", 2}, {u"<>vShared", "vShared", 2}, {u"vLocal", "vLocal", 1},
-        {u"\u25CA", "\xE2\x97\x8A", 1},   {u"<>", "<>", 1},             {u"<", "<", 1},
+        {u"\u25CAvShared", "vShared", 2},
+        {u"<>vShared", "vShared", 2},
+        {u"vLocal", "vLocal", 1},
+        {u"\u25CA", "\xE2\x97\x8A", 1},
+        {u"<>", "<>", 1},
+        {u"<", "<", 1},
     };
     for (const Case& c : cases) {
         VString name;
@@ -153,8 +157,8 @@ TEST(ControlFactory, DefaultValuesFillTheArrayAndSelectAnElement)
         int32_t count, selected;
     };
     const Case cases[] = {
-        {"a\r\rc", 0, 3, 1}, {"a\r\rc", -1, 3, 1}, {"a\r\rc", 5, 3, 1}, {"a\r\rc", 3, 3, 3},
-        {"a\n\nc", 2, 3, 2}, {"a\r\n\r\nc", 2, 3, 2},
+        {"a\r\rc", 0, 3, 1}, {"a\r\rc", -1, 3, 1}, {"a\r\rc", 5, 3, 1},
+        {"a\r\rc", 3, 3, 3}, {"a\n\nc", 2, 3, 2},  {"a\r\n\r\nc", 2, 3, 2},
     };
     for (const Case& c : cases) {
         obj** record = newlien();

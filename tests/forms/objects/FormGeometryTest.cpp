@@ -39,12 +39,19 @@ protected:
     std::string fRoot;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FormGeometryTest, FilesThatGiveNoGeometry)
 {
-    const char* texts[] = {"", "not json", "[1, 2]", "\"text\"", "{}", R"({"geometryStamp": 4})",
-                           R"({"geometryStamp": "3"})", R"({"geometryStamp": 3.5})", "{\"geometryStamp\": 3"};
+    const char* texts[] = {"",
+                           "not json",
+                           "[1, 2]",
+                           "\"text\"",
+                           "{}",
+                           R"({"geometryStamp": 4})",
+                           R"({"geometryStamp": "3"})",
+                           R"({"geometryStamp": 3.5})",
+                           "{\"geometryStamp\": 3"};
     for (const char* text : texts)
         EXPECT_FALSE(Read(text)) << text;
     VFile missing(VFilePath(VString((fRoot + "/missing.json").c_str())));

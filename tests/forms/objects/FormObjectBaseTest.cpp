@@ -119,7 +119,7 @@ VDSCell LongCell(int32_t inValue)
     return cell;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FormObjectBase, InvalidationsWaitForSynchronizeAndOnlyForTheShownPage)
 {
@@ -276,7 +276,7 @@ TEST(FormObjectBase, ValueStampsKeepTheObjectInStepWithItsOwnWrites)
     object.SetDataSource(source);
     source->Release();
 
-    EXPECT_TRUE(object.IsDirty(true));    // a fresh binding is dirty once
+    EXPECT_TRUE(object.IsDirty(true));   // a fresh binding is dirty once
     EXPECT_FALSE(object.IsDirty(true));
     // A write through the object keeps it clean.
     ASSERT_TRUE(object.SetLongValue(5));
@@ -382,9 +382,9 @@ TEST(FormObjectBase, ScriptReferencesAcceptEventsByTheirFlags)
         int32_t effective;
     };
     const Case cases[] = {
-        {&clicks, 4, true, 4},     {&clicks, 13, true, 4},    {&clicks, 2, false, 2},
-        {&noFlags, 0, true, 0},    {&noFlags, 61, true, 61},  {&noFlags, 13, false, 13},
-        {&noFlags, 60, false, 60}, {&noMethod, 4, false, 4},  {&noMethod, 0, false, 0},
+        {&clicks, 4, true, 4},     {&clicks, 13, true, 4},   {&clicks, 2, false, 2},
+        {&noFlags, 0, true, 0},    {&noFlags, 61, true, 61}, {&noFlags, 13, false, 13},
+        {&noFlags, 60, false, 60}, {&noMethod, 4, false, 4}, {&noMethod, 0, false, 0},
     };
     for (const Case& c : cases) {
         int32_t effective = -99;

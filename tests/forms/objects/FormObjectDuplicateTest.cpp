@@ -53,7 +53,7 @@ public:
     std::vector<std::unique_ptr<VFormObject_runtime>> fObjects;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(FormObjectDuplicate, GeneratedNamesCountUpFromTheTrailingNumber)
 {

@@ -40,7 +40,7 @@ public:
     bool fByUser = false;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(FormScroller, BarsLieAlongTheFormAndFollowItsPosition)
 {
@@ -81,10 +81,11 @@ TEST(FormScroller, KeysWheelAndScrollsStayInTheBarsRange)
         int32_t h, v;
     };
     const Case keys[] = {
-        {kScrollKey_PageDown, 0, 200}, {kScrollKey_Down, 0, 212},   {kScrollKey_End, 0, 400},
-        {kScrollKey_PageDown, 0, 400}, {kScrollKey_Up, 0, 388},     {kScrollKey_Home, 0, 0},
-        {kScrollKey_PageUp, 0, 0},     {kScrollKey_Right, 10, 0},   {kScrollKey_Left, 0, 0},
-        {0x30, 0, 0},
+        {kScrollKey_PageDown, 0, 200}, {kScrollKey_Down, 0, 212},
+        {kScrollKey_End, 0, 400},      {kScrollKey_PageDown, 0, 400},
+        {kScrollKey_Up, 0, 388},       {kScrollKey_Home, 0, 0},
+        {kScrollKey_PageUp, 0, 0},     {kScrollKey_Right, 10, 0},
+        {kScrollKey_Left, 0, 0},       {0x30, 0, 0},
     };
     for (const Case& c : keys) {
         EXPECT_FALSE(scroller.HandleKey(c.key)) << c.key;   // the key always goes on

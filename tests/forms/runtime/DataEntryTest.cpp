@@ -797,7 +797,8 @@ TEST_F(DataEntryTest, ButtonsAndCheckBoxesBoundToVariablesStartAtZero)
       "e": {"type": "input", "left": 0, "top": 90, "width": 50, "height": 20, "dataSource": "vE"}
     }}]})";
     s.fSetup = "vEvents:=\"\"\nvB:=\"text\"\nvC:=True\n<>vShared:=\"x\"\nvShared:=\"process\"\nvE:=\"kept\"";
-    s.fAfter = "vBText:=Value to text(vB)\nvCText:=Value to text(vC)\nvSText:=Value to text(<>vShared)\nvPText:=vShared";
+    s.fAfter =
+        "vBText:=Value to text(vB)\nvCText:=Value to text(vC)\nvSText:=Value to text(<>vShared)\nvPText:=vShared";
     s.fRead = {"vBText", "vCText", "vSText", "vPText", "vE"};
     s.fPlay = [](VGuiDriver& d, VWindow w) {
         Pass();
@@ -913,8 +914,8 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     std::set<std::string> keys;
     for (VJSONPropertyConstIterator it(root.GetObject()); it; ++it)
         keys.insert(it.GetName().ToStdString());
-    EXPECT_EQ(keys, (std::set<std::string>{"geometryStamp", "bounds", "sizeX", "sizeY", "minX", "minY", "maxX",
-                                           "maxY", "resizeX", "resizeY", "page", "objects"}));
+    EXPECT_EQ(keys, (std::set<std::string>{"geometryStamp", "bounds", "sizeX", "sizeY", "minX", "minY", "maxX", "maxY",
+                                           "resizeX", "resizeY", "page", "objects"}));
     const VJSONObject* objects = root.GetObject()->GetProperty(VString("objects")).GetObject();
     ASSERT_NE(objects, nullptr);
     const VJSONObject* shown = objects->GetProperty(VString("moved")).GetObject();
@@ -973,7 +974,8 @@ TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
         Session s;
         s.fForm = std::string(R"({"pages": [null, {"objects": {
           "b": {"type": "button", "text": "B", "left": 0, "top": 0, "width": 60, "height": 20, "focusable": false,
-                "action": ")") + c.action + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onValidate"]}
+                "action": ")") +
+                  c.action + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onValidate"]}
         }}]})";
         s.fPlay = [&](VGuiDriver& d, VWindow w) {
             Pass();
