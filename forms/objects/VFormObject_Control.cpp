@@ -220,7 +220,7 @@ VFormObject_runtime* Build(const Args& inArgs)
     return new T(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fSource, inArgs.fDefinition);
 }
 
-}  // namespace
+}   // namespace
 
 VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                       VDataSource* inSource, const VJSONObject* inDefinition)
@@ -232,18 +232,37 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     lienobj* record = ObjRecord<lienobj>(inRecord);
     const Args args{inContext, inRecord, inPage, inSource, inDefinition};
     switch (record->controlKind) {
-        case 5: case 21: case 26: return Build<VFormObject_DropDown>(args);
-        case 6: return nullptr;
-        case 12: case 13: case 14: return Build<VFormObject_ThermoRuler>(args);
-        case 16: return Build<VFormObject_TabControl>(args);
-        case 17: return Build<VFormObject_PictureMenu>(args);
-        case 18: case 19: case 20: return Build<VFormObject_BevelButton>(args);
-        case 24: return Build<VFormObject_PopUpMenu>(args);
-        case 25: return Build<VFormObject_ComboBox>(args);
-        case 27: return Build<VFormObject_PictureButton>(args);
-        case 32: return Build<VFormObject_ScrollBar>(args);
-        case 0: case 1: break;
-        default: return Build<VFormObject_Control>(args);
+        case 5:
+        case 21:
+        case 26:
+            return Build<VFormObject_DropDown>(args);
+        case 6:
+            return nullptr;
+        case 12:
+        case 13:
+        case 14:
+            return Build<VFormObject_ThermoRuler>(args);
+        case 16:
+            return Build<VFormObject_TabControl>(args);
+        case 17:
+            return Build<VFormObject_PictureMenu>(args);
+        case 18:
+        case 19:
+        case 20:
+            return Build<VFormObject_BevelButton>(args);
+        case 24:
+            return Build<VFormObject_PopUpMenu>(args);
+        case 25:
+            return Build<VFormObject_ComboBox>(args);
+        case 27:
+            return Build<VFormObject_PictureButton>(args);
+        case 32:
+            return Build<VFormObject_ScrollBar>(args);
+        case 0:
+        case 1:
+            break;
+        default:
+            return Build<VFormObject_Control>(args);
     }
     // Entry areas: by the dialog they run in, their name and the kind of
     // their value.
@@ -277,13 +296,15 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     const uint8_t kind = valueKind == CV_Undefined || valueKind == CV_Bool ? record->valueKind : valueKind;
     switch (kind) {
         case CV_LegacyPicture:
-        case CV_Picture: return Build<VFormObject_Picture>(entry);
+        case CV_Picture:
+            return Build<VFormObject_Picture>(entry);
         case CV_Blob:
             if (record->styledText != 0)
                 return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition,
                                                            false);
             return Build<VFormObject_Control>(entry);
-        default: return Build<VFormObject_TextEdit>(entry);
+        default:
+            return Build<VFormObject_TextEdit>(entry);
     }
 }
 
