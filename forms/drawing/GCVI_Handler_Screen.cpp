@@ -13,7 +13,7 @@
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject.h"
-#include "forms/objects/VFormObject_Plain.h"
+#include "forms/objects/VFormObject_runtime.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -614,7 +614,7 @@ void GCVI_Handler_Screen::DoGetInvalRect(const VFormObject& inObject, VRect& out
     GCVI_Handler::DoGetInvalRect(inObject, outRect, inFlag, inContext);
     // Active objects paint beyond their rectangle by the theme kind of
     // their object type; the others only by their focus ring.
-    const auto* plain = dynamic_cast<const VFormObject_Plain*>(&inObject);
+    const auto* plain = dynamic_cast<const VFormObject_runtime*>(&inObject);
     const lienobj* active = plain != nullptr ? plain->GetActiveRecord() : nullptr;
     uint16_t themeKind = 0;
     if (active != nullptr) {

@@ -283,6 +283,10 @@ obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDef
         else
             (*record)->flags &= uint8_t(~kObjFlag_Hidden);
     }
+    // Objects that keep their value with the form's memorized geometry.
+    VJSONValue memorize;
+    if (record != nullptr && inDefinition->GetProperty(VString("memorizeValue"), memorize) && memorize.IsTrue())
+        (*record)->flags |= kObjFlag_MemorizeValue;
     return record;
 }
 

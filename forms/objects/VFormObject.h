@@ -1,12 +1,12 @@
 // The runtime form objects that keep a drawing parameter block (bevel
-// buttons, thermometers, rulers and dials, scroll bars), over the form
-// object of the value layer.
+// buttons, thermometers, rulers and dials, scroll bars) and tab controls:
+// controls whose drawing keeps state between two drawings.
 // Thread rule: used on the thread that runs its form.
 #pragma once
 
 #include <cstdint>
 
-#include "values/context/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 
 class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
@@ -15,9 +15,9 @@ class VI_ScrollBarInfoBlock;
 // The form objects whose parameter block outlives one drawing. The object
 // owns its block; null when it has none yet.
 template <class Block>
-class VFormObject_WithInfoBlock : public VFormObject {
+class VFormObject_WithInfoBlock : public VFormObject_Control {
 public:
-    using VFormObject::VFormObject;
+    using VFormObject_Control::VFormObject_Control;
     Block* GetInfoBlock() const { return fInfoBlock; }
     void SetInfoBlock(Block* inBlock) { fInfoBlock = inBlock; }
 
@@ -48,9 +48,9 @@ class VTree;
 // its own; null for none), the tab chosen last (1-based, 0 for none), and
 // the settings its record keeps for the tab block: the first tab shown
 // (1-based), the icons-only option, enabled and transparent.
-class VFormObject_TabControl : public VFormObject {
+class VFormObject_TabControl : public VFormObject_Control {
 public:
-    using VFormObject::VFormObject;
+    using VFormObject_Control::VFormObject_Control;
     ~VFormObject_TabControl() override;
 
     ovak::VTree* GetChoiceList() const { return fChoices; }

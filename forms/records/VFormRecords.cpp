@@ -3,6 +3,8 @@
 // plug-in bytes and one count of its value bag.
 #include "forms/records/VFormRecords.h"
 
+#include <cstring>
+
 #include <new>
 
 #include "platform/core/VValueBag.h"
@@ -134,6 +136,113 @@ obj** newrect() { return NewRecord<rectobj>(kObjType_Rect); }
 obj** newcerc() { return NewRecord<rectobj>(kObjType_Oval); }
 obj** newtexte() { return NewRecord<texte>(kObjType_Text); }
 obj** NewGroupObj() { return NewRecord<groupobj>(kObjType_Group); }
+
+namespace {
+
+template <class T>
+obj** CopyRecord(obj** inRecord)
+{
+    T* copy = new (std::nothrow) T(*ObjRecord<T>(inRecord));
+    return MakeObjHandle(copy);
+}
+
+obj** CopyActiveRecord(obj** inRecord, bool inKeepSource)
+{
+    const lienobj& from = *ObjRecord<lienobj>(inRecord);
+    obj** handle = newlien();
+    if (handle == nullptr)
+        return nullptr;
+    lienobj& to = *ObjRecord<lienobj>(handle);
+    static_cast<obj&>(to) = static_cast<const obj&>(from);
+    to.drawing = from.drawing;
+    to.font = from.font;
+    to.entryFilter = from.entryFilter;
+    to.defaultValue = from.defaultValue;
+    to.dataSource = inKeepSource ? from.dataSource : ovak::VString();
+    to.action = from.action;
+    to.placeholder = from.placeholder;
+    to.defaultValues = from.defaultValues;
+    to.tooltip = from.tooltip;
+    to.events = from.events;
+    to.methodID = from.methodID;
+    to.borderStyle = from.borderStyle;
+    to.keyboardDialect = from.keyboardDialect;
+    to.textAngle = from.textAngle;
+    to.spellCheck = from.spellCheck;
+    to.focusable = from.focusable;
+    to.hideFocusRing = from.hideFocusRing;
+    to.clickFocus = from.clickFocus;
+    to.fixedPrintFrame = from.fixedPrintFrame;
+    to.inputMarker = from.inputMarker;
+    to.styledText = from.styledText;
+    to.storeDefaultStyle = from.storeDefaultStyle;
+    to.showSelection = from.showSelection;
+    to.strikeThrough = from.strikeThrough;
+    to.contextMenu = from.contextMenu;
+    to.wordWrap = from.wordWrap;
+    to.multiLine = from.multiLine;
+    to.valueKind = from.valueKind;
+    to.controlKind = from.controlKind == 28 ? 2 : from.controlKind;
+    to.comboAndList = from.comboAndList;
+    to.threeStates = from.threeStates;
+    to.splitterMode = from.splitterMode;
+    to.allowFontColorPicker = from.allowFontColorPicker;
+    std::memcpy(to.format, from.format, sizeof(to.format));
+    // No shortcut and no radio group: the duplicate gets its group later.
+    to.shortcutText.Clear();
+    to.shortcutKey = 0;
+    to.shortcutModifiers = 0;
+    to.radioGroup.Clear();
+    if (from.entryAttributes != nullptr && (to.entryAttributes = newsatt(from.entryAttributes)) == nullptr) {
+        DisposeObjHandle(handle);
+        return nullptr;
+    }
+    if (from.customProperties != nullptr) {
+        const int32_t size = GetHandleSize(from.customProperties);
+        to.customProperties = nouvhandle(size);
+        if (to.customProperties == nullptr) {
+            DisposeObjHandle(handle);
+            return nullptr;
+        }
+        std::memcpy(*to.customProperties, *from.customProperties, size_t(size));
+    }
+    if (from.dragDrop)
+        to.dragDrop = std::make_unique<ovak::VDragDropSettings>(*from.dragDrop);
+    return handle;
+}
+
+}   // namespace
+
+obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKeepSource)
+{
+    if (inRecord == nullptr || *inRecord == nullptr)
+        return nullptr;
+    obj** copy = nullptr;
+    switch ((*inRecord)->type) {
+        case kObjType_Rect:
+        case kObjType_RoundRect:
+        case kObjType_Oval:
+        case kObjType_Line:
+            copy = CopyRecord<rectobj>(inRecord);
+            break;
+        case kObjType_Text:
+            copy = CopyRecord<texte>(inRecord);
+            break;
+        case kObjType_Group:
+            copy = CopyRecord<groupobj>(inRecord);
+            break;
+        case kObjType_Active:
+            copy = CopyActiveRecord(inRecord, inKeepSource);
+            break;
+        default:
+            return nullptr;
+    }
+    if (copy != nullptr) {
+        (*copy)->name = inName;
+        (*copy)->next = nullptr;
+    }
+    return copy;
+}
 
 void DisposeObjHandle(obj** inRecord)
 {

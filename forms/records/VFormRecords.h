@@ -118,6 +118,7 @@ struct lienobj : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
     ovak::VLayoutObjectFontSpec font;
     ovak::VString entryFilter, defaultValue, dataSource, action, shortcutText, placeholder, radioGroup;
+    ovak::VString defaultValues;            // the values of list kinds, one a line (carriage returns)
     ovak::VRefPtr<ovak::VTipRef> tooltip;   // the help tip, null for none
     ovak::VBitField<64> events;
     int32_t methodID = 0;
@@ -256,6 +257,12 @@ void initNewObjHandle(obj* inRecord);
 // memory is short.
 obj** MakeObjHandle(obj* inRecord);
 
+// A copy of a record under a new name, owning copies of what the source
+// owns, chained to nothing: shapes, static texts, group boxes and active
+// objects. Active objects lose their shortcut, their radio group and,
+// unless inKeepSource, the variable they name; a default button becomes a
+// plain button. Null for other types or when memory is short.
+obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKeepSource);
 // Frees one record and its handle (not the records chained after it).
 void DisposeObjHandle(obj** inRecord);
 // Frees a form's header record, every page and every record of the pages,

@@ -26,6 +26,7 @@
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/core/VFile.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/core/VJSONImporter.h"
 #include "values/ArrayElements.h"
@@ -51,16 +52,6 @@ constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Es
 // notices a window resized by the user within a sixth of a second, and
 // stays far under one per cent of a core while it waits.
 constexpr int32_t kIdleWaitTicks = 10;
-
-void PascalName(const VString& inName, unsigned char (&outName)[256])
-{
-    std::string name = inName.ToStdString();
-    if (name.size() > 255)
-        name.resize(255);
-    outName[0] = uint8_t(name.size());
-    for (size_t i = 0; i < name.size(); ++i)
-        outName[i + 1] = uint8_t(name[i]);
-}
 
 VString Trimmed(const VString& inText)
 {
@@ -98,28 +89,6 @@ champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
     else
         cv_Set(cell, kCVOffPayload, int16_t(inValue));
     return cell;
-}
-
-// What an entry shows of a value when it takes the focus.
-VString ValueToEntryText(const champvar_template<256>& inValue)
-{
-    long long whole = 0;
-    double real = 0;
-    if (inValue.fKind == CV_Word || inValue.fKind == CV_Long || inValue.fKind == CV_Long8) {
-        if (CVToLong8(inValue, &whole, false))
-            return VString(std::to_string(whole).c_str());
-        return VString();
-    }
-    if (inValue.fKind == CV_Real) {
-        if (!CVToReal(inValue, &real, false))
-            return VString();
-        char buffer[40];
-        std::snprintf(buffer, sizeof(buffer), "%.15g", real);
-        return VString(buffer);
-    }
-    VString text;
-    (void)CVToString(inValue, text);
-    return text;
 }
 
 }  // namespace
@@ -276,15 +245,25 @@ void saisierec_runtime::Open()
         if (GetForm() != nullptr)
             server.SetTitle(fWindow, GetForm()->GetName());
         InstallView();
+        // The window comes back where its memorized geometry left it.
+        VRect bounds;
+        if (GetInitialGeometry() != nullptr &&
+            GetInitialGeometry()->GetWindowBounds(bounds, nullptr, nullptr, nullptr) && bounds.width > 0 &&
+            bounds.height > 0) {
+            server.MoveTo(fWindow, bounds.x, bounds.y);
+            server.ResizeTo(fWindow, bounds.width, bounds.height);
+        }
     }
     fOpenContent = fWindow.GetLocalContentRect();
+    if (fHasScrollBars && !fWindow.IsNull())
+        fScroller = AdoptRef(new VFormScroller(this, true, true, true));
     const WindowLevel level = GetWindowLevel(fWindow);
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
     fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
-    if (VFormObject_Plain* first = GetTabOrder().First())
+    if (VFormObject_runtime* first = GetTabOrder().First())
         (void)MoveFocus(first);
 }
 
@@ -292,6 +271,12 @@ void saisierec_runtime::Close()
 {
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
+    // A form that memorizes its geometry writes it for the next opening.
+    const debut* header = GetHeader();
+    if (header != nullptr && header->memorizeGeometry != 0 && !fWindow.IsNull() && GetDatabase() != nullptr) {
+        VRefPtr<VFile> file = AdoptRef(VFormGeometry::RetainFileForForm(GetDatabase(), GetTable(), GetFormName()));
+        (void)VFormGeometry::CreateFileFromSaisierec(this, fWindow.GetContentRect(), true, file.Get());
+    }
     UninstallView();
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
@@ -338,23 +323,22 @@ bool saisierec_runtime::IsObjectAt(double inX, double inY) const { return HitTes
 
 bool saisierec_runtime::IsFocusableAt(double inX, double inY) const
 {
-    const VFormObject_Plain* object = HitTest(VPoint{inX, inY});
+    const VFormObject_runtime* object = HitTest(VPoint{inX, inY});
     return object != nullptr && object->IsFocusable();
 }
 
-VString saisierec_runtime::GetObjectValueText(const VFormObject_Plain* inObject) const
+VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObject) const
 {
-    VDBLanguageServices* services = GetLanguageContext() != nullptr ? GetLanguageContext()->GetServices() : nullptr;
-    const VString source = inObject != nullptr ? inObject->GetDataSource() : VString();
-    if (services == nullptr || source.IsEmpty())
+    if (inObject == nullptr)
         return VString();
-    unsigned char name[256];
-    PascalName(source, name);
+    auto* object = const_cast<VFormObject_runtime*>(inObject);
     champvar_template<256> value{};
     value.fKind = CV_Undefined;
-    if (!services->GetVariable(1, name, 0, &value, nullptr, nullptr))
-        return VString();
-    return ValueToEntryText(value);
+    VString text;
+    if (object->GetValue(value, nullptr, true))
+        (void)VFormObject_runtime::ConvertValueForInput(value, text);
+    DisposeCV(&value);
+    return text;
 }
 
 bool saisierec_runtime::CommitFocusedEntry()
@@ -363,44 +347,67 @@ bool saisierec_runtime::CommitFocusedEntry()
         return true;
     champvar_template<256> value{};
     VString message;
-    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetValueKind(), &value, message)) {
+    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetDeclaredValueKind(), &value, message)) {
         // One message; the stored value stays as it was.
         Alert(message);
         return false;
     }
-    VDBLanguageServices* services = GetLanguageContext() != nullptr ? GetLanguageContext()->GetServices() : nullptr;
-    const VString source = fFocus->GetDataSource();
-    if (services != nullptr && !source.IsEmpty()) {
-        unsigned char name[256];
-        PascalName(source, name);
-        if (services->SetVariable(1, name, 0, &value, kCVSetHandOver | kCVSetConvert, nullptr, nullptr) != 0)
-            DisposeCV(&value);
-    } else {
-        DisposeCV(&value);
-    }
+    // Written through the object's data source: the object stays in step
+    // with the value it wrote.
+    (void)fFocus->SetValue(value, true);
+    DisposeCV(&value);
     fFocus->SetModified(false);
     (void)ExecuteCycle(kEvent_DataChange, fFocus);
     return true;
 }
 
-bool saisierec_runtime::MoveFocus(VFormObject_Plain* inTarget)
+bool saisierec_runtime::CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult)
+{
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    const int32_t result = ExecuteCycle(inEvent, object);
+    if (outResult != nullptr)
+        *outResult = result;
+    return true;
+}
+
+void saisierec_runtime::InvalWindowRect(const VRect& inRect)
+{
+    if (!fWindow.IsNull())
+        VWindowServer::Get().Invalidate(fWindow, VRegion(inRect));
+}
+
+bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)
         return true;
-    if (!CommitFocusedEntry())
+    // The object that has the focus validates what it holds and reports
+    // onLosingFocus; when it refuses, the focus stays.
+    if (fFocus != nullptr && !fFocus->LoseFocus(true))
         return false;
-    if (VFormObject_Plain* previous = fFocus) {
-        fFocus = nullptr;
-        (void)ExecuteCycle(kEvent_LosingFocus, previous);
-    }
-    fFocus = inTarget;
-    if (fFocus != nullptr) {
+    fFocus = nullptr;
+    if (inTarget != nullptr) {
         // The entry's whole text is selected: what is typed first replaces it.
-        fFocus->SetEditText(GetObjectValueText(fFocus), false);
+        inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
-        (void)ExecuteCycle(kEvent_GettingFocus, fFocus);
+        (void)inTarget->TakeFocus();
     }
     return true;
+}
+
+bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
+{
+    return inObject != fFocus || CommitFocusedEntry();
+}
+
+bool saisierec_runtime::InvokeAction(const VString& inAction)
+{
+    return V8ZActionManager::Get().InvokeAction(inAction, static_cast<I8ZActionHandler*>(this));
+}
+
+bool saisierec_runtime::IsAcceptPending() const
+{
+    return !fActionName.IsEmpty() && !fActionName.EqualToString(VString("none"), false) &&
+           !fActionName.EqualToString(VString("cancel"), false);
 }
 
 bool saisierec_runtime::Accept()
@@ -409,7 +416,7 @@ bool saisierec_runtime::Accept()
         return false;
     if (!CommitFocusedEntry())
         return false;
-    for (VFormObject_Plain* object : GetChain()) {
+    for (VFormObject_runtime* object : GetChain()) {
         if (object->IsVisible() && object->IsEntry() && object->IsMandatory() &&
             Trimmed(GetObjectValueText(object)).IsEmpty()) {
             Alert(VString("A value is required."));
@@ -643,13 +650,12 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         return;
     fOpenContent.width = inWidth;
     fOpenContent.height = inHeight;
-    for (VFormObject_Plain* object : GetChain()) {
+    for (VFormObject_runtime* object : GetChain()) {
         obj** record = object->GetRecord();
         const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
         if (modes == 0)
             continue;
-        VRect r;
-        object->GetViewRect(r, -1);
+        VRect r = object->GetDesignRect();
         if (modes & kObjResize_MoveX)
             r.x += dx;
         if (modes & kObjResize_GrowX)
@@ -686,12 +692,32 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
     if (event == nullptr || fDone)
         return false;
+    if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
+        if (fScroller)
+            (void)fScroller->HandleScrollWheel(*wheel);
+        return true;
+    }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // The scrolling keys move the form (outside an entry being typed
+        // into for the arrows); the key goes on all the same.
+        if (fScroller) {
+            struct KeyMap {
+                uint16_t fKey, fScroll;
+                bool fArrow;
+            };
+            static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
+                                           {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
+                                           {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
+                                           {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
+            for (const KeyMap& k : kKeys)
+                if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
+                    (void)fScroller->HandleKey(k.fScroll);
+        }
         if (code == kKey_Tab || c == '\t') {
             (void)MoveFocus(GetTabOrder().Next(fFocus, (key->GetModifiers() & kModifier_Shift) != 0));
             return true;
@@ -722,7 +748,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
-        VFormObject_Plain* object = HitTest(local);
+        VFormObject_runtime* object = HitTest(local);
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable())
                 (void)MoveFocus(object);
@@ -732,10 +758,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             // A click validates what the focused entry holds first.
             if (!CommitFocusedEntry())
                 return true;
-            (void)ExecuteCycle(kEvent_Click, object);
-            // Then the button's standard action.
-            if (const lienobj* record = object->GetActiveRecord(); record != nullptr && !fDone)
-                (void)V8ZActionManager::Get().InvokeAction(record->action, static_cast<I8ZActionHandler*>(this));
+            // The click event and the button's standard action.
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+                control->Invoke(kEvent_Click);
+            else
+                (void)ExecuteCycle(kEvent_Click, object);
         }
         return true;
     }
@@ -999,4 +1026,21 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
     }
     (void)SetKeyboardFocus8Z(window, false);
     return true;
+}
+
+VRect saisierec_runtime::GetFormBounds() const
+{
+    if (fWindow.IsNull())
+        return VFormContext_runtime::GetFormBounds();
+    return VRect{0, 0, double(GetHorizontalScrollViewSize()), double(GetVerticalScrollViewSize())};
+}
+
+int32_t saisierec_runtime::GetHorizontalScrollViewSize() const
+{
+    return fWindow.IsNull() ? 0 : std::max(0, int32_t(fWindow.GetLocalContentRect().width) - GetDeadHorizontalMargin());
+}
+
+int32_t saisierec_runtime::GetVerticalScrollViewSize() const
+{
+    return fWindow.IsNull() ? 0 : std::max(0, int32_t(fWindow.GetLocalContentRect().height) - GetDeadVerticalMargin());
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
@@ -56,6 +57,22 @@ public:
     void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     // The view of the window while the form is shown (null otherwise).
     V8ZNSView* GetNSView() const { return fView; }
+    bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
+    VFormObject* GetFocusedObject() const override { return fFocus; }
+    void SetFocusedObject(VFormObject* inObject) override { fFocus = dynamic_cast<VFormObject_runtime*>(inObject); }
+    // The focused entry's typed text, converted and stored, or refused with
+    // one alert.
+    bool ValidateObjectInput(VFormObject* inObject) override;
+    bool InvokeAction(const ovak::VString& inAction) override;
+    bool IsAcceptPending() const override;
+    // The part of the form the window shows, and the scroll bars of a data
+    // entry that shows them.
+    ovak::VRect GetFormBounds() const override;
+    int32_t GetHorizontalScrollViewSize() const override;
+    int32_t GetVerticalScrollViewSize() const override;
+    VFormScroller* GetScroller() const { return fScroller.Get(); }
+    bool HasWindow() const override { return !fWindow.IsNull(); }
+    void InvalWindowRect(const ovak::VRect& inRect) override;
 
     // The open sequence: the window takes the form (associated, sized to
     // the form and the room its scroll bars take, titled), onLoad runs for
@@ -131,12 +148,12 @@ public:
     void Suspend();
     void Resume();
 
-    VFormObject_Plain* GetFocus() const { return fFocus; }
+    VFormObject_runtime* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
     // refuses its text.
-    bool MoveFocus(VFormObject_Plain* inTarget);
+    bool MoveFocus(VFormObject_runtime* inTarget);
     // The value of an object's variable as text (empty when none).
-    ovak::VString GetObjectValueText(const VFormObject_Plain* inObject) const;
+    ovak::VString GetObjectValueText(const VFormObject_runtime* inObject) const;
 
     // The depth of nested validations (a method that accepts again while
     // validation runs does nothing).
@@ -152,7 +169,7 @@ private:
 
     ovak::VWindow fWindow;
     V8ZNSView* fView = nullptr;
-    VFormObject_Plain* fFocus = nullptr;
+    VFormObject_runtime* fFocus = nullptr;
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;
@@ -170,6 +187,7 @@ private:
     std::atomic<uint64_t> fIdlePasses{0};
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
+    ovak::VRefPtr<VFormScroller> fScroller;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -18,7 +18,7 @@ const VColor kEntryBackground(255, 255, 255);
 const VColor kEntryFrame(128, 128, 128);
 const VColor kText(0, 0, 0);
 
-VString DefinitionText(const VFormObject_Plain& inObject)
+VString DefinitionText(const VFormObject_runtime& inObject)
 {
     VString text;
     if (const VJSONObject* definition = inObject.GetDefinition())
@@ -40,7 +40,7 @@ void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& in
         ioContext.FillRect(r);
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     const VI_ActivateState state = IsWindowHilited() ? 1 : 2;
-    for (VFormObject_Plain* object : GetChain()) {
+    for (VFormObject_runtime* object : GetChain()) {
         if (object == nullptr || !object->IsVisible())
             continue;
         VRect rect;

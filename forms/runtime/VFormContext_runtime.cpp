@@ -20,6 +20,7 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "values/context/VFormEventSource.h"
 #include "values/context/VLanguageErrors.h"
@@ -177,7 +178,7 @@ public:
     }
     VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef*) override
     {
-        auto* object = dynamic_cast<VFormObject_Plain*>(inObject);
+        auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
         VFormContext_runtime* form = object != nullptr ? VFormContext_runtime::From(object->GetFormContext()) : nullptr;
         if (form == nullptr)
             return nullptr;
@@ -218,25 +219,25 @@ void InstallFormRuntime()
 void VTabOrderManager::Rebuild()
 {
     fOrder.clear();
-    const std::vector<VFormObject_Plain*>& chain = fForm->GetChain();
+    const std::vector<VFormObject_runtime*>& chain = fForm->GetChain();
     debut* header = fForm->GetHeader();
-    std::vector<VFormObject_Plain*> ordered;
+    std::vector<VFormObject_runtime*> ordered;
     if (header != nullptr && header->entryOrders != nullptr) {
         for (int16_t page : {int16_t(0), int16_t(fForm->GetCurrentPage())}) {
             auto it = header->entryOrders->find(page);
             if (it == header->entryOrders->end())
                 continue;
             for (const VString& name : it->second)
-                if (VFormObject_Plain* object = fForm->FindObjectByName(name))
+                if (VFormObject_runtime* object = fForm->FindObjectByName(name))
                     if (std::find(chain.begin(), chain.end(), object) != chain.end())
                         ordered.push_back(object);
         }
     }
     // Objects the entry order does not name follow in design order.
-    for (VFormObject_Plain* object : chain)
+    for (VFormObject_runtime* object : chain)
         if (std::find(ordered.begin(), ordered.end(), object) == ordered.end())
             ordered.push_back(object);
-    for (VFormObject_Plain* object : ordered) {
+    for (VFormObject_runtime* object : ordered) {
         if (object->GetActiveRecord() != nullptr) {
             fOrder.push_back(object);
             continue;
@@ -245,13 +246,13 @@ void VTabOrderManager::Rebuild()
         VFormContext_runtime* subform = fForm->GetSubformContext(object);
         if (subform != nullptr && object->IsVisible()) {
             subform->GetTabOrder().Rebuild();
-            const std::vector<VFormObject_Plain*>& inner = subform->GetTabOrder().GetOrder();
+            const std::vector<VFormObject_runtime*>& inner = subform->GetTabOrder().GetOrder();
             fOrder.insert(fOrder.end(), inner.begin(), inner.end());
         }
     }
 }
 
-VFormObject_Plain* VTabOrderManager::Next(VFormObject_Plain* inFrom, bool inBackward) const
+VFormObject_runtime* VTabOrderManager::Next(VFormObject_runtime* inFrom, bool inBackward) const
 {
     const size_t count = fOrder.size();
     if (count == 0)
@@ -315,18 +316,42 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             const VJSONObject* json = nullptr;
             if (definitions != nullptr && definitions->GetProperty((*r)->name, definition))
                 json = definition.GetObject();
-            fObjects.push_back(std::make_unique<VFormObject_Plain>(this, r, int16_t(p), json));
+            std::unique_ptr<VFormObject_runtime> object;
+            if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
+                object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
+            else
+                object = std::make_unique<VFormObject_runtime>(this, r, int16_t(p), json);
+            // Kinds that build nothing keep no runtime object.
+            if (object)
+                fObjects.push_back(std::move(object));
         }
+    }
+    // A form that memorizes its geometry finds it in the user's file.
+    if (!fInitialGeometry && fParent == nullptr && header->memorizeGeometry != 0 && fDatabase != nullptr) {
+        VRefPtr<VFile> file = AdoptRef(VFormGeometry::RetainFileForForm(fDatabase, fTable, fFormName));
+        fInitialGeometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), header->geometryStamp));
     }
     RegisterMethods();
     LoadSubforms();
+    for (const auto& object : fObjects)
+        object->FormLoaded(false);
     if (fListForm) {
         int breaks = 0, extraHeaders = 0;
         inForm->GetMarkers(inForm->GetFormObject(), &breaks, &extraHeaders, fMarkers);
         fBreakCount = breaks;
         fExtraHeaderCount = extraHeaders;
     }
-    (void)GotoPage(1);
+    int32_t page = 1;
+    if (fInitialGeometry) {
+        // The page shown last (1 when it is no page of the form), the size
+        // settings and the objects' bounds.
+        if (!fInitialGeometry->GetInitialPage(&page) || page < 1 || page > GetPageCount())
+            page = 1;
+        if (fInitialGeometry->GetBag() != nullptr && fParent == nullptr)
+            VFormGeometry::LoadSizeSettings(*fInitialGeometry->GetBag(), *header);
+        fInitialGeometry->ApplyToFormContext(this);
+    }
+    (void)GotoPage(page);
     DoFormLoaded(fMarkers);
     return true;
 }
@@ -372,12 +397,23 @@ void VFormContext_runtime::LoadSubforms()
             continue;
         auto subform = std::make_unique<VFormContext_runtime>(fDatabase, nullptr, fLanguageContext);
         subform->fParent = this;
+        subform->fParentObject = object.get();
+        if (fInitialGeometry)
+            subform->fInitialGeometry = fInitialGeometry->GetSubFormGeometry(object->GetName());
         if (subform->LoadForm(form))
             fSubforms.emplace_back(object.get(), std::move(subform));
     }
 }
 
-VFormContext_runtime* VFormContext_runtime::GetSubformContext(const VFormObject_Plain* inObject) const
+VFormContext* VFormContext_runtime::GetSubformContextOf(const VFormObject* inObject) const
+{
+    for (const auto& [object, subform] : fSubforms)
+        if (object == inObject)
+            return subform.get();
+    return nullptr;
+}
+
+VFormContext_runtime* VFormContext_runtime::GetSubformContext(const VFormObject_runtime* inObject) const
 {
     for (const auto& [object, subform] : fSubforms)
         if (object == inObject)
@@ -390,16 +426,17 @@ void VFormContext_runtime::RunEventForAllObjects(int32_t inEvent)
     if (fDisabledForQuit || fDatabase == nullptr)
         return;
     EnterCycle();
-    for (VFormObject_Plain* object : fChain) {
+    for (VFormObject_runtime* object : fChain) {
         if (VFormContext_runtime* subform = GetSubformContext(object)) {
             subform->RunEventForAllObjects(inEvent);
             continue;
         }
-        if (object->GetScript() != nullptr && object->GetScript()->HandlesEvent(inEvent))
-            (void)fDatabase->ExecuteScript(object, object->GetScript(), inEvent, nullptr);
+        (void)object->ExecuteScript(inEvent, nullptr);
     }
     (void)ExecuteCycle(inEvent, nullptr);
     LeaveCycle();
+    if (fCycleDepth == 0 && fParent == nullptr)
+        Synchronize();
 }
 
 bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
@@ -447,13 +484,39 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
     const int32_t count = GetPageCount();
     if (inPage < 1 || (count > 0 && inPage > count))
         return false;
+    // The objects of the page left are closed, those of the new page opened
+    // (objects of every page stay open).
+    for (VFormObject_runtime* object : fChain)
+        if (object->GetPage() != 0 && object->IsPageOpened())
+            object->PageClosed(fCurrentPage);
     fCurrentPage = inPage;
     fChain.clear();
     for (const auto& object : fObjects)
         if (object->GetPage() == 0 || object->GetPage() == inPage)
             fChain.push_back(object.get());
+    for (VFormObject_runtime* object : fChain)
+        if (!object->IsPageOpened())
+            object->PageOpened(inPage);
     fTabOrder.Rebuild();
     return true;
+}
+
+void VFormContext_runtime::Synchronize()
+{
+    for (const auto& object : fObjects)
+        object->Synchronize();
+    for (const auto& entry : fSubforms)
+        entry.second->Synchronize();
+}
+
+void VFormContext_runtime::InvalWindowRect(const VRect& inRect)
+{
+    if (fParent == nullptr || fParentObject == nullptr)
+        return;
+    const VRect place = fParentObject->GetViewRect(-1);
+    const VRect rect = inRect.Offset(place.x, place.y).Intersection(place);
+    if (!rect.IsEmpty())
+        fParent->InvalWindowRect(rect);
 }
 
 VFormObject* VFormContext_runtime::GetObjectAt(int32_t inIndex) const
@@ -461,7 +524,7 @@ VFormObject* VFormContext_runtime::GetObjectAt(int32_t inIndex) const
     return inIndex >= 0 && size_t(inIndex) < fObjects.size() ? fObjects[size_t(inIndex)].get() : nullptr;
 }
 
-VFormObject_Plain* VFormContext_runtime::FindObjectByName(const VString& inName) const
+VFormObject_runtime* VFormContext_runtime::FindObjectByName(const VString& inName) const
 {
     for (const auto& object : fObjects)
         if (object->GetName().EqualToString(inName, true))
@@ -469,7 +532,7 @@ VFormObject_Plain* VFormContext_runtime::FindObjectByName(const VString& inName)
     return nullptr;
 }
 
-VFormObject_Plain* VFormContext_runtime::HitTest(const VPoint& inLocal) const
+VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
 {
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
@@ -480,14 +543,14 @@ VFormObject_Plain* VFormContext_runtime::HitTest(const VPoint& inLocal) const
         if (VFormContext_runtime* subform = GetSubformContext(*it)) {
             VRect r;
             (*it)->GetViewRect(r, -1);
-            if (VFormObject_Plain* inner = subform->HitTest(VPoint{inLocal.x - r.x, inLocal.y - r.y}))
+            if (VFormObject_runtime* inner = subform->HitTest(VPoint{inLocal.x - r.x, inLocal.y - r.y}))
                 return inner;
         }
     }
     return nullptr;
 }
 
-int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_Plain* inObject)
+int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject)
 {
     if (fDisabledForQuit || fDatabase == nullptr)
         return 0;
@@ -498,11 +561,19 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_Plain* i
             return owner->ExecuteCycle(inEvent, inObject);
     int32_t result = 0;
     EnterCycle();
-    if (inObject != nullptr && inObject->GetScript() != nullptr && inObject->GetScript()->HandlesEvent(inEvent))
-        (void)fDatabase->ExecuteScript(inObject, inObject->GetScript(), inEvent, &result);
+    if (inObject != nullptr)
+        (void)inObject->ExecuteScript(inEvent, &result);
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
     LeaveCycle();
+    // After the outermost cycle the objects show what the methods changed.
+    if (fCycleDepth == 0) {
+        VFormContext_runtime* root = this;
+        while (root->fParent != nullptr && root->fParent->fCycleDepth == 0)
+            root = root->fParent;
+        if (root->fCycleDepth == 0)
+            root->Synchronize();
+    }
     return result;
 }
 
@@ -514,7 +585,7 @@ void VFormContext_runtime::PushFormEvent(int32_t inEvent, VFormObject* inObject)
     if (VJSONForm::GetFormEventName(inEvent, name))
         (void)event->SetProperty(VString("description"), VJSONValue(name));
     // Form events name no object: an empty name.
-    auto* object = dynamic_cast<VFormObject_Plain*>(inObject);
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
     (void)event->SetProperty(VString("objectName"), VJSONValue(object != nullptr ? object->GetName() : VString()));
     fEvents.push_back(Event{inEvent, inObject, event});
     tRunningForms.push_back(this);
@@ -566,8 +637,7 @@ VRect VFormContext_runtime::GetDesignRect() const
 {
     double right = 0, bottom = 0;
     for (const auto& object : fObjects) {
-        VRect r;
-        object->GetViewRect(r, -1);
+        const VRect r = object->GetDesignRect();
         right = std::max(right, r.x + r.width);
         bottom = std::max(bottom, r.y + r.height);
     }
@@ -588,4 +658,55 @@ int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
 int32_t VFormContext_runtime::GetDeadVerticalMargin() const
 {
     return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+int32_t VFormContext_runtime::GetMaxHorizontalScroll() const
+{
+    return std::max(0, int32_t(GetDesignRect().GetRight()) - GetHorizontalScrollViewSize());
+}
+
+int32_t VFormContext_runtime::GetMaxVerticalScroll() const
+{
+    return std::max(0, int32_t(GetDesignRect().GetBottom()) - GetVerticalScrollViewSize());
+}
+
+void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
+{
+    const int32_t position = std::clamp(inPosition, 0, GetMaxHorizontalScroll());
+    if (position == fHorizontalScroll)
+        return;
+    fHorizontalScroll = position;
+    InvalWindowRect(GetFormBounds());   // everything shown moved
+}
+
+void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
+{
+    const int32_t position = std::clamp(inPosition, 0, GetMaxVerticalScroll());
+    if (position == fVerticalScroll)
+        return;
+    fVerticalScroll = position;
+    InvalWindowRect(GetFormBounds());
+}
+
+VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const
+{
+    return inDesign.Offset(-fHorizontalScroll, -fVerticalScroll);
+}
+
+bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
+{
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    debut* header = GetHeader();
+    if (object == nullptr || header == nullptr || !header->Append(object->GetPage(), object->GetRecord()))
+        return false;
+    fObjects.emplace_back(object);
+    if (object->GetPage() == 0 || object->GetPage() == fCurrentPage) {
+        fChain.push_back(object);
+        object->PageOpened(fCurrentPage);
+        fTabOrder.Rebuild();
+    }
+    return true;
 }

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "forms/objects/VFormObject_Plain.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
@@ -38,13 +39,13 @@ public:
     void Rebuild();
     // The object after (or before, inBackward) inFrom that takes the focus;
     // wraps around; null when no object takes it. Hidden objects are skipped.
-    VFormObject_Plain* Next(VFormObject_Plain* inFrom, bool inBackward) const;
-    VFormObject_Plain* First() const { return Next(nullptr, false); }
-    const std::vector<VFormObject_Plain*>& GetOrder() const { return fOrder; }
+    VFormObject_runtime* Next(VFormObject_runtime* inFrom, bool inBackward) const;
+    VFormObject_runtime* First() const { return Next(nullptr, false); }
+    const std::vector<VFormObject_runtime*>& GetOrder() const { return fOrder; }
 
 private:
     VFormContext_runtime* fForm;
-    std::vector<VFormObject_Plain*> fOrder;
+    std::vector<VFormObject_runtime*> fOrder;
 };
 
 class VFormContext_runtime : public VFormContext {
@@ -61,33 +62,63 @@ public:
     const ovak::VString& GetFormName() const { return fFormName; }
     obj** GetFormRecord() const { return fFormRecord; }
     debut* GetHeader() const { return ObjRecord<debut>(fFormRecord); }
-    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    debut* GetFormHeader() const override { return GetHeader(); }
+    // The geometry memorized for the form: read at loading from the user's
+    // file of a form that memorizes its geometry (a subform takes its part
+    // of its form's), or set before loading.
+    VFormGeometry* GetInitialGeometry() const override { return fInitialGeometry.Get(); }
+    void SetInitialGeometry(VFormGeometry* inGeometry) { fInitialGeometry = inGeometry; }
+    VFormContext* GetSubformContextOf(const VFormObject* inObject) const override;
+    ovak::V8ZDatabase* GetDatabase() const override { return fDatabase; }
     ovak::VDB8ZTableProxy* GetTable() const { return fTable; }
-    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+    VDBLanguageContext* GetLanguageContext() const override { return fLanguageContext; }
 
     // Pages: 1-based; the chain is page 0's objects followed by the page's.
-    int32_t GetCurrentPage() const { return fCurrentPage; }
+    int32_t GetCurrentPage() const override { return fCurrentPage; }
     int32_t GetPageCount() const;
     // Shows page inPage (1 to the page count); false when out of range.
     bool GotoPage(int32_t inPage);
     // The objects of the current chain, in chain order.
-    const std::vector<VFormObject_Plain*>& GetChain() const { return fChain; }
+    const std::vector<VFormObject_runtime*>& GetChain() const { return fChain; }
 
     // VFormContext.
     int32_t GetObjectCount() const override { return int32_t(fObjects.size()); }
     VFormObject* GetObjectAt(int32_t inIndex) const override;
 
-    VFormObject_Plain* FindObjectByName(const ovak::VString& inName) const;
+    VFormObject_runtime* FindObjectByName(const ovak::VString& inName) const override;
+    // A duplicate joins the form: its record at the end of its page, the
+    // object in the current chain and the entry order when it shows there.
+    bool AdoptDuplicatedObject(VFormObject* inObject) override;
     // The front-most shown object of the chain under a point of the form;
     // in a page subform, the subform's own object under it.
-    VFormObject_Plain* HitTest(const ovak::VPoint& inLocal) const;
+    VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;
 
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.
-    VFormContext_runtime* GetSubformContext(const VFormObject_Plain* inObject) const;
+    VFormContext_runtime* GetSubformContext(const VFormObject_runtime* inObject) const;
     // The form of a subform: the form that shows it, null for a form of
     // its own.
     VFormContext_runtime* GetParentForm() const { return fParent; }
+    VFormContext* GetParentFormContext() const override { return fParent; }
+    // A subform runs in the data entry of its form.
+    saisierec* GetZ() const override { return fParent != nullptr ? fParent->GetZ() : nullptr; }
+    VFormObject* GetParentSubformObject() const override { return fParentObject; }
+    // A subform shows in its form's window.
+    bool HasWindow() const override { return fParent != nullptr && fParent->HasWindow(); }
+    // A subform's rectangles are offset by its object's place in its form.
+    void InvalWindowRect(const ovak::VRect& inRect) override;
+    // Scrolling: positions kept within 0 and the maximum the view leaves;
+    // objects show offset by them.
+    int32_t GetHorizontalScroll() const override { return fHorizontalScroll; }
+    int32_t GetVerticalScroll() const override { return fVerticalScroll; }
+    void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    int32_t GetMaxHorizontalScroll() const override;
+    int32_t GetMaxVerticalScroll() const override;
+    ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override;
+    // Every object of the form and of its subforms turns its pending
+    // invalidation and its changed value into redraws of the window.
+    void Synchronize();
     // Runs inEvent for every object of the current chain that asks for it
     // (the objects of page subforms with theirs, followed by the subform's
     // form method), then for the form method.
@@ -97,7 +128,7 @@ public:
     // events include inEvent) then the form method (when the form's do);
     // for a form event, the form method only. Disabled forms run nothing.
     // Gives the last integer result of the methods that ran.
-    int32_t ExecuteCycle(int32_t inEvent, VFormObject_Plain* inObject);
+    int32_t ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject);
     // The event object of the running event (retained), null outside one.
     ovak::VJSONObject* RetainFormEvent() const;
     void PushFormEvent(int32_t inEvent, VFormObject* inObject);
@@ -174,8 +205,8 @@ private:
     ovak::VString fFormName;
     obj** fFormRecord = nullptr;
     int32_t fCurrentPage = 0;
-    std::vector<std::unique_ptr<VFormObject_Plain>> fObjects;
-    std::vector<VFormObject_Plain*> fChain;
+    std::vector<std::unique_ptr<VFormObject_runtime>> fObjects;
+    std::vector<VFormObject_runtime*> fChain;
     std::unique_ptr<VScriptRef> fFormMethod;
     std::vector<Event> fEvents;
     bool fDisabledForQuit = false;
@@ -184,10 +215,13 @@ private:
     int32_t fBreakCount = 0, fExtraHeaderCount = 0;
     short fMarkers[23] = {};
     VFormContext_runtime* fParent = nullptr;
-    std::vector<std::pair<VFormObject_Plain*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
+    VFormObject_runtime* fParentObject = nullptr;
+    std::vector<std::pair<VFormObject_runtime*, std::unique_ptr<VFormContext_runtime>>> fSubforms;
     ovak::VRefPtr<ovak::VJSONObject> fFormData;
+    ovak::VRefPtr<VFormGeometry> fInitialGeometry;
     VTabOrderManager fTabOrder;
     int32_t fTimerDelay = 0;
+    int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
 };
 

@@ -108,11 +108,15 @@ public:
     const VPoint& GetPosition() const { return fPosition; }
     double GetDeltaX() const { return fDeltaX; }
     double GetDeltaY() const { return fDeltaY; }
+    // Precise deltas are pixels (touch pads); others count lines.
+    bool HasPreciseDeltas() const { return fPrecise; }
+    void SetPreciseDeltas(bool inPrecise) { fPrecise = inPrecise; }
 
 private:
     VPoint fPosition;
     double fDeltaX;
     double fDeltaY;
+    bool fPrecise = false;
 };
 
 // The application's receiver of window events; each answers whether it

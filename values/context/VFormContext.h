@@ -9,13 +9,19 @@
 #include <cstdint>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindow.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
+class V8ZDatabase;
 class VGraphicContext;
 }
 
 class VFormObject;
+class VFormGeometry;
+struct debut;
 
 // The data entry of a form shown in a window.
 class saisierec {
@@ -54,6 +60,66 @@ public:
         (void)ioContext;
         (void)inRegion;
     }
+    // Runs the event cycle of inEvent for inObject (its object method, the
+    // methods of the forms that hold it, the form method); gives whether a
+    // method ran, with the last integer result in *outResult.
+    virtual bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult)
+    {
+        (void)inEvent;
+        (void)inObject;
+        (void)inFlag;
+        if (outResult != nullptr)
+            *outResult = 0;
+        return false;
+    }
+    // The object holding the focus, or null; objects taking and giving the
+    // focus up set it.
+    virtual VFormObject* GetFocusedObject() const { return nullptr; }
+    virtual void SetFocusedObject(VFormObject* inObject) { (void)inObject; }
+    // Validates what the user entered into an object (its typed text);
+    // false keeps the focus on it.
+    virtual bool ValidateObjectInput(VFormObject* inObject)
+    {
+        (void)inObject;
+        return true;
+    }
+    // Runs a standard action of an object in this data entry.
+    virtual bool InvokeAction(const ovak::VString& inAction)
+    {
+        (void)inAction;
+        return false;
+    }
+    // True when an action asked for the data entry to end with its record
+    // kept or deleted (not cancelled).
+    virtual bool IsAcceptPending() const { return false; }
+    // Whether the data entry draws its objects through frame layers (never
+    // headless).
+    virtual bool DrawsThroughLayers() const { return false; }
+
+    // Set while a losing-focus cycle runs.
+    bool IsInLosingFocusCycle() const { return fInLosingFocusCycle; }
+    void SetInLosingFocusCycle(bool inOn) { fInLosingFocusCycle = inOn; }
+
+private:
+    bool fInLosingFocusCycle = false;
+};
+
+// The rows a list form shows, as its objects see them: the limits of its
+// bands (design coordinates) and the row being drawn or edited.
+class IListContext {
+public:
+    virtual ~IListContext() = default;
+    virtual int16_t GetBottomHeader() const = 0;
+    virtual int16_t GetBottomBody() const = 0;
+    virtual int16_t GetBottomBreak() const = 0;
+    virtual int16_t GetBottomFooter() const = 0;
+    // The current row, -1 for none.
+    virtual int32_t GetCurrentRow() const { return -1; }
+    virtual void SetCurrentRow(int32_t inRow) { (void)inRow; }
+    // True while the list draws its rows (its objects are not invalidated
+    // one by one meanwhile).
+    virtual bool IsDrawingRows() const { return false; }
+    virtual bool IsCurrentRowSelected() const { return false; }
 };
 
 class VFormContext {
@@ -70,6 +136,91 @@ public:
     }
 
     virtual bool IsPrinting() const { return false; }
+    // The database and language context the form runs with (null when none).
+    virtual ovak::V8ZDatabase* GetDatabase() const { return nullptr; }
+    virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
+
+    // Pages: 0 stands for the objects of every page.
+    virtual int32_t GetCurrentPage() const { return 1; }
+    // The form that shows this one in a subform object, and that object;
+    // null for a form of its own.
+    virtual VFormContext* GetParentFormContext() const { return nullptr; }
+    virtual VFormObject* GetParentSubformObject() const { return nullptr; }
+    // Whether the form is a project form (a JSON form), and whether it
+    // runs an internal dialog of the application.
+    virtual bool IsProjectForm() const { return true; }
+    virtual bool IsInternalDialog() const { return false; }
+    // The rows of a list form, null for other forms.
+    virtual IListContext* GetListContext() const { return nullptr; }
+    // Whether the list's current row is being edited in place.
+    virtual bool IsEditingInList() const { return false; }
+    // While set, objects read their values from their caches instead of
+    // their data sources (list rows drawn without touching the data).
+    virtual bool IsValueAccessDisabled() const { return false; }
+    // Whether the form shows in a window (it can be invalidated).
+    virtual bool HasWindow() const { return false; }
+    // The rectangle an object of inDesign shows at in its window for a row
+    // of the list (-1: the current row).
+    virtual ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const
+    {
+        (void)inRow;
+        return inDesign;
+    }
+    // The bounds of the whole form (the clip of its objects).
+    virtual ovak::VRect GetFormBounds() const { return ovak::VRect{-32768, -32768, 65535, 65535}; }
+    // Asks for a part of the form's window to be drawn again (form
+    // coordinates).
+    virtual void InvalWindowRect(const ovak::VRect& inRect) { (void)inRect; }
+    // The header record of the form, null when none is loaded.
+    virtual debut* GetFormHeader() const { return nullptr; }
+    // The geometry memorized for the form, taken by its objects when they
+    // load (not retained), or null.
+    virtual VFormGeometry* GetInitialGeometry() const { return nullptr; }
+    // The form shown in a subform object of this form, or null.
+    virtual VFormContext* GetSubformContextOf(const VFormObject* inObject) const
+    {
+        (void)inObject;
+        return nullptr;
+    }
+    // Scrolling of a form larger than its window: positions in pixels
+    // (0 to the maximum), steps of one line and the size of the view.
+    virtual int32_t GetHorizontalScroll() const { return 0; }
+    virtual int32_t GetVerticalScroll() const { return 0; }
+    virtual void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    {
+        (void)inPosition;
+        (void)inRedrawNow;
+        (void)inByUser;
+    }
+    virtual void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    {
+        (void)inPosition;
+        (void)inRedrawNow;
+        (void)inByUser;
+    }
+    virtual int32_t GetMaxHorizontalScroll() const { return 0; }
+    virtual int32_t GetMaxVerticalScroll() const { return 0; }
+    virtual int32_t GetHorizontalScrollStep() const { return 16; }
+    virtual int32_t GetVerticalScrollStep() const { return 16; }
+    virtual int32_t GetHorizontalScrollViewSize() const { return 0; }
+    virtual int32_t GetVerticalScrollViewSize() const { return 0; }
+    // A scroll bar starts moving the form (0 horizontal, 1 vertical).
+    virtual void DoPrepareForScrolling(int32_t inKind) { (void)inKind; }
+    // The object of that name (exact), or null.
+    virtual VFormObject* FindObjectByName(const ovak::VString& inName) const
+    {
+        (void)inName;
+        return nullptr;
+    }
+    // Takes a duplicated object (and its record) into the form, on its
+    // page; false (the caller keeps it) when the form cannot.
+    virtual bool AdoptDuplicatedObject(VFormObject* inObject)
+    {
+        (void)inObject;
+        return false;
+    }
+    // Told after an object's design rectangle changed.
+    virtual void ObjectDesignBoundsChanged(VFormObject* inObject) { (void)inObject; }
     // The form's drawing context, retained (the caller releases it); null
     // when the form has none.
     virtual ovak::VGraphicContext* RetainGraphicContext() const { return nullptr; }

@@ -15,7 +15,7 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/objects/VFormObject_Plain.h"
+#include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -251,8 +251,8 @@ TEST_F(ScreenExtras, InvalidationRectanglesByRecordType)
         ASSERT_NE(record, nullptr);
         if (c.type == kObjType_Active)
             ObjRecord<lienobj>(record)->controlKind = c.controlKind;
-        VFormObject_Plain object(nullptr, record, 1, nullptr);
-        object.SetViewRect(r);
+        VFormObject_runtime object(nullptr, record, 1, nullptr);
+        (void)object.SetDesignRect(r, false, kDesignRectReason_User);
         VRect out;
         fScreen.DoGetInvalRect(object, out, c.focus, nullptr);
         EXPECT_EQ(out, c.expected) << int(c.controlKind) << " focus " << c.focus;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@
 #include "forms/runtime/VKeyNames.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
@@ -875,4 +878,214 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
     EXPECT_NE(s.fValues["vEvents"].find("onClick:ok;onClick:ok;"), std::string::npos) << s.fValues["vEvents"];
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
+// Numeric controls bound to variables start at 0 when their form loads,
+// whatever their variables held; the interprocess prefixes bind the
+// interprocess variable.
+TEST_F(DataEntryTest, ButtonsAndCheckBoxesBoundToVariablesStartAtZero)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "b": {"type": "button", "text": "B", "left": 0, "top": 0, "width": 40, "height": 20, "dataSource": "vB"},
+      "c": {"type": "checkbox", "text": "C", "left": 0, "top": 30, "width": 40, "height": 20, "dataSource": "vC"},
+      "s": {"type": "button", "text": "S", "left": 0, "top": 60, "width": 40, "height": 20, "dataSource": "<>vShared"},
+      "e": {"type": "input", "left": 0, "top": 90, "width": 50, "height": 20, "dataSource": "vE"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvB:=\"text\"\nvC:=True\n<>vShared:=\"x\"\nvShared:=\"process\"\nvE:=\"kept\"";
+    s.fAfter =
+        "vBText:=Value to text(vB)\nvCText:=Value to text(vC)\nvSText:=Value to text(<>vShared)\nvPText:=vShared";
+    s.fRead = {"vBText", "vCText", "vSText", "vPText", "vE"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vBText"], "0");
+    EXPECT_EQ(s.fValues["vCText"], "0");
+    EXPECT_EQ(s.fValues["vSText"], "0");
+    EXPECT_EQ(s.fValues["vPText"], "process");   // the process variable of that name is left alone
+    EXPECT_EQ(s.fValues["vE"], "kept");
+}
+
+// A variable that a method changes makes its object redraw at the next
+// synchronisation; a value the object wrote itself does not.
+TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm", "vName:=\"changed\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName"},
+      "other": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vOther"},
+      "set": {"type": "button", "text": "Set", "left": 10, "top": 80, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/set.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"a\"\nvOther:=\"b\"";
+    s.fRead = {"vName", "vOther"};
+    const VRect nameRect{10, 10, 100, 20}, otherRect{10, 40, 100, 20};
+    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = true,
+         otherDirtyAfterTyping = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VWindowServer& windows = VWindowServer::Get();
+        windows.Update(w);
+        d.Click(w, {20, 90});
+        Pass();
+        nameDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(nameRect);
+        otherDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        windows.Update(w);
+        // Typed into the focused entry and written through it.
+        d.Type(VString("typed"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        nameDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(nameRect);
+        otherDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(nameDirtyAfterClick);
+    EXPECT_FALSE(otherDirtyAfterClick);
+    EXPECT_FALSE(nameDirtyAfterTyping);
+    EXPECT_FALSE(otherDirtyAfterTyping);
+    EXPECT_EQ(s.fValues["vName"], "typed");
+    EXPECT_EQ(s.fValues["vOther"], "b");
+}
+
+// A form that memorizes its geometry comes back as it was left: window
+// bounds, object bounds, hidden states, memorized values and the array
+// element chosen, from one file per form under "[projectForm]".
+TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
+{
+    const std::string config = fRoot + "config";
+    ::mkdir(config.c_str(), 0755);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 3, "pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName",
+               "memorizeValue": true},
+      "moved": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vMoved"},
+      "hide": {"type": "input", "left": 10, "top": 70, "width": 100, "height": 20, "dataSource": "vHide"},
+      "list": {"type": "dropdown", "left": 10, "top": 100, "width": 100, "height": 20, "dataSource": "aList",
+               "memorizeValue": true}
+    }}]})";
+    const std::string kArray = "Declare text array(aList;3)\naList{1}:=\"a\"\naList{2}:=\"b\"\naList{3}:=\"c\"";
+    const VRect movedTo{60, 45, 80, 25};
+    VRect windowLeft;
+
+    Session first;
+    first.fForm = kForm;
+    first.fSetup = "vEvents:=\"\"\nvName:=\"first\"\n" + kArray;
+    first.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        (void)entry->FindObjectByName(VString("moved"))->SetDesignRect(movedTo, true, kDesignRectReason_User);
+        entry->FindObjectByName(VString("hide"))->SetHidden(true);
+        VDataSource_array list(entry->FindObjectByName(VString("list"))->GetDataSource());
+        list.SetCurrentIndex(2);
+        ASSERT_EQ(list.Flush(), kDS_OK);
+        VWindowServer::Get().MoveTo(w, 320, 210);
+        windowLeft = w.GetContentRect();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(first);
+    EXPECT_TRUE(first.fResult);
+
+    // One file, in the project forms' folder, with the keys of the format.
+    std::string path;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
+        if (item.path().filename() == "Entry.json")
+            path = item.path().string();
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("/[projectForm]/Entry.json"), std::string::npos) << path;
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VJSONValue root;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
+    ASSERT_NE(root.GetObject(), nullptr);
+    std::set<std::string> keys;
+    for (VJSONPropertyConstIterator it(root.GetObject()); it; ++it)
+        keys.insert(it.GetName().ToStdString());
+    EXPECT_EQ(keys, (std::set<std::string>{"geometryStamp", "bounds", "sizeX", "sizeY", "minX", "minY", "maxX", "maxY",
+                                           "resizeX", "resizeY", "page", "objects"}));
+    const VJSONObject* objects = root.GetObject()->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    const VJSONObject* shown = objects->GetProperty(VString("moved")).GetObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->HasProperty(VString("hidden")));   // shown objects write no "hidden"
+    EXPECT_FALSE(shown->HasProperty(VString("value")));    // nor a value they do not memorize
+
+    Session second;
+    second.fForm = kForm;
+    second.fSetup = "vEvents:=\"\"\nvName:=\"other\"\n" + kArray;
+    second.fRead = {"vName"};
+    VRect movedBack, windowBack;
+    bool hiddenBack = false;
+    int32_t elementBack = 0;
+    second.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        movedBack = entry->FindObjectByName(VString("moved"))->GetDesignRect();
+        hiddenBack = entry->FindObjectByName(VString("hide"))->IsHidden();
+        VDataSource_array list(entry->FindObjectByName(VString("list"))->GetDataSource());
+        elementBack = list.GetCurrentIndex();
+        windowBack = w.GetContentRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(second);
+    EXPECT_EQ(movedBack, movedTo);
+    EXPECT_TRUE(hiddenBack);
+    EXPECT_EQ(elementBack, 2);
+    EXPECT_EQ(windowBack, windowLeft);
+    EXPECT_EQ(second.fValues["vName"], "first");
+
+    if (previous != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A button runs its click event and then its action; "deleteRecord" asks
+// first and runs the event only when the deletion goes ahead.
+TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
+{
+    struct Case {
+        const char* action;
+        int32_t answer;   // the delete question's button: 0 yes, 1 no; -1 none asked
+        const char* events;
+        bool result;
+    };
+    const Case cases[] = {
+        {"deleteRecord", 1, "", false},
+        {"deleteRecord", 0, "onClick:b;", false},
+        {"accept", -1, "onClick:b;onValidate:b;", true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "b": {"type": "button", "text": "B", "left": 0, "top": 0, "width": 60, "height": 20, "focusable": false,
+                "action": ")") +
+                  c.action + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onValidate"]}
+        }}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            if (c.answer >= 0)
+                d.AnswerNextAlert(c.answer);
+            d.Click(w, {10, 10});
+            Pass();
+            if (c.answer == 1) {   // refused: the dialog stays open
+                auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+                EXPECT_TRUE(entry != nullptr && !entry->IsDone()) << c.action;
+                d.Key(kEscape, 0, VString(), w);
+                Pass();
+            }
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], c.events) << c.action << " " << c.answer;
+        EXPECT_EQ(s.fResult, c.result) << c.action << " " << c.answer;
+    }
 }

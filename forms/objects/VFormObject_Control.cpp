@@ -1,0 +1,458 @@
+// The control base and the factory of active objects (see the header).
+#include "forms/objects/VFormObject_Control.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "forms/actions/StdActionURL.h"
+#include "forms/objects/VFormObject.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "values/Conversions.h"
+#include "values/DataSourcesFromCalc8Z.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+#include "values/tokens/TokenFormat.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr UniChar kLozenge = 0x25CA;
+
+// Names that make an entry multi-style in internal dialogs.
+const char* const kForcedMultiStyleNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
+                                              "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
+
+bool IsButtonVariableKind(uint8_t inKind) { return inKind == 2 || inKind == 7 || inKind == 8 || inKind == 28; }
+
+// Kinds that show a number kept in a variable.
+bool IsNumericControlKind(uint8_t inKind)
+{
+    switch (inKind) {
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 13:
+        case 14:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 22:
+        case 27:
+        case 28:
+        case 29:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Kinds whose variable may keep a boolean.
+bool KeepsBoolean(uint8_t inKind)
+{
+    switch (inKind) {
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 18:
+        case 20:
+        case 28:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsVariableSource(VDataSource* inSource) { return dynamic_cast<VDataSource_variable*>(inSource) != nullptr; }
+
+bool IsFieldSource(VDataSource* inSource) { return dynamic_cast<VDataSource_field*>(inSource) != nullptr; }
+
+// Makes the variable the number 0, whatever the kind it held (a write that
+// converts would keep a text a text).
+void ResetToZero(VDataSource* inSource)
+{
+    VDSCell zero{};
+    zero.fKind = CV_Long;
+    cv_Set<int32_t>(zero, kCVOffPayload, 0);
+    (void)inSource->SetValue(zero, 0);
+}
+
+uint32_t ControlOptions(VDBLanguageContext* inContext)
+{
+    return inContext->DefaultDataSourceOptions() | kDSOpt_Convert | kDSOpt_BoolsAsNumbers | kDSOpt_TouchParent;
+}
+
+// A data source over the expression text, or null when it does not tokenize.
+VDataSource* SourceFromExpression(VFormContext* inContext, const VString& inText)
+{
+    VDBLanguageContext* language = inContext->GetLanguageContext();
+    calcrec** formula = wTokenize(nullptr, inText, inContext->GetDatabase(), false, false);
+    if (formula == nullptr)
+        return nullptr;
+    VDataSource* source = CreateDataSourceFromCalc(language, formula, true, ControlOptions(language));
+    DisposeFormula(formula);
+    return source;
+}
+
+}   // namespace
+
+void RemoveLozengeFromVariableName(const VString& inName, VString& outName, uint8_t& outScope)
+{
+    outName = inName;
+    outScope = 1;
+    const VIndex length = inName.GetLength();
+    if (length >= 2 && inName.GetUniChar(1) == kLozenge) {
+        inName.GetSubString(2, length - 1, outName);
+        outScope = 2;
+    } else if (length >= 3 && inName.GetUniChar(1) == '<' && inName.GetUniChar(2) == '>') {
+        inName.GetSubString(3, length - 2, outName);
+        outScope = 2;
+    }
+}
+
+VFormObject_Control::VFormObject_Control(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                         const VJSONObject* inDefinition)
+    : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
+{
+    if (inSource != nullptr) {
+        SetDataSource(inSource);
+    } else if (inRecord != nullptr) {
+        VRefPtr<VDataSource> made = AdoptRef(CreateDataSource(inContext, inRecord));
+        if (made)
+            SetDataSource(made.Get());
+    }
+}
+
+VFormObject_Control::~VFormObject_Control() = default;
+
+uint8_t VFormObject_Control::GetControlKind() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr ? record->controlKind : 0;
+}
+
+int32_t VFormObject_Control::GetUserTypeOfKind(uint8_t inKind)
+{
+    switch (inKind) {
+        case 2:
+        case 28:
+            return 15;
+        case 3:
+            return 22;
+        case 4:
+            return 25;
+        case 7:
+            return 18;
+        case 8:
+            return 17;
+        case 9:
+            return 24;
+        case 22:
+            return 20;
+        case 29:
+            return 36;
+        default:
+            return 0;
+    }
+}
+
+int32_t VFormObject_Control::GetUserType() const
+{
+    return GetActiveRecord() != nullptr ? GetUserTypeOfKind(GetControlKind()) : 0;
+}
+
+VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj** inRecord)
+{
+    VDBLanguageContext* language = inContext != nullptr ? inContext->GetLanguageContext() : nullptr;
+    if (language == nullptr || inRecord == nullptr || *inRecord == nullptr)
+        return nullptr;
+    if ((*inRecord)->type == kObjType_StyledArea) {
+        const writeobj* area = ObjRecord<writeobj>(inRecord);
+        if (area->dataSource.IsEmpty())
+            return CreateDataSourceForTemporaryVariable(inContext, CV_Object, false);
+        return SourceFromExpression(inContext, area->dataSource);
+    }
+    const lienobj* record = ObjRecord<lienobj>(inRecord);
+    if (record == nullptr || record->type != kObjType_Active)
+        return nullptr;
+    VString expression = record->dataSource;
+    if (expression.IsEmpty()) {
+        // A project form's object takes a variable of its declared kind;
+        // list kinds of other forms an array of it.
+        const uint8_t kind = record->valueKind;
+        const bool asArray =
+            !inContext->IsProjectForm() && (kind == 5 || kind == 6 || kind == 21 || kind == 25 || kind == 26 ||
+                                            (kind == 16 && !record->defaultValues.IsEmpty()));
+        return CreateDataSourceForTemporaryVariable(inContext, kind, asArray);
+    }
+    if (IsButtonVariableKind(record->controlKind)) {
+        VString name;
+        uint8_t scope = 1;
+        RemoveLozengeFromVariableName(expression, name, scope);
+        return new VDataSource_variable(language, scope, name, kDSOpt_Convert);
+    }
+    return SourceFromExpression(inContext, expression);
+}
+
+namespace {
+
+struct Args {
+    VFormContext* fContext;
+    obj** fRecord;
+    int16_t fPage;
+    VDataSource* fSource;
+    const VJSONObject* fDefinition;
+};
+
+template <class T>
+VFormObject_runtime* Build(const Args& inArgs)
+{
+    return new T(inArgs.fContext, inArgs.fRecord, inArgs.fPage, inArgs.fSource, inArgs.fDefinition);
+}
+
+}   // namespace
+
+VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                                      VDataSource* inSource, const VJSONObject* inDefinition)
+{
+    if (inRecord == nullptr || *inRecord == nullptr)
+        return nullptr;
+    if ((*inRecord)->type == kObjType_StyledArea)
+        return new VFormObject_Write(inContext, inRecord, inPage, inSource, inDefinition);
+    lienobj* record = ObjRecord<lienobj>(inRecord);
+    const Args args{inContext, inRecord, inPage, inSource, inDefinition};
+    switch (record->controlKind) {
+        case 5:
+        case 21:
+        case 26:
+            return Build<VFormObject_DropDown>(args);
+        case 6:
+            return nullptr;
+        case 12:
+        case 13:
+        case 14:
+            return Build<VFormObject_ThermoRuler>(args);
+        case 16:
+            return Build<VFormObject_TabControl>(args);
+        case 17:
+            return Build<VFormObject_PictureMenu>(args);
+        case 18:
+        case 19:
+        case 20:
+            return Build<VFormObject_BevelButton>(args);
+        case 24:
+            return Build<VFormObject_PopUpMenu>(args);
+        case 25:
+            return Build<VFormObject_ComboBox>(args);
+        case 27:
+            return Build<VFormObject_PictureButton>(args);
+        case 32:
+            return Build<VFormObject_ScrollBar>(args);
+        case 0:
+        case 1:
+            break;
+        default:
+            return Build<VFormObject_Control>(args);
+    }
+    // Entry areas: by the dialog they run in, their name and the kind of
+    // their value.
+    VRefPtr<VDataSource> source =
+        inSource != nullptr ? VRefPtr<VDataSource>(inSource) : AdoptRef(CreateDataSource(inContext, inRecord));
+    int16_t length = 0;
+    const uint8_t valueKind = source ? source->GetValueKind(length) : uint8_t(CV_Undefined);
+    const bool internal = inContext != nullptr && inContext->IsInternalDialog();
+    bool forced = false, chooser = false;
+    if (internal) {
+        for (const char* name : kForcedMultiStyleNames)
+            forced = forced || record->name.EqualToString(VString(name), true);
+        const VString suffix("_chooser#");
+        const VIndex nameLength = record->name.GetLength(), suffixLength = suffix.GetLength();
+        VString end;
+        if (nameLength >= suffixLength)
+            record->name.GetSubString(nameLength - suffixLength + 1, suffixLength, end);
+        chooser = end.EqualToString(suffix, false) || record->name.EqualToString(VString("ext_ListFile"), false);
+    }
+    const Args entry{inContext, inRecord, inPage, source.Get(), inDefinition};
+    if (forced)
+        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, false);
+    if (valueKind != CV_Bool && valueKind != CV_Picture && record->styledText != 0)
+        return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, !internal);
+    if (chooser)
+        return Build<VFormObject_Chooser>(entry);
+    if (valueKind == CV_Bool && IsFieldSource(entry.fSource))
+        return Build<VFormObject_BooleanField>(entry);
+    // Undefined values and booleans not bound to a field go by the kind
+    // the record declares.
+    const uint8_t kind = valueKind == CV_Undefined || valueKind == CV_Bool ? record->valueKind : valueKind;
+    switch (kind) {
+        case CV_LegacyPicture:
+        case CV_Picture:
+            return Build<VFormObject_Picture>(entry);
+        case CV_Blob:
+            if (record->styledText != 0)
+                return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition,
+                                                           false);
+            return Build<VFormObject_Control>(entry);
+        default:
+            return Build<VFormObject_TextEdit>(entry);
+    }
+}
+
+void VFormObject_Control::DoFormLoaded(bool inNewRecord)
+{
+    if (inNewRecord)
+        LoadDefaultValue();
+    InitializeDataSourceValue();
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr && !record->defaultValues.IsEmpty()) {
+        const uint8_t kind = record->controlKind;
+        if (kind == 5 || kind == 6 || kind == 16 || kind == 21 || kind == 25 || kind == 26)
+            (void)SetDefaultValues(record->defaultValues, -1);
+    }
+}
+
+void VFormObject_Control::LoadDefaultValue()
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || record->defaultValue.IsEmpty() || IsFieldSource(GetDataSource()))
+        return;
+    (void)SetTextValue(record->defaultValue);
+}
+
+void VFormObject_Control::InitializeDataSourceValue()
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || IsFieldSource(GetDataSource()))
+        return;
+    VFormContext* context = GetFormContext();
+    const bool internal = context != nullptr && context->IsInternalDialog();
+    // A value memorized with the form's geometry comes back.
+    const VJSONValue memorized = GetInitialValueFromGeometry();
+    if (!memorized.IsUndefined() && SetMemorizedValue(memorized)) {
+        CheckDataSourceValueKind();
+        return;
+    }
+    if (!internal && IsNumericControlKind(record->controlKind) && IsVariableSource(GetDataSource())) {
+        // Numeric controls start at 0 when their form loads.
+        ResetToZero(GetDataSource());
+        SetDataSourceDimmed(false);
+        return;
+    }
+    CheckDataSourceValueKind();
+}
+
+bool VFormObject_Control::SetMemorizedValue(const VJSONValue& inValue)
+{
+    VDataSource* source = GetDataSource();
+    int16_t length = 0;
+    if (IsArrayKind(source->GetValueKind(length))) {
+        // Arrays memorize the element chosen.
+        if (!inValue.IsNumber())
+            return false;
+        VDataSource_array array(source);
+        array.SetCurrentIndex(int32_t(std::clamp(inValue.GetNumber(), 0.0, 2147483647.0)));
+        return array.Flush() == kDS_OK;
+    }
+    return source->SetJSONValue(inValue, CV_Variant) == kDS_OK;
+}
+
+void VFormObject_Control::CheckDataSourceValueKind()
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || !IsNumericControlKind(record->controlKind) || !IsVariableSource(GetDataSource()))
+        return;
+    VDSCell value{};
+    value.fKind = CV_Undefined;
+    const bool read = GetValue(value, nullptr, false);
+    const uint8_t kind = read ? value.fKind : uint8_t(CV_Undefined);
+    DisposeCV(&value);
+    if (kind == CV_Bool && KeepsBoolean(record->controlKind))
+        return;
+    if (kind != CV_Real && kind != CV_Long && kind != CV_Long8)
+        ResetToZero(GetDataSource());
+}
+
+bool VFormObject_Control::SetDefaultValues(const VString& inValues, int32_t inElement)
+{
+    VDataSource* source = GetDataSource();
+    int16_t length = 0;
+    const uint8_t kind = source->GetValueKind(length);
+    VFormContext* context = GetFormContext();
+    const bool internal = context != nullptr && context->IsInternalDialog();
+    if (kind != CV_Undefined && kind != CV_StrArray && kind != CV_StrUnicodeArray && (internal || !IsArrayKind(kind)))
+        return false;
+    // Line ends become carriage returns; empty lines are kept.
+    std::vector<VString> lines;
+    VString text = inValues;
+    text.ExchangeAll(VString("\r\n"), VString("\r"));
+    text.ExchangeAll(VString("\n"), VString("\r"));
+    text.GetSubStrings('\r', lines, true);
+    VDataSource_array array(source);
+    if (array.ResizeForKind(0, CV_StrUnicodeArray, 0, true) != kDS_OK &&
+        array.Redefine(CV_StrUnicodeArray, 0) != kDS_OK)
+        return false;
+    for (const VString& line : lines)
+        (void)array.AddString(line);
+    const int32_t count = int32_t(lines.size());
+    int32_t element = inElement < 0 ? 1 : inElement;
+    if (element == 0 || element > count)
+        element = count > 0 ? 1 : 0;
+    array.SetCurrentIndex(element);
+    return array.Flush() == kDS_OK;
+}
+
+bool VFormObject_Control::DoSynchronize(bool inPending)
+{
+    if (!IsDirty(true))
+        return false;
+    // The value changed elsewhere: the whole object is drawn again (which
+    // covers what was pending).
+    (void)inPending;
+    Inval(false, true);
+    return true;
+}
+
+bool VFormObject_Control::DoValidateInput()
+{
+    saisierec* entry = GetZ();
+    return entry == nullptr || !IsEntry() || entry->ValidateObjectInput(this);
+}
+
+void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
+{
+    const lienobj* record = GetActiveRecord();
+    const VString action = inAction != nullptr ? *inAction : record != nullptr ? record->action : VString();
+    saisierec* entry = GetZ();
+    const bool none = action.IsEmpty() || action.EqualToString(VString("none"), false);
+    if (none || entry == nullptr) {
+        (void)CallCycle(inEvent);
+        return;
+    }
+    if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
+        (void)entry->InvokeAction(action);
+        if (entry->IsAcceptPending())
+            (void)CallCycle(inEvent);
+        return;
+    }
+    (void)CallCycle(inEvent);
+    (void)entry->InvokeAction(action);
+}
+
+VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    VFormObject_runtime* copy =
+        Instantiate(GetFormContext(), inRecord, GetPage(), ioParams.fDataSource.Get(), GetDefinition());
+    if (copy != nullptr && !ioParams.fDataSource)
+        copy->FormLoaded(false);
+    return copy;
+}

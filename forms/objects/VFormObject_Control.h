@@ -1,0 +1,107 @@
+// The runtime object of an active object (entries, buttons, check boxes,
+// radio buttons, menus and lists, rulers, tab controls, picture buttons,
+// the styled-document area): its data source made from the record, its
+// method reference, the default and initial values set when the form
+// loads, and the factory that builds the class of each active kind.
+// The classes the factory builds for kinds shown by dedicated controls
+// behave as plain controls until those controls are built.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/objects/VFormObject_runtime.h"
+
+class VFormObject_Control : public VFormObject_runtime {
+public:
+    // inSource: the data source to show (retained), or null for one made
+    // from the record.
+    explicit VFormObject_Control(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
+                                 VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
+    ~VFormObject_Control() override;
+
+    // The runtime object of an active object record (or of a styled-document
+    // area): owned by the caller; null for kind 6, which builds nothing.
+    static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                            VDataSource* inSource, const ovak::VJSONObject* inDefinition = nullptr);
+    // The data source the record describes (one count for the caller):
+    // buttons bind the variable they name (an interprocess one after the
+    // lozenge or "<>"), other kinds the expression they give, objects that
+    // give none a temporary variable. Null without a language context.
+    static VDataSource* CreateDataSource(VFormContext* inContext, obj** inRecord);
+
+    // The active kind of the record (0 for a styled-document area).
+    uint8_t GetControlKind() const;
+    // The object type the language reports for the kind.
+    int32_t GetUserType() const;
+    static int32_t GetUserTypeOfKind(uint8_t inKind);
+
+    // The default value of the record applied to the data source.
+    void LoadDefaultValue();
+    // Buttons and other numeric controls bound to a variable start at 0.
+    void InitializeDataSourceValue();
+    // Numeric controls bound to a variable keep a number (booleans for the
+    // kinds that show one); any other value becomes 0.
+    void CheckDataSourceValueKind();
+    // Fills the data source's array with the lines of inValues (separated
+    // by carriage returns or line feeds, empty lines kept) and selects an
+    // element (inElement -1: none asked for). False when the source cannot
+    // hold a text array.
+    bool SetDefaultValues(const ovak::VString& inValues, int32_t inElement);
+
+    // A click or a double click (inEvent 4 or 13): the object's event and
+    // its standard action (inAction, or its own when null), the event first
+    // except for "deleteRecord", whose event runs only when the deletion
+    // goes ahead.
+    void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
+
+protected:
+    // The copy is a control of the same factory class.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
+    // Entries validate the text typed into them.
+    bool DoValidateInput() override;
+    // Gives the data source the value memorized with the form's geometry.
+    bool SetMemorizedValue(const ovak::VJSONValue& inValue);
+    void DoFormLoaded(bool inNewRecord) override;
+    // A value changed elsewhere is drawn again.
+    bool DoSynchronize(bool inPending) override;
+};
+
+// Interprocess variable names start with the lozenge or with "<>": the
+// name without its prefix and scope 2, else the name and scope 1.
+void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& outName, uint8_t& outScope);
+
+// The classes of the kinds that have a control of their own. Each behaves
+// as a plain control here.
+#define OVAK_PLAIN_CONTROL(Name)                                                                                       \
+    class Name : public VFormObject_Control {                                                                          \
+    public:                                                                                                            \
+        using VFormObject_Control::VFormObject_Control;                                                                \
+    }
+
+OVAK_PLAIN_CONTROL(VFormObject_TextEdit);
+OVAK_PLAIN_CONTROL(VFormObject_BooleanField);
+OVAK_PLAIN_CONTROL(VFormObject_Picture);
+OVAK_PLAIN_CONTROL(VFormObject_Chooser);
+OVAK_PLAIN_CONTROL(VFormObject_DropDown);
+OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);
+OVAK_PLAIN_CONTROL(VFormObject_PopUpMenu);
+OVAK_PLAIN_CONTROL(VFormObject_ComboBox);
+OVAK_PLAIN_CONTROL(VFormObject_PictureButton);
+OVAK_PLAIN_CONTROL(VFormObject_Write);
+
+#undef OVAK_PLAIN_CONTROL
+
+// A multi-style text; inForced: made multi-style by its name in an
+// internal dialog.
+class VFormObject_TextEdit_MultiStyle : public VFormObject_Control {
+public:
+    VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                    const ovak::VJSONObject* inDefinition, bool inFromRecord)
+        : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
+    {}
+    bool IsFromRecord() const { return fFromRecord; }
+
+private:
+    bool fFromRecord;
+};

@@ -1,0 +1,428 @@
+// The runtime object of one form object record, the base of every object
+// of a running form: its identity (record, name, UUID, page), its design
+// and view rectangles, where it lies in the bands of a list form, its
+// hidden, enabled and dimmed states, its appearance, the invalidation
+// requests that the form's synchronisation turns into redraws, the value
+// it shows through its data source with the change stamp that tells when
+// that value changed elsewhere (and a cache of values per list row), and
+// the event cycles it starts with its method.
+// Entries also keep the text being typed.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/objects/VScriptRef.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VUUID.h"
+#include "toolbox/VRefPtr.h"
+#include "values/context/VFormObject.h"
+#include "values/context/VWebAreaView.h"
+#include "values/datasources/VDataSource.h"
+
+class VFormContext;
+class VFormGeometry;
+class saisierec;
+
+namespace ovak {
+class V8ZDatabase;
+}
+
+// Values of an object per list row, kept while they may be read and
+// served while the form disables value access. Row -1 (no list or no
+// current row) uses slot 0; row r uses slot r - base + 1 (base -1 at
+// first); a row below the base clears the cache and becomes the base.
+class VCVCache {
+public:
+    VCVCache() = default;
+    ~VCVCache() { Clear(); }
+    VCVCache(const VCVCache&) = delete;
+    VCVCache& operator=(const VCVCache&) = delete;
+
+    // Copies the value (when given) and the dimmed state (when given) for
+    // the row; false when the row's slot cannot be held (nothing stored).
+    bool SetValue(int32_t inRow, const VDSCell* inValue, const bool* inDimmed);
+    // Copies the cached value out (false, and an undefined cell, when none
+    // is cached) and the dimmed state (false when none). Without a cell the
+    // answer is true.
+    bool GetValue(int32_t inRow, VDSCell* outValue, bool* outDimmed) const;
+    // Frees every value; the base row stays.
+    void Clear();
+
+    int32_t GetBaseRow() const { return fBaseRow; }
+    size_t GetValueSlotCount() const { return fValues.size(); }
+    size_t GetDimmedSlotCount() const { return fDimmed.size(); }
+
+    // The most slots a cache holds: rows further from the base are not
+    // cached (the array that would hold them is not allocated).
+    static constexpr int64_t kMaxSlots = int64_t(1) << 20;
+
+private:
+    // The slot of a row in 64 bits (rows near the 32-bit limits do not
+    // overflow), -1 for a row that no slot can hold.
+    int64_t SlotOf(int32_t inRow) const;
+    static size_t GrownLength(int64_t inSlot);
+
+    std::vector<VDSCell*> fValues;
+    std::vector<uint8_t> fDimmed;
+    int32_t fBaseRow = -1;
+};
+
+// Reasons given when an object's design rectangle changes.
+enum : int32_t {
+    kDesignRectReason_User = 0,
+    kDesignRectReason_Printing = 4,
+    kDesignRectReason_Geometry = 6,
+};
+
+// Zone bits of IsFiltered masks.
+enum : int32_t {
+    kFilter_Header = 0x1,
+    kFilter_Body = 0x2,
+    kFilter_Break = 0x4,
+    kFilter_Footer = 0x8,
+    kFilter_InvertZones = 0x10,
+    kFilter_StrictZones = 0x20,
+    kFilter_NoExternalAreas = 0x40,
+    kFilter_ColoredHilight = 0x80,
+    kFilter_ObjectBits = 0x100,
+};
+
+class VFormObject_runtime;
+
+// One duplication of an object: the new name (empty: a name made from the
+// source's), the data source the copy shows (null: one made from its
+// record), where it stands (none: where the source stands).
+struct VDuplicateFromObjectParam {
+    ovak::VString fName;
+    VFormObject_runtime* fSource = nullptr;
+    ovak::VRefPtr<VDataSource> fDataSource;
+    bool fHasRect = false;
+    ovak::VRect fRect;
+    bool fKeepName = false;
+    bool fRefuseExistingName = true;
+
+    // Radio buttons: the copy joins the source's group, or both form a new
+    // one when the source has none.
+    void SetupRadioGroup(VFormObject_runtime* inDuplicate) const;
+};
+
+class VFormObject_runtime : public VFormObject {
+public:
+    // inPage: 0 for an object on every page. inDefinition: the object's
+    // JSON definition when the form is a JSON form (retained), else null.
+    VFormObject_runtime(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                        const ovak::VJSONObject* inDefinition = nullptr);
+    ~VFormObject_runtime() override;
+
+    // Identity.
+    obj** GetRecord() const { return fRecord; }
+    uint8_t GetType() const { return fRecord != nullptr && *fRecord != nullptr ? (*fRecord)->type : 0; }
+    const ovak::VString& GetName() const { return fName; }
+    // Compares with a name that may hold the wildcard.
+    bool MatchName(const ovak::VString& inName) const;
+    // A reference designates the object by name (wildcard allowed) or by
+    // the variable its data source is bound to.
+    bool MatchForReference(const VFormObjectRef& inReference) const override;
+    // A web area's viewer (headless), made when first asked; null for
+    // other objects.
+    bool IsWebArea() const;
+    IWebAreaView* GetWebAreaView() override;
+    const ovak::VUUID& GetUUID() const { return fUUID; }
+    int16_t GetPage() const { return fPage; }
+    const ovak::VJSONObject* GetDefinition() const { return fDefinition.Get(); }
+    saisierec* GetZ() const;
+    ovak::V8ZDatabase* GetDatabase() const;
+    // True when inContext is the object's form or one of the forms that
+    // show it in their subforms.
+    bool BelongsToFormContext(const VFormContext* inContext) const;
+    bool IsInCurrentPage() const;
+    // In the current page at every level of the subforms that show it.
+    bool IsInVisiblePage() const;
+    bool IsPageOpened() const { return fPageOpened; }
+    // The object's category bits tested by IsFiltered masks.
+    uint32_t GetFilterBits() const { return fFilterBits; }
+    void SetFilterBits(uint32_t inBits) { fFilterBits = inBits; }
+    // Sizing modes: 0 fixed, 1 move, 2 grow (move wins over grow).
+    int32_t GetHorizontalSizing() const { return fHorizontalSizing; }
+    int32_t GetVerticalSizing() const { return fVerticalSizing; }
+
+    // The active object's record, null for other kinds.
+    lienobj* GetActiveRecord() const;
+    bool IsButton() const;   // push buttons, check boxes, radio buttons
+    bool IsEntry() const;    // an enterable input
+    bool IsSubform() const { return GetType() == kObjType_Subform; }
+    // From the record's focus options: enterable entries always, other
+    // active objects when marked focusable; hidden objects never.
+    bool IsFocusable() const;
+    // Whether an empty entry refuses validation ("mandatory" of the form).
+    bool IsMandatory() const;
+
+    // Rectangles. The design rectangle is the record's; the view rectangle
+    // is where the form shows it for a list row (-1: the current row).
+    virtual ovak::VRect GetDesignRect() const;
+    void GetViewRect(ovak::VRect& outRect, int inRow) const override;
+    ovak::VRect GetViewRect(int32_t inRow = -1) const
+    {
+        ovak::VRect rect;
+        GetViewRect(rect, inRow);
+        return rect;
+    }
+    // Writes the record's rectangle: an object moving into or out of a
+    // list's body closes and opens its page around it; others redraw
+    // their old and new places when asked to. The form is told after.
+    bool SetDesignRect(const ovak::VRect& inRect, bool inInvalidate, int32_t inReason);
+    // The rectangle in form coordinates (moving and sizing write it back
+    // to the record so that the geometry survives reloading the chain).
+    void SetBounds(const ovak::VRect& inRect) { (void)SetDesignRect(inRect, true, kDesignRectReason_User); }
+    bool HitTest(const ovak::VPoint& inLocal) const;
+    // The view rectangle grown by the appearance's inset.
+    virtual ovak::VRect GetInvalRect() const;
+    ovak::VRect InsetRectForAppearance(const ovak::VRect& inRect) const;
+    // The form's bounds, cut to the object's band in a list form.
+    ovak::VRect GetClipRect() const;
+
+    // List bands (all false outside list forms).
+    bool IsInBody(bool inStrict) const;
+    bool IsInHeader(bool inStrict) const;
+    bool IsInBreak(bool inStrict) const;
+    bool IsInFooter(bool inStrict, bool inUnbounded) const;
+    // Selects objects for iterators by a mask of zone and category bits
+    // (-1: every object).
+    bool IsFiltered(int32_t inMask) const;
+    bool IsCandidateForColoredHilight() const;
+
+    // Hidden, enabled, dimmed.
+    bool IsHidden() const;
+    void SetHidden(bool inHidden);
+    bool IsVisible() const { return !IsHidden(); }
+    void SetVisible(bool inVisible) { SetHidden(!inVisible); }
+    bool IsEnabled() const;
+    void SetEnabled(bool inEnabled);
+    bool IsDimmed() const;
+    bool IsDataSourceDimmed() const;
+    void SetDataSourceDimmed(bool inDimmed);
+    // Shown and reachable now: not hidden, page opened, and in a list's
+    // body only while the list is edited and by the row's visibility.
+    bool IsActive() const;
+
+    // Appearance (1 to 6; 0 none).
+    int32_t GetAppearance() const { return fAppearance; }
+    void SetAppearance(int32_t inAppearance);
+
+    // Invalidation. Requests are kept until Synchronize turns them into
+    // redraws of the window; a whole-object request absorbs the rectangle
+    // requests that follow it.
+    bool IsInvalAllowed(bool inEvenIfHidden) const;
+    void Inval(bool inEvenIfHidden, bool inWhole);
+    // inRect is relative to the object's view rectangle.
+    void InvalRect(const ovak::VRect& inRect) override { InvalRect(inRect, false); }
+    void InvalRect(const ovak::VRect& inRect, bool inEvenIfHidden);
+    void RequestInval(bool inEvenIfHidden = false);
+    void RequestInvalRect(const ovak::VRect& inRect, bool inEvenIfHidden = false);
+    bool IsInvalRequested(bool inClear);
+    // Called on every object after an event or a statement ran: consumes
+    // the pending request, letting DoSynchronize redraw what changed.
+    virtual void Synchronize();
+
+    // Memorized geometry. An object's entry holds its bounds, "hidden" when
+    // hidden and, when it memorizes its value, "value"; a subform object
+    // adds the nested bag of its form to inSubforms.
+    bool CollectGeometry(ovak::VJSONObject& ioObjects, ovak::VJSONObject& ioSubforms);
+    bool GetMemorizeValue() const;
+    // Takes the memorized bounds of its entry (when it holds one).
+    void ApplyGeometry(const VFormGeometry& inGeometry);
+    // The entry's "value", undefined without one.
+    ovak::VJSONValue GetInitialValueFromGeometry() const;
+    const ovak::VJSONObject* GetGeometryEntry() const { return fGeometryEntry.Get(); }
+
+    // Form and page life. At loading the object takes its entry of the
+    // form's memorized geometry and hides itself when the entry says so.
+    void FormLoaded(bool inReloading);
+    void PageOpened(int32_t inPage);
+    void PageClosed(int32_t inPage);
+
+    // The data source (never null: a null source until one is set). The
+    // object holds one count.
+    VDataSource* GetDataSource() const { return fDataSource.Get(); }
+    void SetDataSource(VDataSource* inSource);
+    virtual void UpdateDynamicDataSource();
+    uint8_t GetValueKind() const;
+    // The kind the record declares (the kind typed text converts to).
+    uint8_t GetDeclaredValueKind() const
+    {
+        const lienobj* record = GetActiveRecord();
+        return record != nullptr ? record->valueKind : 0;
+    }
+    // The language name of the variable the record names (empty: none).
+    ovak::VString GetDataSourceName() const;
+    // Reads a copy of the value that the caller disposes of (through the
+    // cache of the current row while value access is disabled, when
+    // inUseCache); true on success.
+    bool GetValue(VDSCell& outValue, bool* outDimmed, bool inUseCache);
+    // Writes the value; inKeepInSync: a write over a value that had not
+    // changed elsewhere keeps the object clean.
+    bool SetValue(VDSCell& ioValue, bool inKeepInSync);
+    bool GetLongValue(int32_t& outValue);
+    bool SetLongValue(int32_t inValue);
+    bool GetRealValue(double& outValue);
+    bool SetRealValue(double inValue);
+    bool GetTextValue(ovak::VString& outValue);
+    bool SetTextValue(const ovak::VString& inValue);
+    void ClearValueCache() { fValueCache.Clear(); }
+    const VCVCache& GetValueCache() const { return fValueCache; }
+    // Dirty when the data source's stamp differs from the one last seen;
+    // inUpdate takes the new stamp (unless value access is disabled).
+    bool IsDirty(bool inUpdate);
+    void ResetDirty(bool inForce);
+    int32_t GetValueStamp() const { return fValueStamp; }
+
+    // A variable data source for an object that names none: a fresh
+    // process variable of the kind (an empty array of it when asked or
+    // for array kinds; left undefined for kinds 5 and 12). Owned by the
+    // caller; null without a language context.
+    static VDataSource* CreateDataSourceForTemporaryVariable(VFormContext* inContext, uint8_t inKind, bool inAsArray);
+    // The value as the text an entry starts with, and as the text shown
+    // with a format (outJustification 9 for numbers, else 0). False for
+    // kinds they do not convert (the text is emptied).
+    static bool ConvertValueForInput(const VDSCell& inValue, ovak::VString& outText);
+    static bool ConvertValueForDisplay(const VDSCell& inValue, const ovak::VString& inFormat, ovak::VString& outText,
+                                       int32_t* outJustification);
+
+    // Duplication: a copy of the object and its record under a new name,
+    // taken into the form; null (nothing changed) for a binding of kind 23
+    // or 40, an existing name while existing names are refused, or a
+    // record that cannot be copied.
+    VFormObject_runtime* Duplicate(VDuplicateFromObjectParam& ioParams);
+    // The name of a copy: the trailing number of the source's name plus one
+    // (counting up past the names taken); false when no free name is found
+    // within a bounded search.
+    template <class Exists>
+    static bool MakeDuplicateName(const ovak::VString& inSource, Exists&& inExists, ovak::VString& outName);
+
+    // Clicks and focus. AcceptClic: whether a click reaches the object (in
+    // a list, for a row; -1 the current row).
+    bool AcceptClic(int32_t inRow, bool inCheckVisible) const;
+    // Takes the focus in the data entry and reports onGettingFocus; a body
+    // object of a list only while the list is edited.
+    bool TakeFocus();
+    // Gives the focus up: with inValidate what was entered is validated
+    // first and onLosingFocus reported; false (the focus stays) when the
+    // validation refuses or one already runs.
+    bool LoseFocus(bool inValidate);
+    bool ValidateInput();
+    bool IsFocused() const;
+
+    // Methods and cycles.
+    VScriptRef* GetScript() const { return fScript.get(); }
+    void SetScript(std::unique_ptr<VScriptRef> inScript) { fScript = std::move(inScript); }
+    virtual bool IsScriptOk(int32_t inEvent, int32_t* outEffectiveEvent) const;
+    // Reports inEvent through the data entry's cycle (object method, then
+    // the form methods); inResetKind 2 marks a losing-focus cycle. The
+    // result of the methods, 0 when nothing ran.
+    int32_t CallCycle(int32_t inEvent, int32_t inResetKind = 0, bool inFlag = true);
+    // Runs the object's method directly, outside a cycle; false when it
+    // has none for the event.
+    virtual bool ExecuteScript(int32_t inEvent, int32_t* outResult);
+
+    // The text typed into an entry since it got the focus, and whether it
+    // changed.
+    const ovak::VString& GetEditText() const { return fEditText; }
+    void SetEditText(const ovak::VString& inText, bool inModified)
+    {
+        fEditText = inText;
+        fModified = inModified;
+    }
+    bool IsModified() const { return fModified; }
+    void SetModified(bool inModified) { fModified = inModified; }
+
+protected:
+    // Hooks of derived objects.
+    virtual void DoFormLoaded(bool inReloading) { (void)inReloading; }
+    virtual void DoPageOpened(int32_t inPage) { (void)inPage; }
+    virtual void DoPageClosed(int32_t inPage) { (void)inPage; }
+    virtual void DoSetHidden(bool inHidden) { (void)inHidden; }
+    virtual void DoSetEnabled(bool inEnabled) { (void)inEnabled; }
+    virtual void DoSetDesignRect(const ovak::VRect& inRect, bool inInvalidate, int32_t inReason);
+    virtual void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason)
+    {
+        (void)inOld;
+        (void)inNew;
+        (void)inReason;
+    }
+    // Compares the value stamp and redraws what it needs; true when it
+    // did (the pending request is then not drawn again).
+    virtual bool DoSynchronize(bool inPending)
+    {
+        (void)inPending;
+        return false;
+    }
+    virtual void DoSynchronizeOffPage() {}
+    // Builds the copy's object over the copied record (the base: a plain
+    // object of the same class family).
+    virtual VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord);
+    // The state a copy takes from its source.
+    void CopyStateFrom(const VFormObject_runtime& inSource);
+    virtual bool DoAcceptClic() const;
+    virtual bool DoTakeFocus();
+    virtual bool DoLoseFocus(bool inValidate);
+    virtual bool DoValidateInput() { return true; }
+    virtual void DoCollectGeometry(ovak::VJSONObject& ioEntry);
+    virtual void DoCollectGeometryValue(ovak::VJSONObject& ioEntry);
+    virtual void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry);
+
+    void WriteDesignRect(const ovak::VRect& inRect);
+    // Reads the value and converts it (the copy is disposed of after).
+    template <class Convert>
+    bool ReadValueAs(Convert&& inConvert);
+    void ViewRectChanged(int32_t inReason);
+
+private:
+    obj** fRecord;
+    ovak::VString fName;
+    int16_t fPage;
+    ovak::VUUID fUUID;
+    ovak::VRefPtr<ovak::VJSONObject> fDefinition;
+    std::unique_ptr<VScriptRef> fScript;
+    ovak::VRefPtr<VDataSource> fDataSource;
+    ovak::VRefPtr<ovak::VJSONObject> fGeometryEntry;
+    int32_t fValueStamp = -1;
+    VCVCache fValueCache;
+    bool fPendingInval = false;
+    ovak::VRect fPendingRect;   // empty: the whole object
+    bool fPageOpened = false;
+    bool fValidating = false;
+    bool fEnabled = true;
+    int32_t fAppearance = 0;
+    uint32_t fFilterBits = 0;
+    int32_t fHorizontalSizing = 0, fVerticalSizing = 0;
+    ovak::VRect fViewRectMemo;
+    ovak::VString fEditText;
+    bool fModified = false;
+    std::unique_ptr<VHeadlessWebView> fWebView;
+};
+
+// The digits at the end of a name, read in 64 bits; a run too long for
+// them stays part of the stem.
+void SplitTrailingNumber(const ovak::VString& inName, ovak::VString& outStem, int64_t& outNumber);
+
+template <class Exists>
+bool VFormObject_runtime::MakeDuplicateName(const ovak::VString& inSource, Exists&& inExists, ovak::VString& outName)
+{
+    ovak::VString stem;
+    int64_t number = 0;
+    SplitTrailingNumber(inSource, stem, number);
+    constexpr int kMaxTries = 100000;
+    for (int i = 1; i <= kMaxTries && number < INT64_MAX; ++i) {
+        ++number;
+        outName = stem;
+        outName.AppendString(ovak::VString(std::to_string(number).c_str()));
+        if (!inExists(outName))
+            return true;
+    }
+    return false;
+}
