@@ -15,6 +15,7 @@ packages=(
   librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
   libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
   wrk
+  python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin
 )
 
 missing=()

@@ -50,6 +50,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_vardocs();
     coreruntime::InstallCommands_fileobject();
     coreruntime::InstallCommands_zip();
+    coreruntime::InstallCommands_mail();
 }
 
 }  // namespace ovak

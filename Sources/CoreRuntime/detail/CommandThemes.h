@@ -44,5 +44,6 @@ void InstallCommands_blob();
 void InstallCommands_vardocs();
 void InstallCommands_fileobject();
 void InstallCommands_zip();
+void InstallCommands_mail();
 
 }  // namespace ovak::coreruntime
