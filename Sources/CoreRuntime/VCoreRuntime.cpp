@@ -51,6 +51,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_fileobject();
     coreruntime::InstallCommands_zip();
     coreruntime::InstallCommands_mail();
+    coreruntime::InstallCommands_communication();
 }
 
 }  // namespace ovak

@@ -45,5 +45,6 @@ void InstallCommands_vardocs();
 void InstallCommands_fileobject();
 void InstallCommands_zip();
 void InstallCommands_mail();
+void InstallCommands_communication();
 
 }  // namespace ovak::coreruntime
