@@ -52,6 +52,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_zip();
     coreruntime::InstallCommands_mail();
     coreruntime::InstallCommands_communication();
+    coreruntime::InstallCommands_ldap();
 }
 
 }  // namespace ovak

@@ -26,6 +26,8 @@ public:
     {
         if (fChannelState != nullptr)
             fChannelState->Release();
+        if (fLDAPClient != nullptr)
+            fLDAPClient->Release();
     }
 
     // The context that owns this one (itself when none).
@@ -110,6 +112,26 @@ public:
         owner->fChannelState = inState;
     }
 
+    // The process's logged-in LDAP client (platform/network/VLDAPClient.h),
+    // kept retained by the owner context; null before a login and after the
+    // logout. Retain gives one more reference to the caller.
+    ovak::IRefCountable* RetainLDAPClient() const
+    {
+        ovak::IRefCountable* client = GetParentOwner()->fLDAPClient;
+        if (client != nullptr)
+            client->Retain();
+        return client;
+    }
+    void SetLDAPClient(ovak::IRefCountable* inClient)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (inClient != nullptr)
+            inClient->Retain();
+        if (owner->fLDAPClient != nullptr)
+            owner->fLDAPClient->Release();
+        owner->fLDAPClient = inClient;
+    }
+
     // The formula-evaluation counter, kept by the owner context: how many
     // runs of a formula over records (queries, formula application,
     // selection to objects) are under way in the process. While it is above
@@ -159,6 +181,7 @@ private:
     VDBLanguageContext* fOwner = nullptr;
     VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer
     ovak::IRefCountable* fChannelState = nullptr;   // one reference
+    ovak::IRefCountable* fLDAPClient = nullptr;     // one reference
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;

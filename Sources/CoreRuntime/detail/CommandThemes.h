@@ -46,5 +46,6 @@ void InstallCommands_fileobject();
 void InstallCommands_zip();
 void InstallCommands_mail();
 void InstallCommands_communication();
+void InstallCommands_ldap();
 
 }  // namespace ovak::coreruntime
