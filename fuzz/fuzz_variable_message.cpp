@@ -15,7 +15,8 @@ namespace {
 
 class MemorySource : public IVariableMessageSource {
 public:
-    MemorySource(const uint8_t* inData, size_t inSize, bool inSerial) : fData(inData), fSize(inSize), fSerial(inSerial) {}
+    MemorySource(const uint8_t* inData, size_t inSize, bool inSerial) : fData(inData), fSize(inSize), fSerial(inSerial)
+    {}
     bool Get(void* outBytes, int32_t inCount) override
     {
         if (inCount < 0 || size_t(inCount) > fSize - fPos)
@@ -34,7 +35,7 @@ private:
     bool fSerial;
 };
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -50,7 +50,6 @@ constexpr int16_t com_kMsgCharSet = 129;
 constexpr int16_t com_kMsgVariable = 105;
 constexpr int32_t com_kLegacyTextMax = 32000;
 
-
 bool com_IsText(uint8_t inKind)
 {
     return inKind == CV_StrUnicode || inKind == CV_Text || inKind == CV_Alpha || inKind == CV_StrVar;
@@ -194,8 +193,8 @@ void do_regle(runtime8zLink* inLink)
     const VString chosenPath = file->GetPath().GetPath();
     com_SetDocument(inLink, chosenPath);
     VFileDesc* rawDesc = nullptr;
-    const VError err = VFileDesc::Open(*file, FA_READ_WRITE, number == 12 ? (FO_CreateIfNotFound | FO_Overwrite)
-                                                                          : FO_OpenExisting, &rawDesc);
+    const VError err = VFileDesc::Open(*file, FA_READ_WRITE,
+                                       number == 12 ? (FO_CreateIfNotFound | FO_Overwrite) : FO_OpenExisting, &rawDesc);
     std::unique_ptr<VFileDesc> desc(rawDesc);
     V8ZFileManager* files = V8ZFileManager::Of(inLink);
     if (err != VE_OK || desc == nullptr || files == nullptr) {
@@ -321,7 +320,10 @@ void do_recpack(runtime8zLink* inLink)
             return;
         }
         if (reference != 0) {
-            data.resize(size_t(std::min<int64_t>(count, std::max<int64_t>(0, channel_Remaining(inLink) >= 0 && reference == channel->fDocument ? channel_Remaining(inLink) : count))));
+            data.resize(size_t(std::min<int64_t>(
+                count, std::max<int64_t>(0, channel_Remaining(inLink) >= 0 && reference == channel->fDocument
+                                                ? channel_Remaining(inLink)
+                                                : count))));
             int32_t read = 0;
             ok = gettab_file(inLink, reference, data.data(), int32_t(data.size()), &read) && read > 0;
             data.resize(size_t(read));
@@ -378,101 +380,101 @@ bool com_Message(runtime8zLink* inLink, VDataSource& inSource, uint8_t& outTag, 
     outPayload.clear();
     EDataSourceError err = kDS_OK;
     switch (kind) {
-    case CV_Real: {
-        double value = 0;
-        err = inSource.GetReal(value);
-        extended80 x{};
-        dtox80(&value, &x);
-        outTag = kTagReal;
-        outPayload.assign(reinterpret_cast<const char*>(x.fBytes), 10);
-        break;
-    }
-    case CV_Date: {
-        datum date{0, 0, 0};
-        err = inSource.GetDate(date);
-        outTag = kTagDate;
-        com_Put16(outPayload, uint16_t(date.day));
-        com_Put16(outPayload, uint16_t(date.month));
-        com_Put16(outPayload, uint16_t(date.year));
-        break;
-    }
-    case CV_Text:
-    case CV_StrVar: {
-        VString text;
-        err = inSource.GetString(text);
-        const std::string bytes = com_MacBytes(text);
-        if (kind == CV_StrVar) {
-            const int32_t size = std::clamp<int32_t>(declared, 0, 255);
-            outTag = kTagFixedString;
-            com_Put16(outPayload, uint32_t(size));
-            const size_t length = std::min<size_t>(bytes.size(), size_t(size));
-            outPayload.push_back(char(length));
-            outPayload.append(bytes, 0, length);
-        } else if (bytes.size() <= size_t(com_kLegacyTextMax)) {
-            outTag = kTagLegacyText;
-            outPayload = bytes;
-        } else {
-            outTag = kTagText;   // a legacy text too long for its tag goes as text
+        case CV_Real: {
+            double value = 0;
+            err = inSource.GetReal(value);
+            extended80 x{};
+            dtox80(&value, &x);
+            outTag = kTagReal;
+            outPayload.assign(reinterpret_cast<const char*>(x.fBytes), 10);
+            break;
+        }
+        case CV_Date: {
+            datum date{0, 0, 0};
+            err = inSource.GetDate(date);
+            outTag = kTagDate;
+            com_Put16(outPayload, uint16_t(date.day));
+            com_Put16(outPayload, uint16_t(date.month));
+            com_Put16(outPayload, uint16_t(date.year));
+            break;
+        }
+        case CV_Text:
+        case CV_StrVar: {
+            VString text;
+            err = inSource.GetString(text);
+            const std::string bytes = com_MacBytes(text);
+            if (kind == CV_StrVar) {
+                const int32_t size = std::clamp<int32_t>(declared, 0, 255);
+                outTag = kTagFixedString;
+                com_Put16(outPayload, uint32_t(size));
+                const size_t length = std::min<size_t>(bytes.size(), size_t(size));
+                outPayload.push_back(char(length));
+                outPayload.append(bytes, 0, length);
+            } else if (bytes.size() <= size_t(com_kLegacyTextMax)) {
+                outTag = kTagLegacyText;
+                outPayload = bytes;
+            } else {
+                outTag = kTagText;   // a legacy text too long for its tag goes as text
+                outPayload = text.ToStdString();
+            }
+            break;
+        }
+        case CV_Bool: {
+            bool value = false;
+            err = inSource.GetBool(value);
+            outTag = kTagBool;
+            outPayload.push_back(value ? 1 : 0);
+            break;
+        }
+        case CV_Picture: {
+            ovak::VValueSingle* value = nullptr;
+            err = inSource.GetVValue(value);
+            std::unique_ptr<ovak::VValueSingle> owned(value);
+            const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
+            if (err == kDS_NoValue)
+                err = kDS_OK;
+            outTag = kTagPicture;
+            if (picture != nullptr && picture->GetDataSize() > 0 && picture->GetDataSize() <= 0x7FFFFFFF)
+                outPayload.assign(reinterpret_cast<const char*>(picture->GetDataPtr()), picture->GetDataSize());
+            break;
+        }
+        case CV_Long:
+        case CV_Time: {
+            int32_t value = 0;
+            err = kind == CV_Long ? inSource.GetLong(value) : inSource.GetTime(value);
+            outTag = kind == CV_Long ? kTagLong : kTagTime;
+            com_Put16(outPayload, uint32_t(value) >> 16);
+            com_Put16(outPayload, uint32_t(value) & 0xFFFF);
+            break;
+        }
+        case CV_Blob: {
+            VMemoryBuffer<> bytes;
+            err = inSource.GetBlob(bytes);
+            outTag = kTagBlob;
+            outPayload.assign(static_cast<const char*>(bytes.GetDataPtr()), bytes.GetDataSize());
+            break;
+        }
+        case CV_StrUnicode: {
+            VString text;
+            err = inSource.GetString(text);
+            outTag = kTagText;
             outPayload = text.ToStdString();
+            break;
         }
-        break;
-    }
-    case CV_Bool: {
-        bool value = false;
-        err = inSource.GetBool(value);
-        outTag = kTagBool;
-        outPayload.push_back(value ? 1 : 0);
-        break;
-    }
-    case CV_Picture: {
-        ovak::VValueSingle* value = nullptr;
-        err = inSource.GetVValue(value);
-        std::unique_ptr<ovak::VValueSingle> owned(value);
-        const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
-        if (err == kDS_NoValue)
-            err = kDS_OK;
-        outTag = kTagPicture;
-        if (picture != nullptr && picture->GetDataSize() > 0 && picture->GetDataSize() <= 0x7FFFFFFF)
-            outPayload.assign(reinterpret_cast<const char*>(picture->GetDataPtr()), picture->GetDataSize());
-        break;
-    }
-    case CV_Long:
-    case CV_Time: {
-        int32_t value = 0;
-        err = kind == CV_Long ? inSource.GetLong(value) : inSource.GetTime(value);
-        outTag = kind == CV_Long ? kTagLong : kTagTime;
-        com_Put16(outPayload, uint32_t(value) >> 16);
-        com_Put16(outPayload, uint32_t(value) & 0xFFFF);
-        break;
-    }
-    case CV_Blob: {
-        VMemoryBuffer<> bytes;
-        err = inSource.GetBlob(bytes);
-        outTag = kTagBlob;
-        outPayload.assign(static_cast<const char*>(bytes.GetDataPtr()), bytes.GetDataSize());
-        break;
-    }
-    case CV_StrUnicode: {
-        VString text;
-        err = inSource.GetString(text);
-        outTag = kTagText;
-        outPayload = text.ToStdString();
-        break;
-    }
-    case CV_Object:
-    case CV_Collection: {
-        VJSONValue value;
-        err = inSource.GetJSONValue(value);
-        outTag = kind == CV_Object ? kTagObject : kTagCollection;
-        if (err == kDS_OK && (value.IsObject() || value.IsArray())) {
-            VJSONBinaryWriter writer;
-            if (writer.StreamValue(value, outPayload) != VE_OK)
-                outPayload.clear();
+        case CV_Object:
+        case CV_Collection: {
+            VJSONValue value;
+            err = inSource.GetJSONValue(value);
+            outTag = kind == CV_Object ? kTagObject : kTagCollection;
+            if (err == kDS_OK && (value.IsObject() || value.IsArray())) {
+                VJSONBinaryWriter writer;
+                if (writer.StreamValue(value, outPayload) != VE_OK)
+                    outPayload.clear();
+            }
+            break;
         }
-        break;
-    }
-    default:
-        return true;   // arrays, pointers and the rest are not sent
+        default:
+            return true;   // arrays, pointers and the rest are not sent
     }
     if (err != kDS_OK) {
         (void)ReportDataSourceError(inLink->fBlock, err, kind, false, com_kMsgVariable);
@@ -516,7 +518,7 @@ void do_envvar(runtime8zLink* inLink)
             break;
         }
         ok = (VariableMessageHasLongLength(tag) ? putlong(int32_t(payload.size()), inLink)
-                                  : putint(int16_t(payload.size()), inLink)) &&
+                                                : putint(int16_t(payload.size()), inLink)) &&
              (payload.empty() || puttab(0, payload.data(), int32_t(payload.size()), inLink));
     }
     valuecmds::SetOK(inLink, ok);
@@ -543,23 +545,40 @@ bool com_Assign(runtime8zLink* inLink, VVariableMessage& ioMessage, VDataSource&
 {
     EDataSourceError err = kDS_OK;
     switch (ioMessage.fKind) {
-    case CV_Real: err = ioTarget.SetReal(ioMessage.fReal); break;
-    case CV_Date: err = ioTarget.SetDate(ioMessage.fDate); break;
-    case CV_Bool: err = ioTarget.SetBool(ioMessage.fBool); break;
-    case CV_Long: err = ioTarget.SetLong(ioMessage.fLong); break;
-    case CV_Time: err = ioTarget.SetTime(ioMessage.fLong); break;
-    case CV_Blob: err = ioTarget.SetBlobData(ioMessage.fBytes.data(), int64_t(ioMessage.fBytes.size())); break;
-    case CV_Picture: {
-        auto picture = std::make_unique<ovak::VPicture>();
-        if (!ioMessage.fBytes.empty() &&
-            picture->FromPtr(ioMessage.fBytes.data(), ovak::VSize(ioMessage.fBytes.size()), ovak::VString()) != VE_OK)
-            return false;
-        err = ioTarget.SetVValue(picture.release(), kDSOpt_HandOver);
-        break;
-    }
-    case CV_Object:
-    case CV_Collection: err = ioTarget.SetJSONValue(ioMessage.fJSON, ioMessage.fKind); break;
-    default: err = ioTarget.SetString(ioMessage.fText); break;
+        case CV_Real:
+            err = ioTarget.SetReal(ioMessage.fReal);
+            break;
+        case CV_Date:
+            err = ioTarget.SetDate(ioMessage.fDate);
+            break;
+        case CV_Bool:
+            err = ioTarget.SetBool(ioMessage.fBool);
+            break;
+        case CV_Long:
+            err = ioTarget.SetLong(ioMessage.fLong);
+            break;
+        case CV_Time:
+            err = ioTarget.SetTime(ioMessage.fLong);
+            break;
+        case CV_Blob:
+            err = ioTarget.SetBlobData(ioMessage.fBytes.data(), int64_t(ioMessage.fBytes.size()));
+            break;
+        case CV_Picture: {
+            auto picture = std::make_unique<ovak::VPicture>();
+            if (!ioMessage.fBytes.empty() &&
+                picture->FromPtr(ioMessage.fBytes.data(), ovak::VSize(ioMessage.fBytes.size()), ovak::VString()) !=
+                    VE_OK)
+                return false;
+            err = ioTarget.SetVValue(picture.release(), kDSOpt_HandOver);
+            break;
+        }
+        case CV_Object:
+        case CV_Collection:
+            err = ioTarget.SetJSONValue(ioMessage.fJSON, ioMessage.fKind);
+            break;
+        default:
+            err = ioTarget.SetString(ioMessage.fText);
+            break;
     }
     if (err != kDS_OK) {
         (void)ReportDataSourceError(inLink->fBlock, err, ioMessage.fKind, false, com_kMsgVariable);
@@ -617,9 +636,9 @@ void do_GetSerialPortMapping(runtime8zLink* inLink)
 void InstallCommands_communication()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {77, &do_regle},     {80, &do_envvar},   {81, &do_recvar},   {103, &do_envpack},
-        {104, &do_recpack},  {172, &do_recbuf},  {205, &do_usefilter}, {268, &do_timeout},
-        {909, &do_GetSerialPortMapping},
+        {77, &do_regle},      {80, &do_envvar},   {81, &do_recvar},
+        {103, &do_envpack},   {104, &do_recpack}, {172, &do_recbuf},
+        {205, &do_usefilter}, {268, &do_timeout}, {909, &do_GetSerialPortMapping},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -138,8 +138,8 @@ std::string _ExtractDomainFromHostname(const std::string& inHost)
 bool mail_IsAddressLiteral(const std::string& inHost)
 {
     unsigned char buffer[16];
-    return inHost.empty() || inHost == "0.0.0.0" || inHost == "::" || ::inet_pton(AF_INET, inHost.c_str(), buffer) == 1 ||
-           ::inet_pton(AF_INET6, inHost.c_str(), buffer) == 1;
+    return inHost.empty() || inHost == "0.0.0.0" || inHost == "::" ||
+           ::inet_pton(AF_INET, inHost.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, inHost.c_str(), buffer) == 1;
 }
 
 // The status object of a send or a check; the errors are those pushed on
@@ -150,9 +150,9 @@ VJSONObject* returnSMTPStatusJSONObject(bool inSuccess, int32_t inStatus, std::s
     auto* result = new VJSONObject;
     if (!inSuccess && (inText.empty() || (inStatus >= 200 && inStatus <= 299))) {
         inStatus = 0;
-        inText = inForSend ? gs("SMTP_FAILED_TO_SEND_MESSAGE", "The mail could not be sent.").ToStdString()
-                           : gs("SMTP_FAILED_TO_CHECK_CONNECTION", "The connection to the mail server failed.")
-                                 .ToStdString();
+        inText = inForSend
+                     ? gs("SMTP_FAILED_TO_SEND_MESSAGE", "The mail could not be sent.").ToStdString()
+                     : gs("SMTP_FAILED_TO_CHECK_CONNECTION", "The connection to the mail server failed.").ToStdString();
     }
     VErrorContext& stack = VErrorContext::Current();
     if (stack.GetDepth() > inDepth) {
@@ -222,8 +222,8 @@ public:
 
     int IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const override
     {
-        if (const VJSONObject* members = mail_TransporterFunctions(); members != nullptr &&
-                                                                      members->GetProperty(inName, outValue))
+        if (const VJSONObject* members = mail_TransporterFunctions();
+            members != nullptr && members->GetProperty(inName, outValue))
             return kJSONImpl_Handled;
         const std::string name = inName.ToStdString();
         const VSMTPTransporter& t = *fTransporter;
@@ -275,10 +275,10 @@ public:
     bool IJSON_GetPropertyNames(std::vector<VString>& outNames) const override
     {
         outNames.clear();
-        for (const char* key : {MailCmdKeys::host, MailCmdKeys::port, MailCmdKeys::connectionTimeOut,
-                                MailCmdKeys::readWriteTimeOut, MailCmdKeys::keepAlive,
-                                MailCmdKeys::acceptUnsecureConnection, MailCmdKeys::user, MailCmdKeys::password,
-                                MailCmdKeys::authenticationMode, MailCmdKeys::bodyCharset, MailCmdKeys::headerCharset})
+        for (const char* key :
+             {MailCmdKeys::host, MailCmdKeys::port, MailCmdKeys::connectionTimeOut, MailCmdKeys::readWriteTimeOut,
+              MailCmdKeys::keepAlive, MailCmdKeys::acceptUnsecureConnection, MailCmdKeys::user, MailCmdKeys::password,
+              MailCmdKeys::authenticationMode, MailCmdKeys::bodyCharset, MailCmdKeys::headerCharset})
             outNames.emplace_back(key);
         if (!fTransporter->GetLogFilePath().empty())
             outNames.emplace_back(MailCmdKeys::logFile);
@@ -414,8 +414,9 @@ void do_NewSMTPTransporter(runtime8zLink* inLink)
         return;
     }
     const VJSONObject& s = *settings;
-    VRefPtr<VSMTPTransporter> transporter = AdoptRef(new VSMTPTransporter(
-        mail_Text(s, MailCmdKeys::host), mail_Number(s, MailCmdKeys::port, kDefaultPort), VTCPSelectIOPool::GetShared()));
+    VRefPtr<VSMTPTransporter> transporter =
+        AdoptRef(new VSMTPTransporter(mail_Text(s, MailCmdKeys::host), mail_Number(s, MailCmdKeys::port, kDefaultPort),
+                                      VTCPSelectIOPool::GetShared()));
     transporter->SetConnectionTimeOut(mail_Number(s, MailCmdKeys::connectionTimeOut, kDefaultConnectionTimeOut));
     transporter->SetSendTimeOut(mail_Number(s, MailCmdKeys::readWriteTimeOut, kDefaultSendTimeOut));
     transporter->SetKeepAlive(mail_Bool(s, MailCmdKeys::keepAlive, true));

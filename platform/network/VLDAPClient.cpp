@@ -17,10 +17,7 @@ namespace {
 std::atomic<int32_t> sRetainCount{0};
 constexpr int kTimeOutSeconds = 30;
 
-VError ldap_Throw(VError inCode, const std::string& inText)
-{
-    return vThrowError(inCode, VString(inText));
-}
+VError ldap_Throw(VError inCode, const std::string& inText) { return vThrowError(inCode, VString(inText)); }
 
 class VLDAPEntry : public ILDAPEntry {
 public:
@@ -71,8 +68,7 @@ class VLDAPClientImpl : public ILDAPClient {
 public:
     VLDAPClientImpl(LDAP* inHandle, std::string inURL, bool inDigest)
         : fHandle(inHandle), fURL(std::move(inURL)), fDigest(inDigest)
-    {
-    }
+    {}
     ~VLDAPClientImpl() override
     {
         if (fHandle != nullptr)
@@ -114,17 +110,17 @@ public:
         for (const std::string& a : inAttributes)
             attributes.push_back(const_cast<char*>(a.c_str()));
         attributes.push_back(nullptr);
-        const int scope = inScope == kScopeOne ? LDAP_SCOPE_ONELEVEL : inScope == kScopeSub ? LDAP_SCOPE_SUBTREE
-                                                                                            : LDAP_SCOPE_BASE;
+        const int scope = inScope == kScopeOne   ? LDAP_SCOPE_ONELEVEL
+                          : inScope == kScopeSub ? LDAP_SCOPE_SUBTREE
+                                                 : LDAP_SCOPE_BASE;
         timeval timeout{kTimeOutSeconds, 0};
         LDAPMessage* result = nullptr;
         int rc = LDAP_SUCCESS;
         {
             StReleaseRunToken released;
-            rc = ldap_search_ext_s(fHandle, inRoot.c_str(), scope,
-                                   inFilter.empty() ? "(objectClass=*)" : inFilter.c_str(),
-                                   inAttributes.empty() ? nullptr : attributes.data(), 0, nullptr, nullptr, &timeout,
-                                   0, &result);
+            rc = ldap_search_ext_s(
+                fHandle, inRoot.c_str(), scope, inFilter.empty() ? "(objectClass=*)" : inFilter.c_str(),
+                inAttributes.empty() ? nullptr : attributes.data(), 0, nullptr, nullptr, &timeout, 0, &result);
         }
         if (rc != LDAP_SUCCESS && rc != LDAP_SIZELIMIT_EXCEEDED) {
             if (result != nullptr)
@@ -166,7 +162,7 @@ private:
     bool fAllowPlain = false;
 };
 
-}  // namespace
+}   // namespace
 
 VLDAPComponent* VLDAPComponent::Get()
 {
@@ -206,4 +202,4 @@ ILDAPClient* VLDAPComponent::CreateClient(const VJSONObject& inOptions) const
     return new VLDAPClientImpl(handle, text, digest);
 }
 
-}  // namespace ovak
+}   // namespace ovak

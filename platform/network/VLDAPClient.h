@@ -58,4 +58,4 @@ public:
     ILDAPClient* CreateClient(const VJSONObject& inOptions) const;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -354,10 +354,7 @@ string mime_DecodeWords(string_view inText)
     return out;
 }
 
-bool mime_NeedsQuotes(const string& inName)
-{
-    return inName.find_first_of("()<>[]:;@\\,.\"") != string::npos;
-}
+bool mime_NeedsQuotes(const string& inName) { return inName.find_first_of("()<>[]:;@\\,.\"") != string::npos; }
 
 string mime_FormatAddress(const VMIMEAddress& inAddress, const VMIMECharsetMode& inMode)
 {
@@ -460,8 +457,8 @@ std::vector<VMIMEAddress> mime_ParseAddresses(string_view inText)
         const size_t open = item.rfind('<');
         const size_t close = open != string::npos ? item.find('>', open) : string::npos;
         if (open != string::npos) {
-            address.fEmail = string(mime_Trim(string_view(item).substr(
-                open + 1, (close != string::npos ? close : item.size()) - open - 1)));
+            address.fEmail = string(mime_Trim(
+                string_view(item).substr(open + 1, (close != string::npos ? close : item.size()) - open - 1)));
             const string name = mime_StripComments(string_view(item).substr(0, open));
             address.fName = mime_DecodeWords(mime_Unquote(name));
         } else {
@@ -587,7 +584,7 @@ string mime_MailDateToRFC3339(string_view inText)
 // ---------------------------------------------------------------- header field parameters
 
 struct mime_Field {
-    string fValue;   // "text/plain", "attachment" ...
+    string fValue;                                    // "text/plain", "attachment" ...
     std::vector<std::pair<string, string>> fParams;   // lower-case names, decoded values
 
     string Param(const string& inName) const
@@ -697,7 +694,8 @@ mime_Field mime_ParseField(string_view inText)
             if (p.fIndex >= 0 && p.fName == name)
                 parts.push_back(&p);
         }
-        std::stable_sort(parts.begin(), parts.end(), [](const Piece* a, const Piece* b) { return a->fIndex < b->fIndex; });
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const Piece* a, const Piece* b) { return a->fIndex < b->fIndex; });
         string charset;
         string bytes;
         for (size_t k = 0; k < parts.size(); ++k) {
@@ -718,8 +716,8 @@ mime_Field mime_ParseField(string_view inText)
         }
         string decoded;
         (void)mime_DecodeCharset(bytes, charset, decoded);
-        auto it = std::find_if(field.fParams.begin(), field.fParams.end(),
-                               [&](const auto& p) { return p.first == name; });
+        auto it =
+            std::find_if(field.fParams.begin(), field.fParams.end(), [&](const auto& p) { return p.first == name; });
         if (it != field.fParams.end())
             it->second = decoded;
         else
@@ -899,7 +897,7 @@ string mime_DecodedBody(const mime_Node& inNode)
     return string(inNode.fBody);
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- the attachment object
 
@@ -934,10 +932,9 @@ const mime_AttachmentField kAttachmentFields[] = {
     {"language", &VMIMEMessagePart::fLanguage},
     {"charset", &VMIMEMessagePart::fCharset},
 };
-}  // namespace
+}   // namespace
 
-int VJSONMailAttachmentObject::IJSON_GetProperty(const VJSONObject*, const VString& inName,
-                                                 VJSONValue& outValue) const
+int VJSONMailAttachmentObject::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
 {
     if (sAttachmentFunctions != nullptr && sAttachmentFunctions->GetProperty(inName, outValue))
         return kJSONImpl_Handled;
@@ -1131,7 +1128,7 @@ void mime_BodiesFromJSON(const VJSONValue& inValue, const VJSONObject* inBodyVal
     }
 }
 
-}  // namespace
+}   // namespace
 
 VError VMIMEMessage::LoadFromJMAPDefinition(const VJSONObject& inMail)
 {
@@ -1191,7 +1188,9 @@ VError VMIMEMessage::LoadFromJMAPDefinition(const VJSONObject& inMail)
 
 VError VMIMEMessage::SaveToJMAPDefinition(VJSONObject& outMail) const
 {
-    auto put = [&](const char* inName, const VJSONValue& inValue) { (void)outMail.SetProperty(VString(inName), inValue); };
+    auto put = [&](const char* inName, const VJSONValue& inValue) {
+        (void)outMail.SetProperty(VString(inName), inValue);
+    };
     if (!fFrom.empty())
         put("from", mime_AddressesToJSON(fFrom));
     if (!fSender.empty())
@@ -1328,9 +1327,21 @@ VError VMIMEMessage::ToStream(std::string& outBytes, int inStreamMode) const
     };
     header("In-Reply-To", ids(fInReplyTo));
     header("References", ids(fReferences));
-    static const char* const kWritten[] = {"from", "sender", "reply-to", "to", "cc", "bcc", "subject", "date",
-                                           "message-id", "in-reply-to", "references", "mime-version",
-                                           "content-type", "content-transfer-encoding", "content-disposition"};
+    static const char* const kWritten[] = {"from",
+                                           "sender",
+                                           "reply-to",
+                                           "to",
+                                           "cc",
+                                           "bcc",
+                                           "subject",
+                                           "date",
+                                           "message-id",
+                                           "in-reply-to",
+                                           "references",
+                                           "mime-version",
+                                           "content-type",
+                                           "content-transfer-encoding",
+                                           "content-disposition"};
     for (const Header& h : fHeaders) {
         const string lower = mime_Lower(h.fName);
         if (std::find(std::begin(kWritten), std::end(kWritten), lower) == std::end(kWritten))
@@ -1419,8 +1430,7 @@ struct VMIMEParser {
             const bool alternative = type == "multipart/alternative";
             const bool related = type == "multipart/related";
             for (size_t i = 0; i < inNode.fChildren.size(); ++i)
-                Walk(ioMessage, inNode.fChildren[i], inAlternative || alternative,
-                     inRelatedRest || (related && i > 0));
+                Walk(ioMessage, inNode.fChildren[i], inAlternative || alternative, inRelatedRest || (related && i > 0));
             return;
         }
         const string disposition = inNode.fDisposition.fValue;
@@ -1434,7 +1444,8 @@ struct VMIMEParser {
             const bool known = mime_DecodeCharset(mime_DecodedBody(inNode), charset, text);
             const bool html = type == "text/html";
             (html ? ioMessage.fHTMLBody : ioMessage.fTextBody).push_back(text);
-            (html ? ioMessage.fHTMLCharsets : ioMessage.fTextCharsets).push_back(charset.empty() ? "us-ascii" : charset);
+            (html ? ioMessage.fHTMLCharsets : ioMessage.fTextCharsets)
+                .push_back(charset.empty() ? "us-ascii" : charset);
             (html ? ioMessage.fHTMLProblems : ioMessage.fTextProblems).push_back(!known);
             return;
         }
@@ -1497,4 +1508,4 @@ VError VMIMEMessage::FromStream(const void* inBytes, size_t inCount)
     return VE_OK;
 }
 
-}  // namespace ovak
+}   // namespace ovak

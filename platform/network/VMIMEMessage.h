@@ -31,15 +31,15 @@ constexpr VError VE_MIME_NOT_A_MESSAGE = MakeError(kCOMPONENT_MIME, 11);
 
 class VMIMEMessagePart : public VObject, public IRefCountable {
 public:
-    std::string fName;          // file name of the part
-    std::string fFileName;      // second name: the name when no cid is given
-    std::string fCID;           // content identifier, without angle brackets
-    std::string fType;          // media type
+    std::string fName;       // file name of the part
+    std::string fFileName;   // second name: the name when no cid is given
+    std::string fCID;        // content identifier, without angle brackets
+    std::string fType;       // media type
     std::string fCharset;
     std::string fDisposition;   // "inline", "attachment" or empty
     std::string fLanguage;
-    std::string fPath;          // the document it was read from, if any
-    std::string fData;          // the decoded content
+    std::string fPath;   // the document it was read from, if any
+    std::string fData;   // the decoded content
 };
 
 // The attachment object: a JSON object over a part, with the properties
@@ -136,4 +136,4 @@ private:
     friend struct VMIMEParser;
 };
 
-}  // namespace ovak
+}   // namespace ovak

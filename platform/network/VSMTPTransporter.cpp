@@ -73,7 +73,7 @@ std::string smtp_LocalName()
     return name;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- the log
 
@@ -148,8 +148,7 @@ void VSMTPLog::Log(uint32_t inConnection, char inDirection, const std::string& i
 
 VSMTPTransporter::VSMTPTransporter(const std::string& inHost, int32_t inPort, VTCPSelectIOPool* inPool)
     : fHost(inHost), fPort(inPort), fPool(inPool)
-{
-}
+{}
 
 VSMTPTransporter::~VSMTPTransporter() = default;
 
@@ -215,8 +214,8 @@ bool VSMTPTransporter::_ReadReply(int32_t inTimeoutMs)
         std::string line;
         const VTCPEndPoint::EResult r = fEndPoint->ReadLine(line, kMaxReplyLine, inTimeoutMs);
         if (r == VTCPEndPoint::EResult::kTooLong)
-            return _Fail(0, "The SMTP server sent a reply line longer than " + std::to_string(kMaxReplyLine) +
-                                " bytes");
+            return _Fail(0,
+                         "The SMTP server sent a reply line longer than " + std::to_string(kMaxReplyLine) + " bytes");
         if (r == VTCPEndPoint::EResult::kTimeOut)
             return _Fail(0, "The SMTP server did not answer in time");
         if (r != VTCPEndPoint::EResult::kOK)
@@ -322,7 +321,8 @@ bool VSMTPTransporter::_Authenticate()
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         if (HMAC(EVP_md5(), fPassword.data(), int(fPassword.size()),
-                 reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest, &length) == nullptr)
+                 reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest,
+                 &length) == nullptr)
             return _Fail(0, "CRAM-MD5 is not available");
         return _Command(smtp_Base64(fUser + " " + smtp_Hex(digest, length)), "****", 2, timeout);
     }
@@ -452,4 +452,4 @@ void VSMTPTransporter::Disconnect()
     fTransactionOpen = false;
 }
 
-}  // namespace ovak
+}   // namespace ovak

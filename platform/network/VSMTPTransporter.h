@@ -137,4 +137,4 @@ private:
     std::string fLastStatusText;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -52,7 +52,7 @@ std::string tcp_SSLError()
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 VTCPSelectIOPool* VTCPSelectIOPool::GetShared()
 {
@@ -79,8 +79,7 @@ bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) cons
 }
 
 VTCPEndPoint::VTCPEndPoint(VTCPSelectIOPool* inPool) : fPool(inPool != nullptr ? inPool : VTCPSelectIOPool::GetShared())
-{
-}
+{}
 
 VTCPEndPoint::~VTCPEndPoint() { Close(); }
 
@@ -194,10 +193,10 @@ bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
             fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
             continue;
         const long verify = SSL_get_verify_result(fSSL);
-        outError = verify != X509_V_OK ? std::string("TLS certificate refused: ") +
-                                             X509_verify_cert_error_string(verify)
+        outError = verify != X509_V_OK
+                       ? std::string("TLS certificate refused: ") + X509_verify_cert_error_string(verify)
                    : why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out"
-                                                                              : tcp_SSLError();
+                                                                               : tcp_SSLError();
         SSL_free(fSSL);
         fSSL = nullptr;
         return false;
@@ -329,4 +328,4 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadLine(std::string& outLine, size_t inMaxL
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

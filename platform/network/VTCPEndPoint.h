@@ -68,4 +68,4 @@ private:
     size_t fBufferPos = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -123,4 +123,4 @@ inline bool WaitForPort(int inPort, int inTimeoutMs = 60000)
     return false;
 }
 
-}  // namespace testdaemon
+}   // namespace testdaemon

@@ -47,4 +47,4 @@ private:
     NativeFunctionHandler fHandler;
 };
 
-}  // namespace ovak::coreruntime
+}   // namespace ovak::coreruntime

@@ -38,7 +38,7 @@ VFileDesc* chan_Document(runtime8zLink* inLink, int32_t inReference)
     return files != nullptr ? files->GetFileByID(inReference) : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 VProcessChannel::VProcessChannel() = default;
 VProcessChannel::~VProcessChannel() = default;
@@ -232,7 +232,7 @@ bool chan_GetField(runtime8zLink* inLink, uint8_t* outBytes, size_t inCount)
     return getchannel(inLink, outBytes, int32_t(inCount));
 }
 
-}  // namespace
+}   // namespace
 
 bool putint(int16_t inValue, runtime8zLink* inLink)
 {

@@ -129,23 +129,36 @@ std::vector<std::string> sp_ExtraDevices()
 speed_t sp_Speed(int32_t inSpeed)
 {
     switch (inSpeed) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 1800: return B1800;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;   // 3600, 7200, 28800 and unknown speeds have no termios rate
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 1800:
+            return B1800;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return B0;   // 3600, 7200, 28800 and unknown speeds have no termios rate
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::string> VSerialPort::ListDevices()
 {
@@ -182,10 +195,18 @@ void VSerialPort::GetParamPort(int32_t inChannel, int32_t inSettings, TParamPort
         if ((word & row.fMask) != row.fValue)
             continue;
         switch (row.fField) {
-        case sp_Field::kSpeed: outParams->fSpeed = row.fSetting; break;
-        case sp_Field::kDataBits: outParams->fDataBits = row.fSetting; break;
-        case sp_Field::kParity: outParams->fParity = row.fSetting; break;
-        case sp_Field::kStopBits: outParams->fStopBits = row.fSetting; break;
+            case sp_Field::kSpeed:
+                outParams->fSpeed = row.fSetting;
+                break;
+            case sp_Field::kDataBits:
+                outParams->fDataBits = row.fSetting;
+                break;
+            case sp_Field::kParity:
+                outParams->fParity = row.fSetting;
+                break;
+            case sp_Field::kStopBits:
+                outParams->fStopBits = row.fSetting;
+                break;
         }
     }
     int32_t flow = 0;
@@ -252,8 +273,7 @@ bool VSerialPort::MAC_SetParamPort(int inDescriptor, const TParamPort* inParams)
 
 VSerialPort::VSerialPort(int32_t inChannel, int32_t inSettings, int inDescriptor, uint8_t* inBuffer)
     : fChannel(inChannel), fSettings(inSettings), fDescriptor(inDescriptor), fBuffer(inBuffer)
-{
-}
+{}
 
 VSerialPort::~VSerialPort()
 {
@@ -364,4 +384,4 @@ int32_t VSerialPort::Write(const void* inBytes, int32_t inCount)
     return -1;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -68,4 +68,4 @@ private:
     uint8_t* fBuffer;   // a 32-bit count, then kBufferRoom bytes
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -40,7 +40,7 @@ VString vm_MacText(const char* inBytes, size_t inCount)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 EVariableMessageRead ReadVariableMessage(IVariableMessageSource& ioSource, VVariableMessage& outMessage)
 {
@@ -57,7 +57,8 @@ EVariableMessageRead ReadVariableMessage(IVariableMessageSource& ioSource, VVari
     if (VariableMessageHasLongLength(tag)) {
         if (!vm_GetField(ioSource, field, 4))
             return EVariableMessageRead::kFailed;
-        length = int32_t((uint32_t(field[0]) << 24) | (uint32_t(field[1]) << 16) | (uint32_t(field[2]) << 8) | field[3]);
+        length =
+            int32_t((uint32_t(field[0]) << 24) | (uint32_t(field[1]) << 16) | (uint32_t(field[2]) << 8) | field[3]);
     } else {
         if (!vm_GetField(ioSource, field, 2))
             return EVariableMessageRead::kFailed;
@@ -73,74 +74,75 @@ EVariableMessageRead ReadVariableMessage(IVariableMessageSource& ioSource, VVari
         bytes = xdetranstab(bytes.data(), bytes.size());
     VVariableMessage& m = outMessage;
     switch (tag) {
-    case kTagReal: {
-        if (bytes.size() < 10)
-            return EVariableMessageRead::kFailed;
-        extended80 x{};
-        std::memcpy(x.fBytes, bytes.data(), 10);
-        m.fReal = x80tod(&x);
-        m.fKind = CV_Real;
-        break;
-    }
-    case kTagDate:
-        if (bytes.size() < 6)
-            return EVariableMessageRead::kFailed;
-        m.fDate = datum{int16_t(vm_Get16(bytes, 0)), int16_t(vm_Get16(bytes, 2)), int16_t(vm_Get16(bytes, 4))};
-        m.fKind = CV_Date;
-        break;
-    case kTagLegacyText:
-        m.fText = vm_MacText(bytes.data(), bytes.size());
-        m.fKind = CV_Text;
-        break;
-    case kTagBool:
-        if (bytes.empty())
-            return EVariableMessageRead::kFailed;
-        m.fBool = bytes[0] != 0;
-        m.fKind = CV_Bool;
-        break;
-    case kTagPicture:
-        m.fBytes = std::move(bytes);
-        m.fKind = CV_Picture;
-        break;
-    case kTagLong:
-    case kTagTime:
-        if (bytes.size() < 4)
-            return EVariableMessageRead::kFailed;
-        m.fLong = int32_t((vm_Get16(bytes, 0) << 16) | vm_Get16(bytes, 2));
-        m.fKind = tag == kTagLong ? CV_Long : CV_Time;
-        break;
-    case kTagFixedString: {
-        // The declared size, then a length byte cut to what came.
-        const size_t count = bytes.size() > 2 ? std::min<size_t>(uint8_t(bytes[2]), bytes.size() - 3) : 0;
-        m.fText = vm_MacText(bytes.data() + std::min<size_t>(3, bytes.size()), count);
-        m.fKind = CV_StrVar;
-        break;
-    }
-    case kTagBlob:
-        m.fBytes = std::move(bytes);
-        m.fKind = CV_Blob;
-        break;
-    case kTagText:
-        m.fText = VString(bytes.data(), VSize(bytes.size()), VTC_UTF_8);
-        m.fKind = CV_StrUnicode;
-        break;
-    default: {   // objects and collections
-        m.fKind = tag == kTagObject ? CV_Object : CV_Collection;
-        m.fJSON = VJSONValue(JSON_null);
-        if (bytes.empty())
+        case kTagReal: {
+            if (bytes.size() < 10)
+                return EVariableMessageRead::kFailed;
+            extended80 x{};
+            std::memcpy(x.fBytes, bytes.data(), 10);
+            m.fReal = x80tod(&x);
+            m.fKind = CV_Real;
             break;
-        StErrorDrop drop;
-        VJSONBinaryImporter importer(bytes.data(), bytes.size());
-        VJSONValue read;
-        const bool fits = importer.GetValue(read) == VE_OK && (tag == kTagObject ? read.IsObject() : read.IsArray());
-        drop.Drop();
-        if (!fits)
-            return EVariableMessageRead::kFailed;
-        m.fJSON = read;
-        break;
-    }
+        }
+        case kTagDate:
+            if (bytes.size() < 6)
+                return EVariableMessageRead::kFailed;
+            m.fDate = datum{int16_t(vm_Get16(bytes, 0)), int16_t(vm_Get16(bytes, 2)), int16_t(vm_Get16(bytes, 4))};
+            m.fKind = CV_Date;
+            break;
+        case kTagLegacyText:
+            m.fText = vm_MacText(bytes.data(), bytes.size());
+            m.fKind = CV_Text;
+            break;
+        case kTagBool:
+            if (bytes.empty())
+                return EVariableMessageRead::kFailed;
+            m.fBool = bytes[0] != 0;
+            m.fKind = CV_Bool;
+            break;
+        case kTagPicture:
+            m.fBytes = std::move(bytes);
+            m.fKind = CV_Picture;
+            break;
+        case kTagLong:
+        case kTagTime:
+            if (bytes.size() < 4)
+                return EVariableMessageRead::kFailed;
+            m.fLong = int32_t((vm_Get16(bytes, 0) << 16) | vm_Get16(bytes, 2));
+            m.fKind = tag == kTagLong ? CV_Long : CV_Time;
+            break;
+        case kTagFixedString: {
+            // The declared size, then a length byte cut to what came.
+            const size_t count = bytes.size() > 2 ? std::min<size_t>(uint8_t(bytes[2]), bytes.size() - 3) : 0;
+            m.fText = vm_MacText(bytes.data() + std::min<size_t>(3, bytes.size()), count);
+            m.fKind = CV_StrVar;
+            break;
+        }
+        case kTagBlob:
+            m.fBytes = std::move(bytes);
+            m.fKind = CV_Blob;
+            break;
+        case kTagText:
+            m.fText = VString(bytes.data(), VSize(bytes.size()), VTC_UTF_8);
+            m.fKind = CV_StrUnicode;
+            break;
+        default: {   // objects and collections
+            m.fKind = tag == kTagObject ? CV_Object : CV_Collection;
+            m.fJSON = VJSONValue(JSON_null);
+            if (bytes.empty())
+                break;
+            StErrorDrop drop;
+            VJSONBinaryImporter importer(bytes.data(), bytes.size());
+            VJSONValue read;
+            const bool fits =
+                importer.GetValue(read) == VE_OK && (tag == kTagObject ? read.IsObject() : read.IsArray());
+            drop.Drop();
+            if (!fits)
+                return EVariableMessageRead::kFailed;
+            m.fJSON = read;
+            break;
+        }
     }
     return EVariableMessageRead::kOK;
 }
 
-}  // namespace ovak
+}   // namespace ovak

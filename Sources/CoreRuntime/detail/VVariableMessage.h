@@ -55,10 +55,10 @@ struct VVariableMessage {
     double fReal = 0;
     datum fDate{0, 0, 0};
     bool fBool = false;
-    int32_t fLong = 0;       // Longint and time
-    VString fText;           // the text kinds
-    std::string fBytes;      // BLOB and picture data
-    VJSONValue fJSON;        // object or collection (null for none)
+    int32_t fLong = 0;    // Longint and time
+    VString fText;        // the text kinds
+    std::string fBytes;   // BLOB and picture data
+    VJSONValue fJSON;     // object or collection (null for none)
 };
 
 enum class EVariableMessageRead { kOK, kFailed, kSkipped };
@@ -66,4 +66,4 @@ enum class EVariableMessageRead { kOK, kFailed, kSkipped };
 // Reads and decodes one message.
 EVariableMessageRead ReadVariableMessage(IVariableMessageSource& ioSource, VVariableMessage& outMessage);
 
-}  // namespace ovak
+}   // namespace ovak

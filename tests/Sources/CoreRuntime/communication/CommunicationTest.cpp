@@ -83,10 +83,10 @@ TEST(Communication, SettingsWordsAndChannelsDecode)
         ovak::TParamPort p;
         ovak::VSerialPort::GetParamPort(c.fChannel, c.fSettings, &p);
         const ovak::TParamPort& e = c.fExpected;
-        EXPECT_EQ(std::vector<int32_t>({p.fSpeed, p.fParity, p.fDataBits, p.fStopBits, p.fPort, p.fSoftwareFlow,
-                                        p.fHardwareFlow}),
-                  std::vector<int32_t>({e.fSpeed, e.fParity, e.fDataBits, e.fStopBits, e.fPort, e.fSoftwareFlow,
-                                        e.fHardwareFlow}));
+        EXPECT_EQ(std::vector<int32_t>(
+                      {p.fSpeed, p.fParity, p.fDataBits, p.fStopBits, p.fPort, p.fSoftwareFlow, p.fHardwareFlow}),
+                  std::vector<int32_t>(
+                      {e.fSpeed, e.fParity, e.fDataBits, e.fStopBits, e.fPort, e.fSoftwareFlow, e.fHardwareFlow}));
     }
 }
 
@@ -121,7 +121,8 @@ TEST(Communication, DocumentChannelsCarryTaggedVariables)
     nettest::TempFolder folder;
     const std::string path = (folder.fPath / "vars").string();
     Harness h;
-    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) + ")\nvOK:=(OK=1)\nDeclare longint(vL)\nvL:=258\nSend variable on channel(vL)\n"
+    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) +
+                    ")\nvOK:=(OK=1)\nDeclare longint(vL)\nvL:=258\nSend variable on channel(vL)\n"
                     "Declare blob($b)\nSend variable on channel($b)\nSet channel(11)"),
               0);
     EXPECT_TRUE(h.Bool("vOK"));
@@ -129,12 +130,16 @@ TEST(Communication, DocumentChannelsCarryTaggedVariables)
     EXPECT_EQ(Hex(nettest::ReadFile(path + ".txt")), "07 00 04 00 00 01 02 10 00 00 00 00");
 
     // Every kind of the table goes and comes back equal.
-    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) + ")\nvR:=2.5\nvD:=!2026-12-17!\nvB:=True\nvT:=?10:20:30?\n"
+    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) +
+                    ")\nvR:=2.5\nvD:=!2026-12-17!\nvB:=True\nvT:=?10:20:30?\n"
                     "vText:=\"Grüße, line\\rtwo\"\nText to blob(\"bytes\";vBlob;3)\n"
                     "vO:=Object new(\"a\";1;\"b\";New json array(\"x\";2))\nvC:=New json array(1;\"two\";Object new)\n"
                     "Send variable on channel(vR;vD;vB;vT;vText;vBlob;vO;vC)\nvSent:=(OK=1)\nSet channel(11)\n"
-                    "Set channel(10;" + Q(path + ".txt") + ")\n"
-                    "Declare real(vR2)\nDeclare date(vD2)\nDeclare boolean(vB2)\nDeclare time(vT2)\nDeclare text(vText2)\nDeclare blob(vBlob2)\n"
+                    "Set channel(10;" +
+                    Q(path + ".txt") +
+                    ")\n"
+                    "Declare real(vR2)\nDeclare date(vD2)\nDeclare boolean(vB2)\nDeclare time(vT2)\nDeclare "
+                    "text(vText2)\nDeclare blob(vBlob2)\n"
                     "Declare object(vO2)\nDeclare collection(vC2)\n"
                     "Receive variable from channel(vR2;vD2;vB2;vT2;vText2;vBlob2;vO2;vC2)\nvGot:=(OK=1)\n"
                     "vSame:=(vR2=vR) & (vD2=vD) & (vB2=vB) & (vT2=vT) & (vText2=vText)\n"
@@ -170,7 +175,8 @@ TEST(Communication, HostileOrUnknownMessagesAreSkippedOrRefused)
         SCOPED_TRACE(c.fName);
         const fs::path doc = folder.Write(std::string(c.fName) + ".txt", c.fBytes);
         Harness h;
-        ASSERT_EQ(h.Run("vA:=5\nvB:=7\nSet channel(10;" + Q(doc.string()) + ")\n"
+        ASSERT_EQ(h.Run("vA:=5\nvB:=7\nSet channel(10;" + Q(doc.string()) +
+                        ")\n"
                         "Receive variable from channel(vA;vB)\nvOK:=(OK=1)\nSet channel(11)"),
                   0);
         EXPECT_EQ(h.Bool("vOK"), c.fOK);
@@ -184,7 +190,8 @@ TEST(Communication, PacketsStopAtTheirTextOrCount)
     nettest::TempFolder folder;
     const fs::path doc = folder.Write("packets.txt", "ab\rcdefgh");
     Harness h;
-    ASSERT_EQ(h.Run("Set channel(10;" + Q(doc.string()) + ")\nReceive packet(vA;\"\\r\")\nvOK1:=(OK=1)\n"
+    ASSERT_EQ(h.Run("Set channel(10;" + Q(doc.string()) +
+                    ")\nReceive packet(vA;\"\\r\")\nvOK1:=(OK=1)\n"
                     "Receive packet(vB;2)\nReceive packet(vC;10)\nvOK2:=(OK=1)\nReceive packet(vD;10)\nvOK3:=(OK=1)\n"
                     "Set channel(11)"),
               0);
@@ -197,7 +204,8 @@ TEST(Communication, PacketsStopAtTheirTextOrCount)
     EXPECT_FALSE(h.Bool("vOK3"));
     // A packet sent to a document by its reference, in Latin-1.
     const std::string out = (folder.fPath / "out.txt").string();
-    ASSERT_EQ(h.Run("vRef:=Create document file(" + Q(out) + ")\nUse character set(\"iso-8859-1\")\n"
+    ASSERT_EQ(h.Run("vRef:=Create document file(" + Q(out) +
+                    ")\nUse character set(\"iso-8859-1\")\n"
                     "Send packet(vRef;\"café\")\nUse character set(*)\nSend packet(vRef;\"é\")\n"
                     "Close document file(vRef)"),
               0);
@@ -228,16 +236,20 @@ TEST(Communication, SerialLinesTranscodeLengthsAndVariables)
 {
     PTYPair pty;
     ASSERT_EQ(pty.fSender.Run("Declare longint(vL)\nvL:=258\nSend variable on channel(vL)"), 0);
-    ASSERT_EQ(pty.fReceiver.Run("Declare blob(vBytes)\nReceive packet(vBytes;13)\nvOK:=(OK=1)\nvText:=Blob to text(vBytes;3)"), 0);
+    ASSERT_EQ(pty.fReceiver.Run(
+                  "Declare blob(vBytes)\nReceive packet(vBytes;13)\nvOK:=(OK=1)\nvText:=Blob to text(vBytes;3)"),
+              0);
     EXPECT_TRUE(pty.fReceiver.Bool("vOK"));
     EXPECT_EQ(Hex(pty.fReceiver.Text("vText")), "07 40 40 40 48 40 40 40 40 40 41 40 42");
 
-    ASSERT_EQ(pty.fSender.Run("Declare longint(vL)\nvL:=-70000\nvText:=\"über\"\nText to blob(\"blob\";vBlob;3)\n"
-                              "vO:=Object new(\"k\";New json array(1;2))\nvC:=New json array(\"a\";Object new(\"b\";True))\n"
-                              "Send variable on channel(vL;vText;vBlob;vO;vC)\nvOK:=(OK=1)"),
-              0);
+    ASSERT_EQ(
+        pty.fSender.Run("Declare longint(vL)\nvL:=-70000\nvText:=\"über\"\nText to blob(\"blob\";vBlob;3)\n"
+                        "vO:=Object new(\"k\";New json array(1;2))\nvC:=New json array(\"a\";Object new(\"b\";True))\n"
+                        "Send variable on channel(vL;vText;vBlob;vO;vC)\nvOK:=(OK=1)"),
+        0);
     EXPECT_TRUE(pty.fSender.Bool("vOK"));
-    ASSERT_EQ(pty.fReceiver.Run("Declare longint(vL)\nDeclare text(vText)\nDeclare blob(vBlob)\nDeclare object(vO)\nDeclare collection(vC)\n"
+    ASSERT_EQ(pty.fReceiver.Run("Declare longint(vL)\nDeclare text(vText)\nDeclare blob(vBlob)\nDeclare "
+                                "object(vO)\nDeclare collection(vC)\n"
                                 "Receive variable from channel(vL;vText;vBlob;vO;vC)\nvOK:=(OK=1)\n"
                                 "vB:=Blob to text(vBlob;3)\nvOJ:=Json stringify(vO)\nvCJ:=Json stringify(vC)"),
               0);
@@ -287,9 +299,10 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     ovak::SetApplicationDatabaseHooks(hooks);
 
     Harness h;
-    ASSERT_EQ(h.Run("Declare longint array($n;3)\nDeclare text array($p;1)\nGet serial port mapping($n;$p)\nvOK:=(OK=1)\n"
-                    "vCount:=Array length($p)\nvLast:=$p{vCount}\nvBefore:=$p{vCount-1}\nvNumber:=$n{vCount-1}"),
-              0);
+    ASSERT_EQ(
+        h.Run("Declare longint array($n;3)\nDeclare text array($p;1)\nGet serial port mapping($n;$p)\nvOK:=(OK=1)\n"
+              "vCount:=Array length($p)\nvLast:=$p{vCount}\nvBefore:=$p{vCount-1}\nvNumber:=$n{vCount-1}"),
+        0);
     EXPECT_TRUE(h.Bool("vOK"));
     ASSERT_GE(h.Real("vCount"), 2);
     EXPECT_EQ(h.Text("vBefore"), a);
@@ -301,12 +314,11 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     const std::string channel = index == 0 ? "30" : std::to_string(300 + index);
     // 9600 bits, 8 data bits, two stop bits (a pseudo-terminal keeps no
     // parity or size of its own: those are checked on the decoded word).
-    ASSERT_EQ(h.Run("Set channel(" + channel + ";" + std::to_string(10 + 3072 + 49152) +
-                    ")\nvOK:=(OK=1)"),
-              0);
+    ASSERT_EQ(h.Run("Set channel(" + channel + ";" + std::to_string(10 + 3072 + 49152) + ")\nvOK:=(OK=1)"), 0);
     EXPECT_TRUE(h.Bool("vOK"));
     const std::string stty = nettest::Run({"stty", "-F", a, "-a"}).fOut;
-    for (const char* flag : {"speed 9600", " cs8", " cstopb", " crtscts", " -ixon", "-opost", " -echo", " -icanon", "min = 0", "time = 10"})
+    for (const char* flag : {"speed 9600", " cs8", " cstopb", " crtscts", " -ixon", "-opost", " -echo", " -icanon",
+                             "min = 0", "time = 10"})
         EXPECT_NE(stty.find(flag), std::string::npos) << flag << "\n" << stty;
     // What goes out on the link arrives at socat's other end.
     const int other = ::open(b.c_str(), O_RDWR | O_NOCTTY);
@@ -327,4 +339,4 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     ovak::SetApplicationDatabaseHooks(ovak::VApplicationDatabaseHooks());
 }
 
-}  // namespace
+}   // namespace

@@ -32,29 +32,37 @@ public:
         const std::string dir = fFolder.fPath.string();
         fs::create_directories(fFolder.fPath / "slapd.d");
         fs::create_directories(fFolder.fPath / "data");
-        fFolder.Write("config.ldif",
-                      "dn: cn=config\nobjectClass: olcGlobal\ncn: config\nolcPidFile: " + dir + "/slapd.pid\n"
-                      "olcAuthzRegexp: {0}uid=([^,]*),cn=digest-md5,cn=auth ldap:///" + std::string(kPeople) +
-                      "??one?(uid=$1)\n"
-                      "olcAuthzRegexp: {1}uid=([^,]*),cn=[^,]*,cn=digest-md5,cn=auth ldap:///" + std::string(kPeople) +
-                      "??one?(uid=$1)\n\n"
-                      "dn: cn=module{0},cn=config\nobjectClass: olcModuleList\ncn: module{0}\n"
-                      "olcModulePath: /usr/lib/ldap\nolcModuleLoad: back_mdb\n\n"
-                      "dn: cn=schema,cn=config\nobjectClass: olcSchemaConfig\ncn: schema\n\n"
-                      "include: file:///etc/ldap/schema/core.ldif\n\ninclude: file:///etc/ldap/schema/cosine.ldif\n\n"
-                      "include: file:///etc/ldap/schema/inetorgperson.ldif\n\n"
-                      "dn: olcDatabase={-1}frontend,cn=config\nobjectClass: olcDatabaseConfig\n"
-                      "objectClass: olcFrontendConfig\nolcDatabase: {-1}frontend\n\n"
-                      "dn: olcDatabase={0}config,cn=config\nobjectClass: olcDatabaseConfig\nolcDatabase: {0}config\n"
-                      "olcAccess: {0}to * by * none\n\n"
-                      "dn: olcDatabase={1}mdb,cn=config\nobjectClass: olcDatabaseConfig\nobjectClass: olcMdbConfig\n"
-                      "olcDatabase: {1}mdb\nolcSuffix: dc=example,dc=com\nolcRootDN: " + std::string(kAdmin) + "\n"
-                      "olcRootPW: secret\nolcDbDirectory: " + dir + "/data\nolcDbMaxSize: 104857600\n"
-                      "olcSizeLimit: unlimited\n"
-                      "olcAccess: {0}to attrs=userPassword by self read by anonymous auth by * none\n"
-                      "olcAccess: {1}to * by * read\n");
-        const nettest::RunResult made = nettest::Run({"/usr/sbin/slapadd", "-n0", "-F", dir + "/slapd.d", "-l",
-                                                      dir + "/config.ldif"});
+        fFolder.Write(
+            "config.ldif",
+            "dn: cn=config\nobjectClass: olcGlobal\ncn: config\nolcPidFile: " + dir +
+                "/slapd.pid\n"
+                "olcAuthzRegexp: {0}uid=([^,]*),cn=digest-md5,cn=auth ldap:///" +
+                std::string(kPeople) +
+                "??one?(uid=$1)\n"
+                "olcAuthzRegexp: {1}uid=([^,]*),cn=[^,]*,cn=digest-md5,cn=auth ldap:///" +
+                std::string(kPeople) +
+                "??one?(uid=$1)\n\n"
+                "dn: cn=module{0},cn=config\nobjectClass: olcModuleList\ncn: module{0}\n"
+                "olcModulePath: /usr/lib/ldap\nolcModuleLoad: back_mdb\n\n"
+                "dn: cn=schema,cn=config\nobjectClass: olcSchemaConfig\ncn: schema\n\n"
+                "include: file:///etc/ldap/schema/core.ldif\n\ninclude: file:///etc/ldap/schema/cosine.ldif\n\n"
+                "include: file:///etc/ldap/schema/inetorgperson.ldif\n\n"
+                "dn: olcDatabase={-1}frontend,cn=config\nobjectClass: olcDatabaseConfig\n"
+                "objectClass: olcFrontendConfig\nolcDatabase: {-1}frontend\n\n"
+                "dn: olcDatabase={0}config,cn=config\nobjectClass: olcDatabaseConfig\nolcDatabase: {0}config\n"
+                "olcAccess: {0}to * by * none\n\n"
+                "dn: olcDatabase={1}mdb,cn=config\nobjectClass: olcDatabaseConfig\nobjectClass: olcMdbConfig\n"
+                "olcDatabase: {1}mdb\nolcSuffix: dc=example,dc=com\nolcRootDN: " +
+                std::string(kAdmin) +
+                "\n"
+                "olcRootPW: secret\nolcDbDirectory: " +
+                dir +
+                "/data\nolcDbMaxSize: 104857600\n"
+                "olcSizeLimit: unlimited\n"
+                "olcAccess: {0}to attrs=userPassword by self read by anonymous auth by * none\n"
+                "olcAccess: {1}to * by * read\n");
+        const nettest::RunResult made =
+            nettest::Run({"/usr/sbin/slapadd", "-n0", "-F", dir + "/slapd.d", "-l", dir + "/config.ldif"});
         if (made.fExit != 0) {
             fError = "slapadd: " + made.fErr;
             return;
@@ -69,7 +77,8 @@ public:
         }
         std::string people =
             "dn: dc=example,dc=com\nobjectClass: dcObject\nobjectClass: organization\ndc: example\no: Example\n\n"
-            "dn: " + std::string(kPeople) + "\nobjectClass: organizationalUnit\nou: people\n\n";
+            "dn: " +
+            std::string(kPeople) + "\nobjectClass: organizationalUnit\nou: people\n\n";
         for (const char* who : {"ann", "bob", "cat"}) {
             people += "dn: uid=" + std::string(who) + "," + kPeople + "\nobjectClass: inetOrgPerson\nuid: " + who +
                       "\ncn: " + who + " Smith\nsn: Smith\nmail: " + who + "@example.com\nmail: " + who +
@@ -147,14 +156,20 @@ TEST_F(LdapCommands, SearchAllGivesOneObjectPerEntryInTheServersOrder)
     ASSERT_EQ(h.Run(Login() +
                     "Declare text array($names;2)\n$names{1}:=\"uid\"\n$names{2}:=\"mail\"\n"
                     "Declare boolean array($flags;2)\n$flags{2}:=True\n"
-                    "Ldap search all(\"" + std::string(kPeople) + "\";$all;\"(objectClass=inetOrgPerson)\";\"sub\";"
+                    "Ldap search all(\"" +
+                    std::string(kPeople) +
+                    "\";$all;\"(objectClass=inetOrgPerson)\";\"sub\";"
                     "$names;$flags)\n"
                     "vCount:=$all.length\nvJSON:=Json stringify($all[0])\nvOrder:=\"\"\n"
                     "For each ($e;$all)\nvOrder:=vOrder+$e.uid+\" \"\nEnd for each\n"
                     "Declare text array($one;1)\n$one{1}:=\"mail\"\n"
-                    "Ldap search all(\"" + std::string(kPeople) + "\";$first;\"(uid=bob)\";\"one\";$one)\n"
+                    "Ldap search all(\"" +
+                    std::string(kPeople) +
+                    "\";$first;\"(uid=bob)\";\"one\";$one)\n"
                     "vFirstMail:=$first[0].mail\n"
-                    "Ldap search all(\"" + std::string(kPeople) + "\";$none;\"(uid=nobody)\";\"sub\")\n"
+                    "Ldap search all(\"" +
+                    std::string(kPeople) +
+                    "\";$none;\"(uid=nobody)\";\"sub\")\n"
                     "vNone:=$none.length\nLdap logout"),
               0);
     EXPECT_EQ(h.Real("vCount"), 4);
@@ -175,18 +190,29 @@ TEST_F(LdapCommands, SearchAllGivesOneObjectPerEntryInTheServersOrder)
 TEST_F(LdapCommands, SearchOneAndItsScopes)
 {
     Harness h;
-    ASSERT_EQ(h.Run(Login() + "Declare text array($names;1)\n$names{1}:=\"cn\"\n"
-                              "$o:=Ldap search(\"uid=ann," + std::string(kPeople) + "\";$names)\nvCN:=$o.cn\n"
-                              "$many:=Ldap search(\"uid=many," + std::string(kPeople) + "\")\n"
-                              "vMany:=$many.description\n"
-                              "Declare text array($d;1)\n$d{1}:=\"description\"\nDeclare boolean array($f;1)\n$f{1}:=True\n"
-                              "$many:=Ldap search(\"uid=many," + std::string(kPeople) + "\";\"\";\"base\";$d;$f)\n"
-                              "vManyCount:=$many.description.length\n"
-                              "Declare text array($nothing;1)\n$nothing{1}:=\"1.1\"\n"
-                              "$bare:=Ldap search(\"uid=ann," + std::string(kPeople) + "\";$nothing)\n"
-                              "vBare:=Json stringify($bare)\n"
-                              "vMissing:=(Ldap search(\"" + std::string(kPeople) + "\";\"(uid=nobody)\";\"one\")=Null value)\n"
-                              "Ldap logout"),
+    ASSERT_EQ(h.Run(Login() +
+                    "Declare text array($names;1)\n$names{1}:=\"cn\"\n"
+                    "$o:=Ldap search(\"uid=ann," +
+                    std::string(kPeople) +
+                    "\";$names)\nvCN:=$o.cn\n"
+                    "$many:=Ldap search(\"uid=many," +
+                    std::string(kPeople) +
+                    "\")\n"
+                    "vMany:=$many.description\n"
+                    "Declare text array($d;1)\n$d{1}:=\"description\"\nDeclare boolean array($f;1)\n$f{1}:=True\n"
+                    "$many:=Ldap search(\"uid=many," +
+                    std::string(kPeople) +
+                    "\";\"\";\"base\";$d;$f)\n"
+                    "vManyCount:=$many.description.length\n"
+                    "Declare text array($nothing;1)\n$nothing{1}:=\"1.1\"\n"
+                    "$bare:=Ldap search(\"uid=ann," +
+                    std::string(kPeople) +
+                    "\";$nothing)\n"
+                    "vBare:=Json stringify($bare)\n"
+                    "vMissing:=(Ldap search(\"" +
+                    std::string(kPeople) +
+                    "\";\"(uid=nobody)\";\"one\")=Null value)\n"
+                    "Ldap logout"),
               0);
     EXPECT_EQ(h.Text("vCN"), "ann Smith");   // only the root entry: the default scope is base
     EXPECT_EQ(h.Text("vMany"), "value 0");
@@ -225,12 +251,14 @@ TEST_F(LdapCommands, PlainBindNeedsTLSOrTheSettingAndDigestBindsThroughSASL)
     EXPECT_EQ(h.Run(Login()), 1008);
     EXPECT_EQ(h.Run("Ldap logout"), 1003) << "a failed login leaves no client";
     // The digest mode (the default) needs no TLS: the password never crosses.
-    ASSERT_EQ(h.Run("Ldap login(\"" + sDirectory->fURL + "\";\"bob\";\"bobpass\")\n"
-                    "vUID:=Ldap search(\"uid=bob," + std::string(kPeople) + "\").uid\nLdap logout"),
+    ASSERT_EQ(h.Run("Ldap login(\"" + sDirectory->fURL +
+                    "\";\"bob\";\"bobpass\")\n"
+                    "vUID:=Ldap search(\"uid=bob," +
+                    std::string(kPeople) + "\").uid\nLdap logout"),
               0);
     EXPECT_EQ(h.Text("vUID"), "bob");
     EXPECT_NE(h.Run("Ldap login(\"" + sDirectory->fURL + "\";\"bob\";\"wrong\")"), 0);
     EXPECT_EQ(h.Run("Ldap logout"), 1003);
 }
 
-}  // namespace
+}   // namespace

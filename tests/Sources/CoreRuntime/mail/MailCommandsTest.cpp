@@ -43,8 +43,14 @@ struct Sink {
     explicit Sink(const std::string& inScriptJSON = "{}", bool inTLS = false, bool inAuth = false)
     {
         const fs::path script = fFolder.Write("script.json", inScriptJSON);
-        std::vector<std::string> args = {"/usr/bin/python3", SinkScript(), "--log", (fFolder.fPath / "log.txt").string(),
-                                         "--out", (fFolder.fPath / "out").string(), "--script", script.string()};
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         SinkScript(),
+                                         "--log",
+                                         (fFolder.fPath / "log.txt").string(),
+                                         "--out",
+                                         (fFolder.fPath / "out").string(),
+                                         "--script",
+                                         script.string()};
         if (inTLS && nettest::MakeTestCertificate(fFolder.fPath)) {
             args.insert(args.end(), {"--cert", (fFolder.fPath / "cert.pem").string(), "--key",
                                      (fFolder.fPath / "key.pem").string()});
@@ -79,9 +85,8 @@ std::string Transporter(int inPort, const std::string& inExtra = "")
            "\n$s.acceptUnsecureConnection:=True\n" + inExtra + "vT:=New smtp transporter($s)\n";
 }
 
-const std::string kSimpleMail =
-    "$m:=Object new\n$m.from:=\"Ann <ann@example.com>\"\n$m.to:=\"bob@example.com\"\n"
-    "$m.subject:=\"Hello\"\n$m.textBody:=\"One line.\"\n";
+const std::string kSimpleMail = "$m:=Object new\n$m.from:=\"Ann <ann@example.com>\"\n$m.to:=\"bob@example.com\"\n"
+                                "$m.subject:=\"Hello\"\n$m.textBody:=\"One line.\"\n";
 
 TEST(MailCommands, TransporterSettingsReadBackAndStayReadOnly)
 {
@@ -109,8 +114,8 @@ TEST(MailCommands, AlternativeInlinePictureAndPDFArriveAtAiosmtpd)
     nettest::TempFolder folder;
     const int port = nettest::PickFreePort();
     const fs::path maildir = folder.fPath / "maildir";
-    testdaemon::Daemon server({"/usr/bin/python3", "-m", "aiosmtpd", "-n", "-l", "127.0.0.1:" + std::to_string(port), "-c",
-                               "aiosmtpd.handlers.Mailbox", maildir.string()});
+    testdaemon::Daemon server({"/usr/bin/python3", "-m", "aiosmtpd", "-n", "-l", "127.0.0.1:" + std::to_string(port),
+                               "-c", "aiosmtpd.handlers.Mailbox", maildir.string()});
     ASSERT_TRUE(testdaemon::WaitForPort(port)) << "aiosmtpd did not start";
     const std::string png("\x89PNG\r\n\x1a\n-picture-bytes", 22);
     const fs::path picture = folder.Write("logo.png", png);
@@ -120,38 +125,42 @@ TEST(MailCommands, AlternativeInlinePictureAndPDFArriveAtAiosmtpd)
                     "$m:=Object new\n$m.from:=\"Ann <ann@example.com>\"\n$m.to:=\"Bob <bob@example.com>\"\n"
                     "$m.subject:=\"Quarterly report\"\n$m.textBody:=\"See the report.\"\n"
                     "$m.htmlBody:=\"<p>See the report <img src='cid:logo1'></p>\"\n"
-                    "$m.attachments:=New json array(New mail attachment(" + Q(picture.string()) + ";\"\";\"logo1\");"
-                    "New mail attachment(" + Q(pdf.string()) + "))\n"
+                    "$m.attachments:=New json array(New mail attachment(" +
+                    Q(picture.string()) +
+                    ";\"\";\"logo1\");"
+                    "New mail attachment(" +
+                    Q(pdf.string()) +
+                    "))\n"
                     "vR:=vT.send($m)\nvOK:=vR.success\nvStatus:=vR.status\nvText:=vR.statusText"),
               0);
     EXPECT_TRUE(h.Bool("vOK")) << h.Text("vText");
     EXPECT_EQ(h.Real("vStatus"), 250);
     server.Stop();
     // Python's email module reads what arrived.
-    const fs::path reader = folder.Write("read.py",
-                                         "import email, email.policy, glob, sys\n"
-                                         "files = glob.glob(sys.argv[1] + '/new/*')\n"
-                                         "msg = email.message_from_binary_file(open(files[0], 'rb'), policy=email.policy.default)\n"
-                                         "print(len(files), msg['subject'], msg['from'], msg['to'])\n"
-                                         "for part in msg.walk():\n"
-                                         "    print(part.get_content_type(), part.get_content_disposition(),\n"
-                                         "          part['Content-ID'], part.get_filename())\n"
-                                         "    if part.get_content_type() == 'text/plain':\n"
-                                         "        print('TEXT', part.get_content().strip())\n"
-                                         "    if part.get_content_type() == 'image/png':\n"
-                                         "        print('PNG', part.get_content() == open(sys.argv[2], 'rb').read())\n");
-    const nettest::RunResult read = nettest::Run({"/usr/bin/python3", reader.string(), maildir.string(), picture.string()});
-    EXPECT_EQ(read.fOut,
-              "1 Quarterly report Ann <ann@example.com> Bob <bob@example.com>\n"
-              "multipart/mixed None None None\n"
-              "multipart/alternative None None None\n"
-              "text/plain None None None\n"
-              "TEXT See the report.\n"
-              "multipart/related None None None\n"
-              "text/html None None None\n"
-              "image/png inline <logo1> logo.png\n"
-              "PNG True\n"
-              "application/pdf attachment None report.pdf\n")
+    const fs::path reader = folder.Write(
+        "read.py", "import email, email.policy, glob, sys\n"
+                   "files = glob.glob(sys.argv[1] + '/new/*')\n"
+                   "msg = email.message_from_binary_file(open(files[0], 'rb'), policy=email.policy.default)\n"
+                   "print(len(files), msg['subject'], msg['from'], msg['to'])\n"
+                   "for part in msg.walk():\n"
+                   "    print(part.get_content_type(), part.get_content_disposition(),\n"
+                   "          part['Content-ID'], part.get_filename())\n"
+                   "    if part.get_content_type() == 'text/plain':\n"
+                   "        print('TEXT', part.get_content().strip())\n"
+                   "    if part.get_content_type() == 'image/png':\n"
+                   "        print('PNG', part.get_content() == open(sys.argv[2], 'rb').read())\n");
+    const nettest::RunResult read =
+        nettest::Run({"/usr/bin/python3", reader.string(), maildir.string(), picture.string()});
+    EXPECT_EQ(read.fOut, "1 Quarterly report Ann <ann@example.com> Bob <bob@example.com>\n"
+                         "multipart/mixed None None None\n"
+                         "multipart/alternative None None None\n"
+                         "text/plain None None None\n"
+                         "TEXT See the report.\n"
+                         "multipart/related None None None\n"
+                         "text/html None None None\n"
+                         "image/png inline <logo1> logo.png\n"
+                         "PNG True\n"
+                         "application/pdf attachment None report.pdf\n")
         << read.fErr;
 }
 
@@ -275,19 +284,21 @@ TEST(MailCommands, KeepAliveSendsOverOneConnection)
 TEST(MailCommands, BuiltMIMEParsesBackIntoTheSameMail)
 {
     Harness h;
-    ASSERT_EQ(h.Run("$m:=Object new\n$m.from:=New json array(Object new(\"name\";\"Jörg, Ltd\";\"email\";\"j@example.com\"))\n"
-                    "$m.to:=\"a@example.com, B <b@example.com>\"\n$m.bcc:=\"hidden@example.com\"\n"
-                    "$m.subject:=\"Grüße aus Köln – a rather long subject that must be cut into several encoded words\"\n"
-                    "$m.textBody:=\"a=b\\r\\n.\\r\\nUmlaut ü and a line \" + (\"x\" * 100)\n"
-                    "$m.messageId:=\"id-1@example.com\"\n"
-                    "Text to blob(\"binary\\tcontent\";$b;3)\n"
-                    "$m.attachments:=New json array(New mail attachment($b;\"data.bin\"))\n"
-                    "vMIME:=Build mime message($m)\nvOK:=(OK=1)\n"
-                    "$p:=Parse mime message(vMIME)\nvOK2:=(OK=1)\nvSubject:=$p.subject\nvName:=$p.from[0].name\n"
-                    "vEmail:=$p.to[1].email\nvTo:=$p.to.length\nvBody:=$p.bodyValues[$p.textBody[0].partId].value\n"
-                    "vAtt:=$p.attachments[0].name\nvContent:=Blob to text($p.attachments[0].getContent();3)\n"
-                    "vID:=$p.messageId[0]\nvSame:=($m.textBody=vBody)"),
-              0);
+    ASSERT_EQ(
+        h.Run(
+            "$m:=Object new\n$m.from:=New json array(Object new(\"name\";\"Jörg, Ltd\";\"email\";\"j@example.com\"))\n"
+            "$m.to:=\"a@example.com, B <b@example.com>\"\n$m.bcc:=\"hidden@example.com\"\n"
+            "$m.subject:=\"Grüße aus Köln – a rather long subject that must be cut into several encoded words\"\n"
+            "$m.textBody:=\"a=b\\r\\n.\\r\\nUmlaut ü and a line \" + (\"x\" * 100)\n"
+            "$m.messageId:=\"id-1@example.com\"\n"
+            "Text to blob(\"binary\\tcontent\";$b;3)\n"
+            "$m.attachments:=New json array(New mail attachment($b;\"data.bin\"))\n"
+            "vMIME:=Build mime message($m)\nvOK:=(OK=1)\n"
+            "$p:=Parse mime message(vMIME)\nvOK2:=(OK=1)\nvSubject:=$p.subject\nvName:=$p.from[0].name\n"
+            "vEmail:=$p.to[1].email\nvTo:=$p.to.length\nvBody:=$p.bodyValues[$p.textBody[0].partId].value\n"
+            "vAtt:=$p.attachments[0].name\nvContent:=Blob to text($p.attachments[0].getContent();3)\n"
+            "vID:=$p.messageId[0]\nvSame:=($m.textBody=vBody)"),
+        0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_TRUE(h.Bool("vOK2"));
     const std::string mime = h.Text("vMIME");
@@ -308,7 +319,8 @@ TEST(MailCommands, BuiltMIMEParsesBackIntoTheSameMail)
     ASSERT_EQ(h.Run("$m:=Object new\n$m.textBody:=\"café\"\n$o:=Object new(\"bodyCharset\";\"iso-8859-1;8bit\")\n"
                     "vMIME:=Build mime message($m;$o)"),
               0);
-    EXPECT_NE(h.Text("vMIME").find("charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\ncafé"), std::string::npos)
+    EXPECT_NE(h.Text("vMIME").find("charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\ncafé"),
+              std::string::npos)
         << h.Text("vMIME");
 }
 
@@ -323,14 +335,17 @@ TEST(MailCommands, BrokenMIMEParsesAsFarAsItGoes)
         {"unterminated multipart",
          "Subject: cut\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
          "first\r\n--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBE",
-         {{kBody, "first"}, {"$p.attachments[0].type", "application/pdf"},
+         {{kBody, "first"},
+          {"$p.attachments[0].type", "application/pdf"},
           {"Blob to text($p.attachments[0].getContent();3)", "%PD"}}},
         {"bad encodings",
          "Subject: =?utf-8?B?###?= =?bogus?Q?x=ZZ?=\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\na=\r\nb=G1c=",
          {{"$p.subject", "x=ZZ"}, {kBody, "ab=G1c="}}},
-        {"broken header lines", "no colon here\r\nSubject: kept\r\n folded\r\n\r\nbody",
+        {"broken header lines",
+         "no colon here\r\nSubject: kept\r\n folded\r\n\r\nbody",
          {{"$p.subject", "kept folded"}, {kBody, "body"}}},
-        {"multipart without boundary", "Content-Type: multipart/mixed\r\n\r\n--x\r\nstill text",
+        {"multipart without boundary",
+         "Content-Type: multipart/mixed\r\n\r\n--x\r\nstill text",
          {{kBody, "--x\r\nstill text"}}},
     };
     for (const Case& c : cases) {
@@ -356,12 +371,16 @@ TEST(MailCommands, AttachmentsTakeNamesTypesAndDispositions)
     nettest::TempFolder folder;
     const fs::path doc = folder.Write("picture.png", "png");
     Harness h;
-    ASSERT_EQ(h.Run("Text to blob(\"abc\";$b;3)\n$a:=New mail attachment($b)\nvName:=$a.name\nvDisp:=Is undefined($a.disposition)\n"
-                    "$a:=New mail attachment($b;\"r.pdf\";\"c1\")\nvType:=$a.type\nvDisp2:=Is undefined($a.disposition)\n"
-                    "$a:=New mail attachment(" + Q(doc.string()) + ";\"\";\"cid7\")\nvDocName:=$a.name\n"
-                    "vDocType:=$a.type\nvDocDisp:=$a.disposition\nvPath:=$a.path\n"
-                    "vSize:=Blob length($a.getContent())"),
-              0);
+    ASSERT_EQ(
+        h.Run("Text to blob(\"abc\";$b;3)\n$a:=New mail attachment($b)\nvName:=$a.name\nvDisp:=Is "
+              "undefined($a.disposition)\n"
+              "$a:=New mail attachment($b;\"r.pdf\";\"c1\")\nvType:=$a.type\nvDisp2:=Is undefined($a.disposition)\n"
+              "$a:=New mail attachment(" +
+              Q(doc.string()) +
+              ";\"\";\"cid7\")\nvDocName:=$a.name\n"
+              "vDocType:=$a.type\nvDocDisp:=$a.disposition\nvPath:=$a.path\n"
+              "vSize:=Blob length($a.getContent())"),
+        0);
     EXPECT_EQ(h.Run("$a:=New mail attachment(" + Q((folder.fPath / "missing.txt").string()) + ")"), 600);
     ASSERT_EQ(h.Run("vOK:=(OK=1)"), 0);
     EXPECT_EQ(h.Text("vName").size(), 32u) << h.Text("vName");
@@ -377,4 +396,4 @@ TEST(MailCommands, AttachmentsTakeNamesTypesAndDispositions)
     EXPECT_NE(h.Run("$a:=New mail attachment(42)"), 0);
 }
 
-}  // namespace
+}   // namespace
