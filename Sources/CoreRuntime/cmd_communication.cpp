@@ -573,8 +573,10 @@ bool com_Assign(runtime8zLink* inLink, VVariableMessage& ioMessage, VDataSource&
             break;
         }
         case CV_Object:
+            err = ioTarget.SetJSONObject(ioMessage.fJSON.GetObject());
+            break;
         case CV_Collection:
-            err = ioTarget.SetJSONValue(ioMessage.fJSON, ioMessage.fKind);
+            err = ioTarget.SetJSONArray(ioMessage.fJSON.GetArray());
             break;
         default:
             err = ioTarget.SetString(ioMessage.fText);

@@ -140,7 +140,7 @@ TEST(Communication, DocumentChannelsCarryTaggedVariables)
                     ")\n"
                     "Declare real(vR2)\nDeclare date(vD2)\nDeclare boolean(vB2)\nDeclare time(vT2)\nDeclare "
                     "text(vText2)\nDeclare blob(vBlob2)\n"
-                    "Declare object(vO2)\nDeclare collection(vC2)\n"
+                    // vO2 and vC2 stay undeclared: the object and the collection make them.
                     "Receive variable from channel(vR2;vD2;vB2;vT2;vText2;vBlob2;vO2;vC2)\nvGot:=(OK=1)\n"
                     "vSame:=(vR2=vR) & (vD2=vD) & (vB2=vB) & (vT2=vT) & (vText2=vText)\n"
                     "vBlobText:=Blob to text(vBlob2;3)\nvO2J:=Json stringify(vO2)\nvC2J:=Json stringify(vC2)\n"
