@@ -24,6 +24,7 @@
 #include "../tests/platform/network/support/NetTestSupport.h"
 #include "../tests/support/TestDaemon.h"
 #include "Sources/CoreRuntime/detail/VSerialPort.h"
+#include "bench/BenchTiming.h"
 #include "platform/network/VLDAPClient.h"
 #include "platform/network/VMIMEMessage.h"
 #include "platform/network/VSMTPTransporter.h"
@@ -34,18 +35,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool Quick() { return std::getenv("OVAK_BENCH_QUICK") != nullptr; }
-double Seconds(Clock::time_point inStart) { return std::chrono::duration<double>(Clock::now() - inStart).count(); }
-
-double Timed(const std::string& inCommand)
-{
-    const auto start = Clock::now();
-    if (std::system(inCommand.c_str()) != 0)
-        return -1;
-    return Seconds(start);
-}
+using benchtiming::Clock;
+using benchtiming::Quick;
+using benchtiming::Seconds;
+using benchtiming::Timed;
 
 void BM_MailsOverOneTransporter(benchmark::State& state)
 {
