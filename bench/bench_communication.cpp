@@ -67,8 +67,8 @@ void BM_MailsOverOneTransporter(benchmark::State& state)
                    "for i in range(int(sys.argv[2])):\n    s.sendmail('a@example.com', ['b@example.com'], msg)\n"
                    "s.quit()\n");
     for (auto _ : state) {
-        ovak::VRefPtr<ovak::VSMTPTransporter> t = ovak::AdoptRef(
-            new ovak::VSMTPTransporter("127.0.0.1", port, ovak::VTCPSelectIOPool::GetShared()));
+        ovak::VRefPtr<ovak::VSMTPTransporter> t =
+            ovak::AdoptRef(new ovak::VSMTPTransporter("127.0.0.1", port, ovak::VTCPSelectIOPool::GetShared()));
         t->SetAcceptUnsecureConnection(true);
         const auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
@@ -103,17 +103,20 @@ void BM_LdapSearchAll(benchmark::State& state)
                  "include: file:///etc/ldap/schema/core.ldif\n\ninclude: file:///etc/ldap/schema/cosine.ldif\n\n"
                  "include: file:///etc/ldap/schema/inetorgperson.ldif\n\n"
                  "dn: olcDatabase={1}mdb,cn=config\nobjectClass: olcDatabaseConfig\nobjectClass: olcMdbConfig\n"
-                 "olcDatabase: {1}mdb\nolcSuffix: dc=example,dc=com\nolcDbDirectory: " + dir + "/data\n"
-                 "olcDbMaxSize: 1073741824\nolcSizeLimit: unlimited\nolcAccess: {0}to * by * read\n");
-    std::string people = "dn: dc=example,dc=com\nobjectClass: dcObject\nobjectClass: organization\ndc: example\no: E\n\n";
+                 "olcDatabase: {1}mdb\nolcSuffix: dc=example,dc=com\nolcDbDirectory: " +
+                     dir +
+                     "/data\n"
+                     "olcDbMaxSize: 1073741824\nolcSizeLimit: unlimited\nolcAccess: {0}to * by * read\n");
+    std::string people =
+        "dn: dc=example,dc=com\nobjectClass: dcObject\nobjectClass: organization\ndc: example\no: E\n\n";
     for (int i = 0; i < count; ++i) {
         const std::string uid = "u" + std::to_string(i);
         people += "dn: uid=" + uid + ",dc=example,dc=com\nobjectClass: inetOrgPerson\nuid: " + uid + "\ncn: User " +
                   uid + "\nsn: S\nmail: " + uid + "@example.com\n\n";
     }
     folder.Write("people.ldif", people);
-    if (std::system(("/usr/sbin/slapadd -q -n0 -F " + dir + "/slapd.d -l " + dir + "/config.ldif && /usr/sbin/slapadd -q -n1 -F " +
-                     dir + "/slapd.d -l " + dir + "/people.ldif")
+    if (std::system(("/usr/sbin/slapadd -q -n0 -F " + dir + "/slapd.d -l " + dir +
+                     "/config.ldif && /usr/sbin/slapadd -q -n1 -F " + dir + "/slapd.d -l " + dir + "/people.ldif")
                         .c_str()) != 0) {
         state.SkipWithError("slapadd failed");
         return;
@@ -127,9 +130,9 @@ void BM_LdapSearchAll(benchmark::State& state)
     }
     static ovak::VPreferences settings;
     sSettings = &settings;
-    settings.SetValue(ovak::StBagKeyWithDefault<bool, ovak::VBoolean>("kestrune/database/ldap", "ldap_allow_plain_bind",
-                                                                     false),
-                      true);
+    settings.SetValue(
+        ovak::StBagKeyWithDefault<bool, ovak::VBoolean>("kestrune/database/ldap", "ldap_allow_plain_bind", false),
+        true);
     ovak::VApplicationDatabaseHooks hooks;
     hooks.fApplicationDatabase = [] { return reinterpret_cast<ovak::V8ZDatabase*>(&sSettings); };
     hooks.fApplicationSettings = [](ovak::V8ZDatabase*) { return sSettings; };
@@ -147,7 +150,8 @@ void BM_LdapSearchAll(benchmark::State& state)
         const double ours = Seconds(start);
         if (err != 0 || h.Real("vCount") != count)
             state.SkipWithError("the search did not give every entry");
-        const double anchor = Timed("ldapsearch -x -LLL -H " + url + " -b dc=example,dc=com '(objectClass=inetOrgPerson)' > /dev/null");
+        const double anchor =
+            Timed("ldapsearch -x -LLL -H " + url + " -b dc=example,dc=com '(objectClass=inetOrgPerson)' > /dev/null");
         state.SetIterationTime(ours);
         state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
         state.counters["ldapsearch_ms"] = anchor * 1e3;
@@ -193,8 +197,8 @@ void BM_PacketsOverThePseudoTerminal(benchmark::State& state)
         }
         writer.join();
         const double ours = Seconds(start);
-        const double anchor = Timed("socat -u OPEN:" + in.string() + ",rdonly OPEN:" + (folder.fPath / "out.bin").string() +
-                                    ",creat,trunc");
+        const double anchor = Timed("socat -u OPEN:" + in.string() +
+                                    ",rdonly OPEN:" + (folder.fPath / "out.bin").string() + ",creat,trunc");
         state.SetIterationTime(ours);
         state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
         state.counters["socat_ms"] = anchor * 1e3;
@@ -202,4 +206,4 @@ void BM_PacketsOverThePseudoTerminal(benchmark::State& state)
 }
 BENCHMARK(BM_PacketsOverThePseudoTerminal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-}  // namespace
+}   // namespace
