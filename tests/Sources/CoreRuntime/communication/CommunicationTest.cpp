@@ -48,11 +48,11 @@ TEST(Communication, ChannelNumbersAndTheirErrors)
         const char* fLine;
         int fError;
     } cases[] = {
-        {"Set channel(100;0)", 48},
-        {"Set channel(14;0)", 48},
-        {"Set channel(30)", 7},
+        {"Apply input filter(100;0)", 48},
+        {"Apply input filter(14;0)", 48},
+        {"Apply input filter(30)", 7},
         // Channel 11 after the pseudo-terminal closes the port: nothing to send on.
-        {"Set channel(9;3082)\nSet channel(11)\nSend packet(\"x\")", -28},
+        {"Apply input filter(9;3082)\nApply input filter(11)\nSend packet(\"x\")", -28},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fLine);
@@ -121,21 +121,21 @@ TEST(Communication, DocumentChannelsCarryTaggedVariables)
     nettest::TempFolder folder;
     const std::string path = (folder.fPath / "vars").string();
     Harness h;
-    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) +
+    ASSERT_EQ(h.Run("Apply input filter(12;" + Q(path) +
                     ")\nvOK:=(OK=1)\nDeclare longint(vL)\nvL:=258\nSend variable on channel(vL)\n"
-                    "Declare blob($b)\nSend variable on channel($b)\nSet channel(11)"),
+                    "Declare blob($b)\nSend variable on channel($b)\nApply input filter(11)"),
               0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_EQ(h.Text("Document"), path + ".txt");
     EXPECT_EQ(Hex(nettest::ReadFile(path + ".txt")), "07 00 04 00 00 01 02 10 00 00 00 00");
 
     // Every kind of the table goes and comes back equal.
-    ASSERT_EQ(h.Run("Set channel(12;" + Q(path) +
+    ASSERT_EQ(h.Run("Apply input filter(12;" + Q(path) +
                     ")\nvR:=2.5\nvD:=!2026-12-17!\nvB:=True\nvT:=?10:20:30?\n"
                     "vText:=\"Grüße, line\\rtwo\"\nText to blob(\"bytes\";vBlob;3)\n"
                     "vO:=Object new(\"a\";1;\"b\";New json array(\"x\";2))\nvC:=New json array(1;\"two\";Object new)\n"
-                    "Send variable on channel(vR;vD;vB;vT;vText;vBlob;vO;vC)\nvSent:=(OK=1)\nSet channel(11)\n"
-                    "Set channel(10;" +
+                    "Send variable on channel(vR;vD;vB;vT;vText;vBlob;vO;vC)\nvSent:=(OK=1)\nApply input filter(11)\n"
+                    "Apply input filter(10;" +
                     Q(path + ".txt") +
                     ")\n"
                     "Declare real(vR2)\nDeclare date(vD2)\nDeclare boolean(vB2)\nDeclare time(vT2)\nDeclare "
@@ -144,7 +144,7 @@ TEST(Communication, DocumentChannelsCarryTaggedVariables)
                     "Receive variable from channel(vR2;vD2;vB2;vT2;vText2;vBlob2;vO2;vC2)\nvGot:=(OK=1)\n"
                     "vSame:=(vR2=vR) & (vD2=vD) & (vB2=vB) & (vT2=vT) & (vText2=vText)\n"
                     "vBlobText:=Blob to text(vBlob2;3)\nvO2J:=Json stringify(vO2)\nvC2J:=Json stringify(vC2)\n"
-                    "vOJ:=Json stringify(vO)\nvCJ:=Json stringify(vC)\nSet channel(11)"),
+                    "vOJ:=Json stringify(vO)\nvCJ:=Json stringify(vC)\nApply input filter(11)"),
               0);
     EXPECT_TRUE(h.Bool("vSent"));
     EXPECT_TRUE(h.Bool("vGot"));
@@ -175,9 +175,9 @@ TEST(Communication, HostileOrUnknownMessagesAreSkippedOrRefused)
         SCOPED_TRACE(c.fName);
         const fs::path doc = folder.Write(std::string(c.fName) + ".txt", c.fBytes);
         Harness h;
-        ASSERT_EQ(h.Run("vA:=5\nvB:=7\nSet channel(10;" + Q(doc.string()) +
+        ASSERT_EQ(h.Run("vA:=5\nvB:=7\nApply input filter(10;" + Q(doc.string()) +
                         ")\n"
-                        "Receive variable from channel(vA;vB)\nvOK:=(OK=1)\nSet channel(11)"),
+                        "Receive variable from channel(vA;vB)\nvOK:=(OK=1)\nApply input filter(11)"),
                   0);
         EXPECT_EQ(h.Bool("vOK"), c.fOK);
         EXPECT_EQ(h.Real("vA"), 5);
@@ -190,10 +190,10 @@ TEST(Communication, PacketsStopAtTheirTextOrCount)
     nettest::TempFolder folder;
     const fs::path doc = folder.Write("packets.txt", "ab\rcdefgh");
     Harness h;
-    ASSERT_EQ(h.Run("Set channel(10;" + Q(doc.string()) +
+    ASSERT_EQ(h.Run("Apply input filter(10;" + Q(doc.string()) +
                     ")\nReceive packet(vA;\"\\r\")\nvOK1:=(OK=1)\n"
                     "Receive packet(vB;2)\nReceive packet(vC;10)\nvOK2:=(OK=1)\nReceive packet(vD;10)\nvOK3:=(OK=1)\n"
-                    "Set channel(11)"),
+                    "Apply input filter(11)"),
               0);
     EXPECT_EQ(h.Text("vA"), "ab");
     EXPECT_TRUE(h.Bool("vOK1"));
@@ -205,12 +205,12 @@ TEST(Communication, PacketsStopAtTheirTextOrCount)
     // A packet sent to a document by its reference, in Latin-1.
     const std::string out = (folder.fPath / "out.txt").string();
     ASSERT_EQ(h.Run("vRef:=Create document file(" + Q(out) +
-                    ")\nUse character set(\"iso-8859-1\")\n"
-                    "Send packet(vRef;\"café\")\nUse character set(*)\nSend packet(vRef;\"é\")\n"
+                    ")\nApply filter(\"iso-8859-1\")\n"
+                    "Send packet(vRef;\"café\")\nApply filter(*)\nSend packet(vRef;\"é\")\n"
                     "Close document file(vRef)"),
               0);
     EXPECT_EQ(Hex(nettest::ReadFile(out)), "63 61 66 E9 C3 A9");
-    EXPECT_EQ(h.Run("Use character set(\"no-such-set\")"), -10512);
+    EXPECT_EQ(h.Run("Apply filter(\"no-such-set\")"), -10512);
 }
 
 // Two processes on the two ends of the internal pseudo-terminal pair: the
@@ -220,15 +220,15 @@ struct PTYPair {
     Harness fSender;
     PTYPair()
     {
-        EXPECT_EQ(fReceiver.Run("Set channel(9;3082)\nvOK:=(OK=1)"), 0);
+        EXPECT_EQ(fReceiver.Run("Apply input filter(9;3082)\nvOK:=(OK=1)"), 0);
         EXPECT_TRUE(fReceiver.Bool("vOK"));
-        EXPECT_EQ(fSender.Run("Set channel(8;3082)\nvOK:=(OK=1)"), 0);
+        EXPECT_EQ(fSender.Run("Apply input filter(8;3082)\nvOK:=(OK=1)"), 0);
         EXPECT_TRUE(fSender.Bool("vOK"));
     }
     ~PTYPair()
     {
-        (void)fReceiver.Run("Set channel(11)");
-        (void)fSender.Run("Set channel(11)");
+        (void)fReceiver.Run("Apply input filter(11)");
+        (void)fSender.Run("Apply input filter(11)");
     }
 };
 
@@ -262,7 +262,7 @@ TEST(Communication, SerialLinesTranscodeLengthsAndVariables)
 
     // A buffer takes what has arrived.
     ASSERT_EQ(pty.fSender.Run("Send packet(\"hello\")"), 0);
-    ASSERT_EQ(pty.fReceiver.Run("Receive packet(vFirst;1)\nReceive buffer(vRest)\nvOK:=(OK=1)"), 0);
+    ASSERT_EQ(pty.fReceiver.Run("Receive packet(vFirst;1)\nFlush record buffer(vRest)\nvOK:=(OK=1)"), 0);
     EXPECT_EQ(pty.fReceiver.Text("vFirst") + pty.fReceiver.Text("vRest"), "hello");
 }
 
@@ -270,7 +270,7 @@ TEST(Communication, ASerialReceiveTimesOut)
 {
     PTYPair pty;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(pty.fReceiver.Run("Set timeout(2)\nReceive variable from channel(vX)"), -9990);
+    EXPECT_EQ(pty.fReceiver.Run("Set connection timeout(2)\nReceive variable from channel(vX)"), -9990);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 1.9);
     EXPECT_LT(seconds, 60.0);
@@ -314,7 +314,7 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     const std::string channel = index == 0 ? "30" : std::to_string(300 + index);
     // 9600 bits, 8 data bits, two stop bits (a pseudo-terminal keeps no
     // parity or size of its own: those are checked on the decoded word).
-    ASSERT_EQ(h.Run("Set channel(" + channel + ";" + std::to_string(10 + 3072 + 49152) + ")\nvOK:=(OK=1)"), 0);
+    ASSERT_EQ(h.Run("Apply input filter(" + channel + ";" + std::to_string(10 + 3072 + 49152) + ")\nvOK:=(OK=1)"), 0);
     EXPECT_TRUE(h.Bool("vOK"));
     const std::string stty = nettest::Run({"stty", "-F", a, "-a"}).fOut;
     for (const char* flag : {"speed 9600", " cs8", " cstopb", " crtscts", " -ixon", "-opost", " -echo", " -icanon",
@@ -323,7 +323,7 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     // What goes out on the link arrives at socat's other end.
     const int other = ::open(b.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(other, 0);
-    ASSERT_EQ(h.Run("Send packet(\"ping\")\nSet channel(11)"), 0);
+    ASSERT_EQ(h.Run("Send packet(\"ping\")\nApply input filter(11)"), 0);
     std::string got;
     for (int i = 0; i < 100 && got.size() < 4; ++i) {
         pollfd p{other, POLLIN, 0};

@@ -251,14 +251,14 @@ protected:
     }
     void TearDown() override
     {
-        (void)fHarness->Run("Set channel(11)");
+        (void)fHarness->Run("Apply input filter(11)");
         std::filesystem::remove_all(fDir);
         RecordsTest::TearDown();
     }
     std::string P(const std::string& inName) const { return (fDir / inName).string(); }
     void Channel(int inNumber, const std::string& inPathOrSettings)
     {
-        ASSERT_EQ(fHarness->Run("Set channel(" + std::to_string(inNumber) + ";" + inPathOrSettings + ")"), 0);
+        ASSERT_EQ(fHarness->Run("Apply input filter(" + std::to_string(inNumber) + ";" + inPathOrSettings + ")"), 0);
     }
     void Write(const std::string& inName, const std::string& inBytes) const
     {
