@@ -13,6 +13,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "platform/mac/ShellServices.h"
+#include "platform/network/VLDAPClient.h"
 #include "platform/zip/VZipComponent.h"
 #include "interpreter/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
@@ -83,6 +84,7 @@ void V8ZCoreApplication::_RetainGlobalComponents()
 {
     if (!fComponentsRetained) {
         VZipComponent::Retain();
+        VLDAPComponent::Retain();
         fComponentsRetained = true;
     }
 }
@@ -91,6 +93,7 @@ void V8ZCoreApplication::_ReleaseGlobalComponents()
 {
     if (fComponentsRetained) {
         VZipComponent::Release();
+        VLDAPComponent::Release();
         fComponentsRetained = false;
     }
 }

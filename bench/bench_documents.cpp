@@ -22,6 +22,7 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
+#include "bench/BenchTiming.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/zip/VZipArchive.h"
@@ -30,21 +31,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool Quick() { return std::getenv("OVAK_BENCH_QUICK") != nullptr; }
-
-double Seconds(Clock::time_point inStart) { return std::chrono::duration<double>(Clock::now() - inStart).count(); }
-
-// The seconds a command takes (run without a shell's quoting issues: every
-// path here is made by the benchmark).
-double Timed(const std::string& inCommand)
-{
-    const auto start = Clock::now();
-    if (std::system(inCommand.c_str()) != 0)
-        return -1;
-    return Seconds(start);
-}
+using benchtiming::Clock;
+using benchtiming::Quick;
+using benchtiming::Seconds;
+using benchtiming::Timed;
 
 fs::path BenchDir()
 {

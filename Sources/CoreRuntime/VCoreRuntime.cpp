@@ -50,6 +50,9 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_vardocs();
     coreruntime::InstallCommands_fileobject();
     coreruntime::InstallCommands_zip();
+    coreruntime::InstallCommands_mail();
+    coreruntime::InstallCommands_communication();
+    coreruntime::InstallCommands_ldap();
 }
 
 }  // namespace ovak

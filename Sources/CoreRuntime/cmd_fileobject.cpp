@@ -15,6 +15,7 @@
 
 #include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/VNativeFunction.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
@@ -232,31 +233,8 @@ bool fo_IsPackage(const VFolder& inFolder)
 class fo_FileImpl;
 class fo_FolderImpl;
 
-// A member function: runs its handler on the object it is called on, with
-// the call's own parameter cells (the command shape).
-using fo_Handler = void (*)(VJSONObject* inThis, runtime8zLink* inLink);
-
-class fo_Function : public IJSONObject {
-public:
-    explicit fo_Function(fo_Handler inHandler) : fHandler(inHandler) {}
-
-    int IJSON_CallAsFunction(VJSONObject*, IJSONFunctionContext& ioContext) override
-    {
-        auto* context = dynamic_cast<VJSONFunctionContext_arrptrchampvarptr*>(&ioContext);
-        if (context == nullptr)
-            return kJSONImpl_NotHandled;
-        runtime8zLink link;
-        (void)context->GetParameterListForCommand(link.fParameters, link.fParameterCount, link.fResult);
-        calcblock block(context->GetLanguageContext());
-        link.fBlock = &block;
-        fHandler(context->GetThisObject(), &link);
-        return kJSONImpl_Handled;
-    }
-    bool IJSON_IsSharable() const override { return true; }
-
-private:
-    fo_Handler fHandler;
-};
+// A member function: runs its handler on the object it is called on.
+using fo_Handler = NativeFunctionHandler;
 
 struct fo_FunctionRow {
     const char* fName;
@@ -274,9 +252,7 @@ VJSONObject* fo_MakeHolder(const fo_FunctionRow* inRows, size_t inCount, FILE_TY
     for (size_t i = 0; i < inCount; ++i) {
         if (inRows[i].fOnlyKind0 && inKind != kFileSystemItem)
             continue;
-        VRefPtr<fo_Function> impl = AdoptRef(new (std::nothrow) fo_Function(inRows[i].fHandler));
-        VRefPtr<VJSONObject> function =
-            AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
+        VRefPtr<VJSONObject> function = AdoptRef(VNativeFunction::Make(inRows[i].fHandler));
         if (function == nullptr || !holder->SetProperty(VString(inRows[i].fName), VJSONValue(function.Get()))) {
             holder->Release();
             return nullptr;

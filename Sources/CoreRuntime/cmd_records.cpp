@@ -191,31 +191,15 @@ void do_currentdeffile(runtime8zLink* inLink)
     returnPointer(inLink, pointer.Get());
 }
 
-// The serial port carries each byte b as 0x40 | (b >> 4), 0x40 | (b & 0x0F).
-std::vector<uint8_t> rc_Expand(const uint8_t* inBytes, size_t inCount)
-{
-    std::vector<uint8_t> out(inCount * 2);
-    for (size_t i = 0; i < inCount; ++i) {
-        out[2 * i] = uint8_t(0x40 | (inBytes[i] >> 4));
-        out[2 * i + 1] = uint8_t(0x40 | (inBytes[i] & 0x0F));
-    }
-    return out;
-}
-
-std::vector<uint8_t> rc_Shrink(const std::vector<uint8_t>& inBytes)
-{
-    std::vector<uint8_t> out(inBytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = uint8_t((inBytes[2 * i] << 4) | ((inBytes[2 * i + 1] - 0x40) & 0x0F));
-    return out;
-}
-
+// The record goes as a 32-bit length and its packed bytes; on a serial
+// line both are transcoded and the length counts the transcoded bytes.
 void do_envfic(runtime8zLink* inLink)
 {
     VDBTableContext* t = rc_RequiredTable(inLink);
     VDBRecord* record = t != nullptr ? t->GetCurrentRecord() : nullptr;
-    IProcessChannel* channel = GetProcessChannel(runtime8zLink::LanguageContextOf(inLink));
-    if (record == nullptr || record->GetDB8ZRecord() == nullptr || channel == nullptr) {
+    VProcessChannel* channel = GetProcessChannel(inLink);
+    if (record == nullptr || record->GetDB8ZRecord() == nullptr || channel == nullptr ||
+        (!channel->IsDocument() && !channel->IsSerial())) {
         valuecmds::SetOK(inLink, false);
         return;
     }
@@ -224,30 +208,28 @@ void do_envfic(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    const auto* bytes = static_cast<const uint8_t*>(packed.GetDataPtr());
-    std::vector<uint8_t> data(bytes, bytes + packed.GetDataSize());
-    if (!channel->IsDocument())
-        data = rc_Expand(data.data(), data.size());
-    if (data.size() > size_t(INT32_MAX) || !putlong(channel, int32_t(data.size()))) {
+    std::string data(static_cast<const char*>(packed.GetDataPtr()), packed.GetDataSize());
+    if (channel->IsSerial())
+        data = xtranstab(data.data(), data.size());
+    if (data.size() > size_t(INT32_MAX) || !putlong(int32_t(data.size()), inLink)) {
         valuecmds::SetOK(inLink, false);
         return;
     }
-    valuecmds::SetOK(inLink, channel->PutBytes(data.data(), int64_t(data.size())));
+    valuecmds::SetOK(inLink, puttab(0, data.data(), int32_t(data.size()), inLink));
 }
 
 // Reads exactly inCount bytes in bounded pieces, so that a length the
 // sender claims is never allocated before the bytes are really there.
-bool rc_ReadExactly(IProcessChannel* inChannel, int32_t inCount, std::vector<uint8_t>& outBytes)
+bool rc_ReadExactly(runtime8zLink* inLink, int32_t inCount, std::vector<uint8_t>& outBytes)
 {
-    constexpr int64_t kPiece = 64 * 1024;
+    constexpr int32_t kPiece = 64 * 1024;
     outBytes.clear();
-    int64_t left = inCount;
+    int32_t left = inCount;
     while (left > 0) {
-        const int64_t want = left < kPiece ? left : kPiece;
+        const int32_t want = left < kPiece ? left : kPiece;
         const size_t at = outBytes.size();
         outBytes.resize(at + size_t(want));
-        const int64_t got = inChannel->GetBytes(outBytes.data() + at, want);
-        if (got != want)
+        if (!getchannel(inLink, outBytes.data() + at, want))
             return false;
         left -= want;
     }
@@ -257,19 +239,24 @@ bool rc_ReadExactly(IProcessChannel* inChannel, int32_t inCount, std::vector<uin
 void do_recfic(runtime8zLink* inLink)
 {
     VDBTableContext* t = rc_RequiredTable(inLink);
-    IProcessChannel* channel = GetProcessChannel(runtime8zLink::LanguageContextOf(inLink));
-    if (t == nullptr || channel == nullptr) {
+    VProcessChannel* channel = GetProcessChannel(inLink);
+    if (t == nullptr || channel == nullptr || (!channel->IsDocument() && !channel->IsSerial())) {
         valuecmds::SetOK(inLink, false);
         return;
     }
     int32_t length = 0;
-    bool ok = getlong(channel, length);
+    bool ok = getlong(inLink, &length);
     if (ok) {
         (void)t->UnloadCurrentRecord(true);
+        // A length beyond what the document holds, or beyond the serial
+        // maximum, is refused before anything is allocated.
+        const int64_t limit = channel->IsDocument() ? channel_Remaining(inLink) : channel->fMaxSerialMessage;
         std::vector<uint8_t> bytes;
-        ok = length >= 0 && rc_ReadExactly(channel, length, bytes);
-        if (ok && !channel->IsDocument())
-            bytes = rc_Shrink(bytes);
+        ok = length >= 0 && length <= limit && rc_ReadExactly(inLink, length, bytes);
+        if (ok && channel->IsSerial()) {
+            const std::string plain = xdetranstab(bytes.data(), bytes.size());
+            bytes.assign(plain.begin(), plain.end());
+        }
         if (ok && bytes.size() >= 3) {
             VDBRecord* record = t->CreateRecord(0) ? t->GetCurrentRecord() : nullptr;
             uint8_t kind = 0;

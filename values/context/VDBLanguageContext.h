@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VObject.h"
 
 class VDBBaseContext;
 class VDBLanguageServices;
@@ -21,6 +22,13 @@ public:
     explicit VDBLanguageContext(VDBLanguageContext* inOwner) : fOwner(inOwner) {}
     VDBLanguageContext(const VDBLanguageContext&) = delete;
     VDBLanguageContext& operator=(const VDBLanguageContext&) = delete;
+    ~VDBLanguageContext()
+    {
+        if (fChannelState != nullptr)
+            fChannelState->Release();
+        if (fLDAPClient != nullptr)
+            fLDAPClient->Release();
+    }
 
     // The context that owns this one (itself when none).
     VDBLanguageContext* GetParentOwner() { return fOwner != nullptr ? fOwner : this; }
@@ -90,6 +98,40 @@ public:
     VDBBaseContext* GetAttachedBaseContext() const { return fBaseContext; }
     void SetAttachedBaseContext(VDBBaseContext* inBaseContext) { fBaseContext = inBaseContext; }
 
+    // The process's communication channel (its serial port or document,
+    // time-out and character sets; Sources/CoreRuntime/detail/VProcessChannel.h),
+    // kept retained by the owner context and released with it.
+    ovak::IRefCountable* GetChannelState() const { return GetParentOwner()->fChannelState; }
+    void SetChannelState(ovak::IRefCountable* inState)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (inState != nullptr)
+            inState->Retain();
+        if (owner->fChannelState != nullptr)
+            owner->fChannelState->Release();
+        owner->fChannelState = inState;
+    }
+
+    // The process's logged-in LDAP client (platform/network/VLDAPClient.h),
+    // kept retained by the owner context; null before a login and after the
+    // logout. Retain gives one more reference to the caller.
+    ovak::IRefCountable* RetainLDAPClient() const
+    {
+        ovak::IRefCountable* client = GetParentOwner()->fLDAPClient;
+        if (client != nullptr)
+            client->Retain();
+        return client;
+    }
+    void SetLDAPClient(ovak::IRefCountable* inClient)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (inClient != nullptr)
+            inClient->Retain();
+        if (owner->fLDAPClient != nullptr)
+            owner->fLDAPClient->Release();
+        owner->fLDAPClient = inClient;
+    }
+
     // The formula-evaluation counter, kept by the owner context: how many
     // runs of a formula over records (queries, formula application,
     // selection to objects) are under way in the process. While it is above
@@ -138,6 +180,8 @@ private:
     VDBLanguageServices* fServices = nullptr;
     VDBLanguageContext* fOwner = nullptr;
     VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer
+    ovak::IRefCountable* fChannelState = nullptr;   // one reference
+    ovak::IRefCountable* fLDAPClient = nullptr;     // one reference
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;

@@ -44,5 +44,8 @@ void InstallCommands_blob();
 void InstallCommands_vardocs();
 void InstallCommands_fileobject();
 void InstallCommands_zip();
+void InstallCommands_mail();
+void InstallCommands_communication();
+void InstallCommands_ldap();
 
 }  // namespace ovak::coreruntime

@@ -4,13 +4,23 @@
 // or position, and emptying a table with its OK variable.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "../support/DataFixture.h"
 #include "Sources/CoreRuntime/detail/VProcessChannel.h"
+#include "Sources/CoreRuntime/detail/VSerialPort.h"
+#include "platform/ipc/VTask.h"
 
 namespace datatest {
 namespace {
+using ovak::AdoptRef;
+using ovak::VRefPtr;
 
 constexpr int kNoTable = 5;
 
@@ -229,75 +239,102 @@ TEST_F(RecordsTest, TruncateSetsOK)
     EXPECT_FALSE(OK());
 }
 
-// A channel over bytes in memory: what is written is appended, reads take
-// from the front.
-class MemoryChannel : public ovak::IProcessChannel {
-public:
-    explicit MemoryChannel(bool inDocument) : fDocument(inDocument) {}
-    bool IsDocument() const override { return fDocument; }
-    bool PutBytes(const void* inBytes, int64_t inCount) override
-    {
-        const auto* b = static_cast<const uint8_t*>(inBytes);
-        fBytes.insert(fBytes.end(), b, b + inCount);
-        return true;
-    }
-    int64_t GetBytes(void* outBytes, int64_t inCount) override
-    {
-        const int64_t n = std::min<int64_t>(inCount, int64_t(fBytes.size() - fRead));
-        std::memcpy(outBytes, fBytes.data() + fRead, size_t(n));
-        fRead += size_t(n);
-        return n;
-    }
-    int32_t LengthAt(size_t inOffset) const
-    {
-        int32_t v = 0;
-        std::memcpy(&v, fBytes.data() + inOffset, 4);
-        return v;
-    }
-    bool fDocument;
-    std::vector<uint8_t> fBytes;
-    size_t fRead = 0;
-};
-
+// Records go over the process's channel: a document (its bytes read back
+// here) or the internal pseudo-terminal pair, whose other end the test holds.
 class RecordTransferTest : public RecordsTest {
 protected:
+    RecordTransferTest() : fDir(std::filesystem::temp_directory_path() / ("records-" + std::to_string(::getpid()))) {}
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        std::filesystem::create_directories(fDir);
+    }
     void TearDown() override
     {
-        ovak::SetProcessChannel(&fHarness->Context(), nullptr);
+        (void)fHarness->Run("Apply input filter(11)");
+        std::filesystem::remove_all(fDir);
         RecordsTest::TearDown();
     }
-    // Sends Bob's record on a channel of that kind.
-    void SendBob(MemoryChannel& ioChannel)
+    std::string P(const std::string& inName) const { return (fDir / inName).string(); }
+    void Channel(int inNumber, const std::string& inPathOrSettings)
     {
-        ovak::SetProcessChannel(&fHarness->Context(), &ioChannel);
+        ASSERT_EQ(fHarness->Run("Apply input filter(" + std::to_string(inNumber) + ";" + inPathOrSettings + ")"), 0);
+    }
+    void Write(const std::string& inName, const std::string& inBytes) const
+    {
+        std::ofstream(fDir / inName, std::ios::binary) << inBytes;
+    }
+    std::string Read(const std::string& inName) const
+    {
+        std::ifstream in(fDir / inName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Bob's record sent on the channel.
+    void SendBob()
+    {
         Do(47);
         DoWith(245, 2);
         SetOK(false);
         Do(78);
         ASSERT_TRUE(OK());
     }
+    static int32_t BigEndian(const std::string& inBytes)
+    {
+        return int32_t((uint32_t(uint8_t(inBytes[0])) << 24) | (uint32_t(uint8_t(inBytes[1])) << 16) |
+                       (uint32_t(uint8_t(inBytes[2])) << 8) | uint32_t(uint8_t(inBytes[3])));
+    }
+    std::filesystem::path fDir;
 };
 
 TEST_F(RecordTransferTest, DocumentAndSerialRoundTrips)
 {
-    MemoryChannel document(true);
-    SendBob(document);
-    const int32_t packed = document.LengthAt(0);
+    Channel(12, "\"" + P("bob") + "\"");
+    SendBob();
+    Channel(11, "0");
+    const std::string document = Read("bob.txt");
+    ASSERT_GT(document.size(), 4u);
+    const int32_t packed = BigEndian(document);   // the length field is big-endian
     ASSERT_GT(packed, 3);
-    EXPECT_EQ(document.fBytes.size(), size_t(packed) + 4);
+    EXPECT_EQ(document.size(), size_t(packed) + 4);
+    Channel(10, "\"" + P("bob.txt") + "\"");
     SetOK(false);
     Do(79);
     EXPECT_TRUE(OK());
     EXPECT_TRUE(Flag(668));
     EXPECT_EQ(CurrentName(), "Bob");
 
-    // The serial port announces and carries twice the bytes.
-    MemoryChannel serial(false);
-    SendBob(serial);
-    EXPECT_EQ(serial.LengthAt(0), 2 * packed);
-    EXPECT_EQ(serial.fBytes.size(), size_t(2 * packed) + 4);
-    for (size_t i = 4; i < serial.fBytes.size(); ++i)
-        EXPECT_EQ(serial.fBytes[i] & 0xF0, 0x40) << i;
+    // On a serial line the length and the bytes are transcoded: the length
+    // announces twice the bytes, and every byte is 0x40 + a nibble.
+    VRefPtr<ovak::VSerialPort> far = AdoptRef(ovak::VSerialPort::Create(9, 3082));
+    ASSERT_TRUE(far != nullptr);
+    Channel(8, "3082");
+    SendBob();
+    const size_t expected = 8 + 2 * size_t(packed);
+    std::string wire;
+    for (int i = 0; i < 2000 && wire.size() < expected; ++i) {
+        if (far->CountAvailableBytes() == 0) {
+            ovak::VTask::Sleep(5);
+            continue;
+        }
+        std::string chunk(ovak::VSerialPort::kBufferRoom, '\0');
+        chunk.resize(size_t(far->Read(chunk.data(), int32_t(chunk.size()))));
+        wire += chunk;
+    }
+    ASSERT_EQ(wire.size(), expected);
+    for (size_t i = 0; i < wire.size(); ++i)
+        ASSERT_EQ(uint8_t(wire[i]) & 0xF0, 0x40) << i;
+    EXPECT_EQ(BigEndian(ovak::xdetranstab(wire.data(), 8)), 2 * packed);
+    EXPECT_EQ(ovak::xdetranstab(wire.data() + 8, wire.size() - 8), document.substr(4));
+    // The same bytes coming in on channel 9 give Bob back.
+    far = nullptr;
+    Channel(9, "3082");
+    VRefPtr<ovak::VSerialPort> sender = AdoptRef(ovak::VSerialPort::Create(8, 3082));
+    for (size_t sent = 0; sent < wire.size();) {
+        const int32_t n = sender->Write(wire.data() + sent, int32_t(wire.size() - sent));
+        ASSERT_GE(n, 0);
+        sent += size_t(n);
+    }
+    SetOK(false);
     Do(79);
     EXPECT_TRUE(OK());
     EXPECT_EQ(CurrentName(), "Bob");
@@ -305,48 +342,41 @@ TEST_F(RecordTransferTest, DocumentAndSerialRoundTrips)
 
 TEST_F(RecordTransferTest, ShortOrBrokenTransfersAreRefused)
 {
-    MemoryChannel document(true);
-    SendBob(document);
-    // The length claims more bytes than the channel holds.
-    MemoryChannel truncated(true);
-    truncated.fBytes.assign(document.fBytes.begin(), document.fBytes.end() - 2);
-    ovak::SetProcessChannel(&fHarness->Context(), &truncated);
+    Channel(12, "\"" + P("bob") + "\"");
+    SendBob();
+    Channel(11, "0");
+    const std::string document = Read("bob.txt");
+    struct Case {
+        const char* fName;
+        std::string fBytes;
+        bool fOK;
+    } cases[] = {
+        // The length claims more bytes than the document holds.
+        {"truncated", document.substr(0, document.size() - 2), false},
+        // A huge claimed length with almost nothing behind it.
+        {"huge", std::string("\x7F\xFF\xFF\xFF\x01\x02\x03", 7), false},
+        // Corrupted contents of the right length.
+        {"broken", document.substr(0, 6) + std::string(document.size() - 6, '\xEE'), false},
+        // A length below 3 succeeds with no record.
+        {"tiny", std::string("\x00\x00\x00\x02\x09\x09", 6), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        Write(std::string(c.fName) + ".txt", c.fBytes);
+        Channel(10, "\"" + P(std::string(c.fName) + ".txt") + "\"");
+        SetOK(!c.fOK);
+        Do(79);
+        EXPECT_EQ(OK(), c.fOK);
+        if (!c.fOK) {
+            EXPECT_TRUE(Flag(668));   // a new empty record
+            EXPECT_EQ(CurrentName(), "");
+        }
+    }
+    // No channel at all.
+    Channel(11, "0");
     SetOK(true);
     Do(79);
     EXPECT_FALSE(OK());
-    EXPECT_TRUE(Flag(668));   // a new empty record
-    EXPECT_EQ(CurrentName(), "");
-
-    // A huge claimed length with almost nothing behind it.
-    MemoryChannel huge(true);
-    const uint8_t claim[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
-    huge.fBytes.assign(claim, claim + sizeof claim);
-    ovak::SetProcessChannel(&fHarness->Context(), &huge);
-    SetOK(true);
-    Do(79);
-    EXPECT_FALSE(OK());
-
-    // Corrupted contents of the right length behind a valid marker.
-    MemoryChannel broken(true);
-    broken.fBytes = document.fBytes;
-    for (size_t i = 6; i < broken.fBytes.size(); ++i)
-        broken.fBytes[i] = 0xEE;
-    ovak::SetProcessChannel(&fHarness->Context(), &broken);
-    SetOK(true);
-    Do(79);
-    EXPECT_FALSE(OK());
-
-    // No channel at all, and a length below 3 that succeeds with no record.
-    ovak::SetProcessChannel(&fHarness->Context(), nullptr);
-    SetOK(true);
-    Do(79);
-    EXPECT_FALSE(OK());
-    MemoryChannel tiny(true);
-    tiny.fBytes = {2, 0, 0, 0, 9, 9};
-    ovak::SetProcessChannel(&fHarness->Context(), &tiny);
-    Do(79);
-    EXPECT_TRUE(OK());
-    EXPECT_FALSE(Flag(669));
 }
 
 }  // namespace

@@ -1,0 +1,331 @@
+// The client TCP end point (see VTCPEndPoint.h): non-blocking sockets, each
+// wait a poll with the time left, and OpenSSL on the same descriptor.
+#include "platform/network/VTCPEndPoint.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+namespace {
+
+int64_t tcp_Now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Milliseconds left before a deadline (0 when passed); -1 stays "no limit".
+int32_t tcp_Left(int64_t inDeadline)
+{
+    if (inDeadline < 0)
+        return -1;
+    const int64_t left = inDeadline - tcp_Now();
+    return left <= 0 ? 0 : int32_t(left);
+}
+
+int64_t tcp_Deadline(int32_t inTimeoutMs) { return inTimeoutMs < 0 ? -1 : tcp_Now() + inTimeoutMs; }
+
+std::string tcp_SSLError()
+{
+    char text[256] = {};
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0)
+        return "TLS failure";
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+}   // namespace
+
+VTCPSelectIOPool* VTCPSelectIOPool::GetShared()
+{
+    static VTCPSelectIOPool sPool;
+    return &sPool;
+}
+
+bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) const
+{
+    StReleaseRunToken released;
+    pollfd p{};
+    p.fd = inFD;
+    p.events = short(inForWrite ? POLLOUT : POLLIN);
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    for (;;) {
+        const int r = ::poll(&p, 1, tcp_Left(deadline));
+        if (r > 0)
+            return true;
+        if (r == 0)
+            return false;
+        if (errno != EINTR)
+            return true;   // the following read or write reports the error
+    }
+}
+
+VTCPEndPoint::VTCPEndPoint(VTCPSelectIOPool* inPool) : fPool(inPool != nullptr ? inPool : VTCPSelectIOPool::GetShared())
+{}
+
+VTCPEndPoint::~VTCPEndPoint() { Close(); }
+
+void VTCPEndPoint::Close()
+{
+    if (fSSL != nullptr) {
+        (void)SSL_shutdown(fSSL);   // a close notify when it can go at once; the socket closes anyway
+        SSL_free(fSSL);
+        fSSL = nullptr;
+    }
+    if (fContext != nullptr) {
+        SSL_CTX_free(fContext);
+        fContext = nullptr;
+    }
+    if (fFD >= 0) {
+        ::close(fFD);
+        fFD = -1;
+    }
+    fBuffer.clear();
+    fBufferPos = 0;
+}
+
+bool VTCPEndPoint::Connect(const std::string& inHost, int inPort, int32_t inTimeoutMs, std::string& outError)
+{
+    Close();
+    fHost = inHost;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(inPort);
+    int rc = 0;
+    {
+        StReleaseRunToken released;
+        rc = ::getaddrinfo(inHost.c_str(), port.c_str(), &hints, &found);
+    }
+    if (rc != 0 || found == nullptr) {
+        outError = "Cannot resolve host " + inHost + ": " + ::gai_strerror(rc);
+        return false;
+    }
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    outError = "Cannot connect to " + inHost + ":" + port;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int err = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                if (!fPool->Wait(fd, true, tcp_Left(deadline))) {
+                    err = ETIMEDOUT;
+                } else {
+                    socklen_t len = sizeof err;
+                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                        err = errno;
+                }
+            }
+        }
+        if (err == 0) {
+            const int one = 1;
+            (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);   // an option only: speed
+            fFD = fd;
+            break;
+        }
+        ::close(fd);
+        outError = "Cannot connect to " + inHost + ":" + port + ": " + std::strerror(err);
+        if (err == ETIMEDOUT)
+            break;
+    }
+    ::freeaddrinfo(found);
+    return fFD >= 0;
+}
+
+bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
+{
+    if (fFD < 0 || fSSL != nullptr) {
+        outError = fFD < 0 ? "Not connected" : "TLS already started";
+        return false;
+    }
+    fContext = SSL_CTX_new(TLS_client_method());
+    if (fContext == nullptr) {
+        outError = tcp_SSLError();
+        return false;
+    }
+    (void)SSL_CTX_set_min_proto_version(fContext, TLS1_2_VERSION);
+    SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
+    (void)SSL_CTX_set_default_verify_paths(fContext);   // the system store, or SSL_CERT_FILE
+    fSSL = SSL_new(fContext);
+    if (fSSL == nullptr || SSL_set_fd(fSSL, fFD) != 1) {
+        outError = tcp_SSLError();
+        return false;
+    }
+    // The certificate must name what was connected to: an address literal
+    // is checked as an IP address, anything else as a host name (SNI too).
+    in6_addr any{};
+    X509_VERIFY_PARAM* param = SSL_get0_param(fSSL);
+    if (::inet_pton(AF_INET, fHost.c_str(), &any) == 1 || ::inet_pton(AF_INET6, fHost.c_str(), &any) == 1) {
+        (void)X509_VERIFY_PARAM_set1_ip_asc(param, fHost.c_str());
+    } else {
+        (void)SSL_set_tlsext_host_name(fSSL, fHost.c_str());
+        (void)X509_VERIFY_PARAM_set1_host(param, fHost.c_str(), 0);
+    }
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    for (;;) {
+        const int r = SSL_connect(fSSL);
+        if (r == 1)
+            return true;
+        const int why = SSL_get_error(fSSL, r);
+        if ((why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) &&
+            fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+            continue;
+        const long verify = SSL_get_verify_result(fSSL);
+        outError = verify != X509_V_OK
+                       ? std::string("TLS certificate refused: ") + X509_verify_cert_error_string(verify)
+                   : why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out"
+                                                                               : tcp_SSLError();
+        SSL_free(fSSL);
+        fSSL = nullptr;
+        return false;
+    }
+}
+
+bool VTCPEndPoint::PeerClosed()
+{
+    if (fFD < 0)
+        return true;
+    if (fBufferPos < fBuffer.size())
+        return false;
+    pollfd p{};
+    p.fd = fFD;
+    p.events = POLLIN;
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if ((p.revents & (POLLHUP | POLLERR)) != 0)
+        return true;
+    char byte = 0;
+    const ssize_t n = ::recv(fFD, &byte, 1, MSG_PEEK);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+}
+
+VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, int32_t inTimeoutMs)
+{
+    if (fFD < 0)
+        return EResult::kClosed;
+    const auto* p = static_cast<const char*>(inBytes);
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    while (inCount > 0) {
+        const size_t piece = inCount < (1u << 30) ? inCount : (1u << 30);
+        if (fSSL != nullptr) {
+            size_t written = 0;
+            const int r = SSL_write_ex(fSSL, p, piece, &written);
+            if (r == 1) {
+                p += written;
+                inCount -= written;
+                continue;
+            }
+            const int why = SSL_get_error(fSSL, r);
+            if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
+                return EResult::kFailed;
+            if (!fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+                return EResult::kTimeOut;
+            continue;
+        }
+        const ssize_t n = ::send(fFD, p, piece, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            inCount -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return errno == EPIPE || errno == ECONNRESET ? EResult::kClosed : EResult::kFailed;
+        if (!fPool->Wait(fFD, true, tcp_Left(deadline)))
+            return EResult::kTimeOut;
+    }
+    return EResult::kOK;
+}
+
+VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
+{
+    if (fBufferPos > 0) {
+        fBuffer.erase(0, fBufferPos);
+        fBufferPos = 0;
+    }
+    char chunk[16384];
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    for (;;) {
+        if (fSSL != nullptr) {
+            size_t got = 0;
+            const int r = SSL_read_ex(fSSL, chunk, sizeof chunk, &got);
+            if (r == 1) {
+                fBuffer.append(chunk, got);
+                return EResult::kOK;
+            }
+            const int why = SSL_get_error(fSSL, r);
+            if (why == SSL_ERROR_ZERO_RETURN)
+                return EResult::kClosed;
+            if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
+                return EResult::kClosed;
+            if (!fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+                return EResult::kTimeOut;
+            continue;
+        }
+        const ssize_t n = ::recv(fFD, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            fBuffer.append(chunk, size_t(n));
+            return EResult::kOK;
+        }
+        if (n == 0)
+            return EResult::kClosed;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return EResult::kClosed;
+        if (!fPool->Wait(fFD, false, tcp_Left(deadline)))
+            return EResult::kTimeOut;
+    }
+}
+
+VTCPEndPoint::EResult VTCPEndPoint::ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs)
+{
+    outLine.clear();
+    if (fFD < 0)
+        return EResult::kClosed;
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    for (;;) {
+        const size_t end = fBuffer.find('\n', fBufferPos);
+        if (end != std::string::npos) {
+            size_t stop = end;
+            if (stop > fBufferPos && fBuffer[stop - 1] == '\r')
+                --stop;
+            if (stop - fBufferPos > inMaxLength)
+                return EResult::kTooLong;
+            outLine.assign(fBuffer, fBufferPos, stop - fBufferPos);
+            fBufferPos = end + 1;
+            return EResult::kOK;
+        }
+        // Nothing held beyond the limit: a peer cannot make the buffer grow.
+        if (fBuffer.size() - fBufferPos > inMaxLength + 1)
+            return EResult::kTooLong;
+        const EResult r = Fill(tcp_Left(deadline));
+        if (r != EResult::kOK)
+            return r;
+    }
+}
+
+}   // namespace ovak

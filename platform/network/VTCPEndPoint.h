@@ -1,0 +1,71 @@
+// A client TCP end point with optional TLS (OpenSSL), for the line protocols
+// that speak to a peer byte by byte (SMTP): connect with a time-out, upgrade
+// to TLS in place, read lines up to a limit and write, every wait bounded.
+// Waits go through the select I/O pool, which gives up the caller's run
+// token while it waits, so a cooperative process never stops the others.
+// TLS verifies the peer's certificate against the system store (or the file
+// SSL_CERT_FILE names) and the host name or address connected to.
+// Thread rule: one end point belongs to the task that uses it; the pool is
+// shared and keeps no per-call state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct ssl_ctx_st;
+struct ssl_st;
+
+namespace ovak {
+
+// The application's shared wait for sockets: a poll on one descriptor with
+// the caller's run token given up meanwhile.
+class VTCPSelectIOPool {
+public:
+    // The one pool of the process.
+    static VTCPSelectIOPool* GetShared();
+    // Waits for the descriptor to become readable (or writable); false on
+    // time-out. inTimeoutMs < 0 waits without limit.
+    [[nodiscard]] bool Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) const;
+};
+
+class VTCPEndPoint {
+public:
+    enum class EResult { kOK, kTimeOut, kClosed, kTooLong, kFailed };
+
+    explicit VTCPEndPoint(VTCPSelectIOPool* inPool);
+    ~VTCPEndPoint();
+    VTCPEndPoint(const VTCPEndPoint&) = delete;
+    VTCPEndPoint& operator=(const VTCPEndPoint&) = delete;
+
+    // Resolves and connects (the first address that answers); the error text
+    // says why not.
+    [[nodiscard]] bool Connect(const std::string& inHost, int inPort, int32_t inTimeoutMs, std::string& outError);
+    // The TLS handshake over the open connection; the peer must present a
+    // certificate valid for the host given to Connect.
+    [[nodiscard]] bool StartTLS(int32_t inTimeoutMs, std::string& outError);
+    bool IsConnected() const { return fFD >= 0; }
+    bool IsSecure() const { return fSSL != nullptr; }
+    // True when the peer has closed or reset the connection (a look without waiting).
+    bool PeerClosed();
+    void Close();
+
+    [[nodiscard]] EResult Write(const void* inBytes, size_t inCount, int32_t inTimeoutMs);
+    // One line without its CR LF (a lone LF ends a line too); longer than
+    // inMaxLength gives kTooLong.
+    [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
+
+private:
+    // Fills the read buffer once; kOK when at least a byte came.
+    EResult Fill(int32_t inTimeoutMs);
+
+    VTCPSelectIOPool* fPool;
+    int fFD = -1;
+    ::ssl_ctx_st* fContext = nullptr;
+    ::ssl_st* fSSL = nullptr;
+    std::string fHost;
+    std::string fBuffer;
+    size_t fBufferPos = 0;
+};
+
+}   // namespace ovak
