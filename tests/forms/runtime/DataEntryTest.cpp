@@ -878,6 +878,8 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
     EXPECT_NE(s.fValues["vEvents"].find("onClick:ok;onClick:ok;"), std::string::npos) << s.fValues["vEvents"];
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
+}
+
 // Numeric controls bound to variables start at 0 when their form loads,
 // whatever their variables held; the interprocess prefixes bind the
 // interprocess variable.
