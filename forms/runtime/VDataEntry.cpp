@@ -672,8 +672,10 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
     const bool handled = HandleOneEvent(inEvent);
-    // What the event changed is drawn at the next update.
-    if (handled && fView != nullptr && !fDone)
+    // Objects ask for their own redraw when their values change; the text
+    // being typed into an entry does not yet, so on a display the window is
+    // redrawn after each event to show it.
+    if (handled && fView != nullptr && !fDone && VWindowServer::Get().IsOnDisplay())
         fView->InvalRect(fWindow.GetLocalContentRect());
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
