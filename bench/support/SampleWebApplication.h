@@ -36,21 +36,7 @@ public:
             return;
         const std::string home = fTemp.Path() + "/home";
         fs::create_directories(home);
-        fRun = std::thread([bundle, home] {
-            (void)apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 600000);
-        });
-        for (int i = 0; i < 600 && !fReady; ++i) {
-            fReady = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL(inReadyPath)}).fOut == "200";
-            if (!fReady)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ~SampleWebApplication()
-    {
-        if (fRun.joinable()) {
-            (void)nettest::Curl({"-s", URL("/8zaction/Stop")});
-            fRun.join();
-        }
+        fReady = fApp.Start(bundle, home, fPort, 600000, inReadyPath);
     }
     bool Ready() const { return fReady; }
     std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
@@ -60,7 +46,7 @@ private:
     apptest::TempDir fTemp;
     int fPort = 0;
     bool fReady = false;
-    std::thread fRun;
+    webtest::SampleRun fApp;
 };
 
 struct WrkFigures {

@@ -63,24 +63,13 @@ protected:
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
-        fRun = std::thread([this] {
-            fResult = apptest::Run(fBundle + "/bin/Sample", {"--headless", "--create-data"}, fHome, 150000);
-        });
-        for (int i = 0; i < 600; ++i) {
-            auto r = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zwebtest")});
-            if (r.fOut == "200") {
-                fReady = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        // Ready when the service page answers.
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
     }
     void TearDown() override
     {
-        if (fRun.joinable()) {
-            nettest::Curl({"-s", URL("/8zaction/Stop")});
-            fRun.join();
-            EXPECT_EQ(fResult.fStatus, 0) << fResult.fOut << fResult.fErr;
+        if (fApp.Stop()) {
+            EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fOut << fApp.Result().fErr;
         }
     }
     std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
@@ -117,15 +106,14 @@ protected:
     std::string fBundle, fHome;
     int fPort = 0;
     bool fReady = false;
-    std::thread fRun;
-    apptest::RunResult fResult;
+    webtest::SampleRun fApp;
 };
 
 }   // namespace
 
 TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
 {
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     for (const char* path : {"/8zwsdl", "/8zwsdl/doc", "/8ZWSDL/DOC/"}) {
         const std::string out = nettest::Curl({"-s", "-i", URL(path)}).fOut;
         EXPECT_EQ(nettest::StatusOf(out), 200) << path << out;
@@ -146,7 +134,7 @@ TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
 
 TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
 {
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     std::string out = Post("/8zsoap/", Env11("<m:AddNums xmlns:m=\"urn:x&amp;y\"><a xsi:type=\"xsd:int\">2</a>"
                                              "<b xsi:type=\"xsd:int\">3</b></m:AddNums>"));
     EXPECT_EQ(nettest::StatusOf(out), 200) << out;
@@ -196,7 +184,7 @@ TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
 // sum, none refused as too busy or given another call's values.
 TEST_F(SOAPServerRun, ConcurrentCallsAreAllAnsweredWithTheirOwnResults)
 {
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     constexpr int kClients = 16, kCalls = 8;
     std::vector<std::string> failures(kClients);
     std::vector<std::thread> clients;

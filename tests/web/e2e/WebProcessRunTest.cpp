@@ -45,25 +45,13 @@ protected:
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, inWebSettings,
                                                StartupMethod(inOptions), methods);
         ASSERT_FALSE(fBundle.empty());
-        fRun = std::thread([this] {
-            fResult = apptest::Run(fBundle + "/bin/Sample", {"--headless", "--create-data"}, fHome, 150000);
-        });
         // Ready when the service page answers.
-        for (int i = 0; i < 600; ++i) {
-            auto r = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL("/8zwebtest")});
-            if (r.fOut == "200") {
-                fReady = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
     }
     void TearDown() override
     {
-        if (fRun.joinable()) {
-            nettest::Curl({"-s", URL("/8zaction/Stop")});
-            fRun.join();
-            EXPECT_EQ(fResult.fStatus, 0) << fResult.fOut << fResult.fErr;
+        if (fApp.Stop()) {
+            EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fOut << fApp.Result().fErr;
         }
     }
     std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
@@ -77,8 +65,7 @@ protected:
     std::string fBundle, fHome;
     int fPort = 0;
     bool fReady = false;
-    std::thread fRun;
-    apptest::RunResult fResult;
+    webtest::SampleRun fApp;
 };
 
 TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
@@ -88,7 +75,7 @@ TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
                            "Get process information(Current process number; vName; vState; vTime; vMode; vID; vType)\n"
                            "Send html text(\"hello \"+$1+\" type \"+Value to text(vType))\n"},
          {"Methods/Hidden", "Send html text(\"must not run\")\n"}});
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     auto r = nettest::Curl({"-s", "-i", URL("/8zaction/Hello/x/y?a=1")});
     EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
     EXPECT_NE(r.fOut.find("Content-Type: text/html; charset=UTF-8"), std::string::npos) << r.fOut;
@@ -129,7 +116,7 @@ TEST_F(WebProcessRun, TheSessionCookieKeepsTheWebProcessAndTheSessionCommandsSee
            {"Methods/Close", "//%attributes = {\"publishedWeb\":true}\n"
                              "Web close session(Part of a text($1; 2))\n"
                              "Send html text(\"closed\")\n"}});
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     const std::string jar = fTemp.Path() + "/jar";
     auto first = nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")});
     const std::string cookie = CookieLine(first.fOut);
@@ -182,7 +169,7 @@ TEST_F(WebProcessRun, TheSessionCookieKeepsTheWebProcessAndTheSessionCommandsSee
 TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCookie)
 {
     Start({{"Methods/Who", kWho}}, {}, "automatic_session_management=\"0\"");
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     auto first = nettest::Curl({"-i", URL("/8zaction/Who")});
     auto second = nettest::Curl({"-i", URL("/8zaction/Who")});
     EXPECT_EQ(nettest::StatusOf(first.fOut), 200) << first.fOut;
@@ -198,7 +185,7 @@ TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicte
                             "Delay process(Current process number; 180)\n"
                             "Send html text(\"slow\")\n"}},
           "Web set session option(71; 1)\n");
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     std::string slow;
     std::thread busy([&] { slow = Body(nettest::Curl({"-i", URL("/8zaction/Slow")}).fOut); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -219,7 +206,7 @@ TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclai
            {"Methods/Mark", "//%attributes = {\"publishedWeb\":true}\n<>marked:=True\nSend html text(\"marked\")\n"},
            {"Methods/Marked", "//%attributes = {\"publishedWeb\":true}\nSend html text(Value to text(<>marked))\n"}},
           "<>marked:=False\n");
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     auto cgi = nettest::Curl({"-i", URL("/8zcgi/run?x=1")});
     EXPECT_EQ(nettest::StatusOf(cgi.fOut), 200) << cgi.fOut;
     EXPECT_EQ(Body(cgi.fOut), "connection /8zcgi/run?x=1 from 127.0.0.1");
@@ -304,7 +291,7 @@ TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoun
                                "\t$t:=$t+$s+\";\"\n"
                                "End for\n"
                                "Send html text($t)\n"}});
-    ASSERT_TRUE(fReady) << fResult.fOut << fResult.fErr;
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
     const std::string file = fTemp.Path() + "/upload.bin";
     apptest::WriteFile(file, std::string("\x01\x02\x03\x04\x05", 5));
     auto parts = nettest::Curl({"-i", "-F", "field=some text", "-F",

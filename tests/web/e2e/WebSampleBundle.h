@@ -3,12 +3,15 @@
 // process tests and the web action benchmark.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 
 namespace webtest {
 
@@ -43,5 +46,51 @@ inline std::string MakeSampleWebBundle(const std::string& inBuiltBundle, const s
     const std::string pack = "cd '" + project.string() + "' && zip -qr '" + archive.string() + "' . >/dev/null";
     return std::system(pack.c_str()) == 0 ? bundle.string() : std::string();
 }
+
+// A bundle made above, run headless in a thread of its own: ready once
+// inReadyPath answers 200 on 127.0.0.1 at its port; stopped through the
+// "Stop" action every such bundle has, which ends its start-up method.
+class SampleRun {
+public:
+    SampleRun() = default;
+    SampleRun(const SampleRun&) = delete;
+    SampleRun& operator=(const SampleRun&) = delete;
+    ~SampleRun() { (void)Stop(); }
+
+    bool Start(const std::string& inBundle, const std::string& inHome, int inPort, int inLimitMs,
+               const std::string& inReadyPath = "/8zwebtest")
+    {
+        fPort = inPort;
+        fRun = std::thread([this, inBundle, inHome, inLimitMs] {
+            fResult = apptest::Run(inBundle + "/bin/Sample", {"--headless", "--create-data"}, inHome, inLimitMs);
+        });
+        for (int i = 0; i < 600 && !fReady; ++i) {
+            fReady = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL(inReadyPath)}).fOut == "200";
+            if (!fReady)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return fReady;
+    }
+    // Asks the application to end and waits for it; false when it was not
+    // running.
+    bool Stop()
+    {
+        if (!fRun.joinable())
+            return false;
+        (void)nettest::Curl({"-s", URL("/8zaction/Stop")});
+        fRun.join();
+        return true;
+    }
+    bool IsReady() const { return fReady; }
+    // The application's exit status and output, once stopped.
+    const apptest::RunResult& Result() const { return fResult; }
+    std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+
+private:
+    int fPort = 0;
+    bool fReady = false;
+    std::thread fRun;
+    apptest::RunResult fResult;
+};
 
 }   // namespace webtest
