@@ -2,8 +2,10 @@
 // and raw sockets) on 127.0.0.1, at ports the tests pick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/network/HTTPServerTools.h"
@@ -349,10 +351,19 @@ TEST_F(HTTPServerTest, LogsOneCLFLinePerRequestAndRotatesAtTheMaximumSize)
     for (int i = 0; i < 3; ++i)
         nettest::Curl({URL("/hello.txt?n=" + std::to_string(i))});
     nettest::Curl({URL("/nothing")});
-    std::string text = nettest::ReadFile(log);
+    // A request's line is written once its answer has gone out: curl may
+    // return before the last one is in the file.
+    std::string text;
     std::vector<std::string> lines;
-    for (size_t pos = 0, next; (next = text.find('\n', pos)) != std::string::npos; pos = next + 1)
-        lines.push_back(text.substr(pos, next - pos));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        text = nettest::ReadFile(log);
+        lines.clear();
+        for (size_t pos = 0, next; (next = text.find('\n', pos)) != std::string::npos; pos = next + 1)
+            lines.push_back(text.substr(pos, next - pos));
+        if (lines.size() >= 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_EQ(lines.size(), 4u) << text;
     EXPECT_TRUE(lines[0].starts_with("127.0.0.1 - - [")) << lines[0];
     EXPECT_NE(lines[0].find("] \"GET /hello.txt?n=0 HTTP/1.1\" 200 "), std::string::npos) << lines[0];
