@@ -292,25 +292,32 @@ TEST(Communication, SocatLinksAreListedAfterTheRealDevicesAndConfigured)
     sSettings = &settings;
     const ovak::StBagKeyWithDefault<ovak::VString, ovak::VString> key("kestrune/general/communication",
                                                                       "serial_extra_devices", ovak::VString());
-    settings.SetValue(key, ovak::VString(a + ";" + b));
     ovak::VApplicationDatabaseHooks hooks;
     hooks.fApplicationDatabase = [] { return reinterpret_cast<ovak::V8ZDatabase*>(&sSettings); };
     hooks.fApplicationSettings = [](ovak::V8ZDatabase*) { return sSettings; };
     ovak::SetApplicationDatabaseHooks(hooks);
 
     Harness h;
-    ASSERT_EQ(
-        h.Run("Declare longint array($n;3)\nDeclare text array($p;1)\nGet serial port mapping($n;$p)\nvOK:=(OK=1)\n"
-              "vCount:=Array length($p)\nvLast:=$p{vCount}\nvBefore:=$p{vCount-1}\nvNumber:=$n{vCount-1}"),
-        0);
+    // The extra devices come after the machine's own, whose number varies;
+    // positions 8 and 9 name the internal pair, so when the first link
+    // would land there, placeholders ahead of it move it past them.
+    auto map = [&](const std::string& inPadding) {
+        settings.SetValue(key, ovak::VString(inPadding + a + ";" + b));
+        ASSERT_EQ(h.Run("Declare longint array($n;3)\nDeclare text array($p;1)\nGet serial port mapping($n;$p)\n"
+                        "vOK:=(OK=1)\nvCount:=Array length($p)\nvLast:=$p{vCount}\nvBefore:=$p{vCount-1}\n"
+                        "vNumber:=$n{vCount-1}"),
+                  0);
+    };
+    map("");
+    if (int(h.Real("vNumber")) == 8 || int(h.Real("vNumber")) == 9)
+        map("/dev/null;/dev/null;");
     EXPECT_TRUE(h.Bool("vOK"));
     ASSERT_GE(h.Real("vCount"), 2);
     EXPECT_EQ(h.Text("vBefore"), a);
     EXPECT_EQ(h.Text("vLast"), b);
     const int index = int(h.Real("vNumber"));
+    ASSERT_TRUE(index != 8 && index != 9) << index;
     // Device n is channel 300 + n with RTS/CTS (the first device: 30).
-    if (index == 8 || index == 9)
-        GTEST_SKIP() << "the link landed on a position that names the internal pair";
     const std::string channel = index == 0 ? "30" : std::to_string(300 + index);
     // 9600 bits, 8 data bits, two stop bits (a pseudo-terminal keeps no
     // parity or size of its own: those are checked on the decoded word).
