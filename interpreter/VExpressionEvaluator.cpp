@@ -12,6 +12,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/definition/VSyntTable.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
@@ -533,18 +534,8 @@ void calculLink::ApplyCharacterReference(Cell* ioValue)
 
 namespace {
 
-// One entry of a compiled command prototype (12 bytes from byte 4, numbered
-// from 1): type code, alternative, optional-group flag, link kind,
-// mandatory flag, first and second following entries.
-struct ev_ProtoEntry {
-    uint8_t fType = 0;
-    int16_t fAlternative = -1;
-    uint8_t fOptional = 0;
-    uint8_t fLink = 0;
-    uint8_t fMandatory = 0;
-    int16_t fNext = -1;
-    int16_t fNext2 = -1;
-};
+using ovak::VSyntEntry;
+using namespace ovak;   // the entry kinds of the prototype view
 
 constexpr int ev_kMaxSlots = 128;
 // Binding errors: "(" expected, a parameter missing, no type fits.
@@ -554,32 +545,10 @@ constexpr int ev_kErrParameterKind = 59;
 // The assertion command, skipped while assertions are off.
 constexpr int16_t ev_kAssertCommand = 1129;
 
-int16_t ev_Get16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-bool ev_ReadEntry(const uint8_t* inProto, int inCount, int inNumber, ev_ProtoEntry& out)
-{
-    if (inProto == nullptr || inNumber < 1 || inNumber > inCount)
-        return false;
-    const uint8_t* p = inProto + 4 + 12 * size_t(inNumber - 1);
-    out.fType = p[0];
-    out.fAlternative = ev_Get16(p + 2);
-    out.fOptional = p[4];
-    out.fLink = p[5];
-    out.fMandatory = p[6];
-    out.fNext = ev_Get16(p + 8);
-    out.fNext2 = ev_Get16(p + 10);
-    return true;
-}
-
 bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 
-// Tests a value against a value type code (1 to 14), converting numbers
-// where the code asks for a real. False when the kind does not fit.
+// Tests a value against a value kind, converting numbers where the kind
+// asks for a real. False when the value does not fit.
 bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cell* outSlot)
 {
     const uint8_t k = inValue.fKind;
@@ -595,49 +564,72 @@ bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cel
     };
     auto copy = [&]() { return copycv(const_cast<Cell*>(&inValue), outSlot); };
     switch (inType) {
-        case 1:
-        case 2:
+        case kSynt_Number:
+        case kSynt_Real:
             if (k == CV_Real)
                 return copy();
             if (k == CV_Long)
-                return inType == 1 ? copy() : asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
+                return inType == kSynt_Number ? copy() : asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
             if (k == CV_Time)
                 return asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
             if (k == CV_Long8)
                 return asReal(double(cv_Get<int64_t>(inValue, kCVOffPayload)));
             return false;
-        case 3:
-        case 4: return ev_IsAlpha(k) && copy();
-        case 5: return k == CV_Date && copy();
-        case 6: return k == CV_Bool && copy();
-        case 7: return k == CV_Time && copy();
-        case 8: return (k == CV_Object || k == CV_Null) && copy();
-        case 9: return (k == CV_Pointer || k == CV_LegacyPtr) && copy();
-        case 10: return copy();
-        case 11: return k != CV_Undefined && copy();
-        case 12: return (k == CV_Collection || k == CV_Null) && copy();
-        case 13: return (k == CV_Picture || k == CV_LegacyPicture) && copy();
-        case 14: return k == CV_Blob && copy();
+        case kSynt_Alpha:
+        case kSynt_Text:
+            return ev_IsAlpha(k) && copy();
+        case kSynt_Date:
+            return k == CV_Date && copy();
+        case kSynt_Boolean:
+            return k == CV_Bool && copy();
+        case kSynt_Time:
+            return k == CV_Time && copy();
+        case kSynt_Object:
+            return (k == CV_Object || k == CV_Null) && copy();
+        case kSynt_Pointer:
+            return (k == CV_Pointer || k == CV_LegacyPtr) && copy();
+        case kSynt_Expression:
+            return copy();
+        case kSynt_Defined:
+            return k != CV_Undefined && copy();
+        case kSynt_Collection:
+            return (k == CV_Collection || k == CV_Null) && copy();
+        case kSynt_Picture:
+            return (k == CV_Picture || k == CV_LegacyPicture) && copy();
+        case kSynt_Blob:
+            return k == CV_Blob && copy();
         default: return false;
     }
 }
 
-// The operator code an operator type code (24 to 36) stands for.
+// The operator codes an operator kind stands for.
 bool ev_OperatorFits(uint8_t inType, unsigned char inOp)
 {
     switch (inType) {
-        case 24: return inOp == stmultiplie;
-        case 25: return inOp == stsup;
-        case 26: return inOp == stinf;
-        case 27: return inOp == stsupegal;
-        case 28: return inOp == stinfegal;
-        case 29: return inOp == stdif;
-        case 30: return inOp == stet;
-        case 31: return inOp == stou;
-        case 32: return inOp == stegal;
-        case 33: return inOp == 13;
-        case 34: return inOp == stsup || inOp == stinf;
-        case 36: return inOp == stmodulo;
+        case kSynt_Star:
+            return inOp == stmultiplie;
+        case kSynt_Greater:
+            return inOp == stsup;
+        case kSynt_Less:
+            return inOp == stinf;
+        case kSynt_GreaterOrEqual:
+            return inOp == stsupegal;
+        case kSynt_LessOrEqual:
+            return inOp == stinfegal;
+        case kSynt_NotEqual:
+            return inOp == stdif;
+        case kSynt_And:
+            return inOp == stet;
+        case kSynt_Or:
+            return inOp == stou;
+        case kSynt_Equal:
+            return inOp == stegal;
+        case kSynt_PlusMinus:
+            return inOp == 13;
+        case kSynt_SortOrder:
+            return inOp == stsup || inOp == stinf;
+        case kSynt_Modulo:
+            return inOp == stmodulo;
         default: return false;
     }
 }
@@ -689,44 +681,154 @@ void calculLink::errsyntax(const std::vector<uint8_t>&)
     syntax(ev_kErrParameterKind);
 }
 
+// The value of the argument at fStart, kept while the alternatives of one
+// position are tried (an expression is evaluated once per position).
+struct calculLink::ArgumentCache {
+    Cell fValue;
+    short fStart = -1;
+    short fEnd = 0;
+    const champoper* fStop = nullptr;
+
+    ArgumentCache() { cell_Undefined(&fValue); }
+    ~ArgumentCache() { DisposeCV(&fValue); }
+    ArgumentCache(const ArgumentCache&) = delete;
+    ArgumentCache& operator=(const ArgumentCache&) = delete;
+};
+
+bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, Cell* outSlot,
+                                   bool* outUndefined)
+{
+    const short argStart = fPosition;
+    if (ioCache.fStart != argStart) {
+        DisposeCV(&ioCache.fValue);
+        cell_Undefined(&ioCache.fValue);
+        calcul_subexpress(&ioCache.fValue);
+        if (Failed())
+            return false;
+        ioCache.fStart = argStart;
+        ioCache.fEnd = fPosition;
+        ioCache.fStop = fToken;
+    } else {
+        fPosition = ioCache.fEnd;
+        fToken = ioCache.fStop;
+    }
+    *outUndefined = ioCache.fValue.fKind == CV_Undefined;
+    const bool accepted = ev_FitValue(inEntry.fKind, ioCache.fValue, inEntry.fAlternative > 0, outSlot);
+    outSlot->fSpare = 0;
+    return accepted;
+}
+
+bool calculLink::BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
+                                       Cell* outSlot)
+{
+    using namespace ovak;
+    const uint8_t kind = inEntry.fKind;
+    Next();
+    const champoper* a = fToken;
+    const uint8_t after = PeekKind();
+    const bool ends = after == virgule || after == parend;
+    const bool variableKind = kind == kSynt_Variable || kind == kSynt_VariableOrField ||
+                              kind == kSynt_VariableFieldOrParam || kind == kSynt_VariableOrAnyParam;
+    bool accepted = false;
+    if (variableKind && ev_IsVariableKind(a->kind) && ends) {
+        outSlot->fKind = a->kind;
+        std::memcpy(outSlot->fPayload, a->payload, size_t(a->payload[0]) + 1);
+        accepted = true;
+    } else if (a->kind == xcritere && ends && BindFieldArgument(kind, a, outSlot)) {
+        accepted = true;
+    } else {
+        fPosition = inArgStart;
+        champoper param;
+        const bool paramKind =
+            kind == kSynt_Parameter || kind == kSynt_VariableFieldOrParam || kind == kSynt_VariableOrAnyParam;
+        if (paramKind && ParseParameter(inNumber, &param, kind == kSynt_VariableOrAnyParam) &&
+            (PeekKind() == virgule || PeekKind() == parend)) {
+            outSlot->fKind = parametre;
+            std::memcpy(outSlot->fPayload, param.payload, 2);
+            accepted = true;
+        }
+    }
+    if (accepted) {
+        outSlot->fSpare = ovak::kParamMode_Reference;
+        Next();
+    }
+    return accepted;
+}
+
+bool calculLink::BindFormulaArgument(short inArgStart, std::vector<Cell>& ioSlots, std::vector<bool>& ioOwned)
+{
+    // A formula argument goes unevaluated: the line's code, the offset of
+    // its first token and an empty third position (the caller adds it).
+    int depth = 0;
+    for (Next(); fToken->kind != plusrien; Next()) {
+        const uint8_t k = fToken->kind;
+        if (depth == 0 && (k == virgule || k == parend))
+            break;
+        if (k == pareng || k == leftbracket || k == leftstring || k == tokenLeftSubscript)
+            ++depth;
+        else if (k == parend || k == rightbracket || k == rightstring || k == tokenRightSubscript)
+            --depth;
+    }
+    const bool accepted = fToken->kind != plusrien && fPosition > inArgStart + GetTokenSize(fToken);
+    if (!accepted)
+        return false;
+    if (int(ioSlots.size()) + 3 > ev_kMaxSlots) {
+        syntax(ovak::kLangErr_BadParameterCount);
+        return false;
+    }
+    for (const bool owned : {false, true}) {
+        ioSlots.emplace_back();
+        cell_Undefined(&ioSlots.back());
+        ioOwned.push_back(owned);
+    }
+    Cell& code = ioSlots[ioSlots.size() - 2];
+    Cell& offset = ioSlots.back();
+    ovak::MakeFormulaParam(fFormula, inArgStart, &code, &offset);
+    return true;
+}
+
+bool calculLink::BindOperatorArgument(const ovak::VSyntEntry& inEntry, Cell* outSlot)
+{
+    Next();
+    if (fToken->kind != operation || !ev_OperatorFits(inEntry.fKind, fToken->payload[0]))
+        return false;
+    // The operator token itself, as a reference slot: the command reads its
+    // code (`>` and `<` choose a sort order).
+    outSlot->fKind = operation;
+    outSlot->fPayload[0] = fToken->payload[0];
+    outSlot->fSpare = ovak::kParamMode_Reference;
+    Next();
+    return true;
+}
+
 bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlots, std::vector<bool>& ioOwned)
 {
-    ovak::VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
-    const uint8_t* proto =
-        language != nullptr ? static_cast<const uint8_t*>(language->GetCommandPrototype(inNumber)) : nullptr;
-    const int count = proto != nullptr ? ev_Get16(proto) : 0;
+    using namespace ovak;
+    VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
+    const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(inNumber) : nullptr);
     auto addSlot = [&](bool inOwned) -> Cell& {
         ioSlots.emplace_back();
         cell_Undefined(&ioSlots.back());
         ioOwned.push_back(inOwned);
         return ioSlots.back();
     };
-    if (count <= 0) {
+    if (proto.GetCount() == 0) {
         if (PeekKind() == pareng) {
             Next();
             if (PeekKind() != parend) {
-                syntax(ovak::kLangErr_BadParameterCount);
+                syntax(kLangErr_BadParameterCount);
                 return false;
             }
             Next();
         }
         return true;
     }
-    // The entries a repeated group starts at: where its last entry (link 2,
-    // or 3 for a group of one entry) goes back to.
-    auto isGroupStart = [&](int inEntry) {
-        ev_ProtoEntry g;
-        for (int i = 1; i <= count; ++i)
-            if (ev_ReadEntry(proto, count, i, g) && (g.fLink == 2 || g.fLink == 3) && g.fNext2 == inEntry)
-                return true;
-        return false;
-    };
-    ev_ProtoEntry e;
+    VSyntEntry e;
     if (PeekKind() != pareng) {
         // No list at all is an empty list: it needs the parenthesis only
         // when a first argument is mandatory (a repeated group may be empty).
-        if (ev_ReadEntry(proto, count, 1, e) && e.fType != 0 && e.fMandatory != 0 && e.fOptional == 0 &&
-            !isGroupStart(1)) {
+        if (proto.GetEntry(1, e) && e.fKind != kSynt_Nothing && e.fSeparator != 0 && e.fOptional == 0 &&
+            !proto.StartsRepetition(1)) {
             syntax(ev_kErrParenthesis);
             return false;
         }
@@ -738,34 +840,26 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         Next();
         listEnded = true;
     }
-    // The value of the argument at fCachedStart, kept while alternatives are tried.
-    Cell cached;
-    cell_Undefined(&cached);
-    short cachedStart = -1, cachedEnd = 0;
-    const champoper* cachedStop = nullptr;
-    struct CachedGuard {
-        Cell* fCell;
-        ~CachedGuard() { DisposeCV(fCell); }
-    } guard{&cached};
+    ArgumentCache cache;
     std::vector<uint8_t> tried;
     int cur = 1;
-    while (!Failed() && ev_ReadEntry(proto, count, cur, e)) {
+    while (!Failed() && proto.GetEntry(cur, e)) {
         if (listEnded) {
             // At the start of a repeated group ("{ ... }") the list may end.
-            if (e.fMandatory != 0 && e.fOptional == 0 && e.fType != 0 && !isGroupStart(cur)) {
+            if (e.fSeparator != 0 && e.fOptional == 0 && e.fKind != kSynt_Nothing && !proto.StartsRepetition(cur)) {
                 syntax(ev_kErrParameterMissing);
                 return false;
             }
             break;
         }
-        if (e.fType == 0) {
+        if (e.fKind == kSynt_Nothing) {
             // "Nothing": the list may end here (the end of an optional group
             // takes no argument); the arguments left go to the alternative.
             cur = e.fAlternative > 0 ? e.fAlternative : e.fNext;
             continue;
         }
         if (int(ioSlots.size()) >= ev_kMaxSlots) {
-            syntax(ovak::kLangErr_BadParameterCount);
+            syntax(kLangErr_BadParameterCount);
             return false;
         }
         const short argStart = fPosition;
@@ -774,103 +868,36 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         Cell slot;
         cell_Undefined(&slot);
         bool slotOwned = true;
-        if (e.fType >= 1 && e.fType <= 14) {
-            if (cachedStart != argStart) {
-                DisposeCV(&cached);
-                cell_Undefined(&cached);
-                calcul_subexpress(&cached);
-                if (Failed())
-                    return false;
-                cachedStart = argStart;
-                cachedEnd = fPosition;
-                cachedStop = fToken;
-            } else {
-                fPosition = cachedEnd;
-                fToken = cachedStop;
-            }
-            undefinedValue = cached.fKind == CV_Undefined;
-            accepted = ev_FitValue(e.fType, cached, e.fAlternative > 0, &slot);
-            slot.fSpare = 0;
-        } else if (e.fType >= 15 && e.fType <= 23) {
-            Next();
-            const champoper* a = fToken;
-            const uint8_t after = PeekKind();
-            const bool ends = after == virgule || after == parend;
-            const bool variableKind = e.fType == 15 || e.fType == 17 || e.fType == 22 || e.fType == 23;
-            if (variableKind && ev_IsVariableKind(a->kind) && ends) {
-                slot.fKind = a->kind;
-                std::memcpy(slot.fPayload, a->payload, size_t(a->payload[0]) + 1);
-                accepted = true;
-            } else if (a->kind == xcritere && ends && BindFieldArgument(e.fType, a, &slot)) {
-                accepted = true;
-            } else {
-                fPosition = argStart;
-                champoper param;
-                const bool paramKind = e.fType == 20 || e.fType == 22 || e.fType == 23;
-                if (paramKind && ParseParameter(inNumber, &param, e.fType == 23) &&
-                    (PeekKind() == virgule || PeekKind() == parend)) {
-                    slot.fKind = parametre;
-                    std::memcpy(slot.fPayload, param.payload, 2);
-                    accepted = true;
-                }
-            }
-            if (accepted) {
-                slot.fSpare = ovak::kParamMode_Reference;
-                slotOwned = false;
-                Next();
-            }
-        } else if (e.fType == 35) {
-            // A formula argument goes unevaluated: the line's code, the
-            // offset of its first token and an empty third position.
-            int depth = 0;
-            for (Next(); fToken->kind != plusrien; Next()) {
-                const uint8_t k = fToken->kind;
-                if (depth == 0 && (k == virgule || k == parend))
-                    break;
-                if (k == pareng || k == leftbracket || k == leftstring || k == tokenLeftSubscript)
-                    ++depth;
-                else if (k == parend || k == rightbracket || k == rightstring || k == tokenRightSubscript)
-                    --depth;
-            }
-            accepted = fToken->kind != plusrien && fPosition > argStart + GetTokenSize(fToken);
-            if (accepted && int(ioSlots.size()) + 3 > ev_kMaxSlots) {
-                syntax(ovak::kLangErr_BadParameterCount);
+        if (IsSyntValueKind(e.fKind)) {
+            accepted = BindValueArgument(e, cache, &slot, &undefinedValue);
+            if (Failed())
                 return false;
-            }
-            if (accepted) {
-                Cell& code = addSlot(false);
-                Cell& offset = addSlot(true);
-                ovak::MakeFormulaParam(fFormula, argStart, &code, &offset);
-            }
-        } else if (e.fType >= 24 && e.fType <= 36) {
-            Next();
-            accepted = fToken->kind == operation && ev_OperatorFits(e.fType, fToken->payload[0]);
-            if (accepted) {
-                // The operator token itself, as a reference slot: the command
-                // reads its code (`>` and `<` choose a sort order).
-                slot.fKind = operation;
-                slot.fPayload[0] = fToken->payload[0];
-                slot.fSpare = ovak::kParamMode_Reference;
-                slotOwned = false;
-                Next();
-            }
+        } else if (IsSyntReferenceKind(e.fKind)) {
+            accepted = BindReferenceArgument(inNumber, e, argStart, &slot);
+            slotOwned = !accepted;
+        } else if (e.fKind == kSynt_Formula) {
+            accepted = BindFormulaArgument(argStart, ioSlots, ioOwned);
+            if (Failed())
+                return false;
+        } else if (IsSyntOperatorKind(e.fKind)) {
+            accepted = BindOperatorArgument(e, &slot);
+            slotOwned = !accepted;
         }
-        if (accepted && fToken->kind != virgule && fToken->kind != parend) {
-            if (e.fMandatory != 0)
-                accepted = false;
-        }
+        // An argument that must be followed by a separator and is not.
+        if (accepted && fToken->kind != virgule && fToken->kind != parend && e.fSeparator != 0)
+            accepted = false;
         if (accepted) {
             Cell& s = addSlot(slotOwned);
             s = slot;
             if (fToken->kind == parend)
                 listEnded = true;
-            if (e.fType <= 14)
-                cachedStart = -1;
+            if (IsSyntValueKind(e.fKind))
+                cache.fStart = -1;
             tried.clear();
-            if (e.fLink == 1)
+            if (e.fRole == kSyntRole_First)
                 cur = e.fNext == -1 ? cur : e.fNext;
-            else if (e.fLink == 2 || e.fLink == 3)
-                cur = e.fNext2;
+            else if (e.fRole == kSyntRole_Last || e.fRole == kSyntRole_Only)
+                cur = e.fRepetitionLink;
             else
                 cur = e.fNext;
             if (!listEnded && fToken->kind != virgule)
@@ -879,32 +906,32 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         }
         if (slotOwned)
             DisposeCV(&slot);
-        tried.push_back(e.fType);
+        tried.push_back(e.fKind);
         fPosition = argStart;
         if (e.fAlternative > 0) {
             cur = e.fAlternative;
             continue;
         }
         if (e.fOptional != 0) {
-            cur = e.fLink == 2 ? e.fNext2 : e.fLink == 3 ? cur + 1 : e.fNext;
+            cur = e.fRole == kSyntRole_Last ? e.fRepetitionLink : e.fRole == kSyntRole_Only ? cur + 1 : e.fNext;
             if (cur == -1) {
                 errsyntax(tried);
                 return false;
             }
             continue;
         }
-        if (e.fLink == 1) {
-            cur = e.fNext2;
-        } else if (e.fLink == 2) {
+        if (e.fRole == kSyntRole_First) {
+            cur = e.fRepetitionLink;
+        } else if (e.fRole == kSyntRole_Last) {
             cur = e.fNext;
-        } else if (e.fLink == 3) {
+        } else if (e.fRole == kSyntRole_Only) {
             cur = cur + 1;
-        } else if (undefinedValue && e.fType <= 14) {
+        } else if (undefinedValue && IsSyntValueKind(e.fKind)) {
             // An undefined argument goes to an expression parameter as an undefined cell.
-            fPosition = cachedEnd;
-            fToken = cachedStop;
+            fPosition = cache.fEnd;
+            fToken = cache.fStop;
             addSlot(true);
-            cachedStart = -1;
+            cache.fStart = -1;
             if (fToken->kind == parend)
                 listEnded = true;
             else if (fToken->kind != virgule)
@@ -919,8 +946,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         return false;
     if (!listEnded) {
         // Arguments remain that no entry takes.
-        syntax(cur == -1 || !ev_ReadEntry(proto, count, cur, e) ? ovak::kLangErr_BadParameterCount
-                                                                 : ovak::kLangErr_UnexpectedToken);
+        syntax(cur == -1 || !proto.GetEntry(cur, e) ? kLangErr_BadParameterCount : kLangErr_UnexpectedToken);
         return false;
     }
     return true;

@@ -21,6 +21,9 @@
 
 class VDBLanguageContext_interpreted;
 struct cctLink;
+namespace ovak {
+struct VSyntEntry;
+}
 
 // Stores a value into the cell of an assignment's target (a variable's
 // entry, or a parameter without entry): a variable declared with a fixed
@@ -112,6 +115,21 @@ private:
     // the syntax error raised when they do not fit.
     [[nodiscard]] bool BindCommandArguments(int16_t inNumber, std::vector<champvar_template<256>>& ioSlots,
                                             std::vector<bool>& ioOwned);
+    // The binders of one argument, one per family of entry kinds; each
+    // starts at the argument's first token and says whether it fits.
+    struct ArgumentCache;
+    // A value: the expression, evaluated once for all the alternatives tried
+    // at one position, fitted to the kind; outUndefined when it gave nothing.
+    bool BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, champvar_template<256>* outSlot,
+                           bool* outUndefined);
+    // A reference: a variable, a field or table, or a method parameter.
+    bool BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
+                               champvar_template<256>* outSlot);
+    // A formula, passed unevaluated: adds its code and offset slots.
+    bool BindFormulaArgument(short inArgStart, std::vector<champvar_template<256>>& ioSlots,
+                             std::vector<bool>& ioOwned);
+    // An operator written as an argument.
+    bool BindOperatorArgument(const ovak::VSyntEntry& inEntry, champvar_template<256>* outSlot);
     // True when the next token is a method parameter usable as a reference
     // (copied into out); the position moves past it only then.
     // A parameter token as a command argument; inAnyNumber also takes a

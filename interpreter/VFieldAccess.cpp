@@ -8,6 +8,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
+#include "language/definition/VSyntTable.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/V8ZPointer.h"
@@ -132,16 +133,16 @@ bool calculLink::BindFieldArgument(uint8_t inType, const champoper* inToken, Cel
     const bool isTable = fa_Get16(bytes + 2) == 0;
     bool fits = false;
     switch (inType) {
-        case 16:   // a field
-        case 21:
-        case 17:   // a variable or a field
-        case 22:
+        case ovak::kSynt_Field:
+        case ovak::kSynt_FieldOnly:
+        case ovak::kSynt_VariableOrField:
+        case ovak::kSynt_VariableFieldOrParam:
             fits = !isTable;
             break;
-        case 18:   // a table, or a field with its table
+        case ovak::kSynt_TableOrField:
             fits = true;
             break;
-        case 19:   // a table
+        case ovak::kSynt_Table:
             fits = isTable;
             break;
         default:

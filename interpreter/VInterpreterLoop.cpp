@@ -620,6 +620,133 @@ SQLState* lp_SQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioS
     return ioState.get();
 }
 
+// If: the next line when the condition holds, else the line after the
+// matching Else or End if.
+void lp_If(cctLink& ioLink, int32_t inLine)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    testeditproc(ioLink);
+    if (c == 1) {
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    if (c == -1)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioLink.fCurrentLine = ioLink.fForm->IfFalseTarget(inLine);
+}
+
+// While: enters the loop (remembering its line) or leaves it past End while.
+void lp_While(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    testeditproc(ioLink);
+    if (c == 1) {
+        ControlRecord r;
+        r.fStartLine = inLine;
+        ioStack.push_back(std::move(r));
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    if (c != 0)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inLine);
+}
+
+// End while: back to the While line, which tests its condition again.
+void lp_EndWhile(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ioLink.fCurrentLine = ioStack.back().fStartLine;
+    ioStack.pop_back();
+}
+
+void lp_Repeat(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    ControlRecord r;
+    r.fStartLine = inLine;
+    ioStack.push_back(std::move(r));
+    ++ioLink.fCurrentLine;
+}
+
+// Until: back to the line after Repeat while the condition is false.
+void lp_Until(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    const int c = lp_Condition(ioLink, inLine);
+    testeditproc(ioLink);
+    if (c == 0) {
+        ioLink.fCurrentLine = ioStack.back().fStartLine + 1;
+        return;
+    }
+    if (c != 1)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioStack.pop_back();
+    ++ioLink.fCurrentLine;
+}
+
+// Begin SQL: starts the statement that the following SQL lines build.
+void lp_BeginSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    LaunchBeginOrEndSQL(true, ioLink);
+    StartSQLCommand(sql->fBuilder);
+    sql->fHasLine = false;
+    sql->fTooLong = false;
+    ++ioLink.fCurrentLine;
+}
+
+// A line of SQL text between Begin SQL and End SQL.
+void lp_SQLLine(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    lp_SQLText(ioLink, *sql);
+    ++ioLink.fCurrentLine;
+}
+
+// End SQL: runs the statement built (refused whole when it grew too long).
+void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    if (sql->fTooLong) {
+        sql->fBuilder.Clear();
+        sql->fTooLong = false;
+        l_syntax(ovak::kLangErr_UnexpectedToken, inLine, ioLink);
+    } else {
+        (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+    }
+    sql->fHasLine = false;
+    if (!lp_Failed(ioLink))
+        LaunchBeginOrEndSQL(false, ioLink);
+    ++ioLink.fCurrentLine;
+}
+
+// Any other line: a statement, run from its decoded form when it has one.
+void lp_Statement(cctLink& ioLink, int32_t inLine)
+{
+    lp_ResetValue(ioLink.fValue);
+    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+        code->RunStatement(ioLink);
+    } else {
+        calculLink eval(&ioLink, ioLink.fLine);
+        eval.Execute(nullptr);
+    }
+    (void)ioLink.fContext->CheckErrorStack();
+    testeditproc(ioLink);
+    ++ioLink.fCurrentLine;
+}
+
 // Performs the action of the current line, whose first token is of kind
 // inKind.
 void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
@@ -627,21 +754,15 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 {
     const int32_t line = ioLink.fCurrentLine;
     switch (inKind) {
-        case plusrien: case comment: case finsi: case endcase:
+        case plusrien:
+        case comment:
+        case finsi:
+        case endcase:
             ++ioLink.fCurrentLine;
             return;
-        case si: {
-            int c = lp_Condition(ioLink, line);
-            testeditproc(ioLink);
-            if (c == 1) {
-                ++ioLink.fCurrentLine;
-                return;
-            }
-            if (c == -1)
-                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = ioLink.fForm->IfFalseTarget(line);
+        case si:
+            lp_If(ioLink, line);
             return;
-        }
         case sinon:
             ioLink.fCurrentLine = ioLink.fForm->ElseTarget(line);
             return;
@@ -651,53 +772,18 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
         case deuxpoint:
             ioLink.fCurrentLine = ioLink.fForm->CaseBranchEndTarget(line);
             return;
-        case tantque: {
-            int c = lp_Condition(ioLink, line);
-            testeditproc(ioLink);
-            if (c == 1) {
-                ControlRecord r;
-                r.fStartLine = line;
-                ioStack.push_back(std::move(r));
-                ++ioLink.fCurrentLine;
-                return;
-            }
-            if (c != 0)
-                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(line);
+        case tantque:
+            lp_While(ioLink, line, ioStack);
             return;
-        }
         case fintant:
-            if (ioStack.empty()) {
-                ioLink.fCurrentLine = 0;
-                return;
-            }
-            ioLink.fCurrentLine = ioStack.back().fStartLine;
-            ioStack.pop_back();
+            lp_EndWhile(ioLink, ioStack);
             return;
-        case repeter: {
-            ControlRecord r;
-            r.fStartLine = line;
-            ioStack.push_back(std::move(r));
-            ++ioLink.fCurrentLine;
+        case repeter:
+            lp_Repeat(ioLink, line, ioStack);
             return;
-        }
-        case jusqua: {
-            if (ioStack.empty()) {
-                ioLink.fCurrentLine = 0;
-                return;
-            }
-            int c = lp_Condition(ioLink, line);
-            testeditproc(ioLink);
-            if (c == 0) {
-                ioLink.fCurrentLine = ioStack.back().fStartLine + 1;
-                return;
-            }
-            if (c != 1)
-                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
-            ioStack.pop_back();
-            ++ioLink.fCurrentLine;
+        case jusqua:
+            lp_Until(ioLink, line, ioStack);
             return;
-        }
         case pour:
             lp_For(ioLink, line, ioStack);
             return;
@@ -716,55 +802,18 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
         case tokenEndUse:
             lp_EndUse(ioLink, line, ioStack);
             return;
-        case beginSQL: {
-            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
-            if (sql == nullptr)
-                return;
-            LaunchBeginOrEndSQL(true, ioLink);
-            StartSQLCommand(sql->fBuilder);
-            sql->fHasLine = false;
-            sql->fTooLong = false;
-            ++ioLink.fCurrentLine;
+        case beginSQL:
+            lp_BeginSQL(ioLink, line, ioSQLState);
             return;
-        }
-        case codeSQL: {
-            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
-            if (sql == nullptr)
-                return;
-            lp_SQLText(ioLink, *sql);
-            ++ioLink.fCurrentLine;
+        case codeSQL:
+            lp_SQLLine(ioLink, line, ioSQLState);
             return;
-        }
-        case endSQL: {
-            SQLState* sql = lp_SQL(ioLink, line, ioSQLState);
-            if (sql == nullptr)
-                return;
-            if (sql->fTooLong) {
-                sql->fBuilder.Clear();
-                sql->fTooLong = false;
-                l_syntax(ovak::kLangErr_UnexpectedToken, line, ioLink);
-            } else {
-                (void)LaunchSQLCommand(sql->fBuilder, ioLink);
-            }
-            sql->fHasLine = false;
-            if (!lp_Failed(ioLink))
-                LaunchBeginOrEndSQL(false, ioLink);
-            ++ioLink.fCurrentLine;
+        case endSQL:
+            lp_EndSQL(ioLink, line, ioSQLState);
             return;
-        }
-        default: {
-            lp_ResetValue(ioLink.fValue);
-            if (const VLineCode* code = ioLink.fForm->Code(line, ioLink.fLine)) {
-                code->RunStatement(ioLink);
-            } else {
-                calculLink eval(&ioLink, ioLink.fLine);
-                eval.Execute(nullptr);
-            }
-            (void)ioLink.fContext->CheckErrorStack();
-            testeditproc(ioLink);
-            ++ioLink.fCurrentLine;
+        default:
+            lp_Statement(ioLink, line);
             return;
-        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "language/definition/V8ZMemberFunction.h"
 #include "language/definition/VListSyntaxAnalyser.h"
 #include "language/definition/VSmartConstants.h"
+#include "language/definition/VSyntTable.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -115,8 +116,8 @@ V8ZLanguageCommand* V8ZLanguageCommand::Create(int inNumber, const VString& inPr
     VString name;
     unsigned long theme = 0;
     VMakeSYNT().CompilePrototype(inPrototype, synt, name, &theme);
-    const uint8_t* bytes = static_cast<const uint8_t*>(synt.GetDataPtr());
-    bool noEntries = synt.GetDataSize() < 4 || (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0);
+    const bool noEntries =
+        synt.GetDataSize() < VSyntTable::kHeaderSize || VSyntTable(synt.GetDataPtr()).GetCount() == 0;
     if (noEntries && name.IsEmpty()) {
         V8ZLanguageCommand* undefined = GetUndefined();
         undefined->Retain();
@@ -580,13 +581,13 @@ void VLegacyLanguage::FindAllCommand(const UniChar* inPattern, unsigned long inL
             continue;
         VString name = command->fName;
         if (inWithParentheses) {
-            const uint8_t* synt = static_cast<const uint8_t*>(command->fSyntax.GetDataPtr());
-            int16_t count = 0;
-            if (command->fSyntax.GetDataSize() >= 4)
-                std::memcpy(&count, synt, 2);
-            bool takesParameters = count >= 2;
-            if (count == 1 && command->fSyntax.GetDataSize() >= 16)
-                takesParameters = synt[4] != 0 && synt[8] == 0;
+            // "()" unless the command takes nothing or one optional argument.
+            const VSyntTable synt(
+                command->fSyntax.GetDataSize() >= VSyntTable::kHeaderSize ? command->fSyntax.GetDataPtr() : nullptr);
+            VSyntEntry first;
+            bool takesParameters = synt.GetCount() >= 2;
+            if (synt.GetCount() == 1 && synt.GetEntry(1, first))
+                takesParameters = first.fKind != kSynt_Nothing && first.fOptional == 0;
             if (takesParameters)
                 name.AppendCString("()");
         }

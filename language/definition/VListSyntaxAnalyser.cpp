@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "language/definition/VSyntTable.h"
 #include "platform/core/VStream.h"
 
 namespace {
@@ -353,11 +354,16 @@ int VListSyntaxAnalyser::nexttoken(bool inFirst, bool inInRepetition)
 uint16_t VMakeSYNT::_DescriptorKind(unsigned char c)
 {
     switch (c) {
-        case 0xA4: return 36;
-        case 0xB1: return 33;
-        case 0xB2: return 28;
-        case 0xB3: return 27;
-        case 0xC7: return 34;
+        case 0xA4:
+            return kSynt_Modulo;
+        case 0xB1:
+            return kSynt_PlusMinus;
+        case 0xB2:
+            return kSynt_LessOrEqual;
+        case 0xB3:
+            return kSynt_GreaterOrEqual;
+        case 0xC7:
+            return kSynt_SortOrder;
         default: break;
     }
     int save = fPos;
@@ -365,23 +371,23 @@ uint16_t VMakeSYNT::_DescriptorKind(unsigned char c)
     unsigned char second = _AtEnd() ? 0 : _Byte(fPos);
     if (c == '>' && second == '=') {
         ++fPos;
-        return 27;
+        return kSynt_GreaterOrEqual;
     }
     if (c == '>' && second == '<') {
         ++fPos;
-        return 34;
+        return kSynt_SortOrder;
     }
     if (c == '<' && second == '=') {
         ++fPos;
-        return 28;
+        return kSynt_LessOrEqual;
     }
     if (c == '+' && second == '-') {
         ++fPos;
-        return 33;
+        return kSynt_PlusMinus;
     }
     fPos = save;
     const DescriptorRow* row = lsa_FindDescriptor(c);
-    return row != nullptr ? row->fSynt : 5;
+    return row != nullptr ? row->fSynt : uint16_t(kSynt_Date);
 }
 
 void VMakeSYNT::CompilePrototype(const ovak::VString& inPrototype, ovak::VMemoryBuffer<>& outSynt,
@@ -407,18 +413,19 @@ void VMakeSYNT::CompilePrototype(const ovak::VString& inPrototype, ovak::VMemory
     _StartTable();
     (void)nexttoken(true, false);
 
-    std::vector<uint8_t> bytes(langdef_detail::kSyntHeaderSize + langdef_detail::kSyntEntrySize * fEntries.size(), 0);
-    lsa_Put16(bytes.data(), int16_t(fEntries.size()));
+    std::vector<uint8_t> bytes(VSyntTable::SizeFor(fEntries.size()), 0);
+    VSyntTable::PutCount(bytes.data(), int16_t(fEntries.size()));
     for (size_t i = 0; i < fEntries.size(); ++i) {
         const Entry& e = fEntries[i];
-        uint8_t* p = bytes.data() + langdef_detail::kSyntHeaderSize + langdef_detail::kSyntEntrySize * i;
-        p[0] = uint8_t(e.fKind);
-        lsa_Put16(p + 2, e.fAlternative);
-        p[4] = e.fOptional;
-        p[5] = e.fRole;
-        p[6] = e.fSeparator;
-        lsa_Put16(p + 8, e.fNext);
-        lsa_Put16(p + 10, e.fRepetitionLink);
+        VSyntEntry entry;
+        entry.fKind = uint8_t(e.fKind);
+        entry.fAlternative = e.fAlternative;
+        entry.fOptional = e.fOptional;
+        entry.fRole = e.fRole;
+        entry.fSeparator = e.fSeparator;
+        entry.fNext = e.fNext;
+        entry.fRepetitionLink = e.fRepetitionLink;
+        VSyntTable::PutEntry(bytes.data(), int(i) + 1, entry);
     }
     outSynt.Clear();
     if (!outSynt.AddData(bytes.data(), bytes.size()))

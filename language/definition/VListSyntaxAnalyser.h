@@ -119,12 +119,11 @@ private:
     std::vector<uint8_t> fMoreRequired;
 };
 
-// Layout of the compiled forms, for their readers.
+// Layout of the compiled GRAM form (the SYNT form has its view in
+// VSyntTable.h).
 namespace langdef_detail {
-constexpr size_t kSyntHeaderSize = 4;
-constexpr size_t kSyntEntrySize = 12;
 constexpr size_t kGramHeaderSize = 6;
 constexpr size_t kGramEntrySize = 8;
-}  // namespace langdef_detail
+}   // namespace langdef_detail
 
 }  // namespace ovak

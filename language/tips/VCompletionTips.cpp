@@ -12,6 +12,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/definition/VSyntTable.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "values/VLocalizedStrings.h"
@@ -651,13 +652,12 @@ BGString CTipsParser::FindSmartConstants(VLegacyLanguage* inLanguage, const BGSt
         int parameter = call.fParameter;
         VLegacyLanguage& language = inLanguage != nullptr ? *inLanguage : VLegacyLanguage::sInstance;
         if (call.fCommand >= 1 && call.fCommand <= 65535 && parameter > 0) {
-            const uint8_t* synt = static_cast<const uint8_t*>(language.GetCommandPrototype(call.fCommand));
-            int16_t entries = 0;
-            if (synt != nullptr)
-                std::memcpy(&entries, synt, 2);
-            if (entries >= 2) {
-                const uint8_t firstKind = synt[4];
-                if ((firstKind == 18 && !call.fTableGiven) || (firstKind == 24 && !call.fStarGiven))
+            const VSyntTable synt(language.GetCommandPrototype(call.fCommand));
+            if (synt.GetCount() >= 2) {
+                // An optional leading table or "*" not written shifts the parameters.
+                const uint8_t firstKind = synt.GetKind(1);
+                if ((firstKind == kSynt_TableOrField && !call.fTableGiven) ||
+                    (firstKind == kSynt_Star && !call.fStarGiven))
                     ++parameter;
                 if (call.fCommand == 675 && !call.fTableGiven)
                     ++parameter;

@@ -283,6 +283,10 @@ private:
     friend class CDB8ZManager;
     CDB8ZBase();
     [[nodiscard]] VError _LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting);
+    [[nodiscard]] VError _LoadTableFromDefinition(const VValueBag& inTable, bool inSkipExisting);
+    [[nodiscard]] VError _LoadRelationFromDefinition(const VValueBag& inRelation);
+    [[nodiscard]] VError _LoadIndexFromDefinition(const VValueBag& inIndex);
+    CDB8ZField* _FindFieldByReference(const VValueBag& inRef);
 
     mutable std::recursive_mutex fMutex;
     std::unique_ptr<db8z::Connection> fStructConn;

@@ -740,151 +740,165 @@ VError CDB8ZBase::AddStructureFromDefinition(const VValueBag& inDefinition)
     return err;
 }
 
+// A field named by UUID, else by its table's name and its own.
+CDB8ZField* CDB8ZBase::_FindFieldByReference(const VValueBag& inRef)
+{
+    VString s;
+    VUUID id;
+    if (inRef.GetString(kUuid, s) && id.FromHexString(s) && !id.IsNullUUID()) {
+        if (CDB8ZField* f = _FindFieldByUUID(id))
+            return f;
+    }
+    VString tname, fname;
+    if (!inRef.GetString(kTableName, tname) || !inRef.GetString(kName, fname))
+        return nullptr;
+    VRefPtr<CDB8ZTable> t(RetainTableByName(tname), false);
+    if (!t)
+        return nullptr;
+    VRefPtr<CDB8ZField> f(t->RetainFieldByName(fname), false);
+    return f.Get();   // the table keeps the field alive
+}
+
+VError CDB8ZBase::_LoadTableFromDefinition(const VValueBag& inTable, bool inSkipExisting)
+{
+    VUUID id = UUIDFromBag(inTable);
+    VRefPtr<CDB8ZTable> exists(RetainTableByUUID(id), false);
+    if (exists)
+        return inSkipExisting ? VE_OK : db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+    VString name;
+    (void)inTable.GetString(kName, name);
+    VError err = CDB8ZManager::Get()->IsValidTableName(name);
+    if (err != VE_OK)
+        return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &name);
+    VRefPtr<CDB8ZTable> dup(RetainTableByName(name), false);
+    if (dup)
+        return db8z_ThrowError(DB8Z_ERR_NAME_USED, &name);
+    VRefPtr<CDB8ZTable> table(new CDB8ZTable(this, int16_t(fTables.size() + 1), name, id), false);
+    VRefPtr<VBagArray> fields(inTable.RetainElements(kField), false);
+    for (VIndex j = 1; fields && j <= fields->GetCount(); ++j) {
+        const VValueBag* fb = fields->GetNth(j);
+        DB8ZFieldDef def;
+        int32_t type = 0;
+        (void)fb->GetString(kName, def.fName);
+        (void)fb->GetLong(kType, type);
+        def.fType = int16_t(type);
+        (void)fb->GetLong(kLimiting, def.fLimitingLength);
+        def.fUnique = GetBoolAttr(*fb, kUnique);
+        def.fNotNull = GetBoolAttr(*fb, kNotNull);
+        def.fAutoSequence = GetBoolAttr(*fb, kAutoSeq);
+        def.fUUID = UUIDFromBag(*fb);
+        VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
+        if (!f)
+            return err;
+        if (VValueBag* extra = fb->GetUniqueElement(kFieldExtra))
+            (void)f->SetExtraProperties(extra);
+    }
+    if (VValueBag* extra = inTable.GetUniqueElement(kTableExtra))
+        table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+    table->fPreventJournaling = GetBoolAttr(inTable, kPreventJournaling);
+    // The primary key names its fields by UUID or by name; a reference
+    // to no field of the table is left out, so the key check reports
+    // the table rather than the whole structure failing to open.
+    VRefPtr<VBagArray> keys(inTable.RetainElements(kPrimaryKey), false);
+    for (VIndex j = 1; keys && j <= keys->GetCount(); ++j) {
+        const VValueBag* kb = keys->GetNth(j);
+        VRefPtr<CDB8ZField> f;
+        VString s;
+        VUUID fid;
+        if (kb->GetString(kFieldUuid, s) && fid.FromHexString(s) && !fid.IsNullUUID()) {
+            for (int16_t n = 1; n <= table->CountFields() && !f; ++n)
+                if (table->GetField(n)->GetUUID().CompareToSameKind(fid) == CR_EQUAL)
+                    f = table->GetField(n);
+        }
+        if (!f && kb->GetString(kFieldName, s))
+            f = VRefPtr<CDB8ZField>(table->RetainFieldByName(s), false);
+        bool listed = std::any_of(table->fPrimaryKey.begin(), table->fPrimaryKey.end(),
+                                  [&](const VRefPtr<CDB8ZField>& k) { return k.Get() == f.Get(); });
+        if (f && f->IsIndexable() && !listed)
+            table->fPrimaryKey.push_back(f);
+    }
+    fTables.push_back(table);
+    return VE_OK;
+}
+
+VError CDB8ZBase::_LoadRelationFromDefinition(const VValueBag& inRelation)
+{
+    VUUID id = UUIDFromBag(inRelation);
+    bool exists = std::any_of(fRelations.begin(), fRelations.end(), [&](const VRefPtr<CDB8ZRelation>& r) {
+        return r->GetUUID().CompareToSameKind(id) == CR_EQUAL;
+    });
+    if (exists)
+        return VE_OK;
+    CDB8ZField* src = nullptr;
+    CDB8ZField* dst = nullptr;
+    VRefPtr<VBagArray> sides(inRelation.RetainElements(kRelatedField), false);
+    for (VIndex j = 1; sides && j <= sides->GetCount(); ++j) {
+        const VValueBag* side = sides->GetNth(j);
+        VString kind;
+        (void)side->GetString(kKind, kind);
+        VValueBag* ref = side->GetUniqueElement(kFieldRef);
+        CDB8ZField* f = ref != nullptr ? _FindFieldByReference(*ref) : nullptr;
+        if (kind == "source")
+            src = f;
+        else
+            dst = f;
+    }
+    if (src == nullptr || dst == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+    VRefPtr<CDB8ZRelation> rel(new CDB8ZRelation, false);
+    rel->fUUID.FromUUID(id);
+    rel->fSource = src;
+    rel->fDestination = dst;
+    (void)inRelation.GetString(kNameNto1, rel->fNameNto1);
+    (void)inRelation.GetString(kName1toN, rel->fName1toN);
+    rel->fAutoNto1 = GetBoolAttr(inRelation, kAutoNto1);
+    rel->fAuto1toN = GetBoolAttr(inRelation, kAuto1toN);
+    if (VValueBag* extra = inRelation.GetUniqueElement(kRelationExtra))
+        rel->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
+    fRelations.push_back(rel);
+    return VE_OK;
+}
+
+VError CDB8ZBase::_LoadIndexFromDefinition(const VValueBag& inIndex)
+{
+    VUUID id = UUIDFromBag(inIndex);
+    bool exists = std::any_of(fIndexes.begin(), fIndexes.end(), [&](const VRefPtr<CDB8ZIndex>& x) {
+        return x->GetUUID().CompareToSameKind(id) == CR_EQUAL;
+    });
+    if (exists)
+        return VE_OK;
+    VRefPtr<CDB8ZIndex> ix(new CDB8ZIndex, false);
+    ix->fUUID.FromUUID(id);
+    (void)inIndex.GetString(kName, ix->fName);
+    ix->fUnique = GetBoolAttr(inIndex, kUniqueKeys);
+    VRefPtr<VBagArray> refs(inIndex.RetainElements(kFieldRef), false);
+    for (VIndex j = 1; refs && j <= refs->GetCount(); ++j) {
+        CDB8ZField* f = _FindFieldByReference(*refs->GetNth(j));
+        if (f == nullptr || !f->IsIndexable() || (!ix->fFields.empty() && ix->fFields[0]->GetOwner() != f->GetOwner()))
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+        ix->fFields.emplace_back(f);
+    }
+    if (ix->fFields.empty())
+        return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+    fIndexes.push_back(ix);
+    return VE_OK;
+}
+
+// Tables first, then the relations and indexes that name their fields.
 VError CDB8ZBase::_LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting)
 {
-    auto findRef = [this](const VValueBag& inRef) -> CDB8ZField* {
-        VString s;
-        VUUID id;
-        if (inRef.GetString(kUuid, s) && id.FromHexString(s) && !id.IsNullUUID()) {
-            if (CDB8ZField* f = _FindFieldByUUID(id))
-                return f;
-        }
-        VString tname, fname;
-        if (!inRef.GetString(kTableName, tname) || !inRef.GetString(kName, fname))
-            return nullptr;
-        VRefPtr<CDB8ZTable> t(RetainTableByName(tname), false);
-        if (!t)
-            return nullptr;
-        VRefPtr<CDB8ZField> f(t->RetainFieldByName(fname), false);
-        return f.Get();   // the table keeps the field alive
-    };
-
     VRefPtr<VBagArray> tables(inDefinition.RetainElements(kTable), false);
-    for (VIndex i = 1; tables && i <= tables->GetCount(); ++i) {
-        const VValueBag* tb = tables->GetNth(i);
-        VUUID id = UUIDFromBag(*tb);
-        VRefPtr<CDB8ZTable> exists(RetainTableByUUID(id), false);
-        if (exists) {
-            if (inSkipExisting)
-                continue;
-            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
-        }
-        VString name;
-        (void)tb->GetString(kName, name);
-        VError err = CDB8ZManager::Get()->IsValidTableName(name);
-        if (err != VE_OK)
-            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &name);
-        VRefPtr<CDB8ZTable> dup(RetainTableByName(name), false);
-        if (dup)
-            return db8z_ThrowError(DB8Z_ERR_NAME_USED, &name);
-        VRefPtr<CDB8ZTable> table(new CDB8ZTable(this, int16_t(fTables.size() + 1), name, id), false);
-        VRefPtr<VBagArray> fields(tb->RetainElements(kField), false);
-        for (VIndex j = 1; fields && j <= fields->GetCount(); ++j) {
-            const VValueBag* fb = fields->GetNth(j);
-            DB8ZFieldDef def;
-            int32_t type = 0;
-            (void)fb->GetString(kName, def.fName);
-            (void)fb->GetLong(kType, type);
-            def.fType = int16_t(type);
-            (void)fb->GetLong(kLimiting, def.fLimitingLength);
-            def.fUnique = GetBoolAttr(*fb, kUnique);
-            def.fNotNull = GetBoolAttr(*fb, kNotNull);
-            def.fAutoSequence = GetBoolAttr(*fb, kAutoSeq);
-            def.fUUID = UUIDFromBag(*fb);
-            VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
-            if (!f)
-                return err;
-            if (VValueBag* extra = fb->GetUniqueElement(kFieldExtra))
-                (void)f->SetExtraProperties(extra);
-        }
-        if (VValueBag* extra = tb->GetUniqueElement(kTableExtra))
-            table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
-        table->fPreventJournaling = GetBoolAttr(*tb, kPreventJournaling);
-        // The primary key names its fields by UUID or by name; a reference
-        // to no field of the table is left out, so the key check reports
-        // the table rather than the whole structure failing to open.
-        VRefPtr<VBagArray> keys(tb->RetainElements(kPrimaryKey), false);
-        for (VIndex j = 1; keys && j <= keys->GetCount(); ++j) {
-            const VValueBag* kb = keys->GetNth(j);
-            VRefPtr<CDB8ZField> f;
-            VString s;
-            VUUID fid;
-            if (kb->GetString(kFieldUuid, s) && fid.FromHexString(s) && !fid.IsNullUUID()) {
-                for (int16_t n = 1; n <= table->CountFields() && !f; ++n)
-                    if (table->GetField(n)->GetUUID().CompareToSameKind(fid) == CR_EQUAL)
-                        f = table->GetField(n);
-            }
-            if (!f && kb->GetString(kFieldName, s))
-                f = VRefPtr<CDB8ZField>(table->RetainFieldByName(s), false);
-            bool listed = std::any_of(table->fPrimaryKey.begin(), table->fPrimaryKey.end(),
-                                      [&](const VRefPtr<CDB8ZField>& k) { return k.Get() == f.Get(); });
-            if (f && f->IsIndexable() && !listed)
-                table->fPrimaryKey.push_back(f);
-        }
-        fTables.push_back(table);
-    }
+    for (VIndex i = 1; tables && i <= tables->GetCount(); ++i)
+        if (VError err = _LoadTableFromDefinition(*tables->GetNth(i), inSkipExisting); err != VE_OK)
+            return err;
     VRefPtr<VBagArray> relations(inDefinition.RetainElements(kRelation), false);
-    for (VIndex i = 1; relations && i <= relations->GetCount(); ++i) {
-        const VValueBag* rb = relations->GetNth(i);
-        VUUID id = UUIDFromBag(*rb);
-        bool exists = std::any_of(fRelations.begin(), fRelations.end(), [&](const VRefPtr<CDB8ZRelation>& r) {
-            return r->GetUUID().CompareToSameKind(id) == CR_EQUAL;
-        });
-        if (exists)
-            continue;
-        CDB8ZField* src = nullptr;
-        CDB8ZField* dst = nullptr;
-        VRefPtr<VBagArray> sides(rb->RetainElements(kRelatedField), false);
-        for (VIndex j = 1; sides && j <= sides->GetCount(); ++j) {
-            const VValueBag* side = sides->GetNth(j);
-            VString kind;
-            (void)side->GetString(kKind, kind);
-            VValueBag* ref = side->GetUniqueElement(kFieldRef);
-            CDB8ZField* f = ref != nullptr ? findRef(*ref) : nullptr;
-            if (kind == "source")
-                src = f;
-            else
-                dst = f;
-        }
-        if (src == nullptr || dst == nullptr)
-            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
-        VRefPtr<CDB8ZRelation> rel(new CDB8ZRelation, false);
-        rel->fUUID.FromUUID(id);
-        rel->fSource = src;
-        rel->fDestination = dst;
-        (void)rb->GetString(kNameNto1, rel->fNameNto1);
-        (void)rb->GetString(kName1toN, rel->fName1toN);
-        rel->fAutoNto1 = GetBoolAttr(*rb, kAutoNto1);
-        rel->fAuto1toN = GetBoolAttr(*rb, kAuto1toN);
-        if (VValueBag* extra = rb->GetUniqueElement(kRelationExtra))
-            rel->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
-        fRelations.push_back(rel);
-    }
+    for (VIndex i = 1; relations && i <= relations->GetCount(); ++i)
+        if (VError err = _LoadRelationFromDefinition(*relations->GetNth(i)); err != VE_OK)
+            return err;
     VRefPtr<VBagArray> indexes(inDefinition.RetainElements(kIndex), false);
-    for (VIndex i = 1; indexes && i <= indexes->GetCount(); ++i) {
-        const VValueBag* ib = indexes->GetNth(i);
-        VUUID id = UUIDFromBag(*ib);
-        bool exists = std::any_of(fIndexes.begin(), fIndexes.end(), [&](const VRefPtr<CDB8ZIndex>& x) {
-            return x->GetUUID().CompareToSameKind(id) == CR_EQUAL;
-        });
-        if (exists)
-            continue;
-        VRefPtr<CDB8ZIndex> ix(new CDB8ZIndex, false);
-        ix->fUUID.FromUUID(id);
-        (void)ib->GetString(kName, ix->fName);
-        ix->fUnique = GetBoolAttr(*ib, kUniqueKeys);
-        VRefPtr<VBagArray> refs(ib->RetainElements(kFieldRef), false);
-        for (VIndex j = 1; refs && j <= refs->GetCount(); ++j) {
-            CDB8ZField* f = findRef(*refs->GetNth(j));
-            if (f == nullptr || !f->IsIndexable() ||
-                (!ix->fFields.empty() && ix->fFields[0]->GetOwner() != f->GetOwner()))
-                return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
-            ix->fFields.emplace_back(f);
-        }
-        if (ix->fFields.empty())
-            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
-        fIndexes.push_back(ix);
-    }
+    for (VIndex i = 1; indexes && i <= indexes->GetCount(); ++i)
+        if (VError err = _LoadIndexFromDefinition(*indexes->GetNth(i)); err != VE_OK)
+            return err;
     if (VValueBag* extra = inDefinition.GetUniqueElement(kBaseExtra))
         fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     _NextStamp();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace apptest {
 
@@ -51,6 +52,23 @@ std::string ReadFile(const std::string& inPath)
 
 bool Exists(const std::string& inPath) { return fs::exists(inPath); }
 
+// True once the process catches SIGINT (its handler is installed): an
+// interrupt sent before that, while a loaded machine is still loading the
+// program, would kill it by the default action instead of testing the
+// program's own answer.
+static bool CatchesInterrupt(pid_t inPid)
+{
+    std::ifstream status("/proc/" + std::to_string(inPid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0)
+            continue;
+        const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+        return (mask & (1ULL << (SIGINT - 1))) != 0;
+    }
+    return false;
+}
+
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
               int inDeadlineMs, int inInterruptAfterMs)
 {
@@ -86,7 +104,7 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
         int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (inInterruptAfterMs >= 0 && !interrupted && elapsed >= inInterruptAfterMs) {
+        if (inInterruptAfterMs >= 0 && !interrupted && elapsed >= inInterruptAfterMs && CatchesInterrupt(pid)) {
             kill(pid, SIGINT);
             interrupted = true;
         }

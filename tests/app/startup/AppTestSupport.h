@@ -31,7 +31,8 @@ struct RunResult {
 
 // Runs the program with HOME and XDG_CONFIG_HOME inside inHome; standard
 // input is a pipe that is never written, so a run that waits for input
-// stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then.
+// stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then,
+// or as soon after as the program has its interrupt handler installed.
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
               int inDeadlineMs = 15000, int inInterruptAfterMs = -1);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "language/definition/VListSyntaxAnalyser.h"
+#include "language/definition/VSyntTable.h"
 
 using namespace ovak;
 
@@ -37,11 +38,23 @@ std::vector<SyntRow> DecodeSynt(const VMemoryBuffer<>& inBuffer)
     EXPECT_EQ(Read16(p + 2), 0);
     EXPECT_EQ(inBuffer.GetDataSize(), size_t(4 + 12 * count));
     std::vector<SyntRow> rows;
+    // The readers' view gives the same entries as the bytes.
+    const VSyntTable view(p);
+    EXPECT_EQ(view.GetCount(), count);
+    VSyntEntry entry;
+    EXPECT_FALSE(view.GetEntry(0, entry));
+    EXPECT_FALSE(view.GetEntry(count + 1, entry));
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = p + 4 + 12 * i;
         EXPECT_EQ(e[1], 0);
         EXPECT_EQ(e[7], 0);
         rows.push_back({e[0], Read16(e + 2), e[4], e[5], e[6], Read16(e + 8), Read16(e + 10)});
+        EXPECT_TRUE(view.GetEntry(i + 1, entry));
+        const SyntRow seen{entry.fKind,      entry.fAlternative, entry.fOptional,      entry.fRole,
+                           entry.fSeparator, entry.fNext,        entry.fRepetitionLink};
+        EXPECT_EQ(std::vector<int>({seen.kind, seen.alt, seen.opt, seen.role, seen.sep, seen.next, seen.link}),
+                  std::vector<int>({rows.back().kind, rows.back().alt, rows.back().opt, rows.back().role,
+                                    rows.back().sep, rows.back().next, rows.back().link}));
     }
     return rows;
 }
