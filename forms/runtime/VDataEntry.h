@@ -55,6 +55,10 @@ public:
     // The shown objects of the current chain that meet the region, over the
     // window's background.
     void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    using VFormContext_runtime::DrawRegion;
+    // The focused entry shows the text being typed, the others their value.
+    ovak::VString GetEntryText(const VFormObject_runtime& inObject) const override;
+    bool WindowLooksActive() const override { return fHilited; }
     // The view of the window while the form is shown (null otherwise).
     V8ZNSView* GetNSView() const { return fView; }
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
@@ -70,7 +74,7 @@ public:
     ovak::VRect GetFormBounds() const override;
     int32_t GetHorizontalScrollViewSize() const override;
     int32_t GetVerticalScrollViewSize() const override;
-    VFormScroller* GetScroller() const { return fScroller.Get(); }
+    VFormScroller* GetScroller() const override { return fScroller.Get(); }
     bool HasWindow() const override { return !fWindow.IsNull(); }
     void InvalWindowRect(const ovak::VRect& inRect) override;
 
