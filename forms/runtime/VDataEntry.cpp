@@ -16,6 +16,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -751,6 +752,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         VFormObject_runtime* object = HitTest(local);
+        // A pressed splitter follows the mouse until the release.
+        if (HandleSplitterMouse(*mouse, local, object))
+            return true;
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable())
                 (void)MoveFocus(object);

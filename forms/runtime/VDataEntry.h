@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
@@ -17,9 +18,11 @@
 
 namespace ovak {
 class V8ZEvent;
+class VMouseEvent;
 class VJSONForm;
 }
 class V8ZNSView;
+class VFormObjectSliderTracker;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
@@ -165,6 +168,10 @@ public:
 
 private:
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
+    // A press on a splitter starts dragging it, moves drag it, the release
+    // ends it; true when the event went to a splitter.
+    bool HandleSplitterMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal,
+                             VFormObject_runtime* inObject);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
 
@@ -192,6 +199,8 @@ private:
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
     ovak::VRefPtr<VFormScroller> fScroller;
+    // The splitter being dragged, from the press to the release.
+    std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
 };
 
 // Error of a dialog asked for without a window on the window stack.

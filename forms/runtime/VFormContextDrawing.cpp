@@ -269,6 +269,16 @@ void VFormContext_runtime::InvalAfterScroll(bool inHorizontal, bool inVertical)
         InvalWindowRect(GetFormBounds());
 }
 
+bool VFormContext_runtime::IsFormSizeEnforced(bool inHorizontal) const
+{
+    const debut* header = GetHeader();
+    if (fParent != nullptr || header == nullptr || header->sizeDynamic == 0)
+        return false;
+    if (VFormScroller* scroller = GetScroller())
+        return (inHorizontal ? scroller->GetHorizontalBar() : scroller->GetVerticalBar()) == nullptr;
+    return true;
+}
+
 VPicture* VFormContext_runtime::TakeScreenshot()
 {
     if (fPaintContext)

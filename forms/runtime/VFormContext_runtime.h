@@ -220,6 +220,14 @@ public:
         (void)inObject;
         return ovak::VString();
     }
+    // Whether the form keeps its size on an axis (splitters then stop at
+    // its border): a form that resizes, without a scroll bar on that axis.
+    // Never in a subform.
+    bool IsFormSizeEnforced(bool inHorizontal) const;
+    // While a splitter is dragged, the language's splitter moves wait.
+    void EnterSplitterTracking() { ++fSplitterTracking; }
+    void LeaveSplitterTracking() { --fSplitterTracking; }
+    int32_t GetSplitterTrackingDepth() const { return fSplitterTracking; }
     // Whether the form's window looks active (a form outside a data entry
     // does).
     virtual bool WindowLooksActive() const { return fParent == nullptr || fParent->WindowLooksActive(); }
@@ -281,6 +289,7 @@ private:
     int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
     bool fNoErase = false;
+    int32_t fSplitterTracking = 0;
     bool fChildViewPass = false;
     ovak::VRegion fClipChildren;
     ovak::VRefPtr<ovak::VGraphicContext> fPaintContext;
