@@ -592,6 +592,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     ++fIdlePasses;
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
+    TrackSplitterMouse();
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);

@@ -172,6 +172,9 @@ private:
     // ends it; true when the event went to a splitter.
     bool HandleSplitterMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal,
                              VFormObject_runtime* inObject);
+    // Moves make no events: each idle pass of a drag follows the mouse,
+    // and a released button ends the drag.
+    void TrackSplitterMouse();
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
 

@@ -15,6 +15,7 @@
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
 
@@ -531,4 +532,15 @@ bool saisierec_runtime::HandleSplitterMouse(const VMouseEvent& inMouse, const VP
     fSliderTracker.reset(VFormObjectSliderTracker::Create(inObject, record != nullptr && record->splitterMode == 1,
                                                           inLocal));
     return fSliderTracker != nullptr;
+}
+
+void saisierec_runtime::TrackSplitterMouse()
+{
+    if (!fSliderTracker)
+        return;
+    const VWindowServer& server = VWindowServer::Get();
+    if (!fDone && !fWindow.IsNull())
+        fSliderTracker->DoMouseMove(fWindow.GlobalToLocal(server.GetMousePosition()));
+    if (fDone || !server.IsMouseButtonDown())
+        fSliderTracker.reset();
 }

@@ -1091,3 +1091,38 @@ TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
         EXPECT_EQ(s.fResult, c.result) << c.action << " " << c.answer;
     }
 }
+
+// Dragging a pushing splitter with the mouse: the list on its left grows,
+// the panel on its right is pushed, and the splitter's onClick runs.
+TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
+{
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "list": {"type": "rectangle", "left": 10, "top": 20, "width": 90, "height": 80, "sizingX": "grow"},
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100, "splitterMode": "move",
+                "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "panel": {"type": "rectangle", "left": 130, "top": 20, "width": 100, "height": 80, "sizingX": "move"}
+    }}]})";
+    VRect list, split, panel;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.Drag(w, {103, 50}, {133, 60}, 3);
+        // The process follows the mouse at its idle passes and at the release.
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->FindObjectByName(VString("panel"))->GetDesignRect().x != 160 &&
+               VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        Pass();
+        list = entry->FindObjectByName(VString("list"))->GetDesignRect();
+        split = entry->FindObjectByName(VString("split"))->GetDesignRect();
+        panel = entry->FindObjectByName(VString("panel"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(list, (VRect{10, 20, 120, 80}));
+    EXPECT_EQ(split, (VRect{130, 10, 6, 100}));
+    EXPECT_EQ(panel, (VRect{160, 20, 100, 80}));
+    EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
+}
