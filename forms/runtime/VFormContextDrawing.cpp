@@ -193,7 +193,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         if (font)
             ioContext.SetFont(font.Get());
         ioContext.SetTextColor(kText);
-        ioContext.DrawTextBox(DefinitionText(inObject), rect, AL_LEFT, true);
+        ioContext.DrawTextBox(GetShownText(inObject), rect, AL_LEFT, true);
         return;
     }
     if (type == kObjType_Picture) {

@@ -353,6 +353,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     }
     (void)GotoPage(page);
     DoFormLoaded(fMarkers);
+    (void)ComputeTextFormulas();
     return true;
 }
 
@@ -503,6 +504,7 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
 
 void VFormContext_runtime::Synchronize()
 {
+    (void)ComputeTextFormulas();
     for (const auto& object : fObjects)
         object->Synchronize();
     for (const auto& entry : fSubforms)

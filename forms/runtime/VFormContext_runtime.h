@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VTextFormulas.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -220,6 +222,12 @@ public:
         (void)inObject;
         return ovak::VString();
     }
+    // The texts of static texts with value references follow the values:
+    // each is expanded again, and redrawn when it changed (at loading and
+    // after each outermost event cycle). True when one changed.
+    bool ComputeTextFormulas();
+    // The text a static text shows.
+    ovak::VString GetShownText(const VFormObject_runtime& inObject) const;
     // Whether the form keeps its size on an axis (splitters then stop at
     // its border): a form that resizes, without a scroll bar on that axis.
     // Never in a subform.
@@ -289,6 +297,7 @@ private:
     int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
     bool fNoErase = false;
+    std::map<const VFormObject_runtime*, VTextFormula> fTextFormulas;
     int32_t fSplitterTracking = 0;
     bool fChildViewPass = false;
     ovak::VRegion fClipChildren;
