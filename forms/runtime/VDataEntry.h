@@ -13,6 +13,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
 
@@ -38,7 +39,11 @@ class VFormObjectSliderTracker;
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
 
-class saisierec_runtime : public VFormContext_runtime, public saisierec, public ovak::I8ZActionHandler {
+class saisierec_runtime : public VFormContext_runtime,
+                          public saisierec,
+                          public ovak::I8ZActionHandler,
+                          public ovak::IFontPanelDelegate,
+                          public ovak::IColorPanelDelegate {
 public:
     saisierec_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                       const ovak::VWindow& inWindow);
@@ -162,6 +167,18 @@ public:
     // The value of an object's variable as text (empty when none).
     ovak::VString GetObjectValueText(const VFormObject_runtime* inObject) const;
 
+    // The panels' choices for the form: from another task they are posted
+    // to the form's process; there the focused object takes them (the
+    // font, the text colour as its line colour, the background colours as
+    // its fill colour).
+    void IFPD_ChangeFont(const ovak::VFont* inFont) override;
+    void IFPD_ChangeForeColor(const ovak::VColor& inColor) override;
+    void IFPD_ChangeDocumentBackColor(const ovak::VColor& inColor) override;
+    void ICPD_ChangeColor(const ovak::VColor& inColor) override;
+    void ApplyPanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
+    // How many panel choices the focused objects took (any task may read it).
+    int32_t GetPanelChangeCount() const { return fPanelChanges; }
+
     // The depth of nested validations (a method that accepts again while
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
@@ -175,6 +192,7 @@ private:
     // Moves make no events: each idle pass of a drag follows the mouse,
     // and a released button ends the drag.
     void TrackSplitterMouse();
+    void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
 
@@ -199,6 +217,7 @@ private:
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};
+    std::atomic<int32_t> fPanelChanges{0};
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
     ovak::VRefPtr<VFormScroller> fScroller;

@@ -5,6 +5,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -711,4 +712,10 @@ bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
         fTabOrder.Rebuild();
     }
     return true;
+}
+
+int32_t VFormContext_runtime::NextContextID()
+{
+    static std::atomic<int32_t> sNext{0};
+    return ++sNext;
 }

@@ -255,6 +255,10 @@ public:
     virtual ovak::VPicture* DoTakeScreenshot();
     ovak::VPicture* TakeScreenshot(int32_t inWidth, int32_t inHeight);
 
+    // An identifier of the form context, unique in the application's run:
+    // posted events find their form again by it.
+    int32_t GetContextID() const { return fContextID; }
+
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);
     // The form whose event the calling process runs (innermost), or null.
@@ -297,6 +301,8 @@ private:
     int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
     bool fNoErase = false;
+    int32_t fContextID = NextContextID();
+    static int32_t NextContextID();
     std::map<const VFormObject_runtime*, VTextFormula> fTextFormulas;
     int32_t fSplitterTracking = 0;
     bool fChildViewPass = false;
