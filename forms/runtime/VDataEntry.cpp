@@ -447,6 +447,8 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
         return false;
     if (!GotoPage(inPage))
         return false;
+    // Another page shows: the whole form is drawn again.
+    Inval();
     (void)MoveFocus(GetTabOrder().First());
     return true;
 }

@@ -682,7 +682,7 @@ void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
     if (position == fHorizontalScroll)
         return;
     fHorizontalScroll = position;
-    InvalWindowRect(GetFormBounds());   // everything shown moved
+    InvalAfterScroll(true, false);   // everything shown moved
 }
 
 void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
@@ -691,7 +691,7 @@ void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
     if (position == fVerticalScroll)
         return;
     fVerticalScroll = position;
-    InvalWindowRect(GetFormBounds());
+    InvalAfterScroll(false, true);
 }
 
 VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,11 +22,15 @@ inline bool UpdatingGoldenImages()
 // Owns an image surface.
 struct GoldenImage {
     explicit GoldenImage(cairo_surface_t* inSurface) : surface(inSurface) {}
-    ~GoldenImage() { cairo_surface_destroy(surface); }
+    ~GoldenImage()
+    {
+        if (surface != nullptr)
+            cairo_surface_destroy(surface);
+    }
     GoldenImage(const GoldenImage&) = delete;
     GoldenImage& operator=(const GoldenImage&) = delete;
     cairo_surface_t* surface;
-    bool Valid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    bool Valid() const { return surface != nullptr && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
     int Width() const { return cairo_image_surface_get_width(surface); }
     int Height() const { return cairo_image_surface_get_height(surface); }
     uint32_t At(int x, int y) const
