@@ -106,8 +106,7 @@ void VFormContext_runtime::_DrawRegion(VGraphicContext* ioContext, const VRegion
     if (!fNoErase && !fChildViewPass) {
         const VRect box = inRegion.GetBounds();
         const double left = std::floor(box.x), top = std::floor(box.y);
-        EraseBackground(ioContext,
-                        VRect{left, top, std::ceil(box.GetRight()) - left, std::ceil(box.GetBottom()) - top},
+        EraseBackground(ioContext, VRect{left, top, std::ceil(box.GetRight()) - left, std::ceil(box.GetBottom()) - top},
                         inWithClipping);
     }
     VRegion shown = inRegion;
@@ -249,8 +248,8 @@ void VFormContext_runtime::Inval()
     if (scroller != nullptr) {
         // The scroll bars lie outside the form's bounds.
         VRect all = bounds;
-        for (const VRect& bar : {scroller->ComputeVerticalScrollbarBounds(true),
-                                 scroller->ComputeHorizontalScrollbarBounds(true)}) {
+        for (const VRect& bar :
+             {scroller->ComputeVerticalScrollbarBounds(true), scroller->ComputeHorizontalScrollbarBounds(true)}) {
             const double right = std::max(all.GetRight(), bar.GetRight());
             const double bottom = std::max(all.GetBottom(), bar.GetBottom());
             all.x = std::min(all.x, bar.x);

@@ -131,8 +131,9 @@ bool Crossed(VFormContext_runtime* inContext, int32_t inPage, const Box& inArea,
     return crossed;
 }
 
-void TrackingLimits(VFormContext_runtime* inContext, int32_t inPage, const Rect& inSplitter, VFormObject_runtime* inSelf,
-                    bool inPush, int16_t inBorder, int16_t* outMin, int16_t* outMax, bool inHorizontal)
+void TrackingLimits(VFormContext_runtime* inContext, int32_t inPage, const Rect& inSplitter,
+                    VFormObject_runtime* inSelf, bool inPush, int16_t inBorder, int16_t* outMin, int16_t* outMax,
+                    bool inHorizontal)
 {
     const Box s = ToBox(inSplitter, inHorizontal);
     int low = 0, high = inBorder;
@@ -203,8 +204,7 @@ void MoveObjects(VFormContext_runtime* inContext, VFormObject_runtime* inSkip, c
         return Crossed(inContext, inPage, inArea, inHorizontal, inStrict);
     };
     if (BoxInBox(Box{b.t, -kFarther, b.b, b.l}, o)) {
-        if ((mode == EMode::kMove || mode == EMode::kGrow) && inBefore &&
-            !crossed(Box{o.t, o.r, o.b, b.l}, true)) {
+        if ((mode == EMode::kMove || mode == EMode::kGrow) && inBefore && !crossed(Box{o.t, o.r, o.b, b.l}, true)) {
             if (mode == EMode::kGrow) {
                 n.r += inDelta;
             } else if (!crossed(Box{o.t, o.l, o.b, b.l}, true)) {
@@ -233,9 +233,8 @@ void MoveObjects(VFormContext_runtime* inContext, VFormObject_runtime* inSkip, c
     if (n.l == o.l && n.r == o.r)
         return;
     const Rect r = ToRect(n, inHorizontal);
-    (void)inObject->SetDesignRect(VRect{double(r.left), double(r.top), double(r.right - r.left),
-                                        double(r.bottom - r.top)},
-                                  true, inReason);
+    (void)inObject->SetDesignRect(
+        VRect{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)}, true, inReason);
 }
 
 bool IsVerticalSplitter(const VFormObject_runtime& inSplitter)
@@ -327,8 +326,8 @@ bool IsAnySplitterCrossingRect(VFormContext_runtime* inContext, int32_t inPage, 
         const Box s = ObjectBox(*object, inVertical);
         if (!(s.l >= a.l && s.r <= a.r && s.t < a.b && s.b > a.t))
             continue;
-        const bool endsInside = inStrict ? (s.t > a.t && s.b < a.b)
-                                         : (a.t <= s.t && s.t <= a.b && a.t <= s.b && s.b <= a.b);
+        const bool endsInside =
+            inStrict ? (s.t > a.t && s.b < a.b) : (a.t <= s.t && s.t <= a.b && a.t <= s.b && s.b <= a.b);
         if (endsInside)
             continue;
         if (outUnited == nullptr)
@@ -362,8 +361,8 @@ void MoveObjects_vertically(VFormContext_runtime* inContext, VFormObject_runtime
 void TrackSlider_MoveObjects_sub(VFormObject_runtime* inSplitter, bool inVertical, bool inPush, int16_t inDistance,
                                  bool inBefore, bool inAfter)
 {
-    VFormContext_runtime* context = inSplitter != nullptr ? VFormContext_runtime::From(inSplitter->GetFormContext())
-                                                          : nullptr;
+    VFormContext_runtime* context =
+        inSplitter != nullptr ? VFormContext_runtime::From(inSplitter->GetFormContext()) : nullptr;
     if (context == nullptr)
         return;
     const Rect band = DesignRect(*inSplitter);
@@ -384,11 +383,11 @@ void TrackSlider_MoveObjects_sub(VFormObject_runtime* inSplitter, bool inVertica
 
 void TrackSlider_MoveObjects(VFormObject_runtime* inSplitter, bool inVertical, bool inPush, int16_t inDistance)
 {
-    VFormContext_runtime* context = inSplitter != nullptr ? VFormContext_runtime::From(inSplitter->GetFormContext())
-                                                          : nullptr;
+    VFormContext_runtime* context =
+        inSplitter != nullptr ? VFormContext_runtime::From(inSplitter->GetFormContext()) : nullptr;
     if (context == nullptr || inDistance == 0)
         return;
-    TrackSlider_MoveObjects_sub(inSplitter, inVertical, inPush, inDistance, inDistance < 0, inDistance > 0);
+    TrackSlider_MoveObjects_sub(inSplitter, inVertical, inPush, inDistance, inDistance<0, inDistance> 0);
     // The splitter and what it holds move by the distance.
     const Box s = ObjectBox(*inSplitter, inVertical);
     for (VFormObject_runtime* object : ObjectsOfPage(context, PageOf(context))) {
@@ -396,9 +395,9 @@ void TrackSlider_MoveObjects(VFormObject_runtime* inSplitter, bool inVertical, b
         if (!BoxInBox(s, o))
             continue;
         const Rect r = ToRect(Box{o.t, o.l + inDistance, o.b, o.r + inDistance}, inVertical);
-        (void)object->SetDesignRect(VRect{double(r.left), double(r.top), double(r.right - r.left),
-                                          double(r.bottom - r.top)},
-                                    true, kDesignRectReason_Splitter);
+        (void)object->SetDesignRect(
+            VRect{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)}, true,
+            kDesignRectReason_Splitter);
     }
     TrackSlider_MoveObjects_sub(inSplitter, inVertical, inPush, inDistance, inDistance > 0, inDistance < 0);
 }
@@ -529,8 +528,8 @@ bool saisierec_runtime::HandleSplitterMouse(const VMouseEvent& inMouse, const VP
         return false;
     // A splitter takes no focus; it pushes with the "move" mode.
     const lienobj* record = inObject->GetActiveRecord();
-    fSliderTracker.reset(VFormObjectSliderTracker::Create(inObject, record != nullptr && record->splitterMode == 1,
-                                                          inLocal));
+    fSliderTracker.reset(
+        VFormObjectSliderTracker::Create(inObject, record != nullptr && record->splitterMode == 1, inLocal));
     return fSliderTracker != nullptr;
 }
 

@@ -77,8 +77,7 @@ void TrackSlider_MoveObjects_sub(VFormObject_runtime* inSplitter, bool inVertica
 // sets the splitter's value to the shift and runs its onClick.
 class VFormObjectSliderTracker : public ovak::VObject {
 public:
-    static VFormObjectSliderTracker* Create(VFormObject_runtime* inSplitter, bool inPush,
-                                            const ovak::VPoint& inStart);
+    static VFormObjectSliderTracker* Create(VFormObject_runtime* inSplitter, bool inPush, const ovak::VPoint& inStart);
     ~VFormObjectSliderTracker() override;
     // inPoint in form coordinates.
     virtual void DoMouseMove(const ovak::VPoint& inPoint);

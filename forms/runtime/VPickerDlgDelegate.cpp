@@ -22,8 +22,7 @@ public:
                       const VColor& inColor)
         : V8ZApplicationEvent(Event8ZRecord{}), fWindow(inWindow), fContext(inContext), fChange(inChange),
           fFont(const_cast<VFont*>(inFont)), fColor(inColor)
-    {
-    }
+    {}
 
     // The data entry the choice is for, null when its window or its form
     // is gone.
@@ -155,9 +154,13 @@ void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inF
             record->font.SetFontName(inFont->GetName());
             record->font.SetSize(int16_t(inFont->GetPixelSize()));
             break;
-        case EPanelChange::kForeColor: record->drawing.SetLineColor(V8ZColor(inColor, 0)); break;
+        case EPanelChange::kForeColor:
+            record->drawing.SetLineColor(V8ZColor(inColor, 0));
+            break;
         case EPanelChange::kDocumentBackColor:
-        case EPanelChange::kColor: record->drawing.SetFillColor(V8ZColor(inColor, 0)); break;
+        case EPanelChange::kColor:
+            record->drawing.SetFillColor(V8ZColor(inColor, 0));
+            break;
     }
     fFocus->RequestInval();
     ++fPanelChanges;

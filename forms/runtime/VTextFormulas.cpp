@@ -189,8 +189,7 @@ bool NeedsInsertVal(const VString& inText)
 {
     const std::u16string text = U16(inText);
     const size_t open = text.find(u'<');
-    return open != std::u16string::npos && open + 1 < text.size() &&
-           text.find(u'>', open + 1) != std::u16string::npos;
+    return open != std::u16string::npos && open + 1 < text.size() && text.find(u'>', open + 1) != std::u16string::npos;
 }
 
 void InsertVal(VDBLanguageContext* inContext, VString& ioText, VDB8ZTableProxy* inDefaultTable)
@@ -307,7 +306,8 @@ void calcdefault(const VString& inDefault, VDataSource* ioTarget, VDB8ZTableProx
                 tokenKind = CV_Long;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         text.replace(hash, 2, U16(value));
     }
@@ -342,7 +342,8 @@ void calcdefault(const VString& inDefault, VDataSource* ioTarget, VDB8ZTableProx
             (void)ioTarget->SetDate(date);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

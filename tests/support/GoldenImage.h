@@ -78,4 +78,4 @@ inline long CountDifferingPixels(const GoldenImage& inExpected, const GoldenImag
     return differing;
 }
 
-}  // namespace ovak_test
+}   // namespace ovak_test

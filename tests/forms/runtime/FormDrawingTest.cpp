@@ -97,7 +97,7 @@ protected:
     VFormContext_runtime fContext{nullptr, nullptr, nullptr};
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FormDrawing, ScreenshotMatchesGolden)
 {

@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<VFormContext_runtime> fContext;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Splitters, SplitterKindsAndOrientation)
 {
@@ -68,8 +68,8 @@ TEST_F(Splitters, SplitterKindsAndOrientation)
     struct Case {
         const char* name;
         bool splitter, vertical;
-    } cases[] = {{"v", true, true}, {"h", true, false}, {"auto", true, true}, {"plain", false, false},
-                 {"box", false, false}};
+    } cases[] = {
+        {"v", true, true}, {"h", true, false}, {"auto", true, true}, {"plain", false, false}, {"box", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool vertical = !c.vertical;
@@ -193,8 +193,7 @@ TEST_F(Splitters, TrackerClampsTheMouseAndRunsTheSplitter)
 {
     LoadPanes("resize");
     VFormObject_runtime* split = Object("split");
-    std::unique_ptr<VFormObjectSliderTracker> tracker(
-        VFormObjectSliderTracker::Create(split, false, VPoint{103, 50}));
+    std::unique_ptr<VFormObjectSliderTracker> tracker(VFormObjectSliderTracker::Create(split, false, VPoint{103, 50}));
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(fContext->GetSplitterTrackingDepth(), 1);
     tracker->DoMouseMove(VPoint{113, 80});

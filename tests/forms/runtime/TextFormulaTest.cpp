@@ -45,7 +45,7 @@ public:
     bool fWritten = false;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TextFormulas, ReferencesExpandToTheirValues)
 {
@@ -60,14 +60,14 @@ TEST(TextFormulas, ReferencesExpandToTheirValues)
         const char* expanded;
     } cases[] = {
         {"Hello <vName>", "Hello Ann"},
-        {"<vInner> again", "Ann again"},                 // the value's own reference, a later pass
-        {"[<vLoop>]", "[]"},                             // comes back at every pass: removed
-        {"Shared: <<>vShared>", "Shared: all"},          // interprocess
-        {"<> is empty", " is empty"},                    // a reference to no name
-        {"a < b", "a < b"},                              // never closed
+        {"<vInner> again", "Ann again"},          // the value's own reference, a later pass
+        {"[<vLoop>]", "[]"},                      // comes back at every pass: removed
+        {"Shared: <<>vShared>", "Shared: all"},   // interprocess
+        {"<> is empty", " is empty"},             // a reference to no name
+        {"a < b", "a < b"},                       // never closed
         {"last <", "last <"},
-        {"<open <vName>", "<open <vName>"},              // nested in an unclosed one
-        {"<vMissing>", ""},                              // no such variable
+        {"<open <vName>", "<open <vName>"},   // nested in an unclosed one
+        {"<vMissing>", ""},                   // no such variable
         {"plain", "plain"},
     };
     for (const Case& c : cases) {
