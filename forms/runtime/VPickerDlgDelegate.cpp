@@ -12,44 +12,28 @@ using namespace ovak;
 
 VPickerDlgDelegate* VPickerDlgDelegate::sDelegate = nullptr;
 
-namespace {
+VPanelChangeEvent::VPanelChangeEvent(int32_t inWindow, int32_t inContext, EPanelChange inChange, const VFont* inFont,
+                                     const VColor& inColor)
+    : V8ZApplicationEvent(Event8ZRecord{}), fWindow(inWindow), fContext(inContext), fChange(inChange),
+      fFont(const_cast<VFont*>(inFont)), fColor(inColor)
+{}
 
-// A panel choice on its way to a data entry, found by window number and
-// form context identifier when the event runs in the entry's process.
-class VPanelChangeEvent : public V8ZApplicationEvent {
-public:
-    VPanelChangeEvent(int32_t inWindow, int32_t inContext, EPanelChange inChange, const VFont* inFont,
-                      const VColor& inColor)
-        : V8ZApplicationEvent(Event8ZRecord{}), fWindow(inWindow), fContext(inContext), fChange(inChange),
-          fFont(const_cast<VFont*>(inFont)), fColor(inColor)
-    {}
+VPanelChangeEvent::~VPanelChangeEvent() = default;
 
-    // The data entry the choice is for, null when its window or its form
-    // is gone.
-    saisierec_runtime* GetTarget() const
-    {
-        VWindow window;
-        Find8ZWindowByID(fWindow, window);
-        auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
-        return entry != nullptr && entry->GetContextID() == fContext ? entry : nullptr;
-    }
+saisierec_runtime* VPanelChangeEvent::GetTarget() const
+{
+    VWindow window;
+    Find8ZWindowByID(fWindow, window);
+    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    return entry != nullptr && entry->GetContextID() == fContext ? entry : nullptr;
+}
 
-protected:
-    bool DoExecute() override
-    {
-        if (saisierec_runtime* entry = GetTarget())
-            entry->ApplyPanelChange(fChange, fFont.Get(), fColor);
-        return true;
-    }
-
-private:
-    int32_t fWindow, fContext;
-    EPanelChange fChange;
-    VRefPtr<VFont> fFont;
-    VColor fColor;
-};
-
-}   // namespace
+bool VPanelChangeEvent::DoExecute()
+{
+    if (saisierec_runtime* entry = GetTarget())
+        entry->ApplyPanelChange(fChange, fFont.Get(), fColor);
+    return true;
+}
 
 void VPickerDlgDelegate::Init()
 {

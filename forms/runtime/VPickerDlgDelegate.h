@@ -9,7 +9,9 @@
 // Thread rule: Init, DeInit and the panel operations on the main task.
 #pragma once
 
+#include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VObject.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VWindow.h"
 
@@ -17,6 +19,27 @@ class saisierec_runtime;
 
 // Which panel choice an event carries.
 enum class EPanelChange { kFont, kForeColor, kDocumentBackColor, kColor };
+
+// A panel choice on its way to a data entry, found by window number and
+// form context identifier when the event runs in the entry's process.
+class VPanelChangeEvent : public ovak::V8ZApplicationEvent {
+public:
+    VPanelChangeEvent(int32_t inWindow, int32_t inContext, EPanelChange inChange, const ovak::VFont* inFont,
+                      const ovak::VColor& inColor);
+    ~VPanelChangeEvent() override;
+    // The data entry the choice is for; null when its window is gone, shows
+    // no data entry or shows another form.
+    saisierec_runtime* GetTarget() const;
+
+protected:
+    bool DoExecute() override;
+
+private:
+    int32_t fWindow, fContext;
+    EPanelChange fChange;
+    ovak::VRefPtr<ovak::VFont> fFont;
+    ovak::VColor fColor;
+};
 
 class VPickerDlgDelegate : public ovak::VObject, public ovak::IFontPanelDelegate, public ovak::IColorPanelDelegate {
 public:

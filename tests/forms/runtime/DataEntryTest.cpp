@@ -1153,6 +1153,16 @@ TEST_F(DataEntryTest, PanelChoicesReachTheFocusedObjectInItsProcess)
         while (entry->GetPanelChangeCount() < 2 && VTaskMgr::GetMilliseconds() < deadline)
             scanprocess(true, true);
         changes = entry->GetPanelChangeCount();
+        // A choice finds its form again when it runs: not when that window
+        // shows another form meanwhile, nor when the window is gone.
+        const int32_t number = Get8ZWindowID(w);
+        EXPECT_EQ(VPanelChangeEvent(number, entry->GetContextID(), EPanelChange::kColor, nullptr, {}).GetTarget(),
+                  entry);
+        EXPECT_EQ(VPanelChangeEvent(number, entry->GetContextID() + 1, EPanelChange::kColor, nullptr, {}).GetTarget(),
+                  nullptr);
+        EXPECT_EQ(
+            VPanelChangeEvent(number + 1000, entry->GetContextID(), EPanelChange::kColor, nullptr, {}).GetTarget(),
+            nullptr);
         const lienobj* record = entry->FindObjectByName(VString("name"))->GetActiveRecord();
         font = record->font.GetFontName().ToStdString();
         size = record->font.GetSize();
