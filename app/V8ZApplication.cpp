@@ -23,6 +23,7 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
+#include "forms/runtime/VPickerDlgDelegate.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -97,6 +98,7 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 
 V8ZApplication::~V8ZApplication()
 {
+    VPickerDlgDelegate::DeInit();
     if (fEventDispatcher)
         VWindowServer::Get().SetEventDispatcher(nullptr);
     if (fMenuDispatcher && VMenuManager::GetCommandDispatcher() == fMenuDispatcher.get())
@@ -299,6 +301,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     // handler follows the appearance preference from now on.
     FollowAppearancePreference(GetPreferences());
     VI_Manager::Init();
+    // The font and colour panels' choices go to the focused form.
+    VPickerDlgDelegate::Init();
     AddPreferencesReceiver(&FollowAppearancePreference);
     {
         // The handlers' pictures (chasing arrows) come from the resources.

@@ -6,6 +6,8 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VTextFormulas.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -323,10 +325,15 @@ void VFormObject_Control::DoFormLoaded(bool inNewRecord)
 
 void VFormObject_Control::LoadDefaultValue()
 {
+    // "#D", "#H" and "#N" stand for today, the time now and the next
+    // sequence number; the value is written by the source's kind.
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr || record->defaultValue.IsEmpty() || IsFieldSource(GetDataSource()))
+    if (record == nullptr || record->defaultValue.IsEmpty())
         return;
-    (void)SetTextValue(record->defaultValue);
+    VFormContext* context = GetFormContext();
+    VFormContext_runtime* form = VFormContext_runtime::From(context);
+    calcdefault(record->defaultValue, GetDataSource(), form != nullptr ? form->GetTable() : nullptr,
+                context != nullptr ? context->GetLanguageContext() : nullptr);
 }
 
 void VFormObject_Control::InitializeDataSourceValue()

@@ -16,6 +16,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -446,6 +447,8 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
         return false;
     if (!GotoPage(inPage))
         return false;
+    // Another page shows: the whole form is drawn again.
+    Inval();
     (void)MoveFocus(GetTabOrder().First());
     return true;
 }
@@ -591,6 +594,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     ++fIdlePasses;
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
+    TrackSplitterMouse();
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);
@@ -751,6 +755,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         VFormObject_runtime* object = HitTest(local);
+        // A pressed splitter follows the mouse until the release.
+        if (HandleSplitterMouse(*mouse, local, object))
+            return true;
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable())
                 (void)MoveFocus(object);

@@ -8,18 +8,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
 
 namespace ovak {
 class V8ZEvent;
+class VMouseEvent;
 class VJSONForm;
 }
 class V8ZNSView;
+class VFormObjectSliderTracker;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
@@ -35,7 +39,11 @@ class V8ZNSView;
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
 
-class saisierec_runtime : public VFormContext_runtime, public saisierec, public ovak::I8ZActionHandler {
+class saisierec_runtime : public VFormContext_runtime,
+                          public saisierec,
+                          public ovak::I8ZActionHandler,
+                          public ovak::IFontPanelDelegate,
+                          public ovak::IColorPanelDelegate {
 public:
     saisierec_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
                       const ovak::VWindow& inWindow);
@@ -55,6 +63,10 @@ public:
     // The shown objects of the current chain that meet the region, over the
     // window's background.
     void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    using VFormContext_runtime::DrawRegion;
+    // The focused entry shows the text being typed, the others their value.
+    ovak::VString GetEntryText(const VFormObject_runtime& inObject) const override;
+    bool WindowLooksActive() const override { return fHilited; }
     // The view of the window while the form is shown (null otherwise).
     V8ZNSView* GetNSView() const { return fView; }
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
@@ -70,7 +82,7 @@ public:
     ovak::VRect GetFormBounds() const override;
     int32_t GetHorizontalScrollViewSize() const override;
     int32_t GetVerticalScrollViewSize() const override;
-    VFormScroller* GetScroller() const { return fScroller.Get(); }
+    VFormScroller* GetScroller() const override { return fScroller.Get(); }
     bool HasWindow() const override { return !fWindow.IsNull(); }
     void InvalWindowRect(const ovak::VRect& inRect) override;
 
@@ -155,12 +167,32 @@ public:
     // The value of an object's variable as text (empty when none).
     ovak::VString GetObjectValueText(const VFormObject_runtime* inObject) const;
 
+    // The panels' choices for the form: from another task they are posted
+    // to the form's process; there the focused object takes them (the
+    // font, the text colour as its line colour, the background colours as
+    // its fill colour).
+    void IFPD_ChangeFont(const ovak::VFont* inFont) override;
+    void IFPD_ChangeForeColor(const ovak::VColor& inColor) override;
+    void IFPD_ChangeDocumentBackColor(const ovak::VColor& inColor) override;
+    void ICPD_ChangeColor(const ovak::VColor& inColor) override;
+    void ApplyPanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
+    // How many panel choices the focused objects took (any task may read it).
+    int32_t GetPanelChangeCount() const { return fPanelChanges; }
+
     // The depth of nested validations (a method that accepts again while
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
 
 private:
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
+    // A press on a splitter starts dragging it, moves drag it, the release
+    // ends it; true when the event went to a splitter.
+    bool HandleSplitterMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal,
+                             VFormObject_runtime* inObject);
+    // Moves make no events: each idle pass of a drag follows the mouse,
+    // and a released button ends the drag.
+    void TrackSplitterMouse();
+    void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
 
@@ -185,9 +217,12 @@ private:
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};
+    std::atomic<int32_t> fPanelChanges{0};
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
     ovak::VRefPtr<VFormScroller> fScroller;
+    // The splitter being dragged, from the press to the release.
+    std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -5,6 +5,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -353,6 +354,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     }
     (void)GotoPage(page);
     DoFormLoaded(fMarkers);
+    (void)ComputeTextFormulas();
     return true;
 }
 
@@ -503,6 +505,7 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
 
 void VFormContext_runtime::Synchronize()
 {
+    (void)ComputeTextFormulas();
     for (const auto& object : fObjects)
         object->Synchronize();
     for (const auto& entry : fSubforms)
@@ -679,7 +682,7 @@ void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
     if (position == fHorizontalScroll)
         return;
     fHorizontalScroll = position;
-    InvalWindowRect(GetFormBounds());   // everything shown moved
+    InvalAfterScroll(true, false);   // everything shown moved
 }
 
 void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
@@ -688,7 +691,7 @@ void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
     if (position == fVerticalScroll)
         return;
     fVerticalScroll = position;
-    InvalWindowRect(GetFormBounds());
+    InvalAfterScroll(false, true);
 }
 
 VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const
@@ -709,4 +712,10 @@ bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
         fTabOrder.Rebuild();
     }
     return true;
+}
+
+int32_t VFormContext_runtime::NextContextID()
+{
+    static std::atomic<int32_t> sNext{0};
+    return ++sNext;
 }

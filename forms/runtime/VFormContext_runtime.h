@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VTextFormulas.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "toolbox/VRefPtr.h"
 #include "values/context/VFormContext.h"
 
@@ -25,8 +28,11 @@ class VDBLanguageContext;
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VGraphicContext;
 class VJSONForm;
+class VPicture;
 }
+class VFormScroller;
 
 class VFormContext_runtime;
 
@@ -182,6 +188,77 @@ public:
     // Whether the form's window shows scroll bars (data entries of records).
     virtual bool ShowsWindowScrollBars() const { return false; }
 
+    // Drawing (window coordinates). A region is drawn in two passes: first
+    // the region less the rectangles of the objects that draw their own
+    // child view (web areas), with the background, the other objects and
+    // the scroll bars; then the whole region again for those objects only,
+    // erasing nothing. Hidden objects are neither drawn nor take part.
+    virtual void DrawRegion(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion);
+    // One pass; clipped to the region with inWithClipping.
+    void _DrawRegion(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion, bool inWithClipping);
+    // Paints the shown objects of the current chain that meet the region and
+    // pass the filter (IsFiltered masks, -1 for all), in chain order; in
+    // the child-view pass only those with their own child view, else only
+    // the others.
+    void DrawObjects(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion, bool inPaintFlag,
+                     int32_t inFilter, bool inWithClipping);
+    // Fills the rectangle with the form's background, less the clip-children
+    // region when clipping.
+    void EraseBackground(ovak::VGraphicContext* ioContext, const ovak::VRect& inRect, bool inWithClipping);
+    // The union of the view rectangles of the shown objects of the current
+    // chain that draw their own child view (web areas only when asked for),
+    // computed again at each call.
+    const ovak::VRegion& GetClipChildrenRegion(bool inWithWebAreas);
+    // Whether an object draws a child view of its own over the form.
+    static bool DrawsOwnChildView(const VFormObject_runtime& inObject);
+    bool IsInChildViewPass() const { return fChildViewPass; }
+    // Set, the background is never erased (the window's content shows).
+    void SetNoErase(bool inNoErase) { fNoErase = inNoErase; }
+    // Paints one object; the data entry shows the text of its entries.
+    virtual void PaintObject(ovak::VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag);
+    // The text an entry shows (none outside a data entry).
+    virtual ovak::VString GetEntryText(const VFormObject_runtime& inObject) const
+    {
+        (void)inObject;
+        return ovak::VString();
+    }
+    // The texts of static texts with value references follow the values:
+    // each is expanded again, and redrawn when it changed (at loading and
+    // after each outermost event cycle). True when one changed.
+    bool ComputeTextFormulas();
+    // The text a static text shows.
+    ovak::VString GetShownText(const VFormObject_runtime& inObject) const;
+    // Whether the form keeps its size on an axis (splitters then stop at
+    // its border): a form that resizes, without a scroll bar on that axis.
+    // Never in a subform.
+    bool IsFormSizeEnforced(bool inHorizontal) const;
+    // While a splitter is dragged, the language's splitter moves wait.
+    void EnterSplitterTracking() { ++fSplitterTracking; }
+    void LeaveSplitterTracking() { --fSplitterTracking; }
+    int32_t GetSplitterTrackingDepth() const { return fSplitterTracking; }
+    // Whether the form's window looks active (a form outside a data entry
+    // does).
+    virtual bool WindowLooksActive() const { return fParent == nullptr || fParent->WindowLooksActive(); }
+    // The scroll bars of the form's window, null for none.
+    virtual VFormScroller* GetScroller() const { return nullptr; }
+    // The context drawn into between BeginPaint and EndPaint (retained).
+    void BeginPaint(ovak::VGraphicContext* inContext);
+    void EndPaint(ovak::VGraphicContext* inContext);
+    ovak::VGraphicContext* GetPaintContext() const { return fPaintContext.Get(); }
+    // Asks for the whole form (and its scroll bars) to be drawn again; after
+    // a scroll, the parts that scrolled.
+    virtual void Inval();
+    virtual void InvalAfterScroll(bool inHorizontal, bool inVertical);
+    // A picture (PNG) of the whole form at its virtual size, drawn off
+    // screen; none while the form is being painted or when it has no size.
+    ovak::VPicture* TakeScreenshot();
+    virtual ovak::VPicture* DoTakeScreenshot();
+    ovak::VPicture* TakeScreenshot(int32_t inWidth, int32_t inHeight);
+
+    // An identifier of the form context, unique in the application's run:
+    // posted events find their form again by it.
+    int32_t GetContextID() const { return fContextID; }
+
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);
     // The form whose event the calling process runs (innermost), or null.
@@ -223,6 +300,14 @@ private:
     int32_t fTimerDelay = 0;
     int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
+    bool fNoErase = false;
+    int32_t fContextID = NextContextID();
+    static int32_t NextContextID();
+    std::map<const VFormObject_runtime*, VTextFormula> fTextFormulas;
+    int32_t fSplitterTracking = 0;
+    bool fChildViewPass = false;
+    ovak::VRegion fClipChildren;
+    ovak::VRefPtr<ovak::VGraphicContext> fPaintContext;
 };
 
 // Installs the form runtime's answers to the database's form entry points,

@@ -114,6 +114,36 @@ void VRegion::Intersect(const VRegion& inRegion)
     fRects = std::move(kept);
 }
 
+void VRegion::Subtract(const VRect& inRect)
+{
+    // Each rectangle keeps up to four bands around the part taken away:
+    // above and below it across the whole width, left and right of it.
+    std::vector<VRect> kept;
+    for (const VRect& r : fRects) {
+        const VRect cut = r.Intersection(inRect);
+        if (cut.IsEmpty()) {
+            kept.push_back(r);
+            continue;
+        }
+        const VRect pieces[] = {
+            {r.x, r.y, r.width, cut.y - r.y},
+            {r.x, cut.GetBottom(), r.width, r.GetBottom() - cut.GetBottom()},
+            {r.x, cut.y, cut.x - r.x, cut.height},
+            {cut.GetRight(), cut.y, r.GetRight() - cut.GetRight(), cut.height},
+        };
+        for (const VRect& piece : pieces)
+            if (!piece.IsEmpty())
+                kept.push_back(piece);
+    }
+    fRects = std::move(kept);
+}
+
+void VRegion::Subtract(const VRegion& inRegion)
+{
+    for (const VRect& r : inRegion.fRects)
+        Subtract(r);
+}
+
 void VRegion::Offset(double inDx, double inDy)
 {
     for (VRect& r : fRects)

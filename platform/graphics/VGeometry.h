@@ -72,6 +72,9 @@ public:
     // Keeps only the points that are also in the rectangle (the region).
     void Intersect(const VRect& inRect);
     void Intersect(const VRegion& inRegion);
+    // Takes away the points of the rectangle (the region).
+    void Subtract(const VRect& inRect);
+    void Subtract(const VRegion& inRegion);
     void Offset(double inDx, double inDy);
     bool Overlaps(const VRect& inRect) const;
     bool Contains(const VPoint& inPoint) const;

@@ -46,4 +46,30 @@ void VFontPanel::SetForeColor(const VColor& inColor)
         fImpl->SetForeColor(inColor);
 }
 
+void VColorPanel::ChooseColor(const VColor& inColor)
+{
+    fColor = inColor;
+    if (fDelegate != nullptr)
+        fDelegate->ICPD_ChangeColor(inColor);
+}
+
+void VFontPanel::ChooseFont(const VFont* inFont)
+{
+    if (fDelegate != nullptr)
+        fDelegate->IFPD_ChangeFont(inFont);
+}
+
+void VFontPanel::ChooseForeColor(const VColor& inColor)
+{
+    SetForeColor(inColor);
+    if (fDelegate != nullptr)
+        fDelegate->IFPD_ChangeForeColor(inColor);
+}
+
+void VFontPanel::ChooseDocumentBackColor(const VColor& inColor)
+{
+    if (fDelegate != nullptr)
+        fDelegate->IFPD_ChangeDocumentBackColor(inColor);
+}
+
 }  // namespace ovak

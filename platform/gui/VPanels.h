@@ -3,7 +3,8 @@
 // and waits. Headless, RunModal is a colour question of the scripted
 // answers, and the font panel has no implementation: its foreground
 // colour is opaque black. A window-system backend installs an
-// implementation (IFontPanelImpl) behind the font panel.
+// implementation (IFontPanelImpl) behind the font panel. The choices made
+// in a panel go to its delegate.
 // Thread rule: main task only.
 #pragma once
 
@@ -11,6 +12,24 @@
 #include "platform/graphics/VColor.h"
 
 namespace ovak {
+
+class VFont;
+
+// Who hears the choices made in the panels (main task).
+class IColorPanelDelegate {
+public:
+    virtual ~IColorPanelDelegate() = default;
+    virtual void ICPD_ChangeColor(const VColor& inColor) = 0;
+};
+
+class IFontPanelDelegate {
+public:
+    virtual ~IFontPanelDelegate() = default;
+    // A null font: the panel has no font chosen.
+    virtual void IFPD_ChangeFont(const VFont* inFont) = 0;
+    virtual void IFPD_ChangeForeColor(const VColor& inColor) = 0;
+    virtual void IFPD_ChangeDocumentBackColor(const VColor& inColor) = 0;
+};
 
 class VColorPanel {
 public:
@@ -27,10 +46,17 @@ public:
     // when cancelled, ioColor unchanged.
     [[nodiscard]] static bool RunModal(VColor& ioColor, const VString& inTitle = VString());
 
+    // The delegate (not owned; null for none) hears each colour chosen.
+    void SetDelegate(IColorPanelDelegate* inDelegate) { fDelegate = inDelegate; }
+    IColorPanelDelegate* GetDelegate() const { return fDelegate; }
+    // The user (or a script) picks a colour in the panel.
+    void ChooseColor(const VColor& inColor);
+
 private:
     VColorPanel() = default;
     bool fVisible = false;
     VColor fColor;
+    IColorPanelDelegate* fDelegate = nullptr;
 };
 
 // What a real font panel gives.
@@ -59,10 +85,20 @@ public:
     void SetImplementation(IFontPanelImpl* inImpl) { fImpl = inImpl; }
     IFontPanelImpl* GetImplementation() const { return fImpl; }
 
+    // The delegate (not owned; null for none) hears each choice.
+    void SetDelegate(IFontPanelDelegate* inDelegate) { fDelegate = inDelegate; }
+    IFontPanelDelegate* GetDelegate() const { return fDelegate; }
+    // The user (or a script) picks a font, a text colour or a document
+    // background colour in the panel.
+    void ChooseFont(const VFont* inFont);
+    void ChooseForeColor(const VColor& inColor);
+    void ChooseDocumentBackColor(const VColor& inColor);
+
 private:
     VFontPanel() = default;
     bool fVisible = false;
     IFontPanelImpl* fImpl = nullptr;
+    IFontPanelDelegate* fDelegate = nullptr;
 };
 
 }  // namespace ovak

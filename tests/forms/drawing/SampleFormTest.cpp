@@ -32,6 +32,7 @@
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "tests/forms/drawing/FlatDrawingSupport.h"
+#include "tests/support/GoldenImage.h"
 
 extern char** environ;
 
@@ -48,11 +49,7 @@ constexpr int kHeight = 1120;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
-bool UpdatingGolden()
-{
-    const char* value = std::getenv("OVAK_UPDATE_GOLDEN");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
+bool UpdatingGolden() { return ovak_test::UpdatingGoldenImages(); }
 
 fs::path DataFile(const std::string& inName) { return fs::path(OVAK_TEST_DATA_DIR) / inName; }
 
@@ -221,61 +218,13 @@ void DrawSample(GCVI_Handler& ioHandler, ovak::VGraphicContext& ioContext)
     }
 }
 
-struct Image {
-    cairo_surface_t* surface = nullptr;
-    explicit Image(cairo_surface_t* inSurface) : surface(inSurface) {}
-    ~Image()
-    {
-        if (surface != nullptr)
-            cairo_surface_destroy(surface);
-    }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    bool Valid() const { return surface != nullptr && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int Width() const { return cairo_image_surface_get_width(surface); }
-    int Height() const { return cairo_image_surface_get_height(surface); }
-    uint32_t At(int x, int y) const
-    {
-        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        return reinterpret_cast<const uint32_t*>(row)[x];
-    }
-};
+using Image = ovak_test::GoldenImage;
 
-// A PNG file as ARGB32 pixels (an opaque file reads as RGB24).
-cairo_surface_t* ReadPNG(const fs::path& inPath)
-{
-    cairo_surface_t* read = cairo_image_surface_create_from_png(inPath.c_str());
-    if (cairo_surface_status(read) != CAIRO_STATUS_SUCCESS)
-        return read;
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(read),
-                                                       cairo_image_surface_get_height(read));
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, read, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(read);
-    cairo_surface_flush(argb);
-    return argb;
-}
+cairo_surface_t* ReadPNG(const fs::path& inPath) { return ovak_test::ReadGoldenPNG(inPath); }
 
 long CountDiffering(const Image& inExpected, const Image& inActual)
 {
-    if (inExpected.Width() != inActual.Width() || inExpected.Height() != inActual.Height())
-        return long(inActual.Width()) * inActual.Height();
-    long differing = 0;
-    for (int y = 0; y < inActual.Height(); ++y) {
-        for (int x = 0; x < inActual.Width(); ++x) {
-            const uint32_t e = inExpected.At(x, y), a = inActual.At(x, y);
-            for (int shift = 0; shift < 32; shift += 8) {
-                if (std::abs(int((e >> shift) & 0xFF) - int((a >> shift) & 0xFF)) > kChannelTolerance) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return differing;
+    return ovak_test::CountDifferingPixels(inExpected, inActual, kChannelTolerance);
 }
 
 // Runs a program with an argument vector (no shell); its exit status, or -1.

@@ -21,6 +21,8 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VKeyNames.h"
+#include "forms/runtime/VPickerDlgDelegate.h"
+#include "platform/graphics/VFont.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
@@ -1090,4 +1092,89 @@ TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
         EXPECT_EQ(s.fValues["vEvents"], c.events) << c.action << " " << c.answer;
         EXPECT_EQ(s.fResult, c.result) << c.action << " " << c.answer;
     }
+}
+
+// Dragging a pushing splitter with the mouse: the list on its left grows,
+// the panel on its right is pushed, and the splitter's onClick runs.
+TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
+{
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "list": {"type": "rectangle", "left": 10, "top": 20, "width": 90, "height": 80, "sizingX": "grow"},
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100, "splitterMode": "move",
+                "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "panel": {"type": "rectangle", "left": 130, "top": 20, "width": 100, "height": 80, "sizingX": "move"}
+    }}]})";
+    VRect list, split, panel;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.Drag(w, {103, 50}, {133, 60}, 3);
+        // The process follows the mouse at its idle passes and at the release.
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->FindObjectByName(VString("panel"))->GetDesignRect().x != 160 &&
+               VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        Pass();
+        list = entry->FindObjectByName(VString("list"))->GetDesignRect();
+        split = entry->FindObjectByName(VString("split"))->GetDesignRect();
+        panel = entry->FindObjectByName(VString("panel"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(list, (VRect{10, 20, 120, 80}));
+    EXPECT_EQ(split, (VRect{130, 10, 6, 100}));
+    EXPECT_EQ(panel, (VRect{160, 20, 100, 80}));
+    EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
+}
+
+// The font panel and the colour panel report on the main task: their
+// choices reach the focused entry of the dialog run by another process.
+TEST_F(DataEntryTest, PanelChoicesReachTheFocusedObjectInItsProcess)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName"}
+    }}]})";
+    std::string font;
+    int16_t size = 0;
+    VColor fill;
+    int32_t changes = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(VPickerDlgDelegate::GetTargetWindow(), w);
+        VPickerDlgDelegate::Init();
+        VRefPtr<VFont> chosen = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Serif"), 0, 17));
+        VFontPanel::Get()->ChooseFont(chosen.Get());
+        VColorPanel::Get()->ChooseColor(VColor(10, 20, 30));
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->GetPanelChangeCount() < 2 && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        changes = entry->GetPanelChangeCount();
+        // A choice finds its form again when it runs: not when that window
+        // shows another form meanwhile, nor when the window is gone.
+        const int32_t number = Get8ZWindowID(w);
+        EXPECT_EQ(VPanelChangeEvent(number, entry->GetContextID(), EPanelChange::kColor, nullptr, {}).GetTarget(),
+                  entry);
+        EXPECT_EQ(VPanelChangeEvent(number, entry->GetContextID() + 1, EPanelChange::kColor, nullptr, {}).GetTarget(),
+                  nullptr);
+        EXPECT_EQ(
+            VPanelChangeEvent(number + 1000, entry->GetContextID(), EPanelChange::kColor, nullptr, {}).GetTarget(),
+            nullptr);
+        const lienobj* record = entry->FindObjectByName(VString("name"))->GetActiveRecord();
+        font = record->font.GetFontName().ToStdString();
+        size = record->font.GetSize();
+        fill = record->drawing.GetFillColor().GetColor();
+        VPickerDlgDelegate::DeInit();
+        EXPECT_EQ(VFontPanel::Get()->GetDelegate(), nullptr);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(font, "DejaVu Serif");
+    EXPECT_EQ(size, 17);
+    EXPECT_EQ(fill, VColor(10, 20, 30));
 }

@@ -1,5 +1,5 @@
 // Region algebra: union, intersection with a rectangle and with a region,
-// and offset, checked by which probe points the result holds and by its
+// subtraction and offset, checked by which probe points the result holds and by its
 // bounds; and the rectangles a scaling transform gives.
 #include <gtest/gtest.h>
 
@@ -49,7 +49,35 @@ TEST(RegionAlgebra, TableOfCases)
         {"offset moves every rectangle", {a, b}, [](VRegion& r) { r.Offset(-5, 100); },
          {{-5, 100}, {15, 105}}, {{0, 0}, {6, 105}}, {-5, 100, 30, 10}},
     };
-    for (const RegionCase& c : cases) {
+    const std::vector<RegionCase> subtractions = {
+        {"subtraction of a hole keeps the frame around it",
+         {a},
+         [](VRegion& r) {
+             r.Subtract(VRect{3, 3, 4, 4});
+         },
+         {{0, 0}, {2.5, 5}, {7, 5}, {5, 2.5}, {5, 7}},
+         {{3, 3}, {6.5, 6.5}, {10, 5}},
+         {0, 0, 10, 10}},
+        {"subtraction of overlapping rectangles takes the point from both",
+         {a, VRect{5, 0, 10, 10}},
+         [](VRegion& r) {
+             r.Subtract(VRegion(VRect{4, 0, 2, 10}));
+         },
+         {{3.5, 5}, {6, 5}, {14, 5}},
+         {{4, 5}, {5.5, 9}},
+         {0, 0, 15, 10}},
+        {"subtraction of all of it leaves nothing",
+         {a, b},
+         [](VRegion& r) {
+             r.Subtract(VRect{-1, -1, 40, 20});
+         },
+         {},
+         {{5, 5}, {25, 5}},
+         {}},
+    };
+    std::vector<RegionCase> all = cases;
+    all.insert(all.end(), subtractions.begin(), subtractions.end());
+    for (const RegionCase& c : all) {
         SCOPED_TRACE(c.name);
         VRegion region;
         for (const VRect& r : c.start)

@@ -1,0 +1,315 @@
+// The drawing of a running form: a region in two passes (the form and its
+// plain objects around the objects that draw a child view of their own,
+// then those objects), the background, the objects of the current chain
+// by their kind, the scroll bars, redraw requests, and a picture of the
+// whole form drawn off screen.
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <vector>
+
+#include "forms/drawing/VIObj.h"
+#include "forms/objects/VFormScroller.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VImageGraphicContext.h"
+
+using namespace ovak;
+
+namespace {
+
+const VColor kFormBackground(236, 236, 236);
+const VColor kEntryBackground(255, 255, 255);
+const VColor kEntryFrame(128, 128, 128);
+const VColor kWebAreaBackground(255, 255, 255);
+const VColor kText(0, 0, 0);
+
+VString DefinitionText(const VFormObject_runtime& inObject)
+{
+    VString text;
+    if (const VJSONObject* definition = inObject.GetDefinition())
+        (void)definition->GetPropertyAsString(VString("text"), text);
+    return text;
+}
+
+bool IsRecordHidden(const VFormObject_runtime& inObject)
+{
+    obj** record = inObject.GetRecord();
+    return record == nullptr || *record == nullptr || ((*record)->flags & kObjFlag_Hidden) != 0;
+}
+
+// Saves the context's state and clips it to a region for a scope.
+class StClip {
+public:
+    StClip(VGraphicContext& ioContext, const VRegion* inRegion) : fContext(ioContext)
+    {
+        fContext.SaveContext();
+        if (inRegion != nullptr)
+            fContext.ClipRegion(*inRegion);
+    }
+    ~StClip() { (void)fContext.RestoreContext(); }
+    StClip(const StClip&) = delete;
+    StClip& operator=(const StClip&) = delete;
+
+private:
+    VGraphicContext& fContext;
+};
+
+cairo_status_t AppendPNG(void* ioBytes, const unsigned char* inData, unsigned int inLength)
+{
+    auto* bytes = static_cast<std::vector<uint8_t>*>(ioBytes);
+    bytes->insert(bytes->end(), inData, inData + inLength);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}   // namespace
+
+bool VFormContext_runtime::DrawsOwnChildView(const VFormObject_runtime& inObject) { return inObject.IsWebArea(); }
+
+const VRegion& VFormContext_runtime::GetClipChildrenRegion(bool inWithWebAreas)
+{
+    fClipChildren.Clear();
+    for (VFormObject_runtime* object : fChain) {
+        if (object == nullptr || IsRecordHidden(*object) || !DrawsOwnChildView(*object))
+            continue;
+        if (object->IsWebArea() && !inWithWebAreas)
+            continue;
+        fClipChildren.Add(object->GetViewRect(-1));
+    }
+    return fClipChildren;
+}
+
+void VFormContext_runtime::DrawRegion(VGraphicContext* ioContext, const VRegion& inRegion)
+{
+    if (ioContext == nullptr || inRegion.IsEmpty())
+        return;
+    ioContext->BeginContextUse();
+    fChildViewPass = false;
+    // Our contexts never render web areas themselves: they are left out of
+    // the first pass.
+    VRegion reduced = inRegion;
+    reduced.Subtract(GetClipChildrenRegion(true));
+    _DrawRegion(ioContext, reduced, true);
+    fChildViewPass = true;
+    _DrawRegion(ioContext, inRegion, true);
+    fChildViewPass = false;
+    ioContext->EndContextUse();
+}
+
+void VFormContext_runtime::_DrawRegion(VGraphicContext* ioContext, const VRegion& inRegion, bool inWithClipping)
+{
+    if (ioContext == nullptr || inRegion.IsEmpty() || (fListForm && fChildViewPass))
+        return;
+    StClip clip(*ioContext, inWithClipping ? &inRegion : nullptr);
+    if (!fNoErase && !fChildViewPass) {
+        const VRect box = inRegion.GetBounds();
+        const double left = std::floor(box.x), top = std::floor(box.y);
+        EraseBackground(ioContext, VRect{left, top, std::ceil(box.GetRight()) - left, std::ceil(box.GetBottom()) - top},
+                        inWithClipping);
+    }
+    VRegion shown = inRegion;
+    const VRect bounds = GetFormBounds();
+    shown.Intersect(bounds);
+    if (!shown.IsEmpty()) {
+        const bool narrowed = !inRegion.GetBounds().Intersection(bounds).operator==(inRegion.GetBounds());
+        DrawObjects(ioContext, shown, true, -1, narrowed);
+    }
+    if (!fChildViewPass) {
+        if (VFormScroller* scroller = GetScroller()) {
+            if (scroller->IsVerticalScrollbarVisible())
+                scroller->GetVerticalBar()->DrawSelf(*ioContext, inRegion);
+            if (scroller->IsHorizontalScrollbarVisible())
+                scroller->GetHorizontalBar()->DrawSelf(*ioContext, inRegion);
+        }
+    }
+}
+
+void VFormContext_runtime::DrawObjects(VGraphicContext* ioContext, const VRegion& inRegion, bool inPaintFlag,
+                                       int32_t inFilter, bool inWithClipping)
+{
+    if (ioContext == nullptr || inRegion.IsEmpty())
+        return;
+    StClip clip(*ioContext, inWithClipping ? &inRegion : nullptr);
+    for (VFormObject_runtime* object : fChain) {
+        if (object == nullptr || IsRecordHidden(*object) || !object->IsFiltered(inFilter))
+            continue;
+        if (!inRegion.Overlaps(object->GetInvalRect()))
+            continue;
+        bool paint;
+        if (fChildViewPass) {
+            VFormContext_runtime* subform = object->IsSubform() ? GetSubformContext(object) : nullptr;
+            paint = subform != nullptr ? !subform->GetClipChildrenRegion(true).IsEmpty() : DrawsOwnChildView(*object);
+        } else {
+            paint = !DrawsOwnChildView(*object);
+        }
+        if (paint)
+            PaintObject(*ioContext, *object, inPaintFlag);
+    }
+}
+
+void VFormContext_runtime::EraseBackground(VGraphicContext* ioContext, const VRect& inRect, bool inWithClipping)
+{
+    if (ioContext == nullptr || inRect.IsEmpty())
+        return;
+    StClip clip(*ioContext, nullptr);
+    if (inWithClipping) {
+        VRegion area(inRect);
+        area.Subtract(GetClipChildrenRegion(true));
+        if (area.IsEmpty())
+            return;
+        ioContext->ClipRegion(area);
+    }
+    ioContext->SetFillColor(kFormBackground);
+    ioContext->FillRect(inRect);
+}
+
+void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
+{
+    (void)inPaintFlag;
+    const VRect rect = inObject.GetViewRect(-1);
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
+    const uint8_t type = inObject.GetType();
+    if (inObject.IsWebArea()) {
+        // The page a headless web area shows is blank until it loads one.
+        ioContext.SetFillColor(kWebAreaBackground);
+        ioContext.FillRect(rect);
+        return;
+    }
+    if (inObject.IsEntry()) {
+        ioContext.SetFillColor(kEntryBackground);
+        ioContext.FillRect(rect);
+        ioContext.SetLineColor(kEntryFrame);
+        ioContext.FrameRect(rect);
+        if (font)
+            ioContext.SetFont(font.Get());
+        ioContext.SetTextColor(kText);
+        ioContext.DrawTextBox(GetEntryText(inObject), rect.Inset(3, 1), AL_LEFT, false);
+        return;
+    }
+    if (type == kObjType_Text) {
+        if (font)
+            ioContext.SetFont(font.Get());
+        ioContext.SetTextColor(kText);
+        ioContext.DrawTextBox(GetShownText(inObject), rect, AL_LEFT, true);
+        return;
+    }
+    if (type == kObjType_Picture) {
+        const pict* record = ObjRecord<pict>(inObject.GetRecord());
+        if (record != nullptr && record->picture != nullptr)
+            record->picture->Draw(ioContext, rect, false);
+        return;
+    }
+    const lienobj* active = inObject.GetActiveRecord();
+    VIObj description;
+    description.SetVRect(rect);
+    description.SetFormObject(&inObject);
+    if (active != nullptr && inObject.IsButton()) {
+        static constexpr uint16_t kKinds[] = {kVI_PushButton, kVI_CheckBox, kVI_Radio};
+        static constexpr int8_t kTypes[] = {2, 4, 3};
+        const int index = std::clamp(int(active->controlKind) - 2, 0, 2);
+        description.fKind = kKinds[index];
+        description.fObjectType = kTypes[index];
+        description.fTitle = DefinitionText(inObject);
+    } else if (type == kObjType_Rect || type == kObjType_Oval || type == kObjType_RoundRect) {
+        description.fKind = type == kObjType_Rect ? kVI_Rect : type == kObjType_Oval ? kVI_Oval : kVI_RoundRect;
+        description.fObjectType = 2;
+        description.fStyle = 1;
+    } else {
+        return;
+    }
+    description.fFlags |= kVI_FlagEnabled;
+    saisierec* entry = GetZ();
+    const VI_ActivateState state = entry == nullptr || WindowLooksActive() ? 1 : 2;
+    description.VIDraw(&ioContext, state);
+}
+
+void VFormContext_runtime::BeginPaint(VGraphicContext* inContext)
+{
+    fPaintContext = inContext;
+    if (inContext != nullptr)
+        inContext->BeginContextUse();
+}
+
+void VFormContext_runtime::EndPaint(VGraphicContext* inContext)
+{
+    if (inContext != nullptr)
+        inContext->EndContextUse();
+    fPaintContext = nullptr;
+}
+
+void VFormContext_runtime::Inval()
+{
+    if (!HasWindow())
+        return;
+    VRect bounds = GetFormBounds();
+    VFormScroller* scroller = GetScroller();
+    if (scroller != nullptr) {
+        // The scroll bars lie outside the form's bounds.
+        VRect all = bounds;
+        for (const VRect& bar :
+             {scroller->ComputeVerticalScrollbarBounds(true), scroller->ComputeHorizontalScrollbarBounds(true)}) {
+            const double right = std::max(all.GetRight(), bar.GetRight());
+            const double bottom = std::max(all.GetBottom(), bar.GetBottom());
+            all.x = std::min(all.x, bar.x);
+            all.y = std::min(all.y, bar.y);
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        bounds = all;
+    }
+    InvalWindowRect(bounds);
+}
+
+void VFormContext_runtime::InvalAfterScroll(bool inHorizontal, bool inVertical)
+{
+    if (inHorizontal || inVertical)
+        InvalWindowRect(GetFormBounds());
+}
+
+bool VFormContext_runtime::IsFormSizeEnforced(bool inHorizontal) const
+{
+    const debut* header = GetHeader();
+    if (fParent != nullptr || header == nullptr || header->sizeDynamic == 0)
+        return false;
+    if (VFormScroller* scroller = GetScroller())
+        return (inHorizontal ? scroller->GetHorizontalBar() : scroller->GetVerticalBar()) == nullptr;
+    return true;
+}
+
+VPicture* VFormContext_runtime::TakeScreenshot()
+{
+    if (fPaintContext)
+        return nullptr;
+    return DoTakeScreenshot();
+}
+
+VPicture* VFormContext_runtime::DoTakeScreenshot()
+{
+    const VRect design = GetDesignRect();
+    return TakeScreenshot(int32_t(std::ceil(design.GetRight())), int32_t(std::ceil(design.GetBottom())));
+}
+
+VPicture* VFormContext_runtime::TakeScreenshot(int32_t inWidth, int32_t inHeight)
+{
+    if (inWidth < 1 || inHeight < 1)
+        return nullptr;
+    // One pixel per point: our windows have a backing scale of 1.
+    VRefPtr<VImageGraphicContext> bitmap = AdoptRef(new VImageGraphicContext(inWidth, inHeight));
+    if (bitmap->GetSurface() == nullptr)
+        return nullptr;
+    bitmap->BeginContextUse();
+    DrawRegion(bitmap.Get(), VRegion(VRect{0, 0, double(inWidth), double(inHeight)}));
+    bitmap->EndContextUse();
+    cairo_surface_flush(bitmap->GetSurface());
+    std::vector<uint8_t> bytes;
+    if (cairo_surface_write_to_png_stream(bitmap->GetSurface(), &AppendPNG, &bytes) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    auto* picture = new VPicture();
+    if (picture->FromPtr(bytes.data(), bytes.size(), VString("image/png")) != VE_OK) {
+        delete picture;
+        return nullptr;
+    }
+    return picture;
+}

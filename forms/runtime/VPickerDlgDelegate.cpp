@@ -1,0 +1,151 @@
+// The panel delegate, the event that carries a choice to a form's process
+// and the data entry's handling of the choices.
+#include "forms/runtime/VPickerDlgDelegate.h"
+
+#include "forms/runtime/VDataEntry.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/graphics/VFont.h"
+#include "values/ProcessNumbers8Z.h"
+
+using namespace ovak;
+
+VPickerDlgDelegate* VPickerDlgDelegate::sDelegate = nullptr;
+
+VPanelChangeEvent::VPanelChangeEvent(int32_t inWindow, int32_t inContext, EPanelChange inChange, const VFont* inFont,
+                                     const VColor& inColor)
+    : V8ZApplicationEvent(Event8ZRecord{}), fWindow(inWindow), fContext(inContext), fChange(inChange),
+      fFont(const_cast<VFont*>(inFont)), fColor(inColor)
+{}
+
+VPanelChangeEvent::~VPanelChangeEvent() = default;
+
+saisierec_runtime* VPanelChangeEvent::GetTarget() const
+{
+    VWindow window;
+    Find8ZWindowByID(fWindow, window);
+    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    return entry != nullptr && entry->GetContextID() == fContext ? entry : nullptr;
+}
+
+bool VPanelChangeEvent::DoExecute()
+{
+    if (saisierec_runtime* entry = GetTarget())
+        entry->ApplyPanelChange(fChange, fFont.Get(), fColor);
+    return true;
+}
+
+void VPickerDlgDelegate::Init()
+{
+    if (sDelegate == nullptr)
+        sDelegate = new VPickerDlgDelegate();
+    VFontPanel::Get()->SetDelegate(sDelegate);
+    VColorPanel::Get()->SetDelegate(sDelegate);
+}
+
+void VPickerDlgDelegate::DeInit()
+{
+    if (VFontPanel::Get()->GetDelegate() == sDelegate)
+        VFontPanel::Get()->SetDelegate(nullptr);
+    if (VColorPanel::Get()->GetDelegate() == sDelegate)
+        VColorPanel::Get()->SetDelegate(nullptr);
+    delete sDelegate;
+    sDelegate = nullptr;
+}
+
+VWindow VPickerDlgDelegate::GetTargetWindow()
+{
+    VWindow focus = GetKeyboardFocus8Z();
+    if (!focus.IsNull())
+        return focus;
+    VWindow system;
+    if (!GetSystemFocus8Z(&system))
+        return VWindow();
+    // Our panels have no window of their own: the system focus is a form's.
+    return system;
+}
+
+void VPickerDlgDelegate::PostChange(const VWindow& inWindow, EPanelChange inChange, const VFont* inFont,
+                                    const VColor& inColor)
+{
+    auto* entry = inWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
+    if (entry == nullptr)
+        return;
+    VRefPtr<VPanelChangeEvent> event =
+        AdoptRef(new VPanelChangeEvent(Get8ZWindowID(inWindow), entry->GetContextID(), inChange, inFont, inColor));
+    ProcessPost8ZEvent(event.Get(), entry->GetProcessNumber());
+}
+
+void VPickerDlgDelegate::IFPD_ChangeFont(const VFont* inFont)
+{
+    PostChange(GetTargetWindow(), EPanelChange::kFont, inFont, VColor());
+}
+
+void VPickerDlgDelegate::IFPD_ChangeForeColor(const VColor& inColor)
+{
+    PostChange(GetTargetWindow(), EPanelChange::kForeColor, nullptr, inColor);
+}
+
+void VPickerDlgDelegate::IFPD_ChangeDocumentBackColor(const VColor& inColor)
+{
+    PostChange(GetTargetWindow(), EPanelChange::kDocumentBackColor, nullptr, inColor);
+}
+
+void VPickerDlgDelegate::ICPD_ChangeColor(const VColor& inColor)
+{
+    PostChange(GetTargetWindow(), EPanelChange::kColor, nullptr, inColor);
+}
+
+// ---------------------------------------------------------------------------
+// The data entry as the panels' receiver
+
+void saisierec_runtime::IFPD_ChangeFont(const VFont* inFont) { ReceivePanelChange(EPanelChange::kFont, inFont, {}); }
+
+void saisierec_runtime::IFPD_ChangeForeColor(const VColor& inColor)
+{
+    ReceivePanelChange(EPanelChange::kForeColor, nullptr, inColor);
+}
+
+void saisierec_runtime::IFPD_ChangeDocumentBackColor(const VColor& inColor)
+{
+    ReceivePanelChange(EPanelChange::kDocumentBackColor, nullptr, inColor);
+}
+
+void saisierec_runtime::ICPD_ChangeColor(const VColor& inColor)
+{
+    ReceivePanelChange(EPanelChange::kColor, nullptr, inColor);
+}
+
+void saisierec_runtime::ReceivePanelChange(EPanelChange inChange, const VFont* inFont, const VColor& inColor)
+{
+    // Called from another task, the change goes to the form's own process.
+    if (processid() != fProcess) {
+        VPickerDlgDelegate::PostChange(fWindow, inChange, inFont, inColor);
+        return;
+    }
+    ApplyPanelChange(inChange, inFont, inColor);
+}
+
+void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inFont, const VColor& inColor)
+{
+    lienobj* record = fFocus != nullptr ? fFocus->GetActiveRecord() : nullptr;
+    if (record == nullptr)
+        return;
+    switch (inChange) {
+        case EPanelChange::kFont:
+            if (inFont == nullptr)
+                return;
+            record->font.SetFontName(inFont->GetName());
+            record->font.SetSize(int16_t(inFont->GetPixelSize()));
+            break;
+        case EPanelChange::kForeColor:
+            record->drawing.SetLineColor(V8ZColor(inColor, 0));
+            break;
+        case EPanelChange::kDocumentBackColor:
+        case EPanelChange::kColor:
+            record->drawing.SetFillColor(V8ZColor(inColor, 0));
+            break;
+    }
+    fFocus->RequestInval();
+    ++fPanelChanges;
+}

@@ -1,0 +1,213 @@
+// Splitters of a running form: which objects are splitters, the limits of
+// a splitter's moves (grow objects at their minimal size, fixed objects,
+// move objects beyond a splitter that does not push, the form's border),
+// moves from the language clamped to them, pushing, a splitter of page 0
+// moving the objects of every page, shielding splitters, and the mouse
+// tracker's clamped moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forms/model/VJSONForm.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormSplitters.h"
+#include "platform/core/VJSONImporter.h"
+
+using namespace ovak;
+
+namespace {
+
+// Left of the splitter a list that grows, right of it a panel that moves
+// and a fixed note below it, the form 300 wide.
+const char* kTwoPanes = R"({"width":300,"height":200,"pages":[{"objects":{
+ "split":{"type":"splitter","left":100,"top":10,"width":6,"height":100,"splitterMode":"%MODE%"}
+}},{"objects":{
+ "list":{"type":"rectangle","left":10,"top":20,"width":90,"height":80,"sizingX":"grow"},
+ "panel":{"type":"rectangle","left":130,"top":20,"width":100,"height":80,"sizingX":"move"},
+ "note":{"type":"rectangle","left":240,"top":30,"width":40,"height":40}
+}},{"objects":{
+ "other":{"type":"rectangle","left":10,"top":20,"width":90,"height":80,"sizingX":"grow"},
+ "far":{"type":"rectangle","left":150,"top":20,"width":60,"height":80,"sizingX":"move"}
+}}]})";
+
+class Splitters : public ::testing::Test {
+protected:
+    void Load(const std::string& inJSON)
+    {
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(inJSON.c_str()), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Panes"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+    }
+    void LoadPanes(const char* inMode)
+    {
+        std::string json = kTwoPanes;
+        json.replace(json.find("%MODE%"), 6, inMode);
+        Load(json);
+    }
+    VFormObject_runtime* Object(const char* inName) { return fContext->FindObjectByName(VString(inName)); }
+    double Left(const char* inName) { return Object(inName)->GetDesignRect().x; }
+    double Width(const char* inName) { return Object(inName)->GetDesignRect().width; }
+
+    VRefPtr<VJSONForm> fForm;
+    std::unique_ptr<VFormContext_runtime> fContext;
+};
+
+}   // namespace
+
+TEST_F(Splitters, SplitterKindsAndOrientation)
+{
+    Load(R"({"pages":[{"objects":{}},{"objects":{
+     "v":{"type":"splitter","left":10,"top":0,"width":5,"height":50},
+     "h":{"type":"splitter","left":0,"top":60,"width":80,"height":5},
+     "auto":{"type":"button","action":"automaticSplitter","left":100,"top":0,"width":4,"height":40},
+     "plain":{"type":"button","left":120,"top":0,"width":4,"height":40},
+     "box":{"type":"rectangle","left":130,"top":0,"width":4,"height":40}
+    }}]})");
+    struct Case {
+        const char* name;
+        bool splitter, vertical;
+    } cases[] = {
+        {"v", true, true}, {"h", true, false}, {"auto", true, true}, {"plain", false, false}, {"box", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool vertical = !c.vertical;
+        EXPECT_EQ(IsSliderObject(Object(c.name)->GetRecord(), &vertical), c.splitter);
+        if (c.splitter) {
+            EXPECT_EQ(vertical, c.vertical);
+        }
+    }
+    EXPECT_FALSE(IsSliderObject(nullptr, nullptr));
+}
+
+TEST_F(Splitters, ResizingSplitterStopsAtItsLimits)
+{
+    LoadPanes("resize");
+    VFormObject_runtime* split = Object("split");
+    int16_t low = 0, high = 0;
+    const Rect s{10, 100, 110, 106};
+    GetTrackingLimits_horizontally(fContext.get(), 1, s, split, false, GetFormTrackingBorder(fContext.get(), true),
+                                   &low, &high);
+    // The list may shrink to nothing (its left edge); the fixed note goes
+    // along with the splitter and stops it 20 points on, at the form's
+    // border, before the panel that moves would.
+    EXPECT_EQ(low, 10);
+    EXPECT_EQ(high, 126);
+    int16_t pushLow = 0, pushHigh = 0;
+    GetTrackingLimits_horizontally(fContext.get(), 1, s, split, true, 32000, &pushLow, &pushHigh);
+    EXPECT_EQ(pushHigh, 32000);
+
+    // A move beyond the maximum stops there: the list grows, the panel
+    // does not move (the splitter does not push), the note does.
+    TrackSlider(split, false, 500);
+    EXPECT_EQ(Left("split"), 120);
+    EXPECT_EQ(Width("list"), 110);
+    EXPECT_EQ(Left("panel"), 130);
+    EXPECT_EQ(Left("note"), 260);
+    // Back beyond the minimum: the list keeps no width.
+    TrackSlider(split, false, -500);
+    EXPECT_EQ(Left("split"), 10);
+    EXPECT_EQ(Width("list"), 0);
+    EXPECT_EQ(Left("panel"), 130);
+    // The splitter of page 0 moved the objects of page 2 as well.
+    EXPECT_EQ(Width("other"), 0);
+    EXPECT_EQ(Left("far"), 150);
+}
+
+TEST_F(Splitters, PushingSplitterPushesUpToTheBorder)
+{
+    LoadPanes("move");
+    VFormObject_runtime* split = Object("split");
+    const int16_t border = GetFormTrackingBorder(fContext.get(), true);
+    EXPECT_EQ(border, 300);
+    // Pushing, the panel and the note go along until the note reaches the
+    // form's right border.
+    TrackSlider(split, true, 100);
+    EXPECT_EQ(Left("split"), 120);
+    EXPECT_EQ(Width("list"), 110);
+    EXPECT_EQ(Left("panel"), 150);
+    EXPECT_EQ(Left("note"), 260);
+    // Every page follows a splitter of page 0.
+    EXPECT_EQ(Width("other"), 110);
+    EXPECT_EQ(Left("far"), 170);
+    // No distance, no move.
+    TrackSlider(split, true, 0);
+    EXPECT_EQ(Left("split"), 120);
+}
+
+TEST_F(Splitters, SplitterSpanningAnObjectShieldsIt)
+{
+    Load(R"({"pages":[{"objects":{}},{"objects":{
+     "tall":{"type":"splitter","left":100,"top":0,"width":4,"height":100},
+     "short":{"type":"splitter","left":200,"top":30,"width":4,"height":40}
+    }}]})");
+    struct Case {
+        const char* what;
+        Rect area;
+        bool strict, crossed;
+    } cases[] = {
+        {"spans the area", {10, 50, 90, 150}, true, true},
+        {"ends inside the area, strict", {10, 150, 90, 250}, true, false},
+        {"ends inside the area, not strict", {10, 150, 90, 250}, false, false},
+        {"sticks out of the area, not strict", {40, 150, 60, 250}, false, true},
+        {"outside across", {10, 0, 90, 50}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsAnySplitterCrossingRect(fContext.get(), 1, c.area, true, c.strict, nullptr, nullptr), c.crossed);
+    }
+    Rect united{};
+    EXPECT_TRUE(IsAnySplitterCrossingRect(fContext.get(), 1, Rect{40, 0, 60, 300}, true, false, nullptr, &united));
+    EXPECT_EQ(united.left, 100);
+    EXPECT_EQ(united.right, 204);
+    // Horizontal splitters are not asked about.
+    EXPECT_FALSE(IsAnySplitterCrossingRect(fContext.get(), 1, Rect{10, 50, 90, 150}, false, true, nullptr, nullptr));
+}
+
+TEST_F(Splitters, EdgeMoveRuleFollowsResizingModes)
+{
+    Load(R"({"pages":[{"objects":{}},{"objects":{
+     "mover":{"type":"rectangle","left":10,"top":10,"width":50,"height":20,"sizingX":"move"},
+     "grower":{"type":"rectangle","left":10,"top":40,"width":50,"height":20,"sizingX":"grow"},
+     "fixed":{"type":"rectangle","left":10,"top":70,"width":50,"height":20},
+     "across":{"type":"rectangle","left":10,"top":100,"width":200,"height":20},
+     "shielded":{"type":"rectangle","left":10,"top":130,"width":50,"height":20,"sizingX":"move"},
+     "shield":{"type":"splitter","left":80,"top":125,"width":4,"height":30}
+    }}]})");
+    // The form's right edge at 100 moves by 30.
+    const Rect band{-32000, 100, 32000, 101};
+    for (const char* name : {"mover", "grower", "fixed", "across", "shielded"})
+        MoveObjects_horizontally(fContext.get(), nullptr, band, Object(name), 1, 30, true, true, true, 0);
+    EXPECT_EQ(Left("mover"), 40);
+    EXPECT_EQ(Width("grower"), 80);
+    EXPECT_EQ(Left("fixed"), 10);
+    EXPECT_EQ(Width("fixed"), 50);
+    // A fixed object across the edge grows by the distance.
+    EXPECT_EQ(Width("across"), 230);
+    // A splitter spanning its height keeps a move object in place.
+    EXPECT_EQ(Left("shielded"), 10);
+}
+
+TEST_F(Splitters, TrackerClampsTheMouseAndRunsTheSplitter)
+{
+    LoadPanes("resize");
+    VFormObject_runtime* split = Object("split");
+    std::unique_ptr<VFormObjectSliderTracker> tracker(VFormObjectSliderTracker::Create(split, false, VPoint{103, 50}));
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(fContext->GetSplitterTrackingDepth(), 1);
+    tracker->DoMouseMove(VPoint{113, 80});
+    EXPECT_EQ(Left("split"), 110);
+    EXPECT_EQ(Width("list"), 100);
+    EXPECT_EQ(tracker->GetCursor(), 13);
+    // Far right: one point inside the limit the note gives.
+    tracker->DoMouseMove(VPoint{400, 80});
+    EXPECT_EQ(Left("split") + Width("split"), 125);
+    EXPECT_EQ(tracker->GetCursor(), 33);
+    // Back left past the start: the mouse has to come back first.
+    tracker->DoMouseMove(VPoint{-400, 80});
+    EXPECT_EQ(Left("split"), 11);
+    EXPECT_EQ(tracker->GetCursor(), 34);
+    tracker.reset();
+    EXPECT_EQ(fContext->GetSplitterTrackingDepth(), 0);
+}
