@@ -89,7 +89,7 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
     X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings) X(dynColor) X(even) X(odd)
+    X(true_false_strings) X(dynColor) X(even) X(odd) X(field)
 
 namespace GridBagKeys {
 
