@@ -73,7 +73,10 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(picture, uint8_t, ovak::VLong, 1)                    \
     X(blank_if_null, uint8_t, ovak::VBoolean, 0)           \
     X(storewithdefault, bool, ovak::VBoolean, false)       \
-    X(isPassword, bool, ovak::VBoolean, false)
+    X(isPassword, bool, ovak::VBoolean, false)             \
+    X(choice_list, int16_t, ovak::VLong, -1)               \
+    X(required_list, int16_t, ovak::VLong, -1)             \
+    X(choice_list_allowdeletion, bool, ovak::VBoolean, false)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
