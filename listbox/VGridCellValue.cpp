@@ -4,7 +4,11 @@
 #include <limits>
 #include <memory>
 
+#include "design/toolbox/VDesignLists.h"
+#include "listbox/IGridViewController.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridView.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
@@ -680,4 +684,98 @@ int VGridCellValue::CompareTo(const VGridCellValue& inOther, bool inStrict) cons
         return FromCompareResult(fScalar->CompareToSameKind(*other, inStrict));
     }
     return CompareByKind(GetValueKind(), inOther, inStrict, false);
+}
+
+// ---------------------------------------------------------------------------
+// Displayers of object cells
+
+bool VGridCellValue::SetList(VGridView* inView, VGridCellDisplayer& ioDisplayer, int32_t inUsage) const
+{
+    struct Keys {
+        const VString* fList;
+        const VString* fRef;
+        const VString* fName;
+    };
+    static const Keys kKeys[] = {{&K::sKey_ChoiceList, &K::sKey_ChoiceListRef, &K::sKey_ChoiceListName},
+                                 {&K::sKey_RequiredList, &K::sKey_RequiredListRef, &K::sKey_RequiredListName},
+                                 {&K::sKey_UnitsList, &K::sKey_UnitsListRef, &K::sKey_UnitsListName}};
+    const Keys& keys = kKeys[inUsage];
+    ioDisplayer.SetValueType(GetValueType());
+    VJSONValue list;
+    if (!fObject->GetProperty(*keys.fList, list)) {
+        const VJSONValue ref = fObject->GetProperty(*keys.fRef);
+        const VJSONValue name = fObject->GetProperty(*keys.fName);
+        if (ref.IsNumber()) {
+            const int32_t reference = TruncatedLong(ref.GetNumber());
+            if (reference == 0)
+                return false;
+            switch (inUsage) {
+                case 0: ioDisplayer.SetChoiceListRef(inView, reference); break;
+                case 1: ioDisplayer.SetRequiredListRef(inView, reference); break;
+                default: ioDisplayer.SetUnitsListRef(inView, reference); break;
+            }
+        } else if (name.IsString() && !name.GetStringPtr()->IsEmpty()) {
+            // An unknown name gives list number 0, which still counts as given.
+            int id = 0;
+            ovak::V8ZDatabase* database = nullptr;
+            IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+            if (controller != nullptr && controller->GetControllerDatabase(database) == kGridCtl_Done) {
+                ovak::VRefPtr<ovak::VEnumManager> lists(ovak::VEnumManager::RetainManager(database), false);
+                if (lists.Get() == nullptr || !lists->FindByName(*name.GetStringPtr(), &id))
+                    id = 0;
+            }
+            switch (inUsage) {
+                case 0: ioDisplayer.SetChoiceListID(inView, int16_t(id)); break;
+                case 1: ioDisplayer.SetRequiredListID(inView, int16_t(id)); break;
+                default: ioDisplayer.SetUnitsListID(inView, int16_t(id)); break;
+            }
+        } else {
+            return false;
+        }
+    } else if (const ovak::VJSONArray* values = list.GetArray()) {
+        ioDisplayer.ClearDefaultValues();
+        ioDisplayer.SetDefaultValuesUsage(VGridListDataProvider::EDefaultValuesUsage(inUsage));
+        for (size_t i = 0; i < values->GetCount(); ++i) {
+            VString text;
+            values->GetAt(i).GetString(text);
+            ioDisplayer.AddDefaultValue(text);
+        }
+    } else {
+        return false;
+    }
+    if (inUsage == 1 && (GetValueType() == kLBValue_Word || GetValueType() == kLBValue_Long ||
+                         GetValueType() == kLBValue_Real)) {
+        const VJSONValue saveAs = fObject->GetProperty(K::sKey_SaveAs);
+        if (saveAs.IsString() && saveAs.GetStringPtr()->EqualToString(K::sSaveAs_Ref, false))
+            ioDisplayer.SetChoiceListSaveMode(kChoiceList_SaveReference);
+    }
+    return true;
+}
+
+void VGridCellValue::SetupCellDisplayer(VGridView* inView, VGridCellDisplayer* ioDisplayer) const
+{
+    if (ioDisplayer == nullptr || fObject == nullptr)
+        return;
+    ioDisplayer->Clear();
+    ioDisplayer->SetFormat(inView, VGridFormat::sDefaultFormat, kGridFormat_All, nullptr);
+    ioDisplayer->SetupDefaultValues(nullptr);   // makes sure it has a list provider
+    if (!SetList(inView, *ioDisplayer, 1))
+        (void)SetList(inView, *ioDisplayer, 0);
+    (void)SetList(inView, *ioDisplayer, 2);
+    const VJSONValue alternate = fObject->GetProperty(K::sKey_AltButton);
+    if (alternate.IsTrue())
+        ioDisplayer->SetAltButtonTitle(VString("..."));
+    ovak::VReal min;
+    const bool positive = GetMin(min) && min.GetReal() >= 0;
+    switch (GetValueType()) {
+        case kLBValue_Real: ioDisplayer->SetEntryFilter(VString(positive ? "&\"0-9;.\"" : "&\"0-9;.;-\"")); break;
+        case kLBValue_Long: {
+            const VJSONValue behaviour = fObject->GetProperty(K::sKey_Behaviour);
+            if (behaviour.IsString() && behaviour.GetStringPtr()->EqualToString(K::sBehaviour_ThreeState, false))
+                ioDisplayer->SetFormatKind(2);
+            ioDisplayer->SetEntryFilter(VString(positive ? "&\"0-9\"" : "&\"0-9;-\""));
+            break;
+        }
+        default: ioDisplayer->SetEntryFilter(VString()); break;
+    }
 }

@@ -20,6 +20,8 @@ class VTime;
 class VDuration;
 }  // namespace ovak
 class VGridFormat;
+class VGridCellDisplayer;
+class VGridView;
 
 // The list box value types (also the value type of a column's data and of
 // a cell displayer).
@@ -152,10 +154,17 @@ public:
     int CompareTo(const VGridCellValue& inOther, bool inStrict) const;
     int CompareToSameKind(const VGridCellValue& inOther, bool inStrict) const;
 
+    // Configures the displayer of one row of an object column from this
+    // object cell: lists, alternate button, entry filter, check box kind.
+    void SetupCellDisplayer(VGridView* inView, VGridCellDisplayer* ioDisplayer) const;
+
 private:
     bool GetBound(const ovak::VString& inKey, ovak::VValueSingle& outValue) const;
     ovak::VJSONValue GetObjectValue() const;
     void SetObjectValue(ovak::VJSONValue&& inValue);
+    // One list of the displayer (0 choice, 1 required, 2 units) from the
+    // object's inline, reference or name form; whether one was set.
+    bool SetList(VGridView* inView, VGridCellDisplayer& ioDisplayer, int32_t inUsage) const;
     int CompareByKind(int32_t inKind, const VGridCellValue& inOther, bool inStrict, bool inSameKind) const;
 
     ovak::VValueSingle* fScalar = nullptr;   // owned
