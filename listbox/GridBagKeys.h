@@ -76,7 +76,8 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(isPassword, bool, ovak::VBoolean, false)             \
     X(choice_list, int16_t, ovak::VLong, -1)               \
     X(required_list, int16_t, ovak::VLong, -1)             \
-    X(choice_list_allowdeletion, bool, ovak::VBoolean, false)
+    X(choice_list_allowdeletion, bool, ovak::VBoolean, false) \
+    X(excluded_list, int16_t, ovak::VLong, -1)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \

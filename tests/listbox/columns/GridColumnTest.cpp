@@ -1,0 +1,233 @@
+// Grid columns: width limits and the view's notice, the value bag element
+// and its round trip, the sizing rules of loading, row data styles,
+// default values, editing tests by value type, and the script flags text.
+#include <gtest/gtest.h>
+
+#include "../support/RecordingController.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VValueBag.h"
+
+using namespace gridtest;
+using ovak::VRefPtr;
+using ovak::VString;
+using ovak::VValueBag;
+
+namespace {
+
+std::string Xml(const VValueBag& inBag)
+{
+    std::string text;
+    inBag.DumpXML(text, VString("column"), false);
+    return text;
+}
+
+ovak::VRefPtr<VGridDataArray> ArrayOfKind(ArrayStore& ioStore, uint8_t inKind, int32_t inCount)
+{
+    VDataSource* source = ioStore.NewSource();
+    {
+        VDataSource_array array(source);
+        EXPECT_EQ(array.ResizeForKind(inCount, inKind, 0, false), kDS_OK);
+        EXPECT_EQ(array.Flush(), kDS_OK);
+    }
+    ovak::VRefPtr<VGridDataArray> data(VGridData::CreateGridDataArray(source), false);
+    source->Release();
+    return data;
+}
+
+}  // namespace
+
+TEST(GridColumn, WidthLimits)
+{
+    VGridView view(nullptr, nullptr);
+    VGridColumn column(nullptr, &view);
+    column.SetWidth(5);
+    column.EnforceLimits(1);
+    EXPECT_EQ(column.GetWidth(), 10);
+    EXPECT_EQ(view.GetColsWidthChangedCount(), 1);
+    column.SetWidth(120);
+    column.EnforceLimits(1);
+    EXPECT_EQ(view.GetColsWidthChangedCount(), 1);
+    column.SetMaxWidth(-1);   // no limit
+    column.SetWidth(32767);
+    column.EnforceLimits(1);
+    EXPECT_EQ(column.GetWidth(), 32767);
+}
+
+TEST(GridColumn, BagRoundTrip)
+{
+    ArrayController controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    ArrayStore store;
+    VGridColumn column(model.AddColumnModel(), &view);
+    column.SetName(VString("Column1"));
+    VRefPtr<VGridDataArray> data(new VGridDataArray(VString("aNames"), 1), false);
+    data->SetDesignKind(2);
+    column.SetDataSource(data.Get());
+    column.SetWidth(150);
+    column.SetMinWidth(20);
+    column.SetMaxWidth(400);
+    column.SetResizable(false);
+    column.SetLayoutVisible(false);
+    column.SetFormatKind(2);
+    column.SetEnterable(false);
+    column.SetContextualMenu(true);
+    column.SetEntryFilter(VString("&9"));
+    column.SetExcludedListID(3);
+    column.AddDefaultValue(VString("a"));
+    column.AddDefaultValue(VString("b"));
+    column.SetScript(12);
+    ovak::VBitField<64> flags;
+    flags.Set(1);
+    flags.Set(33);
+    column.SetScriptFlags(flags);
+    VRefPtr<VGridDataArray> styles(new VGridDataArray(VString("aColors"), 2), false);
+    column.SetDataStyle(VGridColumn::kStyle_BackColor, styles.Get());
+    column.GetMainCellDisplayer()->SetChoiceListID(&view, 5);
+    column.GetColumnModel()->SetAutomaticRowHeight(true);
+
+    VValueBag bag;
+    VString kind;
+    ASSERT_EQ(column.SaveToBag(bag, kind), ovak::VE_OK);
+    EXPECT_EQ(kind.ToStdString(), "column");
+    ASSERT_NE(bag.GetUniqueElement(GridBagKeys::sizing), nullptr);
+    VString text;
+    EXPECT_TRUE(bag.GetUniqueElement(GridBagKeys::language)->GetString(GridBagKeys::script_flags, text));
+    EXPECT_EQ(text.ToStdString(), "01" + std::string(31, '0') + "1" + std::string(30, '0'));
+
+    VGridColumn loaded(model.AddColumnModel(), &view);
+    ASSERT_EQ(loaded.LoadFromBag(bag), ovak::VE_OK);
+    EXPECT_EQ(loaded.GetName().ToStdString(), "Column1");
+    EXPECT_EQ(loaded.GetWidth(), 150);
+    EXPECT_FALSE(loaded.IsLayoutVisible());
+    EXPECT_TRUE(loaded.IsHidden());
+    EXPECT_EQ(loaded.GetFormatKind(), 2);
+    EXPECT_EQ(loaded.GetMainCellDisplayer()->GetFormatKind(), 2);
+    EXPECT_FALSE(loaded.IsEnterable());
+    EXPECT_EQ(loaded.GetMainCellDisplayer()->GetChoiceListID(), 5);
+    EXPECT_TRUE(loaded.GetColumnModel()->GetAutomaticRowHeight());
+    EXPECT_TRUE(loaded.GetScriptFlags().IsSet(33));
+    EXPECT_EQ(loaded.GetScript(), 12);
+    ASSERT_NE(loaded.GetDataStyle(VGridColumn::kStyle_BackColor), nullptr);
+    EXPECT_EQ(loaded.GetDataStyle(VGridColumn::kStyle_FontFace), nullptr);
+    VString defaults;
+    loaded.GetDefaultValues(defaults);
+    EXPECT_EQ(defaults.ToStdString(), "a\rb");
+    EXPECT_EQ(view.GetColsWidthChangedCount(), 0);
+
+    VValueBag again;
+    ASSERT_EQ(loaded.SaveToBag(again, kind), ovak::VE_OK);
+    EXPECT_EQ(Xml(again), Xml(bag));
+
+    // A plain column leaves its defaults out.
+    VGridColumn plain(nullptr, &view);
+    VValueBag plainBag;
+    ASSERT_EQ(plain.SaveToBag(plainBag, kind), ovak::VE_OK);
+    EXPECT_EQ(plainBag.GetAttribute(GridBagKeys::width.GetKey()), nullptr);
+    EXPECT_EQ(plainBag.GetUniqueElement(GridBagKeys::data_style), nullptr);
+    EXPECT_EQ(plainBag.GetElements(GridBagKeys::default_values), nullptr);
+}
+
+TEST(GridColumn, SizingRulesOfLoading)
+{
+    struct Case {
+        bool sizing;
+        int16_t width, min, max;
+        int16_t loaded;
+        int notices;
+    };
+    for (const Case& c : {Case{false, 300, 10, 100, 120, 0}, Case{true, 5, 10, 100, 10, 1},
+                          Case{true, 300, 10, 100, 100, 1}, Case{true, 50, 10, 100, 50, 0}}) {
+        SCOPED_TRACE(c.width);
+        VGridView view(nullptr, nullptr);
+        VGridColumn column(nullptr, &view);
+        VValueBag bag;
+        GridBagKeys::SetForced(&bag, GridBagKeys::width, c.width);
+        GridBagKeys::SetForced(&bag, GridBagKeys::min_width, c.min);
+        GridBagKeys::SetForced(&bag, GridBagKeys::max_width, c.max);
+        if (c.sizing) {
+            VRefPtr<VValueBag> sizing(new VValueBag, false);
+            ASSERT_TRUE(bag.AddElement(GridBagKeys::sizing, sizing.Get()));
+        }
+        ASSERT_EQ(column.LoadFromBag(bag), ovak::VE_OK);
+        EXPECT_EQ(column.GetWidth(), c.loaded);
+        EXPECT_EQ(view.GetColsWidthChangedCount(), c.notices);
+    }
+}
+
+TEST(GridColumn, RowDataStylesAndEditing)
+{
+    ArrayController controller;
+    VGridView view(&controller, nullptr);
+    ArrayStore store;
+    VGridColumn column(nullptr, &view);
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 1), VGridColumn::kNoRowStyle);
+    VRefPtr<VGridDataArray> colors = ArrayOfKind(store, CV_LongArray, 3);
+    column.SetDataStyle(VGridColumn::kStyle_FontColor, colors.Get());
+    column.SetDataStyle(7, colors.Get());   // ignored
+    column.SetRowDataStyle(VGridColumn::kStyle_FontColor, 2, 0xFF00);
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 2), 0xFF00);
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 0), VGridColumn::kNoRowStyle);
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 9), VGridColumn::kNoRowStyle);
+    VRefPtr<VGridDataVariable> variable(new VGridDataVariable(), false);
+    column.SetDataStyle(VGridColumn::kStyle_BackColor, variable.Get());
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_BackColor, 1), VGridColumn::kNoRowStyle);
+
+    struct Case {
+        uint8_t arrayKind;
+        uint8_t formatKind;
+        bool requiredList;
+        bool textEditable, focusable;
+    };
+    for (const Case& c : {Case{CV_StrUnicodeArray, 1, false, true, true}, Case{CV_DateArray, 1, false, true, true},
+                          Case{CV_LongArray, 1, false, true, true}, Case{CV_LongArray, 2, false, false, true},
+                          Case{CV_BoolArray, 1, false, false, true}, Case{CV_PictArray, 1, false, false, false},
+                          Case{CV_StrUnicodeArray, 1, true, false, true}}) {
+        SCOPED_TRACE(int(c.arrayKind));
+        VGridColumn editable(nullptr, &view);
+        EXPECT_FALSE(editable.IsTextEditable(1));   // no data
+        editable.SetDataSource(ArrayOfKind(store, c.arrayKind, 2).Get());
+        editable.SetFormatKind(c.formatKind);
+        if (c.requiredList) {
+            editable.GetMainCellDisplayer()->AddDefaultValue(VString("only"));
+            editable.GetMainCellDisplayer()->SetDefaultValuesUsage(VGridListDataProvider::kUsage_RequiredList);
+        }
+        EXPECT_EQ(editable.IsTextEditable(1), c.textEditable);
+        EXPECT_EQ(editable.IsFocusable(), c.focusable);
+        editable.SetEnterable(false);
+        EXPECT_FALSE(editable.IsEditable(1));
+        EXPECT_FALSE(editable.IsFocusable());
+    }
+    // The context menu needs a multi-style column.
+    VGridColumn menu(nullptr, &view);
+    menu.SetContextualMenu(true);
+    EXPECT_FALSE(menu.HasContextualMenu());
+    VGridFormat styled;
+    styled.SetMultiStyle(true);
+    menu.SetFormat(&view, styled, kGridFormat_MultiStyle, 0);
+    EXPECT_TRUE(menu.HasContextualMenu());
+}
+
+TEST(GridColumn, ScriptFlagsText)
+{
+    ovak::VBitField<64> flags;
+    flags.Set(0);
+    flags.Set(63);
+    VString text;
+    ScriptFlagsToVString(flags, text);
+    EXPECT_EQ(text.GetLength(), 64);
+    ovak::VBitField<64> back;
+    back.Set(5);
+    VStringToScriptFlags(text, back);
+    EXPECT_TRUE(back.IsSet(0) && back.IsSet(63));
+    EXPECT_FALSE(back.IsSet(5));
+    VStringToScriptFlags(VString("01x1"), back);
+    EXPECT_TRUE(back.IsSet(1) && back.IsSet(3));
+    EXPECT_FALSE(back.IsSet(2));
+}
