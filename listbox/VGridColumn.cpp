@@ -8,6 +8,7 @@
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
@@ -97,6 +98,13 @@ void VGridColumn::SetHidden(bool inHidden)
 // Data and displayers
 
 void VGridColumn::SetDataSource(VGridData* inData) { fData = inData; }
+
+void VGridColumn::SetHeader(std::unique_ptr<VGridHeader> inHeader)
+{
+    fHeader = std::move(inHeader);
+    if (fHeader)
+        fHeader->SetParentColumn(this);
+}
 
 int32_t VGridColumn::GetVariableCount() const
 {
@@ -351,6 +359,13 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
     if (language == nullptr || (fScript != 0 && !language->SetLong(G::script, fScript)) ||
         !language->SetString(G::script_flags, flags))
         return ovak::VE_MEMORY_FULL;
+    if (fHeader) {
+        VValueBag* header = AddChild(ioBag, G::header);
+        if (header == nullptr)
+            return ovak::VE_MEMORY_FULL;
+        if ((err = fHeader->SaveToBag(*header, ignored)) != ovak::VE_OK)
+            return err;
+    }
     G::automatic_row_height.Set(&ioBag, fModel != nullptr && fModel->GetAutomaticRowHeight());
     return ovak::VE_OK;
 }
@@ -425,6 +440,13 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
         VString flags;
         if (language->GetString(G::script_flags, flags))
             VStringToScriptFlags(flags, fScriptFlags);
+    }
+    if (const VValueBag* header = FirstElement(inBag, G::header)) {
+        auto loaded = std::make_unique<VGridHeader>(this);
+        ovak::VError err = loaded->LoadFromBag(*header);
+        if (err != ovak::VE_OK)
+            return err;
+        fHeader = std::move(loaded);
     }
     if (fModel != nullptr)
         fModel->SetAutomaticRowHeight(G::automatic_row_height.Get(&inBag));

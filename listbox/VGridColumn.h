@@ -21,6 +21,7 @@ class VGridColumnModel;
 class VGridData;
 class VGridFont;
 class VGridFormat;
+class VGridHeader;
 class VGridView;
 
 // The 64 form event flags as 64 characters "0" and "1", flag 0 first.
@@ -70,6 +71,10 @@ public:
     // Set when the column's cells may need another height.
     bool NeedsRowHeightUpdate() const { return fNeedsRowHeightUpdate; }
     void SetNeedsRowHeightUpdate(bool inOn) { fNeedsRowHeightUpdate = inOn; }
+
+    // The header cell (owned), or null.
+    VGridHeader* GetHeader() const { return fHeader.get(); }
+    void SetHeader(std::unique_ptr<VGridHeader> inHeader);
 
     // Data (retained).
     VGridData* GetDataSource() const { return fData.Get(); }
@@ -157,5 +162,6 @@ private:
     int16_t fExcludedListID = -1;
     int32_t fExcludedListRef = 0;
     ovak::VRefPtr<VGridData> fDataStyles[3];
+    std::unique_ptr<VGridHeader> fHeader;
     bool fNeedsRowHeightUpdate = true;
 };

@@ -8,10 +8,13 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 using namespace gridtest;
 using ovak::VRefPtr;
@@ -230,4 +233,87 @@ TEST(GridColumn, ScriptFlagsText)
     VStringToScriptFlags(VString("01x1"), back);
     EXPECT_TRUE(back.IsSet(1) && back.IsSet(3));
     EXPECT_FALSE(back.IsSet(2));
+}
+
+TEST(GridHeader, TipSortOrderAndVariable)
+{
+    VGridHeader header(nullptr);
+    VString tip("kept");
+    header.GetTipText(tip);
+    EXPECT_EQ(tip.ToStdString(), "kept");   // no tip text set
+    header.SetTipText(VString(std::string(600, 'x').c_str()));
+    header.GetTipText(tip);
+    EXPECT_EQ(tip.GetLength(), 512);
+
+    ArrayStore store;
+    ArrayController grid;
+    header.DoCreateVariable(&grid);   // unnamed: a temporary variable holding 0
+    ASSERT_NE(header.GetVariable()->GetDataSource(), nullptr);
+    int32_t value = -1;
+    EXPECT_EQ(header.GetVariable()->GetDataSource()->GetLong(value), kDS_OK);
+    EXPECT_EQ(value, 0);
+    header.SetSortOrder(2, true);
+    EXPECT_EQ(header.GetVariable()->GetDataSource()->GetLong(value), kDS_OK);
+    EXPECT_EQ(value, 2);
+    ASSERT_EQ(header.GetVariable()->GetDataSource()->SetLong(5), kDS_OK);
+    header.SetSortOrder(2, true);   // unchanged: not written again
+    EXPECT_EQ(header.GetVariable()->GetDataSource()->GetLong(value), kDS_OK);
+    EXPECT_EQ(value, 5);
+
+    header.SetVariableName(VString("<>sort"), VGridVariable::kRangeFromName);
+    VString name;
+    header.GetFullVariableName(name);
+    EXPECT_EQ(name.ToStdString(), "<>sort");
+    EXPECT_EQ(header.GetVarRange(), 2);
+}
+
+TEST(GridHeader, BagInTheColumn)
+{
+    VGridView view(nullptr, nullptr);
+    VGridColumn column(nullptr, &view);
+    auto header = std::make_unique<VGridHeader>(nullptr);
+    header->SetName(VString("Header1"));
+    header->SetTitle(VString("Names"));
+    header->SetVariableName(VString("<>hSort"), VGridVariable::kRangeFromName);
+    VGridFont font;
+    font.SetSize(14);
+    header->SetFont(font, kGridFont_Size);
+    header->SetIconNameId(VString("aIcon"));
+    header->SetIconSource(1);
+    header->SetIconLocation(2);
+    header->SetHelpTip(VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateNamedTipRef(VString("Help")), false).Get());
+    column.SetHeader(std::move(header));
+    EXPECT_EQ(column.GetHeader()->GetParentColumn(), &column);
+
+    VValueBag bag;
+    VString kind;
+    ASSERT_EQ(column.SaveToBag(bag, kind), ovak::VE_OK);
+    VGridColumn loaded(nullptr, &view);
+    ASSERT_EQ(loaded.LoadFromBag(bag), ovak::VE_OK);
+    VGridHeader* h = loaded.GetHeader();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->GetTitle().ToStdString(), "Names");
+    EXPECT_EQ(h->GetVarRange(), 2);
+    VGridFont read;
+    h->GetFont(read);
+    EXPECT_EQ(read.GetSize(), 14);
+    EXPECT_EQ(h->GetIconSource(), 1);
+    EXPECT_EQ(h->GetIconLocation(), 2);
+    EXPECT_EQ(h->GetIconNameId().ToStdString(), "aIcon");
+    ASSERT_NE(h->GetHelpTip(), nullptr);
+    EXPECT_EQ(h->GetHelpTip()->GetName().ToStdString(), "Help");
+    VValueBag again;
+    ASSERT_EQ(loaded.SaveToBag(again, kind), ovak::VE_OK);
+    EXPECT_EQ(Xml(again), Xml(bag));
+
+    // A header bag without "icon" keeps the icon settings it had; a column
+    // bag without "header" keeps its header.
+    VValueBag plain;
+    ASSERT_TRUE(plain.SetString(GridBagKeys::title, VString("T")));
+    ASSERT_EQ(h->LoadFromBag(plain), ovak::VE_OK);
+    EXPECT_EQ(h->GetIconSource(), 1);
+    EXPECT_EQ(h->GetTitle().ToStdString(), "T");
+    VValueBag noHeader;
+    ASSERT_EQ(loaded.LoadFromBag(noHeader), ovak::VE_OK);
+    EXPECT_EQ(loaded.GetHeader(), h);
 }
