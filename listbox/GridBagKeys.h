@@ -21,6 +21,7 @@ enum EGridHeightUnit : int { kGridHeight_Pixels = 1, kGridHeight_Lines = 2 };
 enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedSelection = 2, kGrid_Collection = 3 };
 
 // Typed keys: (name, type, value class, default).
+// clang-format off
 #define OVAK_GRID_TYPED_KEYS(X)                            \
     X(selection, int, ovak::VLong, 3)                      \
     X(fixed_columns, int, ovak::VLong, 0)                  \
@@ -94,6 +95,7 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
     X(true_false_strings) X(dynColor) X(even) X(odd) X(field)
+// clang-format on
 
 namespace GridBagKeys {
 

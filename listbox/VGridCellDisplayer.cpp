@@ -42,7 +42,7 @@ ovak::VError SaveElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryK
     return err;
 }
 
-}  // namespace
+}   // namespace
 
 VGridCellDisplayer::VGridCellDisplayer(bool inWithSettings, VGridView* inView) : fView(inView)
 {
@@ -90,7 +90,7 @@ VGridCellDisplayer* VGridCellDisplayer::GetCellDisplayer(int32_t inIndex)
 VGridCellDisplayer* VGridCellDisplayer::FindCellDisplayer(int32_t inIndex) const
 {
     return inIndex >= 1 && size_t(inIndex) <= fSubDisplayers.size() ? fSubDisplayers[size_t(inIndex - 1)].get()
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 void VGridCellDisplayer::FromCellDisplayer(const VGridCellDisplayer& inOther)
@@ -159,8 +159,7 @@ void VGridCellDisplayer::SetFont(const VGridFont& inFont, uint32_t inFlags, cons
     }
 }
 
-void VGridCellDisplayer::SetFormat(VGridView*, const VGridFormat& inFormat, uint32_t inFlags,
-                                   const VGridFormat* inBase)
+void VGridCellDisplayer::SetFormat(VGridView*, const VGridFormat& inFormat, uint32_t inFlags, const VGridFormat* inBase)
 {
     if (!fFormat) {
         fFormat = std::make_unique<VGridFormat>();
@@ -253,11 +252,11 @@ void VGridCellDisplayer::SetupLists(VGridView* inView)
         fListProvider->SetupLists(inView);
 }
 
-#define OVAK_DISPLAYER_QUERY(type, name, fallback, call)           \
-    type VGridCellDisplayer::name const                            \
-    {                                                              \
-        const VGridListDataProvider* provider = GetListDataProvider(); \
-        return provider != nullptr ? provider->call : fallback;    \
+#define OVAK_DISPLAYER_QUERY(type, name, fallback, call)                                                               \
+    type VGridCellDisplayer::name const                                                                                \
+    {                                                                                                                  \
+        const VGridListDataProvider* provider = GetListDataProvider();                                                 \
+        return provider != nullptr ? provider->call : fallback;                                                        \
     }
 OVAK_DISPLAYER_QUERY(int16_t, GetChoiceListID(), int16_t(-1), GetChoiceListID())
 OVAK_DISPLAYER_QUERY(int16_t, GetRequiredListID(), int16_t(-1), GetRequiredListID())
@@ -293,8 +292,7 @@ void VGridCellDisplayer::GetDropDownValues(VGridView* inView, const VGridFormat&
         provider->GetDropDownValues(inView, inFormat, fValueType, inRow, outValues, outHandedOver);
 }
 
-bool VGridCellDisplayer::GetDropDownNthValue(int32_t inIndex, VString& outValue, VGridView* inView,
-                                             int32_t inRow) const
+bool VGridCellDisplayer::GetDropDownNthValue(int32_t inIndex, VString& outValue, VGridView* inView, int32_t inRow) const
 {
     const VGridListDataProvider* provider = GetListDataProvider();
     return provider != nullptr && provider->GetDropDownNthValue(inIndex, outValue, inView, inRow);

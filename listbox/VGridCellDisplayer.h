@@ -93,8 +93,14 @@ public:
     }
     void ClearDefaultValues();
     void SetupLists(VGridView* inView);
-    void SetChoiceListID(VGridView* inView, int16_t inNumber) { GetOwnListDataProvider()->SetChoiceListID(inView, inNumber); }
-    void SetChoiceListRef(VGridView* inView, int32_t inRef) { GetOwnListDataProvider()->SetChoiceListRef(inView, inRef); }
+    void SetChoiceListID(VGridView* inView, int16_t inNumber)
+    {
+        GetOwnListDataProvider()->SetChoiceListID(inView, inNumber);
+    }
+    void SetChoiceListRef(VGridView* inView, int32_t inRef)
+    {
+        GetOwnListDataProvider()->SetChoiceListRef(inView, inRef);
+    }
     void SetChoiceListCallback(VGridView* inView, GridListCallback inCallback)
     {
         GetOwnListDataProvider()->SetChoiceListCallback(inView, inCallback);
@@ -114,7 +120,10 @@ public:
     {
         GetOwnListDataProvider()->SetRequiredListCallback(inView, inCallback);
     }
-    void SetUnitsListID(VGridView* inView, int16_t inNumber) { GetOwnListDataProvider()->SetUnitsListID(inView, inNumber); }
+    void SetUnitsListID(VGridView* inView, int16_t inNumber)
+    {
+        GetOwnListDataProvider()->SetUnitsListID(inView, inNumber);
+    }
     void SetUnitsListRef(VGridView* inView, int32_t inRef) { GetOwnListDataProvider()->SetUnitsListRef(inView, inRef); }
     void LoadListDataFromBag_OldLists(const ovak::VValueBag& inBag)
     {

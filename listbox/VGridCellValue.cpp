@@ -77,7 +77,7 @@ uint8_t ValueTypeTotypKind(ELBValueType inType)
 
 ELBValueType TypKindToValueType(int32_t inKind)
 {
-    static constexpr ELBValueType kTable[] = {1, 6, 1, 9, 7, 0, 2, 0, 3, 4, 9, 8, 0, 0, 6, 3, 4, 7, 1, 9,
+    static constexpr ELBValueType kTable[] = {1, 6, 1, 9, 7, 0, 2, 0, 3, 4, 9,  8,  0, 0, 6, 3, 4, 7, 1,  9,
                                               0, 1, 2, 0, 1, 5, 5, 0, 0, 0, 10, 10, 8, 1, 1, 0, 0, 0, 13, 13};
     return inKind >= 0 && inKind <= 39 ? kTable[inKind] : kLBValue_None;
 }
@@ -124,15 +124,19 @@ VJSONValue ToJSON(const VValueSingle& inValue)
     if (inValue.IsNull())
         return VJSONValue(ovak::JSON_null);
     switch (inValue.GetValueKind()) {
-        case ovak::VK_BOOLEAN: return VJSONValue::Bool(inValue.GetBoolean());
-        case ovak::VK_LONG: return VJSONValue(double(inValue.GetLong()));
-        case ovak::VK_REAL: return VJSONValue(inValue.GetReal());
+        case ovak::VK_BOOLEAN:
+            return VJSONValue::Bool(inValue.GetBoolean());
+        case ovak::VK_LONG:
+            return VJSONValue(double(inValue.GetLong()));
+        case ovak::VK_REAL:
+            return VJSONValue(inValue.GetReal());
         case ovak::VK_TIME: {
             ovak::VTime t;
             inValue.GetTime(t);
             return VJSONValue(t);
         }
-        case ovak::VK_DURATION: return VJSONValue(double(inValue.GetLong8()));
+        case ovak::VK_DURATION:
+            return VJSONValue(double(inValue.GetLong8()));
         default: {
             VString text;
             inValue.GetString(text);
@@ -144,13 +148,20 @@ VJSONValue ToJSON(const VValueSingle& inValue)
 const VString* TypeNameOfKind(int32_t inKind)
 {
     switch (inKind) {
-        case ovak::VK_BOOLEAN: return &K::sValueType_Boolean;
-        case ovak::VK_LONG: return &K::sValueType_Integer;
-        case ovak::VK_REAL: return &K::sValueType_Real;
-        case ovak::VK_TIME: return &K::sValueType_Date;
-        case ovak::VK_DURATION: return &K::sValueType_Time;
-        case ovak::VK_STRING: return &K::sValueType_Text;
-        default: return nullptr;
+        case ovak::VK_BOOLEAN:
+            return &K::sValueType_Boolean;
+        case ovak::VK_LONG:
+            return &K::sValueType_Integer;
+        case ovak::VK_REAL:
+            return &K::sValueType_Real;
+        case ovak::VK_TIME:
+            return &K::sValueType_Date;
+        case ovak::VK_DURATION:
+            return &K::sValueType_Time;
+        case ovak::VK_STRING:
+            return &K::sValueType_Text;
+        default:
+            return nullptr;
     }
 }
 
@@ -184,7 +195,7 @@ void ReplaceOnce(VString& ioText, const char* inPlaceholder, const VString& inVa
         ioText.Replace(inValue, at, placeholder.GetLength());
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -438,8 +449,8 @@ bool VGridCellValue::IsNumeric() const
 
 bool VGridCellValue::IsEditable() const
 {
-    static constexpr bool kEditable[] = {true,  true, true,  true,  true,  true, true,
-                                         true,  false, false, true, false, false, true};
+    static constexpr bool kEditable[] = {true, true,  true,  true, true,  true,  true,
+                                         true, false, false, true, false, false, true};
     const ELBValueType type = GetValueType();
     return type >= 1 && type <= 14 && kEditable[type - 1];
 }
@@ -555,8 +566,12 @@ bool VGridCellValue::GetValidityMsg(VString& outText) const
 void VGridCellValue::GetFormatedString(VString& outText, const VGridFormat& inFormat) const
 {
     switch (GetValueType()) {
-        case kLBValue_Text: GetString(outText); break;
-        case kLBValue_Boolean: inFormat.GetBooleanString(GetBoolean(), outText); break;
+        case kLBValue_Text:
+            GetString(outText);
+            break;
+        case kLBValue_Boolean:
+            inFormat.GetBooleanString(GetBoolean(), outText);
+            break;
         case kLBValue_Word:
         case kLBValue_Long:
         case kLBValue_Long8:
@@ -593,8 +608,11 @@ void VGridCellValue::GetFormatedString(VString& outText, const VGridFormat& inFo
             FormatVDuration(duration, inFormat.GetTimeFormat(), outText);
             break;
         }
-        case kLBValue_Color: GetStringStrict(outText); break;
-        default: break;
+        case kLBValue_Color:
+            GetStringStrict(outText);
+            break;
+        default:
+            break;
     }
 }
 
@@ -606,9 +624,12 @@ int VGridCellValue::ToCV(champvar_template<256>& outCell) const
         return VValueToCV(*fScalar, &outCell);
     }
     switch (GetValueKind()) {
-        case ovak::VK_BOOLEAN: return VValueToCV(ovak::VBoolean(GetBoolean()), &outCell);
-        case ovak::VK_LONG: return VValueToCV(ovak::VLong(GetLong()), &outCell);
-        case ovak::VK_REAL: return VValueToCV(ovak::VReal(GetReal()), &outCell);
+        case ovak::VK_BOOLEAN:
+            return VValueToCV(ovak::VBoolean(GetBoolean()), &outCell);
+        case ovak::VK_LONG:
+            return VValueToCV(ovak::VLong(GetLong()), &outCell);
+        case ovak::VK_REAL:
+            return VValueToCV(ovak::VReal(GetReal()), &outCell);
         case ovak::VK_TIME: {
             ovak::VTime t;
             GetTime(t);
@@ -624,18 +645,23 @@ int VGridCellValue::ToCV(champvar_template<256>& outCell) const
             GetString(text);
             return VStringToCV(text, &outCell);
         }
-        default: BuildEmptyCV(CV_Undefined, 0, &outCell); return kCV_BadKind;
+        default:
+            BuildEmptyCV(CV_Undefined, 0, &outCell);
+            return kCV_BadKind;
     }
 }
 
-int VGridCellValue::CompareByKind(int32_t inKind, const VGridCellValue& inOther, bool inStrict,
-                                  bool inSameKind) const
+int VGridCellValue::CompareByKind(int32_t inKind, const VGridCellValue& inOther, bool inStrict, bool inSameKind) const
 {
     switch (inKind) {
-        case ovak::VK_BOOLEAN: return Order(GetBoolean(), inOther.GetBoolean());
-        case ovak::VK_LONG: return Order(GetLong(), inOther.GetLong());
-        case ovak::VK_LONG8: return Order(GetLong8(), inOther.GetLong8());
-        case ovak::VK_REAL: return Order(GetReal(), inOther.GetReal());
+        case ovak::VK_BOOLEAN:
+            return Order(GetBoolean(), inOther.GetBoolean());
+        case ovak::VK_LONG:
+            return Order(GetLong(), inOther.GetLong());
+        case ovak::VK_LONG8:
+            return Order(GetLong8(), inOther.GetLong8());
+        case ovak::VK_REAL:
+            return Order(GetReal(), inOther.GetReal());
         case ovak::VK_TIME: {
             ovak::VTime a, b;
             GetTime(a);
@@ -654,7 +680,8 @@ int VGridCellValue::CompareByKind(int32_t inKind, const VGridCellValue& inOther,
             inOther.GetString(b);
             return FromCompareResult(inSameKind ? a.CompareToSameKind(b, inStrict) : a.CompareToString(b, inStrict));
         }
-        default: return kNotComparable;
+        default:
+            return kNotComparable;
     }
 }
 
@@ -710,9 +737,15 @@ bool VGridCellValue::SetList(VGridView* inView, VGridCellDisplayer& ioDisplayer,
             if (reference == 0)
                 return false;
             switch (inUsage) {
-                case 0: ioDisplayer.SetChoiceListRef(inView, reference); break;
-                case 1: ioDisplayer.SetRequiredListRef(inView, reference); break;
-                default: ioDisplayer.SetUnitsListRef(inView, reference); break;
+                case 0:
+                    ioDisplayer.SetChoiceListRef(inView, reference);
+                    break;
+                case 1:
+                    ioDisplayer.SetRequiredListRef(inView, reference);
+                    break;
+                default:
+                    ioDisplayer.SetUnitsListRef(inView, reference);
+                    break;
             }
         } else if (name.IsString() && !name.GetStringPtr()->IsEmpty()) {
             // An unknown name gives list number 0, which still counts as given.
@@ -725,9 +758,15 @@ bool VGridCellValue::SetList(VGridView* inView, VGridCellDisplayer& ioDisplayer,
                     id = 0;
             }
             switch (inUsage) {
-                case 0: ioDisplayer.SetChoiceListID(inView, int16_t(id)); break;
-                case 1: ioDisplayer.SetRequiredListID(inView, int16_t(id)); break;
-                default: ioDisplayer.SetUnitsListID(inView, int16_t(id)); break;
+                case 0:
+                    ioDisplayer.SetChoiceListID(inView, int16_t(id));
+                    break;
+                case 1:
+                    ioDisplayer.SetRequiredListID(inView, int16_t(id));
+                    break;
+                default:
+                    ioDisplayer.SetUnitsListID(inView, int16_t(id));
+                    break;
             }
         } else {
             return false;
@@ -743,8 +782,8 @@ bool VGridCellValue::SetList(VGridView* inView, VGridCellDisplayer& ioDisplayer,
     } else {
         return false;
     }
-    if (inUsage == 1 && (GetValueType() == kLBValue_Word || GetValueType() == kLBValue_Long ||
-                         GetValueType() == kLBValue_Real)) {
+    if (inUsage == 1 &&
+        (GetValueType() == kLBValue_Word || GetValueType() == kLBValue_Long || GetValueType() == kLBValue_Real)) {
         const VJSONValue saveAs = fObject->GetProperty(K::sKey_SaveAs);
         if (saveAs.IsString() && saveAs.GetStringPtr()->EqualToString(K::sSaveAs_Ref, false))
             ioDisplayer.SetChoiceListSaveMode(kChoiceList_SaveReference);
@@ -768,7 +807,9 @@ void VGridCellValue::SetupCellDisplayer(VGridView* inView, VGridCellDisplayer* i
     ovak::VReal min;
     const bool positive = GetMin(min) && min.GetReal() >= 0;
     switch (GetValueType()) {
-        case kLBValue_Real: ioDisplayer->SetEntryFilter(VString(positive ? "&\"0-9;.\"" : "&\"0-9;.;-\"")); break;
+        case kLBValue_Real:
+            ioDisplayer->SetEntryFilter(VString(positive ? "&\"0-9;.\"" : "&\"0-9;.;-\""));
+            break;
         case kLBValue_Long: {
             const VJSONValue behaviour = fObject->GetProperty(K::sKey_Behaviour);
             if (behaviour.IsString() && behaviour.GetStringPtr()->EqualToString(K::sBehaviour_ThreeState, false))
@@ -776,6 +817,8 @@ void VGridCellValue::SetupCellDisplayer(VGridView* inView, VGridCellDisplayer* i
             ioDisplayer->SetEntryFilter(VString(positive ? "&\"0-9\"" : "&\"0-9;-\""));
             break;
         }
-        default: ioDisplayer->SetEntryFilter(VString()); break;
+        default:
+            ioDisplayer->SetEntryFilter(VString());
+            break;
     }
 }

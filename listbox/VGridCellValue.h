@@ -18,7 +18,7 @@
 namespace ovak {
 class VTime;
 class VDuration;
-}  // namespace ovak
+}   // namespace ovak
 class VGridFormat;
 class VGridCellDisplayer;
 class VGridView;

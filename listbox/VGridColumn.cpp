@@ -53,12 +53,11 @@ const VValueBag* FirstElement(const VValueBag& inBag, const ovak::StPackedDictio
     return elements != nullptr && elements->GetCount() > 0 ? elements->GetNth(1) : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 VGridColumn::VGridColumn(VGridColumnModel* inModel, VGridView* inView)
     : fModel(inModel), fView(inView), fDisplayer(std::make_unique<VGridCellDisplayer>(true, inView))
-{
-}
+{}
 
 VGridColumn::~VGridColumn() = default;
 
@@ -270,12 +269,17 @@ bool VGridColumn::IsTextEditable(int32_t inRow) const
     switch (type) {
         case kLBValue_Text:
         case kLBValue_Date:
-        case kLBValue_Time: text = true; break;
+        case kLBValue_Time:
+            text = true;
+            break;
         case kLBValue_Word:
         case kLBValue_Long:
         case kLBValue_Long8:
-        case kLBValue_Real: text = displayer->GetFormatKind() != 2; break;
-        default: break;
+        case kLBValue_Real:
+            text = displayer->GetFormatKind() != 2;
+            break;
+        default:
+            break;
     }
     return text && !displayer->HasRequiredList();
 }

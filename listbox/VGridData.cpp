@@ -377,9 +377,15 @@ std::unique_ptr<ovak::VValueSingle> InnerValue(const VGridCellValue& inValue)
     }
     std::unique_ptr<ovak::VValueSingle> out;
     switch (inValue.GetValueKind()) {
-        case ovak::VK_BOOLEAN: out = std::make_unique<ovak::VBoolean>(inValue.GetBoolean()); break;
-        case ovak::VK_LONG: out = std::make_unique<ovak::VLong>(inValue.GetLong()); break;
-        case ovak::VK_REAL: out = std::make_unique<ovak::VReal>(inValue.GetReal()); break;
+        case ovak::VK_BOOLEAN:
+            out = std::make_unique<ovak::VBoolean>(inValue.GetBoolean());
+            break;
+        case ovak::VK_LONG:
+            out = std::make_unique<ovak::VLong>(inValue.GetLong());
+            break;
+        case ovak::VK_REAL:
+            out = std::make_unique<ovak::VReal>(inValue.GetReal());
+            break;
         case ovak::VK_TIME: {
             auto t = std::make_unique<ovak::VTime>();
             inValue.GetTime(*t);
@@ -420,19 +426,32 @@ void MergeInto(ovak::VJSONObject& ioTarget, const ovak::VJSONObject& inSource)
 uint8_t ElementKindOfArray(uint8_t inArrayKind, uint8_t inDesignKind)
 {
     switch (inArrayKind) {
-        case CV_RealArray: return CV_Real;
-        case CV_ShortArray: return CV_Word;
-        case CV_LongArray: return inDesignKind == 5 ? CV_Time : CV_Long;
-        case CV_DateArray: return CV_Date;
-        case CV_StrArray: return CV_Text;
-        case CV_PictArray: return CV_Picture;
-        case CV_StrFixArray: return CV_StrVar;
-        case CV_BoolArray: return CV_Bool;
-        case CV_Long8Array: return CV_Long8;
-        case CV_TimeArray: return CV_Time;
-        case CV_StrUnicodeArray: return CV_StrUnicode;
-        case CV_ObjectArray: return CV_Object;
-        default: return CV_Undefined;
+        case CV_RealArray:
+            return CV_Real;
+        case CV_ShortArray:
+            return CV_Word;
+        case CV_LongArray:
+            return inDesignKind == 5 ? CV_Time : CV_Long;
+        case CV_DateArray:
+            return CV_Date;
+        case CV_StrArray:
+            return CV_Text;
+        case CV_PictArray:
+            return CV_Picture;
+        case CV_StrFixArray:
+            return CV_StrVar;
+        case CV_BoolArray:
+            return CV_Bool;
+        case CV_Long8Array:
+            return CV_Long8;
+        case CV_TimeArray:
+            return CV_Time;
+        case CV_StrUnicodeArray:
+            return CV_StrUnicode;
+        case CV_ObjectArray:
+            return CV_Object;
+        default:
+            return CV_Undefined;
     }
 }
 
@@ -440,15 +459,22 @@ uint8_t ElementKindOfArray(uint8_t inArrayKind, uint8_t inDesignKind)
 // (0 for design kind 0, which leaves the variable as it is).
 uint8_t ArrayKindOfDesignKind(uint8_t inDesignKind, int16_t& outLength)
 {
-    static constexpr uint8_t kArrays[] = {0,          CV_StrFixArray, CV_StrArray, CV_RealArray, CV_DateArray,
-                                          CV_LongArray, CV_PictArray, CV_BoolArray, CV_ObjectArray};
+    static constexpr uint8_t kArrays[] = {0,
+                                          CV_StrFixArray,
+                                          CV_StrArray,
+                                          CV_RealArray,
+                                          CV_DateArray,
+                                          CV_LongArray,
+                                          CV_PictArray,
+                                          CV_BoolArray,
+                                          CV_ObjectArray};
     outLength = inDesignKind == 1 ? 80 : 0;
     return inDesignKind < std::size(kArrays) ? kArrays[inDesignKind] : 0;
 }
 
 bool IsVariableSource(VDataSource* inSource) { return dynamic_cast<VDataSource_variable*>(inSource) != nullptr; }
 
-}  // namespace
+}   // namespace
 
 int32_t VGridData::SetRowValue(int32_t inRow, VGridCellValue* inValue, int32_t inSource,
                                VGridSelectionContext* inContext)
@@ -477,7 +503,7 @@ bool VGridData::IsNumeric() const
 
 uint8_t VGridData::GetTypeKindFromDesignKind(uint8_t inDesignKind)
 {
-    static constexpr uint8_t kKinds[] = {CV_Undefined, CV_StrVar, CV_Text, CV_Real, CV_Date,
+    static constexpr uint8_t kKinds[] = {CV_Undefined, CV_StrVar,  CV_Text, CV_Real,  CV_Date,
                                          CV_Time,      CV_Picture, CV_Bool, CV_Object};
     return inDesignKind < std::size(kKinds) ? kKinds[inDesignKind] : uint8_t(CV_Undefined);
 }
@@ -523,20 +549,34 @@ VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey
     (void)element->GetLong(GridBagKeys::kind, kind);
     const ovak::StPackedDictionaryKey* childKey = nullptr;
     switch (kind) {
-        case kGridData_Array: childKey = &GridBagKeys::array; break;
-        case kGridData_Field: childKey = &GridBagKeys::field; break;
-        case kGridData_Expression: childKey = &GridBagKeys::expression; break;
-        case kGridData_Variable: childKey = &GridBagKeys::variable; break;
-        default: return nullptr;
+        case kGridData_Array:
+            childKey = &GridBagKeys::array;
+            break;
+        case kGridData_Field:
+            childKey = &GridBagKeys::field;
+            break;
+        case kGridData_Expression:
+            childKey = &GridBagKeys::expression;
+            break;
+        case kGridData_Variable:
+            childKey = &GridBagKeys::variable;
+            break;
+        default:
+            return nullptr;
     }
     const ovak::VValueBag* child = element->GetUniqueElement(*childKey);
     if (child == nullptr)
         return nullptr;
     VGridData* data = nullptr;
     switch (kind) {
-        case kGridData_Array: data = new VGridDataArray(); break;
-        case kGridData_Variable: data = new VGridDataVariable(); break;
-        default: return nullptr;   // the field and expression kinds are made by their own readers
+        case kGridData_Array:
+            data = new VGridDataArray();
+            break;
+        case kGridData_Variable:
+            data = new VGridDataVariable();
+            break;
+        default:
+            return nullptr;   // the field and expression kinds are made by their own readers
     }
     if (data->LoadFromBag(*child) != ovak::VE_OK) {
         data->Release();
@@ -772,10 +812,10 @@ void VGridDataArray::DoCreateVariable(VFormGrid* inGrid)
 
 void VGridDataArray::DoCreateVariable(VFormGrid* inGrid, uint8_t inArrayKind)
 {
-    static constexpr uint8_t kAccepted[] = {CV_RealArray,   CV_ShortArray,      CV_LongArray, CV_DateArray,
-                                            CV_StrArray,    CV_PictArray,       CV_LegacyPtrArray,
-                                            CV_StrFixArray, CV_BoolArray,       CV_Long8Array, CV_TimeArray,
-                                            CV_StrUnicodeArray, CV_PointerArray};
+    static constexpr uint8_t kAccepted[] = {CV_RealArray,   CV_ShortArray, CV_LongArray,      CV_DateArray,
+                                            CV_StrArray,    CV_PictArray,  CV_LegacyPtrArray, CV_StrFixArray,
+                                            CV_BoolArray,   CV_Long8Array, CV_TimeArray,      CV_StrUnicodeArray,
+                                            CV_PointerArray};
     if (std::find(std::begin(kAccepted), std::end(kAccepted), inArrayKind) == std::end(kAccepted))
         inArrayKind = CV_StrArray;
     const int16_t length = inArrayKind == CV_StrFixArray ? 80 : 0;
@@ -847,14 +887,12 @@ VGridDataVariable::VGridDataVariable() : fVariable(new VGridVariable(), false) {
 VGridDataVariable::VGridDataVariable(VGridVariable* inVariable)
     : fVariable(inVariable != nullptr ? ovak::VRefPtr<VGridVariable>(inVariable)
                                       : ovak::VRefPtr<VGridVariable>(new VGridVariable(), false))
-{
-}
+{}
 
 VGridDataVariable::VGridDataVariable(const VGridDataVariable& inOther)
     : VGridData(), IGridDataCache(), fVariable(new VGridVariable(*inOther.fVariable), false),
       fDesignKind(inOther.fDesignKind)
-{
-}
+{}
 
 VGridDataVariable::~VGridDataVariable() = default;
 
@@ -875,8 +913,7 @@ VGridCellValue* VGridDataVariable::GetRowValue(int32_t inRow, int32_t) const
     return value;
 }
 
-int32_t VGridDataVariable::SetRowValue(int32_t inRow, const VGridCellValue& inValue, int32_t,
-                                       VGridSelectionContext*)
+int32_t VGridDataVariable::SetRowValue(int32_t inRow, const VGridCellValue& inValue, int32_t, VGridSelectionContext*)
 {
     VDataSource* source = fVariable->GetDataSource();
     if (source == nullptr)

@@ -93,8 +93,7 @@ public:
     VGridData() = default;
     VGridData(const VGridData& inOther)
         : ovak::VObject(), ovak::IBaggable(), ovak::IRefCountable(), fHierarchical(inOther.fHierarchical)
-    {
-    }
+    {}
     VGridData& operator=(const VGridData&) = delete;
     ~VGridData() override = default;
 
@@ -155,9 +154,8 @@ public:
 
     // One element under the key holding "kind" and the data's own element;
     // nothing for null data.
-    [[nodiscard]] static ovak::VError SaveDataToBagElement(const VGridData* inData,
-                                                           const ovak::StPackedDictionaryKey& inKey,
-                                                           ovak::VValueBag& ioBag);
+    [[nodiscard]] static ovak::VError
+    SaveDataToBagElement(const VGridData* inData, const ovak::StPackedDictionaryKey& inKey, ovak::VValueBag& ioBag);
     // The data of exactly one element under the key (held once by the
     // caller); null for any other count, an unknown kind or a missing child.
     static VGridData* CreateDataFromBagElement(const ovak::StPackedDictionaryKey& inKey, const ovak::VValueBag& inBag);

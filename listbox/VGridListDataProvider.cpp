@@ -39,7 +39,7 @@ VGridListDataProvider::Values* TakeOrCopy(VGridListDataProvider::Values* inValue
     return new VGridListDataProvider::Values(*inValues);
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // The three lists
@@ -73,8 +73,7 @@ void VGridListDataProvider::LoadByNumber(List& ioList, VGridView* inView)
 {
     IGridViewController* controller = ControllerOf(inView);
     VTree* tree = nullptr;
-    if (controller == nullptr || controller->RetainVTreeByID(ioList.fNumber, tree) != kGridCtl_Done ||
-        tree == nullptr)
+    if (controller == nullptr || controller->RetainVTreeByID(ioList.fNumber, tree) != kGridCtl_Done || tree == nullptr)
         return;
     ioList.fTree = ovak::VRefPtr<VTree>(tree, false);
     ioList.fReference = tree->GetTreeRef();
@@ -144,7 +143,7 @@ VTree* VGridListDataProvider::RetainTree(const List& inList, VGridView* inView)
 }
 
 VGridListDataProvider::Values* VGridListDataProvider::TreeValues(const List& inList, VGridView* inView,
-                                                                   const VGridFormat& inFormat)
+                                                                 const VGridFormat& inFormat)
 {
     auto* values = new Values();
     ovak::VRefPtr<VTree> tree(RetainTree(inList, inView), false);
@@ -241,8 +240,7 @@ void VGridListDataProvider::GetUnitValues(VGridView* inView, const VGridFormat& 
         outHandedOver = true;
 }
 
-bool VGridListDataProvider::GetDropDownNthValue(int32_t inN, VString& outValue, VGridView* inView,
-                                                int32_t inRow) const
+bool VGridListDataProvider::GetDropDownNthValue(int32_t inN, VString& outValue, VGridView* inView, int32_t inRow) const
 {
     if (fRequired.fReference != 0)
         return TreeNthValue(fRequired, inView, inN, outValue);

@@ -54,10 +54,7 @@ public:
     int32_t GetChoiceListRef() const { return fChoice.fReference; }
     void SetRequiredListID(VGridView* inView, int16_t inNumber) { SetID(fRequired, inView, inNumber); }
     void SetRequiredListRef(VGridView* inView, int32_t inReference) { SetRef(fRequired, inView, inReference); }
-    void SetRequiredListCallback(VGridView* inView, GridListCallback inCallback)
-    {
-        SetCallback(fRequired, inCallback);
-    }
+    void SetRequiredListCallback(VGridView* inView, GridListCallback inCallback) { SetCallback(fRequired, inCallback); }
     int16_t GetRequiredListID() const { return fRequired.fNumber; }
     int32_t GetRequiredListRef() const { return fRequired.fReference; }
     void SetUnitsListID(VGridView* inView, int16_t inNumber) { SetID(fUnits, inView, inNumber); }
@@ -67,10 +64,7 @@ public:
 
     // The callback's values for the row (the caller's), or null.
     void GetChoiceListValues(Values*& outValues, int32_t inRow) const { CallbackValues(fChoice, inRow, outValues); }
-    void GetRequiredListValues(Values*& outValues, int32_t inRow) const
-    {
-        CallbackValues(fRequired, inRow, outValues);
-    }
+    void GetRequiredListValues(Values*& outValues, int32_t inRow) const { CallbackValues(fRequired, inRow, outValues); }
 
     ChoiceListSaveMode GetChoiceListSaveMode() const { return fSaveMode; }
     void SetChoiceListSaveMode(ChoiceListSaveMode inMode) { fSaveMode = inMode; }
@@ -90,8 +84,7 @@ public:
     void GetDropDownValues(VGridView* inView, const VGridFormat& inFormat, int32_t inValueType, int32_t inRow,
                            Values*& outValues, bool& outHandedOver) const;
     // The values of the units toggle (the caller's, flag set), or null.
-    void GetUnitValues(VGridView* inView, const VGridFormat& inFormat, Values*& outValues,
-                       bool& outHandedOver) const;
+    void GetUnitValues(VGridView* inView, const VGridFormat& inFormat, Values*& outValues, bool& outHandedOver) const;
     // Value n (from 1) of the row's drop-down; false when there is none.
     bool GetDropDownNthValue(int32_t inN, ovak::VString& outValue, VGridView* inView, int32_t inRow) const;
 

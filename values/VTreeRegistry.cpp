@@ -24,7 +24,7 @@ Registry& GetRegistry()
     return *sRegistry;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t VTree::GetTreeRef() const
 {
@@ -65,4 +65,4 @@ void VTree::Unregister()
     fReference = 0;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -64,7 +64,7 @@ public:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(GridCellDisplayer, SettingsThroughTheParentChain)
 {
@@ -85,7 +85,7 @@ TEST(GridCellDisplayer, SettingsThroughTheParentChain)
     EXPECT_TRUE(level->HasOwnFont());
     EXPECT_TRUE(level->GetFont()->IsBold());
     EXPECT_EQ(level->GetFont()->GetFontName(), main.GetFont()->GetFontName());   // the base underneath
-    level->SetFont(bold, 0, nullptr);   // flags 0: nothing
+    level->SetFont(bold, 0, nullptr);                                            // flags 0: nothing
 
     main.SetValueType(kLBValue_Text);
     EXPECT_EQ(level->GetValueType(), kLBValue_Text);
@@ -177,16 +177,16 @@ TEST(GridCellDisplayer, ObjectCellsConfigureTheirRow)
         // A required list, even empty, wins: the choice list of the same object is not applied.
         {R"({"valueType":"text","requiredList":[],"choiceList":["a"]})", "(none)", 1, false, false, false,
          kChoiceList_SaveValue, ""},
-        {R"({"valueType":"text","requiredListName":"Nowhere","choiceList":["a"]})", "(none)", 1, false, false,
-         false, kChoiceList_SaveValue, ""},
+        {R"({"valueType":"text","requiredListName":"Nowhere","choiceList":["a"]})", "(none)", 1, false, false, false,
+         kChoiceList_SaveValue, ""},
         {R"({"valueType":"text","choiceListName":"Cities"})", "(none)", 1, true, false, false, kChoiceList_SaveValue,
          "Paris"},
         {R"({"valueType":"text","requiredList":["x"],"saveAs":"reference"})", "(none)", 1, false, true, false,
          kChoiceList_SaveValue, "x"},
-        {R"({"valueType":"integer","requiredList":["1"],"saveAs":"reference"})", "&\"0-9;-\"", 1, false, true,
-         false, kChoiceList_SaveReference, "1"},
-        {R"({"valueType":"real","unitsList":["cm","in"],"choiceListReference":0})", "&\"0-9;.;-\"", 1, false,
-         false, true, kChoiceList_SaveValue, ""},
+        {R"({"valueType":"integer","requiredList":["1"],"saveAs":"reference"})", "&\"0-9;-\"", 1, false, true, false,
+         kChoiceList_SaveReference, "1"},
+        {R"({"valueType":"real","unitsList":["cm","in"],"choiceListReference":0})", "&\"0-9;.;-\"", 1, false, false,
+         true, kChoiceList_SaveValue, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -62,9 +62,9 @@ TEST(GridCellValue, MappingTables)
         int32_t kindToType, kindToTyp, typeToTyp, typToType;
     };
     const Row rows[] = {
-        {0, 0, 5, 5, 1},    {1, 2, 6, 33, 6},   {3, 3, 9, 5, 9},    {4, 4, 9, 9, 7},     {8, 7, 4, 11, 3},
-        {10, 1, 33, 30, 9}, {12, 9, 10, 5, 0},  {16, 0, 9, 5, 4},   {17, 0, 5, 5, 7},    {38, 0, 5, 5, 13},
-        {39, 0, 5, 5, 13},  {40, 0, 5, 5, 0},   {-1, 0, 5, 5, 0},
+        {0, 0, 5, 5, 1},    {1, 2, 6, 33, 6},  {3, 3, 9, 5, 9},  {4, 4, 9, 9, 7},  {8, 7, 4, 11, 3},
+        {10, 1, 33, 30, 9}, {12, 9, 10, 5, 0}, {16, 0, 9, 5, 4}, {17, 0, 5, 5, 7}, {38, 0, 5, 5, 13},
+        {39, 0, 5, 5, 13},  {40, 0, 5, 5, 0},  {-1, 0, 5, 5, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.in);
@@ -186,8 +186,7 @@ TEST(GridCellValue, ValidityAndItsMessage)
         {R"({"valueType":"real","value":2,"min":1.5})", true, true, "at least 1.5"},
         {R"({"valueType":"text","value":"z","max":1})", true, true, "at most 1"},
         {R"({"valueType":"integer","value":4,"max":"3"})", true, false, ""},   // a text bound is no bound
-        {R"({"valueType":"date","min":"2020-01-01T00:00:00.000Z"})", true, true,
-         "at least 2020-01-01T00:00:00.000Z"},
+        {R"({"valueType":"date","min":"2020-01-01T00:00:00.000Z"})", true, true, "at least 2020-01-01T00:00:00.000Z"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
@@ -237,8 +236,8 @@ TEST(GridCellValue, ConvertingCopies)
     const ovak::VReal half(0.5);
     const ovak::VString word("w");
     const ovak::VLong8 wide(1);
-    const Row rows[] = {{&yes, "boolean"}, {&five, "integer"},  {&half, "real"}, {&stamp, "date"},
-                        {&duration, "time"}, {&word, "text"},  {&wide, ""}};
+    const Row rows[] = {{&yes, "boolean"},   {&five, "integer"}, {&half, "real"}, {&stamp, "date"},
+                        {&duration, "time"}, {&word, "text"},    {&wide, ""}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.valueType);
         VGridCellValue scalar(r.value);
@@ -346,14 +345,10 @@ TEST(GridCellValue, FormattedText)
         const char* text;
     };
     const Row rows[] = {
-        {R"({"valueType":"integer","value":7})", "7.00"},
-        {R"({"valueType":"real","value":2.5})", "2.50"},
-        {R"({"valueType":"boolean","value":true})", "Yes"},
-        {R"({"valueType":"text","value":"abc"})", "abc"},
-        {R"({"valueType":"color","value":"#00FF00"})", "#00FF00"},
-        {R"({"valueType":"color","value":5})", "kept"},
-        {R"({"valueType":"date","value":null})", "kept"},
-        {R"({"valueType":"event","value":"x"})", "kept"},
+        {R"({"valueType":"integer","value":7})", "7.00"},          {R"({"valueType":"real","value":2.5})", "2.50"},
+        {R"({"valueType":"boolean","value":true})", "Yes"},        {R"({"valueType":"text","value":"abc"})", "abc"},
+        {R"({"valueType":"color","value":"#00FF00"})", "#00FF00"}, {R"({"valueType":"color","value":5})", "kept"},
+        {R"({"valueType":"date","value":null})", "kept"},          {R"({"valueType":"event","value":"x"})", "kept"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
@@ -414,8 +409,8 @@ TEST(GridDataCache, ScrollingResizingAndRowSlots)
     cache.SetNthRowValue(7, VGridCellValue(&seven));
     EXPECT_EQ(Slots(cache), "173-");
     cache.SetFirstRecordIndex(7);
-    cache.SetNthRowValue(7, VGridCellValue(&seven));   // slot -1
-    cache.SetNthRowValue(12, VGridCellValue(&seven));  // past the end
+    cache.SetNthRowValue(7, VGridCellValue(&seven));    // slot -1
+    cache.SetNthRowValue(12, VGridCellValue(&seven));   // past the end
     EXPECT_EQ(Slots(cache), "173-");
     VGridCellValue* out = nullptr;
     cache.GetNthRowValue(8, out);
@@ -448,4 +443,4 @@ TEST(GridDataCache, CopiesOfScalarsAreIndependentObjectCellsShared)
     EXPECT_EQ(object->GetLong(), 50);
 }
 
-}  // namespace
+}   // namespace

@@ -93,7 +93,7 @@ void Keeping(int32_t, Values*& ioValues, bool& ioOwned)
     ioOwned = false;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GridListDataProvider, OneFormOfAListClearsTheOthers)
 {
@@ -197,7 +197,7 @@ TEST(GridListDataProvider, DropDownPrecedenceAndDefaults)
 TEST(GridListDataProvider, DefaultValuesIntoTheArray)
 {
     struct Case {
-        bool typed;                // the array is already a long integer array
+        bool typed;   // the array is already a long integer array
         std::vector<const char*> defaults;
         int32_t count;
     };
@@ -248,7 +248,7 @@ TEST(GridListDataProvider, ValueBag)
     EXPECT_EQ(kind.ToStdString(), "list_data_provider");
     EXPECT_EQ(GridBagKeys::required_list.Get(&bag), -1);
     EXPECT_EQ(bag.GetAttribute(GridBagKeys::required_list.GetKey()), nullptr);   // the default is left out
-    EXPECT_EQ(bag.GetAttribute(GridBagKeys::choice_list_ref), nullptr);   // references are not saved
+    EXPECT_EQ(bag.GetAttribute(GridBagKeys::choice_list_ref), nullptr);          // references are not saved
 
     VGridListDataProvider loaded;
     loaded.AddDefaultValue(VString("zero"));

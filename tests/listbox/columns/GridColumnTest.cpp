@@ -43,7 +43,7 @@ ovak::VRefPtr<VGridDataArray> ArrayOfKind(ArrayStore& ioStore, uint8_t inKind, i
     return data;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GridColumn, WidthLimits)
 {

@@ -50,7 +50,7 @@ ovak::VRefPtr<VGridDataArray> ArrayOn(VDataSource* inSource)
     return data;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GridData, KindTables)
 {
@@ -58,9 +58,9 @@ TEST(GridData, KindTables)
         uint8_t in;
         uint8_t typeOfDesign, designOfType;
     };
-    for (const Case& c : {Case{0, 5, 1}, Case{1, 24, 3}, Case{2, 2, 2}, Case{5, 11, 0}, Case{8, 38, 3},
-                          Case{9, 5, 3}, Case{11, 5, 5}, Case{22, 5, 7}, Case{34, 5, 2}, Case{38, 5, 0},
-                          Case{39, 5, 8}, Case{40, 5, 0}, Case{200, 5, 0}}) {
+    for (const Case& c :
+         {Case{0, 5, 1}, Case{1, 24, 3}, Case{2, 2, 2}, Case{5, 11, 0}, Case{8, 38, 3}, Case{9, 5, 3}, Case{11, 5, 5},
+          Case{22, 5, 7}, Case{34, 5, 2}, Case{38, 5, 0}, Case{39, 5, 8}, Case{40, 5, 0}, Case{200, 5, 0}}) {
         SCOPED_TRACE(int(c.in));
         EXPECT_EQ(VGridData::GetTypeKindFromDesignKind(c.in), c.typeOfDesign);
         EXPECT_EQ(VGridData::GetDesignKindFromTypeKind(c.in), c.designOfType);
@@ -183,7 +183,7 @@ TEST(GridData, LevelsAndNames)
     data.GetName(untouched, 0);
     EXPECT_EQ(untouched.ToStdString(), "x");
 
-    data.SetName(VString("top"), 1, 0);    // past the end: appended
+    data.SetName(VString("top"), 1, 0);   // past the end: appended
     data.SetName(VString("sub"), 2, 1);
     EXPECT_EQ(data.GetVariable(5)->GetName().ToStdString(), "top");   // not hierarchical: the first
     data.SetHierarchical(true);
