@@ -8,6 +8,7 @@
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
@@ -56,7 +57,8 @@ const VValueBag* FirstElement(const VValueBag& inBag, const ovak::StPackedDictio
 }   // namespace
 
 VGridColumn::VGridColumn(VGridColumnModel* inModel, VGridView* inView)
-    : fModel(inModel), fView(inView), fDisplayer(std::make_unique<VGridCellDisplayer>(true, inView))
+    : fModel(inModel), fView(inView), fDisplayer(std::make_unique<VGridCellDisplayer>(true, inView)),
+      fFooter(std::make_unique<VGridFooter>(this))
 {}
 
 VGridColumn::~VGridColumn() = default;
@@ -370,6 +372,11 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
         if ((err = fHeader->SaveToBag(*header, ignored)) != ovak::VE_OK)
             return err;
     }
+    VValueBag* footer = AddChild(ioBag, G::footer);
+    if (footer == nullptr)
+        return ovak::VE_MEMORY_FULL;
+    if ((err = fFooter->SaveToBag(*footer, ignored)) != ovak::VE_OK)
+        return err;
     G::automatic_row_height.Set(&ioBag, fModel != nullptr && fModel->GetAutomaticRowHeight());
     return ovak::VE_OK;
 }
@@ -452,6 +459,14 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
             return err;
         fHeader = std::move(loaded);
     }
+    // A new footer always replaces the current one.
+    auto footer = std::make_unique<VGridFooter>(this);
+    if (const VValueBag* element = inBag.GetUniqueElement(G::footer)) {
+        ovak::VError err = footer->LoadFromBag(*element);
+        if (err != ovak::VE_OK)
+            return err;
+    }
+    fFooter = std::move(footer);
     if (fModel != nullptr)
         fModel->SetAutomaticRowHeight(G::automatic_row_height.Get(&inBag));
     return ovak::VE_OK;

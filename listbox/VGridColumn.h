@@ -21,6 +21,7 @@ class VGridColumnModel;
 class VGridData;
 class VGridFont;
 class VGridFormat;
+class VGridFooter;
 class VGridHeader;
 class VGridView;
 
@@ -75,6 +76,8 @@ public:
     // The header cell (owned), or null.
     VGridHeader* GetHeader() const { return fHeader.get(); }
     void SetHeader(std::unique_ptr<VGridHeader> inHeader);
+    // The footer cell (owned); every column has one.
+    VGridFooter* GetFooter() const { return fFooter.get(); }
 
     // Data (retained).
     VGridData* GetDataSource() const { return fData.Get(); }
@@ -163,5 +166,6 @@ private:
     int32_t fExcludedListRef = 0;
     ovak::VRefPtr<VGridData> fDataStyles[3];
     std::unique_ptr<VGridHeader> fHeader;
+    std::unique_ptr<VGridFooter> fFooter;
     bool fNeedsRowHeightUpdate = true;
 };

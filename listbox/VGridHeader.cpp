@@ -11,39 +11,13 @@ namespace G = GridBagKeys;
 using ovak::VString;
 using ovak::VValueBag;
 
-VGridHeader::VGridHeader(VGridColumn* inColumn, const VString* inTitle)
-    : fColumn(inColumn), fVariable(new VGridVariable(), false)
+VGridHeader::VGridHeader(VGridColumn* inColumn, const VString* inTitle) : VGridHeaderFooter(inColumn)
 {
     if (inTitle != nullptr)
         fTitle = *inTitle;
 }
 
 VGridHeader::~VGridHeader() = default;
-
-void VGridHeader::SetVariable(VGridVariable* inVariable)
-{
-    fVariable = inVariable != nullptr ? ovak::VRefPtr<VGridVariable>(inVariable)
-                                      : ovak::VRefPtr<VGridVariable>(new VGridVariable(), false);
-}
-
-void VGridHeader::SetVariableName(const VString& inName, uint8_t inRange)
-{
-    fVariable = ovak::VRefPtr<VGridVariable>(new VGridVariable(inName, inRange), false);
-}
-
-void VGridHeader::GetVariableName(VString& outName) const { fVariable->GetName(outName); }
-
-void VGridHeader::GetFullVariableName(VString& outName) const
-{
-    outName = fVariable->GetName();
-    if (fVariable->GetRange() == 2) {
-        VString full("<>");
-        full += outName;
-        outName = full;
-    }
-}
-
-uint8_t VGridHeader::GetVarRange() const { return fVariable->GetRange(); }
 
 void VGridHeader::GetFont(VGridFont& outFont) const
 {
@@ -55,18 +29,6 @@ void VGridHeader::SetFont(const VGridFont& inFont, int32_t inFlags)
     if (!fFont)
         fFont = std::make_unique<VGridFont>();
     fFont->FromFont(inFont, inFlags);
-}
-
-void VGridHeader::SetTipText(const VString& inText)
-{
-    fTipText = inText.GetLength() > kMaxTipLength ? VString(inText.GetCPointer(), kMaxTipLength) : inText;
-    fTipTextSet = true;
-}
-
-void VGridHeader::GetTipText(VString& outText) const
-{
-    if (fTipTextSet)
-        outText = fTipText;
 }
 
 void VGridHeader::SetIconSource(uint8_t inSource)
@@ -88,22 +50,22 @@ void VGridHeader::SetSortOrder(int32_t inOrder, bool inUpdate)
     if (inOrder == fSortOrder)
         return;
     fSortOrder = inOrder;
-    VDataSource* source = fVariable->GetDataSource();
+    VDataSource* source = GetVariable()->GetDataSource();
     if (source == nullptr)
         return;
     (void)source->SetLong(inOrder);
     if (inUpdate) {
-        fVariable->SetStamp(source->GetStamp());
+        GetVariable()->SetStamp(source->GetStamp());
         fSortChanged = true;
     }
 }
 
 bool VGridHeader::DoSynchronize()
 {
-    VDataSource* source = fVariable->GetDataSource();
-    if (source == nullptr || source->GetStamp() == fVariable->GetStamp())
+    VDataSource* source = GetVariable()->GetDataSource();
+    if (source == nullptr || source->GetStamp() == GetVariable()->GetStamp())
         return false;
-    fVariable->SetStamp(source->GetStamp());
+    GetVariable()->SetStamp(source->GetStamp());
     int32_t order = 0;
     if (source->GetLong(order) == kDS_OK)
         fSortOrder = order;
@@ -112,11 +74,11 @@ bool VGridHeader::DoSynchronize()
 
 void VGridHeader::DoCreateVariable(VFormGrid* inGrid)
 {
-    if (!fVariable->GetName().IsEmpty())
-        (void)fVariable->DoCreateVariable(inGrid);
-    else if (inGrid != nullptr && fVariable->GetDataSource() == nullptr)
-        (void)fVariable->DoCreateDynamicVariable(inGrid, CV_Undefined, false);
-    VDataSource* source = fVariable->GetDataSource();
+    if (!GetVariable()->GetName().IsEmpty())
+        (void)GetVariable()->DoCreateVariable(inGrid);
+    else if (inGrid != nullptr && GetVariable()->GetDataSource() == nullptr)
+        (void)GetVariable()->DoCreateDynamicVariable(inGrid, CV_Undefined, false);
+    VDataSource* source = GetVariable()->GetDataSource();
     int16_t length = 0;
     if (source != nullptr && source->GetValueKind(length) == CV_Undefined)
         (void)source->SetLong(0);
@@ -132,10 +94,7 @@ void VGridHeader::Duplicate(const VGridHeader& inOther)
         fFont->FromFont(*inOther.fFont, -1);
     }
     fTitle = inOther.fTitle;
-    if (inOther.fTipTextSet)
-        SetTipText(inOther.fTipText);
-    else if (inOther.fHelpTip.Get() != nullptr)
-        fHelpTip = inOther.fHelpTip;
+    DuplicateTip(inOther);
     SetIconSource(inOther.fIconSource);
     SetIconNameId(inOther.fIconNameId);
     fIconLocation = inOther.fIconLocation;
@@ -144,15 +103,12 @@ void VGridHeader::Duplicate(const VGridHeader& inOther)
 ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
     outKind = VString("header");
-    if (!ioBag.SetString(G::object_name, fName) || !ioBag.SetString(G::title, fTitle))
+    if (!ioBag.SetString(G::object_name, GetName()) || !ioBag.SetString(G::title, fTitle))
         return ovak::VE_MEMORY_FULL;
-    ovak::VRefPtr<VValueBag> variable(new VValueBag, false);
-    VString kind;
-    ovak::VError err = fVariable->SaveToBag(*variable, kind);
+    ovak::VError err = SaveVariable(ioBag);
     if (err != ovak::VE_OK)
         return err;
-    if (!ioBag.AddElement(G::variable, variable.Get()))
-        return ovak::VE_MEMORY_FULL;
+    VString kind;
     if (fFont) {
         ovak::VRefPtr<VValueBag> font(new VValueBag, false);
         if ((err = fFont->SaveToBag(*font, kind)) != ovak::VE_OK)
@@ -167,29 +123,24 @@ ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
             !icon->SetString(G::name_id, fIconNameId) || !ioBag.AddElement(G::icon, icon.Get()))
             return ovak::VE_MEMORY_FULL;
     }
-    if (fHelpTip.Get() != nullptr)
-        fHelpTip->AddToBag(ioBag);
+    SaveHelpTip(ioBag);
     return ovak::VE_OK;
 }
 
 ovak::VError VGridHeader::LoadFromBag(const VValueBag& inBag)
 {
-    fName = VString();
+    VString name;
     fTitle = VString();
-    (void)inBag.GetString(G::object_name, fName);
+    (void)inBag.GetString(G::object_name, name);
+    SetName(name);
     (void)inBag.GetString(G::title, fTitle);
-    if (const VValueBag* variable = inBag.GetUniqueElement(G::variable)) {
-        ovak::VRefPtr<VGridVariable> loaded(new VGridVariable(), false);
-        ovak::VError err = loaded->LoadFromBag(*variable);
-        if (err != ovak::VE_OK)
-            return err;
-        fVariable = loaded;
-    }
+    ovak::VError err = LoadVariable(inBag);
+    if (err != ovak::VE_OK)
+        return err;
     if (const VValueBag* font = inBag.GetUniqueElement(G::font)) {
         if (!fFont)
             fFont = std::make_unique<VGridFont>();
-        ovak::VError err = fFont->LoadFromBag(*font);
-        if (err != ovak::VE_OK)
+        if ((err = fFont->LoadFromBag(*font)) != ovak::VE_OK)
             return err;
     }
     if (const VValueBag* icon = inBag.GetUniqueElement(G::icon)) {
@@ -202,6 +153,6 @@ ovak::VError VGridHeader::LoadFromBag(const VValueBag& inBag)
         (void)icon->GetString(G::name_id, fIconNameId);
         ++fIconChanges;
     }
-    fHelpTip = ovak::VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateFromBag(inBag), false);
+    LoadHelpTip(inBag);
     return ovak::VE_OK;
 }

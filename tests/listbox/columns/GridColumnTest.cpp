@@ -3,12 +3,15 @@
 // default values, editing tests by value type, and the script flags text.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../support/RecordingController.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -316,4 +319,100 @@ TEST(GridHeader, BagInTheColumn)
     VValueBag noHeader;
     ASSERT_EQ(loaded.LoadFromBag(noHeader), ovak::VE_OK);
     EXPECT_EQ(loaded.GetHeader(), h);
+}
+
+TEST(GridFooter, CalculationsThatFitTheColumn)
+{
+    struct Case {
+        uint8_t columnKind;   // the column's array kind
+        uint8_t footerKind;   // the footer variable's kind (5: none)
+        uint8_t type;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {CV_StrUnicodeArray, CV_Real, VGridFooter::kFooter_Sum, 2},   // texts: only a count
+        {CV_StrUnicodeArray, CV_Real, VGridFooter::kFooter_Count, 0},
+        {CV_StrUnicodeArray, CV_Text, VGridFooter::kFooter_Count, 1},
+        {CV_LongArray, CV_Real, VGridFooter::kFooter_Average, 0},
+        {CV_LongArray, CV_StrUnicode, VGridFooter::kFooter_Sum, 2},
+        {CV_LongArray, CV_Time, VGridFooter::kFooter_Sum, 0},
+        {CV_DateArray, CV_Date, VGridFooter::kFooter_Max, 0},
+        {CV_DateArray, CV_Real, VGridFooter::kFooter_Max, 1},
+        {CV_DateArray, CV_Real, VGridFooter::kFooter_Count, 0},
+        {CV_DateArray, CV_Real, VGridFooter::kFooter_Sum, 2},
+        {CV_BoolArray, CV_Real, VGridFooter::kFooter_Sum, 0},
+        {CV_ObjectArray, CV_Real, VGridFooter::kFooter_Count, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columnKind) + " " + std::to_string(c.footerKind) + " " + std::to_string(c.type));
+        ArrayStore store;
+        VGridView view(nullptr, nullptr);
+        VGridColumn column(nullptr, &view);
+        column.SetDataSource(ArrayOfKind(store, c.columnKind, 2).Get());
+        VGridFooter* footer = column.GetFooter();
+        if (c.footerKind != CV_Undefined) {
+            VDataSource* own = store.NewSource();
+            VDSCell cell;
+            std::memset(&cell, 0, sizeof cell);
+            BuildEmptyCV(c.footerKind, 0, &cell);
+            ASSERT_EQ(own->SetValue(cell, kDSOpt_HandOver), kDS_OK);
+            footer->GetVariable()->SetDataSource(own);
+            own->Release();
+        }
+        EXPECT_EQ(footer->SetContentType(c.type, true), c.result);
+        EXPECT_EQ(footer->GetContentType(), c.result == 0 ? c.type : VGridFooter::kFooter_Custom);
+    }
+    VGridFooter alone(nullptr);
+    EXPECT_EQ(alone.SetContentType(VGridFooter::kFooter_Sum, true), 1);
+    EXPECT_EQ(alone.SetContentType(VGridFooter::kFooter_Sum, false), 0);
+}
+
+TEST(GridFooter, VariableAndBag)
+{
+    ArrayController grid;
+    VGridFooter custom(nullptr);
+    custom.SetValueKind(5);   // time
+    EXPECT_EQ(custom._ResolveVarTypeKind(), CV_Time);
+    custom.DoCreateVariable(&grid);
+    EXPECT_EQ(grid.fCreatedType, CV_Time);
+    int16_t length = 0;
+    ASSERT_NE(custom.GetVariable()->GetDataSource(), nullptr);
+    EXPECT_EQ(custom.GetVariable()->GetDataSource()->GetValueKind(length), CV_Time);
+
+    ArrayStore store;
+    VGridView view(nullptr, nullptr);
+    VGridColumn column(nullptr, &view);
+    column.SetDataSource(ArrayOfKind(store, CV_BoolArray, 1).Get());
+    VGridFooter* footer = column.GetFooter();
+    ASSERT_EQ(footer->SetContentType(VGridFooter::kFooter_Sum, false), 0);
+    EXPECT_EQ(footer->_ResolveVarTypeKind(), CV_Real);   // a sum of booleans is a real
+    ASSERT_EQ(footer->SetContentType(VGridFooter::kFooter_Count, false), 0);
+    EXPECT_EQ(footer->_ResolveVarTypeKind(), CV_Long);
+
+    footer->SetName(VString("Footer1"));
+    footer->SetVariableName(VString("vTotal"), 1);
+    VGridFormat format;
+    format.SetNumericFormat(VString("#,##0"));
+    footer->SetFormat(format, kGridFormat_Numeric);
+    VValueBag bag;
+    VString kind;
+    ASSERT_EQ(column.SaveToBag(bag, kind), ovak::VE_OK);
+    VGridColumn loaded(nullptr, &view);
+    VGridFooter* before = loaded.GetFooter();
+    ASSERT_EQ(loaded.LoadFromBag(bag), ovak::VE_OK);
+    EXPECT_NE(loaded.GetFooter(), before);   // always a new footer
+    EXPECT_EQ(loaded.GetFooter()->GetContentType(), VGridFooter::kFooter_Count);
+    VString name;
+    loaded.GetFooter()->GetVariableName(name);
+    EXPECT_EQ(name.ToStdString(), "vTotal");
+    VGridFormat read;
+    loaded.GetFooter()->GetFormat(read);
+    EXPECT_EQ(read.GetNumericFormat().ToStdString(), "#,##0");
+    VValueBag again;
+    ASSERT_EQ(loaded.SaveToBag(again, kind), ovak::VE_OK);
+    EXPECT_EQ(Xml(again), Xml(bag));
+
+    VValueBag empty;
+    ASSERT_EQ(loaded.LoadFromBag(empty), ovak::VE_OK);
+    EXPECT_EQ(loaded.GetFooter()->GetContentType(), VGridFooter::kFooter_Custom);
 }
