@@ -21,6 +21,7 @@ enum EGridHeightUnit : int { kGridHeight_Pixels = 1, kGridHeight_Lines = 2 };
 enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedSelection = 2, kGrid_Collection = 3 };
 
 // Typed keys: (name, type, value class, default).
+// clang-format off
 #define OVAK_GRID_TYPED_KEYS(X)                            \
     X(selection, int, ovak::VLong, 3)                      \
     X(fixed_columns, int, ovak::VLong, 0)                  \
@@ -73,7 +74,11 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(picture, uint8_t, ovak::VLong, 1)                    \
     X(blank_if_null, uint8_t, ovak::VBoolean, 0)           \
     X(storewithdefault, bool, ovak::VBoolean, false)       \
-    X(isPassword, bool, ovak::VBoolean, false)
+    X(isPassword, bool, ovak::VBoolean, false)             \
+    X(choice_list, int16_t, ovak::VLong, -1)               \
+    X(required_list, int16_t, ovak::VLong, -1)             \
+    X(choice_list_allowdeletion, bool, ovak::VBoolean, false) \
+    X(excluded_list, int16_t, ovak::VLong, -1)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -89,7 +94,8 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
     X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings) X(dynColor) X(even) X(odd)
+    X(true_false_strings) X(dynColor) X(even) X(odd) X(field)
+// clang-format on
 
 namespace GridBagKeys {
 

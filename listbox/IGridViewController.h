@@ -19,6 +19,8 @@ class VCursor;
 class VDrawEvent;
 class VColor;
 class VDocCache8ZExp;
+class V8ZDatabase;
+class VTree;
 // The scroll units of the toolbox's scroll operations.
 enum EScrollUnit : int32_t;
 }  // namespace ovak
@@ -26,8 +28,6 @@ enum EScrollUnit : int32_t;
 class VGridDropDown;
 class VGridFont;
 class VGridModel;
-class V8ZDatabase;
-class VTree;
 
 // What an operation of the controller answers.
 enum : int32_t {
@@ -121,8 +121,8 @@ public:
     virtual int32_t DoMoveColumns(int32_t, int32_t) = 0;
     virtual int32_t ResolveStringResource(const ovak::VString&, ovak::VString&) const = 0;
     virtual int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) = 0;
-    virtual int32_t GetControllerDatabase(V8ZDatabase*&) = 0;
-    virtual int32_t RetainVTreeByID(int32_t, VTree*&) const { return kGridCtl_NotHandled; }
+    virtual int32_t GetControllerDatabase(ovak::V8ZDatabase*&) = 0;
+    virtual int32_t RetainVTreeByID(int32_t, ovak::VTree*&) const { return kGridCtl_NotHandled; }
     virtual int32_t TranslateFormat(const ovak::VString&, ovak::VString&) const { return kGridCtl_NotHandled; }
     virtual int32_t DoHeadersRolloverStateChanged(int32_t, int32_t) { return kGridCtl_NotHandled; }
     virtual int32_t SetTransparentBack(bool) = 0;

@@ -1,40 +1,171 @@
-// VGridColumn: one column of a list box grid as the grid view holds it:
-// its width, whether it shows, its column model and the mark that tells
-// the automatic row heights to measure its cells again.
+// VGridColumn: one column of a list box grid as the grid view holds it: its
+// name, the data it shows, the cell displayer that holds its look and
+// lists, widths and their limits, enterability, default values, row data
+// styles, its method's events, and the column model with the automatic row
+// height flag; with its value bag element (kind "column").
 // Thread rule: main task only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "platform/core/IBaggable.h"
+#include "platform/core/VBitField.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+class VGridCellDisplayer;
+class VGridColor;
 class VGridColumnModel;
+class VGridData;
+class VGridFont;
+class VGridFormat;
+class VGridFooter;
+class VGridHeader;
+class VGridView;
 
-class VGridColumn {
+// The 64 form event flags as 64 characters "0" and "1", flag 0 first.
+void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, ovak::VString& outText);
+// Back: character i sets flag i when it is "1"; other characters and
+// characters past 64 leave their flag clear.
+void VStringToScriptFlags(const ovak::VString& inText, ovak::VBitField<64>& outFlags);
+
+class VGridColumn : public ovak::IBaggable {
 public:
-    explicit VGridColumn(VGridColumnModel* inModel = nullptr) : fModel(inModel) {}
+    // The kinds of row data styles.
+    enum : int32_t { kStyle_FontFace = 0, kStyle_FontColor = 1, kStyle_BackColor = 2 };
+    // What GetRowDataStyle answers without a value.
+    static constexpr int32_t kNoRowStyle = -255;
+
+    explicit VGridColumn(VGridColumnModel* inModel = nullptr, VGridView* inView = nullptr);
+    VGridColumn(const VGridColumn&) = delete;
+    VGridColumn& operator=(const VGridColumn&) = delete;
+    ~VGridColumn() override;
 
     VGridColumnModel* GetColumnModel() const { return fModel; }
     void SetColumnModel(VGridColumnModel* inModel) { fModel = inModel; }
+    VGridView* GetGridView() const { return fView; }
+
+    const ovak::VString& GetName() const { return fName; }
+    void SetName(const ovak::VString& inName) { fName = inName; }
+
+    // Widths. A limit of -1 is no limit.
     int16_t GetWidth() const { return fWidth; }
-    void SetWidth(int16_t inWidth)
-    {
-        if (inWidth != fWidth)
-            fNeedsRowHeightUpdate = true;
-        fWidth = inWidth;
-    }
+    void SetWidth(int16_t inWidth);
+    int16_t GetReferenceWidth() const { return fReferenceWidth; }
+    int16_t GetMinWidth() const { return fMinWidth; }
+    void SetMinWidth(int16_t inWidth) { fMinWidth = inWidth; }
+    int16_t GetMaxWidth() const { return fMaxWidth; }
+    void SetMaxWidth(int16_t inWidth) { fMaxWidth = inWidth; }
+    // Brings the width inside its limits; tells the view when it moved.
+    void EnforceLimits(int32_t inRedrawMode);
+    bool IsResizable() const { return fResizable; }
+    void SetResizable(bool inOn) { fResizable = inOn; }
     bool IsHidden() const { return fHidden; }
-    void SetHidden(bool inHidden)
-    {
-        if (inHidden != fHidden)
-            fNeedsRowHeightUpdate = true;
-        fHidden = inHidden;
-    }
+    void SetHidden(bool inHidden);
+    bool IsLayoutVisible() const { return fLayoutVisible; }
+    void SetLayoutVisible(bool inOn) { fLayoutVisible = inOn; }
+    bool IsFocused() const { return fFocused; }
+    void SetFocused(bool inOn) { fFocused = inOn; }
+
     // Set when the column's cells may need another height.
     bool NeedsRowHeightUpdate() const { return fNeedsRowHeightUpdate; }
     void SetNeedsRowHeightUpdate(bool inOn) { fNeedsRowHeightUpdate = inOn; }
 
+    // The header cell (owned), or null.
+    VGridHeader* GetHeader() const { return fHeader.get(); }
+    void SetHeader(std::unique_ptr<VGridHeader> inHeader);
+    // The footer cell (owned); every column has one.
+    VGridFooter* GetFooter() const { return fFooter.get(); }
+
+    // Data (retained).
+    VGridData* GetDataSource() const { return fData.Get(); }
+    void SetDataSource(VGridData* inData);
+    // The arrays of array data (the levels of a hierarchical column), else 0.
+    int32_t GetVariableCount() const;
+    // The smallest array size of array data, else 0.
+    int32_t GetDataRowCount() const;
+
+    // The displayer of a level and row: a level's sub-displayer, the row's
+    // own for an object row that has one, else the main displayer.
+    VGridCellDisplayer* GetCellDisplayer(int32_t inLevel = 0, int32_t inRow = 0) const;
+    VGridCellDisplayer* GetMainCellDisplayer() const { return fDisplayer.get(); }
+
+    bool IsEnterable() const { return fEnterable; }
+    void SetEnterable(bool inOn) { fEnterable = inOn; }
+    uint8_t GetFormatKind() const { return fFormatKind; }
+    void SetFormatKind(uint8_t inKind);
+    void SetContextualMenu(bool inOn) { fContextualMenu = inOn; }
+    // Only for a multi-style column.
+    bool HasContextualMenu() const;
+    void SetEntryFilter(const ovak::VString& inFilter);
+    void GetEntryFilter(ovak::VString& outFilter) const;
+
+    // Level 0 is the whole column; -1 the last level.
+    void GetFont(VGridFont& outFont, int32_t inLevel) const;
+    void GetFormat(VGridFormat& outFormat, int32_t inLevel) const;
+    void GetBackColor(VGridColor& outColor, int32_t inLevel) const;
+    void SetFont(const VGridFont& inFont, uint32_t inFlags, int32_t inLevel);
+    void SetFormat(VGridView* inView, const VGridFormat& inFormat, uint32_t inFlags, int32_t inLevel);
+    void SetBackColor(const VGridColor& inColor, int32_t inFlags, int32_t inLevel);
+
+    // Row data styles 0 font style, 1 font colour, 2 background colour.
+    void SetDataStyle(int32_t inType, VGridData* inData);
+    VGridData* GetDataStyle(int32_t inType) const;
+    void SetRowDataStyle(int32_t inType, int32_t inRow, int32_t inValue);
+    int32_t GetRowDataStyle(int32_t inType, int32_t inRow) const;
+
+    int16_t GetExcludedListID() const { return fExcludedListID; }
+    void SetExcludedListID(int16_t inID) { fExcludedListID = inID; }
+    int32_t GetExcludedListRef() const { return fExcludedListRef; }
+
+    void AddDefaultValue(const ovak::VString& inValue) { fDefaultValues.push_back(inValue); }
+    void ClearDefaultValues() { fDefaultValues.clear(); }
+    // Joined with carriage returns.
+    void GetDefaultValues(ovak::VString& outText) const;
+    const std::vector<ovak::VString>& GetDefaultValuesList() const { return fDefaultValues; }
+
+    int32_t GetScript() const { return fScript; }
+    void SetScript(int32_t inScript) { fScript = inScript; }
+    const ovak::VBitField<64>& GetScriptFlags() const { return fScriptFlags; }
+    void SetScriptFlags(const ovak::VBitField<64>& inFlags) { fScriptFlags = inFlags; }
+
+    // Editing tests.
+    bool IsTextEditable(int32_t inRow) const;
+    bool IsEditable(int32_t inRow) const { return fEnterable && IsTextEditable(inRow); }
+    bool IsFocusable() const;
+
+    // Copies the settings (not the name, data, data styles, default values).
+    void Duplicate(const VGridColumn& inOther);
+
+    [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+
 private:
     VGridColumnModel* fModel;
+    VGridView* fView;
+    ovak::VString fName;
+    ovak::VRefPtr<VGridData> fData;
     int16_t fWidth = 120;
+    int16_t fReferenceWidth = 120;
+    int16_t fMinWidth = 10;
+    int16_t fMaxWidth = 32000;
     bool fHidden = false;
+    bool fLayoutVisible = true;
+    bool fResizable = true;
+    bool fEnterable = true;
+    bool fContextualMenu = false;
+    bool fFocused = false;
+    uint8_t fFormatKind = 1;
+    std::unique_ptr<VGridCellDisplayer> fDisplayer;
+    int32_t fScript = 0;
+    ovak::VBitField<64> fScriptFlags;
+    std::vector<ovak::VString> fDefaultValues;
+    int16_t fExcludedListID = -1;
+    int32_t fExcludedListRef = 0;
+    ovak::VRefPtr<VGridData> fDataStyles[3];
+    std::unique_ptr<VGridHeader> fHeader;
+    std::unique_ptr<VGridFooter> fFooter;
     bool fNeedsRowHeightUpdate = true;
 };

@@ -8,7 +8,7 @@
 VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : fController(inController), fModel(inModel)
 {
-    fColumns.push_back(std::make_unique<VGridColumn>());   // the filler
+    fColumns.push_back(std::make_unique<VGridColumn>(nullptr, this));   // the filler
 }
 
 VGridView::~VGridView() = default;
@@ -28,7 +28,7 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     int32_t at = inColumn < 1 ? 1 : (inColumn > count + 1 ? count + 1 : inColumn);
     for (int32_t i = 0; i < inCount; ++i) {
         VGridColumnModel* model = fModel != nullptr ? fModel->AddColumnModel() : nullptr;
-        fColumns.insert(fColumns.begin() + (at - 1 + i), std::make_unique<VGridColumn>(model));
+        fColumns.insert(fColumns.begin() + (at - 1 + i), std::make_unique<VGridColumn>(model, this));
     }
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
@@ -48,3 +48,5 @@ void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
 void VGridView::SetExtraProperties(VGridData* inData) { fExtraProperties = inData; }
 
 void VGridView::DoRowsHeightChanged(int32_t /*inRow*/) { ++fRowsHeightChanged; }
+
+void VGridView::DoColsWidthChanged(int32_t /*inRedrawMode*/) { ++fColsWidthChanged; }

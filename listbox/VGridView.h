@@ -72,6 +72,10 @@ public:
     // computed again. Counted, for the views and tests that follow.
     void DoRowsHeightChanged(int32_t inRow);
     int32_t GetRowsHeightChangedCount() const { return fRowsHeightChanged; }
+    // A column's width changed: the columns must be laid out again.
+    // Counted as the row heights' notice is.
+    void DoColsWidthChanged(int32_t inRedrawMode);
+    int32_t GetColsWidthChangedCount() const { return fColsWidthChanged; }
 
 private:
     IGridViewController* fController;
@@ -86,4 +90,5 @@ private:
     ovak::VRefPtr<VGridData> fExtraProperties;
     bool fHierarchical = false;
     int32_t fRowsHeightChanged = 0;
+    int32_t fColsWidthChanged = 0;
 };

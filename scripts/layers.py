@@ -64,6 +64,8 @@ SAME_FLOOR_ORDER = {
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     "formeditor": {"forms", "plugins"},
+    # The list box grid finds choice lists by name in the design lists.
+    "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},

@@ -82,13 +82,22 @@ public:
     }
     VTree(const VTree&) = delete;
     VTree& operator=(const VTree&) = delete;
-    ~VTree() override { MakeEmpty(); }
+    ~VTree() override
+    {
+        Unregister();
+        MakeEmpty();
+    }
 
     std::vector<Item>& GetItems() { return fItems; }
     const std::vector<Item>& GetItems() const { return fItems; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
-    // The reference a form variable holds for this list.
-    intptr_t GetTreeRef() const { return reinterpret_cast<intptr_t>(this); }
+    // The reference a form variable holds for this list: a number (from 1)
+    // in the list registry, given on the first call and kept while the
+    // list lives.
+    int32_t GetTreeRef() const;
+    // The live list registered under the reference (retained), or null.
+    // A list of another database is not answered (any database when null).
+    static VTree* GetVTree(int32_t inReference, V8ZDatabase* inDatabase);
 
     bool HasChildren() const { return !fItems.empty(); }
     size_t GetChildCount() const { return fItems.size(); }
@@ -146,8 +155,11 @@ public:
     }
 
 private:
+    void Unregister();
+
     std::vector<Item> fItems;
     V8ZDatabase* fDatabase = nullptr;
+    mutable int32_t fReference = 0;
 };
 
 using VTreeItem = VTree::Item;

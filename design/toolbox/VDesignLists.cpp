@@ -97,6 +97,19 @@ void VTipRef::AddToBag(VValueBag& ioBag) const
     }
 }
 
+VTipRef* VTipRef::CreateFromBag(const VValueBag& inBag)
+{
+    VString name;
+    if (!inBag.GetString(VValueBag::StKey("tip"), name))
+        return nullptr;
+    int32_t list = 0, number = -1;
+    if (inBag.GetLong(VValueBag::StKey("tip_number"), number) && number >= 0)
+        (void)inBag.GetLong(VValueBag::StKey("tip_list"), list);
+    else
+        number = -1;
+    return new VTipRef(name, list, number);
+}
+
 VStyleSheetManager* VStyleSheetManager::RetainManager(V8ZDatabase* inDatabase)
 {
     return StyleSheetManagers().Retain(inDatabase);

@@ -24,6 +24,9 @@ public:
     // "tip" = the name, with "tip_list" and "tip_number" for a string of a
     // numbered list.
     void AddToBag(VValueBag& ioBag) const;
+    // The reference that AddToBag wrote (one count for the caller), or null
+    // when the bag names no tip.
+    static VTipRef* CreateFromBag(const VValueBag& inBag);
 
 private:
     VTipRef(const VString& inName, int32_t inList, int32_t inNumber) : fName(inName), fList(inList), fNumber(inNumber)

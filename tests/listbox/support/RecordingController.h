@@ -100,7 +100,7 @@ public:
     int32_t DoMoveColumns(int32_t, int32_t) override { return 2; }
     int32_t ResolveStringResource(const ovak::VString&, ovak::VString&) const override { return 2; }
     int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return 2; }
-    int32_t GetControllerDatabase(V8ZDatabase*&) override { return 2; }
+    int32_t GetControllerDatabase(ovak::V8ZDatabase*&) override { return 2; }
     int32_t SetTransparentBack(bool) override { return 2; }
     int32_t DrawUpdateRegion() override { return 2; }
     int32_t InvalRegion() override { return 2; }

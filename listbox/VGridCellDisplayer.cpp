@@ -1,0 +1,327 @@
+#include "listbox/VGridCellDisplayer.h"
+
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VValueBag.h"
+
+namespace G = GridBagKeys;
+using ovak::VString;
+
+namespace {
+
+const VString kPasswordFont("%password");
+
+// Loads the setting from the one element of that name; a missing or
+// repeated element leaves it as it was.
+template <class T>
+ovak::VError LoadElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey,
+                         std::unique_ptr<T>& ioSetting)
+{
+    const ovak::VValueBag* element = inBag.GetUniqueElement(inKey);
+    if (element == nullptr)
+        return ovak::VE_OK;
+    if (!ioSetting)
+        ioSetting = std::make_unique<T>();
+    return ioSetting->LoadFromBag(*element);
+}
+
+template <class T>
+ovak::VError SaveElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey, const T* inSetting)
+{
+    if (inSetting == nullptr)
+        return ovak::VE_OK;
+    ovak::VRefPtr<ovak::VValueBag> element(new ovak::VValueBag, false);
+    VString kind;
+    ovak::VError err = inSetting->SaveToBag(*element, kind);
+    if (err == ovak::VE_OK && !ioBag.AddElement(inKey, element.Get()))
+        err = ovak::VE_MEMORY_FULL;
+    return err;
+}
+
+}   // namespace
+
+VGridCellDisplayer::VGridCellDisplayer(bool inWithSettings, VGridView* inView) : fView(inView)
+{
+    if (!inWithSettings)
+        return;
+    fFont = std::make_unique<VGridFont>(VGridFont::sDefaultColumnFont);
+    fFormat = std::make_unique<VGridFormat>(VGridFormat::sDefaultFormat);
+    fBackColor = std::make_unique<VGridColor>(VGridColor::sDefaultBGColor);
+    fListProvider = std::make_unique<VGridListDataProvider>();
+}
+
+VGridCellDisplayer::~VGridCellDisplayer() = default;
+
+void VGridCellDisplayer::Clear()
+{
+    fFont.reset();
+    fFormat.reset();
+    fBackColor.reset();
+    fListProvider.reset();
+    fValueType = 0;
+    fHierarchical = false;
+    fFormatKind = 1;
+    fAltButtonTitle = VString();
+    for (auto& sub : fSubDisplayers) {
+        if (sub)
+            sub->Clear();
+    }
+}
+
+VGridCellDisplayer* VGridCellDisplayer::GetCellDisplayer(int32_t inIndex)
+{
+    if (inIndex < 1)
+        return nullptr;
+    if (fSubDisplayers.size() < size_t(inIndex))
+        fSubDisplayers.resize(size_t(inIndex));
+    auto& sub = fSubDisplayers[size_t(inIndex - 1)];
+    if (!sub) {
+        sub = std::make_unique<VGridCellDisplayer>(false, fView);
+        sub->fParent = this;
+        sub->fAllowMixed = fAllowMixed;
+    }
+    return sub.get();
+}
+
+VGridCellDisplayer* VGridCellDisplayer::FindCellDisplayer(int32_t inIndex) const
+{
+    return inIndex >= 1 && size_t(inIndex) <= fSubDisplayers.size() ? fSubDisplayers[size_t(inIndex - 1)].get()
+                                                                    : nullptr;
+}
+
+void VGridCellDisplayer::FromCellDisplayer(const VGridCellDisplayer& inOther)
+{
+    if (inOther.fFont) {
+        if (!fFont)
+            fFont = std::make_unique<VGridFont>();
+        fFont->FromFont(*inOther.fFont, -1);
+    }
+    if (inOther.fFormat) {
+        if (!fFormat)
+            fFormat = std::make_unique<VGridFormat>();
+        fFormat->FromFormat(*inOther.fFormat, kGridFormat_All);
+    }
+    if (inOther.fBackColor) {
+        if (!fBackColor)
+            fBackColor = std::make_unique<VGridColor>();
+        fBackColor->FromColor(*inOther.fBackColor, kGridColor_Even | kGridColor_Odd);
+    }
+    if (inOther.fListProvider)
+        GetOwnListDataProvider()->Duplicate(*inOther.fListProvider);
+    fEntryFilter = inOther.fEntryFilter;
+    fAllowMixed = inOther.fAllowMixed;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+const VGridFont* VGridCellDisplayer::GetFont() const
+{
+    for (const VGridCellDisplayer* d = this; d != nullptr; d = d->fParent)
+        if (d->fFont)
+            return d->fFont.get();
+    return nullptr;
+}
+
+const VGridFormat* VGridCellDisplayer::GetFormat() const
+{
+    for (const VGridCellDisplayer* d = this; d != nullptr; d = d->fParent)
+        if (d->fFormat)
+            return d->fFormat.get();
+    return nullptr;
+}
+
+const VGridColor* VGridCellDisplayer::GetBackColor() const
+{
+    for (const VGridCellDisplayer* d = this; d != nullptr; d = d->fParent)
+        if (d->fBackColor)
+            return d->fBackColor.get();
+    return nullptr;
+}
+
+void VGridCellDisplayer::SetFont(const VGridFont& inFont, uint32_t inFlags, const VGridFont* inBase)
+{
+    if (inFlags == 0)
+        return;
+    if (!fFont)
+        fFont = std::make_unique<VGridFont>(inBase != nullptr ? *inBase : inFont, -1);
+    fFont->FromFont(inFont, int32_t(inFlags));
+    const bool password = inFont.GetFontName().EqualToString(kPasswordFont, false);
+    if (fFormat) {
+        fFormat->SetPassword(password);
+    } else if (password) {
+        fFormat = std::make_unique<VGridFormat>(VGridFormat::sDefaultFormat);
+        fFormat->SetPassword(true);
+    }
+}
+
+void VGridCellDisplayer::SetFormat(VGridView*, const VGridFormat& inFormat, uint32_t inFlags, const VGridFormat* inBase)
+{
+    if (!fFormat) {
+        fFormat = std::make_unique<VGridFormat>();
+        if (inBase != nullptr)
+            fFormat->FromFormat(*inBase, kGridFormat_All);
+    }
+    fFormat->FromFormat(inFormat, inFlags);
+}
+
+void VGridCellDisplayer::SetBackColor(const VGridColor& inColor, int32_t inFlags, const VGridColor* inBase)
+{
+    if (!fBackColor) {
+        fBackColor = std::make_unique<VGridColor>();
+        if (inBase != nullptr)
+            fBackColor->FromColor(*inBase, kGridColor_Even | kGridColor_Odd);
+    }
+    fBackColor->FromColor(inColor, inFlags);
+}
+
+void VGridCellDisplayer::ResetBackColor() { fBackColor.reset(); }
+
+void VGridCellDisplayer::GetEntryFilter(VString& outFilter) const
+{
+    if (!fEntryFilter.IsEmpty() && !fEntryFilter.IsNull())
+        outFilter = fEntryFilter;
+}
+
+void VGridCellDisplayer::SetValueType(int32_t inType)
+{
+    fValueType = inType;
+    for (auto& sub : fSubDisplayers)
+        if (sub)
+            sub->SetValueType(inType);
+}
+
+void VGridCellDisplayer::SetHierarchical(bool inOn)
+{
+    fHierarchical = inOn;
+    for (auto& sub : fSubDisplayers)
+        if (sub)
+            sub->SetHierarchical(inOn);
+}
+
+void VGridCellDisplayer::Update(VGridData* inData, VGridView* inView, uint8_t inFormatKind)
+{
+    if (inData == nullptr)
+        return;
+    SetHierarchical(inData->IsHierarchical());
+    SetValueType(inData->GetValueType());
+    fFormatKind = inFormatKind;
+    if (fValueType != kLBValue_Object || inData->GetDataKind() != kGridData_Array)
+        return;
+    auto* array = static_cast<VGridDataArray*>(inData);
+    const int32_t rows = array->GetArraySize(false);
+    for (int32_t row = 1; row <= rows; ++row) {
+        VGridCellDisplayer* sub = GetCellDisplayer(row);
+        std::unique_ptr<VGridCellValue> value(array->GetRowValue(row, 0));
+        if (value)
+            value->SetupCellDisplayer(inView, sub);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+VGridListDataProvider* VGridCellDisplayer::GetListDataProvider() const
+{
+    for (const VGridCellDisplayer* d = this; d != nullptr; d = d->fParent)
+        if (d->fListProvider)
+            return d->fListProvider.get();
+    return nullptr;
+}
+
+VGridListDataProvider* VGridCellDisplayer::GetOwnListDataProvider()
+{
+    if (!fListProvider)
+        fListProvider = std::make_unique<VGridListDataProvider>();
+    return fListProvider.get();
+}
+
+void VGridCellDisplayer::ClearDefaultValues()
+{
+    if (fListProvider)
+        fListProvider->ClearDefaultValues();
+}
+
+void VGridCellDisplayer::SetupLists(VGridView* inView)
+{
+    if (fListProvider)
+        fListProvider->SetupLists(inView);
+}
+
+#define OVAK_DISPLAYER_QUERY(type, name, fallback, call)                                                               \
+    type VGridCellDisplayer::name const                                                                                \
+    {                                                                                                                  \
+        const VGridListDataProvider* provider = GetListDataProvider();                                                 \
+        return provider != nullptr ? provider->call : fallback;                                                        \
+    }
+OVAK_DISPLAYER_QUERY(int16_t, GetChoiceListID(), int16_t(-1), GetChoiceListID())
+OVAK_DISPLAYER_QUERY(int16_t, GetRequiredListID(), int16_t(-1), GetRequiredListID())
+OVAK_DISPLAYER_QUERY(int16_t, GetUnitsListID(), int16_t(-1), GetUnitsListID())
+OVAK_DISPLAYER_QUERY(int32_t, GetChoiceListRef(), 0, GetChoiceListRef())
+OVAK_DISPLAYER_QUERY(int32_t, GetRequiredListRef(), 0, GetRequiredListRef())
+OVAK_DISPLAYER_QUERY(int32_t, GetUnitsListRef(), 0, GetUnitsListRef())
+OVAK_DISPLAYER_QUERY(ChoiceListSaveMode, GetChoiceListSaveMode(), kChoiceList_SaveValue, GetChoiceListSaveMode())
+OVAK_DISPLAYER_QUERY(bool, GetChoiceListAutoInsert(), false, GetChoiceListAutoInsert())
+OVAK_DISPLAYER_QUERY(bool, GetChoiceListAllowsDeletion(), false, GetChoiceListAllowsDeletion())
+OVAK_DISPLAYER_QUERY(bool, HasValues(), false, HasValues())
+OVAK_DISPLAYER_QUERY(bool, HasUnits(), false, HasUnitsList())
+OVAK_DISPLAYER_QUERY(bool, HasRequiredList(), false, HasRequiredList())
+OVAK_DISPLAYER_QUERY(bool, HasChoiceList(), false, HasChoiceList())
+#undef OVAK_DISPLAYER_QUERY
+
+void VGridCellDisplayer::GetChoiceListValues(VGridListDataProvider::Values*& outValues, int32_t inRow) const
+{
+    if (const VGridListDataProvider* provider = GetListDataProvider())
+        provider->GetChoiceListValues(outValues, inRow);
+}
+
+void VGridCellDisplayer::GetRequiredListValues(VGridListDataProvider::Values*& outValues, int32_t inRow) const
+{
+    if (const VGridListDataProvider* provider = GetListDataProvider())
+        provider->GetRequiredListValues(outValues, inRow);
+}
+
+void VGridCellDisplayer::GetDropDownValues(VGridView* inView, const VGridFormat& inFormat, int32_t inRow,
+                                           VGridListDataProvider::Values*& outValues, bool& outHandedOver) const
+{
+    if (const VGridListDataProvider* provider = GetListDataProvider())
+        provider->GetDropDownValues(inView, inFormat, fValueType, inRow, outValues, outHandedOver);
+}
+
+bool VGridCellDisplayer::GetDropDownNthValue(int32_t inIndex, VString& outValue, VGridView* inView, int32_t inRow) const
+{
+    const VGridListDataProvider* provider = GetListDataProvider();
+    return provider != nullptr && provider->GetDropDownNthValue(inIndex, outValue, inView, inRow);
+}
+
+// ---------------------------------------------------------------------------
+// Value bag
+
+ovak::VError VGridCellDisplayer::SaveToBag(ovak::VValueBag& ioBag, VString& outKind) const
+{
+    outKind = VString();
+    ovak::VError err = SaveElement(ioBag, G::format, fFormat.get());
+    if (err == ovak::VE_OK)
+        err = SaveElement(ioBag, G::font, fFont.get());
+    if (err == ovak::VE_OK)
+        err = SaveElement(ioBag, G::back_color, fBackColor.get());
+    if (err == ovak::VE_OK)
+        err = SaveElement(ioBag, G::list_data_provider, fListProvider.get());
+    return err;
+}
+
+ovak::VError VGridCellDisplayer::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VError err = LoadElement(inBag, G::format, fFormat);
+    if (err == ovak::VE_OK)
+        err = LoadElement(inBag, G::font, fFont);
+    if (err == ovak::VE_OK)
+        err = LoadElement(inBag, G::back_color, fBackColor);
+    if (err == ovak::VE_OK)
+        err = LoadElement(inBag, G::list_data_provider, fListProvider);
+    return err;
+}

@@ -1,0 +1,174 @@
+// The cell displayer of a list box column (or footer): how the column's
+// cells look and which lists they offer. A main displayer owns the
+// column's settings (font, format, background colour, entry filter,
+// alternate button title, value lists); its sub-displayers, numbered from
+// 1 (one per level of a hierarchical column, or one per row of a column of
+// objects), start without settings and look up what they lack in their
+// parent chain.
+// Thread rule: main task only, as the grid view it belongs to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "listbox/VGridListDataProvider.h"
+#include "platform/core/IBaggable.h"
+#include "platform/graphics/VColor.h"
+
+class VGridColor;
+class VGridData;
+class VGridFont;
+class VGridFormat;
+class VGridView;
+
+class VGridCellDisplayer : public ovak::IBaggable {
+public:
+    // With settings: a main displayer (default font, format and colour, an
+    // empty list provider); without: a sub-displayer.
+    VGridCellDisplayer(bool inWithSettings, VGridView* inView);
+    VGridCellDisplayer(const VGridCellDisplayer&) = delete;
+    VGridCellDisplayer& operator=(const VGridCellDisplayer&) = delete;
+    ~VGridCellDisplayer() override;
+
+    // Drops the own settings and lists; the entry filter and text colours stay.
+    void Clear();
+    // Sub-displayer i (from 1), created when missing.
+    VGridCellDisplayer* GetCellDisplayer(int32_t inIndex);
+    // The sub-displayer i when it exists, else null.
+    VGridCellDisplayer* FindCellDisplayer(int32_t inIndex) const;
+    VGridCellDisplayer* GetParent() const { return fParent; }
+    // Copies the settings the other has (not the text colours nor the title).
+    void FromCellDisplayer(const VGridCellDisplayer& inOther);
+
+    // Settings, looked up through the parent chain; null when none has one.
+    const VGridFont* GetFont() const;
+    const VGridFormat* GetFormat() const;
+    const VGridColor* GetBackColor() const;
+    bool HasOwnFont() const { return fFont != nullptr; }
+    bool HasOwnFormat() const { return fFormat != nullptr; }
+    bool HasOwnBackColor() const { return fBackColor != nullptr; }
+
+    // Nothing for flags 0; a font named "%password" masks the cells.
+    void SetFont(const VGridFont& inFont, uint32_t inFlags, const VGridFont* inBase);
+    void SetFormat(VGridView* inView, const VGridFormat& inFormat, uint32_t inFlags, const VGridFormat* inBase);
+    void SetBackColor(const VGridColor& inColor, int32_t inFlags, const VGridColor* inBase);
+    void ResetBackColor();
+    void SetTextColors(const ovak::VColor& inText, const ovak::VColor& inDrawnText)
+    {
+        fTextColor = inText;
+        fDrawnTextColor = inDrawnText;
+    }
+    const ovak::VColor& GetTextColor() const { return fTextColor; }
+    const ovak::VColor& GetDrawnTextColor() const { return fDrawnTextColor; }
+    void SetEntryFilter(const ovak::VString& inFilter) { fEntryFilter = inFilter; }
+    // Untouched when the filter is empty or null.
+    void GetEntryFilter(ovak::VString& outFilter) const;
+    void SetAltButtonTitle(const ovak::VString& inTitle) { fAltButtonTitle = inTitle; }
+    const ovak::VString& GetAltButtonTitle() const { return fAltButtonTitle; }
+    // Also on every sub-displayer.
+    void SetValueType(int32_t inType);
+    void SetHierarchical(bool inOn);
+    int32_t GetValueType() const { return fValueType; }
+    bool IsHierarchical() const { return fHierarchical; }
+    void SetFormatKind(uint8_t inKind) { fFormatKind = inKind; }
+    uint8_t GetFormatKind() const { return fFormatKind; }
+    void SetAllowMixedState(bool inOn) { fAllowMixed = inOn; }
+    bool GetAllowMixedState() const { return fAllowMixed; }
+
+    // Follows the column's data: hierarchy, value type and format kind;
+    // the sub-displayers of an object column's rows are set up from their
+    // objects.
+    void Update(VGridData* inData, VGridView* inView, uint8_t inFormatKind);
+
+    // Lists: setters make the own provider; queries look it up through
+    // the chain and answer "no list" without one.
+    VGridListDataProvider* GetListDataProvider() const;
+    VGridListDataProvider* GetOwnListDataProvider();
+    void AddDefaultValue(const ovak::VString& inValue) { GetOwnListDataProvider()->AddDefaultValue(inValue); }
+    void SetupDefaultValues(VDataSource* inArray) { GetOwnListDataProvider()->SetupDefaultValues(inArray); }
+    void SetDefaultValuesUsage(VGridListDataProvider::EDefaultValuesUsage inUsage)
+    {
+        GetOwnListDataProvider()->SetDefaultValuesUsage(inUsage);
+    }
+    void ClearDefaultValues();
+    void SetupLists(VGridView* inView);
+    void SetChoiceListID(VGridView* inView, int16_t inNumber)
+    {
+        GetOwnListDataProvider()->SetChoiceListID(inView, inNumber);
+    }
+    void SetChoiceListRef(VGridView* inView, int32_t inRef)
+    {
+        GetOwnListDataProvider()->SetChoiceListRef(inView, inRef);
+    }
+    void SetChoiceListCallback(VGridView* inView, GridListCallback inCallback)
+    {
+        GetOwnListDataProvider()->SetChoiceListCallback(inView, inCallback);
+    }
+    void SetChoiceListSaveMode(ChoiceListSaveMode inMode) { GetOwnListDataProvider()->SetChoiceListSaveMode(inMode); }
+    void SetChoiceListAutoInsert(bool inOn) { GetOwnListDataProvider()->SetChoiceListAutoInsert(inOn); }
+    void SetChoiceListAllowsDeletion(bool inOn) { GetOwnListDataProvider()->SetChoiceListAllowsDeletion(inOn); }
+    void SetRequiredListID(VGridView* inView, int16_t inNumber)
+    {
+        GetOwnListDataProvider()->SetRequiredListID(inView, inNumber);
+    }
+    void SetRequiredListRef(VGridView* inView, int32_t inRef)
+    {
+        GetOwnListDataProvider()->SetRequiredListRef(inView, inRef);
+    }
+    void SetRequiredListCallback(VGridView* inView, GridListCallback inCallback)
+    {
+        GetOwnListDataProvider()->SetRequiredListCallback(inView, inCallback);
+    }
+    void SetUnitsListID(VGridView* inView, int16_t inNumber)
+    {
+        GetOwnListDataProvider()->SetUnitsListID(inView, inNumber);
+    }
+    void SetUnitsListRef(VGridView* inView, int32_t inRef) { GetOwnListDataProvider()->SetUnitsListRef(inView, inRef); }
+    void LoadListDataFromBag_OldLists(const ovak::VValueBag& inBag)
+    {
+        GetOwnListDataProvider()->LoadFromBag_OldLists(inBag);
+    }
+    int16_t GetChoiceListID() const;
+    int16_t GetRequiredListID() const;
+    int16_t GetUnitsListID() const;
+    int32_t GetChoiceListRef() const;
+    int32_t GetRequiredListRef() const;
+    int32_t GetUnitsListRef() const;
+    ChoiceListSaveMode GetChoiceListSaveMode() const;
+    bool GetChoiceListAutoInsert() const;
+    bool GetChoiceListAllowsDeletion() const;
+    bool HasValues() const;
+    bool HasUnits() const;
+    bool HasRequiredList() const;
+    bool HasChoiceList() const;
+    void GetChoiceListValues(VGridListDataProvider::Values*& outValues, int32_t inRow) const;
+    void GetRequiredListValues(VGridListDataProvider::Values*& outValues, int32_t inRow) const;
+    // With the displayer's value type.
+    void GetDropDownValues(VGridView* inView, const VGridFormat& inFormat, int32_t inRow,
+                           VGridListDataProvider::Values*& outValues, bool& outHandedOver) const;
+    bool GetDropDownNthValue(int32_t inIndex, ovak::VString& outValue, VGridView* inView, int32_t inRow) const;
+
+    // Into the owner's element: the own format, font, background colour
+    // and list provider, each as its element.
+    [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // Each of the four elements when there is exactly one of its name.
+    [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+
+private:
+    VGridView* fView;
+    VGridCellDisplayer* fParent = nullptr;
+    int32_t fValueType = 0;
+    bool fHierarchical = false;
+    uint8_t fFormatKind = 1;
+    ovak::VString fAltButtonTitle;
+    std::unique_ptr<VGridFont> fFont;
+    std::unique_ptr<VGridFormat> fFormat;
+    std::unique_ptr<VGridColor> fBackColor;
+    ovak::VColor fTextColor;
+    ovak::VColor fDrawnTextColor;
+    std::vector<std::unique_ptr<VGridCellDisplayer>> fSubDisplayers;
+    ovak::VString fEntryFilter;
+    std::unique_ptr<VGridListDataProvider> fListProvider;
+    bool fAllowMixed = true;
+};

@@ -1,0 +1,473 @@
+#include "listbox/VGridColumn.h"
+
+#include <algorithm>
+
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VValueBag.h"
+
+namespace G = GridBagKeys;
+using ovak::VString;
+using ovak::VValueBag;
+
+void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, VString& outText)
+{
+    std::u16string text(64, u'0');
+    for (size_t i = 0; i < 64; ++i)
+        if (inFlags.IsSet(i))
+            text[i] = u'1';
+    outText = VString(reinterpret_cast<const ovak::UniChar*>(text.data()), ovak::VIndex(text.size()));
+}
+
+void VStringToScriptFlags(const VString& inText, ovak::VBitField<64>& outFlags)
+{
+    outFlags = ovak::VBitField<64>();
+    const std::u16string text = inText.ToU16String();
+    for (size_t i = 0; i < text.size() && i < 64; ++i)
+        if (text[i] == u'1')
+            outFlags.Set(i);
+}
+
+namespace {
+
+const ovak::StPackedDictionaryKey* const kStyleKeys[3] = {&G::font_face, &G::font_color, &G::back_color};
+
+// A new child element of the bag (the bag holds it).
+VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    ovak::VRefPtr<VValueBag> child(new VValueBag, false);
+    return ioBag.AddElement(inKey, child.Get()) ? child.Get() : nullptr;
+}
+
+// The first element of that name, or null.
+const VValueBag* FirstElement(const VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    const ovak::VBagArray* elements = inBag.GetElements(inKey);
+    return elements != nullptr && elements->GetCount() > 0 ? elements->GetNth(1) : nullptr;
+}
+
+}   // namespace
+
+VGridColumn::VGridColumn(VGridColumnModel* inModel, VGridView* inView)
+    : fModel(inModel), fView(inView), fDisplayer(std::make_unique<VGridCellDisplayer>(true, inView)),
+      fFooter(std::make_unique<VGridFooter>(this))
+{}
+
+VGridColumn::~VGridColumn() = default;
+
+// ---------------------------------------------------------------------------
+// Widths and visibility
+
+void VGridColumn::SetWidth(int16_t inWidth)
+{
+    if (inWidth == fWidth)
+        return;
+    fWidth = inWidth;
+    fNeedsRowHeightUpdate = true;
+}
+
+void VGridColumn::EnforceLimits(int32_t inRedrawMode)
+{
+    int16_t width = fWidth;
+    if (fMinWidth != -1 && width < fMinWidth)
+        width = fMinWidth;
+    else if (fMaxWidth != -1 && width > fMaxWidth)
+        width = fMaxWidth;
+    if (width == fWidth)
+        return;
+    SetWidth(width);
+    if (fView != nullptr)
+        fView->DoColsWidthChanged(inRedrawMode);
+}
+
+void VGridColumn::SetHidden(bool inHidden)
+{
+    if (inHidden != fHidden)
+        fNeedsRowHeightUpdate = true;
+    fHidden = inHidden;
+}
+
+// ---------------------------------------------------------------------------
+// Data and displayers
+
+void VGridColumn::SetDataSource(VGridData* inData) { fData = inData; }
+
+void VGridColumn::SetHeader(std::unique_ptr<VGridHeader> inHeader)
+{
+    fHeader = std::move(inHeader);
+    if (fHeader)
+        fHeader->SetParentColumn(this);
+}
+
+int32_t VGridColumn::GetVariableCount() const
+{
+    if (fData.Get() == nullptr || fData->GetDataKind() != kGridData_Array)
+        return 0;
+    return static_cast<VGridDataArray*>(fData.Get())->GetVariableCount();
+}
+
+int32_t VGridColumn::GetDataRowCount() const
+{
+    if (fData.Get() == nullptr || fData->GetDataKind() != kGridData_Array)
+        return 0;
+    return static_cast<VGridDataArray*>(fData.Get())->GetArraySize(false);
+}
+
+VGridCellDisplayer* VGridColumn::GetCellDisplayer(int32_t inLevel, int32_t inRow) const
+{
+    const int32_t levels = GetVariableCount();
+    if (inLevel < 0 || inLevel > levels)
+        inLevel = levels;
+    if (inLevel != 0 && levels != 1)
+        return fDisplayer->GetCellDisplayer(inLevel);
+    if (inRow == 0 || fData.Get() == nullptr)
+        return fDisplayer.get();
+    std::unique_ptr<VGridCellValue> value(fData->GetRowValue(inRow, 0));
+    if (value && value->IsObject()) {
+        if (VGridCellDisplayer* own = fDisplayer->FindCellDisplayer(inRow))
+            return own;
+    }
+    return fDisplayer.get();
+}
+
+void VGridColumn::SetFormatKind(uint8_t inKind)
+{
+    fFormatKind = inKind;
+    fDisplayer->SetFormatKind(inKind);
+}
+
+bool VGridColumn::HasContextualMenu() const
+{
+    const VGridFormat* format = fDisplayer->GetFormat();
+    return fContextualMenu && format != nullptr && format->IsMultiStyle();
+}
+
+void VGridColumn::SetEntryFilter(const VString& inFilter) { fDisplayer->SetEntryFilter(inFilter); }
+
+void VGridColumn::GetEntryFilter(VString& outFilter) const { fDisplayer->GetEntryFilter(outFilter); }
+
+// ---------------------------------------------------------------------------
+// Font, format and colours by level
+
+void VGridColumn::GetFont(VGridFont& outFont, int32_t inLevel) const
+{
+    const VGridFont* font = GetCellDisplayer(inLevel, 0)->GetFont();
+    outFont.FromFont(font != nullptr ? *font : VGridFont::sDefaultColumnFont, -1);
+}
+
+void VGridColumn::GetFormat(VGridFormat& outFormat, int32_t inLevel) const
+{
+    const VGridFormat* format = GetCellDisplayer(inLevel, 0)->GetFormat();
+    outFormat.FromFormat(format != nullptr ? *format : VGridFormat::sDefaultFormat, kGridFormat_All);
+}
+
+void VGridColumn::GetBackColor(VGridColor& outColor, int32_t inLevel) const
+{
+    const VGridColor* color = GetCellDisplayer(inLevel, 0)->GetBackColor();
+    outColor.FromColor(color != nullptr ? *color : VGridColor::sDefaultBGColor, 255);
+}
+
+void VGridColumn::SetFont(const VGridFont& inFont, uint32_t inFlags, int32_t inLevel)
+{
+    VGridCellDisplayer* displayer = GetCellDisplayer(inLevel, 0);
+    displayer->SetFont(inFont, inFlags, fDisplayer->GetFont());
+    if (displayer == fDisplayer.get()) {
+        for (int32_t level = 1; level <= GetVariableCount(); ++level)
+            fDisplayer->GetCellDisplayer(level)->SetFont(inFont, inFlags, fDisplayer->GetFont());
+    }
+    fNeedsRowHeightUpdate = true;
+}
+
+void VGridColumn::SetFormat(VGridView* inView, const VGridFormat& inFormat, uint32_t inFlags, int32_t inLevel)
+{
+    VGridCellDisplayer* displayer = GetCellDisplayer(inLevel, 0);
+    displayer->SetFormat(inView, inFormat, inFlags, fDisplayer->GetFormat());
+    if (displayer == fDisplayer.get()) {
+        for (int32_t level = 1; level <= GetVariableCount(); ++level)
+            fDisplayer->GetCellDisplayer(level)->SetFormat(inView, inFormat, inFlags, fDisplayer->GetFormat());
+    }
+}
+
+void VGridColumn::SetBackColor(const VGridColor& inColor, int32_t inFlags, int32_t inLevel)
+{
+    VGridCellDisplayer* displayer = GetCellDisplayer(inLevel, 0);
+    if (displayer != fDisplayer.get()) {
+        displayer->SetBackColor(inColor, inFlags, fDisplayer->GetBackColor());
+        return;
+    }
+    for (int32_t level = 1; level < GetVariableCount(); ++level) {
+        if (VGridCellDisplayer* sub = fDisplayer->FindCellDisplayer(level))
+            sub->ResetBackColor();
+    }
+    fDisplayer->SetBackColor(inColor, inFlags, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Row data styles
+
+void VGridColumn::SetDataStyle(int32_t inType, VGridData* inData)
+{
+    if (inType >= 0 && inType < 3)
+        fDataStyles[inType] = inData;
+}
+
+VGridData* VGridColumn::GetDataStyle(int32_t inType) const
+{
+    return inType >= 0 && inType < 3 ? fDataStyles[inType].Get() : nullptr;
+}
+
+void VGridColumn::SetRowDataStyle(int32_t inType, int32_t inRow, int32_t inValue)
+{
+    VGridData* data = GetDataStyle(inType);
+    if (data != nullptr && data->GetDataKind() == kGridData_Array && inRow != 0)
+        static_cast<VGridDataArray*>(data)->SetRowLongValue(inRow, inValue);
+}
+
+int32_t VGridColumn::GetRowDataStyle(int32_t inType, int32_t inRow) const
+{
+    VGridData* data = GetDataStyle(inType);
+    if (data == nullptr || data->GetDataKind() != kGridData_Array || inRow == 0)
+        return kNoRowStyle;
+    std::unique_ptr<VGridCellValue> value(data->GetRowValue(inRow, 0));
+    if (!value || value->IsObject() || !value->CanBeEvaluated() || value->GetValueKind() == ovak::VK_EMPTY)
+        return kNoRowStyle;
+    return value->GetLong();
+}
+
+// ---------------------------------------------------------------------------
+// Default values, editing tests, copies
+
+void VGridColumn::GetDefaultValues(VString& outText) const
+{
+    outText = VString();
+    for (size_t i = 0; i < fDefaultValues.size(); ++i) {
+        if (i > 0)
+            outText += VString("\r");
+        outText += fDefaultValues[i];
+    }
+}
+
+bool VGridColumn::IsTextEditable(int32_t inRow) const
+{
+    if (fData.Get() == nullptr)
+        return false;
+    int32_t type = fData->GetValueType();
+    if (type == kLBValue_Object) {
+        std::unique_ptr<VGridCellValue> value(fData->GetRowValue(inRow, 0));
+        type = value ? value->GetValueType() : kLBValue_Object;
+        if (value && !value->IsObject() && type == kLBValue_None)
+            type = kLBValue_Object;
+    }
+    const VGridCellDisplayer* displayer = GetCellDisplayer(0, inRow);
+    bool text = false;
+    switch (type) {
+        case kLBValue_Text:
+        case kLBValue_Date:
+        case kLBValue_Time:
+            text = true;
+            break;
+        case kLBValue_Word:
+        case kLBValue_Long:
+        case kLBValue_Long8:
+        case kLBValue_Real:
+            text = displayer->GetFormatKind() != 2;
+            break;
+        default:
+            break;
+    }
+    return text && !displayer->HasRequiredList();
+}
+
+bool VGridColumn::IsFocusable() const
+{
+    return !fHidden && fEnterable && fData.Get() != nullptr && fData->GetValueType() != kLBValue_Picture &&
+           !fData->IsReadOnly();
+}
+
+void VGridColumn::Duplicate(const VGridColumn& inOther)
+{
+    fResizable = inOther.fResizable;
+    fMinWidth = inOther.fMinWidth;
+    fMaxWidth = inOther.fMaxWidth;
+    fHidden = inOther.fHidden;
+    fLayoutVisible = inOther.fLayoutVisible;
+    fFormatKind = inOther.fFormatKind;
+    fDisplayer->FromCellDisplayer(*inOther.fDisplayer);
+    fDisplayer->SetFormatKind(inOther.fFormatKind);
+    fEnterable = inOther.fEnterable;
+    fContextualMenu = inOther.fContextualMenu;
+    fExcludedListID = inOther.fExcludedListID;
+    fExcludedListRef = inOther.fExcludedListRef;
+    fScriptFlags = inOther.fScriptFlags;
+    SetWidth(inOther.fWidth);
+    fReferenceWidth = inOther.fReferenceWidth;
+    fScript = inOther.fScript;
+}
+
+// ---------------------------------------------------------------------------
+// Value bag
+
+ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
+{
+    outKind = VString("column");
+    if (!ioBag.SetString(G::object_name, fName))
+        return ovak::VE_MEMORY_FULL;
+    ovak::VError err = VGridData::SaveDataToBagElement(fData.Get(), G::datasource, ioBag);
+    if (err != ovak::VE_OK)
+        return err;
+    G::resizable.Set(&ioBag, fResizable);
+    G::width.Set(&ioBag, fWidth);
+    G::min_width.Set(&ioBag, fMinWidth);
+    G::max_width.Set(&ioBag, fMaxWidth);
+    VValueBag* display = nullptr;
+    if (AddChild(ioBag, G::sizing) == nullptr || (display = AddChild(ioBag, G::display)) == nullptr)
+        return ovak::VE_MEMORY_FULL;
+    G::visible.Set(display, fLayoutVisible);
+    G::format_kind.Set(display, int32_t(fFormatKind));
+    VString ignored;
+    if ((err = fDisplayer->SaveToBag(*display, ignored)) != ovak::VE_OK)
+        return err;
+    if (std::any_of(std::begin(fDataStyles), std::end(fDataStyles), [](const auto& s) { return s.Get() != nullptr; })) {
+        VValueBag* styles = AddChild(ioBag, G::data_style);
+        if (styles == nullptr)
+            return ovak::VE_MEMORY_FULL;
+        for (int32_t i = 0; i < 3; ++i) {
+            if ((err = VGridData::SaveDataToBagElement(fDataStyles[i].Get(), *kStyleKeys[i], *styles)) != ovak::VE_OK)
+                return err;
+        }
+    }
+    VValueBag* enterability = AddChild(ioBag, G::enterability);
+    if (enterability == nullptr)
+        return ovak::VE_MEMORY_FULL;
+    G::enterable.Set(enterability, fEnterable);
+    VString filter;
+    fDisplayer->GetEntryFilter(filter);
+    if (!filter.IsEmpty() && !enterability->SetString(G::entry_filter, filter))
+        return ovak::VE_MEMORY_FULL;
+    G::contextualmenu.Set(enterability, fContextualMenu);
+    G::excluded_list.Set(enterability, fExcludedListID);
+    for (const VString& value : fDefaultValues) {
+        VValueBag* child = AddChild(ioBag, G::default_values);
+        if (child == nullptr || !child->SetString(G::default_value, value))
+            return ovak::VE_MEMORY_FULL;
+    }
+    VValueBag* language = AddChild(ioBag, G::language);
+    VString flags;
+    ScriptFlagsToVString(fScriptFlags, flags);
+    if (language == nullptr || (fScript != 0 && !language->SetLong(G::script, fScript)) ||
+        !language->SetString(G::script_flags, flags))
+        return ovak::VE_MEMORY_FULL;
+    if (fHeader) {
+        VValueBag* header = AddChild(ioBag, G::header);
+        if (header == nullptr)
+            return ovak::VE_MEMORY_FULL;
+        if ((err = fHeader->SaveToBag(*header, ignored)) != ovak::VE_OK)
+            return err;
+    }
+    VValueBag* footer = AddChild(ioBag, G::footer);
+    if (footer == nullptr)
+        return ovak::VE_MEMORY_FULL;
+    if ((err = fFooter->SaveToBag(*footer, ignored)) != ovak::VE_OK)
+        return err;
+    G::automatic_row_height.Set(&ioBag, fModel != nullptr && fModel->GetAutomaticRowHeight());
+    return ovak::VE_OK;
+}
+
+ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
+{
+    fName = VString();
+    (void)inBag.GetString(G::object_name, fName);
+    if (VGridData* data = VGridData::CreateDataFromBagElement(G::datasource, inBag)) {
+        fData = data;
+        data->Release();
+    }
+    if (inBag.GetElements(G::sizing) != nullptr) {
+        fResizable = G::resizable.Get(&inBag);
+        const int16_t loaded = G::width.Get(&inBag);
+        fMinWidth = G::min_width.Get(&inBag);
+        fMaxWidth = G::max_width.Get(&inBag);
+        int16_t width = loaded;
+        if (width < fMinWidth) {
+            width = fMinWidth;
+            fReferenceWidth = fMinWidth;
+        } else {
+            fReferenceWidth = std::min(width, fMaxWidth);
+        }
+        if (fMaxWidth < width)
+            width = fMaxWidth;
+        fWidth = width;
+        fNeedsRowHeightUpdate = true;
+        if (width != loaded && fView != nullptr)
+            fView->DoColsWidthChanged(1);
+    }
+    if (const VValueBag* enterability = FirstElement(inBag, G::enterability)) {
+        fEnterable = G::enterable.Get(enterability);
+        fContextualMenu = G::contextualmenu.Get(enterability);
+        VString filter;
+        (void)enterability->GetString(G::entry_filter, filter);
+        fDisplayer->SetEntryFilter(filter);
+        fDisplayer->LoadListDataFromBag_OldLists(*enterability);
+        int32_t ref = 0;
+        if (enterability->GetLong(G::excluded_list_ref, ref) && ref != 0)
+            fExcludedListRef = ref;
+        fExcludedListID = G::excluded_list.Get(enterability);
+    }
+    if (const VValueBag* display = FirstElement(inBag, G::display)) {
+        fLayoutVisible = G::visible.Get(display);
+        SetHidden(!fLayoutVisible);
+        fFormatKind = uint8_t(G::format_kind.Get(display));
+        ovak::VError err = fDisplayer->LoadFromBag(*display);
+        if (err != ovak::VE_OK)
+            return err;
+        fDisplayer->SetFormatKind(fFormatKind);
+    }
+    if (const VValueBag* styles = inBag.GetUniqueElement(G::data_style)) {
+        for (int32_t i = 0; i < 3; ++i) {
+            VGridData* style = VGridData::CreateDataFromBagElement(*kStyleKeys[i], *styles);
+            fDataStyles[i] = style;
+            if (style != nullptr)
+                style->Release();
+        }
+    }
+    if (const ovak::VBagArray* values = inBag.GetElements(G::default_values)) {
+        for (ovak::VIndex i = 1; i <= values->GetCount(); ++i) {
+            VString text;
+            (void)values->GetNth(i)->GetString(G::default_value, text);
+            fDefaultValues.push_back(text);
+        }
+    }
+    if (const VValueBag* language = FirstElement(inBag, G::language)) {
+        int32_t script = 0;
+        if (language->GetLong(G::script, script))
+            fScript = script;
+        VString flags;
+        if (language->GetString(G::script_flags, flags))
+            VStringToScriptFlags(flags, fScriptFlags);
+    }
+    if (const VValueBag* header = FirstElement(inBag, G::header)) {
+        auto loaded = std::make_unique<VGridHeader>(this);
+        ovak::VError err = loaded->LoadFromBag(*header);
+        if (err != ovak::VE_OK)
+            return err;
+        fHeader = std::move(loaded);
+    }
+    // A new footer always replaces the current one.
+    auto footer = std::make_unique<VGridFooter>(this);
+    if (const VValueBag* element = inBag.GetUniqueElement(G::footer)) {
+        ovak::VError err = footer->LoadFromBag(*element);
+        if (err != ovak::VE_OK)
+            return err;
+    }
+    fFooter = std::move(footer);
+    if (fModel != nullptr)
+        fModel->SetAutomaticRowHeight(G::automatic_row_height.Get(&inBag));
+    return ovak::VE_OK;
+}

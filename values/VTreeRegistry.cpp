@@ -1,0 +1,68 @@
+// The list registry: hierarchical lists by the reference number that form
+// variables and list box columns hold. A reference is a number given by
+// the registry, never an address, so a stale or forged number finds no
+// list instead of reading freed memory.
+#include <climits>
+#include <map>
+#include <mutex>
+
+#include "values/VTree.h"
+
+namespace ovak {
+
+namespace {
+
+struct Registry {
+    std::mutex fMutex;
+    std::map<int32_t, VTree*> fLists;
+    int32_t fLast = 0;
+};
+
+Registry& GetRegistry()
+{
+    static Registry* sRegistry = new Registry();   // lives until exit, after the last list
+    return *sRegistry;
+}
+
+}   // namespace
+
+int32_t VTree::GetTreeRef() const
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    if (fReference == 0) {
+        do {
+            registry.fLast = registry.fLast == INT32_MAX ? 1 : registry.fLast + 1;
+        } while (registry.fLists.count(registry.fLast) != 0);
+        fReference = registry.fLast;
+        registry.fLists[fReference] = const_cast<VTree*>(this);
+    }
+    return fReference;
+}
+
+VTree* VTree::GetVTree(int32_t inReference, V8ZDatabase* inDatabase)
+{
+    if (inReference <= 0)
+        return nullptr;
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    auto it = registry.fLists.find(inReference);
+    if (it == registry.fLists.end())
+        return nullptr;
+    if (inDatabase != nullptr && it->second->GetDatabase() != nullptr && it->second->GetDatabase() != inDatabase)
+        return nullptr;
+    it->second->Retain();
+    return it->second;
+}
+
+void VTree::Unregister()
+{
+    if (fReference == 0)
+        return;
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    registry.fLists.erase(fReference);
+    fReference = 0;
+}
+
+}   // namespace ovak
