@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "interpreter/V8ZTask.h"
-#include "opening/localization/V8ZLocalizationManager.h"
-#include "platform/core/VFolder.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
@@ -106,9 +106,9 @@ bool PushXSLFileInCache(const std::string& inFileName, const std::string& inCach
     std::string path = (fs::path(inWebFolder) / "8z" / inFileName).string();
     if (inWebFolder.empty() || !fs::is_regular_file(path, ec)) {
         path.clear();
-        VRefPtr<VFolder> resources = AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder());
-        if (resources) {
-            const fs::path folder = resources->GetPath().GetPath().ToStdString();
+        VFilePath resources;
+        if (GetToolboxFolderPath(FourCC("RSRC"), resources)) {
+            const fs::path folder = resources.GetPath().ToStdString();
             for (const fs::path& candidate : {folder / "en.lproj" / inFileName, folder / inFileName})
                 if (fs::is_regular_file(candidate, ec)) {
                     path = candidate.string();
