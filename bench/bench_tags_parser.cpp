@@ -35,8 +35,8 @@ std::string TagPage()
 {
     std::string page = "<html><head><title>Report</title></head><body><table>\n";
     for (int i = 1; i <= 50; ++i)
-        page += "<tr><td class=\"label\">Field number " + std::to_string(i) +
-                " of the report</td><td><!--8ZVAR v" + std::to_string(i) + "--></td></tr>\n";
+        page += "<tr><td class=\"label\">Field number " + std::to_string(i) + " of the report</td><td><!--8ZVAR v" +
+                std::to_string(i) + "--></td></tr>\n";
     page += "</table><table><!--8ZLOOP aRows--><tr><td>row <!--8ZVAR aRows--></td></tr><!--8ZENDLOOP--></table>\n";
     while (page.size() < 4000)
         page += "<p>Text of the page that holds no tag at all, as pages mostly do.</p>\n";
@@ -46,18 +46,22 @@ std::string TagPage()
 // The seconds per page the Lua script reports, or -1.
 double LuaSecondsPerPage(const std::string& inPage)
 {
-    std::string script = "local page=[==[" + inPage + "]==]\n"
-                         "local v={} for i=1,50 do v['v'..i]='value '..i end\n"
-                         "local n=" + std::to_string(kPages) + "\n"
-                         "local t=os.clock()\n"
-                         "local out\n"
-                         "for k=1,n do\n"
-                         "  out=page:gsub('<!%-%-8ZLOOP aRows%-%->(.-)<!%-%-8ZENDLOOP%-%->', function(body)\n"
-                         "    local rows={} for r=1,20 do rows[r]=body:gsub('<!%-%-8ZVAR aRows%-%->', tostring(r)) end\n"
-                         "    return table.concat(rows) end)\n"
-                         "  out=out:gsub('<!%-%-8ZVAR (%w+)%-%->', v)\n"
-                         "end\n"
-                         "io.write(string.format('%.9f', (os.clock()-t)/n))\n";
+    std::string script =
+        "local page=[==[" + inPage +
+        "]==]\n"
+        "local v={} for i=1,50 do v['v'..i]='value '..i end\n"
+        "local n=" +
+        std::to_string(kPages) +
+        "\n"
+        "local t=os.clock()\n"
+        "local out\n"
+        "for k=1,n do\n"
+        "  out=page:gsub('<!%-%-8ZLOOP aRows%-%->(.-)<!%-%-8ZENDLOOP%-%->', function(body)\n"
+        "    local rows={} for r=1,20 do rows[r]=body:gsub('<!%-%-8ZVAR aRows%-%->', tostring(r)) end\n"
+        "    return table.concat(rows) end)\n"
+        "  out=out:gsub('<!%-%-8ZVAR (%w+)%-%->', v)\n"
+        "end\n"
+        "io.write(string.format('%.9f', (os.clock()-t)/n))\n";
     const std::string outPath = "/tmp/bench_tags_parser_lua_" + std::to_string(getpid());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -69,7 +69,8 @@ VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioRespons
     std::string file;
     if (inFullPath)
         file = page;
-    else if (IVirtualHost* host = ioResponse->GetVirtualHost(); host == nullptr || host->ResolveURLToFilePath(page, file) != VE_OK)
+    else if (IVirtualHost* host = ioResponse->GetVirtualHost();
+             host == nullptr || host->ResolveURLToFilePath(page, file) != VE_OK)
         file.clear();
     VError error = VE_OK;
     if (inContext != nullptr) {

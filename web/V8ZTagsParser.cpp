@@ -223,10 +223,8 @@ struct V8ZTagsParser::IfBlock {
 V8ZTagsParser::V8ZTagsParser(VDBLanguageContext* inContext, const std::string& inPagePath, bool inRefuseIncludes,
                              V8ZTaskConcrete* inTask)
     : fContext(inContext, inTask != nullptr ? inTask : GetCurrent8ZTask()),
-      fInterpreted(VDBLanguageContext_interpreted::From(inContext)),
-      fDatabase(db_GetHostDatabase()),
-      fPagePath(inPagePath),
-      fRefuseIncludes(inRefuseIncludes)
+      fInterpreted(VDBLanguageContext_interpreted::From(inContext)), fDatabase(db_GetHostDatabase()),
+      fPagePath(inPagePath), fRefuseIncludes(inRefuseIncludes)
 {
     fParameters.resize(1);
     fParameters[0] = champvar_template<256>{};
@@ -337,8 +335,7 @@ calcrec** V8ZTagsParser::_Tokenize(View inText)
         return found->second;
     // Expressions are read in the language the process runs.
     VLegacyLanguage* language = fInterpreted->GetRoot() != nullptr ? fInterpreted->GetRoot()->GetLanguage() : nullptr;
-    calcrec** formula =
-        wTokenize(language, nullptr, ToVString(inText), fDatabase, fContext.fServingRequest, false);
+    calcrec** formula = wTokenize(language, nullptr, ToVString(inText), fDatabase, fContext.fServingRequest, false);
     if (formula == nullptr)
         return nullptr;
     fFormulaCache.emplace(std::move(key), formula);
@@ -418,8 +415,8 @@ bool V8ZTagsParser::_ChooseBranch(View inText, const IfBlock& inBlock, View& out
             return false;
         }
     }
-    const View condition =
-        TrimRightBlanks(inText.substr(inBlock.fStart + inBlock.fTagLength, marker - inBlock.fStart - inBlock.fTagLength));
+    const View condition = TrimRightBlanks(
+        inText.substr(inBlock.fStart + inBlock.fTagLength, marker - inBlock.fStart - inBlock.fTagLength));
     if (TrimWhite(condition).empty())
         return false;
     // Where the branch that starts at inFrom ends: the next further
@@ -799,7 +796,10 @@ const TagForm kTagForms[] = {
 
 constexpr int kModeCode = 19;
 
-bool IsRawMode(int inMode) { return inMode == 3 || inMode == 13 || inMode == 5 || inMode == 15 || inMode == 10 || inMode == 11; }
+bool IsRawMode(int inMode)
+{
+    return inMode == 3 || inMode == 13 || inMode == 5 || inMode == 15 || inMode == 10 || inMode == 11;
+}
 
 // The end of a dollar form's expression: its matching ")" (string literals
 // skipped), npos when the text ends first.
@@ -964,17 +964,9 @@ void V8ZTagsParser::_GetVariableContent(View inExpression, int inMode, Text& ioO
     bool isError = false;
     if (cell.fKind == CV_Undefined) {
         if (!errorText.empty()) {
-            static const char* const kForms[] = {"",
-                                                 "",
-                                                 "&lt;!--#8ZVAR ",
-                                                 "&lt;!--#8ZHTML ",
-                                                 "&lt;!--#8ZTEXT ",
-                                                 "&lt;!--#8ZHTMLVAR ",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "",
-                                                 "&lt;!--#8ZEVAL "};
+            static const char* const kForms[] = {
+                "", "", "&lt;!--#8ZVAR ", "&lt;!--#8ZHTML ", "&lt;!--#8ZTEXT ", "&lt;!--#8ZHTMLVAR ", "", "",
+                "", "", "&lt;!--#8ZEVAL "};
             const int base = inMode > 10 ? inMode - 10 : inMode;
             AppendASCII(text, kForms[inMode == 11 ? 10 : base]);
             text += Escaped(expression, fContext.fCharSet, fContext.fSendExtendedCharacters == 1);
@@ -1379,14 +1371,29 @@ void VStringWithHtmlEscape(const char16_t* inChars, size_t inCount, std::u16stri
         const char16_t c = inChars[i];
         const char* fixed = nullptr;
         switch (c) {
-            case '"': fixed = "&quot;"; break;
-            case '%': fixed = "&#37;"; break;
-            case '&': fixed = "&amp;"; break;
-            case '\'': fixed = "&#39;"; break;
-            case '<': fixed = "&lt;"; break;
-            case '=': fixed = "&#61;"; break;
-            case '>': fixed = "&gt;"; break;
-            default: break;
+            case '"':
+                fixed = "&quot;";
+                break;
+            case '%':
+                fixed = "&#37;";
+                break;
+            case '&':
+                fixed = "&amp;";
+                break;
+            case '\'':
+                fixed = "&#39;";
+                break;
+            case '<':
+                fixed = "&lt;";
+                break;
+            case '=':
+                fixed = "&#61;";
+                break;
+            case '>':
+                fixed = "&gt;";
+                break;
+            default:
+                break;
         }
         if (fixed == nullptr && !(escapeExtended && c >= 126))
             continue;

@@ -163,8 +163,7 @@ VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioRespons
                          bool inFullPath, bool inDollarTags);
 // Puts a style sheet of the system ("/8z/<name>") in the page cache: from
 // the "8z" folder of the web folder, else from the application's resources.
-bool PushXSLFileInCache(const std::string& inFileName, const std::string& inCacheKey,
-                        const std::string& inWebFolder);
+bool PushXSLFileInCache(const std::string& inFileName, const std::string& inCacheKey, const std::string& inWebFolder);
 // Inserts the style sheet reference after the XML declaration (or at the
 // start when there is none).
 void AppendXSLReferenceInXMLString(std::string& ioXML, const std::string& inFileName);

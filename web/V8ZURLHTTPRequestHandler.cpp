@@ -210,7 +210,8 @@ VError V8ZURLHTTPRequestHandler::Handle8ZSTATS(IHTTPResponse* ioResponse, bool i
     std::string xml = cache->GetStatistics(inHTML ? "text/html" : "");
     IVirtualHost* host = ioResponse->GetVirtualHost();
     if (inHTML && host != nullptr) {
-        VRefPtr<IHTTPServerProject> project = AdoptRef(fServer != nullptr ? fServer->RetainHTTPServerProject() : nullptr);
+        VRefPtr<IHTTPServerProject> project =
+            AdoptRef(fServer != nullptr ? fServer->RetainHTTPServerProject() : nullptr);
         const std::string webFolder = project ? project->GetSettings().GetWebFolderPath() : std::string();
         if (PushXSLFileInCache(STRING_STATS_STYLE_SHEET, host->GetCacheKey(), webFolder))
             AppendXSLReferenceInXMLString(xml, STRING_STATS_STYLE_SHEET);

@@ -404,9 +404,8 @@ void do_ProcessHTMLTags(runtime8zLink* inLink)
 void web_InstallAnswerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {619, &do_SendHTMLFile},  {654, &do_SendHTMLBLOB}, {659, &do_SendHTTPRedirect},
-        {660, &do_SetHTTPHeader}, {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData},
-        {816, &do_ProcessHTMLTags},
+        {619, &do_SendHTMLFile}, {654, &do_SendHTMLBLOB},    {659, &do_SendHTTPRedirect}, {660, &do_SetHTTPHeader},
+        {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData}, {816, &do_ProcessHTMLTags},
     };
     AddCommandHandlers(kHandlers);
 }

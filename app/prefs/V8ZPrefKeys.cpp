@@ -313,7 +313,8 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::remove_slash("kestr
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::use_contextual_mode("kestrune/web/standalone_server/misc", "use_contextual_mode", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::use_js_for_entry_control("kestrune/web/standalone_server/misc", "use_js_for_entry_control", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::automatic_variables_management("kestrune/web/standalone_server/misc", "automatic_variables_management", false);
-const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::tags_in_produced_text("kestrune/web/standalone_server/misc", "tags_in_produced_text", false);
+const StBagKeyWithDefault<bool, VBoolean>
+    SettingsWeb::Misc::tags_in_produced_text("kestrune/web/standalone_server/misc", "tags_in_produced_text", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::REST::launch_at_startup("kestrune/web/standalone_server/rest", "launch_at_startup", false);
 const StBagKeyWithDefault<VString, VString> SettingsWeb::REST::rest_prefix("kestrune/web/standalone_server/rest", "rest_prefix", VString("rest"));
 const StBagKeyWithDefault<int, VLong> SettingsWeb::REST::AccessGroups::read_write("kestrune/web/standalone_server/rest/access", "read_write", 0);

@@ -206,7 +206,8 @@ calcrec** wTokenize(VDB8ZTableProxy* inTable, const VString& inText, V8ZDatabase
 calcrec** wTokenize(VLegacyLanguage* inLanguage, VDB8ZTableProxy* inTable, const VString& inText,
                     V8ZDatabase* inDatabase, bool inActionMethodsOnly, bool inVirtualStructure)
 {
-    CParser parser(true, inDatabase, inVirtualStructure, inLanguage != nullptr ? inLanguage : &VLegacyLanguage::sInstance,
+    CParser parser(true, inDatabase, inVirtualStructure,
+                   inLanguage != nullptr ? inLanguage : &VLegacyLanguage::sInstance,
                    CParser::kObjectSyntaxFromDatabase);
     parser.SetActionMethodsOnly(inActionMethodsOnly);
     (void)parser.Parse(inTable, inText, false, nullptr);

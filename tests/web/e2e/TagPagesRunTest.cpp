@@ -32,17 +32,19 @@ protected:
         fHome = fTemp.Path() + "/home";
         fs::create_directories(fHome);
         fPort = nettest::PickFreePort();
-        const std::string startup = "<>stop:=False\n"
-                                    "Create new record([Customer])\n[Customer]Name:=\"Ann\"\nSave current record([Customer])\n"
-                                    "Create new record([Customer])\n[Customer]Name:=\"Bob\"\nSave current record([Customer])\n"
-                                    "Create new record([Customer])\n[Customer]Name:=\"Cy\"\nSave current record([Customer])\n"
-                                    "$end:=Milli seconds+120000\n"
-                                    "While ((Not(<>stop)) & (Milli seconds<$end))\n"
-                                    "\tDelay process(Current process number; 2)\n"
-                                    "End while\n";
+        const std::string startup =
+            "<>stop:=False\n"
+            "Create new record([Customer])\n[Customer]Name:=\"Ann\"\nSave current record([Customer])\n"
+            "Create new record([Customer])\n[Customer]Name:=\"Bob\"\nSave current record([Customer])\n"
+            "Create new record([Customer])\n[Customer]Name:=\"Cy\"\nSave current record([Customer])\n"
+            "$end:=Milli seconds+120000\n"
+            "While ((Not(<>stop)) & (Milli seconds<$end))\n"
+            "\tDelay process(Current process number; 2)\n"
+            "End while\n";
         std::map<std::string, std::string> methods;
         methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
-        methods["Methods/SendFile"] = "//%attributes = {\"publishedWeb\":true}\nSend html file(Part of a text($1; 2))\n";
+        methods["Methods/SendFile"] =
+            "//%attributes = {\"publishedWeb\":true}\nSend html file(Part of a text($1; 2))\n";
         methods["Methods/Twice"] = "//%attributes = {\"publishedWeb\":true}\n$0:=\"<\"+$1+$1+\">\"\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", startup, methods);
         ASSERT_FALSE(fBundle.empty());

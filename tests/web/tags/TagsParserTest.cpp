@@ -24,12 +24,23 @@ std::string JSONString(const std::string& inText)
     std::string out = "\"";
     for (char c : inText) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
         }
     }
     return out + "\"";
@@ -66,7 +77,8 @@ TEST_F(TagsParser, ExpandsValueTagsConditionsAndLoopsAsTheTableSays)
         {"vA:=\"a=b\"\nvB:=Character of code(1)+\"<i>\"", "<!--8ZVAR vA-->|<!--8ZVAR vB-->|<!--8ZTEXT vB-->",
          "a&#61;b|<i>|\x01&lt;i&gt;"},
         // Booleans, numbers and an array's current element index.
-        {"vT:=True\nvN:=42\nDeclare longint array(aL;3)\naL:=2", "<!--8ZVAR vT-->,<!--8ZVAR vN-->,<!--8ZVAR aL-->", "1,42,2"},
+        {"vT:=True\nvN:=42\nDeclare longint array(aL;3)\naL:=2", "<!--8ZVAR vT-->,<!--8ZVAR vN-->,<!--8ZVAR aL-->",
+         "1,42,2"},
         // Conditions: the first true branch, else the other branch.
         {"vN:=2", "<!--8ZIF vN=1-->one<!--8ZELSEIF vN=2-->two<!--8ZELSE-->other<!--8ZENDIF-->!", "two!"},
         {"vN:=3", "<!--8ZIF vN=1-->one<!--8ZELSEIF vN=2-->two<!--8ZELSE-->other<!--8ZENDIF-->!", "other!"},
@@ -94,8 +106,7 @@ TEST_F(TagsParser, ExpandsValueTagsConditionsAndLoopsAsTheTableSays)
         {"", "a<!--8ZLOOP  -->x<!--8ZENDLOOP-->b", "ab"},
         // An HTML tag's value that holds a tag is expanded by the next pass;
         // a text tag's is escaped and stays text.
-        {"vInner:=\"<!--8ZVAR vN-->\"\nvN:=7", "<!--8ZHTML vInner-->|<!--8ZTEXT vInner-->",
-         "7|&lt;!--8ZVAR vN--&gt;"},
+        {"vInner:=\"<!--8ZVAR vN-->\"\nvN:=7", "<!--8ZHTML vInner-->|<!--8ZTEXT vInner-->", "7|&lt;!--8ZVAR vN--&gt;"},
         // Dollar forms are taken in the first pass only.
         {"vA:=\"$8ZTEXT(vB)\"\nvB:=\"no\"", "$8ZHTML(vA) $8ZTEXT(\"(\"+\")\")", "$8ZTEXT(vB) ()"},
     };
@@ -117,8 +128,7 @@ TEST_F(TagsParser, WritesEachFaultsErrorTextAtItsPlaceWithoutWritingTextTwice)
         {"vA:=\"x\"", "<!--8ZVAR vA--><!--8ZTEXT --><!--8ZVAR vA-->", "xx"},
         {"vA:=\"x\"", "<!--8ZTEXT --><!--8ZVAR vA-->", "<!--8ZVAR vA-->"},
         // A loop without its end: the text before it, the error, the rest processed.
-        {"vA:=\"x\"", "a<!--8ZLOOP vL-->b<!--8ZVAR vA-->",
-         "a&lt;!--8ZLOOP vL--&gt; : 8ZENDLOOP is missing.bx"},
+        {"vA:=\"x\"", "a<!--8ZLOOP vL-->b<!--8ZVAR vA-->", "a&lt;!--8ZLOOP vL--&gt; : 8ZENDLOOP is missing.bx"},
         // A condition without its end.
         {"vA:=\"x\"", "a<!--8ZIF True-->b<!--8ZVAR vA-->", "a&lt;!--8ZIF True--&gt; : 8ZENDIF is missing.bx"},
         // A condition tag with no "-->" anywhere after it: 16 characters of it.
@@ -151,8 +161,7 @@ TEST_F(TagsParser, MethodLoopsRunWhileTheMethodSaysTrueAndExtraValuesAreTheDolla
     EXPECT_EQ(Expand("<!--8ZLOOP UpToTwo-->x<!--8ZENDLOOP-->|<!--8ZLOOP Never-->y<!--8ZENDLOOP-->|"), "xx||");
 
     // Three extra values are $1 to $3, in the value tags and in code.
-    EXPECT_EQ(Expand("<!--8ZVAR $1-->-<!--8ZVAR $2-->-<!--8ZVAR $3--><!--#8ZCODE\n<>vSum:=$2+$3\n-->",
-                     ";\"one\";2;3"),
+    EXPECT_EQ(Expand("<!--8ZVAR $1-->-<!--8ZVAR $2-->-<!--8ZVAR $3--><!--#8ZCODE\n<>vSum:=$2+$3\n-->", ";\"one\";2;3"),
               "one-2-3");
     EXPECT_EQ(h.Real("<>vSum"), 5);
 }
@@ -161,7 +170,9 @@ TEST_F(TagsParser, TagsThatATagProducedDoNotRunCodeButTheirValueTagsExpand)
 {
     // The value of an HTML tag brings a code tag and a value tag: the value
     // tag is expanded by the next pass, the code tag is copied as text.
-    ASSERT_EQ(h.Run("<>vHit:=0\nvN:=3\nvA:=\"<!--#8ZCODE \"+Character of code(10)+\"<>vHit:=1\"+Character of code(10)+\"--><!--8ZVAR vN-->\""), 0);
+    ASSERT_EQ(h.Run("<>vHit:=0\nvN:=3\nvA:=\"<!--#8ZCODE \"+Character of code(10)+\"<>vHit:=1\"+Character of "
+                    "code(10)+\"--><!--8ZVAR vN-->\""),
+              0);
     EXPECT_EQ(Expand("<!--8ZHTML vA-->"), "<!--#8ZCODE \n<>vHit:=1\n-->3");
     EXPECT_EQ(h.Real("<>vHit"), 0);
     // The same code tag written in the page runs.
