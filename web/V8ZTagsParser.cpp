@@ -69,19 +69,6 @@ bool AsciiBeginsWith(View inText, size_t inPosition, const char* inPrefix)
     return true;
 }
 
-// The first match of an ASCII pattern (letters in any case) from inFrom.
-size_t FindNoCase(View inText, size_t inFrom, const char* inPattern)
-{
-    const size_t length = std::strlen(inPattern);
-    if (length == 0 || length > inText.size())
-        return npos;
-    const char16_t first = Fold(char16_t(static_cast<unsigned char>(inPattern[0])));
-    for (size_t i = inFrom; i + length <= inText.size(); ++i)
-        if (Fold(inText[i]) == first && AsciiBeginsWith(inText, i + 1, inPattern + 1))
-            return i;
-    return npos;
-}
-
 void AppendASCII(Text& ioText, const char* inASCII)
 {
     for (const char* p = inASCII; *p != 0; ++p)
