@@ -1135,6 +1135,9 @@ void V8ZTagsParser::_AppendProduced(View inText, Text& ioOutput)
         ioOutput.append(inText);
         return;
     }
+    // The marks around the text keep a tag from being made of two values
+    // that follow each other, or of a value and the page text beside it.
+    ioOutput.push_back(kNeutralMark);
     size_t write = 0;
     for (size_t p = 0; (p = inText.find(u"<!--", p)) != npos; p += 4) {
         const size_t name = p + 4 + (p + 4 < inText.size() && inText[p + 4] == '#' ? 1 : 0);
@@ -1146,6 +1149,7 @@ void V8ZTagsParser::_AppendProduced(View inText, Text& ioOutput)
         }
     }
     ioOutput.append(inText.substr(write));
+    ioOutput.push_back(kNeutralMark);
 }
 
 // --------------------------------------------------------------------------------------------------------------------
