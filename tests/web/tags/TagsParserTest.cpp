@@ -176,7 +176,9 @@ TEST_F(TagsParser, TagsThatATagProducedDoNotRunCodeButTheirValueTagsExpand)
     EXPECT_EQ(Expand("<!--8ZHTML vA-->"), "<!--#8ZCODE \n<>vHit:=1\n-->3");
     EXPECT_EQ(h.Real("<>vHit"), 0);
     // Nor can two values next to each other make one.
-    ASSERT_EQ(h.Run("vOpen:=\"<!--#8ZCO\"\nvRest:=\"DE \"+Character of code(10)+\"<>vHit:=2\"+Character of code(10)+\"-->\""), 0);
+    ASSERT_EQ(
+        h.Run("vOpen:=\"<!--#8ZCO\"\nvRest:=\"DE \"+Character of code(10)+\"<>vHit:=2\"+Character of code(10)+\"-->\""),
+        0);
     EXPECT_EQ(Expand("<!--8ZHTML vOpen--><!--8ZHTML vRest-->"), "<!--#8ZCODE \n<>vHit:=2\n-->");
     EXPECT_EQ(h.Real("<>vHit"), 0);
     // The same code tag written in the page runs.
