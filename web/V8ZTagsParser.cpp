@@ -1305,11 +1305,9 @@ bool V8ZTagsParser::_GetIncludeContent(View inArgument, Text& ioOutput)
         }
     }
     const Text body = text.substr(bodyStart, bodyEnd - bodyStart);
-    const std::string savedPage = fPagePath;
     ++fIncludeDepth;
     (void)_LookupLoop(body, ioOutput);
     --fIncludeDepth;
-    (void)savedPage;
     return true;
 }
 
