@@ -5,6 +5,7 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTimeFormats.h"
+#include "web/V8ZTagsParser.h"
 #include "web/V8ZWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -24,6 +25,7 @@ const VString STRING_SEMIDYNAMIC_PAGE_EXTENSION(".shtm");
 const VString PATTERN_CASE_INSENSITIVE("(?i)");
 const VString PATTERN_STARTS_WITH("^");
 const VString PATTERN_SHTML("(?i).*.shtm(|l)$");
+const char* const STRING_STATS_STYLE_SHEET = "web_stats_to_html.xsl";
 const char* const STRING_BLANK_HTML_FILE = "<html><head><title></title></head><body></body></html>";
 
 std::atomic<bool> V8ZURLHTTPRequestHandler::s8ZSYNCAllowed{false};
@@ -78,6 +80,8 @@ VError V8ZURLHTTPRequestHandler::GetPatterns(std::vector<VString>* outPatterns) 
     outPatterns->push_back(VString(first.c_str()));
     outPatterns->push_back(VString(second.c_str()));
     outPatterns->push_back(PATTERN_SHTML);
+    // The system's style sheets and the pictures of tag pages, from the cache.
+    outPatterns->push_back(VString("(?i)^/8z(img)?/.*"));
     return VE_OK;
 }
 
@@ -103,6 +107,8 @@ VError V8ZURLHTTPRequestHandler::HandleRequest(IHTTPResponse* ioResponse)
         return Handle8ZSTATS(ioResponse, Equals(lower, STRING_8ZCACHECLEAR), Equals(lower, STRING_8ZHTMLSTATS));
     if (StartsWith(lower, STRING_8ZCGI))
         return Handle8ZCGI(ioResponse);
+    if (lower.rfind("/8z/", 0) == 0 || lower.rfind("/8zimg/", 0) == 0)
+        return HandleCachedSystemFile(ioResponse);
     if (lower.find(STRING_SEMIDYNAMIC_PAGE_EXTENSION.ToStdString()) != std::string::npos)
         return HandleSemiDynamicPage(ioResponse);
     return MakeHTTPError(404);
@@ -202,6 +208,14 @@ VError V8ZURLHTTPRequestHandler::Handle8ZSTATS(IHTTPResponse* ioResponse, bool i
     if (inClearCache)
         cache->Clear();
     std::string xml = cache->GetStatistics(inHTML ? "text/html" : "");
+    IVirtualHost* host = ioResponse->GetVirtualHost();
+    if (inHTML && host != nullptr) {
+        VRefPtr<IHTTPServerProject> project =
+            AdoptRef(fServer != nullptr ? fServer->RetainHTTPServerProject() : nullptr);
+        const std::string webFolder = project ? project->GetSettings().GetWebFolderPath() : std::string();
+        if (PushXSLFileInCache(STRING_STATS_STYLE_SHEET, host->GetCacheKey(), webFolder))
+            AppendXSLReferenceInXMLString(xml, STRING_STATS_STYLE_SHEET);
+    }
     NoCacheAnswer(ioResponse, std::move(xml), "application/xml");
     ioResponse->SetCompression(true, -1, -1);
     return VE_OK;
@@ -241,6 +255,21 @@ VError V8ZURLHTTPRequestHandler::HandleSemiDynamicPage(IHTTPResponse* ioResponse
     auto message =
         AdoptRef(new VWebMessage_Call8ZTagsParser(ioResponse, fServer != nullptr ? fServer->GetDatabase() : nullptr));
     return _SendToSession(ioResponse, message.Get());
+}
+
+VError V8ZURLHTTPRequestHandler::HandleCachedSystemFile(IHTTPResponse* ioResponse)
+{
+    IHTTPCacheManager* cache = fComponent->GetCacheManager();
+    IVirtualHost* host = ioResponse->GetVirtualHost();
+    if (cache == nullptr || host == nullptr)
+        return MakeHTTPError(404);
+    std::string data, type;
+    if (!cache->GetData(WebCacheEntryKey(host->GetCacheKey(), ioResponse->GetRequest().GetURLPath()), data, type))
+        return MakeHTTPError(404);
+    ioResponse->SetStatusCode(200);
+    ioResponse->SetBody(std::move(data));
+    ioResponse->SetContentType(type.empty() ? "application/octet-stream" : type);
+    return VE_OK;
 }
 
 VString V8ZURLHTTPRequestHandler::_BeautifyIPString(const VString& inAddress)

@@ -53,6 +53,9 @@ public:
     VError Handle8ZSQLAUTH(IHTTPResponse* ioResponse);
     VError Handle8ZSTATS(IHTTPResponse* ioResponse, bool inClearCache, bool inHTML);
     VError Handle8ZCGI(IHTTPResponse* ioResponse);
+    // The system's style sheets ("/8z/…") and the pictures of tag pages
+    // ("/8ZImg/…") that the page cache holds.
+    VError HandleCachedSystemFile(IHTTPResponse* ioResponse);
     VError HandleSemiDynamicPage(IHTTPResponse* ioResponse);
 
     // The method name and parameter of an action URL path and query.

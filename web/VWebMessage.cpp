@@ -17,6 +17,7 @@
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
 #include "database/services/VComponentBridgeDB8Z.h"
+#include "web/V8ZTagsParser.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -238,8 +239,8 @@ void VWebMessage_Call8ZTagsParser::DoExecute()
         return;
     StWebRequest scope(context, fResponse);
     fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebAuthentication);
-    // The page's tags are expanded by the tags parser; until it exists the
-    // page loaded by the static handler is answered as it stands.
+    if (fError == VE_OK)
+        fError = CallV8ZTagsParser(context, fResponse, std::string(), false, true);
 }
 
 VString WebDecodeText(const std::string& inBytes, CharSet inSet)
@@ -249,6 +250,16 @@ VString WebDecodeText(const std::string& inBytes, CharSet inSet)
         VTextConverters::Decode(inSet, inBytes.data(), VSize(inBytes.size()), units))
         return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
     return FromUTF8(inBytes);
+}
+
+std::string WebEncodeText(const VString& inText, CharSet inSet)
+{
+    if (inSet == VTC_UTF_8 || inSet == VTC_UNKNOWN)
+        return inText.ToStdString();
+    std::string bytes;
+    if (!VTextConverters::Encode(inSet, inText.GetCPointer(), inText.GetLength(), bytes))
+        return inText.ToStdString();
+    return bytes;
 }
 
 CharSet WebCharSetOfContentType(const std::string& inContentType)

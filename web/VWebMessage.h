@@ -112,6 +112,9 @@ private:
 VString WebStripRawMarker(const VString& inText);
 // The text of bytes in a character set (UTF-8 when the set is unknown).
 VString WebDecodeText(const std::string& inBytes, CharSet inSet);
+// The bytes of a text in a character set (UTF-8 when the set is unknown or
+// cannot encode it).
+std::string WebEncodeText(const VString& inText, CharSet inSet);
 // The charset parameter of a content type, VTC_UNKNOWN when none.
 CharSet WebCharSetOfContentType(const std::string& inContentType);
 

@@ -265,6 +265,7 @@ void VWebSettings::ResetToFactorySettings()
     SetUse8ZPasswords(false);
     SetMaxWebProcessesCount(100);
     SetSendExtendedCharacters(true);
+    SetRunTagsOfProducedText(false);
     SetUseKeepAlive(true);
     SetKeepAliveTimeout(15);
     SetSOAPClientUseKeepAlive(false);
@@ -390,6 +391,8 @@ void VWebSettings::SetMaxWebProcessesCount(int32_t inCount)
         fMaxSessions = fMaxProcesses;
 }
 LOCKED_GET(int32_t, GetMaxWebProcessesCount, fMaxProcesses)
+LOCKED_SET(bool, SetRunTagsOfProducedText, fRunTagsOfProducedText)
+LOCKED_GET(bool, GetRunTagsOfProducedText, fRunTagsOfProducedText)
 LOCKED_SET(bool, SetSendExtendedCharacters, fSendExtended)
 LOCKED_GET(bool, GetSendExtendedCharacters, fSendExtended)
 LOCKED_SET(bool, SetUseKeepAlive, fUseKeepAlive)
@@ -675,6 +678,7 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
         SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
         SetAutomaticallyFillVariables(inPreferences->GetValue(K::Misc::automatic_variables_management));
+        SetRunTagsOfProducedText(inPreferences->GetValue(K::Misc::tags_in_produced_text));
     }
     SetUsePreemptive8ZProcesses(inPreferences->GetValue(SettingsWeb::Processes::preemptive));
     SetWebProcessTimeout(minutes < 0 ? -1 : minutes * 60, false);

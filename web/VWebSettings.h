@@ -103,6 +103,10 @@ public:
     bool GetUse8ZPasswords() const;
     void SetMaxWebProcessesCount(int32_t inCount);
     int32_t GetMaxWebProcessesCount() const;
+    // Whether tags in text that a tag produced may run code, call methods or
+    // include files in later passes of the tags parser (off by default).
+    void SetRunTagsOfProducedText(bool inRun);
+    bool GetRunTagsOfProducedText() const;
     void SetSendExtendedCharacters(bool inSend);
     bool GetSendExtendedCharacters() const;
     void SetUseKeepAlive(bool inUse);
@@ -203,6 +207,7 @@ private:
     bool fUse8ZPasswords = false;
     int32_t fMaxProcesses = 100;
     bool fSendExtended = true;
+    bool fRunTagsOfProducedText = false;
     bool fUseKeepAlive = true;
     int32_t fKeepAliveTimeout = 15;
     bool fSOAPClientKeepAlive = false;

@@ -16,6 +16,9 @@
 #include "platform/network/HTTPServerTools.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "interpreter/V8ZTask.h"
+#include "platform/mac/MacRoman.h"
+#include "web/V8ZTagsParser.h"
 #include "web/VWebCommands.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -48,17 +51,6 @@ void SplitMimeTypeAndCharset(const std::string& inType, std::string& outType, Ch
         outType.pop_back();
 }
 
-// The answer's body of a text in a character set.
-std::string Encode(const VString& inText, CharSet inSet)
-{
-    if (inSet == VTC_UTF_8 || inSet == VTC_UNKNOWN)
-        return inText.ToStdString();
-    std::string bytes;
-    if (!VTextConverters::Encode(inSet, inText.GetCPointer(), inText.GetLength(), bytes))
-        return inText.ToStdString();
-    return bytes;
-}
-
 }   // namespace
 
 CharSet WebDefaultCharSet()
@@ -84,9 +76,22 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
             type = bare;
         set = named;
     }
-    // The tags parser processes parsable types; until it exists their text
-    // is answered as it stands.
-    ioResponse->SetBody(inData);
+    if (VMIMETypeManager::Get().IsMimeTypeParsable(type)) {
+        if (set == VTC_UNKNOWN && GetHostWebServer() != nullptr)
+            set = WebDefaultCharSet();
+        const VString text = WebDecodeText(inData, set);
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        VString output;
+        bool parsed = false;
+        if (process != nullptr && process->GetLanguageContext() != nullptr) {
+            V8ZTagsParser parser(process->GetLanguageContext(), std::string(), false, process);
+            parser.SetDollarSyntax(false);
+            parsed = parser.Parse(text, output) == VE_OK;
+        }
+        ioResponse->SetBody(parsed ? WebEncodeText(output, set) : inData);
+    } else {
+        ioResponse->SetBody(inData);
+    }
     ioResponse->SetStatusCode(200);
     if (!ioResponse->IsHeaderSet(HEADER_EXPIRES))
         ioResponse->SetCacheable(false);
@@ -110,7 +115,7 @@ void do_SendHTMLText(runtime8zLink* inLink)
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response != nullptr && GetHostWebServer() != nullptr) {
         const CharSet set = WebDefaultCharSet();
-        WebSendResponse(response, Encode(text, set), type, set);
+        WebSendResponse(response, WebEncodeText(text, set), type, set);
     }
     SetCallOK(inLink, false);
 }
@@ -302,7 +307,7 @@ void do_SendHTTPRawData(runtime8zLink* inLink)
     } else {
         VString text;
         (void)GetStringParam(inLink, 1, text);
-        data = Encode(text, WebDefaultCharSet());
+        data = WebEncodeText(text, WebDefaultCharSet());
     }
     if (response == nullptr) {
         SetCallOK(inLink, false);
@@ -335,8 +340,15 @@ void do_SendHTMLFile(runtime8zLink* inLink)
     if (url.empty() || url.front() != '/')
         url.insert(url.begin(), '/');
     if (host->ResolveURLToFilePath(url, file) == VE_OK) {
-        response->SetContentType(VMIMETypeManager::Get().FindContentTypeOfPath(file));
+        const std::string type = VMIMETypeManager::Get().FindContentTypeOfPath(file);
+        response->SetContentType(type);
         result = response->SetBodyFromFile(file);
+        // Pages of parsable types go out with their tags expanded.
+        if (result == VE_OK && VMIMETypeManager::Get().IsMimeTypeParsable(type)) {
+            V8ZTaskConcrete* process = GetCurrent8ZTask();
+            result = CallV8ZTagsParser(process != nullptr ? process->GetLanguageContext() : nullptr, response, file,
+                                       true, false);
+        }
     }
     if (result == VE_OK)
         response->SetStatusCode(200);
@@ -345,13 +357,55 @@ void do_SendHTMLFile(runtime8zLink* inLink)
     SetCallOK(inLink, true);
 }
 
+// 816: the tags of a text or BLOB into a text or BLOB variable; further
+// values are the page's $1, $2 and so on.
+void do_ProcessHTMLTags(runtime8zLink* inLink)
+{
+    VString input;
+    const bool blobIn = GetParamKind(inLink, 1) == CV_Blob;
+    if (blobIn) {
+        VMemoryBuffer<> buffer;
+        (void)GetBlobParam(inLink, 1, buffer);
+        (void)MacStringToVString(static_cast<const unsigned char*>(buffer.GetDataPtr()), int(buffer.GetDataSize()),
+                                 input);
+    } else {
+        (void)GetStringParam(inLink, 1, input);
+    }
+    SetCallOK(inLink, false);
+    if (input.IsEmpty())
+        return;
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VDBLanguageContext* context = inLink->GetLanguageContext();
+    if (context == nullptr)
+        return;
+    V8ZTagsParser parser(context, std::string(), false, process);
+    if (inLink->fParameterCount > 2) {
+        std::vector<champvar_template<256>> cells(size_t(inLink->fParameterCount - 1));
+        cells[0] = champvar_template<256>{};
+        cells[0].fKind = CV_Undefined;
+        for (int i = 3; i <= inLink->fParameterCount; ++i)
+            GetParamCV(inLink, i, cells[size_t(i - 2)]);
+        parser.SwapParameters(cells);
+    }
+    VString output;
+    if (parser.Parse(input, output) != VE_OK)
+        return;
+    if (GetParamKind(inLink, 2) == CV_Blob) {
+        const std::string bytes = WebEncodeText(output, VTC_MacOSAnsi);
+        SetCallOK(inLink, SetBlobParam(inLink, 2, bytes.data(), int64_t(bytes.size())));
+    } else {
+        SetStringParam(inLink, 2, output);
+        SetCallOK(inLink, true);
+    }
+}
+
 }   // namespace
 
 void web_InstallAnswerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {619, &do_SendHTMLFile},  {654, &do_SendHTMLBLOB}, {659, &do_SendHTTPRedirect},
-        {660, &do_SetHTTPHeader}, {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData},
+        {619, &do_SendHTMLFile}, {654, &do_SendHTMLBLOB},    {659, &do_SendHTTPRedirect}, {660, &do_SetHTTPHeader},
+        {677, &do_SendHTMLText}, {815, &do_SendHTTPRawData}, {816, &do_ProcessHTMLTags},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -313,6 +313,8 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::remove_slash("kestr
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::use_contextual_mode("kestrune/web/standalone_server/misc", "use_contextual_mode", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::use_js_for_entry_control("kestrune/web/standalone_server/misc", "use_js_for_entry_control", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::Misc::automatic_variables_management("kestrune/web/standalone_server/misc", "automatic_variables_management", false);
+const StBagKeyWithDefault<bool, VBoolean>
+    SettingsWeb::Misc::tags_in_produced_text("kestrune/web/standalone_server/misc", "tags_in_produced_text", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsWeb::REST::launch_at_startup("kestrune/web/standalone_server/rest", "launch_at_startup", false);
 const StBagKeyWithDefault<VString, VString> SettingsWeb::REST::rest_prefix("kestrune/web/standalone_server/rest", "rest_prefix", VString("rest"));
 const StBagKeyWithDefault<int, VLong> SettingsWeb::REST::AccessGroups::read_write("kestrune/web/standalone_server/rest/access", "read_write", 0);
@@ -653,6 +655,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsWeb::Misc::use_contextual_mode", "kestrune/web/standalone_server/misc", "use_contextual_mode", eKeyBool, "false", &SettingsWeb::Misc::use_contextual_mode, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsWeb::Misc::use_js_for_entry_control", "kestrune/web/standalone_server/misc", "use_js_for_entry_control", eKeyBool, "false", &SettingsWeb::Misc::use_js_for_entry_control, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsWeb::Misc::automatic_variables_management", "kestrune/web/standalone_server/misc", "automatic_variables_management", eKeyBool, "false", &SettingsWeb::Misc::automatic_variables_management, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
+    {"SettingsWeb::Misc::tags_in_produced_text", "kestrune/web/standalone_server/misc", "tags_in_produced_text", eKeyBool, "false", &SettingsWeb::Misc::tags_in_produced_text, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsWeb::REST::launch_at_startup", "kestrune/web/standalone_server/rest", "launch_at_startup", eKeyBool, "false", &SettingsWeb::REST::launch_at_startup, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsWeb::REST::rest_prefix", "kestrune/web/standalone_server/rest", "rest_prefix", eKeyText, "rest", &SettingsWeb::REST::rest_prefix, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
     {"SettingsWeb::REST::AccessGroups::read_write", "kestrune/web/standalone_server/rest/access", "read_write", eKeyInt32, "0", &SettingsWeb::REST::AccessGroups::read_write, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},

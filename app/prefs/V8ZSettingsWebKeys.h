@@ -86,6 +86,8 @@ extern const StBagKeyWithDefault<bool, VBoolean> remove_slash;   // "kestrune/we
 extern const StBagKeyWithDefault<bool, VBoolean> use_contextual_mode;   // "kestrune/web/standalone_server/misc"
 extern const StBagKeyWithDefault<bool, VBoolean> use_js_for_entry_control;   // "kestrune/web/standalone_server/misc"
 extern const StBagKeyWithDefault<bool, VBoolean> automatic_variables_management;   // "kestrune/web/standalone_server/misc"
+// Whether tags found in text that a tag produced may run code, call methods or include files.
+extern const StBagKeyWithDefault<bool, VBoolean> tags_in_produced_text;   // "kestrune/web/standalone_server/misc"
 }  // namespace Misc
 namespace REST {
 extern const StBagKeyWithDefault<bool, VBoolean> launch_at_startup;   // "kestrune/web/standalone_server/rest"

@@ -9,6 +9,7 @@
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VLegacyLanguage;
 }  // namespace ovak
 
 // A new formula handle owned by the caller (DisposeFormula), or null when
@@ -16,3 +17,6 @@ class VDB8ZTableProxy;
 // syntax setting and the shared language definition apply, no filter.
 calcrec** wTokenize(ovak::VDB8ZTableProxy* inTable, const ovak::VString& inText, ovak::V8ZDatabase* inDatabase,
                     bool inActionMethodsOnly, bool inVirtualStructure);
+// The same with the language definition of a process (null: the shared one).
+calcrec** wTokenize(ovak::VLegacyLanguage* inLanguage, ovak::VDB8ZTableProxy* inTable, const ovak::VString& inText,
+                    ovak::V8ZDatabase* inDatabase, bool inActionMethodsOnly, bool inVirtualStructure);

@@ -200,7 +200,14 @@ calcrec**** textToTabcalchandle(V8ZDatabase* inDatabase, VLegacyLanguage* inLang
 calcrec** wTokenize(VDB8ZTableProxy* inTable, const VString& inText, V8ZDatabase* inDatabase,
                     bool inActionMethodsOnly, bool inVirtualStructure)
 {
-    CParser parser(true, inDatabase, inVirtualStructure, &VLegacyLanguage::sInstance,
+    return wTokenize(nullptr, inTable, inText, inDatabase, inActionMethodsOnly, inVirtualStructure);
+}
+
+calcrec** wTokenize(VLegacyLanguage* inLanguage, VDB8ZTableProxy* inTable, const VString& inText,
+                    V8ZDatabase* inDatabase, bool inActionMethodsOnly, bool inVirtualStructure)
+{
+    CParser parser(true, inDatabase, inVirtualStructure,
+                   inLanguage != nullptr ? inLanguage : &VLegacyLanguage::sInstance,
                    CParser::kObjectSyntaxFromDatabase);
     parser.SetActionMethodsOnly(inActionMethodsOnly);
     (void)parser.Parse(inTable, inText, false, nullptr);

@@ -73,6 +73,16 @@ bool VMIMETypeManager::IsTextType(const std::string& inContentType) const
     return HTTPIsCompressibleType(inContentType);
 }
 
+bool VMIMETypeManager::IsMimeTypeParsable(const std::string& inContentType) const
+{
+    std::string type = inContentType.substr(0, inContentType.find(';'));
+    for (char& c : type)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    return type == "text/html" || type == "application/xhtml+xml";
+}
+
 std::string HTTPMediaTypeOfPath(const std::string& inPath)
 {
     return VMIMETypeManager::Get().FindContentTypeOfPath(inPath);

@@ -18,6 +18,8 @@ public:
     std::string FindContentTypeOfPath(const std::string& inPath) const;
     std::vector<std::string> FindExtensions(const std::string& inContentType) const;
     bool IsTextType(const std::string& inContentType) const;
+    // Whether pages of the media type hold tags to expand (HTML).
+    bool IsMimeTypeParsable(const std::string& inContentType) const;
 };
 
 }  // namespace ovak

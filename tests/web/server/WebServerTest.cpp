@@ -130,8 +130,10 @@ TEST_F(WebServerTest, PatternsFollowThePreemptiveSetting)
     V8ZURLHTTPRequestHandler& handler = *created;
     std::vector<VString> patterns;
     ASSERT_EQ(handler.GetPatterns(&patterns), VE_OK);
-    ASSERT_EQ(patterns.size(), 3u);
+    ASSERT_EQ(patterns.size(), 4u);
     EXPECT_EQ(patterns[1].ToStdString(), "(?i)^/8z(action|sync|sqlauth|cgi|script)/.*");
+    // The system's style sheets and the pictures of tag pages.
+    EXPECT_EQ(patterns[3].ToStdString(), "(?i)^/8z(img)?/.*");
     fServer->GetSettings().SetUsePreemptive8ZProcesses(true);
     ASSERT_EQ(handler.GetPatterns(&patterns), VE_OK);
     EXPECT_EQ(patterns[1].ToStdString(), "(?i)^/8z(action|cgi|script)/.*");
