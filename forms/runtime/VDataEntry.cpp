@@ -343,22 +343,12 @@ VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObjec
 
 bool saisierec_runtime::CommitFocusedEntry()
 {
-    if (fFocus == nullptr || !fFocus->IsEntry() || !fFocus->IsModified())
+    if (fFocus == nullptr || !fFocus->IsEntry())
         return true;
-    champvar_template<256> value{};
-    VString message;
-    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetDeclaredValueKind(), &value, message)) {
-        // One message; the stored value stays as it was.
-        Alert(message);
-        return false;
-    }
-    // Written through the object's data source: the object stays in step
-    // with the value it wrote.
-    (void)fFocus->SetValue(value, true);
-    DisposeCV(&value);
-    fFocus->SetModified(false);
-    (void)ExecuteCycle(kEvent_DataChange, fFocus);
-    return true;
+    // The control converts, checks and stores its typed text, with one
+    // alert for a refusal and On Data Change for a stored change.
+    auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+    return control == nullptr || control->ValidateTextInput(false, true);
 }
 
 bool saisierec_runtime::CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult)
@@ -671,12 +661,9 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
+    // Objects ask for their own redraw when their values or typed text
+    // change.
     const bool handled = HandleOneEvent(inEvent);
-    // Objects ask for their own redraw when their values change; the text
-    // being typed into an entry does not yet, so on a display the window is
-    // redrawn after each event to show it.
-    if (handled && fView != nullptr && !fDone && VWindowServer::Get().IsOnDisplay())
-        fView->InvalRect(fWindow.GetLocalContentRect());
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
     return handled;
@@ -732,6 +719,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             Cancel();
             return true;
         }
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {
+            (void)edit->HandleKey(*key);
+            return true;
+        }
         if (fFocus != nullptr && fFocus->IsEntry() && (code == kKey_Backspace || c == 8)) {
             VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
             fReplaceOnType = false;
@@ -752,8 +743,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         VFormObject_runtime* object = HitTest(local);
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
-            if (object != nullptr && object->IsFocusable())
+            if (object != nullptr && object->IsFocusable()) {
+                if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object); edit != nullptr && object != fFocus)
+                    edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
                 (void)MoveFocus(object);
+            }
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton()) {

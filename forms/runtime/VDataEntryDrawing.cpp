@@ -49,6 +49,10 @@ void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& in
             continue;
         const lienobj* active = object->GetActiveRecord();
         const uint8_t type = object->GetType();
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object)) {
+            edit->Draw(ioContext, rect, object == GetFocus());
+            continue;
+        }
         if (object->IsEntry()) {
             ioContext.SetFillColor(kEntryBackground);
             ioContext.FillRect(rect);

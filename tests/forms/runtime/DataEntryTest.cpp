@@ -910,7 +910,8 @@ TEST_F(DataEntryTest, ButtonsAndCheckBoxesBoundToVariablesStartAtZero)
 }
 
 // A variable that a method changes makes its object redraw at the next
-// synchronisation; a value the object wrote itself does not.
+// synchronisation, and other objects stay as they are; typing redraws
+// the entry typed into and nothing else.
 TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
 {
     Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm", "vName:=\"changed\"");
@@ -924,7 +925,7 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
     s.fSetup = "vEvents:=\"\"\nvName:=\"a\"\nvOther:=\"b\"";
     s.fRead = {"vName", "vOther"};
     const VRect nameRect{10, 10, 100, 20}, otherRect{10, 40, 100, 20};
-    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = true,
+    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = false,
          otherDirtyAfterTyping = true;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
@@ -935,19 +936,21 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
         nameDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(nameRect);
         otherDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(otherRect);
         windows.Update(w);
-        // Typed into the focused entry and written through it.
+        // Typed into the focused entry, which redraws its own text only,
+        // and written through it.
         d.Type(VString("typed"), w);
-        d.Key(kTab, 0, VString("\t"), w);
         Pass();
         nameDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(nameRect);
         otherDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
         d.Key(kEscape, 0, VString(), w);
         Pass();
     };
     Run(s);
     EXPECT_TRUE(nameDirtyAfterClick);
     EXPECT_FALSE(otherDirtyAfterClick);
-    EXPECT_FALSE(nameDirtyAfterTyping);
+    EXPECT_TRUE(nameDirtyAfterTyping);
     EXPECT_FALSE(otherDirtyAfterTyping);
     EXPECT_EQ(s.fValues["vName"], "typed");
     EXPECT_EQ(s.fValues["vOther"], "b");
