@@ -131,19 +131,5 @@ OVAK_PLAIN_CONTROL(VFormObject_Write);
 
 #undef OVAK_PLAIN_CONTROL
 
-// A multi-style text; inForced: made multi-style by its name in an
-// internal dialog.
-class VFormObject_TextEdit_MultiStyle : public VFormObject_Control {
-public:
-    VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
-                                    const ovak::VJSONObject* inDefinition, bool inFromRecord)
-        : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
-    {}
-    bool IsFromRecord() const { return fFromRecord; }
-
-private:
-    bool fFromRecord;
-};
-
 // The text entry object.
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -85,3 +85,17 @@ private:
     uint32_t fSyncedStamp = 0;
     int32_t fFocusMode = kFocus_Program;
 };
+
+// A multi-style text; inForced: made multi-style by its name in an
+// internal dialog.
+class VFormObject_TextEdit_MultiStyle : public VFormObject_TextEdit {
+public:
+    VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                    const ovak::VJSONObject* inDefinition, bool inFromRecord)
+        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
+    {}
+    bool IsFromRecord() const { return fFromRecord; }
+
+private:
+    bool fFromRecord;
+};

@@ -32,6 +32,7 @@
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "values/Conversions.h"
+#include "values/DateTime8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VLanguageErrors.h"
@@ -158,6 +159,34 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             champvar_template<256> cell{};
             cell.fKind = CV_Real;
             cv_Set(cell, kCVOffPayload, value);
+            *outValue = cell;
+            return true;
+        }
+        case CV_Date: {
+            // An empty entry is the null date.
+            datum date{0, 0, 0};
+            if (!text.empty()) {
+                EvalDate(inText, &date);
+                if (!bonnedate(date)) {
+                    outMessage = VString("The value is not a date.");
+                    return false;
+                }
+            }
+            champvar_template<256> cell{};
+            cell.fKind = CV_Date;
+            cv_Set(cell, kCVOffPayload, date);
+            *outValue = cell;
+            return true;
+        }
+        case CV_Time: {
+            int32_t seconds = 0;
+            if (!text.empty() && !EvalTime(inText, &seconds)) {
+                outMessage = VString("The value is not a time.");
+                return false;
+            }
+            champvar_template<256> cell{};
+            cell.fKind = CV_Time;
+            cv_Set<int32_t>(cell, kCVOffPayload, seconds);
             *outValue = cell;
             return true;
         }

@@ -1094,3 +1094,208 @@ TEST_F(DataEntryTest, ButtonsRunTheirEventThenTheirActionButDeleteRecordFirst)
         EXPECT_EQ(s.fResult, c.result) << c.action << " " << c.answer;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Text entry objects typed into through the normal event road.
+
+namespace {
+
+VFormObject_TextEdit* TextEntry(VWindow inWindow, const char* inName)
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
+    return entry == nullptr ? nullptr
+                            : dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString(inName)));
+}
+
+std::string ViewText(VFormObject_TextEdit* inObject)
+{
+    return inObject != nullptr && inObject->HasTextEdit() ? inObject->GetVFrameTextEdit()->GetText().ToStdString()
+                                                         : "<no view>";
+}
+
+size_t Occurrences(const std::string& inText, const std::string& inPart)
+{
+    size_t count = 0;
+    for (size_t at = inText.find(inPart); at != std::string::npos; at = inText.find(inPart, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// Each entry kind: the entry form while focused, the value stored when the
+// entry is left (On Data Change once), and the display form after.
+TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAfterLeaving)
+{
+    struct Case {
+        const char* hint;
+        const char* extra;    // more properties of the entry
+        const char* setup;    // the variable's first value
+        const char* typed;
+        const char* stored;   // Value to text of the variable after
+        const char* shown;    // the entry's text once left
+    };
+    const Case cases[] = {
+        {"text", "", "vV:=\"old\"", "hello", "hello", "hello"},
+        {"number", R"(, "numberFormat": "###0.00")", "vV:=1", "2.5", "2.5", "2.50"},
+        {"integer", "", "vV:=0", "42", "42", "42"},
+        {"date", "", "vV:=!2020-01-01!", "12/17/2026", "12/17/26", "12/17/2026"},
+        {"time", "", "vV:=?00:00:00?", "10:30:00", "10:30:00", "10:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "v": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vV",
+                "dataSourceTypeHint": ")") +
+                  c.hint + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"])" + c.extra + R"(},
+          "w": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vW"}
+        }}]})";
+        s.fSetup = std::string("vEvents:=\"\"\n") + c.setup;
+        s.fAfter = "vVText:=Value to text(vV)";
+        s.fRead = {"vEvents", "vVText"};
+        std::string focusedText, shownText, afterSecondTab;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            d.Type(VString(c.typed), w);   // replaces the whole text, selected at the focus
+            Pass();
+            focusedText = ViewText(TextEntry(w, "v"));
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            shownText = ViewText(TextEntry(w, "v"));
+            d.Key(kTab, 0, VString("\t"), w);   // back, and away again unchanged
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            afterSecondTab = ViewText(TextEntry(w, "v"));
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(focusedText, c.typed);
+        EXPECT_EQ(shownText, c.shown);
+        EXPECT_EQ(afterSecondTab, c.shown);
+        EXPECT_EQ(s.fValues["vVText"], c.stored);
+        EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onDataChange"), 1u) << s.fValues["vEvents"];
+    }
+}
+
+// A positional mask: the entry shows the mask, typing fills its positions
+// and skips its literals, backspace writes the placeholder back, the raw
+// characters are stored; a free mask filters and upper-cases.
+TEST_F(DataEntryTest, MasksShapeTypingAndTheRawValueIsStored)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "code": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vCode",
+               "entryFilter": "&9###-##"},
+      "word": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vWord",
+               "entryFilter": "~A"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvCode:=\"\"\nvWord:=\"\"";
+    s.fRead = {"vCode", "vWord"};
+    std::string atFocus, typed, deleted, refocused, word;
+    int32_t selStart = -1, selEnd = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* code = TextEntry(w, "code");
+        atFocus = ViewText(code);
+        d.Type(VString("12a3-45"), w);
+        Pass();
+        typed = ViewText(code);
+        // The selection sits after the mask: backspace empties the last
+        // position and selects the one before it.
+        d.Key(kBackspace, 0, VString(), w);
+        Pass();
+        deleted = ViewText(code);
+        code->GetVFrameTextEdit()->GetSelection(selStart, selEnd);
+        d.Type(VString("67"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Type(VString("ab1c"), w);
+        Pass();
+        word = ViewText(TextEntry(w, "word"));
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        refocused = ViewText(code);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(atFocus, "___-__");
+    EXPECT_EQ(typed, "123-45");
+    EXPECT_EQ(deleted, "123-4_");
+    EXPECT_EQ(selStart, 4);
+    EXPECT_EQ(selEnd, 5);
+    EXPECT_EQ(word, "ABC");
+    EXPECT_EQ(refocused, "123-67");   // the stored raw value shaped again
+    EXPECT_EQ(s.fValues["vCode"], "12367");
+    EXPECT_EQ(s.fValues["vWord"], "ABC");
+}
+
+// The keystroke events come around each key and the selection event after
+// it, for the objects whose methods ask for them only.
+TEST_F(DataEntryTest, KeystrokeAndSelectionEventsComeAroundEachKeyForTheObjectsThatAskForThem)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vA",
+            "method": "ObjectMethods/log.8Zm",
+            "events": ["onBeforeKeystroke", "onAfterKeystroke", "onSelectionChange"]},
+      "b": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vB",
+            "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"]}
+    }}]})";
+    std::string eventsOfA;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Type(VString("xy"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Type(VString("z"), w);   // b asks for none of them
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    const std::string key = "onBeforeKeystroke:a;onAfterKeystroke:a;onSelectionChange:a;";
+    EXPECT_EQ(s.fValues["vEvents"], key + key);
+}
+
+// A text outside the required list is refused: one alert, nothing stored,
+// the text stays typed and selected, the focus stays.
+TEST_F(DataEntryTest, ATextOutsideTheRequiredListIsRefusedAndKeptSelected)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "colour": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vColour",
+                 "requiredList": ["red", "green"], "excludedList": ["green"]},
+      "w": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vW"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvColour:=\"red\"";
+    s.fRead = {"vColour"};
+    std::string focusAfter, textAfter, focusExcluded;
+    int32_t selStart = -1, selEnd = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        d.Type(VString("blue"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        focusAfter = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        textAfter = ViewText(TextEntry(w, "colour"));
+        TextEntry(w, "colour")->GetVFrameTextEdit()->GetSelection(selStart, selEnd);
+        d.Type(VString("green"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        focusExcluded = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Type(VString("Red"), w);   // the lists compare without case
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(focusAfter, "colour");
+    EXPECT_EQ(textAfter, "blue");
+    EXPECT_EQ(selStart, 0);
+    EXPECT_EQ(selEnd, 4);
+    EXPECT_EQ(focusExcluded, "colour");
+    EXPECT_EQ(AlertCount(fQuestions), 2u);
+    EXPECT_EQ(s.fValues["vColour"], "Red");
+}
