@@ -153,4 +153,4 @@ void BM_FreeMaskQuotedListKeystrokes(benchmark::State& state)
 }
 BENCHMARK(BM_FreeMaskQuotedListKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-}  // namespace
+}   // namespace

@@ -123,7 +123,7 @@ int32_t ReadQuotedList(const VString& inText, int32_t inPos, ScanState& ioState)
     return i < length ? i + 1 : length;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // VEditFilterGroupMask
@@ -441,8 +441,7 @@ bool VEntryFilterMask::AdjustSelectionRange(int32_t& ioStart, int32_t& ioEnd, in
 
 VEditFilterGroupMaskIterator::VEditFilterGroupMaskIterator(const VEntryFilterMask* inMask)
     : fMask(RetainRefCountable(inMask))
-{
-}
+{}
 
 VEditFilterGroupMaskIterator::~VEditFilterGroupMaskIterator()
 {
@@ -532,7 +531,7 @@ private:
     VEntryFilterMask* fMask;
 };
 
-}  // namespace
+}   // namespace
 
 V8ZTextFilterDelegate::~V8ZTextFilterDelegate() { ReleaseRefCountable(&fMask); }
 

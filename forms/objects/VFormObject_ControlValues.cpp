@@ -26,18 +26,30 @@ constexpr int32_t kEvent_DataChange = 20;
 uint8_t ElementKind(uint8_t inKind)
 {
     switch (inKind) {
-        case 14: return 1;
-        case 15: return 8;
-        case 16: return 9;
-        case 17: return 4;
-        case 18: return 2;
-        case 21: return 0;
-        case 22: return 6;
-        case 26: return 25;
-        case 32: return 11;
-        case 34: return 33;
-        case 39: return 38;
-        default: return inKind;
+        case 14:
+            return 1;
+        case 15:
+            return 8;
+        case 16:
+            return 9;
+        case 17:
+            return 4;
+        case 18:
+            return 2;
+        case 21:
+            return 0;
+        case 22:
+            return 6;
+        case 26:
+            return 25;
+        case 32:
+            return 11;
+        case 34:
+            return 33;
+        case 39:
+            return 38;
+        default:
+            return inKind;
     }
 }
 
@@ -58,7 +70,7 @@ bool TreeHolds(const VTree* inTree, const VString& inText)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 VString VFormObject_Control::GetFormatText() const
 {

@@ -23,7 +23,7 @@ const VColor kText(0, 0, 0);
 const VColor kPlaceholderText(160, 160, 160);
 const VColor kSelection(179, 215, 255);
 
-}  // namespace
+}   // namespace
 
 VFormObject_TextEdit::~VFormObject_TextEdit()
 {
@@ -134,7 +134,9 @@ void VFormObject_TextEdit::InstallFilter()
         filter, context != nullptr ? context->GetLanguageContext() : nullptr, GetDeclaredValueKind());
     fView->SetTextFilterDelegate(fFilter->IsFilterEmpty() ? nullptr : fFilter.get());
     const lienobj* record = GetActiveRecord();
-    fView->SetPlaceholderText(!placeholder.IsEmpty() ? placeholder : record != nullptr ? record->placeholder : VString());
+    fView->SetPlaceholderText(!placeholder.IsEmpty() ? placeholder
+                              : record != nullptr    ? record->placeholder
+                                                     : VString());
 }
 
 void VFormObject_TextEdit::RemoveFilter()
@@ -259,9 +261,9 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     const VRect box = inRect.Inset(3, 1);
     const AlignStyle align = justification == 9 ? AL_RIGHT : AL_LEFT;
     if (text.IsEmpty()) {
-        const VString placeholder = fView != nullptr ? fView->GetPlaceholderText()
-                                                     : (GetActiveRecord() != nullptr ? GetActiveRecord()->placeholder
-                                                                                     : VString());
+        const VString placeholder = fView != nullptr
+                                        ? fView->GetPlaceholderText()
+                                        : (GetActiveRecord() != nullptr ? GetActiveRecord()->placeholder : VString());
         if (!placeholder.IsEmpty()) {
             ioContext.SetTextColor(kPlaceholderText);
             ioContext.DrawTextBox(placeholder, box, align, false);

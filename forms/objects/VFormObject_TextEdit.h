@@ -19,7 +19,7 @@
 namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
-}  // namespace ovak
+}   // namespace ovak
 
 class VFormObject_TextEdit : public VFormObject_Control {
 public:

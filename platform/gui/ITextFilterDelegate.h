@@ -35,4 +35,4 @@ public:
     virtual bool IsMaskByCharacter() const = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -42,7 +42,7 @@ int32_t StepForward(const VString& inText, int32_t inPos)
     return inPos;
 }
 
-}  // namespace
+}   // namespace
 
 bool VStyledTextEditView::IsPasswordView() const { return fFontName.EqualToString(VString("%password"), false); }
 
@@ -173,7 +173,8 @@ void VStyledTextEditView::MoveCaret(int32_t inDelta, bool inExtend)
     else if (inDelta < 0)
         position = (fSelStart != fSelEnd && !inExtend && !masked) ? fSelStart : StepBack(fText, fSelStart);
     else if (inDelta > 0)
-        position = (fSelStart != fSelEnd && !inExtend && !masked) ? fSelEnd : StepForward(fText, masked ? fSelStart : fSelEnd);
+        position =
+            (fSelStart != fSelEnd && !inExtend && !masked) ? fSelEnd : StepForward(fText, masked ? fSelStart : fSelEnd);
     if (masked) {
         int32_t start = position, end = position;
         fFilter->AdjustSelection(start, end, inDelta < 0 ? kTextFilterAdjust_Backward : kTextFilterAdjust_Forward);
@@ -269,4 +270,4 @@ bool VStyledTextEditView::DoPaste()
     return TypeText(text);
 }
 
-}  // namespace ovak
+}   // namespace ovak

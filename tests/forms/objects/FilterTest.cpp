@@ -35,7 +35,7 @@ std::string Type(const VEntryFilterMask& inMask, const char* inText, int32_t inS
     return S(text) + "|" + std::to_string(inStart) + "," + std::to_string(inEnd);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(EntryFilter, FiltersCompileToTheirRunsAndPlaceholders)
 {
@@ -46,10 +46,12 @@ TEST(EntryFilter, FiltersCompileToTheirRunsAndPlaceholders)
         int32_t expected;   // CountExpectedChars
     };
     const Case cases[] = {
-        {"&9###-##", "___-__", true, 5},   {"!*&9##/##", "**/**", true, 4}, {"~A", "", false, -1},
-        {"&a####", "____", true, 4},       {"&9", "", false, -1},           {"(###) ###", "(___) ___", true, 6},
-        {"&9##&", "__", true, 2},          {"~", "", false, -1},            {"&\"0-9;x##", "", false, -1},
-        {"&%##", "__", true, 2},           {"##!", "__", true, 2},
+        {"&9###-##", "___-__", true, 5}, {"!*&9##/##", "**/**", true, 4},
+        {"~A", "", false, -1},           {"&a####", "____", true, 4},
+        {"&9", "", false, -1},           {"(###) ###", "(___) ___", true, 6},
+        {"&9##&", "__", true, 2},        {"~", "", false, -1},
+        {"&\"0-9;x##", "", false, -1},   {"&%##", "__", true, 2},
+        {"##!", "__", true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -73,17 +75,15 @@ TEST(EntryFilter, ClassesAndQuotedListsDecideWhatIsAllowed)
         const char* allowed;
         const char* refused;
     };
-    const Case cases[] = {
-        {"&9", "0189", "a-A "},
-        {"&A", "AZ", "az09"},
-        {"&a", "aZ", "0-"},
-        {"&@", "a0Z", "-_ "},
-        {"&\"a-f;x\"", "abfx", "gwyA"},
-        {"&\"-;+\"", "-+", "a;"},
-        {"&\"z-a\"", "z", "ay-"},   // a reversed range adds nothing beyond its first character
-        {"&\"0-9;.", "05.", "a"},   // unterminated: the list runs to the end
-        {"&\"\"", "", "a0-"},       // an empty list allows nothing
-    };
+    const Case
+        cases[] =
+            {
+                {"&9", "0189", "a-A "},   {"&A", "AZ", "az09"},           {"&a", "aZ", "0-"},
+                {"&@", "a0Z", "-_ "},     {"&\"a-f;x\"", "abfx", "gwyA"}, {"&\"-;+\"", "-+", "a;"},
+                {"&\"z-a\"", "z", "ay-"},   // a reversed range adds nothing beyond its first character
+                {"&\"0-9;.", "05.", "a"},   // unterminated: the list runs to the end
+                {"&\"\"", "", "a0-"},       // an empty list allows nothing
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         VRefPtr<VEntryFilterMask> mask = Compile(c.filter);
@@ -105,16 +105,19 @@ TEST(EntryFilter, FreeMasksKeepOnlyAllowedCharactersAndUpperCaseWhenAsked)
         const char* typed;
         const char* result;
     };
-    const Case cases[] = {
-        {"&9", "", 0, 0, "4a5", "45|2,2"},
-        {"&9", "12", 1, 1, "abc", "12|1,1"},       // only refused characters: nothing moves
-        {"&9", "12", 0, 2, "xy", "12|0,2"},         // not even a selection is replaced
-        {"&9", "123", 0, 2, "7", "73|1,1"},
-        {"~A", "", 0, 0, "ab1", "AB|2,2"},
-        {"&A", "", 0, 0, "ab", "|0,0"},
-        {"&9", "1234", 3, 1, "", "14|1,1"},         // deletion of a reversed selection
-        {"&9", "12", 5, 9, "3", "123|3,3"},         // a selection beyond the text is clamped
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {"&9", "", 0, 0, "4a5", "45|2,2"},
+                    {"&9", "12", 1, 1, "abc", "12|1,1"},   // only refused characters: nothing moves
+                    {"&9", "12", 0, 2, "xy", "12|0,2"},    // not even a selection is replaced
+                    {"&9", "123", 0, 2, "7", "73|1,1"},
+                    {"~A", "", 0, 0, "ab1", "AB|2,2"},
+                    {"&A", "", 0, 0, "ab", "|0,0"},
+                    {"&9", "1234", 3, 1, "", "14|1,1"},   // deletion of a reversed selection
+                    {"&9", "12", 5, 9, "3", "123|3,3"},   // a selection beyond the text is clamped
+                };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " " + c.typed);
         VRefPtr<VEntryFilterMask> mask = Compile(c.filter);
@@ -132,10 +135,10 @@ TEST(EntryFilter, PositionalMasksFillPositionsSkipLiteralsAndKeepTheirLength)
     EXPECT_EQ(Type(*strict, "__", 0, 1, "ab"), "__|0,1");
     VRefPtr<VEntryFilterMask> date = Compile("!*&9##/##");
     EXPECT_EQ(Type(*date, "**/**", 0, 1, "1234"), "12/34|5,6");
-    EXPECT_EQ(Type(*date, "**/**", 0, 1, "12"), "12/**|3,4");    // the selection skips the literal
-    EXPECT_EQ(Type(*date, "1*/**", 1, 2, "2/"), "12/**|3,4");    // a typed literal is consumed
-    EXPECT_EQ(Type(*date, "12/**", 2, 3, "5"), "12/5*|4,5");     // typing on a literal goes on after it
-    EXPECT_EQ(Type(*date, "", 0, 0, "9"), "9*/**|1,2");          // a short text takes the mask's characters
+    EXPECT_EQ(Type(*date, "**/**", 0, 1, "12"), "12/**|3,4");   // the selection skips the literal
+    EXPECT_EQ(Type(*date, "1*/**", 1, 2, "2/"), "12/**|3,4");   // a typed literal is consumed
+    EXPECT_EQ(Type(*date, "12/**", 2, 3, "5"), "12/5*|4,5");    // typing on a literal goes on after it
+    EXPECT_EQ(Type(*date, "", 0, 0, "9"), "9*/**|1,2");         // a short text takes the mask's characters
     VRefPtr<VEntryFilterMask> code = Compile("&9###-##");
     EXPECT_EQ(Type(*code, "12_-__", 2, 3, "5-"), "125-__|4,5");
     EXPECT_EQ(Type(*code, "123-45", 0, 6, "9"), "923-45|1,2");   // one character typed over a wide selection
@@ -159,8 +162,8 @@ TEST(EntryFilter, SelectionAdjustmentAlwaysShowsTheNextPosition)
         int32_t outStart, outEnd;
     };
     const Case cases[] = {
-        {2, 2, 0, 2, 3},  {0, 0, 1, 1, 2},  {0, 0, -1, 1, 2}, {4, 4, 1, 6, 7},   {4, 4, -1, 3, 4},
-        {5, 5, 1, 6, 7},  {9, 9, 0, 9, 10}, {3, 1, 0, 3, 2},  {20, 20, 0, 9, 10},
+        {2, 2, 0, 2, 3}, {0, 0, 1, 1, 2},  {0, 0, -1, 1, 2}, {4, 4, 1, 6, 7},    {4, 4, -1, 3, 4},
+        {5, 5, 1, 6, 7}, {9, 9, 0, 9, 10}, {3, 1, 0, 3, 2},  {20, 20, 0, 9, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end) + " " + std::to_string(c.direction));

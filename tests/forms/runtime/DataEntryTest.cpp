@@ -1103,14 +1103,13 @@ namespace {
 VFormObject_TextEdit* TextEntry(VWindow inWindow, const char* inName)
 {
     auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
-    return entry == nullptr ? nullptr
-                            : dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString(inName)));
+    return entry == nullptr ? nullptr : dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString(inName)));
 }
 
 std::string ViewText(VFormObject_TextEdit* inObject)
 {
     return inObject != nullptr && inObject->HasTextEdit() ? inObject->GetVFrameTextEdit()->GetText().ToStdString()
-                                                         : "<no view>";
+                                                          : "<no view>";
 }
 
 size_t Occurrences(const std::string& inText, const std::string& inPart)
@@ -1121,7 +1120,7 @@ size_t Occurrences(const std::string& inText, const std::string& inPart)
     return count;
 }
 
-}  // namespace
+}   // namespace
 
 // Each entry kind: the entry form while focused, the value stored when the
 // entry is left (On Data Change once), and the display form after.
@@ -1129,8 +1128,8 @@ TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAft
 {
     struct Case {
         const char* hint;
-        const char* extra;    // more properties of the entry
-        const char* setup;    // the variable's first value
+        const char* extra;   // more properties of the entry
+        const char* setup;   // the variable's first value
         const char* typed;
         const char* stored;   // Value to text of the variable after
         const char* shown;    // the entry's text once left

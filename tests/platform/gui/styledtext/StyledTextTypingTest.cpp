@@ -203,5 +203,5 @@ TEST(StyledTextTyping, APasswordViewNeverGivesItsTextOutButTakesPaste)
     EXPECT_TRUE(plain.DoCopy());   // copying a read-only text is fine
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
