@@ -24,6 +24,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -1297,4 +1298,64 @@ TEST_F(DataEntryTest, ATextOutsideTheRequiredListIsRefusedAndKeptSelected)
     EXPECT_EQ(focusExcluded, "colour");
     EXPECT_EQ(AlertCount(fQuestions), 2u);
     EXPECT_EQ(s.fValues["vColour"], "Red");
+}
+
+// The drawing of text entries: the focused one shows its typed text with
+// its whole-text selection, the others their display forms (a number in
+// its format, right-aligned), an empty one its placeholder in grey, a
+// password entry bullets only. The filled form is also written as a PNG
+// for people to look at.
+TEST_F(DataEntryTest, TextEntriesDrawTheirTypedTextDisplayFormsPlaceholdersAndBullets)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 120, "height": 20, "dataSource": "vName"},
+      "price": {"type": "input", "left": 10, "top": 40, "width": 120, "height": 20, "dataSource": "vPrice",
+                "dataSourceTypeHint": "number", "numberFormat": "###0.00"},
+      "note": {"type": "input", "left": 10, "top": 70, "width": 120, "height": 20, "dataSource": "vNote",
+               "placeholder": "Write a note"},
+      "secret": {"type": "input", "left": 10, "top": 100, "width": 120, "height": 20, "dataSource": "vSecret",
+                 "fontFamily": "%password"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"\"\nvPrice:=3.5\nvNote:=\"\"\nvSecret:=\"pw12\"";
+    std::string focused, unfocused;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        d.Type(VString("Ann"), w);
+        d.Key(kBackspace, 0, VString(), w);
+        d.Type(VString("a"), w);
+        Pass();
+        VRecordingGraphicContext first;
+        entry->DrawRegion(first, VRegion(VRect{0, 0, 150, 150}));
+        focused = first.GetLog();
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(0, kModifier_Command, VString("a"), w);   // select all
+        Pass();
+        VRecordingGraphicContext second;
+        entry->DrawRegion(second, VRegion(VRect{0, 0, 150, 150}));
+        unfocused = second.GetLog();
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("ovak-text-entries-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, dir / "filled-form.png"));
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_NE(focused.find("\"Ana\""), std::string::npos) << focused;
+    EXPECT_NE(focused.find("\"3.50\""), std::string::npos) << focused;
+    EXPECT_NE(focused.find("#A0A0A0FF"), std::string::npos);   // the placeholder's grey
+    EXPECT_NE(focused.find("\"Write a note\""), std::string::npos);
+    EXPECT_NE(focused.find("\"\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\""), std::string::npos);
+    EXPECT_EQ(focused.find("pw12"), std::string::npos);
+    EXPECT_EQ(focused.find("#B3D7FFFF"), std::string::npos);   // a caret, no selection, after typing
+    // Focused with its text all selected, the password entry still shows
+    // bullets only; the name shows its value.
+    EXPECT_NE(unfocused.find("\"Ana\""), std::string::npos);
+    EXPECT_NE(unfocused.find("#B3D7FFFF"), std::string::npos);
+    EXPECT_EQ(unfocused.find("pw12"), std::string::npos);
 }
