@@ -11,36 +11,29 @@ using namespace ovak;
 namespace {
 
 // The character classes, built once.
+std::vector<UniChar> CharRange(UniChar inFirst, UniChar inLast)
+{
+    std::vector<UniChar> chars;
+    for (UniChar c = inFirst; c <= inLast; ++c)
+        chars.push_back(c);
+    return chars;
+}
+
 const std::vector<UniChar>& Digits()
 {
-    static const std::vector<UniChar> kAllowedDigitChars = [] {
-        std::vector<UniChar> chars;
-        for (UniChar c = '0'; c <= '9'; ++c)
-            chars.push_back(c);
-        return chars;
-    }();
+    static const std::vector<UniChar> kAllowedDigitChars = CharRange('0', '9');
     return kAllowedDigitChars;
 }
 
 const std::vector<UniChar>& UpperCaseLetters()
 {
-    static const std::vector<UniChar> kAllowedUpperCaseChars = [] {
-        std::vector<UniChar> chars;
-        for (UniChar c = 'A'; c <= 'Z'; ++c)
-            chars.push_back(c);
-        return chars;
-    }();
+    static const std::vector<UniChar> kAllowedUpperCaseChars = CharRange('A', 'Z');
     return kAllowedUpperCaseChars;
 }
 
 const std::vector<UniChar>& LowerCaseLetters()
 {
-    static const std::vector<UniChar> kAllowedLowerCaseChars = [] {
-        std::vector<UniChar> chars;
-        for (UniChar c = 'a'; c <= 'z'; ++c)
-            chars.push_back(c);
-        return chars;
-    }();
+    static const std::vector<UniChar> kAllowedLowerCaseChars = CharRange('a', 'z');
     return kAllowedLowerCaseChars;
 }
 

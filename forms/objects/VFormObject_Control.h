@@ -89,8 +89,9 @@ public:
     bool ValidateTextInput(bool inTabbing, bool inConvert);
     // Whether the object's field or variable may be typed into now.
     bool _IsFieldEnterable() const;
-    // Keys that pass through any entry filter: tab, return and enter.
-    static void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys);
+    // The keys the data entry handles itself for the object, whatever its
+    // entry filter: tab, return and enter.
+    virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
     // The view's justification of a record's one: 8 left 1, 9 right 2,
     // 11 centre 3, others left.
     static int32_t EightZJustToVMultiStyleTextEditJust(unsigned char inJustification);

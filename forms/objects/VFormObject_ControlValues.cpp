@@ -268,7 +268,7 @@ bool VFormObject_Control::_IsFieldEnterable() const
     return attributes == nullptr || attributes->enterable != 0;
 }
 
-void VFormObject_Control::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) { outKeys = {9, 13, 43}; }
+void VFormObject_Control::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13, 43}; }
 
 int32_t VFormObject_Control::EightZJustToVMultiStyleTextEditJust(unsigned char inJustification)
 {

@@ -2,9 +2,12 @@
 // text and its drawing.
 #include "forms/objects/VFormObject_TextEdit.h"
 
+#include <algorithm>
+
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -221,19 +224,73 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
     (void)CallCycle(kEvent_BeforeKeystroke);
     if (fView == nullptr)
         return true;   // the method took the focus elsewhere
-    const bool used = fView->HandleKey(inKey);
+    const uint16_t code = inKey.GetKeyCode();
+    const bool lineBreak = code == 36 || code == 76 || (inKey.GetText().GetLength() == 1 &&
+                                                         (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
+    const bool used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
     if (fView->GetChangeStamp() != stamp) {
         VFormObject_Control::SetEditedText(fView->GetText());
         VFormObject_Control::SetEditedTextDirty(true);
     }
     (void)CallCycle(kEvent_AfterKeystroke);
-    int32_t newStart = 0, newEnd = 0;
-    fView->GetSelection(newStart, newEnd);
-    if (newStart != start || newEnd != end)
-        (void)CallCycle(kEvent_SelectionChange);
+    ReportSelectionChange(start, end);
     if (used)
         Inval(false, true);
     return used;
+}
+
+void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
+{
+    if (fView == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (start != inStart || end != inEnd)
+        (void)CallCycle(kEvent_SelectionChange);
+}
+
+void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
+{
+    VFormObject_Control::GetEntryFilteredKeys(outKeys);
+    const lienobj* record = GetActiveRecord();
+    const uint8_t kind = GetDeclaredValueKind();
+    const bool text = kind == CV_Text || kind == CV_StrUnicode || kind == CV_Object || kind == 5;
+    if (record != nullptr && record->multiLine == 1 && text)
+        outKeys = {9};
+}
+
+namespace {
+
+// The box the text of an entry is drawn in, and the font.
+VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
+
+VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
+
+}  // namespace
+
+void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
+{
+    if (fView == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    const VRect box = TextBox(GetViewRect(-1));
+    VRefPtr<VFont> font = EntryFont();
+    const VFontMetrics metrics(font.Get());
+    int32_t index = int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
+    int32_t newStart = index, newEnd = index;
+    ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
+    if (filter != nullptr && filter->IsMaskByCharacter()) {
+        filter->AdjustSelection(newStart, newEnd, kTextFilterAdjust_Forward);
+    } else if (inExtend) {
+        newStart = std::min(start, index);
+        newEnd = std::max(end, index);
+        if (index > start && index < end)
+            newEnd = index;
+    }
+    fView->Select(newStart, newEnd, false);
+    ReportSelectionChange(start, end);
+    Inval(false, true);
 }
 
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
@@ -255,11 +312,12 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             text = hidden.GetDisplayedText();
         }
     }
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
+    VRefPtr<VFont> font = EntryFont();
     if (font)
         ioContext.SetFont(font.Get());
-    const VRect box = inRect.Inset(3, 1);
+    const VRect box = TextBox(inRect);
     const AlignStyle align = justification == 9 ? AL_RIGHT : AL_LEFT;
+    const bool editing = inFocused && fView != nullptr;
     if (text.IsEmpty()) {
         const VString placeholder = fView != nullptr
                                         ? fView->GetPlaceholderText()
@@ -268,15 +326,21 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             ioContext.SetTextColor(kPlaceholderText);
             ioContext.DrawTextBox(placeholder, box, align, false);
         }
-        return;
+        if (!editing)
+            return;
     }
-    if (inFocused && fView != nullptr) {
+    if (editing) {
+        // The selection behind the text, or the caret after it.
         int32_t start = 0, end = 0;
         fView->GetSelection(start, end);
-        if (end > start && start == 0 && end == int32_t(fView->GetTextLength())) {
-            // The whole text is selected: its line is highlighted.
+        const VFontMetrics metrics(font.Get());
+        const double from = box.x + metrics.GetCaretPosition(text, start);
+        if (end > start) {
             ioContext.SetFillColor(kSelection);
-            ioContext.FillRect(box);
+            ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
+        } else {
+            ioContext.SetLineColor(kText);
+            ioContext.DrawLine(VPoint{from, box.y + 1}, VPoint{from, box.y + box.height - 1});
         }
     }
     ioContext.SetTextColor(kText);

@@ -63,8 +63,16 @@ public:
     void SetCurEditText(bool inSelectAll);
 
     // A key for the focused object, with its keystroke and selection
-    // events. True when the view used it.
+    // events. True when the view used it. Return and enter reach it only
+    // when it takes them (a multi-line text): they insert a line break.
     bool HandleKey(const ovak::VKeyEvent& inKey);
+    // A multi-line text variable or text field keeps return and enter
+    // for its line breaks; tab always goes to the data entry.
+    void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
+    // A click at a point of the window (the object has the focus): the
+    // caret goes to the character nearest the point, or the selection
+    // extends to it with shift; a positional mask selects the position.
+    void ClickAt(const ovak::VPoint& inPoint, bool inExtend);
 
     // Draws the entry in its rectangle: the view's text while focused, else
     // the display form of the value (the placeholder when empty).
@@ -77,6 +85,9 @@ protected:
 
 private:
     bool IsPassword() const;
+    // Reports onSelectionChange when the selection moved from the one
+    // given.
+    void ReportSelectionChange(int32_t inStart, int32_t inEnd);
     void InstallFilter();
     void RemoveFilter();
 

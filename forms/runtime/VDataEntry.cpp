@@ -741,7 +741,15 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
-            (void)Accept();
+            // A multi-line text keeps return and enter for its line breaks.
+            std::vector<uint16_t> keys;
+            auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
+            if (edit != nullptr)
+                edit->GetEntryFilteredKeys(keys);
+            if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
+                (void)edit->HandleKey(*key);
+            else
+                (void)Accept();
             return true;
         }
         if (code == kKey_Escape || c == 0x1B) {
@@ -773,9 +781,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         VFormObject_runtime* object = HitTest(local);
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable()) {
-                if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object); edit != nullptr && object != fFocus)
+                auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
+                if (edit != nullptr && object != fFocus)
                     edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
-                (void)MoveFocus(object);
+                // The click puts the caret where it falls.
+                if (MoveFocus(object) && edit != nullptr && fFocus == object)
+                    edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
             }
             return true;
         }

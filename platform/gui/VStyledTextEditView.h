@@ -361,6 +361,8 @@ private:
     // Puts new text and selection in place as a user change.
     void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
     bool ReplaceSelection(const VString& inText);
+    // Deletes [inStart, inEnd) through the filter, in its direction.
+    bool DeleteRange(int32_t inStart, int32_t inEnd, int32_t inAdjustment);
 
     ITextFilterDelegate* fFilter = nullptr;
     uint32_t fTextLimit = 0;

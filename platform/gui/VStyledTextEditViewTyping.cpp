@@ -122,43 +122,39 @@ bool VStyledTextEditView::DeleteBackward()
 {
     if (SC_IsReadOnly())
         return false;
-    int32_t start = fSelStart, end = fSelEnd;
-    if (start == end) {
+    int32_t start = fSelStart;
+    if (start == fSelEnd) {
         if (start == 0)
             return false;
         start = StepBack(fText, start);
     }
-    VString text = fText;
-    if (fFilter != nullptr && !fFilter->IsFilterEmpty()) {
-        fFilter->Format(text, start, end, VString(), kTextFilterAdjust_Backward);
-    } else {
-        text.Remove(start + 1, end - start);
-        end = start;
-    }
-    const bool changed = !text.EqualToStringRaw(fText);
-    ApplyEdit(text, start, end);
-    return changed;
+    return DeleteRange(start, fSelEnd, kTextFilterAdjust_Backward);
 }
 
 bool VStyledTextEditView::DeleteForward()
 {
     if (SC_IsReadOnly())
         return false;
-    int32_t start = fSelStart, end = fSelEnd;
-    if (start == end) {
+    int32_t end = fSelEnd;
+    if (fSelStart == end) {
         if (end >= int32_t(GetTextLength()))
             return false;
         end = StepForward(fText, end);
     }
+    return DeleteRange(fSelStart, end, kTextFilterAdjust_None);
+}
+
+bool VStyledTextEditView::DeleteRange(int32_t inStart, int32_t inEnd, int32_t inAdjustment)
+{
     VString text = fText;
     if (fFilter != nullptr && !fFilter->IsFilterEmpty()) {
-        fFilter->Format(text, start, end, VString(), kTextFilterAdjust_None);
+        fFilter->Format(text, inStart, inEnd, VString(), inAdjustment);
     } else {
-        text.Remove(start + 1, end - start);
-        end = start;
+        text.Remove(inStart + 1, inEnd - inStart);
+        inEnd = inStart;
     }
     const bool changed = !text.EqualToStringRaw(fText);
-    ApplyEdit(text, start, end);
+    ApplyEdit(text, inStart, inEnd);
     return changed;
 }
 

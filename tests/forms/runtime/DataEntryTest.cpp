@@ -1359,3 +1359,77 @@ TEST_F(DataEntryTest, TextEntriesDrawTheirTypedTextDisplayFormsPlaceholdersAndBu
     EXPECT_NE(unfocused.find("#B3D7FFFF"), std::string::npos);
     EXPECT_EQ(unfocused.find("pw12"), std::string::npos);
 }
+
+// During the keystroke events the method reads the text as typed so far.
+TEST_F(DataEntryTest, GetEditedTextGivesTheTypedTextDuringTheKeystrokeEvents)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/seen.8Zm", "vSeen:=vSeen+Get edited text+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vA",
+            "method": "ObjectMethods/seen.8Zm", "events": ["onAfterKeystroke"]}
+    }}]})";
+    s.fSetup = "vSeen:=\"\"\nvA:=\"x\"";
+    s.fRead = {"vSeen", "vA"};
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Type(VString("ab"), w);
+        d.Key(kBackspace, 0, VString(), w);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vSeen"], "a;ab;a;");
+    EXPECT_EQ(s.fValues["vA"], "x");   // cancelled: nothing stored
+}
+
+// A click puts the caret at the character under the pointer (measured with
+// the bundled font) and reports the selection change; shift extends; a
+// multi-line text takes return as a line break, a single-line one accepts.
+TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "one": {"type": "input", "left": 10, "top": 10, "width": 150, "height": 20, "dataSource": "vOne",
+              "method": "ObjectMethods/log.8Zm", "events": ["onSelectionChange"]},
+      "many": {"type": "input", "left": 10, "top": 40, "width": 150, "height": 60, "dataSource": "vMany",
+               "multiline": "yes"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvOne:=\"abcdefgh\"\nvMany:=\"\"";
+    s.fRead = {"vEvents", "vMany", "vOne"};
+    int32_t atStart = -1, afterClick = -1, clickEnd = -1, extended = -1, extendedEnd = -1;
+    bool doneAfterFirstReturn = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* one = TextEntry(w, "one");
+        int32_t end = 0;
+        one->GetVFrameTextEdit()->GetSelection(atStart, end);   // focused at opening: all selected
+        d.Click(w, {13.5, 20});   // just inside the text box, before the first character
+        Pass();
+        one->GetVFrameTextEdit()->GetSelection(afterClick, clickEnd);
+        d.Click(w, {150, 20}, kModifier_Shift);   // past the last character
+        Pass();
+        one->GetVFrameTextEdit()->GetSelection(extended, extendedEnd);
+        d.Click(w, {20, 60});
+        Pass();
+        d.Type(VString("a"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        d.Type(VString("b"), w);
+        Pass();
+        doneAfterFirstReturn = entry->IsDone();
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kReturn, 0, VString("\r"), w);   // in the single-line entry: accepts
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(atStart, 0);
+    EXPECT_EQ(afterClick, 0);
+    EXPECT_EQ(clickEnd, 0);
+    EXPECT_EQ(extended, 0);
+    EXPECT_EQ(extendedEnd, 8);
+    EXPECT_FALSE(doneAfterFirstReturn);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vMany"], "a\rb");
+    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:one;onSelectionChange:one;");
+}
