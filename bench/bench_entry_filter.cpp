@@ -101,15 +101,25 @@ double MatchEachKey(const std::regex& inClass, const std::vector<char>& inKeys, 
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-void Report(benchmark::State& ioState, const Run& inRun)
+// Both sides in each iteration, so that load on the machine falls on
+// both alike; the iteration time is ours.
+template <class Ours, class Anchor>
+void Measure(benchmark::State& ioState, Ours&& inOurs, Anchor&& inAnchor)
 {
+    Run run;
+    for (auto _ : ioState) {
+        run.anchor += inAnchor(run.sink);
+        const double ours = inOurs(run.sink);
+        run.ours += ours;
+        ioState.SetIterationTime(ours);
+    }
     const double iterations = double(ioState.iterations());
-    const double ratio = inRun.anchor > 0 ? inRun.ours / inRun.anchor : 0;
-    ioState.counters["ours_ms"] = benchmark::Counter(inRun.ours / iterations * 1e3);
-    ioState.counters["anchor_ms"] = benchmark::Counter(inRun.anchor / iterations * 1e3);
+    const double ratio = run.anchor > 0 ? run.ours / run.anchor : 0;
+    ioState.counters["ours_ms"] = benchmark::Counter(run.ours / iterations * 1e3);
+    ioState.counters["anchor_ms"] = benchmark::Counter(run.anchor / iterations * 1e3);
     ioState.counters["ratio"] = ratio;
     ioState.counters["goal_ratio"] = ratio / 1.0;
-    benchmark::DoNotOptimize(inRun.sink);
+    benchmark::DoNotOptimize(run.sink);
 }
 
 void BM_PositionalMaskKeystrokes(benchmark::State& state)
@@ -118,14 +128,9 @@ void BM_PositionalMaskKeystrokes(benchmark::State& state)
     VRefPtr<VEntryFilterMask> mask = AdoptRef(VEntryFilterMask::Create(VString("&9###-##"), nullptr, placeholder, 2));
     const std::regex digits("[0-9]");
     const std::vector<char> keys = Keys("0123456789-");
-    Run run;
-    for (auto _ : state) {
-        run.anchor += MatchEachKey(digits, keys, run.sink);
-        const double ours = TypeThroughMask(*mask, placeholder, keys, true, run.sink);
-        run.ours += ours;
-        state.SetIterationTime(ours);
-    }
-    Report(state, run);
+    Measure(
+        state, [&](uint64_t& ioSink) { return TypeThroughMask(*mask, placeholder, keys, true, ioSink); },
+        [&](uint64_t& ioSink) { return MatchEachKey(digits, keys, ioSink); });
 }
 BENCHMARK(BM_PositionalMaskKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -142,14 +147,9 @@ void BM_FreeMaskQuotedListKeystrokes(benchmark::State& state)
     }
     const std::regex listed(regexClass);
     const std::vector<char> keys = Keys(alphabet);
-    Run run;
-    for (auto _ : state) {
-        run.anchor += MatchEachKey(listed, keys, run.sink);
-        const double ours = TypeThroughMask(*mask, placeholder, keys, false, run.sink);
-        run.ours += ours;
-        state.SetIterationTime(ours);
-    }
-    Report(state, run);
+    Measure(
+        state, [&](uint64_t& ioSink) { return TypeThroughMask(*mask, placeholder, keys, false, ioSink); },
+        [&](uint64_t& ioSink) { return MatchEachKey(listed, keys, ioSink); });
 }
 BENCHMARK(BM_FreeMaskQuotedListKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

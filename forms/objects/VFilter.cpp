@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "toolbox/VRefPtr.h"
 #include "values/NumberFormat8Z.h"
 
 using namespace ovak;
@@ -507,30 +508,13 @@ int32_t DirectionOf(int32_t inAdjustment)
     return inAdjustment == kTextFilterAdjust_Forward ? 1 : inAdjustment == kTextFilterAdjust_Backward ? -1 : 0;
 }
 
-// Holds the delegate's mask for the time of one operation.
-class StMaskHold {
-public:
-    explicit StMaskHold(VEntryFilterMask* inMask) : fMask(RetainRefCountable(inMask)) {}
-    ~StMaskHold()
-    {
-        if (fMask != nullptr)
-            fMask->Release();
-    }
-    StMaskHold(const StMaskHold&) = delete;
-    StMaskHold& operator=(const StMaskHold&) = delete;
-    VEntryFilterMask* Get() const { return fMask; }
-
-private:
-    VEntryFilterMask* fMask;
-};
-
 }   // namespace
 
 V8ZTextFilterDelegate::~V8ZTextFilterDelegate() { ReleaseRefCountable(&fMask); }
 
 int32_t V8ZTextFilterDelegate::Analyse(const VString& inText, VString& outRaw)
 {
-    StMaskHold hold(fMask);
+    const VRefPtr<VEntryFilterMask> hold(fMask);   // held for the operation
     outRaw.Clear();
     return VEntryFilterMask::AnalyseText(hold.Get(), inText, outRaw);
 }
@@ -538,14 +522,14 @@ int32_t V8ZTextFilterDelegate::Analyse(const VString& inText, VString& outRaw)
 void V8ZTextFilterDelegate::Format(VString& ioText, int32_t& ioStart, int32_t& ioEnd, const VString& inTyped,
                                    int32_t inAdjustment)
 {
-    StMaskHold hold(fMask);
+    const VRefPtr<VEntryFilterMask> hold(fMask);   // held for the operation
     if (hold.Get() != nullptr)
         hold.Get()->InsertText(ioText, ioStart, ioEnd, inTyped, DirectionOf(inAdjustment));
 }
 
 void V8ZTextFilterDelegate::AdjustSelection(int32_t& ioStart, int32_t& ioEnd, int32_t inAdjustment)
 {
-    StMaskHold hold(fMask);
+    const VRefPtr<VEntryFilterMask> hold(fMask);   // held for the operation
     if (hold.Get() != nullptr)
         (void)hold.Get()->AdjustSelectionRange(ioStart, ioEnd, DirectionOf(inAdjustment));
 }
