@@ -225,8 +225,9 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
     if (fView == nullptr)
         return true;   // the method took the focus elsewhere
     const uint16_t code = inKey.GetKeyCode();
-    const bool lineBreak = code == 36 || code == 76 || (inKey.GetText().GetLength() == 1 &&
-                                                         (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
+    const bool lineBreak =
+        code == 36 || code == 76 ||
+        (inKey.GetText().GetLength() == 1 && (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
     const bool used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
     if (fView->GetChangeStamp() != stamp) {
         VFormObject_Control::SetEditedText(fView->GetText());
@@ -266,7 +267,7 @@ VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
 
 VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
 
-}  // namespace
+}   // namespace
 
 void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
 {

@@ -1405,7 +1405,7 @@ TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
         VFormObject_TextEdit* one = TextEntry(w, "one");
         int32_t end = 0;
         one->GetVFrameTextEdit()->GetSelection(atStart, end);   // focused at opening: all selected
-        d.Click(w, {13.5, 20});   // just inside the text box, before the first character
+        d.Click(w, {13.5, 20});                                 // just inside the text box, before the first character
         Pass();
         one->GetVFrameTextEdit()->GetSelection(afterClick, clickEnd);
         d.Click(w, {150, 20}, kModifier_Shift);   // past the last character
