@@ -766,6 +766,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (edited.GetLength() > 0)
                 edited.Truncate(edited.GetLength() - 1);
             fFocus->SetEditText(edited, true);
+            fFocus->Inval(false, true);   // the entry redraws its own text
             return true;
         }
         if (fFocus != nullptr && fFocus->IsEntry() && (key->GetModifiers() & kModifier_TextInput) != 0) {
@@ -773,6 +774,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             fReplaceOnType = false;
             edited.AppendString(text);
             fFocus->SetEditText(edited, true);
+            fFocus->Inval(false, true);
         }
         return true;
     }
