@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/objects/VFormObject_runtime.h"
+
+class VEntryFilterMask;
 
 class VFormObject_Control : public VFormObject_runtime {
 public:
@@ -55,6 +58,44 @@ public:
     // goes ahead.
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
 
+    // Values as text and typed text back (VFormObject_ControlValues.cpp).
+    // The display format text (empty for none or a coded format).
+    ovak::VString GetFormatText() const;
+    // The entry filter of the record (empty for none); setting an empty
+    // one removes it.
+    ovak::VString GetEntryFilter() const;
+    void SetEntryFilter(const ovak::VString& inFilter);
+    // The value in its entry form (shaped by a positional entry filter),
+    // and in its display form with the display format (outJustification:
+    // 9 for numbers, else 0).
+    bool GetTextValueForInput(ovak::VString& outText);
+    bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification);
+    // The text being typed: entries with an edit view keep it there.
+    virtual bool IsEditedTextDirty() const { return IsModified(); }
+    virtual void SetEditedTextDirty(bool inDirty) { SetModified(inDirty); }
+    virtual ovak::VString GetEditedText() const { return GetEditText(); }
+    virtual void SetEditedText(const ovak::VString& inText) { SetEditText(inText, IsModified()); }
+    virtual void DoSelectAll() {}
+    // The mask of the entry filter (one count for the caller), or null.
+    virtual VEntryFilterMask* RetainEntryFilterMask() const;
+    // Converts typed text (through the entry filter mask) to the value of
+    // the object's kind, checks it, and stores it; false, with the alert
+    // shown unless cancelling, when the text is refused.
+    bool Transhte(bool inCancelling, int32_t inRecordNumber, ovak::VString& ioText);
+    // Validates the typed text of the object when it changed: converted
+    // and stored, then On Data Change while the object has the focus. A
+    // refused text is put back whole and selected (unless a positional
+    // mask shapes it) and stays typed. True when the entry may go on.
+    bool ValidateTextInput(bool inTabbing, bool inConvert);
+    // Whether the object's field or variable may be typed into now.
+    bool _IsFieldEnterable() const;
+    // The keys the data entry handles itself for the object, whatever its
+    // entry filter: tab, return and enter.
+    virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
+    // The view's justification of a record's one: 8 left 1, 9 right 2,
+    // 11 centre 3, others left.
+    static int32_t EightZJustToVMultiStyleTextEditJust(unsigned char inJustification);
+
 protected:
     // The copy is a control of the same factory class.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
@@ -79,7 +120,6 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_TextEdit);
 OVAK_PLAIN_CONTROL(VFormObject_BooleanField);
 OVAK_PLAIN_CONTROL(VFormObject_Picture);
 OVAK_PLAIN_CONTROL(VFormObject_Chooser);
@@ -92,16 +132,5 @@ OVAK_PLAIN_CONTROL(VFormObject_Write);
 
 #undef OVAK_PLAIN_CONTROL
 
-// A multi-style text; inForced: made multi-style by its name in an
-// internal dialog.
-class VFormObject_TextEdit_MultiStyle : public VFormObject_Control {
-public:
-    VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
-                                    const ovak::VJSONObject* inDefinition, bool inFromRecord)
-        : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
-    {}
-    bool IsFromRecord() const { return fFromRecord; }
-
-private:
-    bool fFromRecord;
-};
+// The text entry object.
+#include "forms/objects/VFormObject_TextEdit.h"

@@ -10,6 +10,8 @@
 #include "forms/objects/framed/VFormGeometry.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
+#include "platform/core/VTime.h"
+#include "values/DateTime8Z.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormContext.h"
@@ -945,6 +947,17 @@ bool VFormObject_runtime::ConvertValueForInput(const VDSCell& inValue, VString& 
             outText = VString(buffer);
             return true;
         }
+        case CV_Date: {
+            // Day, month and a full year in the settings' order; the null
+            // date is an empty entry.
+            const datum date = cv_Get<datum>(inValue, kCVOffPayload);
+            if (date.day != 0 && date.month != 0)
+                Format8ZDate(date, 0, 7, outText);
+            return true;
+        }
+        case CV_Time:
+            FormatVDuration(VDuration(int64_t(cv_Get<int32_t>(inValue, kCVOffPayload)) * 1000), 0, outText);
+            return true;
         case CV_Object:
         case CV_Collection:
             if (cv_Get<void*>(inValue, kCVOffPayload) == nullptr) {

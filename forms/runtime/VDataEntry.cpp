@@ -33,6 +33,7 @@
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "values/Conversions.h"
+#include "values/DateTime8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VLanguageErrors.h"
@@ -159,6 +160,34 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             champvar_template<256> cell{};
             cell.fKind = CV_Real;
             cv_Set(cell, kCVOffPayload, value);
+            *outValue = cell;
+            return true;
+        }
+        case CV_Date: {
+            // An empty entry is the null date.
+            datum date{0, 0, 0};
+            if (!text.empty()) {
+                EvalDate(inText, &date);
+                if (!bonnedate(date)) {
+                    outMessage = VString("The value is not a date.");
+                    return false;
+                }
+            }
+            champvar_template<256> cell{};
+            cell.fKind = CV_Date;
+            cv_Set(cell, kCVOffPayload, date);
+            *outValue = cell;
+            return true;
+        }
+        case CV_Time: {
+            int32_t seconds = 0;
+            if (!text.empty() && !EvalTime(inText, &seconds)) {
+                outMessage = VString("The value is not a time.");
+                return false;
+            }
+            champvar_template<256> cell{};
+            cell.fKind = CV_Time;
+            cv_Set<int32_t>(cell, kCVOffPayload, seconds);
             *outValue = cell;
             return true;
         }
@@ -344,22 +373,12 @@ VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObjec
 
 bool saisierec_runtime::CommitFocusedEntry()
 {
-    if (fFocus == nullptr || !fFocus->IsEntry() || !fFocus->IsModified())
+    if (fFocus == nullptr || !fFocus->IsEntry())
         return true;
-    champvar_template<256> value{};
-    VString message;
-    if (!ConvertAndValidateInputText(fFocus->GetEditText(), fFocus->GetDeclaredValueKind(), &value, message)) {
-        // One message; the stored value stays as it was.
-        Alert(message);
-        return false;
-    }
-    // Written through the object's data source: the object stays in step
-    // with the value it wrote.
-    (void)fFocus->SetValue(value, true);
-    DisposeCV(&value);
-    fFocus->SetModified(false);
-    (void)ExecuteCycle(kEvent_DataChange, fFocus);
-    return true;
+    // The control converts, checks and stores its typed text, with one
+    // alert for a refusal and On Data Change for a stored change.
+    auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+    return control == nullptr || control->ValidateTextInput(false, true);
 }
 
 bool saisierec_runtime::CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult)
@@ -675,12 +694,9 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
+    // Objects ask for their own redraw when their values or typed text
+    // change.
     const bool handled = HandleOneEvent(inEvent);
-    // Objects ask for their own redraw when their values change; the text
-    // being typed into an entry does not yet, so on a display the window is
-    // redrawn after each event to show it.
-    if (handled && fView != nullptr && !fDone && VWindowServer::Get().IsOnDisplay())
-        fView->InvalRect(fWindow.GetLocalContentRect());
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
     return handled;
@@ -729,11 +745,23 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
-            (void)Accept();
+            // A multi-line text keeps return and enter for its line breaks.
+            std::vector<uint16_t> keys;
+            auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
+            if (edit != nullptr)
+                edit->GetEntryFilteredKeys(keys);
+            if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
+                (void)edit->HandleKey(*key);
+            else
+                (void)Accept();
             return true;
         }
         if (code == kKey_Escape || c == 0x1B) {
             Cancel();
+            return true;
+        }
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {
+            (void)edit->HandleKey(*key);
             return true;
         }
         if (fFocus != nullptr && fFocus->IsEntry() && (code == kKey_Backspace || c == 8)) {
@@ -742,6 +770,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (edited.GetLength() > 0)
                 edited.Truncate(edited.GetLength() - 1);
             fFocus->SetEditText(edited, true);
+            fFocus->Inval(false, true);   // the entry redraws its own text
             return true;
         }
         if (fFocus != nullptr && fFocus->IsEntry() && (key->GetModifiers() & kModifier_TextInput) != 0) {
@@ -749,6 +778,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             fReplaceOnType = false;
             edited.AppendString(text);
             fFocus->SetEditText(edited, true);
+            fFocus->Inval(false, true);
         }
         return true;
     }
@@ -759,8 +789,14 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
-            if (object != nullptr && object->IsFocusable())
-                (void)MoveFocus(object);
+            if (object != nullptr && object->IsFocusable()) {
+                auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
+                if (edit != nullptr && object != fFocus)
+                    edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
+                // The click puts the caret where it falls.
+                if (MoveFocus(object) && edit != nullptr && fFocus == object)
+                    edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            }
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton()) {

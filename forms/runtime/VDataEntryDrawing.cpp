@@ -1,5 +1,6 @@
 // The drawing of a data entry's form in its window: the form context
 // draws the region, the entries show what is typed into them.
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VGraphicContext.h"
 
@@ -8,6 +9,17 @@ using namespace ovak;
 void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion)
 {
     VFormContext_runtime::DrawRegion(&ioContext, inRegion);
+}
+
+void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
+{
+    // A text entry draws itself: its typed text with the selection while it
+    // has the focus, its display form otherwise.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject)) {
+        edit->Draw(ioContext, inObject.GetViewRect(-1), &inObject == GetFocus());
+        return;
+    }
+    VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);
 }
 
 VString saisierec_runtime::GetEntryText(const VFormObject_runtime& inObject) const

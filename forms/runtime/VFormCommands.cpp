@@ -79,6 +79,20 @@ void do_dialog(runtime8zLink* inLink)
     SetCallOK(inLink, result);
 }
 
+// Get edited text: the text being typed into the focused entry of the
+// running form (as it stands during the keystroke events), empty when no
+// entry has the focus.
+void do_GetEditedText(runtime8zLink* inLink)
+{
+    VString text;
+    VFormContext_runtime* form = VFormContext_runtime::GetRunningForm();
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    if (auto* control = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocusedObject()) : nullptr;
+        control != nullptr && control->IsEntry())
+        text = control->GetEditedText();
+    returnString(inLink, text);
+}
+
 }  // namespace
 
 void InstallFormRuntimeCommands()
@@ -87,6 +101,7 @@ void InstallFormRuntimeCommands()
         {645, &do_SetEntryTimer},
         {329, &do_callcycle},
         {40, &do_dialog},
+        {655, &do_GetEditedText},
     };
     AddCommandHandlers(kHandlers);
 }

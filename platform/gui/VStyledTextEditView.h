@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VSpellChecker.h"
@@ -179,6 +180,54 @@ public:
                VSpellChecker::Get().GetSpellCheckContextMenuItems(ioMenu, inPosition, inAddSeparator, outSuggestions);
     }
 
+    // Typing. The filter delegate (not owned; null for none) shapes every
+    // keystroke and deletion; a text limit (0: none) caps what typing,
+    // deletion and paste leave; every change the user makes raises the
+    // change stamp, which SetText leaves alone. A read-only view takes
+    // no typing.
+    void SetTextFilterDelegate(ITextFilterDelegate* inDelegate) { fFilter = inDelegate; }
+    ITextFilterDelegate* GetTextFilterDelegate() const { return fFilter; }
+    void SetTextLimit(uint32_t inLimit) { fTextLimit = inLimit; }
+    uint32_t GetTextLimit() const { return fTextLimit; }
+    uint32_t GetChangeStamp() const { return fChangeStamp; }
+    // The text an empty entry shows in grey (the mask of a positional
+    // filter, or the placeholder).
+    void SetPlaceholderText(const VString& inText) { fPlaceholder = inText; }
+    const VString& GetPlaceholderText() const { return fPlaceholder; }
+    // Replaces the selection by typed text (through the filter); false
+    // when nothing changed.
+    bool TypeText(const VString& inText);
+    // Backspace and forward delete: the selection, or the character
+    // before (after) the caret.
+    bool DeleteBackward();
+    bool DeleteForward();
+    // Moves the caret by characters (-1, 1), to the start (INT32_MIN) or
+    // the end (INT32_MAX); inExtend keeps the anchor. A positional filter
+    // keeps a one-character selection on its next position.
+    void MoveCaret(int32_t inDelta, bool inExtend);
+    // The editing keys: text, backspace, delete, arrows, home, end and the
+    // Command shortcuts for select all, copy, cut and paste. True when the
+    // key was used.
+    bool HandleKey(const VKeyEvent& inKey);
+
+    // The font: "%password" shows bullets and never gives its text out
+    // (no copy, cut or drag of it); paste stays allowed.
+    void SetFontName(const VString& inName) { fFontName = inName; }
+    const VString& GetFontName() const { return fFontName; }
+    bool IsPasswordView() const;
+    // The text as drawn: one bullet a character in a password view.
+    VString GetDisplayedText() const;
+    // The clipboard. Copy and cut are refused in a password view and for
+    // an empty selection; cut and paste are refused when read-only.
+    bool CanCopy() const;
+    bool DoCopy();
+    bool DoCut();
+    bool DoPaste();
+    // Whether the selection may be dragged out.
+    bool IsDragAllowed() const { return CanCopy(); }
+    // The selected text, empty in a password view.
+    VString GetSelectedText() const;
+
     // ISpellCheckerDelegate, IIMEManagerDelegate, IFocusable.
     bool SC_IsReadOnly() const override { return (fFlags & kSTEV_ReadOnly) != 0; }
     bool IME_IsTextWrappable() const override { return (fFlags & kSTEV_Wrap) != 0; }
@@ -309,6 +358,17 @@ protected:
 private:
     void SetFlag(uint32_t inBit, bool inOn) { fFlags = inOn ? (fFlags | inBit) : (fFlags & ~inBit); }
 
+    // Puts new text and selection in place as a user change.
+    void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
+    bool ReplaceSelection(const VString& inText);
+    // Deletes [inStart, inEnd) through the filter, in its direction.
+    bool DeleteRange(int32_t inStart, int32_t inEnd, int32_t inAdjustment);
+
+    ITextFilterDelegate* fFilter = nullptr;
+    uint32_t fTextLimit = 0;
+    uint32_t fChangeStamp = 0;
+    VString fPlaceholder;
+    VString fFontName;
     VString fText;
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;

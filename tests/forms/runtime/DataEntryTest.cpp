@@ -26,6 +26,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -912,7 +913,8 @@ TEST_F(DataEntryTest, ButtonsAndCheckBoxesBoundToVariablesStartAtZero)
 }
 
 // A variable that a method changes makes its object redraw at the next
-// synchronisation; a value the object wrote itself does not.
+// synchronisation, and other objects stay as they are; typing redraws
+// the entry typed into and nothing else.
 TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
 {
     Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm", "vName:=\"changed\"");
@@ -926,7 +928,7 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
     s.fSetup = "vEvents:=\"\"\nvName:=\"a\"\nvOther:=\"b\"";
     s.fRead = {"vName", "vOther"};
     const VRect nameRect{10, 10, 100, 20}, otherRect{10, 40, 100, 20};
-    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = true,
+    bool nameDirtyAfterClick = false, otherDirtyAfterClick = true, nameDirtyAfterTyping = false,
          otherDirtyAfterTyping = true;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
@@ -937,19 +939,21 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
         nameDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(nameRect);
         otherDirtyAfterClick = windows.GetDirtyRegion(w).Overlaps(otherRect);
         windows.Update(w);
-        // Typed into the focused entry and written through it.
+        // Typed into the focused entry, which redraws its own text only,
+        // and written through it.
         d.Type(VString("typed"), w);
-        d.Key(kTab, 0, VString("\t"), w);
         Pass();
         nameDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(nameRect);
         otherDirtyAfterTyping = windows.GetDirtyRegion(w).Overlaps(otherRect);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
         d.Key(kEscape, 0, VString(), w);
         Pass();
     };
     Run(s);
     EXPECT_TRUE(nameDirtyAfterClick);
     EXPECT_FALSE(otherDirtyAfterClick);
-    EXPECT_FALSE(nameDirtyAfterTyping);
+    EXPECT_TRUE(nameDirtyAfterTyping);
     EXPECT_FALSE(otherDirtyAfterTyping);
     EXPECT_EQ(s.fValues["vName"], "typed");
     EXPECT_EQ(s.fValues["vOther"], "b");
@@ -1177,4 +1181,342 @@ TEST_F(DataEntryTest, PanelChoicesReachTheFocusedObjectInItsProcess)
     EXPECT_EQ(font, "DejaVu Serif");
     EXPECT_EQ(size, 17);
     EXPECT_EQ(fill, VColor(10, 20, 30));
+}
+
+// ---------------------------------------------------------------------------
+// Text entry objects typed into through the normal event road.
+
+namespace {
+
+VFormObject_TextEdit* TextEntry(VWindow inWindow, const char* inName)
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
+    return entry == nullptr ? nullptr : dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString(inName)));
+}
+
+std::string ViewText(VFormObject_TextEdit* inObject)
+{
+    return inObject != nullptr && inObject->HasTextEdit() ? inObject->GetVFrameTextEdit()->GetText().ToStdString()
+                                                          : "<no view>";
+}
+
+size_t Occurrences(const std::string& inText, const std::string& inPart)
+{
+    size_t count = 0;
+    for (size_t at = inText.find(inPart); at != std::string::npos; at = inText.find(inPart, at + 1))
+        ++count;
+    return count;
+}
+
+}   // namespace
+
+// Each entry kind: the entry form while focused, the value stored when the
+// entry is left (On Data Change once), and the display form after.
+TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAfterLeaving)
+{
+    struct Case {
+        const char* hint;
+        const char* extra;   // more properties of the entry
+        const char* setup;   // the variable's first value
+        const char* typed;
+        const char* stored;   // Value to text of the variable after
+        const char* shown;    // the entry's text once left
+    };
+    const Case cases[] = {
+        {"text", "", "vV:=\"old\"", "hello", "hello", "hello"},
+        {"number", R"(, "numberFormat": "###0.00")", "vV:=1", "2.5", "2.5", "2.50"},
+        {"integer", "", "vV:=0", "42", "42", "42"},
+        {"date", "", "vV:=!2020-01-01!", "12/17/2026", "12/17/26", "12/17/2026"},
+        {"time", "", "vV:=?00:00:00?", "10:30:00", "10:30:00", "10:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "v": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vV",
+                "dataSourceTypeHint": ")") +
+                  c.hint + R"(", "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"])" + c.extra + R"(},
+          "w": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vW"}
+        }}]})";
+        s.fSetup = std::string("vEvents:=\"\"\n") + c.setup;
+        s.fAfter = "vVText:=Value to text(vV)";
+        s.fRead = {"vEvents", "vVText"};
+        std::string focusedText, shownText, afterSecondTab;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            d.Type(VString(c.typed), w);   // replaces the whole text, selected at the focus
+            Pass();
+            focusedText = ViewText(TextEntry(w, "v"));
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            shownText = ViewText(TextEntry(w, "v"));
+            d.Key(kTab, 0, VString("\t"), w);   // back, and away again unchanged
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            afterSecondTab = ViewText(TextEntry(w, "v"));
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(focusedText, c.typed);
+        EXPECT_EQ(shownText, c.shown);
+        EXPECT_EQ(afterSecondTab, c.shown);
+        EXPECT_EQ(s.fValues["vVText"], c.stored);
+        EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onDataChange"), 1u) << s.fValues["vEvents"];
+    }
+}
+
+// A positional mask: the entry shows the mask, typing fills its positions
+// and skips its literals, backspace writes the placeholder back, the raw
+// characters are stored; a free mask filters and upper-cases.
+TEST_F(DataEntryTest, MasksShapeTypingAndTheRawValueIsStored)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "code": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vCode",
+               "entryFilter": "&9###-##"},
+      "word": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vWord",
+               "entryFilter": "~A"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvCode:=\"\"\nvWord:=\"\"";
+    s.fRead = {"vCode", "vWord"};
+    std::string atFocus, typed, deleted, refocused, word;
+    int32_t selStart = -1, selEnd = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* code = TextEntry(w, "code");
+        atFocus = ViewText(code);
+        d.Type(VString("12a3-45"), w);
+        Pass();
+        typed = ViewText(code);
+        // The selection sits after the mask: backspace empties the last
+        // position and selects the one before it.
+        d.Key(kBackspace, 0, VString(), w);
+        Pass();
+        deleted = ViewText(code);
+        code->GetVFrameTextEdit()->GetSelection(selStart, selEnd);
+        d.Type(VString("67"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Type(VString("ab1c"), w);
+        Pass();
+        word = ViewText(TextEntry(w, "word"));
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        refocused = ViewText(code);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(atFocus, "___-__");
+    EXPECT_EQ(typed, "123-45");
+    EXPECT_EQ(deleted, "123-4_");
+    EXPECT_EQ(selStart, 4);
+    EXPECT_EQ(selEnd, 5);
+    EXPECT_EQ(word, "ABC");
+    EXPECT_EQ(refocused, "123-67");   // the stored raw value shaped again
+    EXPECT_EQ(s.fValues["vCode"], "12367");
+    EXPECT_EQ(s.fValues["vWord"], "ABC");
+}
+
+// The keystroke events come around each key and the selection event after
+// it, for the objects whose methods ask for them only.
+TEST_F(DataEntryTest, KeystrokeAndSelectionEventsComeAroundEachKeyForTheObjectsThatAskForThem)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vA",
+            "method": "ObjectMethods/log.8Zm",
+            "events": ["onBeforeKeystroke", "onAfterKeystroke", "onSelectionChange"]},
+      "b": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vB",
+            "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"]}
+    }}]})";
+    std::string eventsOfA;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Type(VString("xy"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Type(VString("z"), w);   // b asks for none of them
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    const std::string key = "onBeforeKeystroke:a;onAfterKeystroke:a;onSelectionChange:a;";
+    EXPECT_EQ(s.fValues["vEvents"], key + key);
+}
+
+// A text outside the required list is refused: one alert, nothing stored,
+// the text stays typed and selected, the focus stays.
+TEST_F(DataEntryTest, ATextOutsideTheRequiredListIsRefusedAndKeptSelected)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "colour": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vColour",
+                 "requiredList": ["red", "green"], "excludedList": ["green"]},
+      "w": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vW"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvColour:=\"red\"";
+    s.fRead = {"vColour"};
+    std::string focusAfter, textAfter, focusExcluded;
+    int32_t selStart = -1, selEnd = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        d.Type(VString("blue"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        focusAfter = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        textAfter = ViewText(TextEntry(w, "colour"));
+        TextEntry(w, "colour")->GetVFrameTextEdit()->GetSelection(selStart, selEnd);
+        d.Type(VString("green"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        focusExcluded = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        d.Type(VString("Red"), w);   // the lists compare without case
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(focusAfter, "colour");
+    EXPECT_EQ(textAfter, "blue");
+    EXPECT_EQ(selStart, 0);
+    EXPECT_EQ(selEnd, 4);
+    EXPECT_EQ(focusExcluded, "colour");
+    EXPECT_EQ(AlertCount(fQuestions), 2u);
+    EXPECT_EQ(s.fValues["vColour"], "Red");
+}
+
+// The drawing of text entries: the focused one shows its typed text with
+// its whole-text selection, the others their display forms (a number in
+// its format, right-aligned), an empty one its placeholder in grey, a
+// password entry bullets only. The filled form is also written as a PNG
+// for people to look at.
+TEST_F(DataEntryTest, TextEntriesDrawTheirTypedTextDisplayFormsPlaceholdersAndBullets)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "name": {"type": "input", "left": 10, "top": 10, "width": 120, "height": 20, "dataSource": "vName"},
+      "price": {"type": "input", "left": 10, "top": 40, "width": 120, "height": 20, "dataSource": "vPrice",
+                "dataSourceTypeHint": "number", "numberFormat": "###0.00"},
+      "note": {"type": "input", "left": 10, "top": 70, "width": 120, "height": 20, "dataSource": "vNote",
+               "placeholder": "Write a note"},
+      "secret": {"type": "input", "left": 10, "top": 100, "width": 120, "height": 20, "dataSource": "vSecret",
+                 "fontFamily": "%password"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"\"\nvPrice:=3.5\nvNote:=\"\"\nvSecret:=\"pw12\"";
+    std::string focused, unfocused;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        d.Type(VString("Ann"), w);
+        d.Key(kBackspace, 0, VString(), w);
+        d.Type(VString("a"), w);
+        Pass();
+        VRecordingGraphicContext first;
+        entry->DrawRegion(first, VRegion(VRect{0, 0, 150, 150}));
+        focused = first.GetLog();
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(0, kModifier_Command, VString("a"), w);   // select all
+        Pass();
+        VRecordingGraphicContext second;
+        entry->DrawRegion(second, VRegion(VRect{0, 0, 150, 150}));
+        unfocused = second.GetLog();
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("ovak-text-entries-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, dir / "filled-form.png"));
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_NE(focused.find("\"Ana\""), std::string::npos) << focused;
+    EXPECT_NE(focused.find("\"3.50\""), std::string::npos) << focused;
+    EXPECT_NE(focused.find("#A0A0A0FF"), std::string::npos);   // the placeholder's grey
+    EXPECT_NE(focused.find("\"Write a note\""), std::string::npos);
+    EXPECT_NE(focused.find("\"\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\""), std::string::npos);
+    EXPECT_EQ(focused.find("pw12"), std::string::npos);
+    EXPECT_EQ(focused.find("#B3D7FFFF"), std::string::npos);   // a caret, no selection, after typing
+    // Focused with its text all selected, the password entry still shows
+    // bullets only; the name shows its value.
+    EXPECT_NE(unfocused.find("\"Ana\""), std::string::npos);
+    EXPECT_NE(unfocused.find("#B3D7FFFF"), std::string::npos);
+    EXPECT_EQ(unfocused.find("pw12"), std::string::npos);
+}
+
+// During the keystroke events the method reads the text as typed so far.
+TEST_F(DataEntryTest, GetEditedTextGivesTheTypedTextDuringTheKeystrokeEvents)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/seen.8Zm", "vSeen:=vSeen+Get edited text+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vA",
+            "method": "ObjectMethods/seen.8Zm", "events": ["onAfterKeystroke"]}
+    }}]})";
+    s.fSetup = "vSeen:=\"\"\nvA:=\"x\"";
+    s.fRead = {"vSeen", "vA"};
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Type(VString("ab"), w);
+        d.Key(kBackspace, 0, VString(), w);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vSeen"], "a;ab;a;");
+    EXPECT_EQ(s.fValues["vA"], "x");   // cancelled: nothing stored
+}
+
+// A click puts the caret at the character under the pointer (measured with
+// the bundled font) and reports the selection change; shift extends; a
+// multi-line text takes return as a line break, a single-line one accepts.
+TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "one": {"type": "input", "left": 10, "top": 10, "width": 150, "height": 20, "dataSource": "vOne",
+              "method": "ObjectMethods/log.8Zm", "events": ["onSelectionChange"]},
+      "many": {"type": "input", "left": 10, "top": 40, "width": 150, "height": 60, "dataSource": "vMany",
+               "multiline": "yes"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvOne:=\"abcdefgh\"\nvMany:=\"\"";
+    s.fRead = {"vEvents", "vMany", "vOne"};
+    int32_t atStart = -1, afterClick = -1, clickEnd = -1, extended = -1, extendedEnd = -1;
+    bool doneAfterFirstReturn = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* one = TextEntry(w, "one");
+        int32_t end = 0;
+        one->GetVFrameTextEdit()->GetSelection(atStart, end);   // focused at opening: all selected
+        d.Click(w, {13.5, 20});                                 // just inside the text box, before the first character
+        Pass();
+        one->GetVFrameTextEdit()->GetSelection(afterClick, clickEnd);
+        d.Click(w, {150, 20}, kModifier_Shift);   // past the last character
+        Pass();
+        one->GetVFrameTextEdit()->GetSelection(extended, extendedEnd);
+        d.Click(w, {20, 60});
+        Pass();
+        d.Type(VString("a"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        d.Type(VString("b"), w);
+        Pass();
+        doneAfterFirstReturn = entry->IsDone();
+        d.Key(kTab, 0, VString("\t"), w);
+        d.Key(kReturn, 0, VString("\r"), w);   // in the single-line entry: accepts
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(atStart, 0);
+    EXPECT_EQ(afterClick, 0);
+    EXPECT_EQ(clickEnd, 0);
+    EXPECT_EQ(extended, 0);
+    EXPECT_EQ(extendedEnd, 8);
+    EXPECT_FALSE(doneAfterFirstReturn);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vMany"], "a\rb");
+    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:one;onSelectionChange:one;");
 }

@@ -1,0 +1,283 @@
+// How a control shows its value as text and takes typed text back: the
+// display format, the entry and display forms of the value, the
+// conversion and checks of typed text, the validation that stores it and
+// reports On Data Change, and the simple entry properties of the record.
+#include <cstring>
+
+#include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/records/VDisplayFormat.h"
+#include "forms/runtime/VDataEntry.h"
+#include "platform/gui/VAlert.h"
+#include "toolbox/VRefPtr.h"
+#include "values/Conversions.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/NumberFormat8Z.h"
+#include "values/VTree.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kEvent_DataChange = 20;
+
+// The element kind typed text converts to for an array kind.
+uint8_t ElementKind(uint8_t inKind)
+{
+    switch (inKind) {
+        case 14:
+            return 1;
+        case 15:
+            return 8;
+        case 16:
+            return 9;
+        case 17:
+            return 4;
+        case 18:
+            return 2;
+        case 21:
+            return 0;
+        case 22:
+            return 6;
+        case 26:
+            return 25;
+        case 32:
+            return 11;
+        case 34:
+            return 33;
+        case 39:
+            return 38;
+        default:
+            return inKind;
+    }
+}
+
+bool IsNumberKind(uint8_t inKind)
+{
+    return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8;
+}
+
+bool TreeHolds(const VTree* inTree, const VString& inText)
+{
+    if (inTree == nullptr)
+        return false;
+    for (size_t i = 0; i < inTree->GetChildCount(); ++i) {
+        const VTree::Item* item = inTree->GetChildAt(i);
+        if (item != nullptr && item->GetText().EqualToString(inText, false))
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+VString VFormObject_Control::GetFormatText() const
+{
+    VString text;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return text;
+    BinaryUnion format;
+    static_assert(sizeof format == sizeof record->format, "a display format is 256 bytes");
+    std::memcpy(&format, record->format, sizeof format);
+    DisplayFormatToVString(format, text);
+    return text;
+}
+
+VString VFormObject_Control::GetEntryFilter() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr ? record->entryFilter : VString();
+}
+
+void VFormObject_Control::SetEntryFilter(const VString& inFilter)
+{
+    if (lienobj* record = GetActiveRecord())
+        record->entryFilter = inFilter;
+}
+
+VEntryFilterMask* VFormObject_Control::RetainEntryFilterMask() const
+{
+    const VString filter = GetEntryFilter();
+    if (filter.IsEmpty())
+        return nullptr;
+    VString placeholder;
+    VFormContext* context = GetFormContext();
+    return VEntryFilterMask::Create(filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder,
+                                    GetDeclaredValueKind());
+}
+
+bool VFormObject_Control::GetTextValueForInput(VString& outText)
+{
+    champvar_template<256> value{};
+    value.fKind = CV_Undefined;
+    outText.Clear();
+    bool done = GetValue(value, nullptr, true) && ConvertValueForInput(value, outText);
+    DisposeCV(&value);
+    // A positional mask shows the value in its positions, with the
+    // placeholders of those not filled and its literals.
+    const VString filter = GetEntryFilter();
+    if (filter.IsEmpty())
+        return done;
+    VString placeholder;
+    VFormContext* context = GetFormContext();
+    VRefPtr<VEntryFilterMask> mask = AdoptRef(VEntryFilterMask::Create(
+        filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder, GetDeclaredValueKind()));
+    if (VEntryFilterMask::IsMaskByCharacter(mask.Get())) {
+        VString shaped = placeholder;
+        int32_t start = 0, end = 0;
+        if (!outText.IsEmpty())
+            mask->InsertText(shaped, start, end, outText, 1);
+        outText = shaped;
+        done = true;
+    }
+    return done;
+}
+
+bool VFormObject_Control::GetTextValueForDisplay(VString& outText, int32_t* outJustification)
+{
+    champvar_template<256> value{};
+    value.fKind = CV_Undefined;
+    outText.Clear();
+    if (outJustification != nullptr)
+        *outJustification = 0;
+    if (!GetValue(value, nullptr, true)) {
+        DisposeCV(&value);
+        return false;
+    }
+    VString format = GetFormatText();
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    transformat(language, format, 5);
+    bool done = ConvertValueForDisplay(value, format, outText, outJustification);
+    // Numbers take their number format.
+    if (done && IsNumberKind(value.fKind) && !format.IsEmpty() && format[0] >= 32) {
+        double real = 0;
+        (void)GetRealValue(real);
+        TransUsing(language, outText, format, &real);
+    }
+    DisposeCV(&value);
+    return done;
+}
+
+bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VString& ioText)
+{
+    (void)inRecordNumber;   // unique fields: forms bind variables only
+    // The kind the record declares (as a field declares its own), else
+    // the kind of the variable shown; arrays take their element kind.
+    const uint8_t declared = GetDeclaredValueKind();
+    uint8_t kind = ElementKind(declared == 5 ? GetValueKind() : declared);
+    if (kind == CV_Real && declared == 11)
+        kind = 11;
+    VString text = ioText;
+    // The raw characters of a masked text (dates, times and JSON are
+    // converted as typed).
+    if (kind != 4 && kind != 11 && kind != CV_Object && kind != CV_Collection) {
+        VEntryFilterMask* mask = RetainEntryFilterMask();
+        VString raw;
+        (void)VEntryFilterMask::AnalyseText(mask, ioText, raw);
+        if (VEntryFilterMask::IsMaskByCharacter(mask)) {
+            // Positions left empty hold no character of the value.
+            VString kept;
+            for (const auto& group : mask->GetGroups()) {
+                if (group->IsLiteral())
+                    continue;
+                for (int32_t p = group->fStart; p <= group->fEnd && p < int32_t(ioText.GetLength()); ++p)
+                    if (ioText[p] != group->fPlaceholder)
+                        kept.AppendUniChar(ioText[p]);
+            }
+            raw = kept;
+        }
+        text = raw;
+        if (mask != nullptr)
+            mask->Release();
+    }
+    champvar_template<256> value{};
+    VString message;
+    bool accepted = ConvertAndValidateInputText(text, kind, &value, message);
+    // The required and excluded lists of the entry.
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (accepted && attributes != nullptr && !text.IsEmpty()) {
+        if (attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
+            !TreeHolds(attributes->requiredTree, text)) {
+            accepted = false;
+            message = VString("The value is not one of the values the list allows.");
+        } else if (TreeHolds(attributes->excludedTree, text)) {
+            accepted = false;
+            message = VString("The value is one of the values the list excludes.");
+        }
+    }
+    if (!accepted) {
+        DisposeCV(&value);
+        if (!inCancelling) {
+            saisierec* entry = GetZ();
+            VAlert::Alert(message, VString(), entry != nullptr ? entry->GetWindow() : VWindow());
+        }
+        return false;
+    }
+    (void)SetValue(value, true);
+    DisposeCV(&value);
+    return true;
+}
+
+bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
+{
+    if (!IsEditedTextDirty())
+        return true;
+    VString text = GetEditedText();
+    const VString typed = text;
+    bool accepted = true;
+    if (inConvert)
+        accepted = Transhte(false, -1, text);
+    saisierec* entry = GetZ();
+    if (accepted) {
+        SetEditedTextDirty(false);
+        if (entry != nullptr && entry->GetFocusedObject() == this) {
+            (void)inTabbing;
+            (void)CallCycle(kEvent_DataChange);
+        }
+        return true;
+    }
+    // Refused: the typed text comes back whole and selected, and stays
+    // typed while the object has the focus.
+    if (entry != nullptr && entry->GetFocusedObject() == this) {
+        VEntryFilterMask* mask = RetainEntryFilterMask();
+        if (!VEntryFilterMask::IsMaskByCharacter(mask)) {
+            SetEditedText(typed);
+            DoSelectAll();
+        }
+        if (mask != nullptr)
+            mask->Release();
+        SetEditedTextDirty(true);
+    } else {
+        SetEditedTextDirty(false);
+    }
+    return false;
+}
+
+bool VFormObject_Control::_IsFieldEnterable() const
+{
+    if (GetZ() == nullptr)
+        return false;
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    return attributes == nullptr || attributes->enterable != 0;
+}
+
+void VFormObject_Control::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13, 43}; }
+
+int32_t VFormObject_Control::EightZJustToVMultiStyleTextEditJust(unsigned char inJustification)
+{
+    switch (inJustification) {
+        case 9:
+            return 2;
+        case 11:
+            return 3;
+        default:
+            return 1;
+    }
+}

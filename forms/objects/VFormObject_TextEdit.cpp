@@ -1,0 +1,349 @@
+// The text entry object: its edit view and filter, focus, keys, the typed
+// text and its drawing.
+#include "forms/objects/VFormObject_TextEdit.h"
+
+#include <algorithm>
+
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/objects/VFilter.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kEvent_BeforeKeystroke = 17, kEvent_AfterKeystroke = 28, kEvent_SelectionChange = 31;
+
+const VColor kEntryBackground(255, 255, 255);
+const VColor kEntryFrame(128, 128, 128);
+const VColor kText(0, 0, 0);
+const VColor kPlaceholderText(160, 160, 160);
+const VColor kSelection(179, 215, 255);
+
+}   // namespace
+
+VFormObject_TextEdit::~VFormObject_TextEdit()
+{
+    if (fView != nullptr)
+        fView->SetTextFilterDelegate(nullptr);
+}
+
+bool VFormObject_TextEdit::GetEnterable() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return false;
+    if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr)
+        return (*record->entryAttributes)->enterable != 0;
+    return record->controlKind == 0;
+}
+
+bool VFormObject_TextEdit::IsPassword() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && record->font.GetFontName().EqualToString(VString("%password"), false);
+}
+
+void VFormObject_TextEdit::CreateTEFrame()
+{
+    if (fView != nullptr)
+        return;
+    fView = std::make_unique<VStyledTextEditView>(GetViewRect(-1));
+    fView->SetReadOnly(!GetEnterable());
+    if (const lienobj* record = GetActiveRecord()) {
+        fView->SetFontName(record->font.GetFontName());
+        fView->SetPlaceholderText(record->placeholder);
+        fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
+    }
+    fSyncedStamp = fView->GetChangeStamp();
+}
+
+bool VFormObject_TextEdit::IsEditedTextDirty() const
+{
+    if (fView == nullptr)
+        return VFormObject_Control::IsEditedTextDirty();
+    return fView->GetChangeStamp() != fSyncedStamp && GetEnterable();
+}
+
+void VFormObject_TextEdit::SetEditedTextDirty(bool inDirty)
+{
+    if (inDirty && !GetEnterable())
+        return;
+    VFormObject_Control::SetEditedTextDirty(inDirty);
+    if (fView != nullptr)
+        fSyncedStamp = inDirty ? fView->GetChangeStamp() - 1 : fView->GetChangeStamp();
+}
+
+VString VFormObject_TextEdit::GetEditedText() const
+{
+    return fView != nullptr ? fView->GetText() : VFormObject_Control::GetEditedText();
+}
+
+void VFormObject_TextEdit::SetEditedText(const VString& inText)
+{
+    VFormObject_Control::SetEditedText(inText);
+    if (fView != nullptr)
+        fView->SetText(inText);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::DoSelectAll()
+{
+    if (fView != nullptr)
+        (void)fView->SelectAll(false);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::Select(int32_t inStart, int32_t inEnd)
+{
+    if (fView != nullptr)
+        fView->Select(inStart, inEnd, false);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
+{
+    outStart = -1;
+    outEnd = -2;
+    if (fView == nullptr)
+        return;
+    fView->GetSelection(outStart, outEnd);
+    ++outStart;
+    ++outEnd;
+}
+
+VEntryFilterMask* VFormObject_TextEdit::RetainEntryFilterMask() const
+{
+    if (fFilter != nullptr)
+        return fFilter->RetainEntryFilterMask();
+    return VFormObject_Control::RetainEntryFilterMask();
+}
+
+void VFormObject_TextEdit::InstallFilter()
+{
+    const VString filter = GetEntryFilter();
+    if (fView == nullptr)
+        return;
+    if (fFilter == nullptr)
+        fFilter = std::make_unique<V8ZTextFilterDelegate>();
+    VFormContext* context = GetFormContext();
+    const VString placeholder = fFilter->SetEntryFilter(
+        filter, context != nullptr ? context->GetLanguageContext() : nullptr, GetDeclaredValueKind());
+    fView->SetTextFilterDelegate(fFilter->IsFilterEmpty() ? nullptr : fFilter.get());
+    const lienobj* record = GetActiveRecord();
+    fView->SetPlaceholderText(!placeholder.IsEmpty() ? placeholder
+                              : record != nullptr    ? record->placeholder
+                                                     : VString());
+}
+
+void VFormObject_TextEdit::RemoveFilter()
+{
+    if (fView != nullptr) {
+        fView->SetTextFilterDelegate(nullptr);
+        const lienobj* record = GetActiveRecord();
+        fView->SetPlaceholderText(record != nullptr ? record->placeholder : VString());
+    }
+    fFilter.reset();
+}
+
+void VFormObject_TextEdit::SetCurEditText(bool inSelectAll)
+{
+    CreateTEFrame();
+    VString text;
+    (void)GetTextValueForInput(text);
+    fView->SetText(text);
+    ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
+    if (filter != nullptr && filter->IsMaskByCharacter()) {
+        int32_t start = 0, end = 0;
+        filter->AdjustSelection(start, end, kTextFilterAdjust_Forward);
+        fView->Select(start, end, false);
+    } else if (inSelectAll) {
+        (void)fView->SelectAll(false);
+    } else {
+        fView->Select(int32_t(fView->GetTextLength()), -1, false);
+    }
+    fSyncedStamp = fView->GetChangeStamp();
+    VFormObject_Control::SetEditedText(text);
+    VFormObject_Control::SetEditedTextDirty(false);
+}
+
+bool VFormObject_TextEdit::DoTakeFocus()
+{
+    const int32_t mode = fFocusMode;
+    fFocusMode = kFocus_Program;
+    (void)VFormObject_Control::DoTakeFocus();
+    CreateTEFrame();
+    InstallFilter();
+    // Typed text still pending from before is validated first.
+    if (IsEditedTextDirty())
+        (void)ValidateTextInput(false, true);
+    SetCurEditText(mode != kFocus_Click && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0);
+    Inval(false, true);
+    return true;
+}
+
+bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
+{
+    (void)VFormObject_Control::DoLoseFocus(inValidate);
+    if (fView != nullptr) {
+        RemoveFilter();
+        // The view shows the display form again.
+        VString text;
+        (void)GetTextValueForDisplay(text, nullptr);
+        if (!text.EqualToStringRaw(fView->GetText()))
+            fView->SetText(text);
+        fSyncedStamp = fView->GetChangeStamp();
+    }
+    Inval(false, true);
+    return true;
+}
+
+bool VFormObject_TextEdit::DoValidateInput()
+{
+    saisierec* entry = GetZ();
+    // Validation goes through the data entry, which knows whether the
+    // object has the focus.
+    if (entry != nullptr && entry->GetFocusedObject() == this)
+        return VFormObject_Control::DoValidateInput();
+    return fView == nullptr || ValidateTextInput(false, true);
+}
+
+bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
+{
+    if (fView == nullptr)
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    const uint32_t stamp = fView->GetChangeStamp();
+    (void)CallCycle(kEvent_BeforeKeystroke);
+    if (fView == nullptr)
+        return true;   // the method took the focus elsewhere
+    const uint16_t code = inKey.GetKeyCode();
+    const bool lineBreak =
+        code == 36 || code == 76 ||
+        (inKey.GetText().GetLength() == 1 && (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
+    const bool used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
+    if (fView->GetChangeStamp() != stamp) {
+        VFormObject_Control::SetEditedText(fView->GetText());
+        VFormObject_Control::SetEditedTextDirty(true);
+    }
+    (void)CallCycle(kEvent_AfterKeystroke);
+    ReportSelectionChange(start, end);
+    if (used)
+        Inval(false, true);
+    return used;
+}
+
+void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
+{
+    if (fView == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (start != inStart || end != inEnd)
+        (void)CallCycle(kEvent_SelectionChange);
+}
+
+void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
+{
+    VFormObject_Control::GetEntryFilteredKeys(outKeys);
+    const lienobj* record = GetActiveRecord();
+    const uint8_t kind = GetDeclaredValueKind();
+    const bool text = kind == CV_Text || kind == CV_StrUnicode || kind == CV_Object || kind == 5;
+    if (record != nullptr && record->multiLine == 1 && text)
+        outKeys = {9};
+}
+
+namespace {
+
+// The box the text of an entry is drawn in, and the font.
+VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
+
+VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
+
+}   // namespace
+
+void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
+{
+    if (fView == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    const VRect box = TextBox(GetViewRect(-1));
+    VRefPtr<VFont> font = EntryFont();
+    const VFontMetrics metrics(font.Get());
+    int32_t index = int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
+    int32_t newStart = index, newEnd = index;
+    ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
+    if (filter != nullptr && filter->IsMaskByCharacter()) {
+        filter->AdjustSelection(newStart, newEnd, kTextFilterAdjust_Forward);
+    } else if (inExtend) {
+        newStart = std::min(start, index);
+        newEnd = std::max(end, index);
+        if (index > start && index < end)
+            newEnd = index;
+    }
+    fView->Select(newStart, newEnd, false);
+    ReportSelectionChange(start, end);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
+{
+    ioContext.SetFillColor(kEntryBackground);
+    ioContext.FillRect(inRect);
+    ioContext.SetLineColor(kEntryFrame);
+    ioContext.FrameRect(inRect);
+    VString text;
+    int32_t justification = 0;
+    if (inFocused && fView != nullptr) {
+        text = fView->GetDisplayedText();
+    } else {
+        (void)GetTextValueForDisplay(text, &justification);
+        if (IsPassword()) {
+            VStyledTextEditView hidden;
+            hidden.SetFontName(VString("%password"));
+            hidden.SetText(text);
+            text = hidden.GetDisplayedText();
+        }
+    }
+    VRefPtr<VFont> font = EntryFont();
+    if (font)
+        ioContext.SetFont(font.Get());
+    const VRect box = TextBox(inRect);
+    const AlignStyle align = justification == 9 ? AL_RIGHT : AL_LEFT;
+    const bool editing = inFocused && fView != nullptr;
+    if (text.IsEmpty()) {
+        const VString placeholder = fView != nullptr
+                                        ? fView->GetPlaceholderText()
+                                        : (GetActiveRecord() != nullptr ? GetActiveRecord()->placeholder : VString());
+        if (!placeholder.IsEmpty()) {
+            ioContext.SetTextColor(kPlaceholderText);
+            ioContext.DrawTextBox(placeholder, box, align, false);
+        }
+        if (!editing)
+            return;
+    }
+    if (editing) {
+        // The selection behind the text, or the caret after it.
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        const VFontMetrics metrics(font.Get());
+        const double from = box.x + metrics.GetCaretPosition(text, start);
+        if (end > start) {
+            ioContext.SetFillColor(kSelection);
+            ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
+        } else {
+            ioContext.SetLineColor(kText);
+            ioContext.DrawLine(VPoint{from, box.y + 1}, VPoint{from, box.y + box.height - 1});
+        }
+    }
+    ioContext.SetTextColor(kText);
+    ioContext.DrawTextBox(text, box, align, false);
+}

@@ -1,0 +1,112 @@
+// The text entry object: the runtime object of every text area bound to
+// a field or variable whose value shows as text. It owns an edit view
+// while it has the focus or was shown once: focused, the view holds the
+// value in its entry form, shaped by the entry filter, and takes the
+// keys (with onBeforeKeystroke, onAfterKeystroke and onSelectionChange
+// around them); unfocused, it shows the value in its display form. The
+// object asks for the redraw of its own rectangle whenever its text or
+// selection changes.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "platform/gui/VStyledTextEditView.h"
+
+namespace ovak {
+class VGraphicContext;
+class VKeyEvent;
+}   // namespace ovak
+
+class VFormObject_TextEdit : public VFormObject_Control {
+public:
+    // How the object takes the focus.
+    enum : int32_t {
+        kFocus_FormOpened = 0,
+        kFocus_Click = 1,
+        kFocus_Tab = 2,
+        kFocus_Program = 3,
+    };
+
+    using VFormObject_Control::VFormObject_Control;
+    ~VFormObject_TextEdit() override;
+
+    // The edit view (null before the object first needs one).
+    ovak::VStyledTextEditView* GetVFrameTextEdit() const { return fView.get(); }
+    bool HasTextEdit() const { return fView != nullptr; }
+    // Makes the edit view when missing: read-only unless enterable, with
+    // the record's font name (a "%password" view hides its text).
+    void CreateTEFrame();
+
+    // The typed text: dirty exactly when the view's change stamp moved
+    // since the view and the value last agreed, for an enterable object.
+    bool IsEditedTextDirty() const override;
+    void SetEditedTextDirty(bool inDirty) override;
+    ovak::VString GetEditedText() const override;
+    void SetEditedText(const ovak::VString& inText) override;
+    void DoSelectAll() override;
+    VEntryFilterMask* RetainEntryFilterMask() const override;
+    void Select(int32_t inStart, int32_t inEnd);
+    // The selection as 1-based positions, the end after the last selected
+    // character (-1 and -2 without a view).
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
+    bool GetEnterable() const;
+
+    // The next TakeFocus comes from this road (reset after it).
+    void SetFocusMode(int32_t inMode) { fFocusMode = inMode; }
+    // Puts the entry form of the value into the view: all selected when
+    // asked, else the caret at the end; a positional mask selects its
+    // first position.
+    void SetCurEditText(bool inSelectAll);
+
+    // A key for the focused object, with its keystroke and selection
+    // events. True when the view used it. Return and enter reach it only
+    // when it takes them (a multi-line text): they insert a line break.
+    bool HandleKey(const ovak::VKeyEvent& inKey);
+    // A multi-line text variable or text field keeps return and enter
+    // for its line breaks; tab always goes to the data entry.
+    void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
+    // A click at a point of the window (the object has the focus): the
+    // caret goes to the character nearest the point, or the selection
+    // extends to it with shift; a positional mask selects the position.
+    void ClickAt(const ovak::VPoint& inPoint, bool inExtend);
+
+    // Draws the entry in its rectangle: the view's text while focused, else
+    // the display form of the value (the placeholder when empty).
+    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
+
+protected:
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
+    bool DoValidateInput() override;
+
+private:
+    bool IsPassword() const;
+    // Reports onSelectionChange when the selection moved from the one
+    // given.
+    void ReportSelectionChange(int32_t inStart, int32_t inEnd);
+    void InstallFilter();
+    void RemoveFilter();
+
+    std::unique_ptr<ovak::VStyledTextEditView> fView;
+    std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    uint32_t fSyncedStamp = 0;
+    int32_t fFocusMode = kFocus_Program;
+};
+
+// A multi-style text; inForced: made multi-style by its name in an
+// internal dialog.
+class VFormObject_TextEdit_MultiStyle : public VFormObject_TextEdit {
+public:
+    VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                    const ovak::VJSONObject* inDefinition, bool inFromRecord)
+        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
+    {}
+    bool IsFromRecord() const { return fFromRecord; }
+
+private:
+    bool fFromRecord;
+};
