@@ -23,6 +23,8 @@ class VNetAddress;
 constexpr int16_t kNetErr_NoConnection = -10001;
 constexpr int16_t kNetErr_Failed = -10002;
 constexpr int16_t kNetErr_AddressNotFound = -10021;
+// The server refused a process's login (unknown user or wrong password).
+constexpr int16_t kNetErr_LoginRefused = -9979;
 constexpr int32_t kDefaultServerPort = 19813;
 
 // A toolbox error of the current layer as a facade code.

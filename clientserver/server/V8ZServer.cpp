@@ -145,11 +145,12 @@ struct V8ZServerHandlers {
         if (!manager)
             manager = AdoptRef(RetainSecurityManager());
         if (!manager)
-            return server_Fail(outReply, Make8ZLanguageError(-9979), "The server has no users to log in.");
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused), "The server has no users to log in.");
         VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
         VRefPtr<VSecurityToken> token(manager->RetainToken(userName, digest, true, &why), false);
         if (!token)
-            return server_Fail(outReply, Make8ZLanguageError(-9979), "The user name or password is not valid.");
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                              "The user name or password is not valid.");
         VUUID processUUID;
         if (!processUUID.FromHexString(processText))
             return kCloseSession;
@@ -300,6 +301,9 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
         inEndPoint->Close();
         return;
     }
+    // Until TLS starts, no byte of the client's handshake may be read ahead.
+    if (fUseSSL)
+        inEndPoint->SetReadAhead(false);
     auto* connection = new V8ZConnection(inEndPoint.release());
     AppendSession(connection);
     connection->Release();

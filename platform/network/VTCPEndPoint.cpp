@@ -362,7 +362,7 @@ VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, i
     return EResult::kOK;
 }
 
-VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
+VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
 {
     if (fBufferPos > 0) {
         fBuffer.erase(0, fBufferPos);
@@ -387,7 +387,8 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
                 return EResult::kTimeOut;
             continue;
         }
-        const ssize_t n = ::recv(fFD, chunk, sizeof chunk, 0);
+        const size_t most = !fReadAhead && inWanted > 0 && inWanted < sizeof chunk ? inWanted : sizeof chunk;
+        const ssize_t n = ::recv(fFD, chunk, most, 0);
         if (n > 0) {
             fBuffer.append(chunk, size_t(n));
             return EResult::kOK;
@@ -419,7 +420,7 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, 
             inCount -= n;
             continue;
         }
-        const EResult r = Fill(tcp_Left(deadline));
+        const EResult r = Fill(tcp_Left(deadline), inCount);
         if (r != EResult::kOK)
             return r;
     }
@@ -435,7 +436,7 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadSome(void* outBytes, size_t& ioCount, in
     if (wanted == 0)
         return EResult::kOK;
     if (fBufferPos >= fBuffer.size()) {
-        const EResult r = Fill(inTimeoutMs);
+        const EResult r = Fill(inTimeoutMs, wanted);
         if (r != EResult::kOK)
             return r;
     }

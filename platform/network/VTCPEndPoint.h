@@ -77,13 +77,17 @@ public:
     [[nodiscard]] EResult ReadExactly(void* outBytes, size_t inCount, int32_t inTimeoutMs);
     // What arrives first, at most ioCount bytes (kTimeOut with 0 when none came).
     [[nodiscard]] EResult ReadSome(void* outBytes, size_t& ioCount, int32_t inTimeoutMs);
+    // Off: a read takes from the socket no more than it was asked for, so
+    // that bytes which follow (a TLS handshake) stay in the socket. On by
+    // default; AcceptTLS and StartTLS need no more of it.
+    void SetReadAhead(bool inReadAhead) { fReadAhead = inReadAhead; }
     // Whether bytes already wait in the end point's own buffer.
     bool HasBufferedBytes() const { return fBufferPos < fBuffer.size(); }
     [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
 
 private:
     // Fills the read buffer once; kOK when at least a byte came.
-    EResult Fill(int32_t inTimeoutMs);
+    EResult Fill(int32_t inTimeoutMs, size_t inWanted = 0);
 
     VTCPSelectIOPool* fPool;
     int fFD = -1;
@@ -92,6 +96,7 @@ private:
     std::string fHost;
     std::string fBuffer;
     size_t fBufferPos = 0;
+    bool fReadAhead = true;
 };
 
 }   // namespace ovak

@@ -261,7 +261,7 @@ TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
     ASSERT_TRUE(serverUsers->ChangeUserPassword(clerk, VString("other")));
     fServer.SetSecurityManager(serverUsers.Get());
     VErrorContext::Current().Clear();
-    EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), -10005);
+    EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), kNetErr_LoginRefused);
     EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
     (void)closecomm(c);
     // Without a token nothing is tried.
@@ -324,7 +324,8 @@ TEST_F(ServedSample, MalformedPeersAndRefusedAddressesAreClosed)
     EXPECT_EQ(nettest::RawExchange(port, "", 30000, &closed), "");
     EXPECT_TRUE(closed);
     SetAllowDenyTable(nullptr, 0);
-    EXPECT_EQ(nettest::RawExchange(port, "", 30000, &closed).size(), kServerGreetingSize);
+    // The greeting comes; the server then waits for the client's packet.
+    EXPECT_EQ(nettest::RawExchange(port, "", 5000, &closed).size(), kServerGreetingSize);
 }
 
 TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
