@@ -164,4 +164,4 @@ void BM_ServerTimeRoundTrips(benchmark::State& state)
 }
 BENCHMARK(BM_ServerTimeRoundTrips)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

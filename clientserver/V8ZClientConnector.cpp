@@ -102,4 +102,4 @@ void clientserver_Install()
     VSecurityManager::SetDefaultServerChannel(&sChannel);
 }
 
-}  // namespace ovak
+}   // namespace ovak

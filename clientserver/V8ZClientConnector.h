@@ -41,4 +41,4 @@ public:
 // Installs the connector and the security channel (start-up).
 void clientserver_Install();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -78,7 +78,7 @@ uint32_t connect_ULong(const VValueBag& inBag, const char* inKey, uint32_t inDef
     return inBag.GetLong8(StPackedDictionaryKey(inKey), value) ? uint32_t(value) : inDefault;
 }
 
-}  // namespace
+}   // namespace
 
 void clientserver_SetRequireTLSForLogin(bool inRequire) { sRequireTLSForLogin.store(inRequire); }
 bool clientserver_GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
@@ -116,8 +116,8 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs)) {
         VErrorContext::Current().Clear();
         VTask::Sleep(500);
-        result = opencomm(address, &connection, nullptr, false, 5000, false,
-                          V8ZConnection::GetUserProcessIdleTimeOut(), VUUID());
+        result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
+                          VUUID());
     }
     VRefPtr<VValueBag> server;
     if (result == 0) {
@@ -229,4 +229,4 @@ int16_t openconnection(V8ZDatabase_application* inApp, IRefCountable* inToken, v
     return err == VE_OK ? 0 : connect_SendError(err);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -28,7 +28,7 @@ constexpr const char* db8z_context_uuid = "db8z_context_uuid";
 constexpr const char* client_version = "client_version";
 constexpr const char* persistent_peer_id = "persistent_peer_id";
 constexpr const char* sso_protocol = "sso_protocol";
-}  // namespace ClientInfoBagKeys
+}   // namespace ClientInfoBagKeys
 
 namespace ServerInfoBagKeys {
 constexpr const char* database_name = "database_name";
@@ -64,7 +64,7 @@ constexpr const char* sso_domain = "sso_domain";
 constexpr const char* sso_kerberos = "sso_kerberos";
 constexpr const char* is_oem = "is_oem";
 constexpr const char* is_structure_data_same_location = "is_structure_data_same_location";
-}  // namespace ServerInfoBagKeys
+}   // namespace ServerInfoBagKeys
 
 // This client's version word and the server versions it works with (words
 // ordered by their low 16 bits, then their high 16 bits).
@@ -92,4 +92,4 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
 int16_t openconnection(V8ZDatabase_application* inApp, IRefCountable* inToken, void** outConnection,
                        const VUUID& inProcessUUID, uint32_t inIdleTimeout);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -54,7 +54,7 @@ bool conn_TaskIsDying()
 
 int32_t conn_Wait(int32_t inTimeoutMs) { return inTimeoutMs > 0 ? inTimeoutMs : -1; }
 
-}  // namespace
+}   // namespace
 
 V8ZConnection::V8ZConnection(VTCPEndPoint* inEndPoint) : fEndPoint(inEndPoint)
 {
@@ -74,9 +74,9 @@ void V8ZConnection::_IncrementTotalCount(const char* inTypeWord)
 {
     std::lock_guard<std::recursive_mutex> lock(fCounterMutex);
     const int32_t count = ++sActiveCounter;
-    sLastCountChangeTime.store(uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now().time_since_epoch())
-                                            .count()));
+    sLastCountChangeTime.store(uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count()));
     char text[96];
     std::snprintf(text, sizeof text, "8Z active connection count %d, type is %s", int(count), inTypeWord);
     LogNetMessage(VString(text), this, fAvailable.load(), 4);
@@ -347,7 +347,8 @@ bool V8ZConnection::WriteInBuffer(const void* inData, uint32_t inLength)
 {
     if (fPending.size() + inLength > kConnMaxPendingWrite)
         return false;
-    fPending.insert(fPending.end(), static_cast<const uint8_t*>(inData), static_cast<const uint8_t*>(inData) + inLength);
+    fPending.insert(fPending.end(), static_cast<const uint8_t*>(inData),
+                    static_cast<const uint8_t*>(inData) + inLength);
     return true;
 }
 
@@ -357,4 +358,4 @@ void V8ZConnection::ResetBuffer()
     fPending.shrink_to_fit();
 }
 
-}  // namespace ovak
+}   // namespace ovak

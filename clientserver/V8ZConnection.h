@@ -112,4 +112,4 @@ private:
     static std::recursive_mutex fCounterMutex;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -10,7 +10,7 @@ namespace {
 const StPackedDictionaryKey kErrorElement{"error"};
 const StPackedDictionaryKey kCodeKey{"code"};
 const StPackedDictionaryKey kMessageKey{"message"};
-}  // namespace
+}   // namespace
 
 void V8ZErrorBag_Add(VValueBag& ioBag, VError inCode, const VString& inMessage)
 {
@@ -34,4 +34,4 @@ void V8ZErrorBag_PushErrors(const VValueBag& inBag)
     }
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -13,4 +13,4 @@ void V8ZErrorBag_Add(VValueBag& ioBag, VError inCode, const VString& inMessage);
 // Pushes each described error onto the current task's error stack, in order.
 void V8ZErrorBag_PushErrors(const VValueBag& inBag);
 
-}  // namespace ovak
+}   // namespace ovak

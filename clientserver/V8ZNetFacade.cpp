@@ -36,7 +36,7 @@ namespace {
 
 V8ZConnection* net_Connection(void* inConnection) { return static_cast<V8ZConnection*>(inConnection); }
 
-}  // namespace
+}   // namespace
 
 VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID)
 {
@@ -162,7 +162,8 @@ int16_t closecomm(void* inConnection)
     if (gUseLegacyNetworkComponent)
         return Net_Comp(8, inConnection);
     const int16_t result = _CloseClientConnection(inConnection);
-    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->GetClientConnectionID() == inConnection)
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask();
+        process != nullptr && process->GetClientConnectionID() == inConnection)
         process->SetClientConnectionID(nullptr);
     net_Connection(inConnection)->Release();
     return result;
@@ -274,7 +275,7 @@ bool net_Match(const char* inPattern, const char* inText)
     return *inPattern == 0;
 }
 
-}  // namespace
+}   // namespace
 
 void VAllowDenyTable::Init(const char* const* inEntries, int32_t inCount)
 {
@@ -318,4 +319,4 @@ bool CheckAllowDenyTable(const VString& inAddress)
     return VAllowDenyTable::sInstance.Accept(text);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -80,4 +80,4 @@ private:
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount);
 [[nodiscard]] bool CheckAllowDenyTable(const VString& inAddress);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -30,4 +30,4 @@ void LogNetMessage(const VString& inMessage, V8ZConnection*, VTCPEndPoint* inEnd
     logger->Log(entry);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -18,4 +18,4 @@ class VTCPEndPoint;
 void LogNetMessage(const VString& inMessage, V8ZConnection* inConnection, VTCPEndPoint* inEndPoint, uint32_t inLevel,
                    uint64_t inError = 0);
 
-}  // namespace ovak
+}   // namespace ovak

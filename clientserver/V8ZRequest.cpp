@@ -90,7 +90,7 @@ int16_t req_ReadBody(void* inConnection, uint32_t inLength, VPtrStream& outStrea
     return outStream.OpenReading() == VE_OK ? 0 : -108;
 }
 
-}  // namespace
+}   // namespace
 
 void V8ZRequest_SetMaxReplySize(uint32_t inBytes) { sMaxReplySize.store(inBytes); }
 uint32_t V8ZRequest_GetMaxReplySize() { return sMaxReplySize.load(); }
@@ -373,17 +373,14 @@ VError V8ZRequest::ReadInputStream(VPtrStream& outStream)
 
 St8ZRequest::St8ZRequest(int16_t inKind) : fRequest(V8ZRequest::Create(gDatabase_application, inKind)) {}
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, int16_t inKind) : fRequest(V8ZRequest::Create(inApp, inKind))
-{
-}
+{}
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind)
     : fRequest(V8ZRequest::Create(inApp, inConnection, inKind))
-{
-}
+{}
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind, bool inNeedSwap,
                          bool inSignalFatalErrors)
     : fRequest(V8ZRequest::Create(inApp, inConnection, inKind, inNeedSwap, inSignalFatalErrors))
-{
-}
+{}
 St8ZRequest::~St8ZRequest() { fRequest->Release(); }
 
 namespace {
@@ -408,4 +405,4 @@ bool Feature::IsSupported(uint32_t inVersion) const
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

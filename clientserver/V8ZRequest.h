@@ -130,4 +130,4 @@ extern const Feature feature_SendCacheFileMarker;
 // Version words compare by their low 16 bits, then their high 16 bits.
 bool VersionLess(uint32_t inA, uint32_t inB);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -12,4 +12,4 @@ constexpr int16_t kLegacyNetUnavailable = -10001;
 
 int16_t Net_Comp(int16_t inKind, void* ioBlock);
 
-}  // namespace ovak
+}   // namespace ovak

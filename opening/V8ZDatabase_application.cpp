@@ -1382,7 +1382,6 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     return nullptr;
 }
 
-
 void* V8ZDatabase_application::RetainSharedConnection()
 {
     fSharedConnectionLock.lock();

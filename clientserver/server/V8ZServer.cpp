@@ -66,7 +66,7 @@ int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessage)
     return kReplyStatus_ErrorWithBag;
 }
 
-}  // namespace
+}   // namespace
 
 V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& inDatabase)
 {
@@ -134,8 +134,7 @@ struct V8ZServerHandlers {
         if (ioSession.fTaskInfo)
             return server_Fail(outReply, Make8ZLanguageError(-1), "The process is already logged in.");
         // The peer: a client that made its handshake on its main connection.
-        VRefPtr<V8ZServerUser> user(server.RetainServerUserByClientUUID(ioSession.fConnection->GetClientUUID()),
-                                    false);
+        VRefPtr<V8ZServerUser> user(server.RetainServerUserByClientUUID(ioSession.fConnection->GetClientUUID()), false);
         if (!user)
             return server_Fail(outReply, Make8ZLanguageError(-1), "Unknown client.");
         if (server.UsesSSL() && !ioSession.fConnection->IsSecure())
@@ -145,12 +144,13 @@ struct V8ZServerHandlers {
         if (!manager)
             manager = AdoptRef(RetainSecurityManager());
         if (!manager)
-            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused), "The server has no users to log in.");
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "The server has no users to log in.");
         VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
         VRefPtr<VSecurityToken> token(manager->RetainToken(userName, digest, true, &why), false);
         if (!token)
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
-                              "The user name or password is not valid.");
+                               "The user name or password is not valid.");
         VUUID processUUID;
         if (!processUUID.FromHexString(processText))
             return kCloseSession;
@@ -248,8 +248,10 @@ VError V8ZServer::_Publish(const VString&)
         fSessionProcess = std::thread([this] { _SessionProcess(); });
     if (fListener && fListener->IsRunning())
         return VE_OK;
-    fListener = std::make_unique<VTCPConnectionListener>(
-        fListenIP, fPort, [this](std::unique_ptr<VTCPEndPoint> inEndPoint) { HandleAcceptedSocket(std::move(inEndPoint)); });
+    fListener =
+        std::make_unique<VTCPConnectionListener>(fListenIP, fPort, [this](std::unique_ptr<VTCPEndPoint> inEndPoint) {
+            HandleAcceptedSocket(std::move(inEndPoint));
+        });
     const VError err = fListener->Start();
     if (err == VE_OK)
         fPort = fListener->GetPort();
@@ -575,4 +577,4 @@ int32_t V8ZServer::CountServedSessions() const
     return int32_t(fServed.size());
 }
 
-}  // namespace ovak
+}   // namespace ovak

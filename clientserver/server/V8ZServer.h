@@ -58,8 +58,8 @@ class V8ZServer;
 struct V8ZServerSession {
     V8ZServer* fServer = nullptr;
     V8ZConnection* fConnection = nullptr;
-    VRefPtr<V8ZServerUser> fUser;          // once known (handshake or process login)
-    VRefPtr<V8ZServerTaskInfo> fTaskInfo;  // a process connection's
+    VRefPtr<V8ZServerUser> fUser;           // once known (handshake or process login)
+    VRefPtr<V8ZServerTaskInfo> fTaskInfo;   // a process connection's
     bool fIsMainConnection = false;
 };
 
@@ -156,8 +156,8 @@ private:
     bool fStopping = false;
     std::thread fSessionProcess;
     std::vector<std::thread> fSessionThreads;
-    std::vector<V8ZConnection*> fServed;            // each retained while served
+    std::vector<V8ZConnection*> fServed;   // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -130,4 +130,4 @@ void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
     _Log("8Z server user, detached");
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -26,8 +26,7 @@ class V8ZServerTaskInfo : public VObject, public IRefCountable {
 public:
     V8ZServerTaskInfo(const VUUID& inProcessUUID, const VString& inTaskName, V8ZConnection* inConnection)
         : fProcessUUID(inProcessUUID), fTaskName(inTaskName), fConnection(inConnection)
-    {
-    }
+    {}
     const VUUID& GetProcessUUID() const { return fProcessUUID; }
     const VString& GetTaskName() const { return fTaskName; }
     V8ZConnection* GetConnection() const { return fConnection; }
@@ -88,4 +87,4 @@ private:
     bool fSleeping = false;
 };
 
-}  // namespace ovak
+}   // namespace ovak

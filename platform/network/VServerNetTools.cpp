@@ -36,7 +36,7 @@ constexpr ServerNetCodeText kServerNetCodes[] = {
     {EServerNetCode::kInterrupted, "srvr 52: wait interrupted"},
 };
 
-}  // namespace
+}   // namespace
 
 const char* ServerNetErrorText(EServerNetCode inCode)
 {
@@ -149,8 +149,7 @@ VTCPConnectionListener::VTCPConnectionListener(const VString& inIP, int32_t inPo
                                                size_t inMaxWorkers)
     : fIP(inIP.ToStdString()), fPort(inPort), fHandler(std::move(inHandler)),
       fMaxWorkers(inMaxWorkers == 0 ? 1 : inMaxWorkers)
-{
-}
+{}
 
 VTCPConnectionListener::~VTCPConnectionListener() { Stop(); }
 
@@ -268,4 +267,4 @@ void VTCPConnectionListener::Stop()
     fWakeFDs[0] = fWakeFDs[1] = -1;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -26,13 +26,13 @@ constexpr OsType kCOMPONENT_SERVERNET = FourCC("srvr");
 // The layer's errors. Readers of a connection retry kNoData and
 // kInterrupted; kTimedOut is a timed read that saw nothing.
 enum class EServerNetCode : uint32_t {
-    kFailed = 1,        // a socket call failed
-    kClosedByPeer = 3,  // the peer closed the connection
-    kNoData = 5,        // nothing to read yet
-    kNotConnected = 9,  // no connection could be made
-    kTimedOut = 17,     // the time-out passed
-    kTLSFailed = 24,    // the TLS handshake or a TLS read failed
-    kInterrupted = 52,  // a wait was interrupted before any byte came
+    kFailed = 1,         // a socket call failed
+    kClosedByPeer = 3,   // the peer closed the connection
+    kNoData = 5,         // nothing to read yet
+    kNotConnected = 9,   // no connection could be made
+    kTimedOut = 17,      // the time-out passed
+    kTLSFailed = 24,     // the TLS handshake or a TLS read failed
+    kInterrupted = 52,   // a wait was interrupted before any byte came
 };
 constexpr VError MakeServerNetError(EServerNetCode inCode) { return MakeError(kCOMPONENT_SERVERNET, uint32_t(inCode)); }
 // The code's text for logs ("srvr 3: connection closed by the peer").
@@ -66,7 +66,7 @@ VString GetPeerIP(const VTCPEndPoint* inEndPoint);
 uint32_t GetDefaultClientIdleTimeOut();
 // Whether addresses are IPv6 sockets carrying IPv4 ones ("::ffff:a.b.c.d").
 inline bool WithV4MappedV6() { return true; }
-}  // namespace ServerNetTools
+}   // namespace ServerNetTools
 
 // Makes the end point of a client connection, or null with the error
 // (kNotConnected when nothing answered, kTimedOut when the time ran out).
@@ -114,4 +114,4 @@ private:
     std::atomic<size_t> fBusy{0};
 };
 
-}  // namespace ovak
+}   // namespace ovak

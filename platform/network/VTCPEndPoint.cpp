@@ -171,8 +171,8 @@ bool VTCPEndPoint::AcceptTLS(ssl_ctx_st* inServerContext, int32_t inTimeoutMs, s
         if ((why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) &&
             fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
             continue;
-        outError = why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out"
-                                                                             : tcp_SSLError();
+        outError =
+            why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out" : tcp_SSLError();
         SSL_free(fSSL);
         fSSL = nullptr;
         return false;

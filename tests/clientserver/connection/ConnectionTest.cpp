@@ -44,7 +44,7 @@ VRefPtr<VTask> StartTask(std::function<int32_t(VTask*)> inBody)
     return task;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ClientConnection, TheSecondWriterWaitsUntilTheFirstHasPutTheEndPointBack)
 {

@@ -31,7 +31,10 @@ std::string Header(int16_t inStatus, uint32_t inLength)
     return h;
 }
 
-std::string Reply(int16_t inStatus, const std::string& inBody) { return Header(inStatus, uint32_t(inBody.size())) + inBody; }
+std::string Reply(int16_t inStatus, const std::string& inBody)
+{
+    return Header(inStatus, uint32_t(inBody.size())) + inBody;
+}
 
 // A peer that reads one request (its header and body) and answers the
 // scripted bytes, then closes when asked.
@@ -94,7 +97,7 @@ std::string Hex(const std::string& inBytes, size_t inCount)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ClientRequest, HeaderAndBodyLeaveInTheServersByteOrder)
 {
@@ -148,8 +151,8 @@ TEST(ClientRequest, ErrorStatusesBecomeErrorsAndLeaveTheConnectionUsable)
     V8ZErrorBag_Add(bag, MakeError(FourCC("dbmg"), 5), VString("second"));
     ASSERT_EQ(bag.WriteToStream(&body), VE_OK);
     (void)body.CloseWriting();
-    peer.Answer(Reply(kReplyStatus_ErrorWithBag,
-                      std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize())));
+    peer.Answer(
+        Reply(kReplyStatus_ErrorWithBag, std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize())));
     {
         St8ZRequest request(peer.fApp.Get(), peer.fConnection.Get(), 50, false, true);
         EXPECT_EQ(request->Send(), code);
@@ -243,9 +246,9 @@ TEST(ClientRequest, FeaturesFollowTheVersionOrder)
 {
     const Feature& f = feature_SendCacheFileMarker;
     EXPECT_TRUE(f.IsSupported(0xA0031300u));
-    EXPECT_TRUE(f.IsSupported(0xA0041300u));     // same low half, greater high half
-    EXPECT_TRUE(f.IsSupported(0x00011301u));     // greater low half
-    EXPECT_FALSE(f.IsSupported(0xA0021300u));    // same low half, smaller high half
-    EXPECT_TRUE(f.IsSupported(0x00001200u));     // another second byte
+    EXPECT_TRUE(f.IsSupported(0xA0041300u));    // same low half, greater high half
+    EXPECT_TRUE(f.IsSupported(0x00011301u));    // greater low half
+    EXPECT_FALSE(f.IsSupported(0xA0021300u));   // same low half, smaller high half
+    EXPECT_TRUE(f.IsSupported(0x00001200u));    // another second byte
     EXPECT_FALSE(f.IsSupported(0));
 }

@@ -160,7 +160,7 @@ public:
     std::function<void(V8ZDatabase_application*)> fDuringOpening;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
 {
@@ -289,9 +289,7 @@ TEST_F(ServedSample, MalformedPeersAndRefusedAddressesAreClosed)
     Publish(false);
     const int port = fServer.GetPort();
     const std::string first(kClientFirstPacketSize, '\0');
-    auto big = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto big = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     VUUID client;
     client.Regenerate();
     VString clientText;

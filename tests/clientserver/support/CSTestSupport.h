@@ -47,4 +47,4 @@ inline std::pair<ovak::VTCPEndPoint*, ovak::VTCPEndPoint*> MakePair()
     return {new ovak::VTCPEndPoint(fds[0], nullptr), new ovak::VTCPEndPoint(fds[1], nullptr)};
 }
 
-}  // namespace cstest
+}   // namespace cstest
