@@ -68,6 +68,9 @@ protected:
         ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
         ::setenv("SSL_CERT_FILE", (fRoot.fPath / "cert.pem").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (fRoot.fPath / "cache").c_str(), 1);
+        ::setenv("HOME", (fRoot.fPath / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot.fPath / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot.fPath / "home/.local/share").c_str(), 1);
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
         fClerk = fUsers->CreateUser(eSMR_Design, VString("Clerk"));
@@ -75,13 +78,8 @@ protected:
         SetSecurityManager(fUsers.Get());
         fToken = AdoptRef(fUsers->RetainToken(fClerk));
         ASSERT_TRUE(fToken);
-        V8ZServedDatabase db;
-        db.fName = VString("Sample");
-        db.fUUID.Regenerate();
-        db.fStructureFileName = VString("Sample.8ZProject");
-        db.fDataFileName = VString("Sample.8ZD");
-        ASSERT_TRUE(fs::exists(fRoot.fPath / "Sample/Project/Sample.8ZProject"));
-        fServer.SetDatabase(db);
+        fServer.SetDatabase(OpenSampleCopy());
+        ASSERT_EQ(gDatabase_application, nullptr);
         fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
         fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
                                              VString((fRoot.fPath / "key.pem").c_str()));
@@ -98,6 +96,26 @@ protected:
         gServerUseSSL = false;
         gUseLegacyNetworkComponent = false;
         VErrorContext::Current().Clear();
+    }
+    // The copy opened as the host opens a database, described for the
+    // server, and closed again: the client of this process opens its own.
+    V8ZServedDatabase OpenSampleCopy()
+    {
+        fs::create_directories(fRoot.fPath / "Data");
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto structure =
+            AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Sample/Project/Sample.8ZProject").c_str()))));
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Data/Sample.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        V8ZServedDatabase served;
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr) << Errors();
+        if (db != nullptr)
+            served = V8ZServedDatabase::FromHostDatabase(*db);
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        return served;
     }
     void Publish(bool inSSL)
     {
@@ -214,6 +232,9 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     EXPECT_EQ(connector.fDatabaseName, "Sample");
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("structure_file_name"), text));
     EXPECT_EQ(text.ToStdString(), "Sample.8ZProject");
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("database_uuid"), text));
+    EXPECT_EQ(text.ToStdString().size(), 32u);
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("server_user_uuid"), text));
     EXPECT_FALSE(connector.fServerUserUUID.IsNullUUID());
     EXPECT_NE(connector.fSharedConnection, nullptr);
     EXPECT_TRUE(static_cast<V8ZConnection*>(connector.GetConnection())->IsSecure());
