@@ -275,20 +275,23 @@ void V8ZServer::Stop()
     Unpublish();
     if (fListener)
         fListener->Stop();
-    std::vector<std::thread> threads;
     {
         std::lock_guard<std::mutex> lock(fSessionsLock);
         fStopping = true;
         for (V8ZConnection* c : fServed)
             c->Abort();
-        threads.swap(fSessionThreads);
     }
     fSessionsEvent.notify_all();
     if (fSessionProcess.joinable())
         fSessionProcess.join();
-    for (std::thread& t : threads)
-        if (t.joinable())
-            t.join();
+    std::vector<SessionThread> threads;
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        threads.swap(fSessionThreads);
+    }
+    for (SessionThread& t : threads)
+        if (t.fThread.joinable())
+            t.fThread.join();
     std::lock_guard<std::mutex> lock(fSessionsLock);
     for (V8ZConnection* c : fIncomingSessions)
         c->Release();
@@ -351,7 +354,20 @@ void V8ZServer::_SessionProcess()
         V8ZConnection* connection = fIncomingSessions.front();
         fIncomingSessions.pop_front();
         fServed.push_back(connection);   // the queue's reference moves here
-        fSessionThreads.emplace_back([this, connection] { _ServeSession(connection); });
+        for (auto it = fSessionThreads.begin(); it != fSessionThreads.end();) {
+            if (it->fDone->load()) {
+                it->fThread.join();
+                it = fSessionThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        fSessionThreads.push_back({std::thread([this, connection, done] {
+                                       _ServeSession(connection);
+                                       done->store(true);
+                                   }),
+                                   done});
     }
 }
 

@@ -155,7 +155,11 @@ private:
     std::deque<V8ZConnection*> fIncomingSessions;   // each retained
     bool fStopping = false;
     std::thread fSessionProcess;
-    std::vector<std::thread> fSessionThreads;
+    struct SessionThread {
+        std::thread fThread;
+        std::shared_ptr<std::atomic<bool>> fDone;
+    };
+    std::vector<SessionThread> fSessionThreads;   // joined once done, as sessions come
     std::vector<V8ZConnection*> fServed;   // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
 };

@@ -228,16 +228,34 @@ void VTCPConnectionListener::AcceptLoop()
             ::close(client);
             return;
         }
+        ReapWorkers();
         fOpenSockets.push_back(client);
         ++fBusy;
-        fWorkers.emplace_back([this, client] {
-            fHandler(std::make_unique<VTCPEndPoint>(client, nullptr));
-            {
-                std::lock_guard<std::mutex> done(fWorkersMutex);
-                fOpenSockets.erase(std::remove(fOpenSockets.begin(), fOpenSockets.end(), client), fOpenSockets.end());
-            }
-            --fBusy;
-        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        fWorkers.push_back({std::thread([this, client, done] {
+                                {
+                                    std::lock_guard<std::mutex> open(fWorkersMutex);
+                                    fOpenSockets.erase(std::remove(fOpenSockets.begin(), fOpenSockets.end(), client),
+                                                       fOpenSockets.end());
+                                }
+                                // From here the handler owns the socket.
+                                fHandler(std::make_unique<VTCPEndPoint>(client, nullptr));
+                                --fBusy;
+                                done->store(true);
+                            }),
+                            done});
+    }
+}
+
+void VTCPConnectionListener::ReapWorkers()
+{
+    for (auto it = fWorkers.begin(); it != fWorkers.end();) {
+        if (it->fDone->load()) {
+            it->fThread.join();
+            it = fWorkers.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -251,17 +269,17 @@ void VTCPConnectionListener::Stop()
         fAcceptThread.join();
     ::close(fListenFD);
     fListenFD = -1;
-    std::vector<std::thread> workers;
+    std::vector<Worker> workers;
     {
         std::lock_guard<std::mutex> lock(fWorkersMutex);
-        // The handlers' reads and writes end; their end points close the sockets.
+        // Sockets not yet handed to their handler are closed unread.
         for (int fd : fOpenSockets)
             (void)::shutdown(fd, SHUT_RDWR);
         workers.swap(fWorkers);
     }
-    for (std::thread& t : workers)
-        if (t.joinable())
-            t.join();
+    for (Worker& w : workers)
+        if (w.fThread.joinable())
+            w.fThread.join();
     ::close(fWakeFDs[0]);
     ::close(fWakeFDs[1]);
     fWakeFDs[0] = fWakeFDs[1] = -1;

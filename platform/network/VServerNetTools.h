@@ -79,8 +79,10 @@ public:
 // Listens on one address and port (0: a free one the system picks) and runs
 // the handler for each accepted socket on a worker thread of its own; at most
 // inMaxWorkers at once, further sockets wait in the system's backlog.
-// Stop closes the listening socket and waits for the workers to return; a
-// handler sees the end of its end point when Stop closes the open sockets.
+// Stop closes the listening socket and waits for the workers to return: a
+// handler that keeps its socket for long hands it on and returns (as the
+// client/server layer queues its sessions). Workers that returned are
+// joined as new sockets come.
 class VTCPConnectionListener {
 public:
     using Handler = std::function<void(std::unique_ptr<VTCPEndPoint> inEndPoint)>;
@@ -108,8 +110,15 @@ private:
     int fWakeFDs[2] = {-1, -1};
     std::atomic<bool> fRunning{false};
     std::thread fAcceptThread;
+    struct Worker {
+        std::thread fThread;
+        std::shared_ptr<std::atomic<bool>> fDone;
+    };
+    // Joins the workers that have returned (under fWorkersMutex).
+    void ReapWorkers();
+
     std::mutex fWorkersMutex;
-    std::vector<std::thread> fWorkers;
+    std::vector<Worker> fWorkers;
     std::vector<int> fOpenSockets;
     std::atomic<size_t> fBusy{0};
 };

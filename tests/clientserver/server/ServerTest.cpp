@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -302,6 +303,35 @@ TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
         EXPECT_GT(stamp, 0);
     }
     EXPECT_FALSE(db->HasNetworkFatalError());
+    (void)closecomm(main);
+}
+
+TEST_F(ServedSample, TheSecurityManagersRequestsGoOverTheSharedConnection)
+{
+    Publish(false);
+    // A users request the server answers with the double of its number.
+    V8ZServer::RegisterRequestHandler(103, [](V8ZServerSession&, VStream& inBody, VStream& outReply) {
+        const int32_t value = inBody.GetLong();
+        return outReply.PutLong(value * 2) == VE_OK ? kReplyStatus_OK : kCloseSession;
+    });
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    V8ZSecurityServerChannel channel;
+    std::vector<uint8_t> body(4);
+    const int32_t value = 21;
+    std::memcpy(body.data(), &value, 4);
+    std::vector<uint8_t> reply;
+    bool swap = true;
+    EXPECT_EQ(channel.Send(103, body, reply, swap), 0) << Errors();
+    ASSERT_EQ(reply.size(), 4u);
+    int32_t doubled = 0;
+    std::memcpy(&doubled, reply.data(), 4);
+    EXPECT_EQ(doubled, 42);
+    EXPECT_FALSE(swap);
+    // A kind the server does not serve is the request's error.
+    EXPECT_EQ(channel.Send(108, body, reply, swap), -10005);
+    db->SetSharedConnection(nullptr);
+    EXPECT_EQ(channel.Send(103, body, reply, swap), -1);
     (void)closecomm(main);
 }
 
