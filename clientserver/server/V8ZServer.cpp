@@ -121,7 +121,7 @@ struct V8ZServerHandlers {
                              VString(server_UUIDText(user->GetUserUUID()).c_str()));
         (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL());
         (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
-        return info.WriteToStream(&outReply) == VE_OK ? kReplyStatus_OK : kCloseSession;
+        return info.WriteToStream(&outReply) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
     }
 
     static int16_t OpenProcessConnection(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)

@@ -14,6 +14,8 @@
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/TestDaemon.h"
 
 using namespace ovak;
 
@@ -175,4 +177,37 @@ TEST(ClientConnection, AfterANetworkFailureOfTheHostNothingIsWritten)
     EXPECT_EQ(pair.fConnection->WriteExactly("b", 1, 30000), VE_OK);
     EXPECT_EQ(pair.PeerRead(1), "b");
     SetHostDatabase(nullptr);
+}
+
+TEST(ClientConnection, PromotionToTLSChecksTheServersCertificate)
+{
+    // An outside TLS server: openssl s_server with the test's own certificate.
+    nettest::TempFolder dir;
+    ASSERT_TRUE(nettest::MakeTestCertificate(dir.fPath));
+    const std::string untrusted = dir.Write("empty.pem", "").string();
+    const int port = nettest::PickFreePort();
+    testdaemon::Daemon server({"openssl", "s_server", "-accept", std::to_string(port), "-cert",
+                               (dir.fPath / "cert.pem").string(), "-key", (dir.fPath / "key.pem").string(), "-quiet"});
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(testdaemon::WaitForPort(port));
+    const char* old = std::getenv("SSL_CERT_FILE");
+    const std::string saved = old != nullptr ? old : "";
+    for (const bool trusted : {true, false}) {
+        ::setenv("SSL_CERT_FILE", trusted ? (dir.fPath / "cert.pem").c_str() : untrusted.c_str(), 1);
+        VError err = VE_OK;
+        VTCPEndPoint* endPoint = VTCPEndPointFactory::CreateClientConnection(VString("127.0.0.1"), port, 30000,
+                                                                             nullptr, err);
+        ASSERT_NE(endPoint, nullptr);
+        auto c = AdoptRef(new V8ZConnection(endPoint));
+        EXPECT_EQ(c->PromoteToSSL() == VE_OK, trusted);
+        EXPECT_EQ(c->IsSecure(), trusted);
+        if (trusted) {
+            EXPECT_EQ(c->WriteExactly("hello\n", 6, 30000), VE_OK);
+        }
+        VErrorContext::Current().Clear();
+    }
+    if (old != nullptr)
+        ::setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        ::unsetenv("SSL_CERT_FILE");
 }

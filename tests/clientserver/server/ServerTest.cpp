@@ -312,7 +312,7 @@ TEST_F(ServedSample, TheSecurityManagersRequestsGoOverTheSharedConnection)
     // A users request the server answers with the double of its number.
     V8ZServer::RegisterRequestHandler(103, [](V8ZServerSession&, VStream& inBody, VStream& outReply) {
         const int32_t value = inBody.GetLong();
-        return outReply.PutLong(value * 2) == VE_OK ? kReplyStatus_OK : kCloseSession;
+        return outReply.PutLong(value * 2) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
     });
     void* main = nullptr;
     VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
