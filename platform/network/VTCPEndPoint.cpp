@@ -11,6 +11,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +53,44 @@ std::string tcp_SSLError()
     ERR_error_string_n(code, text, sizeof text);
     return text;
 }
+
+// OpenSSL writes to the socket with write(): a peer that has gone would
+// raise SIGPIPE in the process. The calling thread blocks the signal while
+// TLS writes and takes back one that came meanwhile, so the write only fails.
+class StNoSigPipe {
+public:
+    StNoSigPipe()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        fWasPending = sigismember(&pending, SIGPIPE) == 1;
+        fBlocked = pthread_sigmask(SIG_BLOCK, &pipe, &fOld) == 0;
+    }
+    ~StNoSigPipe()
+    {
+        if (!fBlocked)
+            return;
+        if (!fWasPending) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+            }
+        }
+        (void)pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+    }
+    StNoSigPipe(const StNoSigPipe&) = delete;
+    StNoSigPipe& operator=(const StNoSigPipe&) = delete;
+
+private:
+    sigset_t fOld{};
+    bool fBlocked = false;
+    bool fWasPending = false;
+};
 
 }   // namespace
 
@@ -164,7 +204,11 @@ bool VTCPEndPoint::AcceptTLS(ssl_ctx_st* inServerContext, int32_t inTimeoutMs, s
     }
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
     for (;;) {
-        const int r = SSL_accept(fSSL);
+        int r = 0;
+        {
+            StNoSigPipe quiet;
+            r = SSL_accept(fSSL);
+        }
         if (r == 1)
             return true;
         const int why = SSL_get_error(fSSL, r);
@@ -182,6 +226,7 @@ bool VTCPEndPoint::AcceptTLS(ssl_ctx_st* inServerContext, int32_t inTimeoutMs, s
 void VTCPEndPoint::Close()
 {
     if (fSSL != nullptr) {
+        StNoSigPipe quiet;
         (void)SSL_shutdown(fSSL);   // a close notify when it can go at once; the socket closes anyway
         SSL_free(fSSL);
         fSSL = nullptr;
@@ -287,7 +332,11 @@ bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
     }
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
     for (;;) {
-        const int r = SSL_connect(fSSL);
+        int r = 0;
+        {
+            StNoSigPipe quiet;
+            r = SSL_connect(fSSL);
+        }
         if (r == 1)
             return true;
         const int why = SSL_get_error(fSSL, r);
@@ -333,7 +382,11 @@ VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, i
         const size_t piece = inCount < (1u << 30) ? inCount : (1u << 30);
         if (fSSL != nullptr) {
             size_t written = 0;
-            const int r = SSL_write_ex(fSSL, p, piece, &written);
+            int r = 0;
+            {
+                StNoSigPipe quiet;
+                r = SSL_write_ex(fSSL, p, piece, &written);
+            }
             if (r == 1) {
                 p += written;
                 inCount -= written;
@@ -373,7 +426,11 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
     for (;;) {
         if (fSSL != nullptr) {
             size_t got = 0;
-            const int r = SSL_read_ex(fSSL, chunk, sizeof chunk, &got);
+            int r = 0;
+            {
+                StNoSigPipe quiet;   // a read may answer the peer
+                r = SSL_read_ex(fSSL, chunk, sizeof chunk, &got);
+            }
             if (r == 1) {
                 fBuffer.append(chunk, got);
                 return EResult::kOK;
