@@ -160,7 +160,7 @@ private:
         std::shared_ptr<std::atomic<bool>> fDone;
     };
     std::vector<SessionThread> fSessionThreads;   // joined once done, as sessions come
-    std::vector<V8ZConnection*> fServed;   // each retained while served
+    std::vector<V8ZConnection*> fServed;          // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
 };
 

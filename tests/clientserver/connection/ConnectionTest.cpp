@@ -195,8 +195,8 @@ TEST(ClientConnection, PromotionToTLSChecksTheServersCertificate)
     for (const bool trusted : {true, false}) {
         ::setenv("SSL_CERT_FILE", trusted ? (dir.fPath / "cert.pem").c_str() : untrusted.c_str(), 1);
         VError err = VE_OK;
-        VTCPEndPoint* endPoint = VTCPEndPointFactory::CreateClientConnection(VString("127.0.0.1"), port, 30000,
-                                                                             nullptr, err);
+        VTCPEndPoint* endPoint =
+            VTCPEndPointFactory::CreateClientConnection(VString("127.0.0.1"), port, 30000, nullptr, err);
         ASSERT_NE(endPoint, nullptr);
         auto c = AdoptRef(new V8ZConnection(endPoint));
         EXPECT_EQ(c->PromoteToSSL() == VE_OK, trusted);
