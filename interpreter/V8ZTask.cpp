@@ -115,6 +115,11 @@ void V8ZTask::SetWorker(V8ZWorker* inWorker)
     fWorker = inWorker;
 }
 
+bool V8ZTask::WantsOwnServerConnection() const
+{
+    return fOptions != nullptr && (fOptions->GetFlags() & kTaskOpt_OwnServerConnection) != 0;
+}
+
 IRefCountable* V8ZTask::GetLoginToken() const
 {
     StLocker lock(&fLock);

@@ -171,6 +171,16 @@ public:
     IRefCountable* GetLoginToken() const;   // retained
     void SetLoginToken(IRefCountable* inToken);
 
+    // The process's own connection to the server (not owned: the network
+    // layer that opened it closes it), its client/server time-out in
+    // seconds (0: the connection's), and whether it asked for a connection
+    // of its own.
+    void* GetClientConnectionID() const { return fClientConnection.load(); }
+    void SetClientConnectionID(void* inConnection) { fClientConnection.store(inConnection); }
+    int32_t GetClientServerTimeOut() const { return fClientServerTimeOut.load(); }
+    void SetClientServerTimeOut(int32_t inSeconds) { fClientServerTimeOut.store(inSeconds); }
+    bool WantsOwnServerConnection() const;
+
     // The debugger's trace flag of the process (while set, a plug-in call
     // closes the debugger trace first), and its count of silent sections
     // (silent evaluations under way: while above 0 the process neither shows
@@ -228,6 +238,8 @@ protected:
     uint8_t fTraceFlag = 0;
     int32_t fSilentSections = 0;
     bool fDrawingListForm = false;
+    std::atomic<void*> fClientConnection{nullptr};
+    std::atomic<int32_t> fClientServerTimeOut{0};
 };
 
 class V8ZTaskConcrete : public V8ZTask {

@@ -1382,4 +1382,18 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     return nullptr;
 }
 
+void* V8ZDatabase_application::RetainSharedConnection()
+{
+    fSharedConnectionLock.lock();
+    return fSharedConnection.load();
+}
+
+void V8ZDatabase_application::ReleaseSharedConnection() { fSharedConnectionLock.unlock(); }
+
+const VUUID& V8ZDatabase_application::GetClientUUID()
+{
+    std::call_once(fClientUUIDMade, [this] { fClientUUID.Regenerate(); });
+    return fClientUUID;
+}
+
 }  // namespace ovak

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,23 @@ public:
     bool ClientNeedsByteSwap() const { return !fServerByteOrderEqual; }
     const VUUID& GetDatabaseUUID() const { return fDatabaseUUID; }
     const VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+
+    // What a client keeps of its server: the resolved address, the server's
+    // version word, the connection that processes without their own share
+    // (held by one request at a time between Retain and Release), this
+    // client's UUID (made once) and the flag a transport failure sets, after
+    // which no request is written any more.
+    const VString& GetRemoteServerAddress() const { return fRemoteServerAddress; }
+    void SetRemoteServerAddress(const VString& inAddress) { fRemoteServerAddress = inAddress; }
+    uint32_t GetServerVersion() const { return fServerVersion.load(); }
+    void SetServerVersion(uint32_t inVersion) { fServerVersion.store(inVersion); }
+    void SetSharedConnection(void* inConnection) { fSharedConnection.store(inConnection); }
+    void* GetSharedConnection() const { return fSharedConnection.load(); }
+    void* RetainSharedConnection();
+    void ReleaseSharedConnection();
+    const VUUID& GetClientUUID();
+    bool HasNetworkFatalError() const { return fNetworkFatalError.load(); }
+    void SetNetworkFatalError(bool inFatal) { fNetworkFatalError.store(inFatal); }
     const VUUID& GetContextUUID() const { return fContextUUID; }
     const VString& GetRemoteStructureFileName() const { return fRemoteStructureName; }
     const VString& GetRemoteDataFileName() const { return fRemoteDataName; }
@@ -236,6 +254,13 @@ private:
     bool fServerByteOrderEqual = true;
     VUUID fDatabaseUUID;
     VUUID fServerUserUUID;
+    VString fRemoteServerAddress;
+    std::atomic<uint32_t> fServerVersion{0};
+    std::atomic<void*> fSharedConnection{nullptr};
+    std::recursive_mutex fSharedConnectionLock;
+    std::once_flag fClientUUIDMade;
+    VUUID fClientUUID;
+    std::atomic<bool> fNetworkFatalError{false};
     VUUID fContextUUID;
     VString fRemoteStructureName;
     VString fRemoteDataName;

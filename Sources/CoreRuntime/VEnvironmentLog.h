@@ -11,5 +11,6 @@ class ILogger;
 // set once at start-up, before any method runs.
 using VApplicationLoggerGetter = ILogger* (*)();
 void SetApplicationLoggerGetter(VApplicationLoggerGetter inGetter);
+ILogger* GetApplicationLogger();
 
 }  // namespace ovak

@@ -94,6 +94,8 @@ void do_logevent(runtime8zLink* inLink)
 
 void SetApplicationLoggerGetter(VApplicationLoggerGetter inGetter) { env_sLoggerGetter = inGetter; }
 
+ILogger* GetApplicationLogger() { return env_sLoggerGetter != nullptr ? env_sLoggerGetter() : nullptr; }
+
 namespace coreruntime {
 
 void InstallCommands_environment()

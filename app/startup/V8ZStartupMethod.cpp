@@ -45,6 +45,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
+#include "clientserver/V8ZClientConnector.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
@@ -282,6 +283,8 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     // Users and groups: the opening's security steps and their commands.
     security_InstallServices();
+    // Opening a database served by a server, and the users' requests to it.
+    clientserver_Install();
     InstallXMLCommands();
     sql_InstallCommands();
     web_InstallCommands();

@@ -11,6 +11,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +54,44 @@ std::string tcp_SSLError()
     return text;
 }
 
+// OpenSSL writes to the socket with write(): a peer that has gone would
+// raise SIGPIPE in the process. The calling thread blocks the signal while
+// TLS writes and takes back one that came meanwhile, so the write only fails.
+class StNoSigPipe {
+public:
+    StNoSigPipe()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        fWasPending = sigismember(&pending, SIGPIPE) == 1;
+        fBlocked = pthread_sigmask(SIG_BLOCK, &pipe, &fOld) == 0;
+    }
+    ~StNoSigPipe()
+    {
+        if (!fBlocked)
+            return;
+        if (!fWasPending) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+            }
+        }
+        (void)pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+    }
+    StNoSigPipe(const StNoSigPipe&) = delete;
+    StNoSigPipe& operator=(const StNoSigPipe&) = delete;
+
+private:
+    sigset_t fOld{};
+    bool fBlocked = false;
+    bool fWasPending = false;
+};
+
 }   // namespace
 
 VTCPSelectIOPool* VTCPSelectIOPool::GetShared()
@@ -81,11 +121,112 @@ bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) cons
 VTCPEndPoint::VTCPEndPoint(VTCPSelectIOPool* inPool) : fPool(inPool != nullptr ? inPool : VTCPSelectIOPool::GetShared())
 {}
 
+VTCPEndPoint::VTCPEndPoint(int inConnectedFD, VTCPSelectIOPool* inPool) : VTCPEndPoint(inPool)
+{
+    if (inConnectedFD < 0)
+        return;
+    const int flags = ::fcntl(inConnectedFD, F_GETFL, 0);
+    (void)::fcntl(inConnectedFD, F_SETFL, flags | O_NONBLOCK);
+    const int one = 1;
+    (void)::setsockopt(inConnectedFD, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);   // an option only: speed
+    fFD = inConnectedFD;
+}
+
 VTCPEndPoint::~VTCPEndPoint() { Close(); }
+
+std::string VTCPEndPoint::GetPeerIP() const
+{
+    if (fFD < 0)
+        return std::string();
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fFD, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return std::string();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET)
+        (void)::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        (void)::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+uint32_t VTCPEndPoint::GetRoundTripTime() const
+{
+    if (fFD < 0)
+        return 0;
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fFD, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+        return 0;
+    return info.tcpi_rtt / 1000;
+}
+
+ssl_ctx_st* VTCPEndPoint::MakeServerTLSContext(const std::string& inCertPath, const std::string& inKeyPath,
+                                               std::string& outError)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr) {
+        outError = tcp_SSLError();
+        return nullptr;
+    }
+    (void)SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    if (SSL_CTX_use_certificate_chain_file(context, inCertPath.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, inKeyPath.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context) != 1) {
+        outError = "Cannot use the certificate " + inCertPath + " and key " + inKeyPath + ": " + tcp_SSLError();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void VTCPEndPoint::FreeServerTLSContext(ssl_ctx_st* inContext)
+{
+    if (inContext != nullptr)
+        SSL_CTX_free(inContext);
+}
+
+bool VTCPEndPoint::AcceptTLS(ssl_ctx_st* inServerContext, int32_t inTimeoutMs, std::string& outError)
+{
+    if (fFD < 0 || fSSL != nullptr || inServerContext == nullptr) {
+        outError = fFD < 0 ? "Not connected" : fSSL != nullptr ? "TLS already started" : "No TLS context";
+        return false;
+    }
+    // Bytes already read belong to the plain part of the exchange.
+    if (HasBufferedBytes()) {
+        outError = "Plain bytes wait before the TLS handshake";
+        return false;
+    }
+    fSSL = SSL_new(inServerContext);
+    if (fSSL == nullptr || SSL_set_fd(fSSL, fFD) != 1) {
+        outError = tcp_SSLError();
+        return false;
+    }
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    for (;;) {
+        int r = 0;
+        {
+            StNoSigPipe quiet;
+            r = SSL_accept(fSSL);
+        }
+        if (r == 1)
+            return true;
+        const int why = SSL_get_error(fSSL, r);
+        if ((why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) &&
+            fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+            continue;
+        outError =
+            why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out" : tcp_SSLError();
+        SSL_free(fSSL);
+        fSSL = nullptr;
+        return false;
+    }
+}
 
 void VTCPEndPoint::Close()
 {
     if (fSSL != nullptr) {
+        StNoSigPipe quiet;
         (void)SSL_shutdown(fSSL);   // a close notify when it can go at once; the socket closes anyway
         SSL_free(fSSL);
         fSSL = nullptr;
@@ -100,6 +241,12 @@ void VTCPEndPoint::Close()
     }
     fBuffer.clear();
     fBufferPos = 0;
+}
+
+void VTCPEndPoint::Shutdown()
+{
+    if (fFD >= 0)
+        (void)::shutdown(fFD, SHUT_RDWR);
 }
 
 bool VTCPEndPoint::Connect(const std::string& inHost, int inPort, int32_t inTimeoutMs, std::string& outError)
@@ -185,7 +332,11 @@ bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
     }
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
     for (;;) {
-        const int r = SSL_connect(fSSL);
+        int r = 0;
+        {
+            StNoSigPipe quiet;
+            r = SSL_connect(fSSL);
+        }
         if (r == 1)
             return true;
         const int why = SSL_get_error(fSSL, r);
@@ -231,7 +382,11 @@ VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, i
         const size_t piece = inCount < (1u << 30) ? inCount : (1u << 30);
         if (fSSL != nullptr) {
             size_t written = 0;
-            const int r = SSL_write_ex(fSSL, p, piece, &written);
+            int r = 0;
+            {
+                StNoSigPipe quiet;
+                r = SSL_write_ex(fSSL, p, piece, &written);
+            }
             if (r == 1) {
                 p += written;
                 inCount -= written;
@@ -260,7 +415,7 @@ VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, i
     return EResult::kOK;
 }
 
-VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
+VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
 {
     if (fBufferPos > 0) {
         fBuffer.erase(0, fBufferPos);
@@ -271,7 +426,11 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
     for (;;) {
         if (fSSL != nullptr) {
             size_t got = 0;
-            const int r = SSL_read_ex(fSSL, chunk, sizeof chunk, &got);
+            int r = 0;
+            {
+                StNoSigPipe quiet;   // a read may answer the peer
+                r = SSL_read_ex(fSSL, chunk, sizeof chunk, &got);
+            }
             if (r == 1) {
                 fBuffer.append(chunk, got);
                 return EResult::kOK;
@@ -285,7 +444,8 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
                 return EResult::kTimeOut;
             continue;
         }
-        const ssize_t n = ::recv(fFD, chunk, sizeof chunk, 0);
+        const size_t most = !fReadAhead && inWanted > 0 && inWanted < sizeof chunk ? inWanted : sizeof chunk;
+        const ssize_t n = ::recv(fFD, chunk, most, 0);
         if (n > 0) {
             fBuffer.append(chunk, size_t(n));
             return EResult::kOK;
@@ -299,6 +459,49 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs)
         if (!fPool->Wait(fFD, false, tcp_Left(deadline)))
             return EResult::kTimeOut;
     }
+}
+
+VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, int32_t inTimeoutMs)
+{
+    if (fFD < 0)
+        return EResult::kClosed;
+    auto* out = static_cast<char*>(outBytes);
+    const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    while (inCount > 0) {
+        const size_t held = fBuffer.size() - fBufferPos;
+        if (held > 0) {
+            const size_t n = held < inCount ? held : inCount;
+            std::memcpy(out, fBuffer.data() + fBufferPos, n);
+            fBufferPos += n;
+            out += n;
+            inCount -= n;
+            continue;
+        }
+        const EResult r = Fill(tcp_Left(deadline), inCount);
+        if (r != EResult::kOK)
+            return r;
+    }
+    return EResult::kOK;
+}
+
+VTCPEndPoint::EResult VTCPEndPoint::ReadSome(void* outBytes, size_t& ioCount, int32_t inTimeoutMs)
+{
+    const size_t wanted = ioCount;
+    ioCount = 0;
+    if (fFD < 0)
+        return EResult::kClosed;
+    if (wanted == 0)
+        return EResult::kOK;
+    if (fBufferPos >= fBuffer.size()) {
+        const EResult r = Fill(inTimeoutMs, wanted);
+        if (r != EResult::kOK)
+            return r;
+    }
+    const size_t held = fBuffer.size() - fBufferPos;
+    ioCount = held < wanted ? held : wanted;
+    std::memcpy(outBytes, fBuffer.data() + fBufferPos, ioCount);
+    fBufferPos += ioCount;
+    return EResult::kOK;
 }
 
 VTCPEndPoint::EResult VTCPEndPoint::ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs)

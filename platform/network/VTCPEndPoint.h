@@ -34,6 +34,9 @@ public:
     enum class EResult { kOK, kTimeOut, kClosed, kTooLong, kFailed };
 
     explicit VTCPEndPoint(VTCPSelectIOPool* inPool);
+    // Takes over a connected socket (a server's accepted one); it is made
+    // non-blocking here.
+    VTCPEndPoint(int inConnectedFD, VTCPSelectIOPool* inPool);
     ~VTCPEndPoint();
     VTCPEndPoint(const VTCPEndPoint&) = delete;
     VTCPEndPoint& operator=(const VTCPEndPoint&) = delete;
@@ -44,20 +47,47 @@ public:
     // The TLS handshake over the open connection; the peer must present a
     // certificate valid for the host given to Connect.
     [[nodiscard]] bool StartTLS(int32_t inTimeoutMs, std::string& outError);
+    // The TLS handshake as the server side, with a context made by
+    // MakeServerTLSContext (not owned; it must outlive the end point).
+    [[nodiscard]] bool AcceptTLS(::ssl_ctx_st* inServerContext, int32_t inTimeoutMs, std::string& outError);
+    // A server context of TLS 1.2 or later over a PEM certificate chain and
+    // key; null with the reason when either cannot be used.
+    static ::ssl_ctx_st* MakeServerTLSContext(const std::string& inCertPath, const std::string& inKeyPath,
+                                              std::string& outError);
+    static void FreeServerTLSContext(::ssl_ctx_st* inContext);
     bool IsConnected() const { return fFD >= 0; }
+    int GetSocketDescriptor() const { return fFD; }
+    // The peer's address as text ("" when not connected).
+    std::string GetPeerIP() const;
+    // The smoothed round-trip time the kernel measured, in milliseconds.
+    uint32_t GetRoundTripTime() const;
     bool IsSecure() const { return fSSL != nullptr; }
     // True when the peer has closed or reset the connection (a look without waiting).
     bool PeerClosed();
     void Close();
+    // Ends the connection's reads and writes at once, from any thread; the
+    // socket stays open until Close.
+    void Shutdown();
 
     [[nodiscard]] EResult Write(const void* inBytes, size_t inCount, int32_t inTimeoutMs);
     // One line without its CR LF (a lone LF ends a line too); longer than
     // inMaxLength gives kTooLong.
+    // Exactly inCount bytes, or the reason why not; what arrived of a
+    // shorter answer stays unread by the caller.
+    [[nodiscard]] EResult ReadExactly(void* outBytes, size_t inCount, int32_t inTimeoutMs);
+    // What arrives first, at most ioCount bytes (kTimeOut with 0 when none came).
+    [[nodiscard]] EResult ReadSome(void* outBytes, size_t& ioCount, int32_t inTimeoutMs);
+    // Off: a read takes from the socket no more than it was asked for, so
+    // that bytes which follow (a TLS handshake) stay in the socket. On by
+    // default; AcceptTLS and StartTLS need no more of it.
+    void SetReadAhead(bool inReadAhead) { fReadAhead = inReadAhead; }
+    // Whether bytes already wait in the end point's own buffer.
+    bool HasBufferedBytes() const { return fBufferPos < fBuffer.size(); }
     [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
 
 private:
     // Fills the read buffer once; kOK when at least a byte came.
-    EResult Fill(int32_t inTimeoutMs);
+    EResult Fill(int32_t inTimeoutMs, size_t inWanted = 0);
 
     VTCPSelectIOPool* fPool;
     int fFD = -1;
@@ -66,6 +96,7 @@ private:
     std::string fHost;
     std::string fBuffer;
     size_t fBufferPos = 0;
+    bool fReadAhead = true;
 };
 
 }   // namespace ovak

@@ -1,0 +1,105 @@
+#include "clientserver/V8ZClientConnector.h"
+
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZRequest.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VError.h"
+#include "platform/core/VValueBag.h"
+#include "platform/network/VServerNetTools.h"
+
+namespace ovak {
+
+V8ZClientConnector::~V8ZClientConnector() { Disconnect(); }
+
+bool V8ZClientConnector::GetServerPortNumber(int32_t& outPort)
+{
+    outPort = fPort;
+    return true;
+}
+
+void V8ZClientConnector::SetServerPortNumber(int32_t inPort) { fPort = inPort; }
+
+void V8ZClientConnector::Disconnect()
+{
+    if (fConnection == nullptr)
+        return;
+    if (gDatabase_application != nullptr && gDatabase_application->GetSharedConnection() == fConnection)
+        gDatabase_application->SetSharedConnection(nullptr);
+    (void)closecomm(fConnection);
+    fConnection = nullptr;
+}
+
+int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const VString&, VValueBag& outServerInfo,
+                                    bool)
+{
+    // The legacy component answers that it is not there: the opening tries
+    // again with the current layer.
+    if (gUseLegacyNetworkComponent)
+        return kNetErr_NoConnection;
+    Disconnect();
+    // An address without a port goes to the client's server port.
+    VString host;
+    int32_t port = -1;
+    const VString address = ioParams.GetServerPath();
+    if (ServerNetTools::ParseTransportAddress(address, host, port, -1) && port == -1) {
+        VString withPort = address;
+        withPort.AppendString(VString((":" + std::to_string(fPort)).c_str()));
+        VString name;
+        ioParams.GetServerName(name);
+        ioParams.SetServerToConnect(name, withPort, nullptr);
+    }
+    void* resolved = nullptr;
+    VValueBag* server = nullptr;
+    void* connection = nullptr;
+    const int16_t code = connect8ZServer(&ioParams, &resolved, nullptr, &server, &connection, nullptr, VString(), true);
+    if (code != 0)
+        return code;
+    VRefPtr<VValueBag> info(server, false);
+    outServerInfo = *info;
+    fConnection = connection;
+    if (V8ZDatabase_application* app = gDatabase_application) {
+        app->SetRemoteServerAddress(ioParams.GetServerPath());
+        app->SetSharedConnection(connection);
+        app->SetNetworkFatalError(false);
+    }
+    freefindAddrPtr(resolved);
+    return 0;
+}
+
+CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID&, const VFolder*)
+{
+    (void)vThrowError(VE_UNIMPLEMENTED, VString("The server's database cannot be opened here: remote engine bases "
+                                                "are not available."));
+    return nullptr;
+}
+
+int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint8_t>& inBody,
+                                       std::vector<uint8_t>& outReply, bool& outReplyNeedsSwap)
+{
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || app->GetSharedConnection() == nullptr)
+        return -1;
+    St8ZRequest request(app, int16_t(inRequest));
+    if (!inBody.empty() && request->GetOutputStream()->PutData(inBody.data(), inBody.size()) != VE_OK)
+        return -108;
+    if (request->Send() != VE_OK)
+        return request->GetError8Z();
+    auto* input = static_cast<VPtrStream*>(request->GetInputStream());
+    const auto* bytes = static_cast<const uint8_t*>(input->GetDataPtr());
+    outReply.assign(bytes, bytes + input->GetDataSize());
+    outReplyNeedsSwap = app->ClientNeedsByteSwap();
+    return 0;
+}
+
+void clientserver_Install()
+{
+    static V8ZClientConnector sConnector;
+    static V8ZSecurityServerChannel sChannel;
+    opening_SetServerConnector(&sConnector);
+    VSecurityManager::SetDefaultServerChannel(&sChannel);
+}
+
+}   // namespace ovak

@@ -1,0 +1,44 @@
+// The remote opening's connector over the current network layer: connects
+// and makes the handshake, keeps the connection, the server's address and
+// its bag for the host database; and the security manager's request channel
+// to the server over the same connection.
+#pragma once
+
+#include <cstdint>
+
+#include "opening/chain/V8ZServerConnection.h"
+#include "security/VSecurityManager.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZClientConnector : public IV8ZServerConnector {
+public:
+    ~V8ZClientConnector() override;
+    [[nodiscard]] bool GetServerPortNumber(int32_t& outPort) override;
+    void SetServerPortNumber(int32_t inPort) override;
+    int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName, VValueBag& outServerInfo,
+                    bool inRetry) override;
+    // No engine base is served remotely yet: null, and the opening says so.
+    CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) override;
+
+    // The main connection of the last successful Connect (null: none).
+    void* GetConnection() const { return fConnection; }
+    // Closes the main connection.
+    void Disconnect();
+
+private:
+    int32_t fPort = 19813;
+    void* fConnection = nullptr;
+};
+
+class V8ZSecurityServerChannel : public ISecurityServerChannel {
+public:
+    int32_t Send(int32_t inRequest, const std::vector<uint8_t>& inBody, std::vector<uint8_t>& outReply,
+                 bool& outReplyNeedsSwap) override;
+};
+
+// Installs the connector and the security channel (start-up).
+void clientserver_Install();
+
+}   // namespace ovak

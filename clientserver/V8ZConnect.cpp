@@ -1,0 +1,232 @@
+// Connecting to a server (see V8ZConnect.h).
+#include "clientserver/V8ZConnect.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VError.h"
+#include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+const uint32_t progvers = 0x00000013;
+const uint32_t xxminnum = 0x00000013;
+const uint32_t xxmaxnum = 0xFFFF0013;
+bool gServerUseSSL = false;
+
+namespace {
+
+std::atomic<bool> sRequireTLSForLogin{true};
+
+// The host type of this client in the handshake.
+constexpr int32_t kClientHostType = 2;
+// The server does not answer yet: tried again for about 20 seconds.
+constexpr int64_t kConnectRetryMs = 1199 * 1000 / 60;
+
+VString connect_HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return VString();
+    return VString(name);
+}
+
+VString connect_LoginUserName()
+{
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr)
+        return VString(pw->pw_name);
+    return VString();
+}
+
+VString connect_TaskName()
+{
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+        return process->GetName();
+    return VString();
+}
+
+// A handshake or login send error as a number: the low word of an "8ZRT"
+// code, -108 for memory, -1 for anything else.
+int16_t connect_SendError(VError inError)
+{
+    if (OsType(inError >> 32) == kComponent8ZRT && int16_t(uint16_t(inError)) != 0)
+        return int16_t(uint16_t(inError));
+    if (inError == kConnError_Memory || inError == VE_MEMORY_FULL)
+        return -108;
+    return -1;
+}
+
+uint32_t connect_ULong(const VValueBag& inBag, const char* inKey, uint32_t inDefault)
+{
+    int64_t value = 0;
+    return inBag.GetLong8(StPackedDictionaryKey(inKey), value) ? uint32_t(value) : inDefault;
+}
+
+}   // namespace
+
+void clientserver_SetRequireTLSForLogin(bool inRequire) { sRequireTLSForLogin.store(inRequire); }
+bool clientserver_GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
+
+int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAddress, VValueBag* ioClientInfo,
+                        VValueBag** outServerInfo, void** outConnection, VProgressIndicator*,
+                        const VString& inPersistentPeerID, bool inSignalFatalErrors)
+{
+    *outAddress = nullptr;
+    *outConnection = nullptr;
+    if (outServerInfo != nullptr)
+        *outServerInfo = nullptr;
+    VRefPtr<VValueBag> client(ioClientInfo);
+    if (!client)
+        client = AdoptRef(new VValueBag());
+    (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::host_name), connect_HostName());
+    (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::user_name), connect_LoginUserName());
+    (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::system_login_name), connect_LoginUserName());
+    (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::task_name), connect_TaskName());
+    (void)client->SetLong(StPackedDictionaryKey(ClientInfoBagKeys::host_type), kClientHostType);
+    (void)client->SetLong(StPackedDictionaryKey(ClientInfoBagKeys::client_version), int32_t(progvers));
+    (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::persistent_peer_id), inPersistentPeerID);
+
+    void* address = nullptr;
+    int16_t result = findAddrComm(inParams->GetServerPath(), &address, false);
+    if (result != 0) {
+        (void)vThrowError(Make8ZLanguageError(result), VString("The server's address cannot be resolved."));
+        return result;
+    }
+    void* connection = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
+                      VUUID());
+    while (result == kNetErr_Failed &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs)) {
+        VErrorContext::Current().Clear();
+        VTask::Sleep(500);
+        result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
+                          VUUID());
+    }
+    VRefPtr<VValueBag> server;
+    if (result == 0) {
+        St8ZRequest request(nullptr, connection, kRequest_Handshake, false, inSignalFatalErrors);
+        VError err = client->WriteToStream(request->GetOutputStream());
+        if (err == VE_OK)
+            err = request->Send();
+        if (err != VE_OK) {
+            result = connect_SendError(err);
+        } else {
+            server = AdoptRef(new VValueBag());
+            if (server->ReadFromStream(request->GetInputStream()) != VE_OK)
+                result = -1;
+        }
+    }
+    VError sslError = VE_OK;
+    if (result == 0) {
+        bool useSSL = false;
+        (void)server->GetBool(StPackedDictionaryKey(ServerInfoBagKeys::use_ssl), useSSL);
+        gServerUseSSL = useSSL;
+        if (useSSL && promoteToSSL(connection) != 0)
+            sslError = kConnError_Failed;
+    }
+    if (result == 0) {
+        const uint32_t minClient = connect_ULong(*server, ServerInfoBagKeys::min_client_version, 0);
+        const uint32_t maxClient = connect_ULong(*server, ServerInfoBagKeys::max_client_version, 0);
+        const bool versionsMatch = !VersionLess(xxmaxnum, minClient) && !VersionLess(maxClient, xxminnum);
+        // This client is no built application: its version is 0.
+        const uint32_t current = 0;
+        const uint32_t base = connect_ULong(*server, ServerInfoBagKeys::base_version, 0);
+        const uint32_t minBase = connect_ULong(*server, ServerInfoBagKeys::min_base_version, 0);
+        const uint32_t maxBase = connect_ULong(*server, ServerInfoBagKeys::max_base_version, 0);
+        const bool builtMatches = current == base || (!VersionLess(current, minBase) && !VersionLess(maxBase, current));
+        VString signature;
+        (void)server->GetString(StPackedDictionaryKey(ServerInfoBagKeys::engine_signature), signature);
+        int32_t maintenance = 0;
+        (void)server->GetLong(StPackedDictionaryKey(ServerInfoBagKeys::server_maintenance_mode), maintenance);
+        if (!signature.IsEmpty()) {
+            result = -9956;
+        } else if (versionsMatch && builtMatches) {
+            result = sslError != VE_OK ? kNetErr_Failed : maintenance != 0 ? -10516 : 0;
+        } else if (maxBase == 0) {
+            result = -10004;
+        } else {
+            // Self-upgrade of the client is not offered: the versions stay apart.
+            (void)vThrowError(Make8ZLanguageError(-10655), VString("No client upgrade is available."));
+            result = -9956;
+        }
+    }
+    if (result != 0) {
+        (void)closecomm(connection);
+        freefindAddrPtr(address);
+        char text[96];
+        std::snprintf(text, sizeof text, "Connecting to the server failed (%d).", int(result));
+        (void)vThrowError(Make8ZLanguageError(result), VString(text));
+        return result;
+    }
+    *outAddress = address;
+    *outConnection = connection;
+    if (outServerInfo != nullptr)
+        *outServerInfo = server.Forget();
+    return 0;
+}
+
+int16_t openconnection(V8ZDatabase_application* inApp, IRefCountable* inToken, void** outConnection,
+                       const VUUID& inProcessUUID, uint32_t inIdleTimeout)
+{
+    *outConnection = nullptr;
+    auto* token = dynamic_cast<VSecurityToken*>(inToken);
+    VRefPtr<VSecurityManager> manager(RetainSecurityManager(), false);
+    if (token == nullptr || !manager || inApp == nullptr)
+        return -50;
+    void* address = nullptr;
+    int16_t result = findAddrComm(inApp->GetRemoteServerAddress(), &address, false);
+    if (result != 0)
+        return result;
+    void* connection = nullptr;
+    result = opencomm(address, &connection, nullptr, false, 0, false, inIdleTimeout, VUUID());
+    freefindAddrPtr(address);
+    if (result != 0)
+        return result;
+    *outConnection = connection;
+    if (gServerUseSSL && promoteToSSL(connection) != 0)
+        return kNetErr_Failed;
+    // The body carries the user's password digest: never in the clear when
+    // the client requires TLS.
+    if (clientserver_GetRequireTLSForLogin() && !static_cast<V8ZConnection*>(connection)->IsSecure()) {
+        (void)vThrowError(Make8ZLanguageError(-1),
+                          VString("The server does not use TLS: the process's login is not sent."));
+        return -1;
+    }
+    VString name;
+    VString digest;
+    if (!manager->GetUserNameAndCypheredPassword(token->GetUserID(), name, digest))
+        token->GetUserName(name);
+    St8ZRequest request(inApp, connection, kRequest_OpenProcessConnection, false, true);
+    VStream* body = request->GetOutputStream();
+    VError err = body->PutString(connect_TaskName());
+    if (err == VE_OK)
+        err = body->PutString(name);
+    if (err == VE_OK)
+        err = body->PutString(digest);
+    VString uuidText;
+    inProcessUUID.GetString(uuidText);
+    if (err == VE_OK)
+        err = body->PutString(uuidText);
+    if (err == VE_OK)
+        err = request->Send();
+    return err == VE_OK ? 0 : connect_SendError(err);
+}
+
+}   // namespace ovak

@@ -1,0 +1,115 @@
+// One TCP connection of a remote client to its server (or, on the serving
+// side, of the server to one client): exclusive use of the end point by one
+// task at a time, exact reads and writes with time-outs, a peek that takes
+// a whole block or nothing, a buffer that joins a request's header and body
+// into one write, the request bracket and a count of open connections.
+// Thread rule: any task may use a connection; the end point is handed over
+// through an atomic slot so that only one task reads or writes at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VTypes.h"
+#include "platform/core/VUUID.h"
+#include "platform/ipc/VTask.h"
+
+struct ssl_ctx_st;
+
+namespace ovak {
+
+class VString;
+class VTCPEndPoint;
+
+constexpr OsType kCOMPONENT_OVAK = FourCC("ovak");
+constexpr VError kConnError_Failed = MakeError(kCOMPONENT_OVAK, 1);
+constexpr VError kConnError_NoEndPoint = MakeError(kCOMPONENT_OVAK, 3);
+constexpr VError kConnError_Memory = MakeError(kCOMPONENT_OVAK, 100);
+
+// The largest pending write buffer (a request's header and body).
+constexpr size_t kConnMaxPendingWrite = 1048576;
+
+class V8ZConnection : public VObject, public IRefCountable {
+public:
+    // Takes over the end point (owned; closed and deleted with the connection).
+    explicit V8ZConnection(VTCPEndPoint* inEndPoint);
+    ~V8ZConnection() override;
+
+    void SetUUID(const VUUID& inClientUUID, const VUUID& inConnectionUUID);
+    const VUUID& GetClientUUID() const { return fClientUUID; }
+    const VUUID& GetConnectionUUID() const { return fConnectionUUID; }
+    void GetPeerIP(VString& outIP) const;
+    void GetRoundTripTime(uint32_t& outMs) const;
+    bool IsSecure() const;
+    // The TLS handshake as the client of the server named by the address
+    // connected to (its certificate is checked).
+    VError PromoteToSSL();
+    // The TLS handshake as the server, with the server's context.
+    VError AcceptSSL(::ssl_ctx_st* inContext);
+    VError Close();
+    // Ends every read and write of the connection at once (any task).
+    void Abort();
+    // Hands the end point over to the caller (null when none).
+    VTCPEndPoint* DetachEndPoint();
+    void SetIsController(bool inIsController);
+    void SetIdleTimeout(uint32_t inIdleTimeout) { fIdleTimeout = inIdleTimeout; }
+    uint32_t GetIdleTimeout() const { return fIdleTimeout; }
+
+    // The connection time-out, or the process's own client/server time-out
+    // (seconds) when it has one, else inDefaultMs.
+    static uint32_t GetClientServerTimeOut(uint32_t inDefaultMs);
+    static uint32_t GetUserProcessIdleTimeOut();
+    static std::atomic<int32_t> fConnectionTimeoutMS;
+    static int32_t GetActiveCount() { return sActiveCounter.load(); }
+
+    // A time-out of 0 or less waits without limit.
+    VError WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs);
+    VError ReadExactly(void* outBuffer, uint32_t inLength, int32_t inTimeoutMs);
+    VError ReadWithTimeout(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs);
+    // Takes a whole block of *inLength bytes when any of it has arrived
+    // (waiting for the rest), or nothing; 0 in both cases.
+    VError PeekExactly(void* outBuffer, const uint32_t* inLength);
+    [[nodiscard]] bool WriteInBuffer(const void* inData, uint32_t inLength);
+    void ResetBuffer();
+
+    void BeginRequest() { fRequestInProgress = true; }
+    void EndRequest() { fRequestInProgress = false; }
+    bool IsRequestInProgress() const { return fRequestInProgress; }
+    bool IsPostponed() const { return false; }
+
+    // The exclusive hand-over of the end point (see the .cpp).
+    VTCPEndPoint* _ExclusiveGetEndPoint(bool inSetOwner);
+    VTCPEndPoint* _ExclusiveGetAndUseEndPoint(bool inSetOwner);
+    void _ExclusiveUnUseAndRestoreEndPoint();
+
+private:
+    void _IncrementTotalCount(const char* inTypeWord);
+    void _DecrementTotalCount(const char* inTypeWord);
+    bool _IsCurrentOwner() const;
+    void _RecordOwner();
+
+    bool fControllerMode = false;
+    std::atomic<VTCPEndPoint*> fAvailable{nullptr};
+    std::atomic<VTCPEndPoint*> fInUse{nullptr};
+    std::atomic<bool> fClosed{false};
+    VTCPEndPoint* fEndPoint;   // the one end point, for Abort
+    std::mutex fCloseLock;
+    std::atomic<VTaskID> fOwnerTask{NULL_TASK_ID};
+    std::atomic<const void*> fOwnerThread{nullptr};
+    std::vector<uint8_t> fPending;
+    VUUID fClientUUID;
+    VUUID fConnectionUUID;
+    std::atomic<bool> fRequestInProgress{false};
+    bool fIsController = false;
+    uint32_t fIdleTimeout = 0;
+    bool fCounted = false;
+
+    static std::atomic<int32_t> sActiveCounter;
+    static std::atomic<uint32_t> sLastCountChangeTime;
+    static std::recursive_mutex fCounterMutex;
+};
+
+}   // namespace ovak

@@ -1,0 +1,322 @@
+// The network facade (see V8ZNetFacade.h).
+#include "clientserver/V8ZNetFacade.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/VLegacyNetComponent.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VError.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VTCPEndPoint.h"
+
+namespace ovak {
+
+int16_t Net_Comp(int16_t, void*) { return kLegacyNetUnavailable; }
+
+VAllowDenyTable VAllowDenyTable::sInstance;
+
+int16_t net_MapError(VError inError)
+{
+    if (inError == VE_OK)
+        return 0;
+    if (inError == kConnError_NoEndPoint || inError == MakeServerNetError(EServerNetCode::kNotConnected) ||
+        inError == MakeServerNetError(EServerNetCode::kClosedByPeer))
+        return kNetErr_NoConnection;
+    return kNetErr_Failed;
+}
+
+namespace {
+
+V8ZConnection* net_Connection(void* inConnection) { return static_cast<V8ZConnection*>(inConnection); }
+
+}   // namespace
+
+VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID)
+{
+    if (gUseLegacyNetworkComponent)
+        return VE_OK;
+    if (inConnection == nullptr)
+        return kConnError_NoEndPoint;
+    uint8_t greeting[kServerGreetingSize];
+    VError err = inConnection->ReadExactly(greeting, sizeof greeting, 30000);
+    if (err != VE_OK) {
+        LogNetMessage(VString("Write client UUID, failed to read base info"), inConnection, nullptr, 6, err);
+        return err;
+    }
+    uint8_t first[kClientFirstPacketSize] = {};
+    if (!inConnection->GetConnectionUUID().IsNullUUID() && !inConnectionUUID.IsNullUUID())
+        first[0] = 8;
+    else if (!inConnectionUUID.IsNullUUID())
+        first[0] = 8;
+    err = inConnection->WriteExactly(first, sizeof first, 30000);
+    if (err != VE_OK) {
+        LogNetMessage(VString("Write client UUID, failed to write the first packet"), inConnection, nullptr, 6, err);
+        return err;
+    }
+    VUUID connectionUUID = inConnectionUUID;
+    if (connectionUUID.IsNullUUID())
+        connectionUUID.Regenerate();
+    VString clientText;
+    VString connectionText;
+    inClientUUID.GetString(clientText);
+    connectionUUID.GetString(connectionText);
+    const std::string client = clientText.ToStdString();
+    const std::string connection = connectionText.ToStdString();
+    std::vector<uint8_t> packet;
+    auto putBig = [&packet](uint32_t inValue) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            packet.push_back(uint8_t(inValue >> shift));
+    };
+    putBig(uint32_t(kClientUUIDTag));
+    putBig(uint32_t(client.size()));
+    packet.insert(packet.end(), client.begin(), client.end());
+    packet.insert(packet.end(), connection.begin(), connection.end());
+    inConnection->SetUUID(inClientUUID, connectionUUID);
+    err = inConnection->WriteExactly(packet.data(), uint32_t(packet.size()), 0);
+    if (err != VE_OK)
+        LogNetMessage(VString("Write client UUID, failed to write connection and client ID"), inConnection, nullptr, 6,
+                      err);
+    return err;
+}
+
+int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool inSecure, int32_t inTimeoutMs,
+                 bool inIsServiceConnection, uint32_t inIdleTimeout, const VUUID& inClientUUID)
+{
+    *outConnection = nullptr;
+    if (outPhysical != nullptr)
+        *outPhysical = nullptr;
+    if (gUseLegacyNetworkComponent)
+        return Net_Comp(7, inAddress);
+    int32_t timeout = inTimeoutMs;
+    if (timeout <= 0)
+        timeout = V8ZConnection::fConnectionTimeoutMS.load() != 0 ? V8ZConnection::fConnectionTimeoutMS.load() : 30000;
+    if (inIsServiceConnection)
+        timeout = 3000;
+    VError err = kConnError_NoEndPoint;
+    VTCPEndPoint* endPoint = nullptr;
+    if (auto* address = static_cast<VNetAddress*>(inAddress)) {
+        endPoint = VTCPEndPointFactory::CreateClientConnection(address->GetIP(), address->GetPort(), timeout,
+                                                               VTCPSelectIOPool::GetShared(), err);
+        // A service connection tries a few more times before it gives up.
+        for (int attempt = 0; endPoint == nullptr && inIsServiceConnection && attempt < 3; ++attempt) {
+            VErrorContext::Current().Clear();
+            endPoint = VTCPEndPointFactory::CreateClientConnection(address->GetIP(), address->GetPort(), timeout,
+                                                                   VTCPSelectIOPool::GetShared(), err);
+        }
+    }
+    if (endPoint == nullptr) {
+        if (inIsServiceConnection)
+            LogNetMessage(VString("Client connection, create"), nullptr, nullptr, 6, err);
+        const int16_t code = err == kConnError_NoEndPoint || err == MakeServerNetError(EServerNetCode::kNotConnected)
+                                 ? kNetErr_NoConnection
+                                 : kNetErr_Failed;
+        return code;
+    }
+    auto* connection = new V8ZConnection(endPoint);
+    connection->SetIdleTimeout(inIdleTimeout);
+    VUUID clientUUID = inClientUUID;
+    if (clientUUID.IsNullUUID() && gDatabase_application != nullptr)
+        clientUUID = gDatabase_application->GetClientUUID();
+    err = _WriteClientUUID(connection, clientUUID, VUUID());
+    if (uint16_t(err) != 0) {
+        connection->Release();
+        return int16_t(uint16_t(err));
+    }
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+        process->SetClientConnectionID(connection);
+    *outConnection = connection;
+    if (outPhysical != nullptr)
+        *outPhysical = connection;
+    return 0;
+}
+
+int16_t promoteToSSL(void* inConnection)
+{
+    if (gUseLegacyNetworkComponent)
+        return 0;
+    if (inConnection == nullptr)
+        return kNetErr_NoConnection;
+    return net_MapError(net_Connection(inConnection)->PromoteToSSL());
+}
+
+int16_t _CloseClientConnection(void* inConnection)
+{
+    if (gUseLegacyNetworkComponent)
+        return 0;
+    if (inConnection == nullptr)
+        return kNetErr_NoConnection;
+    return net_MapError(net_Connection(inConnection)->Close());
+}
+
+int16_t closecomm(void* inConnection)
+{
+    if (inConnection == nullptr)
+        return 0;
+    if (gUseLegacyNetworkComponent)
+        return Net_Comp(8, inConnection);
+    const int16_t result = _CloseClientConnection(inConnection);
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask();
+        process != nullptr && process->GetClientConnectionID() == inConnection)
+        process->SetClientConnectionID(nullptr);
+    net_Connection(inConnection)->Release();
+    return result;
+}
+
+int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t inTimeoutMs, bool inPeek)
+{
+    if (gUseLegacyNetworkComponent)
+        return Net_Comp(9, inConnection);
+    if (inConnection == nullptr)
+        return kNetErr_NoConnection;
+    V8ZConnection* connection = net_Connection(inConnection);
+    if (inPeek) {
+        const uint32_t length = uint32_t(inLength);
+        const VError err = connection->PeekExactly(outBuffer, &length);
+        if (err == kConnError_NoEndPoint || err == MakeServerNetError(EServerNetCode::kNotConnected) ||
+            err == MakeServerNetError(EServerNetCode::kClosedByPeer))
+            return kNetErr_NoConnection;
+        if (err != VE_OK)
+            return kNetErr_Failed;
+        return length != 0 ? 0 : kNetErr_NoConnection;
+    }
+    const VError err = connection->ReadExactly(outBuffer, uint32_t(inLength), inTimeoutMs == -1 ? 0 : inTimeoutMs);
+    return err != VE_OK ? kNetErr_NoConnection : 0;
+}
+
+int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32_t inTimeoutMs)
+{
+    if (gUseLegacyNetworkComponent)
+        return Net_Comp(10, inConnection);
+    if (inConnection == nullptr)
+        return kNetErr_NoConnection;
+    return net_MapError(net_Connection(inConnection)->WriteExactly(inData, uint32_t(inLength), inTimeoutMs));
+}
+
+int16_t writeBegin(void* inConnection, const void* inData, size_t inLength)
+{
+    if (gUseLegacyNetworkComponent)
+        return inLength >= 128 ? kNetErr_Failed : Net_Comp(20, inConnection);
+    if (inConnection == nullptr)
+        return kNetErr_NoConnection;
+    V8ZConnection* connection = net_Connection(inConnection);
+    connection->ResetBuffer();
+    return connection->WriteInBuffer(inData, uint32_t(inLength)) ? 0 : kNetErr_Failed;
+}
+
+void GetPeerUUID(void* inConnection, VUUID& outUUID)
+{
+    if (gUseLegacyNetworkComponent) {
+        outUUID = VUUID();
+        return;
+    }
+    if (inConnection != nullptr)
+        outUUID = net_Connection(inConnection)->GetConnectionUUID();
+}
+
+int16_t findAddrComm(const VString& inName, void** outAddress, bool inForceLegacy)
+{
+    *outAddress = nullptr;
+    std::string name = inName.ToStdString();
+    if (name.empty())
+        return kNetErr_AddressNotFound;
+    if (name[0] == '^')
+        name.erase(0, 1);
+    if (gUseLegacyNetworkComponent || inForceLegacy) {
+        const int16_t code = Net_Comp(6, nullptr);
+        return code != 0 ? code : kNetErr_AddressNotFound;
+    }
+    if (name.empty() || name[0] != '[')
+        for (char& c : name)
+            if (c == ',')
+                c = ':';
+    VString host;
+    int32_t port = 0;
+    if (!ServerNetTools::ParseTransportAddress(VString(name.c_str()), host, port, kDefaultServerPort))
+        return kNetErr_AddressNotFound;
+    const VString ip = ServerNetTools::GetFirstResolvedAddress(host);
+    if (ip.IsEmpty())
+        return kNetErr_AddressNotFound;
+    *outAddress = new VNetAddress(ip, port);
+    return 0;
+}
+
+void freefindAddrPtr(void* inAddress) { delete static_cast<VNetAddress*>(inAddress); }
+
+namespace {
+
+// Whether the pattern covers the whole text, "*" standing for any run.
+bool net_Match(const char* inPattern, const char* inText)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*inText != 0) {
+        if (*inPattern == '*') {
+            star = inPattern++;
+            resume = inText;
+        } else if (*inPattern == *inText) {
+            ++inPattern;
+            ++inText;
+        } else if (star != nullptr) {
+            inPattern = star + 1;
+            inText = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*inPattern == '*')
+        ++inPattern;
+    return *inPattern == 0;
+}
+
+}   // namespace
+
+void VAllowDenyTable::Init(const char* const* inEntries, int32_t inCount)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fEntries.clear();
+    if (inEntries == nullptr)
+        return;
+    for (int32_t i = 0; i < inCount; ++i) {
+        const char* entry = inEntries[i];
+        if (entry == nullptr || (entry[0] != '+' && entry[0] != '-'))
+            continue;
+        fEntries.push_back({std::string(entry + 1), entry[0] != '-'});
+    }
+}
+
+bool VAllowDenyTable::Accept(const VString& inAddress) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fEntries.empty())
+        return true;
+    const std::string text = inAddress.ToStdString();
+    for (const Entry& e : fEntries)
+        if (net_Match(e.fPattern.c_str(), text.c_str()))
+            return e.fAllow;
+    return false;
+}
+
+void SetAllowDenyTable(const char* const* inEntries, int32_t inCount)
+{
+    VAllowDenyTable::sInstance.Init(inEntries, inCount);
+}
+
+bool CheckAllowDenyTable(const VString& inAddress)
+{
+    if (gUseLegacyNetworkComponent)
+        return false;
+    VString text = inAddress;
+    const std::string raw = text.ToStdString();
+    if (ServerNetTools::WithV4MappedV6() && VNetAddress(text, 0).IsV4MappedV6() && raw.rfind("::ffff:", 0) == 0)
+        text = VString(raw.substr(7).c_str());
+    return VAllowDenyTable::sInstance.Accept(text);
+}
+
+}   // namespace ovak

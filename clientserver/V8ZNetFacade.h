@@ -1,0 +1,83 @@
+// The network calls of the client/server layer: connections (open, read,
+// write, close, TLS), the client UUID exchange, addresses and the client
+// address filter of the server. Each call chooses the legacy component or
+// the current layer by gUseLegacyNetworkComponent and answers 16-bit codes:
+// 0, -10001 no connection (closed, ended by the peer, never made), -10002
+// any other network failure, -10021 address not found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
+#include "platform/core/VUUID.h"
+
+namespace ovak {
+
+class V8ZConnection;
+class VNetAddress;
+
+constexpr int16_t kNetErr_NoConnection = -10001;
+constexpr int16_t kNetErr_Failed = -10002;
+constexpr int16_t kNetErr_AddressNotFound = -10021;
+// The server refused a process's login (unknown user or wrong password).
+constexpr int16_t kNetErr_LoginRefused = -9979;
+constexpr int32_t kDefaultServerPort = 19813;
+
+// A toolbox error of the current layer as a facade code.
+int16_t net_MapError(VError inError);
+
+// Opens a connection to the address (a VNetAddress from findAddrComm) and
+// makes the client UUID exchange on it; 0 with the connection in both
+// out-arguments (retained once), a facade code, or the positive number of
+// the error met during the exchange.
+int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool inSecure, int32_t inTimeoutMs,
+                 bool inIsServiceConnection, uint32_t inIdleTimeout, const VUUID& inClientUUID);
+int16_t promoteToSSL(void* inConnection);
+int16_t closecomm(void* inConnection);
+int16_t _CloseClientConnection(void* inConnection);
+// A time-out of -1 waits without limit. Peek: 0 when a whole block came or
+// nothing did (the buffer tells which), -10001 when nothing can come.
+int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t inTimeoutMs, bool inPeek);
+int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32_t inTimeoutMs);
+// A prefix that the next writecomm sends in the same transmission.
+int16_t writeBegin(void* inConnection, const void* inData, size_t inLength);
+void GetPeerUUID(void* inConnection, VUUID& outUUID);
+VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID);
+
+// The server's greeting: 72 bytes, read and not interpreted by the client.
+constexpr size_t kServerGreetingSize = 72;
+// The client's first packet after the greeting.
+constexpr size_t kClientFirstPacketSize = 12;
+constexpr int32_t kClientUUIDTag = 0x43554944;   // "CUID"
+
+// Resolves "host", "host:port", "host,port" or "[v6]:port" (a leading "^"
+// is dropped); 0 with a new VNetAddress in outAddress, -10021 when the name
+// is empty or does not resolve.
+int16_t findAddrComm(const VString& inName, void** outAddress, bool inForceLegacy);
+void freefindAddrPtr(void* inAddress);
+
+// The client address filter of the server: entries "+pattern" (allow) or
+// "-pattern" (deny), "*" standing for any run of characters; the first
+// matching entry decides, no match refuses, an empty table accepts all.
+class VAllowDenyTable {
+public:
+    void Init(const char* const* inEntries, int32_t inCount);
+    [[nodiscard]] bool Accept(const VString& inAddress) const;
+    static VAllowDenyTable sInstance;
+
+private:
+    struct Entry {
+        std::string fPattern;
+        bool fAllow;
+    };
+    mutable std::mutex fLock;
+    std::vector<Entry> fEntries;
+};
+void SetAllowDenyTable(const char* const* inEntries, int32_t inCount);
+[[nodiscard]] bool CheckAllowDenyTable(const VString& inAddress);
+
+}   // namespace ovak

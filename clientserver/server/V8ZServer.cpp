@@ -1,0 +1,596 @@
+// The serving side (see V8ZServer.h).
+#include "clientserver/server/V8ZServer.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZErrorBag.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VError.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValueBag.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+
+namespace ovak {
+
+namespace {
+
+// Time-out of the greeting exchange and of a request's body once its header came.
+constexpr int32_t kSessionExchangeMs = 30000;
+// The longest UUID text a client may send (the text form is 32 hex digits).
+constexpr uint32_t kMaxUUIDText = 64;
+constexpr size_t kUUIDTextSize = 32;
+
+std::mutex sHandlersMutex;
+std::map<int16_t, V8ZRequestHandler>& server_Handlers()
+{
+    static std::map<int16_t, V8ZRequestHandler> sHandlers;
+    return sHandlers;
+}
+
+std::string server_UUIDText(const VUUID& inUUID)
+{
+    VString text;
+    inUUID.GetString(text);
+    return text.ToStdString();
+}
+
+VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrStream& inBody)
+{
+    std::vector<uint8_t> bytes(kRequestHeaderSize + inBody.GetDataSize());
+    const uint32_t length = uint32_t(inBody.GetDataSize());
+    std::memcpy(bytes.data(), &inStatus, 2);
+    std::memcpy(bytes.data() + 2, &length, 4);
+    if (length > 0)
+        std::memcpy(bytes.data() + kRequestHeaderSize, inBody.GetDataPtr(), length);
+    return inConnection->WriteExactly(bytes.data(), uint32_t(bytes.size()), kSessionExchangeMs);
+}
+
+// A status -10005 answer: the code and one described error.
+int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessage)
+{
+    (void)outReply.PutLong8(int64_t(inCode));
+    auto bag = AdoptRef(new VValueBag());
+    V8ZErrorBag_Add(*bag, inCode, VString(inMessage));
+    (void)bag->WriteToStream(&outReply);
+    return kReplyStatus_ErrorWithBag;
+}
+
+}   // namespace
+
+V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& inDatabase)
+{
+    V8ZServedDatabase served;
+    inDatabase.GetName(served.fName, true);
+    served.fUUID = inDatabase.GetDatabaseUUID();
+    if (VFile* structure = inDatabase.GetStructureFile())
+        structure->GetName(served.fStructureFileName);
+    if (VFile* data = inDatabase.GetDataFile())
+        data->GetName(served.fDataFileName);
+    served.fStructureWritable = false;
+    served.fDataWritable = true;
+    return served;
+}
+
+// The layer's own request kinds.
+struct V8ZServerHandlers {
+    static int16_t Handshake(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+    {
+        V8ZServer& server = *ioSession.fServer;
+        if (ioSession.fUser)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "The handshake was made on this connection.");
+        auto client = AdoptRef(new VValueBag());
+        if (client->ReadFromStream(&inBody) != VE_OK)
+            return kCloseSession;
+        VString peer;
+        ioSession.fConnection->GetPeerIP(peer);
+        // The address the server saw, not the one the client claims.
+        (void)client->SetString(StPackedDictionaryKey(ClientInfoBagKeys::host_ip), peer);
+        auto user = AdoptRef(new V8ZServerUser(&server, ioSession.fConnection, client.Get()));
+        VString loginName;
+        (void)client->GetString(StPackedDictionaryKey(ClientInfoBagKeys::user_name), loginName);
+        server._AddServerUser(user.Get());
+        ioSession.fUser = user;
+        ioSession.fIsMainConnection = true;
+
+        const V8ZServedDatabase& db = server.GetDatabase();
+        VValueBag info;
+        auto key = [](const char* inName) { return StPackedDictionaryKey(inName); };
+        (void)info.SetString(key(ServerInfoBagKeys::database_name), db.fName);
+        (void)info.SetString(key(ServerInfoBagKeys::database_uuid), VString(server_UUIDText(db.fUUID).c_str()));
+        (void)info.SetString(key(ServerInfoBagKeys::structure_file_name), db.fStructureFileName);
+        (void)info.SetString(key(ServerInfoBagKeys::data_file_name), db.fDataFileName);
+        (void)info.SetBool(key(ServerInfoBagKeys::is_structure_writable), db.fStructureWritable);
+        (void)info.SetBool(key(ServerInfoBagKeys::is_data_writable), db.fDataWritable);
+        (void)info.SetLong8(key(ServerInfoBagKeys::min_client_version), int64_t(xxminnum));
+        (void)info.SetLong8(key(ServerInfoBagKeys::max_client_version), int64_t(xxmaxnum));
+        (void)info.SetBool(key(ServerInfoBagKeys::small_endian), std::endian::native == std::endian::little);
+        (void)info.SetLong8(key(ServerInfoBagKeys::time), VTime::Now().GetStamp());
+        (void)info.SetLong(key(ServerInfoBagKeys::server_maintenance_mode), 0);
+        (void)info.SetString(key(ServerInfoBagKeys::server_user_uuid),
+                             VString(server_UUIDText(user->GetUserUUID()).c_str()));
+        (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL());
+        (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
+        return info.WriteToStream(&outReply) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
+    }
+
+    static int16_t OpenProcessConnection(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+    {
+        V8ZServer& server = *ioSession.fServer;
+        VString taskName, userName, digest, processText;
+        if (inBody.GetString(taskName) != VE_OK || inBody.GetString(userName) != VE_OK ||
+            inBody.GetString(digest) != VE_OK || inBody.GetString(processText) != VE_OK)
+            return kCloseSession;
+        if (ioSession.fTaskInfo)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "The process is already logged in.");
+        // The peer: a client that made its handshake on its main connection.
+        VRefPtr<V8ZServerUser> user(server.RetainServerUserByClientUUID(ioSession.fConnection->GetClientUUID()), false);
+        if (!user)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "Unknown client.");
+        if (server.UsesSSL() && !ioSession.fConnection->IsSecure())
+            return kCloseSession;
+        // The login: the user's name and password digest against the users.
+        VRefPtr<VSecurityManager> manager(server.fSecurityManager);
+        if (!manager)
+            manager = AdoptRef(RetainSecurityManager());
+        if (!manager)
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "The server has no users to log in.");
+        VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
+        VRefPtr<VSecurityToken> token(manager->RetainToken(userName, digest, true, &why), false);
+        if (!token)
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "The user name or password is not valid.");
+        VUUID processUUID;
+        if (!processUUID.FromHexString(processText))
+            return kCloseSession;
+        auto info = AdoptRef(new V8ZServerTaskInfo(processUUID, taskName, ioSession.fConnection));
+        user->AddTaskInfo(info.Get());
+        user->SetLoginUserName(userName);
+        ioSession.fUser = user;
+        ioSession.fTaskInfo = info;
+        return kReplyStatus_OK;
+    }
+
+    static int16_t ServiceConnection(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+    {
+        VRefPtr<V8ZServerUser> user(
+            ioSession.fServer->RetainServerUserByClientUUID(ioSession.fConnection->GetClientUUID()), false);
+        if (!user)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "Unknown client.");
+        user->SetServiceConnection(ioSession.fConnection);
+        ioSession.fUser = user;
+        return kReplyStatus_OK;
+    }
+
+    static int16_t ServerTime(V8ZServerSession&, VStream&, VStream& outReply)
+    {
+        (void)outReply.PutLong8(VTime::Now().GetStamp());
+        return kReplyStatus_OK;
+    }
+};
+
+V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
+{
+    static std::once_flag sRegistered;
+    std::call_once(sRegistered, [] {
+        RegisterRequestHandler(kRequest_Handshake, &V8ZServerHandlers::Handshake);
+        RegisterRequestHandler(kRequest_OpenProcessConnection, &V8ZServerHandlers::OpenProcessConnection);
+        RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
+        RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
+    });
+}
+
+V8ZServer::~V8ZServer()
+{
+    Stop();
+    VTCPEndPoint::FreeServerTLSContext(fSSLContext);
+}
+
+void V8ZServer::RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler)
+{
+    std::lock_guard<std::mutex> lock(sHandlersMutex);
+    server_Handlers()[inKind] = std::move(inHandler);
+}
+
+void V8ZServer::SetListenAddress(const VString& inIP, int32_t inPort)
+{
+    fListenIP = inIP;
+    fPort = inPort;
+}
+
+void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath)
+{
+    fCertificatePath = inCertificatePath;
+    fKeyPath = inKeyPath;
+}
+
+void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+
+void V8ZServer::Publish()
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    if (fPublished)
+        return;
+    const VError err = _Publish(fDatabase.fName);
+    if (err == VE_OK) {
+        fPublished = true;
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "TCP/IP: the database cannot be published (%d).", int(int32_t(uint32_t(err))));
+    LogNetMessage(VString(text), nullptr, nullptr, 6, err);
+}
+
+VError V8ZServer::_Publish(const VString&)
+{
+    if (fUseSSL && fSSLContext == nullptr) {
+        std::string why;
+        fSSLContext = VTCPEndPoint::MakeServerTLSContext(fCertificatePath.ToStdString(), fKeyPath.ToStdString(), why);
+        if (fSSLContext == nullptr)
+            return vThrowError(MakeServerNetError(EServerNetCode::kTLSFailed), VString(why.c_str()));
+    }
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fStopping = false;
+    }
+    if (!fSessionProcess.joinable())
+        fSessionProcess = std::thread([this] { _SessionProcess(); });
+    if (fListener && fListener->IsRunning())
+        return VE_OK;
+    fListener =
+        std::make_unique<VTCPConnectionListener>(fListenIP, fPort, [this](std::unique_ptr<VTCPEndPoint> inEndPoint) {
+            HandleAcceptedSocket(std::move(inEndPoint));
+        });
+    const VError err = fListener->Start();
+    if (err == VE_OK)
+        fPort = fListener->GetPort();
+    return err;
+}
+
+void V8ZServer::Unpublish()
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    fPublished = false;
+}
+
+bool V8ZServer::IsPublished() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fPublished;
+}
+
+void V8ZServer::Stop()
+{
+    Unpublish();
+    if (fListener)
+        fListener->Stop();
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fStopping = true;
+        for (V8ZConnection* c : fServed)
+            c->Abort();
+    }
+    fSessionsEvent.notify_all();
+    if (fSessionProcess.joinable())
+        fSessionProcess.join();
+    std::vector<SessionThread> threads;
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        threads.swap(fSessionThreads);
+    }
+    for (SessionThread& t : threads)
+        if (t.fThread.joinable())
+            t.fThread.join();
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    for (V8ZConnection* c : fIncomingSessions)
+        c->Release();
+    fIncomingSessions.clear();
+}
+
+void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
+{
+    LogNetMessage(VString("8Z Server, accepted new socket"), nullptr, inEndPoint.get(), 4);
+    if (!CheckAllowDenyTable(ServerNetTools::GetPeerIP(inEndPoint.get()))) {
+        LogNetMessage(VString("8Z Server, socket refused by the allow/deny table"), nullptr, inEndPoint.get(), 4);
+        inEndPoint->Close();
+        return;
+    }
+    // Until TLS starts, no byte of the client's handshake may be read ahead.
+    if (fUseSSL)
+        inEndPoint->SetReadAhead(false);
+    auto* connection = new V8ZConnection(inEndPoint.release());
+    AppendSession(connection);
+    connection->Release();
+}
+
+void V8ZServer::AppendSession(V8ZConnection* inConnection)
+{
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        inConnection->Retain();
+        fIncomingSessions.push_back(inConnection);
+    }
+    fSessionsEvent.notify_one();
+}
+
+void V8ZServer::RemoveClientSessions(const VUUID& inClientUUID)
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    for (auto it = fIncomingSessions.begin(); it != fIncomingSessions.end();) {
+        if ((*it)->GetClientUUID() == inClientUUID) {
+            LogNetMessage(VString("8Z connection removed from incoming queue"), *it, nullptr, 4);
+            (*it)->Release();
+            it = fIncomingSessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t V8ZServer::CountIncomingSessions() const
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    return fIncomingSessions.size();
+}
+
+void V8ZServer::_SessionProcess()
+{
+    std::unique_lock<std::mutex> lock(fSessionsLock);
+    for (;;) {
+        fSessionsEvent.wait(lock, [this] { return fStopping || !fIncomingSessions.empty(); });
+        if (fStopping)
+            return;
+        V8ZConnection* connection = fIncomingSessions.front();
+        fIncomingSessions.pop_front();
+        fServed.push_back(connection);   // the queue's reference moves here
+        for (auto it = fSessionThreads.begin(); it != fSessionThreads.end();) {
+            if (it->fDone->load()) {
+                it->fThread.join();
+                it = fSessionThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        fSessionThreads.push_back({std::thread([this, connection, done] {
+                                       _ServeSession(connection);
+                                       done->store(true);
+                                   }),
+                                   done});
+    }
+}
+
+bool V8ZServer::_ExchangeClientUUID(V8ZConnection* inConnection)
+{
+    // The greeting: the server's name and protocol version, the rest zero.
+    uint8_t greeting[kServerGreetingSize] = {};
+    std::memcpy(greeting, "8Z server", 9);
+    std::memcpy(greeting + 16, &progvers, sizeof progvers);
+    if (inConnection->WriteExactly(greeting, sizeof greeting, kSessionExchangeMs) != VE_OK)
+        return false;
+    uint8_t first[kClientFirstPacketSize];
+    if (inConnection->ReadExactly(first, sizeof first, kSessionExchangeMs) != VE_OK)
+        return false;
+    uint8_t head[8];
+    if (inConnection->ReadExactly(head, sizeof head, kSessionExchangeMs) != VE_OK)
+        return false;
+    const uint32_t tag = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) | (uint32_t(head[2]) << 8) | head[3];
+    const uint32_t length = (uint32_t(head[4]) << 24) | (uint32_t(head[5]) << 16) | (uint32_t(head[6]) << 8) | head[7];
+    if (tag != uint32_t(kClientUUIDTag) || length == 0 || length > kMaxUUIDText)
+        return false;
+    std::string client(length, '\0');
+    std::string connection(kUUIDTextSize, '\0');
+    if (inConnection->ReadExactly(client.data(), length, kSessionExchangeMs) != VE_OK ||
+        inConnection->ReadExactly(connection.data(), kUUIDTextSize, kSessionExchangeMs) != VE_OK)
+        return false;
+    VUUID clientUUID;
+    VUUID connectionUUID;
+    if (!clientUUID.FromHexString(VString(client.c_str())) || clientUUID.IsNullUUID() ||
+        !connectionUUID.FromHexString(VString(connection.c_str())))
+        return false;
+    inConnection->SetUUID(clientUUID, connectionUUID);
+    return true;
+}
+
+int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply)
+{
+    V8ZRequestHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(sHandlersMutex);
+        auto it = server_Handlers().find(inKind);
+        if (it != server_Handlers().end())
+            handler = it->second;
+    }
+    if (!handler) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Unknown request kind %d.", int(inKind));
+        return server_Fail(outReply, Make8ZLanguageError(kReplyStatus_ErrorWithBag), text);
+    }
+    // A session that is neither the main connection nor a logged-in process
+    // may only make the handshake, log a process in or open the service
+    // connection.
+    if (!ioSession.fUser && inKind != kRequest_Handshake && inKind != kRequest_OpenProcessConnection &&
+        inKind != kRequest_ServiceConnection)
+        return server_Fail(outReply, Make8ZLanguageError(-1), "The connection has not logged in.");
+    return handler(ioSession, inBody, outReply);
+}
+
+void V8ZServer::_ServeSession(V8ZConnection* inConnection)
+{
+    V8ZServerSession session;
+    session.fServer = this;
+    session.fConnection = inConnection;
+    bool ok = _ExchangeClientUUID(inConnection);
+    if (ok && fUseSSL) {
+        // A further connection of a client that made its handshake starts TLS
+        // at once; the main connection does so after the handshake's reply.
+        VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
+        if (known)
+            ok = inConnection->AcceptSSL(fSSLContext) == VE_OK;
+        if (ok && known)
+            ++fSecureSessions;
+    }
+    while (ok) {
+        uint8_t header[kRequestHeaderSize];
+        if (inConnection->ReadExactly(header, sizeof header, 0) != VE_OK)
+            break;
+        int16_t kind = 0;
+        uint32_t length = 0;
+        std::memcpy(&kind, header, 2);
+        std::memcpy(&length, header + 2, 4);
+        if (kind <= 0 || length > kServerMaxRequestBody) {
+            LogNetMessage(VString("8Z server, malformed request header"), inConnection, nullptr, 6);
+            break;
+        }
+        VPtrStream body;
+        (void)body.OpenWriting();
+        std::vector<uint8_t> piece(std::min<uint32_t>(length, 65536));
+        uint32_t left = length;
+        while (ok && left > 0) {
+            const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
+            ok = inConnection->ReadExactly(piece.data(), n, kSessionExchangeMs) == VE_OK &&
+                 body.PutData(piece.data(), n) == VE_OK;
+            left -= n;
+        }
+        (void)body.CloseWriting();
+        if (!ok || body.OpenReading() != VE_OK)
+            break;
+        VPtrStream reply;
+        (void)reply.OpenWriting();
+        const int16_t status = _Dispatch(session, kind, body, reply);
+        (void)reply.CloseWriting();
+        if (status == kCloseSession) {
+            LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
+            break;
+        }
+        if (server_Answer(inConnection, status, reply) != VE_OK)
+            break;
+        if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
+            if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
+                break;
+            ++fSecureSessions;
+        }
+    }
+    if (session.fTaskInfo && session.fUser)
+        session.fUser->RemoveTaskInfo(session.fTaskInfo.Get());
+    if (session.fIsMainConnection && session.fUser) {
+        std::lock_guard<std::recursive_mutex> lock(fServerLock);
+        _DetachServerUser(session.fUser.Get());
+    }
+    if (inConnection->IsSecure())
+        --fSecureSessions;
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fServed.erase(std::remove(fServed.begin(), fServed.end(), inConnection), fServed.end());
+    }
+    (void)inConnection->Close();
+    inConnection->Release();
+}
+
+V8ZServerUser* V8ZServer::RetainServerUserByUID(const VUUID& inUUID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    for (const auto& user : fUsers)
+        if (user->GetUserUUID() == inUUID)
+            return RetainRefCountable(user.Get());
+    return nullptr;
+}
+
+V8ZServerUser* V8ZServer::RetainServerUserByClientUUID(const VUUID& inClientUUID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    auto it = fUsersByClientUUID.find(server_UUIDText(inClientUUID));
+    return it != fUsersByClientUUID.end() ? RetainRefCountable(it->second.Get()) : nullptr;
+}
+
+void V8ZServer::GetServerUsersUIDs(std::vector<VUUID>& outUUIDs, uint32_t inMinVersion) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    outUUIDs.clear();
+    for (const auto& user : fUsers)
+        if (inMinVersion == 0 || user->GetAddedAtVersion() > inMinVersion)
+            outUUIDs.push_back(user->GetUserUUID());
+}
+
+uint32_t V8ZServer::GetNewUsersVersion() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fNewUsersVersion;
+}
+
+uint32_t V8ZServer::GetRemovedUsersVersion() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fRemovedUsersVersion;
+}
+
+int32_t V8ZServer::GetRemoteServerUsersCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fRemoteUsersCount;
+}
+
+int32_t V8ZServer::GetRemoteServerUsersSleepCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return int32_t(std::count_if(fUsers.begin(), fUsers.end(), [](const auto& u) { return u->IsSleeping(); }));
+}
+
+bool V8ZServer::HasOnlyOneServerUser(const VUUID& inUUID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fUsers.size() == 1 && fUsers.front()->GetUserUUID() == inUUID;
+}
+
+void V8ZServer::_AddServerUser(V8ZServerUser* inUser)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    inUser->SetAddedAtVersion(++fNewUsersVersion);
+    fUsers.emplace_back(inUser);
+    if (inUser->IsRemote()) {
+        ++fRemoteUsersCount;
+        fUsersByClientUUID[server_UUIDText(inUser->GetClientUUID())] = inUser;
+    }
+}
+
+void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
+{
+    auto it = std::find_if(fUsers.begin(), fUsers.end(), [inUser](const auto& u) { return u.Get() == inUser; });
+    if (it == fUsers.end())
+        return;
+    VRefPtr<V8ZServerUser> keep(inUser);
+    if (inUser->IsRemote())
+        fUsersByClientUUID.erase(server_UUIDText(inUser->GetClientUUID()));
+    inUser->WillDetachFromServer(this);
+    if (inUser->IsRemote())
+        --fRemoteUsersCount;
+    VString ip;
+    inUser->GetHostIP(ip);
+    char text[200];
+    std::snprintf(text, sizeof text, "8Z server, detach server user, user count (%d), user (%p), ip (%s)",
+                  int(fUsers.size() - 1), static_cast<void*>(inUser), ip.ToStdString().c_str());
+    LogNetMessage(VString(text), nullptr, nullptr, 4);
+    fUsers.erase(it);
+    ++fRemovedUsersVersion;
+}
+
+int32_t V8ZServer::CountSecureSessions() const { return fSecureSessions.load(); }
+
+int32_t V8ZServer::CountServedSessions() const
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    return int32_t(fServed.size());
+}
+
+}   // namespace ovak

@@ -1,0 +1,167 @@
+// The serving side: publishes a database to remote clients on a TCP port,
+// queues each accepted socket as an incoming session, and serves sessions
+// from its session process: the greeting and client UUID exchange, the
+// handshake (13), process connections (14), the service connection (15)
+// and every further request kind through one dispatch table.
+// Thread rule: the server lock guards the registry of users; the sessions
+// lock guards the incoming queue; each session is served on a thread of
+// its own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientserver/server/V8ZServerUser.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
+#include "platform/core/VUUID.h"
+#include "toolbox/VRefPtr.h"
+
+struct ssl_ctx_st;
+
+namespace ovak {
+
+class V8ZConnection;
+class V8ZDatabase_application;
+class VSecurityManager;
+class VTCPConnectionListener;
+class VTCPEndPoint;
+
+// What the server tells its clients of the database it serves.
+struct V8ZServedDatabase {
+    VString fName;
+    VUUID fUUID;
+    VString fStructureFileName;
+    VString fDataFileName;
+    bool fStructureWritable = false;
+    bool fDataWritable = true;
+    // The database the host opened, described.
+    static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
+};
+
+// The largest request body the server reads; a longer one closes the session.
+constexpr uint32_t kServerMaxRequestBody = 64u * 1024u * 1024u;
+
+class V8ZServer;
+
+// One served connection, for the request handlers.
+struct V8ZServerSession {
+    V8ZServer* fServer = nullptr;
+    V8ZConnection* fConnection = nullptr;
+    VRefPtr<V8ZServerUser> fUser;           // once known (handshake or process login)
+    VRefPtr<V8ZServerTaskInfo> fTaskInfo;   // a process connection's
+    bool fIsMainConnection = false;
+};
+
+// A request handler: reads the body, fills the reply; answers the reply
+// status (0, or a status error). A handler that returns kCloseSession ends
+// the session without a reply.
+constexpr int16_t kCloseSession = 1;
+using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
+
+class V8ZServer {
+public:
+    V8ZServer();
+    ~V8ZServer();
+    V8ZServer(const V8ZServer&) = delete;
+    V8ZServer& operator=(const V8ZServer&) = delete;
+
+    void SetDatabase(const V8ZServedDatabase& inDatabase) { fDatabase = inDatabase; }
+    const V8ZServedDatabase& GetDatabase() const { return fDatabase; }
+    // The address and port to listen on (port 0: a free one, see GetPort
+    // once published).
+    void SetListenAddress(const VString& inIP, int32_t inPort);
+    int32_t GetPort() const { return fPort; }
+    // TLS on every client connection, over the PEM files given.
+    void SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath);
+    void SetUseSSL(bool inUseSSL) { fUseSSL = inUseSSL; }
+    bool UsesSSL() const { return fUseSSL; }
+    // The users a process connection logs in against (retained; null: the
+    // open database's manager).
+    void SetSecurityManager(VSecurityManager* inManager);
+
+    void Publish();
+    VError _Publish(const VString& inPublishingName);
+    void Unpublish();
+    bool IsPublished() const;
+    // Stops listening and ends every session (for the end of the server).
+    void Stop();
+
+    void AppendSession(V8ZConnection* inConnection);
+    void RemoveClientSessions(const VUUID& inClientUUID);
+    size_t CountIncomingSessions() const;
+
+    // The registry.
+    V8ZServerUser* RetainServerUserByUID(const VUUID& inUUID) const;
+    V8ZServerUser* RetainServerUserByClientUUID(const VUUID& inClientUUID) const;
+    void GetServerUsersUIDs(std::vector<VUUID>& outUUIDs, uint32_t inMinVersion) const;
+    uint32_t GetNewUsersVersion() const;
+    uint32_t GetRemovedUsersVersion() const;
+    int32_t GetRemoteServerUsersCount() const;
+    int32_t GetRemoteServerUsersSleepCount() const;
+    bool HasOnlyOneServerUser(const VUUID& inUUID) const;
+    // Adds a user stamped with the next new users version.
+    void _AddServerUser(V8ZServerUser* inUser);
+    void _DetachServerUser(V8ZServerUser* inUser);
+    // How many sessions run TLS, and how many are served.
+    int32_t CountSecureSessions() const;
+    int32_t CountServedSessions() const;
+
+    // The dispatch table of request kinds (the layer's own kinds are in it
+    // from the start); a later registration replaces the earlier one.
+    static void RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler);
+
+    // The session process's work for one accepted socket (the listener's
+    // worker calls it): the allow/deny table, then the queue.
+    void HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint);
+
+private:
+    void _SessionProcess();
+    void _ServeSession(V8ZConnection* inConnection);
+    bool _ExchangeClientUUID(V8ZConnection* inConnection);
+    int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
+    friend struct V8ZServerHandlers;
+
+    V8ZServedDatabase fDatabase;
+    mutable std::recursive_mutex fServerLock;
+    bool fPublished = false;
+    std::vector<VRefPtr<V8ZServerUser>> fUsers;
+    std::map<std::string, VRefPtr<V8ZServerUser>> fUsersByClientUUID;   // by UUID text
+    int32_t fRemoteUsersCount = 0;
+    uint32_t fNewUsersVersion = 0;
+    uint32_t fRemovedUsersVersion = 0;
+
+    VString fListenIP;
+    int32_t fPort = 19813;
+    std::unique_ptr<VTCPConnectionListener> fListener;
+    VString fCertificatePath;
+    VString fKeyPath;
+    bool fUseSSL = false;
+    ::ssl_ctx_st* fSSLContext = nullptr;
+    VRefPtr<VSecurityManager> fSecurityManager;
+
+    mutable std::mutex fSessionsLock;
+    std::condition_variable fSessionsEvent;
+    std::deque<V8ZConnection*> fIncomingSessions;   // each retained
+    bool fStopping = false;
+    std::thread fSessionProcess;
+    struct SessionThread {
+        std::thread fThread;
+        std::shared_ptr<std::atomic<bool>> fDone;
+    };
+    std::vector<SessionThread> fSessionThreads;   // joined once done, as sessions come
+    std::vector<V8ZConnection*> fServed;          // each retained while served
+    std::atomic<int32_t> fSecureSessions{0};
+};
+
+}   // namespace ovak

@@ -1,0 +1,90 @@
+// One client connected to the server: its host and names from the
+// handshake, the language processes it runs on the server (one task info
+// each), and its main and service connections.
+// Thread rule: the user lock guards the task infos and the flags; the
+// server's registry holds users under the server lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZConnection;
+class V8ZServer;
+
+// One process of a user: its UUID, the task name the client gave and the
+// connection it is served on.
+class V8ZServerTaskInfo : public VObject, public IRefCountable {
+public:
+    V8ZServerTaskInfo(const VUUID& inProcessUUID, const VString& inTaskName, V8ZConnection* inConnection)
+        : fProcessUUID(inProcessUUID), fTaskName(inTaskName), fConnection(inConnection)
+    {}
+    const VUUID& GetProcessUUID() const { return fProcessUUID; }
+    const VString& GetTaskName() const { return fTaskName; }
+    V8ZConnection* GetConnection() const { return fConnection; }
+
+private:
+    VUUID fProcessUUID;
+    VString fTaskName;
+    V8ZConnection* fConnection;   // not owned: the session that serves it
+};
+
+class V8ZServerUser : public VObject, public IRefCountable {
+public:
+    V8ZServerUser(V8ZServer* inServer, V8ZConnection* inClientConnection, VValueBag* inClientInfo);
+    ~V8ZServerUser() override;
+
+    const VUUID& GetUserUUID() const { return fUserUUID; }
+    uint32_t GetAddedAtVersion() const { return fAddedAtVersion; }
+    void SetAddedAtVersion(uint32_t inVersion) { fAddedAtVersion = inVersion; }
+    bool IsAttached() const;
+    V8ZConnection* GetClientConnection() const { return fClientConnection; }
+    bool IsRemote() const { return fClientConnection != nullptr; }
+    // The client UUID of the main connection (the key of the server's map).
+    const VUUID& GetClientUUID() const { return fClientUUID; }
+
+    void GetHostIP(VString& outIP) const;
+    void GetHostName(VString& outName) const;
+    int32_t GetHostType() const;
+    void GetSystemLoginUserName(VString& outName) const;
+    void Get8ZLoginUserName(VString& outName, bool inPreferPreferred) const;
+    void SetLoginUserName(const VString& inName);
+    void SetPreferredUserName(const VString& inName);
+
+    void AddTaskInfo(V8ZServerTaskInfo* inInfo);
+    void RemoveTaskInfo(V8ZServerTaskInfo* inInfo);
+    std::vector<VRefPtr<V8ZServerTaskInfo>> GetTaskInfos() const;
+    void SetServiceConnection(V8ZConnection* inConnection);
+    V8ZConnection* GetServiceConnection() const;
+    bool IsSleeping() const { return fSleeping; }
+
+    // The detach sequence, run by the server with its lock held.
+    void WillDetachFromServer(V8ZServer* inServer);
+
+private:
+    void _Log(const char* inStep) const;
+
+    mutable std::mutex fLock;
+    V8ZServer* fServer;
+    uint32_t fAddedAtVersion = 0;
+    bool fAttached = true;
+    VUUID fUserUUID;
+    V8ZConnection* fClientConnection;   // not owned: the session that serves it
+    VUUID fClientUUID;
+    VRefPtr<VValueBag> fClientInfo;
+    std::vector<VRefPtr<V8ZServerTaskInfo>> fTaskInfos;
+    V8ZConnection* fServiceConnection = nullptr;
+    VString fLoginUserName;
+    VString fPreferredUserName;
+    bool fSleeping = false;
+};
+
+}   // namespace ovak

@@ -1,0 +1,126 @@
+// What the client/server layer needs of the network besides a socket: the
+// "srvr" error codes of the layer in one table, addresses with their port,
+// parsing and resolving of server addresses, and the TCP listener that
+// accepts a server's sockets and hands each one to a handler on a worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
+
+namespace ovak {
+
+class VTCPEndPoint;
+class VTCPSelectIOPool;
+
+constexpr OsType kCOMPONENT_SERVERNET = FourCC("srvr");
+
+// The layer's errors. Readers of a connection retry kNoData and
+// kInterrupted; kTimedOut is a timed read that saw nothing.
+enum class EServerNetCode : uint32_t {
+    kFailed = 1,         // a socket call failed
+    kClosedByPeer = 3,   // the peer closed the connection
+    kNoData = 5,         // nothing to read yet
+    kNotConnected = 9,   // no connection could be made
+    kTimedOut = 17,      // the time-out passed
+    kTLSFailed = 24,     // the TLS handshake or a TLS read failed
+    kInterrupted = 52,   // a wait was interrupted before any byte came
+};
+constexpr VError MakeServerNetError(EServerNetCode inCode) { return MakeError(kCOMPONENT_SERVERNET, uint32_t(inCode)); }
+// The code's text for logs ("srvr 3: connection closed by the peer").
+const char* ServerNetErrorText(EServerNetCode inCode);
+
+// An IP address as text and a port.
+class VNetAddress {
+public:
+    VNetAddress() = default;
+    VNetAddress(const VString& inIP, int32_t inPort) : fIP(inIP), fPort(inPort) {}
+    const VString& GetIP() const { return fIP; }
+    int32_t GetPort() const { return fPort; }
+    bool IsV4MappedV6() const;
+    static VString GetAnyIP() { return VString("0.0.0.0"); }
+    static VString GetLoopbackIP() { return VString("127.0.0.1"); }
+
+private:
+    VString fIP;
+    int32_t fPort = 0;
+};
+
+namespace ServerNetTools {
+// "host", "host:port", "[v6]:port", "[v6]" into host and port; the port is
+// inDefaultPort when none is given. False for an empty host or a port that
+// is not a number from 1 to 65535.
+[[nodiscard]] bool ParseTransportAddress(const VString& inText, VString& outHost, int32_t& outPort,
+                                         int32_t inDefaultPort);
+// The first address the host resolves to, as text; empty when none.
+VString GetFirstResolvedAddress(const VString& inHost);
+VString GetPeerIP(const VTCPEndPoint* inEndPoint);
+uint32_t GetDefaultClientIdleTimeOut();
+// Whether addresses are IPv6 sockets carrying IPv4 ones ("::ffff:a.b.c.d").
+inline bool WithV4MappedV6() { return true; }
+}   // namespace ServerNetTools
+
+// Makes the end point of a client connection, or null with the error
+// (kNotConnected when nothing answered, kTimedOut when the time ran out).
+class VTCPEndPointFactory {
+public:
+    static VTCPEndPoint* CreateClientConnection(const VString& inIP, int32_t inPort, int32_t inTimeoutMs,
+                                                VTCPSelectIOPool* inPool, VError& outError);
+};
+
+// Listens on one address and port (0: a free one the system picks) and runs
+// the handler for each accepted socket on a worker thread of its own; at most
+// inMaxWorkers at once, further sockets wait in the system's backlog.
+// Stop closes the listening socket and waits for the workers to return: a
+// handler that keeps its socket for long hands it on and returns (as the
+// client/server layer queues its sessions). Workers that returned are
+// joined as new sockets come.
+class VTCPConnectionListener {
+public:
+    using Handler = std::function<void(std::unique_ptr<VTCPEndPoint> inEndPoint)>;
+
+    VTCPConnectionListener(const VString& inIP, int32_t inPort, Handler inHandler, size_t inMaxWorkers = 256);
+    ~VTCPConnectionListener();
+    VTCPConnectionListener(const VTCPConnectionListener&) = delete;
+    VTCPConnectionListener& operator=(const VTCPConnectionListener&) = delete;
+
+    [[nodiscard]] VError Start();
+    void Stop();
+    bool IsRunning() const { return fRunning.load(); }
+    // The port listened on (the chosen one when 0 was asked for).
+    int32_t GetPort() const { return fBoundPort; }
+
+private:
+    void AcceptLoop();
+
+    std::string fIP;
+    int32_t fPort;
+    int32_t fBoundPort = 0;
+    Handler fHandler;
+    size_t fMaxWorkers;
+    int fListenFD = -1;
+    int fWakeFDs[2] = {-1, -1};
+    std::atomic<bool> fRunning{false};
+    std::thread fAcceptThread;
+    struct Worker {
+        std::thread fThread;
+        std::shared_ptr<std::atomic<bool>> fDone;
+    };
+    // Joins the workers that have returned (under fWorkersMutex).
+    void ReapWorkers();
+
+    std::mutex fWorkersMutex;
+    std::vector<Worker> fWorkers;
+    std::vector<int> fOpenSockets;
+    std::atomic<size_t> fBusy{0};
+};
+
+}   // namespace ovak

@@ -1,0 +1,495 @@
+// The serving side on 127.0.0.1 with a client of this layer: a remote
+// opening of the served sample through the opening chain up to the server's
+// bag, process connections logged in as one server user, TLS on every
+// connection, the refusals of malformed peers, and the registry.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServer.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+#include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits for a condition the other side brings about, with a generous limit.
+template <class F>
+bool WaitFor(F inCondition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string Errors()
+{
+    std::string text;
+    for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i)
+        text += VErrorContext::Current().GetNth(i)->GetMessage().ToStdString() + "\n";
+    return text;
+}
+
+class ServedSample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cstest::CapturedLog();
+        VErrorContext::Current().Clear();
+        gUseLegacyNetworkComponent = false;
+        fs::copy(OVAK_SAMPLE_SOURCE, fRoot.fPath / "Sample", fs::copy_options::recursive);
+        ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+        ::setenv("SSL_CERT_FILE", (fRoot.fPath / "cert.pem").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot.fPath / "cache").c_str(), 1);
+        ::setenv("HOME", (fRoot.fPath / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot.fPath / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot.fPath / "home/.local/share").c_str(), 1);
+        fUsers = AdoptRef(new VSecurityManager(true));
+        fUsers->_CreateDefaultUsersIfNeeded();
+        fClerk = fUsers->CreateUser(eSMR_Design, VString("Clerk"));
+        ASSERT_TRUE(fUsers->ChangeUserPassword(fClerk, VString("clerk-pw")));
+        SetSecurityManager(fUsers.Get());
+        fToken = AdoptRef(fUsers->RetainToken(fClerk));
+        ASSERT_TRUE(fToken);
+        fServer.SetDatabase(OpenSampleCopy());
+        ASSERT_EQ(gDatabase_application, nullptr);
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
+                                             VString((fRoot.fPath / "key.pem").c_str()));
+        fServer.SetSecurityManager(fUsers.Get());
+    }
+    void TearDown() override
+    {
+        fServer.Stop();
+        SetAllowDenyTable(nullptr, 0);
+        clientserver_SetRequireTLSForLogin(true);
+        SetHostDatabase(nullptr);
+        SetSecurityManager(nullptr);
+        opening_SetServerConnector(nullptr);
+        gServerUseSSL = false;
+        gUseLegacyNetworkComponent = false;
+        VErrorContext::Current().Clear();
+    }
+    // The copy opened as the host opens a database, described for the
+    // server, and closed again: the client of this process opens its own.
+    V8ZServedDatabase OpenSampleCopy()
+    {
+        fs::create_directories(fRoot.fPath / "Data");
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto structure =
+            AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Sample/Project/Sample.8ZProject").c_str()))));
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Data/Sample.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        V8ZServedDatabase served;
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr) << Errors();
+        if (db != nullptr)
+            served = V8ZServedDatabase::FromHostDatabase(*db);
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        return served;
+    }
+    void Publish(bool inSSL)
+    {
+        fServer.SetUseSSL(inSSL);
+        fServer.Publish();
+        ASSERT_TRUE(fServer.IsPublished()) << Errors();
+        ASSERT_GT(fServer.GetPort(), 0);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(fServer.GetPort()); }
+    // A remote host database connected to the server, as the opening leaves it.
+    VRefPtr<V8ZDatabase_application> ConnectClient(void** outConnection)
+    {
+        auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        db->SetRemote(true);
+        SetHostDatabase(db.Get());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+        void* address = nullptr;
+        VValueBag* info = nullptr;
+        EXPECT_EQ(connect8ZServer(params.Get(), &address, nullptr, &info, outConnection, nullptr, VString(), true), 0)
+            << Errors();
+        freefindAddrPtr(address);
+        if (info != nullptr) {
+            db->_SetServerInformation(info);
+            info->Release();
+        }
+        db->SetRemoteServerAddress(VString(Address().c_str()));
+        db->SetSharedConnection(*outConnection);
+        return db;
+    }
+
+    nettest::TempFolder fRoot;
+    VRefPtr<VSecurityManager> fUsers;
+    VRefPtr<VSecurityToken> fToken;
+    int32_t fClerk = 0;
+    V8ZServer fServer;
+};
+
+// The product's connector; the served base is taken as far as the chain goes,
+// and the host database's view of the server is kept for the test.
+class RecordingConnector : public V8ZClientConnector {
+public:
+    CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) override
+    {
+        V8ZDatabase_application* db = gDatabase_application;
+        if (db != nullptr && db->GetServerInformation() != nullptr) {
+            fInfo = AdoptRef(db->GetServerInformation()->Clone());
+            fServerUserUUID = db->GetServerUserUUID();
+            fDatabaseName = db->GetRemoteDatabaseName().ToStdString();
+            fSharedConnection = db->GetSharedConnection();
+        }
+        if (fDuringOpening)
+            fDuringOpening(db);
+        return V8ZClientConnector::OpenRemoteBase(inDatabaseUUID, inClientFolder);
+    }
+    VRefPtr<VValueBag> fInfo;
+    VUUID fServerUserUUID;
+    std::string fDatabaseName;
+    void* fSharedConnection = nullptr;
+    std::function<void(V8ZDatabase_application*)> fDuringOpening;
+};
+
+}   // namespace
+
+TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
+{
+    Publish(true);
+    RecordingConnector connector;
+    opening_SetServerConnector(&connector);
+    struct Seen {
+        size_t fUsers = 0;
+        size_t fTaskInfos = 0;
+        int32_t fSecure = 0;
+        std::vector<int16_t> fResults;
+        std::vector<bool> fClientSecure;
+    } seen;
+    connector.fDuringOpening = [&](V8ZDatabase_application* inDB) {
+        // Three processes that ask for a connection of their own.
+        std::vector<VRefPtr<VTask>> tasks;
+        std::vector<void*> connections(3, nullptr);
+        seen.fResults.assign(3, 1);
+        for (int i = 0; i < 3; ++i) {
+            auto task = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+            task->SetRunFunction([&, i, inDB](VTask*) {
+                VUUID process;
+                process.Regenerate();
+                seen.fResults[size_t(i)] = openconnection(inDB, fToken.Get(), &connections[size_t(i)], process, 0);
+                return 0;
+            });
+            ASSERT_TRUE(task->Run());
+            tasks.push_back(task);
+        }
+        for (auto& t : tasks)
+            ASSERT_TRUE(t->WaitForDeath(60000));
+        std::vector<VUUID> users;
+        fServer.GetServerUsersUIDs(users, 0);
+        seen.fUsers = users.size();
+        VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(inDB->GetServerUserUUID()), false);
+        seen.fTaskInfos = user ? user->GetTaskInfos().size() : 0;
+        seen.fSecure = fServer.CountSecureSessions();
+        for (void* c : connections) {
+            seen.fClientSecure.push_back(c != nullptr && static_cast<V8ZConnection*>(c)->IsSecure());
+            (void)closecomm(c);
+        }
+    };
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+    // The chain stops at the served base, which no engine layer serves yet.
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    ASSERT_TRUE(connector.fInfo) << Errors();
+    VString text;
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("database_name"), text));
+    EXPECT_EQ(text.ToStdString(), "Sample");
+    EXPECT_EQ(connector.fDatabaseName, "Sample");
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("structure_file_name"), text));
+    EXPECT_EQ(text.ToStdString(), "Sample.8ZProject");
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("database_uuid"), text));
+    EXPECT_EQ(text.ToStdString().size(), 32u);
+    EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("server_user_uuid"), text));
+    EXPECT_FALSE(connector.fServerUserUUID.IsNullUUID());
+    EXPECT_NE(connector.fSharedConnection, nullptr);
+    EXPECT_TRUE(static_cast<V8ZConnection*>(connector.GetConnection())->IsSecure());
+    EXPECT_EQ(seen.fResults, (std::vector<int16_t>{0, 0, 0})) << Errors();
+    EXPECT_EQ(seen.fUsers, 1u);
+    EXPECT_EQ(seen.fTaskInfos, 3u);
+    // The main connection and the three process connections, each TLS on both ends.
+    EXPECT_EQ(seen.fSecure, 4);
+    EXPECT_EQ(seen.fClientSecure, (std::vector<bool>{true, true, true}));
+    // The user leaves with its main connection.
+    connector.Disconnect();
+    EXPECT_TRUE(WaitFor([&] {
+        std::vector<VUUID> users;
+        fServer.GetServerUsersUIDs(users, 0);
+        return users.empty();
+    }));
+    EXPECT_EQ(fServer.GetRemoteServerUsersCount(), 0);
+}
+
+TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
+{
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(gServerUseSSL);
+    VUUID process;
+    process.Regenerate();
+    void* c = nullptr;
+    // TLS required (the default) and not offered: nothing is sent.
+    EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), -1);
+    (void)closecomm(c);
+    VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->GetTaskInfos().empty());
+    // Allowed by the setting: the right password logs in, a wrong one does not.
+    clientserver_SetRequireTLSForLogin(false);
+    EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), 0) << Errors();
+    (void)closecomm(c);
+    ASSERT_TRUE(fUsers->ChangeUserPassword(fClerk, VString("changed")));
+    auto serverUsers = AdoptRef(new VSecurityManager(true));
+    serverUsers->_CreateDefaultUsersIfNeeded();
+    ASSERT_TRUE(serverUsers->ChangeUserPassword(1, VString("boss")));
+    const int32_t clerk = serverUsers->CreateUser(eSMR_Design, VString("Clerk"));
+    ASSERT_TRUE(serverUsers->ChangeUserPassword(clerk, VString("other")));
+    fServer.SetSecurityManager(serverUsers.Get());
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), kNetErr_LoginRefused);
+    EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
+    (void)closecomm(c);
+    // Without a token nothing is tried.
+    EXPECT_EQ(openconnection(db.Get(), nullptr, &c, process, 0), -50);
+    // A kind no handler serves answers a status error; the connection stays.
+    VErrorContext::Current().Clear();
+    {
+        St8ZRequest unknown(db.Get(), main, 999);
+        EXPECT_EQ(unknown->Send(), Make8ZLanguageError(kReplyStatus_ErrorWithBag));
+        EXPECT_NE(Errors().find("Unknown request kind 999"), std::string::npos) << Errors();
+    }
+    {
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK);
+        int64_t stamp = 0;
+        EXPECT_EQ(time->GetInputStream()->GetLong8(stamp), VE_OK);
+        EXPECT_GT(stamp, 0);
+    }
+    EXPECT_FALSE(db->HasNetworkFatalError());
+    (void)closecomm(main);
+}
+
+TEST_F(ServedSample, TheSecurityManagersRequestsGoOverTheSharedConnection)
+{
+    Publish(false);
+    // A users request the server answers with the double of its number.
+    V8ZServer::RegisterRequestHandler(103, [](V8ZServerSession&, VStream& inBody, VStream& outReply) {
+        const int32_t value = inBody.GetLong();
+        return outReply.PutLong(value * 2) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
+    });
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    V8ZSecurityServerChannel channel;
+    std::vector<uint8_t> body(4);
+    const int32_t value = 21;
+    std::memcpy(body.data(), &value, 4);
+    std::vector<uint8_t> reply;
+    bool swap = true;
+    EXPECT_EQ(channel.Send(103, body, reply, swap), 0) << Errors();
+    ASSERT_EQ(reply.size(), 4u);
+    int32_t doubled = 0;
+    std::memcpy(&doubled, reply.data(), 4);
+    EXPECT_EQ(doubled, 42);
+    EXPECT_FALSE(swap);
+    // A kind the server does not serve is the request's error.
+    EXPECT_EQ(channel.Send(108, body, reply, swap), -10005);
+    db->SetSharedConnection(nullptr);
+    EXPECT_EQ(channel.Send(103, body, reply, swap), -1);
+    (void)closecomm(main);
+}
+
+TEST_F(ServedSample, MalformedPeersAndRefusedAddressesAreClosed)
+{
+    Publish(false);
+    const int port = fServer.GetPort();
+    const std::string first(kClientFirstPacketSize, '\0');
+    auto big = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    VUUID client;
+    client.Regenerate();
+    VString clientText;
+    client.GetString(clientText);
+    const std::string uuid = clientText.ToStdString();
+    const std::string exchange = first + big(0x43554944) + big(uint32_t(uuid.size())) + uuid + uuid;
+    struct Case {
+        const char* fName;
+        std::string fBytes;
+    };
+    const Case cases[] = {
+        {"wrong tag", first + big(0x12345678) + big(32) + uuid + uuid},
+        {"UUID length beyond the limit", first + big(0x43554944) + big(0x7FFFFFFF) + uuid},
+        {"UUID that does not parse", first + big(0x43554944) + big(32) + std::string(32, 'Z') + uuid},
+        {"negative request kind", exchange + std::string("\xFB\xFF\x00\x00\x00\x00", 6)},
+        {"body beyond the limit", exchange + std::string("\x0D\x00\xFF\xFF\xFF\x7F", 6)},
+        {"handshake bag that does not parse", exchange + std::string("\x0D\x00\x04\x00\x00\x00", 6) + "junk"},
+    };
+    for (const Case& c : cases) {
+        bool closed = false;
+        const std::string answer = nettest::RawExchange(port, c.fBytes, 30000, &closed);
+        EXPECT_TRUE(closed) << c.fName;
+        // Only the greeting came back.
+        EXPECT_EQ(answer.size(), kServerGreetingSize) << c.fName;
+    }
+    // The allow/deny table refuses the address before any greeting.
+    const char* entries[] = {"-127.0.0.*", "+*"};
+    SetAllowDenyTable(entries, 2);
+    bool closed = false;
+    EXPECT_EQ(nettest::RawExchange(port, "", 30000, &closed), "");
+    EXPECT_TRUE(closed);
+    SetAllowDenyTable(nullptr, 0);
+    // The greeting comes; the server then waits for the client's packet.
+    EXPECT_EQ(nettest::RawExchange(port, "", 5000, &closed).size(), kServerGreetingSize);
+}
+
+TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
+{
+    // A peer that says less than a greeting and leaves.
+    std::atomic<int> port{0};
+    VTCPConnectionListener fake(VNetAddress::GetLoopbackIP(), 0, [](std::unique_ptr<VTCPEndPoint> inEndPoint) {
+        (void)inEndPoint->Write("short greeting", 14, 30000);
+        inEndPoint->Close();
+    });
+    ASSERT_EQ(fake.Start(), VE_OK);
+    port = fake.GetPort();
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port.load())).c_str()), &address, false), 0);
+    void* c = nullptr;
+    // The exchange's error number ("srvr" 3: closed by the peer).
+    EXPECT_EQ(opencomm(address, &c, nullptr, false, 5000, false, 0, VUUID()), 3);
+    EXPECT_EQ(c, nullptr);
+    freefindAddrPtr(address);
+    // Nothing listens: no connection.
+    const int free = nettest::PickFreePort();
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(free)).c_str()), &address, false), 0);
+    EXPECT_EQ(opencomm(address, &c, nullptr, false, 5000, false, 0, VUUID()), kNetErr_NoConnection);
+    freefindAddrPtr(address);
+    fake.Stop();
+}
+
+TEST(ServerRegistry, QueuedSessionsOfAClientAndTheUsersLists)
+{
+    cstest::CapturedLog().Clear();
+    V8ZServer server;
+    VUUID mine;
+    mine.Regenerate();
+    VUUID other;
+    other.Regenerate();
+    std::vector<VRefPtr<V8ZConnection>> queued;
+    for (const VUUID* id : {&mine, &other, &mine, &mine}) {
+        auto c = AdoptRef(new V8ZConnection(nullptr));
+        c->SetUUID(*id, VUUID());
+        server.AppendSession(c.Get());
+        queued.push_back(c);
+    }
+    server.RemoveClientSessions(mine);
+    EXPECT_EQ(server.CountIncomingSessions(), 1u);
+    EXPECT_EQ(cstest::CountLogged("8Z connection removed from incoming queue"), 3u);
+
+    std::vector<VUUID> users;
+    EXPECT_FALSE(server.HasOnlyOneServerUser(mine));
+    auto a = AdoptRef(new V8ZServerUser(&server, nullptr, nullptr));
+    auto b = AdoptRef(new V8ZServerUser(&server, nullptr, nullptr));
+    server._AddServerUser(a.Get());
+    EXPECT_TRUE(server.HasOnlyOneServerUser(a->GetUserUUID()));
+    server._AddServerUser(b.Get());
+    EXPECT_FALSE(server.HasOnlyOneServerUser(a->GetUserUUID()));
+    server.GetServerUsersUIDs(users, 0);
+    EXPECT_EQ(users.size(), 2u);
+    server.GetServerUsersUIDs(users, a->GetAddedAtVersion());
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0], b->GetUserUUID());
+    server.GetServerUsersUIDs(users, server.GetNewUsersVersion());
+    EXPECT_TRUE(users.empty());
+    // Users without a client connection: not remote, no client name.
+    EXPECT_EQ(server.GetRemoteServerUsersCount(), 0);
+    EXPECT_EQ(a->GetHostType(), 2);
+    VString name;
+    a->GetSystemLoginUserName(name);
+    EXPECT_TRUE(name.IsEmpty());
+    const uint32_t removed = server.GetRemovedUsersVersion();
+    server._DetachServerUser(a.Get());
+    server._DetachServerUser(a.Get());
+    EXPECT_EQ(server.GetRemovedUsersVersion(), removed + 1);
+    EXPECT_FALSE(a->IsAttached());
+    EXPECT_TRUE(server.HasOnlyOneServerUser(b->GetUserUUID()));
+}
+
+TEST(ServerAddresses, NamesPortsAndTheAllowDenyTable)
+{
+    gUseLegacyNetworkComponent = false;
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString("^localhost,19900"), &address, false), 0);
+    EXPECT_EQ(static_cast<VNetAddress*>(address)->GetPort(), 19900);
+    EXPECT_EQ(static_cast<VNetAddress*>(address)->GetIP().ToStdString().rfind("127.0.0.1", 0) == 0 ||
+                  static_cast<VNetAddress*>(address)->GetIP().ToStdString() == "::1",
+              true);
+    freefindAddrPtr(address);
+    ASSERT_EQ(findAddrComm(VString("127.0.0.1"), &address, false), 0);
+    EXPECT_EQ(static_cast<VNetAddress*>(address)->GetPort(), kDefaultServerPort);
+    freefindAddrPtr(address);
+    ASSERT_EQ(findAddrComm(VString("[::1]:20001"), &address, false), 0);
+    EXPECT_EQ(static_cast<VNetAddress*>(address)->GetPort(), 20001);
+    freefindAddrPtr(address);
+    for (const char* bad : {"", "^", "localhost:0", "localhost:70000", "localhost:12ab", "no-such-host.invalid"}) {
+        EXPECT_EQ(findAddrComm(VString(bad), &address, false), kNetErr_AddressNotFound) << bad;
+        EXPECT_EQ(address, nullptr) << bad;
+    }
+
+    struct Case {
+        std::vector<const char*> fEntries;
+        const char* fAddress;
+        bool fAccepted;
+    };
+    const Case cases[] = {
+        {{}, "10.0.0.7", true},
+        {{"-10.0.0.*"}, "10.0.0.7", false},
+        {{"-10.0.0.*"}, "192.168.1.2", false},
+        {{"+*"}, "", true},
+        {{"10.0.0.7", "-10.0.0.7"}, "10.0.0.7", false},   // no sign: ignored
+        {{"+10.0.0.7", "-10.*"}, "10.0.0.7", true},
+        {{"-10.*", "+10.0.0.7"}, "10.0.0.7", false},
+        {{"+127.0.0.1"}, "::ffff:127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        SetAllowDenyTable(c.fEntries.data(), int32_t(c.fEntries.size()));
+        EXPECT_EQ(CheckAllowDenyTable(VString(c.fAddress)), c.fAccepted) << c.fAddress;
+    }
+    SetAllowDenyTable(nullptr, 0);
+    EXPECT_TRUE(CheckAllowDenyTable(VString("10.1.2.3")));
+}
