@@ -38,6 +38,7 @@
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -284,6 +285,7 @@ void MakeLanguage()
     security_InstallServices();
     InstallXMLCommands();
     sql_InstallCommands();
+    sql_InstallODBCCommands();
     web_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();
