@@ -44,19 +44,32 @@ bool IsTextKind(uint8_t inKind)
 uint8_t ElementKind(uint8_t inKind)
 {
     switch (inKind) {
-        case CV_RealArray: return CV_Real;
-        case CV_ShortArray: return CV_Word;
-        case CV_LongArray: return CV_Long;
-        case CV_DateArray: return CV_Date;
-        case CV_StrArray: return CV_Text;
-        case CV_PictArray: return CV_Blob;
-        case CV_StrFixArray: return CV_Alpha;
-        case CV_BoolArray: return CV_Bool;
-        case CV_Long8Array: return CV_Long8;
-        case CV_BlobArray: return CV_Blob;
-        case CV_TimeArray: return CV_Time;
-        case CV_StrUnicodeArray: return CV_StrUnicode;
-        default: return inKind;
+        case CV_RealArray:
+            return CV_Real;
+        case CV_ShortArray:
+            return CV_Word;
+        case CV_LongArray:
+            return CV_Long;
+        case CV_DateArray:
+            return CV_Date;
+        case CV_StrArray:
+            return CV_Text;
+        case CV_PictArray:
+            return CV_Blob;
+        case CV_StrFixArray:
+            return CV_Alpha;
+        case CV_BoolArray:
+            return CV_Bool;
+        case CV_Long8Array:
+            return CV_Long8;
+        case CV_BlobArray:
+            return CV_Blob;
+        case CV_TimeArray:
+            return CV_Time;
+        case CV_StrUnicodeArray:
+            return CV_StrUnicode;
+        default:
+            return inKind;
     }
 }
 
@@ -74,57 +87,84 @@ struct CurrentBlock {
     calcblock* fSaved;
 };
 
-}  // namespace
+}   // namespace
 
 // --- Types of parameters ----------------------------------------------------
 
 int16_t ODBCToolBox::EightZToSQL(bool inWide, uint8_t inKind)
 {
     switch (ElementKind(inKind)) {
-        case CV_Real: return SQL_DOUBLE;
-        case CV_Date: return SQL_DATE;
-        case CV_Bool: return SQL_BIT;
-        case CV_Word: return SQL_SMALLINT;
-        case CV_Long: return SQL_INTEGER;
-        case CV_Long8: return SQL_BIGINT;
-        case CV_Time: return SQL_TIME;
+        case CV_Real:
+            return SQL_DOUBLE;
+        case CV_Date:
+            return SQL_DATE;
+        case CV_Bool:
+            return SQL_BIT;
+        case CV_Word:
+            return SQL_SMALLINT;
+        case CV_Long:
+            return SQL_INTEGER;
+        case CV_Long8:
+            return SQL_BIGINT;
+        case CV_Time:
+            return SQL_TIME;
         case CV_Picture:
         case CV_LegacyPicture:
-        case CV_Blob: return SQL_LONGVARBINARY;
-        default: return inWide ? SQL_WVARCHAR : SQL_VARCHAR;
+        case CV_Blob:
+            return SQL_LONGVARBINARY;
+        default:
+            return inWide ? SQL_WVARCHAR : SQL_VARCHAR;
     }
 }
 
 int16_t ODBCToolBox::EightZToCType(bool inWide, uint8_t inKind)
 {
     switch (ElementKind(inKind)) {
-        case CV_Real: return SQL_C_DOUBLE;
-        case CV_Date: return SQL_C_DATE;
-        case CV_Bool: return SQL_C_BIT;
-        case CV_Word: return SQL_C_SSHORT;
-        case CV_Long: return SQL_C_SLONG;
-        case CV_Long8: return SQL_C_SBIGINT;
-        case CV_Time: return SQL_C_TYPE_TIME;
+        case CV_Real:
+            return SQL_C_DOUBLE;
+        case CV_Date:
+            return SQL_C_DATE;
+        case CV_Bool:
+            return SQL_C_BIT;
+        case CV_Word:
+            return SQL_C_SSHORT;
+        case CV_Long:
+            return SQL_C_SLONG;
+        case CV_Long8:
+            return SQL_C_SBIGINT;
+        case CV_Time:
+            return SQL_C_TYPE_TIME;
         case CV_Picture:
         case CV_LegacyPicture:
-        case CV_Blob: return SQL_C_BINARY;
-        default: return inWide ? SQL_C_WCHAR : SQL_C_CHAR;
+        case CV_Blob:
+            return SQL_C_BINARY;
+        default:
+            return inWide ? SQL_C_WCHAR : SQL_C_CHAR;
     }
 }
 
 int32_t ODBCToolBox::GetPrecision(int16_t inSQLType, uint8_t /*inKind*/)
 {
     switch (inSQLType) {
-        case SQL_DOUBLE: return 15;
-        case SQL_INTEGER: return 10;
-        case SQL_SMALLINT: return 5;
-        case SQL_BIGINT: return 19;
-        case SQL_BIT: return 1;
-        case SQL_DATE: return 10;
-        case SQL_TIME: return 8;
+        case SQL_DOUBLE:
+            return 15;
+        case SQL_INTEGER:
+            return 10;
+        case SQL_SMALLINT:
+            return 5;
+        case SQL_BIGINT:
+            return 19;
+        case SQL_BIT:
+            return 1;
+        case SQL_DATE:
+            return 10;
+        case SQL_TIME:
+            return 8;
         case SQL_VARCHAR:
-        case SQL_WVARCHAR: return 1;
-        default: return 0;
+        case SQL_WVARCHAR:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -288,8 +328,8 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
         const int32_t count = array.GetCount();
         if (array.ResizeForKind(count + 1, kind, length, false) != kDS_OK)
             return 1;
-        EDataSourceError err = inValue == nullptr ? array.ClearElement(count + 1)
-                                                  : array.SetVValue(count + 1, *inValue, kDSOpt_Convert);
+        EDataSourceError err =
+            inValue == nullptr ? array.ClearElement(count + 1) : array.SetVValue(count + 1, *inValue, kDSOpt_Convert);
         if (array.Flush() != kDS_OK || err != kDS_OK)
             return 1;
         return inValue == nullptr ? 1 : 0;
@@ -328,7 +368,7 @@ VDBLanguageContext_interpreted::ProcessSlots* Slots(VDBLanguageContext* inContex
     return c != nullptr ? &c->GetProcessSlots() : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 ODBCCommands* ODBCCommands::Get(VDBLanguageContext* inContext, bool inCreate)
 {
@@ -463,7 +503,8 @@ int16_t ODBCCommands::SetOption(int32_t inNumber, const VString& inText)
                 return 1;
             return 0;
         }
-        default: return 1;
+        default:
+            return 1;
     }
 }
 
@@ -500,9 +541,15 @@ void ODBCCommands::GetOptions(int32_t inNumber, VString& outText)
             value = on ? 1 : 0;
             break;
         }
-        case 2: ok = set->GetMaxRows(value) == 0; break;
-        case 3: ok = fConnection->GetMaxDatas(value) == 0 || set->GetMaxDataLength(value) == 0; break;
-        case 4: ok = set->GetQueryTimeout(value) == 0; break;
+        case 2:
+            ok = set->GetMaxRows(value) == 0;
+            break;
+        case 3:
+            ok = fConnection->GetMaxDatas(value) == 0 || set->GetMaxDataLength(value) == 0;
+            break;
+        case 4:
+            ok = set->GetQueryTimeout(value) == 0;
+            break;
         case 5:
             if (fConnection->GetConnectionTimeout(value) != 0)
                 Procerr(9921, nullptr);
@@ -512,7 +559,9 @@ void ODBCCommands::GetOptions(int32_t inNumber, VString& outText)
             if (outText.IsEmpty())
                 outText.FromLong(int32_t(fConnection->GetCharset()));
             return;
-        default: outText.Clear(); return;
+        default:
+            outText.Clear();
+            return;
     }
     if (!ok)
         Procerr(9922, nullptr);
@@ -707,8 +756,7 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
         if (precision == 0)
             precision = ODBCToolBox::GetPrecision(sqlType, kind);
-        const int16_t mode =
-            pieces && large ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
+        const int16_t mode = pieces && large ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
         if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
             Procerr(9922, nullptr);
             return 1;
@@ -1086,16 +1134,15 @@ void do_ODBC_GetLastErr(runtime8zLink* inLink)
     SetOKFromSession(inLink);
 }
 
-}  // namespace
+}   // namespace
 
 void sql_InstallODBCCommands()
 {
     // Checklist: the numbers are those of the command table's rows 817-825
     // and 872.
     static const VCommandHandlerEntry kHandlers[] = {
-        {817, &do_ODBC_Login},      {818, &do_ODBC_SetOptions}, {819, &do_ODBC_GetOption},
-        {820, &do_ODBC_Execute},    {821, &do_ODBC_IsEOF},      {822, &do_ODBC_LoadRow},
-        {823, &do_ODBC_SetParam},   {824, &do_ODBC_CancelLoad}, {825, &do_ODBC_GetLastErr},
-        {872, &do_ODBC_Logout}};
+        {817, &do_ODBC_Login},      {818, &do_ODBC_SetOptions}, {819, &do_ODBC_GetOption}, {820, &do_ODBC_Execute},
+        {821, &do_ODBC_IsEOF},      {822, &do_ODBC_LoadRow},    {823, &do_ODBC_SetParam},  {824, &do_ODBC_CancelLoad},
+        {825, &do_ODBC_GetLastErr}, {872, &do_ODBC_Logout}};
     AddCommandHandlers(kHandlers);
 }

@@ -26,7 +26,7 @@ class VStmtPreprocessor;
 namespace ovak {
 class VValueSingle;
 struct runtime8zLink;
-}  // namespace ovak
+}   // namespace ovak
 
 // The ODBC types of a parameter bound to a value of a language kind.
 struct ODBCToolBox {

@@ -27,7 +27,7 @@ bool Ends(UniChar inChar, bool inFirst, bool inPointEnds)
     return at >= 11;
 }
 
-}  // namespace
+}   // namespace
 
 void VStmtPreprocessor::SkipComments()
 {

@@ -51,8 +51,8 @@ int16_t VODBCConnection::Init()
             return 1;
         }
         fEnvironment = env;
-        if (!ODBC_Succeeded(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2),
-                                          SQL_IS_UINTEGER)))
+        if (!ODBC_Succeeded(
+                SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), SQL_IS_UINTEGER)))
             return 1;
     }
     if (fConnection == nullptr) {
@@ -85,8 +85,7 @@ int16_t VODBCConnection::Connect(const VString& inName, const VString& inUser, c
     // Empty user or password: empty zero-terminated strings, never null.
     const int16_t rc = ODBC_Wait([&] {
         return SQLConnect(fConnection, reinterpret_cast<SQLCHAR*>(n.data()), SQL_NTS,
-                          reinterpret_cast<SQLCHAR*>(u.data()), SQL_NTS, reinterpret_cast<SQLCHAR*>(p.data()),
-                          SQL_NTS);
+                          reinterpret_cast<SQLCHAR*>(u.data()), SQL_NTS, reinterpret_cast<SQLCHAR*>(p.data()), SQL_NTS);
     });
     // The password lives only in this block while the driver connects.
     std::fill(p.begin(), p.end(), '\0');
@@ -149,8 +148,7 @@ int16_t VODBCConnection::_EnstackODBC(void* inHandle, int16_t inKind)
         SQLINTEGER native = 0;
         SQLCHAR message[512] = {0};
         SQLSMALLINT length = 0;
-        if (!ODBC_Succeeded(
-                SQLGetDiagRec(inKind, inHandle, record, state, &native, message, 511, &length)))
+        if (!ODBC_Succeeded(SQLGetDiagRec(inKind, inHandle, record, state, &native, message, 511, &length)))
             break;
         std::string st(reinterpret_cast<char*>(state));
         if (st.find("00000") != std::string::npos)

@@ -13,28 +13,38 @@
 int32_t ODBC_ComputeBufferSize(int32_t inColumnSize, int16_t inCType)
 {
     switch (inCType) {
-        case SQL_C_CHAR: return inColumnSize + 1;
-        case SQL_C_WCHAR: return inColumnSize * 4 + 4;
-        case SQL_C_BINARY: return inColumnSize;
-        case SQL_C_BIT: return 1;
+        case SQL_C_CHAR:
+            return inColumnSize + 1;
+        case SQL_C_WCHAR:
+            return inColumnSize * 4 + 4;
+        case SQL_C_BINARY:
+            return inColumnSize;
+        case SQL_C_BIT:
+            return 1;
         case SQL_C_SHORT:
         case SQL_C_SSHORT:
-        case SQL_C_USHORT: return 2;
+        case SQL_C_USHORT:
+            return 2;
         case SQL_C_LONG:
         case SQL_C_SLONG:
         case SQL_C_ULONG:
-        case SQL_C_FLOAT: return 4;
+        case SQL_C_FLOAT:
+            return 4;
         case SQL_C_DOUBLE:
         case SQL_BIGINT:
         case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: return 8;
+        case SQL_C_UBIGINT:
+            return 8;
         case SQL_C_DATE:
         case SQL_C_TIME:
         case SQL_C_TYPE_DATE:
-        case SQL_C_TYPE_TIME: return 6;
+        case SQL_C_TYPE_TIME:
+            return 6;
         case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_TIMESTAMP: return 16;
-        default: return 0;
+        case SQL_C_TYPE_TIMESTAMP:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -69,11 +79,8 @@ char* VODBCBuffer::GetElement(int32_t inElement)
 
 VODBCDatablock::VODBCDatablock(VODBCRecordSet* inRecordSet, int16_t inNumber, int16_t inCType, int16_t inSQLType,
                                int32_t inColumnSize, int16_t inCount)
-    : fRecordSet(inRecordSet),
-      fNumber(inNumber),
-      fBuffer(ODBC_ComputeBufferSize(inColumnSize, inCType), inCount, inCType),
-      fSQLType(inSQLType),
-      fCType(inCType),
+    : fRecordSet(inRecordSet), fNumber(inNumber),
+      fBuffer(ODBC_ComputeBufferSize(inColumnSize, inCType), inCount, inCType), fSQLType(inSQLType), fCType(inCType),
       fColumnSize(inColumnSize)
 {}
 
@@ -257,7 +264,8 @@ int16_t VODBCParameter::Bind(void* inStatement, int16_t inMode)
             fBound = true;
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -291,9 +299,8 @@ int16_t VODBCParameter::Fixup(void* inStatement)
     const int64_t length = fBuffer.GetLengths() != nullptr ? fBuffer.GetLengths()[0] : 0;
     int64_t offset = 0;
     for (int32_t piece : PieceSizes(length)) {
-        const int16_t rc = ODBC_Wait([&] {
-            return SQLPutData(inStatement, const_cast<char*>(data) + offset, SQLLEN(piece));
-        });
+        const int16_t rc =
+            ODBC_Wait([&] { return SQLPutData(inStatement, const_cast<char*>(data) + offset, SQLLEN(piece)); });
         if (!ODBC_Succeeded(rc)) {
             if (VODBCConnection* c = fRecordSet->GetConnection())
                 c->PushODBCStackedErrorsOn8ZErrorsStack();

@@ -32,7 +32,7 @@ void Push(VODBCConnection* inConnection)
 
 std::atomic<int64_t> sMaxLongData{int64_t(256) * 1024 * 1024};
 
-}  // namespace
+}   // namespace
 
 int64_t VODBCRecordSet::GetMaxLongData() { return sMaxLongData.load(); }
 void VODBCRecordSet::SetMaxLongData(int64_t inBytes) { sMaxLongData.store(inBytes); }
@@ -65,12 +65,10 @@ int16_t VODBCRecordSet::PrepareSQL(const VString& inText)
     fText.clear();
     if (!inText.ToBlock(fText, CharSet(fConnection->GetCharset())))
         return 2;
-    const int16_t rc = fDirect ? ODBC_Wait([&] {
-        return SQLExecDirect(fStatement, reinterpret_cast<SQLCHAR*>(fText.data()), SQL_NTS);
-    })
-                               : ODBC_Wait([&] {
-                                     return SQLPrepare(fStatement, reinterpret_cast<SQLCHAR*>(fText.data()), SQL_NTS);
-                                 });
+    const int16_t rc =
+        fDirect
+            ? ODBC_Wait([&] { return SQLExecDirect(fStatement, reinterpret_cast<SQLCHAR*>(fText.data()), SQL_NTS); })
+            : ODBC_Wait([&] { return SQLPrepare(fStatement, reinterpret_cast<SQLCHAR*>(fText.data()), SQL_NTS); });
     if (ODBC_Succeeded(rc) || rc == SQL_NO_DATA) {
         fPrepared = true;
         fEndOfData = false;
@@ -180,9 +178,9 @@ int16_t VODBCRecordSet::MoveNext()
     int16_t answer = 0;
     if (fHasColumns) {
         SQLUINTEGER packet = 0;
-        const bool read = fConnection != nullptr &&
-                          ODBC_Succeeded(SQLGetConnectAttr(fConnection->GetHandle(), SQL_ATTR_PACKET_SIZE, &packet,
-                                                           SQL_IS_UINTEGER, nullptr));
+        const bool read =
+            fConnection != nullptr && ODBC_Succeeded(SQLGetConnectAttr(fConnection->GetHandle(), SQL_ATTR_PACKET_SIZE,
+                                                                       &packet, SQL_IS_UINTEGER, nullptr));
         fPieceSize = PieceSizeFor(read, packet);
         const int16_t rc = ODBC_Wait([&] { return SQLFetch(fStatement); });
         if (!ProgressRun()) {
@@ -268,8 +266,8 @@ int16_t VODBCRecordSet::BindParam(int16_t inNumber, int16_t inIOKind, int16_t in
     if (fStatement == nullptr && AllocateStmt() != 0)
         return 1;
     const int16_t rc = raw->Bind(fStatement, inMode);
-    fBoundCount = int16_t(std::count_if(fParameters.begin(), fParameters.end(),
-                                        [](const auto& e) { return e.second->IsBound(); }));
+    fBoundCount = int16_t(
+        std::count_if(fParameters.begin(), fParameters.end(), [](const auto& e) { return e.second->IsBound(); }));
     return rc;
 }
 
@@ -318,8 +316,8 @@ int16_t VODBCRecordSet::SetIntAttr(int32_t inAttribute, int64_t inValue, bool in
 {
     if ((fStatement == nullptr && AllocateStmt() != 0) || fStatement == nullptr)
         return 1;
-    if (ODBC_Succeeded(SQLSetStmtAttr(fStatement, inAttribute, reinterpret_cast<SQLPOINTER>(intptr_t(inValue)),
-                                      SQL_IS_INTEGER)))
+    if (ODBC_Succeeded(
+            SQLSetStmtAttr(fStatement, inAttribute, reinterpret_cast<SQLPOINTER>(intptr_t(inValue)), SQL_IS_INTEGER)))
         return 0;
     if (inPush)
         Push(fConnection);
@@ -395,20 +393,25 @@ int16_t VODBCRecordSet::CTypeForSQLType(int16_t inSQLType)
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR:
-        case SQL_GUID: return SQL_C_CHAR;
+        case SQL_GUID:
+            return SQL_C_CHAR;
         case SQL_BINARY:
         case SQL_VARBINARY:
-        case SQL_LONGVARBINARY: return SQL_C_BINARY;
+        case SQL_LONGVARBINARY:
+            return SQL_C_BINARY;
         case SQL_NUMERIC:
         case SQL_DECIMAL:
         case SQL_FLOAT:
-        case SQL_REAL: return SQL_C_DOUBLE;
+        case SQL_REAL:
+            return SQL_C_DOUBLE;
         // 64-bit integers are read whole: a 32-bit read loses values above
         // 2^31.
         case SQL_BIGINT:
         case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: return SQL_C_SBIGINT;
-        default: return inSQLType;
+        case SQL_C_UBIGINT:
+            return SQL_C_SBIGINT;
+        default:
+            return inSQLType;
     }
 }
 
@@ -451,7 +454,8 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
     SQLLEN length = 0;
     int16_t rc;
     if (cType == SQL_C_CHAR) {
-        rc = ODBC_Wait([&] { return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), 0, &length); });
+        rc =
+            ODBC_Wait([&] { return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), 0, &length); });
     } else {
         rc = ODBC_Wait([&] {
             return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), SQLLEN(fValue.size()), &length);
@@ -488,8 +492,8 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
                     });
                     if (!ODBC_Succeeded(rc))
                         break;
-                    const size_t n = (got == SQL_NO_TOTAL || got >= SQLLEN(fValue.size())) ? fValue.size() - 1
-                                                                                           : size_t(got);
+                    const size_t n =
+                        (got == SQL_NO_TOTAL || got >= SQLLEN(fValue.size())) ? fValue.size() - 1 : size_t(got);
                     bytes.append(fValue.data(), n);
                     if (int64_t(bytes.size()) > GetMaxLongData()) {
                         refuseLong();
@@ -533,8 +537,8 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
         }
         case SQL_C_BINARY: {
             std::string bytes;
-            const size_t first = (length == SQL_NO_TOTAL || length > SQLLEN(fValue.size())) ? fValue.size()
-                                                                                          : size_t(length);
+            const size_t first =
+                (length == SQL_NO_TOTAL || length > SQLLEN(fValue.size())) ? fValue.size() : size_t(length);
             bytes.assign(fValue.data(), first);
             if (rc == SQL_SUCCESS_WITH_INFO && (length == SQL_NO_TOTAL || length > SQLLEN(fValue.size()))) {
                 if (length != SQL_NO_TOTAL && int64_t(length) > GetMaxLongData()) {
@@ -569,7 +573,9 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
         }
         case SQL_C_TINYINT:
         case SQL_C_STINYINT:
-        case SQL_C_UTINYINT: value = new VByte(uint8_t(b[0])); break;
+        case SQL_C_UTINYINT:
+            value = new VByte(uint8_t(b[0]));
+            break;
         case SQL_C_LONG:
         case SQL_C_SLONG:
         case SQL_C_ULONG: {
@@ -605,7 +611,9 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
             value = new VReal(v);
             break;
         }
-        case SQL_C_BIT: value = new VBoolean(b[0] != 0); break;
+        case SQL_C_BIT:
+            value = new VBoolean(b[0] != 0);
+            break;
         case SQL_C_DATE:
         case SQL_C_TYPE_DATE: {
             DATE_STRUCT d;

@@ -19,7 +19,7 @@
 namespace ovak {
 class VValueSingle;
 class VProgressIndicator;
-}  // namespace ovak
+}   // namespace ovak
 
 class VODBCConnection;
 class VODBCParameter;

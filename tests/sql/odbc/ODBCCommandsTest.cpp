@@ -53,8 +53,8 @@ protected:
         DataFixture::SetUp();
         fData = fDir + "/odbc.db";
         std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
-        std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nshop=SQLite3\n\n[shop]\nDriver=SQLite3\nDatabase="
-                                          << fData << "\n";
+        std::ofstream(fDir + "/odbc.ini")
+            << "[ODBC Data Sources]\nshop=SQLite3\n\n[shop]\nDriver=SQLite3\nDatabase=" << fData << "\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
         ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
         ::setenv("ODBCSYSINI", fDir.c_str(), 1);
@@ -195,7 +195,8 @@ TEST_F(ODBCCommandsTest, FieldTargetsCreateOneRecordPerRowOfOneTable)
                   "External sql load row(-1)\nvOK:=OK\n"),
               0);
     EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
-    EXPECT_EQ(Tool("SELECT group_concat(Name || Code) FROM Clients ORDER BY Code;", fDir + "/d.8zd"), "old99,ann1,bob2\n");
+    EXPECT_EQ(Tool("SELECT group_concat(Name || Code) FROM Clients ORDER BY Code;", fDir + "/d.8zd"),
+              "old99,ann1,bob2\n");
     struct Case {
         const char* fTargets;
         int32_t fError;
@@ -230,8 +231,9 @@ TEST_F(ODBCCommandsTest, OptionsWaitForTheLoginAndBadNumbersAreRefused)
 
     // An unknown number is refused, and once pending it stops the options
     // after it at the next login.
-    ASSERT_EQ(Run("External sql logout\nExternal sql set options(7;1)\nvOK:=OK\nExternal sql set options(100;\"UTF-8\")\n"),
-              0);
+    ASSERT_EQ(
+        Run("External sql logout\nExternal sql set options(7;1)\nvOK:=OK\nExternal sql set options(100;\"UTF-8\")\n"),
+        0);
     EXPECT_TRUE(Raised(9903)) << AllErrorTexts();
     session = ODBCCommands::Get(&fHarness->Context(), false);
     ASSERT_NE(session, nullptr);
@@ -306,6 +308,5 @@ TEST_F(ODBCCommandsTest, LongTextsGoInPiecesAndComeBackWholeUnderTheCap)
     EXPECT_NE(AllErrorTexts().find("larger than the data cap"), std::string::npos) << AllErrorTexts();
 }
 
-}  // namespace
-}  // namespace datatest
-
+}   // namespace
+}   // namespace datatest
