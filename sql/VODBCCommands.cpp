@@ -10,6 +10,7 @@
 #include "database/VDBTableContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
@@ -17,7 +18,9 @@
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCParameter.h"
 #include "sql/odbc/VODBCRecordSet.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/calling/VDialogPresenter.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -40,42 +43,12 @@ bool IsTextKind(uint8_t inKind)
            inKind == CV_Undefined;
 }
 
-// The element kind of an array kind.
-uint8_t ElementKind(uint8_t inKind)
-{
-    switch (inKind) {
-        case CV_RealArray:
-            return CV_Real;
-        case CV_ShortArray:
-            return CV_Word;
-        case CV_LongArray:
-            return CV_Long;
-        case CV_DateArray:
-            return CV_Date;
-        case CV_StrArray:
-            return CV_Text;
-        case CV_PictArray:
-            return CV_Blob;
-        case CV_StrFixArray:
-            return CV_Alpha;
-        case CV_BoolArray:
-            return CV_Bool;
-        case CV_Long8Array:
-            return CV_Long8;
-        case CV_BlobArray:
-            return CV_Blob;
-        case CV_TimeArray:
-            return CV_Time;
-        case CV_StrUnicodeArray:
-            return CV_StrUnicode;
-        default:
-            return inKind;
-    }
-}
+// The element kind of an array kind; other kinds stand for themselves.
+uint8_t ElementKind(uint8_t inKind) { return IsArrayKind(inKind) ? GuessBestArrayElementKind(inKind) : inKind; }
 
 VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
 
-calcblock* sCurrentBlock = nullptr;
+thread_local calcblock* sCurrentBlock = nullptr;
 
 // The block of the command that runs, for the errors it raises.
 struct CurrentBlock {
@@ -232,7 +205,15 @@ VODBCBind::VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16
     : fConnection(inConnection), fSource(inSource), fParameterType(inParameterType)
 {}
 
-VODBCBind::~VODBCBind() = default;
+VODBCBind::~VODBCBind() { Flush(); }
+
+void VODBCBind::Flush()
+{
+    if (fArray) {
+        (void)fArray->Flush();
+        fArray.reset();
+    }
+}
 
 uint8_t VODBCBind::GetKind()
 {
@@ -324,13 +305,15 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
     int16_t length = 0;
     const uint8_t kind = fSource->GetValueKind(length);
     if (IsArrayKind(kind)) {
-        VDataSource_array array(fSource.Get());
-        const int32_t count = array.GetCount();
-        if (array.ResizeForKind(count + 1, kind, length, false) != kDS_OK)
+        // Rows are appended to one loaded copy, written back once per load.
+        if (!fArray)
+            fArray = std::make_unique<VDataSource_array>(fSource.Get());
+        const int32_t count = fArray->GetCount();
+        if (fArray->ResizeForKind(count + 1, kind, length, false) != kDS_OK)
             return 1;
-        EDataSourceError err =
-            inValue == nullptr ? array.ClearElement(count + 1) : array.SetVValue(count + 1, *inValue, kDSOpt_Convert);
-        if (array.Flush() != kDS_OK || err != kDS_OK)
+        EDataSourceError err = inValue == nullptr ? fArray->ClearElement(count + 1)
+                                                  : fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert);
+        if (err != kDS_OK)
             return 1;
         return inValue == nullptr ? 1 : 0;
     }
@@ -576,6 +559,12 @@ int32_t ODBCCommands::GetConnectionTimeOut() const
 }
 
 // --- Statements -------------------------------------------------------------------
+
+void ODBCCommands::FlushTargets()
+{
+    for (auto& [column, bind] : fColumnBinds)
+        bind->Flush();
+}
 
 void ODBCCommands::DropColumns()
 {
@@ -893,6 +882,21 @@ void ODBCCommands::CancelLoadRow()
     set->Close();
 }
 
+// --- The login dialog --------------------------------------------------------------
+
+bool SQLConnectDelegate::Show(runtime8zLink* inLink, bool /*inNetwork*/, VString& /*outName*/, VString& /*outUser*/,
+                              VString& /*outPassword*/)
+{
+    // Only the intercepted form runs in this application: the dialog's form
+    // is not part of it, so a shown dialog also answers cancel.
+    const VString text("Intercepted Dialog: [ODBC Login]");
+    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+        (void)presenter->InterceptDialog(text);
+    else if (VLanguage_GetHost().fLogInterceptedDialog != nullptr)
+        VLanguage_GetHost().fLogInterceptedDialog(inLink, text);
+    return false;
+}
+
 // --- Command handlers ------------------------------------------------------------
 
 namespace {
@@ -960,11 +964,10 @@ void do_ODBC_Login(runtime8zLink* inLink)
         (void)GetStringParam(inLink, 2, user);
     if (count >= 3)
         (void)GetStringParam(inLink, 3, password);
-    if (name.IsEmpty()) {
-        // No login dialog in this application: a login without a data
-        // source answers as cancelled and leaves everything as it was.
+    // Without a data source the login dialog chooses one; cancelled, it
+    // leaves everything as it was.
+    if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
         return;
-    }
     ODBCCommands* s = ODBCCommands::Get(context, true);
     if (s == nullptr)
         return;
@@ -1081,6 +1084,7 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
                 --rows;
         }
     }
+    s->FlushTargets();
     SetOKFromSession(inLink);
     if (!ok)
         SetOK(inLink, false);

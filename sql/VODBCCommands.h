@@ -17,6 +17,7 @@
 #include "platform/core/VString.h"
 
 class VDataSource;
+class VDataSource_array;
 class VDBLanguageContext;
 class VDBTableContext;
 class VODBCConnection;
@@ -58,11 +59,15 @@ public:
     int16_t UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow);
     // The value of the target, element inRow of an array; owned by the caller.
     ovak::VValueSingle* RetainValue(int32_t inRow);
+    // Writes the rows appended to an array target back into its variable.
+    void Flush();
 
 private:
     VODBCConnection* fConnection;
     ovak::VRefPtr<VDataSource> fSource;
     int16_t fParameterType;
+    // The array target while rows are appended to it in one load.
+    std::unique_ptr<VDataSource_array> fArray;
 };
 
 class ODBCCommands : public ovak::VObject {
@@ -102,6 +107,8 @@ public:
     void AddParam(ovak::runtime8zLink* inLink, const Target& inTarget, int16_t inType);
     void DropColumns();
     void DropParams(bool inAll);
+    // Writes what the last load appended to array targets back.
+    void FlushTargets();
 
 private:
     int16_t Bindcol(int16_t inColumn, const Target& inTarget);
@@ -125,6 +132,15 @@ private:
     bool fEmbedded = false;
     std::map<int32_t, std::pair<Target, int16_t>> fPendingParameters;
     uint8_t fPutDataCache = 0;
+};
+
+// The login dialog of the connection commands (the form "ODBC Login"):
+// headless it is intercepted (logged, never shown) and answers cancel.
+// True when the user chose a data source, with its name, user and password.
+class SQLConnectDelegate {
+public:
+    static bool Show(ovak::runtime8zLink* inLink, bool inNetwork, ovak::VString& outName, ovak::VString& outUser,
+                     ovak::VString& outPassword);
 };
 
 // Installs the handlers of the connection commands.

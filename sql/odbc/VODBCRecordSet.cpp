@@ -324,7 +324,7 @@ int16_t VODBCRecordSet::SetIntAttr(int32_t inAttribute, int64_t inValue, bool in
     return 1;
 }
 
-int16_t VODBCRecordSet::GetIntAttr(int32_t inAttribute, int64_t& outValue)
+int16_t VODBCRecordSet::GetIntAttr(int32_t inAttribute, int32_t& outValue)
 {
     if ((fStatement == nullptr && AllocateStmt() != 0) || fStatement == nullptr)
         return 1;
@@ -333,7 +333,7 @@ int16_t VODBCRecordSet::GetIntAttr(int32_t inAttribute, int64_t& outValue)
         Push(fConnection);
         return 1;
     }
-    outValue = int64_t(value);
+    outValue = int32_t(value);
     return 0;
 }
 
@@ -344,39 +344,21 @@ int16_t VODBCRecordSet::SetQueryTimeout(int32_t inSeconds)
     return rc;
 }
 
-int16_t VODBCRecordSet::GetQueryTimeout(int32_t& outSeconds)
-{
-    int64_t v = 0;
-    const int16_t rc = GetIntAttr(SQL_ATTR_QUERY_TIMEOUT, v);
-    outSeconds = int32_t(v);
-    return rc;
-}
+int16_t VODBCRecordSet::GetQueryTimeout(int32_t& outSeconds) { return GetIntAttr(SQL_ATTR_QUERY_TIMEOUT, outSeconds); }
 
 int16_t VODBCRecordSet::SetMaxRows(int32_t inRows) { return SetIntAttr(SQL_ATTR_MAX_ROWS, inRows, true); }
 
-int16_t VODBCRecordSet::GetMaxRows(int32_t& outRows)
-{
-    int64_t v = 0;
-    const int16_t rc = GetIntAttr(SQL_ATTR_MAX_ROWS, v);
-    outRows = int32_t(v);
-    return rc;
-}
+int16_t VODBCRecordSet::GetMaxRows(int32_t& outRows) { return GetIntAttr(SQL_ATTR_MAX_ROWS, outRows); }
 
 int16_t VODBCRecordSet::SetMaxDataLength(int32_t inBytes) { return SetIntAttr(SQL_ATTR_MAX_LENGTH, inBytes, true); }
 
-int16_t VODBCRecordSet::GetMaxDataLength(int32_t& outBytes)
-{
-    int64_t v = 0;
-    const int16_t rc = GetIntAttr(SQL_ATTR_MAX_LENGTH, v);
-    outBytes = int32_t(v);
-    return rc;
-}
+int16_t VODBCRecordSet::GetMaxDataLength(int32_t& outBytes) { return GetIntAttr(SQL_ATTR_MAX_LENGTH, outBytes); }
 
 int16_t VODBCRecordSet::xSetAsyncAttr(bool inOn) { return SetIntAttr(SQL_ATTR_ASYNC_ENABLE, inOn ? 1 : 0, false); }
 
 int16_t VODBCRecordSet::GetAsynchronous(bool& outOn)
 {
-    int64_t v = 0;
+    int32_t v = 0;
     const int16_t rc = GetIntAttr(SQL_ATTR_ASYNC_ENABLE, v);
     outOn = v != 0;
     return rc;

@@ -86,7 +86,7 @@ public:
 private:
     char* _GrowGetDataBufferIfNeeded(size_t inSize);
     int16_t SetIntAttr(int32_t inAttribute, int64_t inValue, bool inPush);
-    int16_t GetIntAttr(int32_t inAttribute, int64_t& outValue);
+    int16_t GetIntAttr(int32_t inAttribute, int32_t& outValue);
 
     VODBCConnection* fConnection;
     void* fStatement = nullptr;

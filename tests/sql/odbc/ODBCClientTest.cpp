@@ -130,9 +130,14 @@ TEST(ODBCTypes, ColumnTypesAndPieceSizes)
         int16_t fSQL;
         int16_t fC;
     };
-    const Case cases[] = {{SQL_DECIMAL, SQL_C_DOUBLE},  {SQL_NUMERIC, SQL_C_DOUBLE}, {SQL_BIGINT, SQL_C_SBIGINT},
-                          {SQL_WVARCHAR, SQL_C_CHAR},   {SQL_GUID, SQL_C_CHAR},      {SQL_VARBINARY, SQL_C_BINARY},
-                          {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP}, {SQL_INTEGER, SQL_INTEGER}};
+    const Case cases[] = {{SQL_DECIMAL, SQL_C_DOUBLE},
+                          {SQL_NUMERIC, SQL_C_DOUBLE},
+                          {SQL_BIGINT, SQL_C_SBIGINT},
+                          {SQL_WVARCHAR, SQL_C_CHAR},
+                          {SQL_GUID, SQL_C_CHAR},
+                          {SQL_VARBINARY, SQL_C_BINARY},
+                          {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+                          {SQL_INTEGER, SQL_INTEGER}};
     for (const Case& c : cases)
         EXPECT_EQ(VODBCRecordSet::CTypeForSQLType(c.fSQL), c.fC) << c.fSQL;
     EXPECT_EQ(VODBCRecordSet::PieceSizeFor(true, 512), 1032);
@@ -200,4 +205,4 @@ TEST(StatementPreprocessor, ReferencesBecomeMarkersOutsideQuotesAndComments)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -278,9 +278,12 @@ TEST_F(ODBCCommandsTest, AFailedLoginLeavesNoSessionAndNeverShowsThePassword)
     EXPECT_TRUE(Raised(9921)) << AllErrorTexts();
     EXPECT_EQ(AllErrorTexts().find("pw-s3cret"), std::string::npos);
     EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
-    // Without parameters (no login dialog here) nothing changes.
+    // Without parameters the login dialog shows once; cancelled, nothing
+    // changes.
+    fHarness->fDialogs.clear();
     ASSERT_EQ(Run("<>errors:=0\nExternal sql login\n"), 0);
     EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fHarness->fDialogs, std::vector<std::string>{"Intercepted Dialog: [ODBC Login]"});
     EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
 }
 
