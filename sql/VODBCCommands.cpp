@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -182,11 +183,14 @@ int16_t ODBCToolBox::CVToColumn(VODBCParameter& ioParameter, const VValueSingle&
         case SQL_C_BINARY: {
             if (inValue.GetValueKind() != VK_BLOB)
                 return ioParameter.SetBytes(nullptr, 0, inElement, false);
+            // Straight into the element: a long BLOB is not copied twice.
             const auto& blob = static_cast<const VBlob&>(inValue);
-            std::string bytes(size_t(blob.GetSize()), '\0');
-            if (!bytes.empty() && blob.GetData(bytes.data(), bytes.size()) != VE_OK)
+            char* element = ioParameter.GetBuffer().GetElement(inElement);
+            const int32_t n = std::min<int32_t>(int32_t(blob.GetSize()), ioParameter.GetBuffer().GetElementSize());
+            if (element == nullptr || (n > 0 && blob.GetData(element, size_t(n)) != VE_OK))
                 return 9915;
-            return ioParameter.SetBytes(bytes.data(), int32_t(bytes.size()), inElement, false);
+            ioParameter.SetLength(inElement, n);
+            return 0;
         }
         default: {
             VString text;
@@ -284,6 +288,10 @@ int32_t VODBCBind::GetPrecision(int32_t inRow)
     }
     if (kind == CV_Picture || kind == CV_LegacyPicture)
         return 255;
+    if (kind == CV_Blob && !IsArray()) {
+        int32_t size = 0;
+        return fSource->GetBlobSize(size) == kDS_OK ? size : 0;
+    }
     if (kind == CV_Blob) {
         std::unique_ptr<VValueSingle> v(RetainValue(inRow));
         return v && v->GetValueKind() == VK_BLOB ? int32_t(static_cast<VBlob*>(v.get())->GetSize()) : 0;

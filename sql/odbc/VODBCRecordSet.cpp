@@ -129,6 +129,13 @@ int16_t VODBCRecordSet::Execute()
         fPseudoRowGiven = false;
         fRowCount = count;
     } else if (ODBC_Succeeded(rc) && fHasColumns) {
+        // Long binary values are read in pieces of the connection's packet
+        // size, read once per execution.
+        SQLUINTEGER packet = 0;
+        const bool read =
+            fConnection != nullptr && ODBC_Succeeded(SQLGetConnectAttr(fConnection->GetHandle(), SQL_ATTR_PACKET_SIZE,
+                                                                       &packet, SQL_IS_UINTEGER, nullptr));
+        fPieceSize = PieceSizeFor(read, packet);
         ProgressStart(VString("Please wait during fetch..."), 0);
     }
     return 0;
@@ -177,11 +184,6 @@ int16_t VODBCRecordSet::MoveNext()
 {
     int16_t answer = 0;
     if (fHasColumns) {
-        SQLUINTEGER packet = 0;
-        const bool read =
-            fConnection != nullptr && ODBC_Succeeded(SQLGetConnectAttr(fConnection->GetHandle(), SQL_ATTR_PACKET_SIZE,
-                                                                       &packet, SQL_IS_UINTEGER, nullptr));
-        fPieceSize = PieceSizeFor(read, packet);
         const int16_t rc = ODBC_Wait([&] { return SQLFetch(fStatement); });
         if (!ProgressRun()) {
             answer = 0;
@@ -435,14 +437,11 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
     const int16_t cType = it->second;
     SQLLEN length = 0;
     int16_t rc;
-    if (cType == SQL_C_CHAR) {
-        rc =
-            ODBC_Wait([&] { return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), 0, &length); });
-    } else {
-        rc = ODBC_Wait([&] {
-            return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), SQLLEN(fValue.size()), &length);
-        });
-    }
+    // Short values come whole in the first read; longer ones tell their
+    // length and come in further parts.
+    rc = ODBC_Wait([&] {
+        return SQLGetData(fStatement, SQLUSMALLINT(inColumn), cType, fValue.data(), SQLLEN(fValue.size()), &length);
+    });
     if (!ODBC_Succeeded(rc)) {
         if (rc != SQL_NO_DATA)
             Push(fConnection);
@@ -461,61 +460,47 @@ VValueSingle* VODBCRecordSet::CreateVValue(int16_t inColumn, bool /*inPicture*/)
     const char* b = fValue.data();
     switch (cType) {
         case SQL_C_CHAR: {
-            auto* text = new VString();
-            value = text;
-            if (length == SQL_NO_TOTAL || length < 0) {
-                // No total given: read in pieces until the driver has no more.
-                std::string bytes;
+            auto part = [](SQLLEN inGot, size_t inCapacity) {
+                return (inGot == SQL_NO_TOTAL || inGot >= SQLLEN(inCapacity)) ? inCapacity - 1 : size_t(inGot);
+            };
+            std::string bytes(fValue.data(), part(length, fValue.size()));
+            if (rc == SQL_SUCCESS_WITH_INFO && (length == SQL_NO_TOTAL || length >= SQLLEN(fValue.size()))) {
+                if (length != SQL_NO_TOTAL && int64_t(length) > GetMaxLongData()) {
+                    refuseLong();
+                    return nullptr;
+                }
+                if (length != SQL_NO_TOTAL)
+                    (void)_GrowGetDataBufferIfNeeded(size_t(length) - bytes.size() + 1);
                 for (;;) {
                     SQLLEN got = 0;
                     rc = ODBC_Wait([&] {
                         return SQLGetData(fStatement, SQLUSMALLINT(inColumn), SQL_C_CHAR, fValue.data(),
                                           SQLLEN(fValue.size()), &got);
                     });
-                    if (!ODBC_Succeeded(rc))
+                    if (rc == SQL_NO_DATA)
                         break;
-                    const size_t n =
-                        (got == SQL_NO_TOTAL || got >= SQLLEN(fValue.size())) ? fValue.size() - 1 : size_t(got);
-                    bytes.append(fValue.data(), n);
+                    if (!ODBC_Succeeded(rc)) {
+                        Push(fConnection);
+                        break;
+                    }
+                    bytes.append(fValue.data(), part(got, fValue.size()));
                     if (int64_t(bytes.size()) > GetMaxLongData()) {
                         refuseLong();
-                        delete text;
                         return nullptr;
                     }
                     if (rc == SQL_SUCCESS)
                         break;
                 }
-                text->FromBlock(bytes.data(), bytes.size(), CharSet(fConnection->GetCharset()));
-            } else if (length > 0) {
-                if (int64_t(length) > GetMaxLongData()) {
-                    refuseLong();
-                    delete text;
-                    return nullptr;
-                }
-                char* grown = _GrowGetDataBufferIfNeeded(size_t(length) + 1);
-                if (grown == nullptr || fValue.size() < size_t(length) + 1) {
-                    delete text;
-                    return nullptr;
-                }
-                SQLLEN got = 0;
-                rc = ODBC_Wait([&] {
-                    return SQLGetData(fStatement, SQLUSMALLINT(inColumn), SQL_C_CHAR, fValue.data(),
-                                      SQLLEN(fValue.size()), &got);
-                });
-                if (ODBC_Succeeded(rc) && got >= 0) {
-                    const size_t n = std::min(size_t(got), fValue.size() - 1);
-                    text->FromBlock(fValue.data(), n, CharSet(fConnection->GetCharset()));
-                } else if (!ODBC_Succeeded(rc)) {
-                    Push(fConnection);
-                }
             }
+            auto* text = new VString();
+            text->FromBlock(bytes.data(), bytes.size(), CharSet(fConnection->GetCharset()));
             // The buffer that held a long text is not kept.
             if (fValue.size() >= kKeptValueBuffer) {
                 fValue.clear();
                 fValue.shrink_to_fit();
                 fHasValueBuffer = false;
             }
-            return value;
+            return text;
         }
         case SQL_C_BINARY: {
             std::string bytes;
