@@ -113,6 +113,9 @@ public:
         ovak::VRefPtr<ovak::IRefCountable> fCurrentSQLBase;
         ovak::VRefPtr<ovak::IRefCountable> fCurrentSQLBaseContext;
         ovak::VRefPtr<ovak::IRefCountable> fLDAPClient;
+        // The process's session of the SQL connection commands on an ODBC
+        // data source (none before the first login or option command).
+        std::unique_ptr<ovak::VObject> fODBCCommands;
         ovak::VRefPtr<ovak::IRefCountable> fCallScriptPHP;
         std::unique_ptr<ovak::VObject> fXMLSettings;
         // The process's XML manager, published once by compare-and-swap;

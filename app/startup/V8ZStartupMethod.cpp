@@ -38,6 +38,7 @@
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -287,6 +288,7 @@ void MakeLanguage()
     clientserver_Install();
     InstallXMLCommands();
     sql_InstallCommands();
+    sql_InstallODBCCommands();
     web_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();

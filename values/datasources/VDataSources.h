@@ -139,6 +139,8 @@ public:
     void TouchStamp() override;
     V8ZPointer* RetainSourcePointer() override;
     calcrec** CreateFormula() override;
+    // The table context whose current record the field is read from.
+    VDBTableContext* GetTableContext() const { return fTable; }
 
 private:
     void ForgetLast();

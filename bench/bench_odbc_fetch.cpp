@@ -1,0 +1,246 @@
+// bench-libs: sql coreruntime interpreter language values database opening methods platform_engine platform_mac platform_core platform_ipc toolbox GTest::gtest
+// The SQL connection commands against a plain ODBC client on the same data
+// source (the SQLite ODBC driver under iODBC) in the same run:
+// - fetching 100,000 rows of 5 columns (OVAK_BENCH_ROWS to change): a
+//   method loading them into five arrays (Ours_FetchIntoArrays) against a
+//   loop of SQLFetch and SQLGetData into the program's own vectors
+//   (Plain_FetchGetData);
+// - inserting a 10 MB BLOB parameter sent in pieces with SQLPutData
+//   (Ours_BlobParameter against Plain_BlobParameter).
+// Compare each Ours_* with its Plain_* twin.
+#include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "sql/VODBCCommands.h"
+
+namespace {
+
+const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+constexpr size_t kBlobSize = 10 * 1024 * 1024;
+
+int RowCount()
+{
+    const char* n = std::getenv("OVAK_BENCH_ROWS");
+    return n != nullptr ? std::atoi(n) : 100000;
+}
+
+// A data source of its own in a temporary folder, filled once.
+struct Source {
+    std::string fDir;
+    bool fReady = false;
+    Source()
+    {
+        if (!std::filesystem::exists(kDriver))
+            return;
+        char pattern[] = "/tmp/odbc-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        fDir = pattern;
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nbench=SQLite3\n\n[bench]\nDriver=SQLite3\n"
+                                          << "Database=" << fDir << "/bench.db\n";
+        ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
+        ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+        ::setenv("ODBCSYSINI", fDir.c_str(), 1);
+        Plain p;
+        const std::string fill =
+            "INSERT INTO r WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+            std::to_string(RowCount()) + ") SELECT x, x * 3, 'name ' || x, x / 7.0, x * 1000 FROM c";
+        fReady = p.Exec("CREATE TABLE r (a INTEGER, b INTEGER, c TEXT, d DOUBLE, e INTEGER)") &&
+                 p.Exec("CREATE TABLE b (data BLOB)") && p.Exec(fill.c_str());
+    }
+    ~Source()
+    {
+        if (!fDir.empty())
+            std::filesystem::remove_all(fDir);
+    }
+
+    // The plain client: one connection and statement.
+    struct Plain {
+        SQLHENV fEnv = nullptr;
+        SQLHDBC fDbc = nullptr;
+        SQLHSTMT fStmt = nullptr;
+        Plain()
+        {
+            SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &fEnv);
+            SQLSetEnvAttr(fEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+            SQLAllocHandle(SQL_HANDLE_DBC, fEnv, &fDbc);
+            SQLConnect(fDbc, (SQLCHAR*)"bench", SQL_NTS, (SQLCHAR*)"", SQL_NTS, (SQLCHAR*)"", SQL_NTS);
+            SQLAllocHandle(SQL_HANDLE_STMT, fDbc, &fStmt);
+        }
+        ~Plain()
+        {
+            SQLFreeHandle(SQL_HANDLE_STMT, fStmt);
+            SQLDisconnect(fDbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, fDbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, fEnv);
+        }
+        // The size of the stored BLOB (-1 when none).
+        int64_t BlobSize()
+        {
+            SQLINTEGER size = -1;
+            SQLLEN n = 0;
+            SQLExecDirect(fStmt, (SQLCHAR*)"SELECT length(data) FROM b", SQL_NTS);
+            if (SQL_SUCCEEDED(SQLFetch(fStmt)))
+                SQLGetData(fStmt, 1, SQL_C_SLONG, &size, 0, &n);
+            SQLFreeStmt(fStmt, SQL_CLOSE);
+            return size;
+        }
+        bool Exec(const char* inSQL)
+        {
+            const SQLRETURN rc = SQLExecDirect(fStmt, (SQLCHAR*)inSQL, SQL_NTS);
+            SQLFreeStmt(fStmt, SQL_CLOSE);
+            return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+        }
+    };
+};
+
+Source& Shared()
+{
+    static Source sSource;
+    return sSource;
+}
+
+const bool sInstalled = [] {
+    sql_InstallODBCCommands();
+    return true;
+}();
+
+void Plain_FetchGetData(benchmark::State& state)
+{
+    if (!Shared().fReady) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    Source::Plain p;
+    for (auto _ : state) {
+        std::vector<int32_t> a, b, e;
+        std::vector<std::string> c;
+        std::vector<double> d;
+        SQLExecDirect(p.fStmt, (SQLCHAR*)"SELECT a, b, c, d, e FROM r", SQL_NTS);
+        while (SQL_SUCCEEDED(SQLFetch(p.fStmt))) {
+            SQLINTEGER i = 0;
+            SQLDOUBLE x = 0;
+            char text[256];
+            SQLLEN n = 0;
+            SQLGetData(p.fStmt, 1, SQL_C_SLONG, &i, 0, &n);
+            a.push_back(i);
+            SQLGetData(p.fStmt, 2, SQL_C_SLONG, &i, 0, &n);
+            b.push_back(i);
+            SQLGetData(p.fStmt, 3, SQL_C_CHAR, text, sizeof text, &n);
+            c.emplace_back(text, n > 0 ? size_t(n) : 0);
+            SQLGetData(p.fStmt, 4, SQL_C_DOUBLE, &x, 0, &n);
+            d.push_back(x);
+            SQLGetData(p.fStmt, 5, SQL_C_SLONG, &i, 0, &n);
+            e.push_back(i);
+        }
+        SQLFreeStmt(p.fStmt, SQL_CLOSE);
+        if (int(a.size()) != RowCount())
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.counters["rows"] = RowCount();
+}
+BENCHMARK(Plain_FetchGetData)->Unit(benchmark::kMillisecond);
+
+void Ours_FetchIntoArrays(benchmark::State& state)
+{
+    if (!Shared().fReady || !sInstalled) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    interp_test::Harness h;
+    if (h.Run("External sql login(\"bench\";\"\";\"\")\n") != 0) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    for (auto _ : state) {
+        h.Run("Declare longint array(aA;0)\nDeclare longint array(aB;0)\nDeclare text array(aC;0)\n"
+              "Declare real array(aD;0)\nDeclare longint array(aE;0)\n"
+              "External sql execute(\"SELECT a, b, c, d, e FROM r\";aA;aB;aC;aD;aE)\n"
+              "External sql load row(-1)\nvCount:=Array length(aE)\n");
+        if (int(h.Real("vCount")) != RowCount())
+            state.SkipWithError("rows missing");
+    }
+    h.Run("External sql logout\n");
+    state.counters["rows"] = RowCount();
+}
+BENCHMARK(Ours_FetchIntoArrays)->Unit(benchmark::kMillisecond);
+
+void Plain_BlobParameter(benchmark::State& state)
+{
+    if (!Shared().fReady) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    Source::Plain p;
+    const std::string blob(kBlobSize, 'b');
+    for (auto _ : state) {
+        SQLPrepare(p.fStmt, (SQLCHAR*)"INSERT INTO b VALUES (?)", SQL_NTS);
+        SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(blob.size()));
+        SQLBindParameter(p.fStmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, blob.size(), 0,
+                         reinterpret_cast<SQLPOINTER>(1), 0, &indicator);
+        SQLRETURN rc = SQLExecute(p.fStmt);
+        SQLPOINTER token = nullptr;
+        while (rc == SQL_NEED_DATA && (rc = SQLParamData(p.fStmt, &token)) == SQL_NEED_DATA) {
+            for (size_t at = 0; at < blob.size(); at += 8000)
+                SQLPutData(p.fStmt, const_cast<char*>(blob.data()) + at, SQLLEN(std::min<size_t>(8000, blob.size() - at)));
+        }
+        SQLFreeStmt(p.fStmt, SQL_RESET_PARAMS);
+        SQLFreeStmt(p.fStmt, SQL_CLOSE);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            state.SkipWithError("insert failed");
+        state.PauseTiming();
+        const int64_t stored = p.BlobSize();
+        p.Exec("DELETE FROM b");
+        state.ResumeTiming();
+        if (stored != int64_t(kBlobSize)) {
+            state.SkipWithError(("the BLOB was not stored whole: " + std::to_string(stored)).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(Plain_BlobParameter)->Unit(benchmark::kMillisecond);
+
+void Ours_BlobParameter(benchmark::State& state)
+{
+    if (!Shared().fReady || !sInstalled) {
+        state.SkipWithError("the SQLite ODBC driver is not installed");
+        return;
+    }
+    interp_test::Harness h;
+    const std::string file = Shared().fDir + "/blob.bin";
+    std::ofstream(file, std::ios::binary) << std::string(kBlobSize, 'b');
+    if (h.Run("External sql login(\"bench\";\"\";\"\")\nFile to blob(\"" + file + "\";vBlob)\n") != 0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    Source::Plain p;
+    for (auto _ : state) {
+        h.Run("External sql execute(\"INSERT INTO b VALUES (:vBlob)\")\nvOK:=OK\nExternal sql load row(-1)\n");
+        if (h.Real("vOK") != 1)
+            state.SkipWithError("insert failed");
+        state.PauseTiming();
+        const int64_t stored = p.BlobSize();
+        p.Exec("DELETE FROM b");
+        state.ResumeTiming();
+        if (stored != int64_t(kBlobSize)) {
+            state.SkipWithError(("the BLOB was not stored whole: " + std::to_string(stored)).c_str());
+            break;
+        }
+    }
+    h.Run("External sql logout\n");
+}
+BENCHMARK(Ours_BlobParameter)->Unit(benchmark::kMillisecond);
+
+}  // namespace

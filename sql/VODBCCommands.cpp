@@ -1,0 +1,1160 @@
+// The SQL connection commands on an ODBC data source.
+#include "sql/VODBCCommands.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "database/VDBTableContext.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "sql/VStmtPreprocessor.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/VODBCParameter.h"
+#include "sql/odbc/VODBCRecordSet.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/calling/VDialogPresenter.h"
+#include "values/Conversions.h"
+#include "values/DataSourcesFromCalc8Z.h"
+#include "values/VLocalizedStrings.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VLanguageErrors.h"
+#include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+#include "language/formulas/FormulaTokenize.h"
+
+using namespace ovak;
+
+namespace {
+
+bool IsTextKind(uint8_t inKind)
+{
+    return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_StrVar || inKind == CV_StrUnicode ||
+           inKind == CV_Undefined;
+}
+
+// The element kind of an array kind; other kinds stand for themselves.
+uint8_t ElementKind(uint8_t inKind) { return IsArrayKind(inKind) ? GuessBestArrayElementKind(inKind) : inKind; }
+
+VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+
+thread_local calcblock* sCurrentBlock = nullptr;
+
+// The block of the command that runs, for the errors it raises.
+struct CurrentBlock {
+    explicit CurrentBlock(runtime8zLink* inLink) : fSaved(sCurrentBlock)
+    {
+        sCurrentBlock = inLink != nullptr ? inLink->fBlock : nullptr;
+    }
+    ~CurrentBlock() { sCurrentBlock = fSaved; }
+    calcblock* fSaved;
+};
+
+}   // namespace
+
+// --- Types of parameters ----------------------------------------------------
+
+int16_t ODBCToolBox::EightZToSQL(bool inWide, uint8_t inKind)
+{
+    switch (ElementKind(inKind)) {
+        case CV_Real:
+            return SQL_DOUBLE;
+        case CV_Date:
+            return SQL_DATE;
+        case CV_Bool:
+            return SQL_BIT;
+        case CV_Word:
+            return SQL_SMALLINT;
+        case CV_Long:
+            return SQL_INTEGER;
+        case CV_Long8:
+            return SQL_BIGINT;
+        case CV_Time:
+            return SQL_TIME;
+        case CV_Picture:
+        case CV_LegacyPicture:
+        case CV_Blob:
+            return SQL_LONGVARBINARY;
+        default:
+            return inWide ? SQL_WVARCHAR : SQL_VARCHAR;
+    }
+}
+
+int16_t ODBCToolBox::EightZToCType(bool inWide, uint8_t inKind)
+{
+    switch (ElementKind(inKind)) {
+        case CV_Real:
+            return SQL_C_DOUBLE;
+        case CV_Date:
+            return SQL_C_DATE;
+        case CV_Bool:
+            return SQL_C_BIT;
+        case CV_Word:
+            return SQL_C_SSHORT;
+        case CV_Long:
+            return SQL_C_SLONG;
+        case CV_Long8:
+            return SQL_C_SBIGINT;
+        case CV_Time:
+            return SQL_C_TYPE_TIME;
+        case CV_Picture:
+        case CV_LegacyPicture:
+        case CV_Blob:
+            return SQL_C_BINARY;
+        default:
+            return inWide ? SQL_C_WCHAR : SQL_C_CHAR;
+    }
+}
+
+int32_t ODBCToolBox::GetPrecision(int16_t inSQLType, uint8_t /*inKind*/)
+{
+    switch (inSQLType) {
+        case SQL_DOUBLE:
+            return 15;
+        case SQL_INTEGER:
+            return 10;
+        case SQL_SMALLINT:
+            return 5;
+        case SQL_BIGINT:
+            return 19;
+        case SQL_BIT:
+            return 1;
+        case SQL_DATE:
+            return 10;
+        case SQL_TIME:
+            return 8;
+        case SQL_VARCHAR:
+        case SQL_WVARCHAR:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int16_t ODBCToolBox::CVToColumn(VODBCParameter& ioParameter, const VValueSingle& inValue, int32_t inElement,
+                                uint32_t inCharset)
+{
+    switch (ioParameter.GetCType()) {
+        case SQL_C_DOUBLE: {
+            const double v = inValue.GetReal();
+            return ioParameter.SetFixed(&v, 8, inElement);
+        }
+        case SQL_C_SSHORT: {
+            const int16_t v = int16_t(inValue.GetLong());
+            return ioParameter.SetFixed(&v, 2, inElement);
+        }
+        case SQL_C_SLONG: {
+            const int32_t v = inValue.GetLong();
+            return ioParameter.SetFixed(&v, 4, inElement);
+        }
+        case SQL_C_SBIGINT: {
+            const int64_t v = inValue.GetLong8();
+            return ioParameter.SetFixed(&v, 8, inElement);
+        }
+        case SQL_C_BIT: {
+            const uint8_t v = inValue.GetBoolean() ? 1 : 0;
+            return ioParameter.SetFixed(&v, 1, inElement);
+        }
+        case SQL_C_DATE: {
+            if (inValue.GetValueKind() != VK_TIME || inValue.IsNull())
+                return ioParameter.SetDate(0, 0, 0, inElement);
+            int32_t y, mo, d, h, mi, s, ms;
+            static_cast<const VTime&>(inValue).GetUTCTime(y, mo, d, h, mi, s, ms);
+            return ioParameter.SetDate(int16_t(y), int16_t(mo), int16_t(d), inElement);
+        }
+        case SQL_C_TYPE_TIME: {
+            int64_t ms = inValue.GetValueKind() == VK_DURATION
+                             ? static_cast<const VDuration&>(inValue).ConvertToMilliseconds()
+                             : int64_t(inValue.GetLong()) * 1000;
+            const int64_t sec = ms / 1000;
+            return ioParameter.SetTime(int16_t(sec / 3600), int16_t(sec / 60 % 60), int16_t(sec % 60), inElement);
+        }
+        case SQL_C_BINARY: {
+            if (inValue.GetValueKind() != VK_BLOB)
+                return ioParameter.SetBytes(nullptr, 0, inElement, false);
+            // Straight into the element: a long BLOB is not copied twice.
+            const auto& blob = static_cast<const VBlob&>(inValue);
+            char* element = ioParameter.GetBuffer().GetElement(inElement);
+            const int32_t n = std::min<int32_t>(int32_t(blob.GetSize()), ioParameter.GetBuffer().GetElementSize());
+            if (element == nullptr || (n > 0 && blob.GetData(element, size_t(n)) != VE_OK))
+                return 9915;
+            ioParameter.SetLength(inElement, n);
+            return 0;
+        }
+        default: {
+            VString text;
+            inValue.GetString(text);
+            std::string bytes;
+            if (!text.ToBlock(bytes, CharSet(inCharset)))
+                return 9915;
+            return ioParameter.SetBytes(bytes.data(), int32_t(bytes.size()), inElement, false);
+        }
+    }
+}
+
+// --- Bindings ---------------------------------------------------------------
+
+VODBCBind::VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16_t inParameterType)
+    : fConnection(inConnection), fSource(inSource), fParameterType(inParameterType)
+{}
+
+VODBCBind::~VODBCBind() { Flush(); }
+
+void VODBCBind::Flush()
+{
+    if (fArray) {
+        (void)fArray->Flush();
+        fArray.reset();
+    }
+}
+
+uint8_t VODBCBind::GetKind()
+{
+    int16_t length = 0;
+    return fSource ? fSource->GetValueKind(length) : CV_Undefined;
+}
+
+bool VODBCBind::IsArray() { return IsArrayKind(GetKind()); }
+
+VDBTableContext* VODBCBind::GetTableContext() const
+{
+    auto* field = dynamic_cast<VDataSource_field*>(fSource.Get());
+    return field != nullptr ? field->GetTableContext() : nullptr;
+}
+
+int32_t VODBCBind::ArraySize()
+{
+    if (VDBTableContext* table = GetTableContext())
+        return table->CountSelectedRecords();
+    if (IsArray()) {
+        VDataSource_array array(fSource.Get());
+        return array.GetCount();
+    }
+    return 1;
+}
+
+void VODBCBind::ResetArray()
+{
+    if (!IsArray())
+        return;
+    int16_t length = 0;
+    const uint8_t kind = fSource->GetValueKind(length);
+    VDataSource_array array(fSource.Get());
+    if (array.ResizeForKind(0, kind, length, true) == kDS_OK)
+        (void)array.Flush();
+}
+
+VValueSingle* VODBCBind::RetainValue(int32_t inRow)
+{
+    if (IsArray()) {
+        VDataSource_array array(fSource.Get());
+        VDSCell cell;
+        bool mustFree = false;
+        if (array.GetElementValue(inRow, cell, mustFree) != kDS_OK)
+            return nullptr;
+        const VValueSingle* v = nullptr;
+        const int rc = CVToVValue(cell, &v);
+        if (mustFree)
+            effcv(&cell);
+        return rc == 0 ? const_cast<VValueSingle*>(v) : nullptr;
+    }
+    VValueSingle* v = nullptr;
+    return fSource->GetVValue(v) == kDS_OK ? v : nullptr;
+}
+
+int32_t VODBCBind::GetPrecision(int32_t inRow)
+{
+    const uint8_t kind = ElementKind(GetKind());
+    if (IsTextKind(kind)) {
+        std::unique_ptr<VValueSingle> v(RetainValue(inRow));
+        VString text;
+        if (v)
+            v->GetString(text);
+        std::string bytes;
+        if (!text.ToBlock(bytes, CharSet(fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8)))
+            return text.GetLength();
+        return int32_t(bytes.size());
+    }
+    if (kind == CV_Picture || kind == CV_LegacyPicture)
+        return 255;
+    if (kind == CV_Blob && !IsArray()) {
+        int32_t size = 0;
+        return fSource->GetBlobSize(size) == kDS_OK ? size : 0;
+    }
+    if (kind == CV_Blob) {
+        std::unique_ptr<VValueSingle> v(RetainValue(inRow));
+        return v && v->GetValueKind() == VK_BLOB ? int32_t(static_cast<VBlob*>(v.get())->GetSize()) : 0;
+    }
+    return 0;
+}
+
+int16_t VODBCBind::UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow)
+{
+    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8;
+    std::unique_ptr<VValueSingle> v(RetainValue(IsArray() ? std::max(inRow, 1) : 0));
+    if (!v)
+        return 1;
+    return ODBCToolBox::CVToColumn(ioParameter, *v, 1, charset);
+}
+
+int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
+{
+    int16_t length = 0;
+    const uint8_t kind = fSource->GetValueKind(length);
+    if (IsArrayKind(kind)) {
+        // Rows are appended to one loaded copy, written back once per load.
+        if (!fArray)
+            fArray = std::make_unique<VDataSource_array>(fSource.Get());
+        const int32_t count = fArray->GetCount();
+        if (fArray->ResizeForKind(count + 1, kind, length, false) != kDS_OK)
+            return 1;
+        EDataSourceError err = inValue == nullptr ? fArray->ClearElement(count + 1)
+                                                  : fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert);
+        if (err != kDS_OK)
+            return 1;
+        return inValue == nullptr ? 1 : 0;
+    }
+    if (inValue == nullptr) {
+        (void)fSource->Clear();
+        return 1;
+    }
+    if (kind == CV_Picture || kind == CV_LegacyPicture)
+        return 0;
+    if (IsTextKind(kind) && kind != CV_Undefined) {
+        VString text;
+        inValue->GetString(text);
+        return fSource->SetString(text) == kDS_OK ? 0 : 1;
+    }
+    std::unique_ptr<VValueSingle> copy(inValue->Clone());
+    return fSource->SetVValue(copy.release(), kDSOpt_HandOver | kDSOpt_Convert) == kDS_OK ? 0 : 1;
+}
+
+// --- The session --------------------------------------------------------------
+
+ODBCCommands::ODBCCommands(VDBLanguageContext* inContext) : fContext(inContext) {}
+
+ODBCCommands::~ODBCCommands()
+{
+    DropColumns();
+    DropParams(true);
+    fConnection.reset();
+}
+
+namespace {
+
+VDBLanguageContext_interpreted::ProcessSlots* Slots(VDBLanguageContext* inContext)
+{
+    auto* c = inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
+    return c != nullptr ? &c->GetProcessSlots() : nullptr;
+}
+
+}   // namespace
+
+ODBCCommands* ODBCCommands::Get(VDBLanguageContext* inContext, bool inCreate)
+{
+    auto* slots = Slots(inContext);
+    if (slots == nullptr)
+        return nullptr;
+    if (!slots->fODBCCommands && inCreate)
+        slots->fODBCCommands = std::make_unique<ODBCCommands>(inContext);
+    return static_cast<ODBCCommands*>(slots->fODBCCommands.get());
+}
+
+void ODBCCommands::Delete(VDBLanguageContext* inContext)
+{
+    if (auto* slots = Slots(inContext))
+        slots->fODBCCommands.reset();
+}
+
+void ODBCCommands::Procerr(int32_t inCode, VODBCConnection* inConnection)
+{
+    if (inConnection != nullptr)
+        inConnection->PushODBCStackedErrorsOn8ZErrorsStack();
+    VString text;
+    Localize8ZString(49, inCode - 9899, text);
+    (void)ThrowErrorAndRelease(sCurrentBlock,
+                               new VError8Z_generic(inCode, VString("8Z ODBC command: internal error"), text));
+}
+
+bool ODBCCommands::HasErrors() const { return fConnection && fConnection->GetErrorFlag() != 0; }
+
+void ODBCCommands::FlushErrors()
+{
+    if (fConnection)
+        fConnection->FlushErrors();
+}
+
+int16_t ODBCCommands::Login(const VString& inName, const VString& inUser, const VString& inPassword, bool inEmbedded)
+{
+    fEmbedded = inEmbedded;
+    FlushErrors();
+    DropColumns();
+    DropParams(true);
+    fConnection = std::make_unique<VODBCConnection>(&fPendingOptions);
+    fPutDataCache = 0;
+    if (fConnection->Connect(inName, inUser, inPassword) != 0) {
+        Procerr(9921, nullptr);
+        return 1;
+    }
+    int16_t async = 0;
+    (void)fConnection->GetAsyncInfo(async);
+    if (async != 0)
+        AddOptions(1, VString("1"));
+    return ForceSetOptions();
+}
+
+void ODBCCommands::Logout()
+{
+    FlushErrors();
+    fConnection.reset();
+    DropColumns();
+    DropParams(true);
+    fPendingOptions.clear();
+}
+
+// --- Options --------------------------------------------------------------------
+
+void ODBCCommands::AddOptions(int32_t inNumber, const VString& inText)
+{
+    FlushErrors();
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set != nullptr && set->IsExecuted())
+        Procerr(9902, nullptr);
+    if ((inNumber < 1 || inNumber > 5) && inNumber != 100)
+        Procerr(9903, nullptr);
+    if (fConnection && fConnection->IsConnected() && (inNumber > 4 || set != nullptr))
+        (void)SetOption(inNumber, inText);
+    else
+        fPendingOptions[inNumber] = inText;
+}
+
+int16_t ODBCCommands::SetOption(int32_t inNumber, const VString& inText)
+{
+    if (!fConnection || !fConnection->IsConnected())
+        return 1;
+    const double v = inText.GetReal();
+    const int32_t m = int32_t(std::fabs(v));
+    VODBCRecordSet* set = fConnection->GetRecordSet();
+    switch (inNumber) {
+        case 1: {
+            int16_t mode = 0;
+            (void)fConnection->GetAsyncInfo(mode);
+            if (mode == 1)
+                return fConnection->xSetAsyncAttr(v != 0);
+            if (mode == 2)
+                return set != nullptr ? set->xSetAsyncAttr(v != 0) : 1;
+            return 0;
+        }
+        case 2:
+            if (set == nullptr || set->SetMaxRows(m) != 0) {
+                Procerr(9922, nullptr);
+                return 1;
+            }
+            return 0;
+        case 3:
+            if (fConnection->SetMaxDatas(m) != 0 && (set == nullptr || set->SetMaxDataLength(m) != 0)) {
+                Procerr(9922, nullptr);
+                return 1;
+            }
+            return 0;
+        case 4:
+            if (set == nullptr || set->SetQueryTimeout(m) != 0) {
+                Procerr(9922, nullptr);
+                return 1;
+            }
+            return 0;
+        case 5:
+            if (fConnection->SetConnectionTimeout(m) != 0) {
+                Procerr(9921, nullptr);
+                return 1;
+            }
+            return 0;
+        case 100: {
+            VString name = inText;
+            if (name.EqualToString(VString("WCHAR"), true))
+                return 1;
+            if (name.EqualToString(VString("auto"), true))
+                (void)fConnection->GetServerCharSet(name);
+            // Only the sets the statement text can cross in: UTF-8 and the
+            // single-byte Latin set.
+            if (name.EqualToString(VString("UTF-8")) || v == 106)
+                fConnection->SetCharset(VTC_UTF_8);
+            else
+                return 1;
+            return 0;
+        }
+        default:
+            return 1;
+    }
+}
+
+int16_t ODBCCommands::ForceSetOptions()
+{
+    int16_t result = 0;
+    for (const auto& [number, text] : fPendingOptions) {
+        if ((result = SetOption(number, text)) != 0)
+            break;
+    }
+    fPendingOptions.clear();
+    return result;
+}
+
+void ODBCCommands::GetOptions(int32_t inNumber, VString& outText)
+{
+    FlushErrors();
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set == nullptr) {
+        Procerr(9901, nullptr);
+        return;
+    }
+    int32_t value = 0;
+    bool ok = true;
+    switch (inNumber) {
+        case 1: {
+            int16_t mode = 0;
+            (void)fConnection->GetAsyncInfo(mode);
+            bool on = false;
+            if (mode == 1 && fConnection->GetAsynchronous(on) != 0)
+                Procerr(9921, nullptr);
+            if (mode == 2 && set->GetAsynchronous(on) != 0)
+                Procerr(9922, nullptr);
+            value = on ? 1 : 0;
+            break;
+        }
+        case 2:
+            ok = set->GetMaxRows(value) == 0;
+            break;
+        case 3:
+            ok = fConnection->GetMaxDatas(value) == 0 || set->GetMaxDataLength(value) == 0;
+            break;
+        case 4:
+            ok = set->GetQueryTimeout(value) == 0;
+            break;
+        case 5:
+            if (fConnection->GetConnectionTimeout(value) != 0)
+                Procerr(9921, nullptr);
+            break;
+        case 100:
+            outText = VString(fConnection->GetCharset() == VTC_UTF_8 ? "UTF-8" : "");
+            if (outText.IsEmpty())
+                outText.FromLong(int32_t(fConnection->GetCharset()));
+            return;
+        default:
+            outText.Clear();
+            return;
+    }
+    if (!ok)
+        Procerr(9922, nullptr);
+    outText.FromLong(value);
+}
+
+int32_t ODBCCommands::GetConnectionTimeOut() const
+{
+    auto it = fPendingOptions.find(5);
+    const int32_t seconds = it != fPendingOptions.end() ? it->second.GetLong() : 0;
+    return seconds > 0 ? seconds * 1000 : 15000;
+}
+
+// --- Statements -------------------------------------------------------------------
+
+void ODBCCommands::FlushTargets()
+{
+    for (auto& [column, bind] : fColumnBinds)
+        bind->Flush();
+}
+
+void ODBCCommands::DropColumns()
+{
+    fFieldTargetCount = 0;
+    fFieldTable = 0;
+    fFieldTableContext = nullptr;
+    fColumnBinds.clear();
+}
+
+void ODBCCommands::DropParams(bool inAll)
+{
+    fParameterBinds.clear();
+    fParametersUsed = false;
+    fRemainingRows = 0;
+    fParameterCounter = 0;
+    fArraySize = 0;
+    if (inAll)
+        fPendingParameters.clear();
+}
+
+int16_t ODBCCommands::Bindcol(int16_t inColumn, const Target& inTarget)
+{
+    if (!fConnection || fConnection->GetRecordSet() == nullptr)
+        return 1;
+    if (!inTarget.fSource) {
+        Procerr(9904, nullptr);
+        return 1;
+    }
+    auto bind = std::make_unique<VODBCBind>(fConnection.get(), inTarget.fSource.Get(), 0);
+    if (inTarget.fField) {
+        VDBTableContext* table = bind->GetTableContext();
+        const int16_t number = table != nullptr ? table->GetTableNumber() : 0;
+        if (fFieldTable != 0 && fFieldTable != number) {
+            Procerr(9909, nullptr);
+            return 1;
+        }
+        ++fFieldTargetCount;
+        fFieldTable = number;
+        fFieldTableContext = table;
+    } else {
+        if (fFieldTargetCount > 0) {
+            Procerr(9910, nullptr);
+            return 1;
+        }
+        bind->ResetArray();
+    }
+    fColumnBinds[inColumn] = std::move(bind);
+    return 0;
+}
+
+int16_t ODBCCommands::_AddParam(const Target& inTarget, int16_t inType)
+{
+    if (fParametersUsed)
+        DropParams(true);
+    ++fParameterCounter;
+    if (!fConnection) {
+        Procerr(9901, nullptr);
+        return 1;
+    }
+    if (!inTarget.fSource) {
+        Procerr(9904, nullptr);
+        return 1;
+    }
+    fParameterBinds[fParameterCounter] = std::make_unique<VODBCBind>(fConnection.get(), inTarget.fSource.Get(), inType);
+    return 0;
+}
+
+void ODBCCommands::AddParam(runtime8zLink* /*inLink*/, const Target& inTarget, int16_t inType)
+{
+    if (fParametersUsed)
+        DropParams(true);
+    if (!fConnection) {
+        Procerr(9901, nullptr);
+        return;
+    }
+    if (!inTarget.fSource) {
+        Procerr(9904, nullptr);
+        return;
+    }
+    ++fParameterCounter;
+    fPendingParameters[fParameterCounter] = {inTarget, inType};
+}
+
+int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement, std::vector<Target>& inTargets)
+{
+    FlushErrors();
+    fFieldTable = 0;
+    fFieldTableContext = nullptr;
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set == nullptr || !fConnection->IsConnected()) {
+        Procerr(9901, nullptr);
+        return 1;
+    }
+    if (set->IsExecuted()) {
+        Procerr(9905, nullptr);
+        return 1;
+    }
+    VStmtPreprocessor pre(inStatement);
+    pre.SkipComments();
+    (void)pre.Start();
+    const bool placeholders = pre.GetCount() > 0;
+    set->SetDirectExecution(!placeholders && fParameterBinds.empty() && fPendingParameters.empty());
+    if (fConnection->SetAutoCommit() != 0)
+        return 1;
+    if (set->PrepareSQL(pre.GetOutput()) != 0) {
+        Procerr(9922, nullptr);
+        return 1;
+    }
+    DropColumns();
+    int16_t failure = 0;
+    for (size_t i = 0; i < inTargets.size() && failure == 0; ++i)
+        failure = Bindcol(int16_t(i + 1), inTargets[i]);
+    if (failure == 0) {
+        if (placeholders) {
+            DropParams(true);
+            for (const auto& p : pre.GetPlaceholders()) {
+                Target t;
+                calcrec** formula = wTokenize(nullptr, p.fName, tableparams::Database(inLink), false, false);
+                VDataSource* source =
+                    formula != nullptr ? CreateDataSourceFromCalc(ContextOf(inLink), formula, false, 0) : nullptr;
+                DisposeFormula(formula);
+                t.fSource = VRefPtr<VDataSource>(source, false);
+                if ((failure = _AddParam(t, SQL_PARAM_INPUT)) != 0)
+                    break;
+            }
+        } else {
+            auto pending = std::move(fPendingParameters);
+            DropParams(false);
+            for (auto& [number, entry] : pending) {
+                if ((failure = _AddParam(entry.first, entry.second)) != 0)
+                    break;
+            }
+            fPendingParameters.clear();
+        }
+    }
+    if (failure == 0) {
+        bool first = true;
+        for (auto& [number, bind] : fParameterBinds) {
+            const int32_t count = bind->ArraySize();
+            if (first) {
+                fArraySize = int16_t(count);
+                fRemainingRows = count > 1 ? int16_t(count) : int16_t(0);
+                first = false;
+            } else if (count != fArraySize) {
+                Procerr(9907, nullptr);
+                failure = 1;
+            }
+        }
+    }
+    if (failure == 0 && !fParameterBinds.empty() && fArraySize == 0) {
+        bool allInput = true;
+        for (auto& [number, bind] : fParameterBinds)
+            allInput = allInput && bind->GetParameterType() == SQL_PARAM_INPUT;
+        if (allInput) {
+            Procerr(9912, nullptr);
+            fParametersUsed = true;
+            failure = 1;
+        }
+    }
+    if (failure == 0)
+        failure = ExecuteWrapper();
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        fFieldTableContext->ReduceCurrentSelection(0);
+    return failure;
+}
+
+int16_t ODBCCommands::BindParam(int32_t inRow)
+{
+    VODBCRecordSet* set = fConnection->GetRecordSet();
+    const bool wide = false;
+    const bool pieces = fConnection->_CanDo(SQL_API_SQLPUTDATA, fPutDataCache);
+    int16_t i = 1;
+    for (auto& [number, bind] : fParameterBinds) {
+        const uint8_t kind = bind->GetKind();
+        const int16_t cType = ODBCToolBox::EightZToCType(wide, kind);
+        const int16_t sqlType = ODBCToolBox::EightZToSQL(wide, kind);
+        int32_t precision = bind->GetPrecision(std::max(inRow, 1));
+        const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
+        if (precision == 0)
+            precision = ODBCToolBox::GetPrecision(sqlType, kind);
+        const int16_t mode = pieces && large ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
+        if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
+            Procerr(9922, nullptr);
+            return 1;
+        }
+        ++i;
+    }
+    return 0;
+}
+
+int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
+{
+    VODBCRecordSet* set = fConnection->GetRecordSet();
+    std::vector<VDBTableContext*> tables;
+    bool reachedLast = false;
+    int16_t i = 1;
+    for (auto& [number, bind] : fParameterBinds) {
+        const int16_t type = bind->GetParameterType();
+        if (inInput && (type == SQL_PARAM_INPUT || type == SQL_PARAM_INPUT_OUTPUT)) {
+            VODBCParameter* p = set->GetParam(i);
+            if (p == nullptr)
+                return 1;
+            if (VDBTableContext* table = bind->GetTableContext()) {
+                if (inRow <= 1)
+                    (void)table->GotoSelectedRecord(1, 0);
+                tables.push_back(table);
+            }
+            if (bind->UpdateBuffer(*p, inRow) != 0)
+                return 1;
+            reachedLast = reachedLast || bind->ArraySize() == inRow;
+            (void)set->RebindIfNull(i);
+            p->SetAtExecutionLength();
+        }
+        ++i;
+    }
+    for (VDBTableContext* table : tables) {
+        if (reachedLast)
+            (void)table->GotoSelectedRecord(1, 0);
+        else
+            (void)table->GotoSelectedRecord(inRow + 1, 0);
+    }
+    return 0;
+}
+
+int16_t ODBCCommands::ExecuteWrapper()
+{
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set == nullptr)
+        return 1;
+    if (fRemainingRows > 1)
+        set->ProgressStart(VString("Binding in progress..."), fRemainingRows);
+    int16_t result = 0;
+    int32_t row = 0;
+    for (;;) {
+        ++row;
+        if ((result = BindParam(row)) != 0 || (result = UpdateParam(true, row)) != 0)
+            break;
+        if (set->Execute() != 0 || fConnection->Commit() != 0) {
+            Procerr(9922, nullptr);
+            result = 1;
+            break;
+        }
+        const int16_t before = fRemainingRows;
+        if (fRemainingRows > 0)
+            --fRemainingRows;
+        if (before <= 1)
+            break;
+        // Next row: the statement runs again with the next elements.
+        if (!set->ProgressRun()) {
+            result = 1;
+            break;
+        }
+    }
+    if (result == 0 && fRemainingRows == 0 && fArraySize > 1)
+        set->ProgressStop();
+    fParametersUsed = true;
+    return result;
+}
+
+int16_t ODBCCommands::LoadRow()
+{
+    FlushErrors();
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set == nullptr) {
+        Procerr(9901, nullptr);
+        Procerr(9921, nullptr);
+        return 1;
+    }
+    for (;;) {
+        if (set->IsEOF()) {
+            Procerr(9921, nullptr);
+            return 1;
+        }
+        if (!set->IsExecuted())
+            Procerr(9906, nullptr);
+        if (set->MoveNext() != 0) {
+            Procerr(9921, nullptr);
+            return 1;
+        }
+        if (set->IsEOF()) {
+            if (fRemainingRows > 0)
+                return ExecuteWrapper();
+            return 0;
+        }
+        break;
+    }
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->CreateRecord(0);
+    int16_t result = 0;
+    for (auto& [column, bind] : fColumnBinds) {
+        std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(column), false));
+        (void)bind->UpdateVar(v.get());
+    }
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->SaveCurrentRecord(1);
+    return result;
+}
+
+bool ODBCCommands::IsEOF() const
+{
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    return set == nullptr || set->IsEOF();
+}
+
+void ODBCCommands::CancelLoadRow()
+{
+    DropColumns();
+    DropParams(true);
+    fPendingOptions.clear();
+    VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
+    if (set == nullptr) {
+        Procerr(9901, nullptr);
+        return;
+    }
+    set->Close();
+}
+
+// --- The login dialog --------------------------------------------------------------
+
+bool SQLConnectDelegate::Show(runtime8zLink* inLink, bool /*inNetwork*/, VString& /*outName*/, VString& /*outUser*/,
+                              VString& /*outPassword*/)
+{
+    // Only the intercepted form runs in this application: the dialog's form
+    // is not part of it, so a shown dialog also answers cancel.
+    const VString text("Intercepted Dialog: [ODBC Login]");
+    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+        (void)presenter->InterceptDialog(text);
+    else if (VLanguage_GetHost().fLogInterceptedDialog != nullptr)
+        VLanguage_GetHost().fLogInterceptedDialog(inLink, text);
+    return false;
+}
+
+// --- Command handlers ------------------------------------------------------------
+
+namespace {
+
+void SetOK(runtime8zLink* inLink, bool inOK)
+{
+    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
+        c->SetOKVariable(inOK);
+}
+
+// OK from the session: 1 when its connection pushed no error since the last
+// flush.
+void SetOKFromSession(runtime8zLink* inLink)
+{
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s != nullptr)
+        SetOK(inLink, !s->HasErrors());
+}
+
+bool LastIsStar(runtime8zLink* inLink)
+{
+    return inLink != nullptr && inLink->fParameterCount >= 1 && IsStarParam(inLink, inLink->fParameterCount);
+}
+
+ODBCCommands::Target TargetOf(runtime8zLink* inLink, int inNumber)
+{
+    ODBCCommands::Target t;
+    VDataSource* source = CreateDataSource(inLink, inNumber, false);
+    t.fSource = VRefPtr<VDataSource>(source, false);
+    t.fField = dynamic_cast<VDataSource_field*>(source) != nullptr;
+    if (source != nullptr && !t.fField) {
+        int16_t length = 0;
+        const uint8_t kind = source->GetValueKind(length);
+        if (kind == CV_LegacyPtr || kind == CV_Pointer)
+            t.fSource = nullptr;
+    }
+    return t;
+}
+
+void LogoutHandler(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    ODBCCommands* s = ODBCCommands::Get(context, false);
+    if (s == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        SetOK(inLink, false);
+        return;
+    }
+    s->Logout();
+    SetOKFromSession(inLink);
+    ODBCCommands::Delete(context);
+}
+
+void do_ODBC_Login(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    VDBLanguageContext* context = ContextOf(inLink);
+    if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr)
+        LogoutHandler(inLink);
+    VString name, user, password;
+    const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
+    if (count >= 1)
+        (void)GetStringParam(inLink, 1, name);
+    if (count >= 2)
+        (void)GetStringParam(inLink, 2, user);
+    if (count >= 3)
+        (void)GetStringParam(inLink, 3, password);
+    // Without a data source the login dialog chooses one; cancelled, it
+    // leaves everything as it was.
+    if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
+        return;
+    ODBCCommands* s = ODBCCommands::Get(context, true);
+    if (s == nullptr)
+        return;
+    (void)s->Login(name, user, password, LastIsStar(inLink));
+    if (s->HasErrors() || s->GetConnection() == nullptr || !s->GetConnection()->IsConnected()) {
+        SetOK(inLink, false);
+        ODBCCommands::Delete(context);
+        return;
+    }
+    SetOKFromSession(inLink);
+}
+
+void do_ODBC_Logout(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    LogoutHandler(inLink);
+}
+
+void Options(runtime8zLink* inLink, bool inSet)
+{
+    CurrentBlock cb(inLink);
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), true);
+    if (s == nullptr)
+        return;
+    const int32_t number = GetLongParam(inLink, 1);
+    if (inSet) {
+        VString text;
+        const uint8_t kind = GetParamKind(inLink, 2);
+        if (IsTextKind(kind) && kind != CV_Undefined) {
+            (void)GetStringParam(inLink, 2, text);
+        } else {
+            const double v = GetRealParam(inLink, 2);
+            if (v == std::floor(v) && std::fabs(v) < 2e18)
+                text.FromLong8(int64_t(v));
+            else
+                text.FromReal(v);
+        }
+        s->AddOptions(number, text);
+    } else {
+        VString text;
+        s->GetOptions(number, text);
+        const uint8_t kind = GetParamKind(inLink, 2);
+        if (IsTextKind(kind) && (kind != CV_Undefined || number == 100))
+            SetStringParam(inLink, 2, text);
+        else
+            SetRealParam(inLink, 2, text.GetReal());
+    }
+    SetOKFromSession(inLink);
+}
+
+void do_ODBC_SetOptions(runtime8zLink* inLink) { Options(inLink, true); }
+void do_ODBC_GetOption(runtime8zLink* inLink) { Options(inLink, false); }
+
+void do_ODBC_Execute(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    VString statement;
+    (void)GetStringParam(inLink, 1, statement);
+    std::vector<ODBCCommands::Target> targets;
+    for (int32_t i = 2; inLink != nullptr && i <= inLink->fParameterCount; ++i)
+        targets.push_back(TargetOf(inLink, i));
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr || s->GetConnection() == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        SetOK(inLink, false);
+        return;
+    }
+    const int16_t failure = s->Execute(inLink, statement, targets);
+    SetOKFromSession(inLink);
+    if (failure != 0)
+        SetOK(inLink, false);
+}
+
+void do_ODBC_IsEOF(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr || s->GetConnection() == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        returnBool(inLink, true);
+        return;
+    }
+    s->FlushErrors();
+    returnBool(inLink, s->IsEOF());
+    SetOKFromSession(inLink);
+}
+
+void do_ODBC_LoadRow(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    int32_t rows = 1;
+    (void)GetLongOptParam(inLink, 1, rows);
+    if (rows < -1) {
+        VString text("ODBC LOAD RECORDS: Wrong parameter - should be -1(ODBC all records)<=Parameter<=2E9");
+        (void)ThrowErrorAndRelease(inLink != nullptr ? inLink->fBlock : nullptr,
+                                   new VError8Z_generic(9922, VString("SQLS 1001"), text));
+        SetOK(inLink, false);
+        return;
+    }
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr || s->GetConnection() == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        SetOK(inLink, false);
+        return;
+    }
+    bool ok = true;
+    if (rows != 0 && !s->IsEOF()) {
+        for (;;) {
+            const int16_t rc = s->LoadRow();
+            ok = rc == 0;
+            if (rows == 1 || rc != 0 || s->IsEOF())
+                break;
+            if (rows > 0)
+                --rows;
+        }
+    }
+    s->FlushTargets();
+    SetOKFromSession(inLink);
+    if (!ok)
+        SetOK(inLink, false);
+}
+
+void do_ODBC_SetParam(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        return;
+    }
+    ODBCCommands::Target t;
+    VDataSource* source = CreateDataSource(inLink, 1, true);
+    t.fSource = VRefPtr<VDataSource>(source, false);
+    t.fField = dynamic_cast<VDataSource_field*>(source) != nullptr;
+    int16_t type = int16_t(GetLongParam(inLink, 2));
+    if (type != SQL_PARAM_INPUT && type != SQL_PARAM_INPUT_OUTPUT && type != SQL_PARAM_OUTPUT)
+        type = SQL_PARAM_INPUT;
+    s->AddParam(inLink, t, type);
+    SetOKFromSession(inLink);
+}
+
+void do_ODBC_CancelLoad(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr || s->GetConnection() == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        return;
+    }
+    s->FlushErrors();
+    s->CancelLoadRow();
+    SetOKFromSession(inLink);
+}
+
+void do_ODBC_GetLastErr(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr)
+        return;
+    int32_t native = 0;
+    VString state, message;
+    const bool found = s->GetConnection() != nullptr && s->GetConnection()->GetLastError(native, state, message);
+    SetLongParam(inLink, 1, found ? 9900 : 0);
+    SetStringParam(inLink, 2, message);
+    SetStringParam(inLink, 3, state);
+    SetLongParam(inLink, 4, native);
+    SetOKFromSession(inLink);
+}
+
+}   // namespace
+
+void sql_InstallODBCCommands()
+{
+    // Checklist: the numbers are those of the command table's rows 817-825
+    // and 872.
+    static const VCommandHandlerEntry kHandlers[] = {
+        {817, &do_ODBC_Login},      {818, &do_ODBC_SetOptions}, {819, &do_ODBC_GetOption}, {820, &do_ODBC_Execute},
+        {821, &do_ODBC_IsEOF},      {822, &do_ODBC_LoadRow},    {823, &do_ODBC_SetParam},  {824, &do_ODBC_CancelLoad},
+        {825, &do_ODBC_GetLastErr}, {872, &do_ODBC_Logout}};
+    AddCommandHandlers(kHandlers);
+}

@@ -1,0 +1,147 @@
+// The SQL connection commands on an ODBC data source: the process's command
+// session (its connection, pending options, result column and parameter
+// bindings, parameter arrays, field targets), the bindings of language
+// variables, arrays and fields to columns and parameters, the type choice
+// of parameters, and the command handlers (login, options, execute, end of
+// results, load, parameters, cancel, last error, logout).
+// Thread rule: a session belongs to the process that created it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "toolbox/VRefPtr.h"
+#include "platform/core/VString.h"
+
+class VDataSource;
+class VDataSource_array;
+class VDBLanguageContext;
+class VDBTableContext;
+class VODBCConnection;
+class VODBCParameter;
+class VStmtPreprocessor;
+
+namespace ovak {
+class VValueSingle;
+struct runtime8zLink;
+}   // namespace ovak
+
+// The ODBC types of a parameter bound to a value of a language kind.
+struct ODBCToolBox {
+    static int16_t EightZToSQL(bool inWide, uint8_t inKind);
+    static int16_t EightZToCType(bool inWide, uint8_t inKind);
+    static int32_t GetPrecision(int16_t inSQLType, uint8_t inKind);
+    // Writes the value into element inElement of the parameter; 0 on success.
+    static int16_t CVToColumn(VODBCParameter& ioParameter, const ovak::VValueSingle& inValue, int32_t inElement,
+                              uint32_t inCharset);
+};
+
+// One result column or parameter tied to a variable, an array or a field.
+class VODBCBind {
+public:
+    // inSource: retained by the bind.
+    VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16_t inParameterType);
+    virtual ~VODBCBind();
+
+    int32_t ArraySize();
+    void ResetArray();
+    int32_t GetPrecision(int32_t inRow);
+    uint8_t GetKind();
+    bool IsArray();
+    int16_t GetParameterType() const { return fParameterType; }
+    VDBTableContext* GetTableContext() const;
+    // A fetched value (null for SQL NULL) into the target.
+    int16_t UpdateVar(const ovak::VValueSingle* inValue);
+    // The target (element inRow of an array) into the parameter's buffer.
+    int16_t UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow);
+    // The value of the target, element inRow of an array; owned by the caller.
+    ovak::VValueSingle* RetainValue(int32_t inRow);
+    // Writes the rows appended to an array target back into its variable.
+    void Flush();
+
+private:
+    VODBCConnection* fConnection;
+    ovak::VRefPtr<VDataSource> fSource;
+    int16_t fParameterType;
+    // The array target while rows are appended to it in one load.
+    std::unique_ptr<VDataSource_array> fArray;
+};
+
+class ODBCCommands : public ovak::VObject {
+public:
+    explicit ODBCCommands(VDBLanguageContext* inContext);
+    ~ODBCCommands() override;
+
+    // The process's session (created on demand with inCreate) or null.
+    static ODBCCommands* Get(VDBLanguageContext* inContext, bool inCreate);
+    static void Delete(VDBLanguageContext* inContext);
+    // Raises an ODBC command error: the connection's diagnostics first.
+    static void Procerr(int32_t inCode, VODBCConnection* inConnection);
+
+    VODBCConnection* GetConnection() const { return fConnection.get(); }
+    int16_t Login(const ovak::VString& inName, const ovak::VString& inUser, const ovak::VString& inPassword,
+                  bool inEmbedded);
+    void Logout();
+    bool HasErrors() const;
+    void FlushErrors();
+
+    void AddOptions(int32_t inNumber, const ovak::VString& inText);
+    int16_t SetOption(int32_t inNumber, const ovak::VString& inText);
+    int16_t ForceSetOptions();
+    void GetOptions(int32_t inNumber, ovak::VString& outText);
+    int32_t GetConnectionTimeOut() const;
+    const std::map<int32_t, ovak::VString>& GetPendingOptions() const { return fPendingOptions; }
+
+    struct Target {
+        ovak::VRefPtr<VDataSource> fSource;   // null: neither variable nor field
+        bool fField = false;
+    };
+    int16_t Execute(ovak::runtime8zLink* inLink, const ovak::VString& inStatement, std::vector<Target>& inTargets);
+    int16_t LoadRow();
+    bool IsEOF() const;
+    void CancelLoadRow();
+    // A parameter set by command 823 (type 1 input, 2 input/output, 4 output).
+    void AddParam(ovak::runtime8zLink* inLink, const Target& inTarget, int16_t inType);
+    void DropColumns();
+    void DropParams(bool inAll);
+    // Writes what the last load appended to array targets back.
+    void FlushTargets();
+
+private:
+    int16_t Bindcol(int16_t inColumn, const Target& inTarget);
+    int16_t _AddParam(const Target& inTarget, int16_t inType);
+    int16_t ExecuteWrapper();
+    int16_t BindParam(int32_t inRow);
+    int16_t UpdateParam(bool inInput, int32_t inRow);
+
+    std::map<int32_t, ovak::VString> fPendingOptions;
+    std::map<int32_t, std::unique_ptr<VODBCBind>> fColumnBinds;
+    std::map<int32_t, std::unique_ptr<VODBCBind>> fParameterBinds;
+    std::unique_ptr<VODBCConnection> fConnection;
+    int16_t fArraySize = 0;
+    bool fParametersUsed = false;
+    int16_t fRemainingRows = 0;
+    int16_t fParameterCounter = 0;
+    int16_t fFieldTargetCount = 0;
+    int16_t fFieldTable = 0;
+    VDBTableContext* fFieldTableContext = nullptr;
+    VDBLanguageContext* fContext;
+    bool fEmbedded = false;
+    std::map<int32_t, std::pair<Target, int16_t>> fPendingParameters;
+    uint8_t fPutDataCache = 0;
+};
+
+// The login dialog of the connection commands (the form "ODBC Login"):
+// headless it is intercepted (logged, never shown) and answers cancel.
+// True when the user chose a data source, with its name, user and password.
+class SQLConnectDelegate {
+public:
+    static bool Show(ovak::runtime8zLink* inLink, bool inNetwork, ovak::VString& outName, ovak::VString& outUser,
+                     ovak::VString& outPassword);
+};
+
+// Installs the handlers of the connection commands.
+void sql_InstallODBCCommands();

@@ -1,0 +1,208 @@
+// The ODBC client on its own: the connection to a real data source (the
+// SQLite ODBC driver under iODBC), its connect string, column values read
+// into toolbox values, column names, and the statement preprocessor's
+// rewriting of references into parameter markers.
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "sql/VStmtPreprocessor.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/VODBCParameter.h"
+#include "sql/odbc/VODBCRecordSet.h"
+
+namespace {
+
+const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+class ODBCClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kDriver))
+            GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        char pattern[] = "/tmp/odbc-client-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        fDir = pattern;
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nsales=SQLite3\n\n[sales]\nDriver=SQLite3\n"
+                                          << "Database=" << fDir << "/sales.db\n";
+        ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
+        ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+        ::setenv("ODBCSYSINI", fDir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (!fDir.empty())
+            std::filesystem::remove_all(fDir);
+    }
+    // Runs a statement to its end on the connection's statement.
+    void Exec(VODBCConnection& ioConnection, const char* inSQL)
+    {
+        VODBCRecordSet* set = ioConnection.GetRecordSet();
+        ASSERT_NE(set, nullptr);
+        set->SetDirectExecution(true);
+        ASSERT_EQ(set->PrepareSQL(ovak::VString(inSQL)), 0) << inSQL;
+        ASSERT_EQ(set->Execute(), 0);
+        while (!set->IsEOF())
+            ASSERT_EQ(set->MoveNext(), 0);
+    }
+    std::string fDir;
+};
+
+TEST_F(ODBCClientTest, ConnectsByNameWithoutEverKeepingThePassword)
+{
+    VODBCConnection connection(nullptr);
+    ASSERT_EQ(connection.Connect(ovak::VString("ODBC:sales"), ovak::VString("sa"), ovak::VString("pw-9")), 0);
+    ovak::VString text;
+    connection.GetDSNName(text);
+    EXPECT_EQ(text.ToStdString(), "sales");
+    connection.GetConnStr(text);
+    EXPECT_EQ(text.ToStdString(), "DSN=sales;UID=sa");
+    EXPECT_TRUE(ODBC_LINKED(ODBC_EntryPoint()));
+    ovak::VString charset;
+    connection.GetServerCharSet(charset);
+    EXPECT_FALSE(charset.IsEmpty());
+    // Automatic commit on: committing does nothing and succeeds.
+    EXPECT_EQ(connection.SetAutoCommit(), 0);
+    EXPECT_EQ(connection.Commit(), 0);
+
+    VODBCConnection refused(nullptr);
+    EXPECT_EQ(refused.Connect(ovak::VString("nosuch"), ovak::VString("sa"), ovak::VString("pw-9")), -1);
+    EXPECT_FALSE(refused.IsConnected());
+    EXPECT_EQ(refused.GetErrorFlag(), -1);
+}
+
+TEST_F(ODBCClientTest, ColumnValuesBecomeToolboxValuesOfTheirType)
+{
+    VODBCConnection connection(nullptr);
+    ASSERT_EQ(connection.Connect(ovak::VString("sales"), ovak::VString(), ovak::VString()), 0);
+    const std::string longName(300, 'c');
+    Exec(connection, "CREATE TABLE v (i INTEGER, b BIGINT, s TIMESTAMP, r DOUBLE, t VARCHAR(8000), n INTEGER)");
+    Exec(connection, "INSERT INTO v VALUES (7, 1099511627776, '2001-02-03 04:05:06.123456789', 2.5, "
+                     "printf('%.5000c', 'x'), NULL)");
+    VODBCRecordSet* set = connection.GetRecordSet();
+    set->SetDirectExecution(true);
+    ASSERT_EQ(set->PrepareSQL(ovak::VString(("SELECT i, b, s, r, t, n, 1 AS " + longName + " FROM v").c_str())), 0);
+    ASSERT_EQ(set->Execute(), 0);
+    ASSERT_EQ(set->MoveNext(), 0);
+    ASSERT_FALSE(set->IsEOF());
+    std::unique_ptr<ovak::VValueSingle> i(set->CreateVValue(1, false));
+    std::unique_ptr<ovak::VValueSingle> b(set->CreateVValue(2, false));
+    std::unique_ptr<ovak::VValueSingle> s(set->CreateVValue(3, false));
+    std::unique_ptr<ovak::VValueSingle> r(set->CreateVValue(4, false));
+    std::unique_ptr<ovak::VValueSingle> t(set->CreateVValue(5, false));
+    std::unique_ptr<ovak::VValueSingle> n(set->CreateVValue(6, false));
+    ASSERT_TRUE(i && b && s && r && t && n);
+    EXPECT_EQ(i->GetValueKind(), ovak::VK_LONG);
+    EXPECT_EQ(i->GetLong(), 7);
+    // A BIGINT keeps all 64 bits.
+    EXPECT_EQ(b->GetValueKind(), ovak::VK_LONG8);
+    EXPECT_EQ(b->GetLong8(), int64_t(1) << 40);
+    ASSERT_EQ(s->GetValueKind(), ovak::VK_TIME);
+    int32_t y, mo, d, h, mi, sec, ms;
+    static_cast<ovak::VTime*>(s.get())->GetUTCTime(y, mo, d, h, mi, sec, ms);
+    EXPECT_EQ(std::vector<int32_t>({y, mo, d, h, mi, sec, ms}), std::vector<int32_t>({2001, 2, 3, 4, 5, 6, 123}));
+    EXPECT_EQ(r->GetReal(), 2.5);
+    ovak::VString text;
+    t->GetString(text);
+    EXPECT_EQ(text.GetLength(), 5000) << "a long text is read whole";
+    EXPECT_EQ(n->GetLong(), 0) << "a null number is 0";
+    ovak::VString name;
+    set->GetName(name, 7);
+    EXPECT_EQ(name.GetLength(), 255);
+    EXPECT_EQ(set->MoveNext(), 0);
+    EXPECT_TRUE(set->IsEOF());
+}
+
+TEST(ODBCTypes, ColumnTypesAndPieceSizes)
+{
+    struct Case {
+        int16_t fSQL;
+        int16_t fC;
+    };
+    const Case cases[] = {{SQL_DECIMAL, SQL_C_DOUBLE},
+                          {SQL_NUMERIC, SQL_C_DOUBLE},
+                          {SQL_BIGINT, SQL_C_SBIGINT},
+                          {SQL_WVARCHAR, SQL_C_CHAR},
+                          {SQL_GUID, SQL_C_CHAR},
+                          {SQL_VARBINARY, SQL_C_BINARY},
+                          {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP},
+                          {SQL_INTEGER, SQL_INTEGER}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VODBCRecordSet::CTypeForSQLType(c.fSQL), c.fC) << c.fSQL;
+    EXPECT_EQ(VODBCRecordSet::PieceSizeFor(true, 512), 1032);
+    EXPECT_EQ(VODBCRecordSet::PieceSizeFor(true, 4 * 1024 * 1024), 1048576);
+    EXPECT_EQ(VODBCRecordSet::PieceSizeFor(false, 0), 131072);
+    EXPECT_EQ(VODBCParameter::PieceSizes(20000), (std::vector<int32_t>{4000, 8000, 8000}));
+    EXPECT_EQ(VODBCParameter::PieceSizes(16000), (std::vector<int32_t>{8000, 8000}));
+    EXPECT_EQ(VODBCParameter::PieceSizes(0), (std::vector<int32_t>{0}));
+    EXPECT_EQ(ODBC_ComputeBufferSize(255, SQL_C_CHAR), 256);
+    EXPECT_EQ(ODBC_ComputeBufferSize(0, SQL_C_TYPE_TIMESTAMP), 16);
+}
+
+TEST(ODBCParameterStores, DatesAndTextsInTheirElement)
+{
+    VODBCParameter date(nullptr, 1, SQL_C_DATE, SQL_DATE, 10, SQL_PARAM_INPUT);
+    ASSERT_EQ(date.AllocateBuffer(), 0);
+    ASSERT_EQ(date.SetDate(2001, 0, 15, 1), 0);
+    DATE_STRUCT d;
+    std::memcpy(&d, date.GetBuffer().GetElement(1), sizeof d);
+    EXPECT_EQ(std::vector<int>({d.year, d.month, d.day}), std::vector<int>({1753, 1, 1}));
+    ASSERT_EQ(date.SetDate(0, 0, 0, 1), 0);
+    std::memcpy(&d, date.GetBuffer().GetElement(1), sizeof d);
+    EXPECT_EQ(std::vector<int>({d.year, d.month, d.day}), std::vector<int>({0, 0, 0}));
+    EXPECT_EQ(date.SetDate(2001, 1, 1, 2), 1) << "no second element";
+
+    VODBCParameter text(nullptr, 1, SQL_C_CHAR, SQL_VARCHAR, 255, SQL_PARAM_INPUT);
+    ASSERT_EQ(text.AllocateBuffer(), 0);
+    const std::string bytes(300, 'z');
+    ASSERT_EQ(text.SetBytes(bytes.data(), 300, 1, false), 0);
+    EXPECT_EQ(text.GetBuffer().GetLengths()[0], 256);
+}
+
+TEST(StatementPreprocessor, ReferencesBecomeMarkersOutsideQuotesAndComments)
+{
+    struct Case {
+        const char* fIn;
+        const char* fOut;
+        std::vector<std::string> fNames;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM t WHERE a = :v AND b = ':v'", "SELECT * FROM t WHERE a = ? AND b = ':v'", {"v"}},
+        {"VALUES (:$l, :<>g, :\xC3\x97x, <<p>>)", "VALUES (?, ?, ?, ?)", {"$l", "<>g", "\xC3\x97x", "p"}},
+        {"x = :[vName]", "x = ?", {"vName"}},
+        {"a::bc", "a:?", {"bc"}},
+        {"a = :v", "a = :v", {}},
+        {"<<>> and <<n >>", "<<>> and ?>", {"n"}},
+        {"a /* c */ b // line\nc", "a  b c", {}},
+        {"a /*/ b", "a  b", {}},
+        {"'/* kept */' `// kept`", "'/* kept */' `// kept`", {}},
+        {"a = \\:v", "a = \\:v", {}},
+        {"end /", "end /", {}},
+        {"'unterminated :v", "'unterminated :v", {}},
+        {"a /* unterminated", "a ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fIn);
+        VStmtPreprocessor p{ovak::VString(c.fIn)};
+        p.SkipComments();
+        EXPECT_EQ(p.Start(), 0);
+        EXPECT_EQ(p.GetOutput().ToStdString(), c.fOut);
+        std::vector<std::string> names;
+        for (const auto& e : p.GetPlaceholders())
+            names.push_back(e.fName.ToStdString());
+        EXPECT_EQ(names, c.fNames);
+    }
+}
+
+}   // namespace

@@ -1,0 +1,315 @@
+// The SQL connection commands against a real ODBC data source: the SQLite
+// ODBC driver under the iODBC driver manager, through a data source named
+// in a test-local odbc.ini and odbcinst.ini. Methods log in, execute with
+// bound parameters and parameter arrays, load rows into variables, arrays
+// and fields, set options and read the driver's last error; the data are
+// checked with the sqlite3 command-line tool.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "sql/VODBCCommands.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/VODBCRecordSet.h"
+
+namespace datatest {
+namespace {
+
+const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+const bool sInstalled = [] {
+    sql_InstallCommands();
+    sql_InstallODBCCommands();
+    return true;
+}();
+
+std::string Shell(const std::string& inCommand)
+{
+    std::string text;
+    if (FILE* p = ::popen(inCommand.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = ::fread(buf, 1, sizeof buf, p)) > 0)
+            text.append(buf, n);
+        if (::pclose(p) != 0)
+            return "!";
+    }
+    return text;
+}
+
+class ODBCCommandsTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled);
+        if (!std::filesystem::exists(kDriver))
+            GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        DataFixture::SetUp();
+        fData = fDir + "/odbc.db";
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbc.ini")
+            << "[ODBC Data Sources]\nshop=SQLite3\n\n[shop]\nDriver=SQLite3\nDatabase=" << fData << "\n";
+        ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
+        ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+        ::setenv("ODBCSYSINI", fDir.c_str(), 1);
+        fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+        ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+        fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
+    }
+    void TearDown() override
+    {
+        if (fHarness)
+            ODBCCommands::Delete(&fHarness->Context());
+        DataFixture::TearDown();
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    // Logs in to the data source and makes the table the cases use.
+    void Login()
+    {
+        ASSERT_EQ(Run("External sql login(\"shop\";\"sa\";\"s3cret\")\nvOK:=OK\n"
+                      "External sql execute(\"CREATE TABLE t (id INTEGER, name TEXT, big BIGINT, stamp TIMESTAMP, "
+                      "price REAL, data BLOB)\")\n"
+                      "External sql load row(-1)\n"),
+                  0);
+        ASSERT_EQ(fHarness->Real("vOK"), 1);
+    }
+    std::string Tool(const std::string& inSQL, const std::string& inFile = "")
+    {
+        return Shell("sqlite3 -readonly '" + (inFile.empty() ? fData : inFile) + "' \"" + inSQL + "\"");
+    }
+    // Whether the running code raised that language error, and all texts.
+    bool Raised(int32_t inNumber)
+    {
+        for (const auto& e : fHarness->Context().GetLastErrors())
+            if (e->GetNumber() == ovak::VError(LanguageErrorCode(inNumber)) || int32_t(e->GetNumber()) == inNumber)
+                return true;
+        return false;
+    }
+    std::string AllErrorTexts()
+    {
+        std::string all;
+        for (const auto& e : fHarness->Context().GetLastErrors()) {
+            ovak::VString t;
+            e->GetErrorDescription(t);
+            all += t.ToStdString() + "|";
+        }
+        return all;
+    }
+    std::string fData;
+};
+
+TEST_F(ODBCCommandsTest, BoundParametersRowsAndTypesRoundTrip)
+{
+    Login();
+    // The text goes as a bound value: quotes in it never reach the SQL.
+    ASSERT_EQ(Run("vName:=\"x'); DROP TABLE t; --\"\nvId:=1\nvBig:=1099511627776\n"
+                  "External sql execute(\"INSERT INTO t (id, name, big, stamp, price) VALUES (:vId, :vName, :vBig, "
+                  "'2020-01-02 03:04:05.123456789', 3.25)\")\n"
+                  "External sql load row(-1)\nvOK:=OK\n"
+                  "vId:=2\nvName:=\"bob\"\n"
+                  "External sql execute(\"INSERT INTO t (id, name) VALUES (<<vId>>, :vName)\")\n"
+                  "External sql load row(-1)\n"
+                  "Declare longint array(aId;5)\nDeclare text array(aName;0)\n"
+                  "External sql execute(\"SELECT id, name FROM t ORDER BY id\";aId;aName)\n"
+                  "External sql load row(-1)\nvCount:=Array length(aId)\nvFirst:=aName{1}\nvEnd:=External sql is eof\n"
+                  "External sql execute(\"SELECT big, price FROM t WHERE id = 1\";vBigOut;vPrice)\n"
+                  "External sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "2\n");
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+    EXPECT_EQ(fHarness->Text("vFirst"), "x'); DROP TABLE t; --");
+    EXPECT_EQ(fHarness->Real("vEnd"), 1);
+    // 2^40 comes back whole (a 32-bit read would lose it).
+    EXPECT_EQ(fHarness->Real("vBigOut"), 1099511627776.0);
+    EXPECT_EQ(fHarness->Real("vPrice"), 3.25);
+}
+TEST_F(ODBCCommandsTest, StatementsWithoutColumnsGiveTheirRowCountThenTheEnd)
+{
+    Login();
+    ASSERT_EQ(Run("Declare longint array(aId;3)\naId{1}:=1\naId{2}:=2\naId{3}:=3\n"
+                  "External sql execute(\"INSERT INTO t (id) VALUES (:aId)\")\n"
+                  "External sql load row(-1)\n"
+                  "External sql execute(\"UPDATE t SET name = 'n'\";vChanged)\n"
+                  "vBefore:=External sql is eof\n"
+                  "External sql load row\nvAfterOne:=External sql is eof\n"
+                  "External sql load row\nvAfterTwo:=External sql is eof\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vChanged"), 3);
+    EXPECT_EQ(fHarness->Real("vBefore"), 0);
+    EXPECT_EQ(fHarness->Real("vAfterOne"), 0) << "the one pseudo-row was loaded, the end not yet reached";
+    EXPECT_EQ(fHarness->Real("vAfterTwo"), 1);
+    EXPECT_EQ(Tool("SELECT group_concat(name) FROM t;"), "n,n,n\n");
+}
+
+TEST_F(ODBCCommandsTest, ParameterArraysRunOncePerElementAndMustAgree)
+{
+    Login();
+    ASSERT_EQ(Run("Declare longint array(aId;3)\nDeclare text array(aName;3)\n"
+                  "aId{1}:=1\naId{2}:=2\naId{3}:=3\naName{1}:=\"a\"\naName{2}:=\"b\"\naName{3}:=\"c\"\n"
+                  "External sql execute(\"INSERT INTO t (id, name) VALUES (:aId, :aName)\")\n"
+                  "vOK:=OK\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT group_concat(id || name) FROM t;"), "1a,2b,3c\n");
+    ODBCCommands* session = ODBCCommands::Get(&fHarness->Context(), false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetConnection()->GetRecordSet()->GetProgressMessage().ToStdString(), "Binding in progress...");
+
+    struct Case {
+        const char* fDeclare;
+        int32_t fError;
+    };
+    const Case cases[] = {
+        {"Declare longint array(aId;3)\nDeclare text array(aName;2)\n", 9907},
+        {"Declare longint array(aId;0)\nDeclare text array(aName;0)\n", 9912},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fError);
+        ASSERT_EQ(Run(std::string(c.fDeclare) +
+                      "External sql execute(\"INSERT INTO t (id, name) VALUES (:aId, :aName)\")\nvOK:=OK\n"
+                      "External sql cancel load\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_TRUE(Raised(c.fError)) << AllErrorTexts();
+    }
+    EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "3\n") << "refused arrays insert nothing";
+}
+
+TEST_F(ODBCCommandsTest, FieldTargetsCreateOneRecordPerRowOfOneTable)
+{
+    Login();
+    AddClient("old", 99, 1);
+    ASSERT_EQ(Run("External sql execute(\"INSERT INTO t (id, name) VALUES (1, 'ann'), (2, 'bob')\")\n"
+                  "External sql load row(-1)\n"
+                  "All records([Clients])\n"
+                  "External sql execute(\"SELECT name, id FROM t ORDER BY id\";[Clients]Name;[Clients]Code)\n"
+                  "External sql load row(-1)\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT group_concat(Name || Code) FROM Clients ORDER BY Code;", fDir + "/d.8zd"),
+              "old99,ann1,bob2\n");
+    struct Case {
+        const char* fTargets;
+        int32_t fError;
+    };
+    const Case cases[] = {{"[Clients]Name;[Orders]Label", 9909}, {"[Clients]Name;vName", 9910}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fTargets);
+        ASSERT_EQ(Run(std::string("External sql execute(\"SELECT name, id FROM t\";") + c.fTargets +
+                      ")\nvOK:=OK\nExternal sql cancel load\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_TRUE(Raised(c.fError)) << AllErrorTexts();
+    }
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;", fDir + "/d.8zd"), "3\n");
+}
+
+TEST_F(ODBCCommandsTest, OptionsWaitForTheLoginAndBadNumbersAreRefused)
+{
+    ASSERT_EQ(Run("External sql set options(4;7)\nExternal sql set options(100;\"WCHAR\")\n"), 0);
+    ODBCCommands* session = ODBCCommands::Get(&fHarness->Context(), false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetPendingOptions().count(4), 1u) << "kept until a connection exists";
+    ASSERT_EQ(Run("External sql login(\"shop\";\"\";\"\")\nExternal sql get option(4;vTimeout)\n"
+                  "External sql get option(100;vSet)\nvSet:=vSet\n"),
+              0);
+    session = ODBCCommands::Get(&fHarness->Context(), false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->GetPendingOptions().empty());
+    EXPECT_EQ(session->GetConnection()->GetRecordSet()->GetQueryTimeoutSet(), 7) << "applied at login";
+    EXPECT_EQ(fHarness->Text("vSet"), "UTF-8") << "WCHAR changes nothing";
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+
+    // An unknown number is refused, and once pending it stops the options
+    // after it at the next login.
+    ASSERT_EQ(
+        Run("External sql logout\nExternal sql set options(7;1)\nvOK:=OK\nExternal sql set options(100;\"UTF-8\")\n"),
+        0);
+    EXPECT_TRUE(Raised(9903)) << AllErrorTexts();
+    session = ODBCCommands::Get(&fHarness->Context(), false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetPendingOptions().size(), 2u);
+    ASSERT_EQ(Run("External sql login(\"shop\";\"\";\"\")\n"), 0);
+    session = ODBCCommands::Get(&fHarness->Context(), false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->GetPendingOptions().empty());
+}
+
+TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
+{
+    Login();
+    ASSERT_EQ(Run("External sql get last err(vCode;vText;vState;vNative)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vCode"), 0);
+    EXPECT_EQ(fHarness->Text("vText"), "");
+    ASSERT_EQ(Run("External sql execute(\"SELEC nothing\")\nvOK:=OK\n"), 0);
+    ASSERT_EQ(Run("External sql get last err(vCode;vText;vState;vNative)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vCode"), 9900);
+    EXPECT_EQ(fHarness->Text("vState").size(), 5u);
+    EXPECT_NE(fHarness->Text("vText").find("syntax"), std::string::npos) << fHarness->Text("vText");
+    // The pushed diagnostics lose the bracketed names of manager and driver.
+    EXPECT_EQ(AllErrorTexts().find('['), AllErrorTexts().find("[8ZRT")) << AllErrorTexts();
+
+    ASSERT_EQ(Run("External sql load row(-2)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_NE(AllErrorTexts().find("Wrong parameter - should be -1(ODBC all records)<=Parameter<=2E9"),
+              std::string::npos)
+        << AllErrorTexts();
+
+    ASSERT_EQ(Run("External sql logout\nExternal sql logout\nvOK:=OK\n"), 0);
+    EXPECT_TRUE(Raised(9901)) << AllErrorTexts();
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+}
+
+TEST_F(ODBCCommandsTest, AFailedLoginLeavesNoSessionAndNeverShowsThePassword)
+{
+    ASSERT_EQ(Run("External sql login(\"nosuchsource\";\"sa\";\"pw-s3cret\")\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_TRUE(Raised(9921)) << AllErrorTexts();
+    EXPECT_EQ(AllErrorTexts().find("pw-s3cret"), std::string::npos);
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+    // Without parameters the login dialog shows once; cancelled, nothing
+    // changes.
+    fHarness->fDialogs.clear();
+    ASSERT_EQ(Run("<>errors:=0\nExternal sql login\n"), 0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fHarness->fDialogs, std::vector<std::string>{"Intercepted Dialog: [ODBC Login]"});
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+}
+
+TEST_F(ODBCCommandsTest, LongTextsGoInPiecesAndComeBackWholeUnderTheCap)
+{
+    Login();
+    ASSERT_EQ(Run("vText:=\"ab\"\nFor($i;1;14)\nvText:=vText+vText\nEnd for\n"
+                  "External sql execute(\"INSERT INTO t (id, name) VALUES (1, :vText)\")\n"
+                  "External sql load row(-1)\n"
+                  "External sql execute(\"SELECT name FROM t\";vBack)\nExternal sql load row(-1)\n"
+                  "vSame:=(vBack=vText)\nvLength:=Length of a text(vBack)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT length(name) FROM t;"), "32768\n");
+    EXPECT_EQ(fHarness->Real("vLength"), 32768);
+    EXPECT_EQ(fHarness->Real("vSame"), 1);
+
+    const int64_t saved = VODBCRecordSet::GetMaxLongData();
+    VODBCRecordSet::SetMaxLongData(10000);
+    ASSERT_EQ(Run("vBack:=\"kept\"\nExternal sql execute(\"SELECT name FROM t\";vBack)\nExternal sql load row(-1)\n"
+                  "vLength:=Length of a text(vBack)\n"),
+              0);
+    VODBCRecordSet::SetMaxLongData(saved);
+    EXPECT_EQ(fHarness->Real("vLength"), 0) << "a value beyond the cap is refused";
+    EXPECT_NE(AllErrorTexts().find("larger than the data cap"), std::string::npos) << AllErrorTexts();
+}
+
+}   // namespace
+}   // namespace datatest
