@@ -48,6 +48,7 @@
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
+#include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
 
 namespace ovak {
@@ -285,6 +286,7 @@ void MakeLanguage()
     InstallXMLCommands();
     sql_InstallCommands();
     web_InstallCommands();
+    ovak::ie::importexport_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();
     soap_InstallCommands();
