@@ -251,6 +251,21 @@ public:
     // The first line of data (1-based); with column titles the line before it holds them.
     int32_t GetFirstImportedLine() const { return fFirstLine; }
     void SetFirstImportedLine(int32_t inLine) { fFirstLine = inLine < 1 ? 1 : inLine; }
+    // XML: line ends and tabs, names made valid, the DTD and the style sheet.
+    enum DTDMode : uint8_t { kDTD_None = 0, kDTD_Inside = 1, kDTD_Outside = 2, kDTD_Reference = 3 };
+    bool GetXMLIndentation() const { return fXMLIndent; }
+    void SetXMLIndentation(bool inOn) { fXMLIndent = inOn; }
+    bool GetXMLReplaceSpaces() const { return fXMLReplaceSpaces; }
+    void SetXMLReplaceSpaces(bool inOn) { fXMLReplaceSpaces = inOn; }
+    uint8_t GetDTDMode() const { return fDTDMode; }
+    const VString& GetDTDName() const { return fDTDName; }
+    void SetDTD(uint8_t inMode, const VString& inName)
+    {
+        fDTDMode = inMode;
+        fDTDName = inName;
+    }
+    const VString& GetStyleSheet() const { return fStyleSheet; }
+    void SetStyleSheet(const VString& inName) { fStyleSheet = inName; }
     bool GetBraces() const { return fBraces; }
     void SetBraces(bool inOn) { fBraces = inOn; }
 
@@ -293,6 +308,11 @@ private:
     UniChar fDatePadding = ' ';
     bool fBraces = false;
     bool fWithBOM = false;
+    bool fXMLIndent = true;
+    bool fXMLReplaceSpaces = true;
+    uint8_t fDTDMode = kDTD_None;
+    VString fDTDName;
+    VString fStyleSheet;
     int32_t fFirstLine = 1;
     std::vector<std::unique_ptr<IE_Field>> fImport;
     std::vector<std::unique_ptr<IE_Field>> fExport;
@@ -323,7 +343,7 @@ public:
     virtual bool WriteEOF() { return true; }
     virtual int16_t SkipStreamRecord() { return kIE_EndOfData; }
     virtual int16_t GetStreamRecord() { return kIE_EndOfData; }
-    int16_t PosStreamRecord(int32_t inIndex);
+    virtual int16_t PosStreamRecord(int32_t inIndex);
 
     CharSet GetSettingsCharSet() const;
     CharSet GetActualCharSet();

@@ -19,6 +19,12 @@ void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue);
 // A cell that owns its payload (the caller disposes it); false for a kind
 // without stored form here.
 [[nodiscard]] bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell);
+// The XML forms: reals with a point, ISO dates, hh:mm:ss times, true and
+// false, BLOBs in Base64 (only in full form).
+void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFull, VString& outText);
+// Reads those forms back; false when the text is not in the XML form of
+// the target kind (the generic conversion then applies).
+bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue);
 void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText, bool inFull,
                  VString& outText);
 

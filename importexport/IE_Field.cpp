@@ -4,11 +4,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "importexport/IEValues.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
@@ -189,6 +192,8 @@ void IE_Field::SetValue(const VString& inText, int32_t inIndex, bool inAsText)
         return;
     }
     const VString text = Trimmed(inText);
+    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML && ParseXMLValue(text, target, v))
+        return;
     switch (target) {
         case 1:
         case 35: {
@@ -242,7 +247,10 @@ void IE_Field::GetFormattedValue(VString& outText, int32_t inIndex, bool inAsTex
     const IE_Value* v = GetValue(inIndex);
     if (v == nullptr)
         return;
-    FormatValue(*v, fFormat, fFormatNumber, inAsText, inFull, outText);
+    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML)
+        FormatXMLValue(*v, fFormat, inFull, outText);
+    else
+        FormatValue(*v, fFormat, fFormatNumber, inAsText, inFull, outText);
 }
 
 void IE_Field::GetFxValue(VString& outText, int32_t inIndex, bool inAsText) const
@@ -451,6 +459,86 @@ bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell)
             return true;
         }
         default: BuildEmptyCV(CV_Undefined, 0, outCell); return false;
+    }
+}
+
+void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFull, VString& outText)
+{
+    outText.Clear();
+    char buffer[64];
+    switch (inValue.fKind) {
+        case CV_Real: {
+            std::snprintf(buffer, sizeof buffer, "%.17g", inValue.fReal);
+            outText = VString(buffer);
+            return;
+        }
+        case CV_Date:
+            if (inValue.fDate.year == 0 && inValue.fDate.month == 0 && inValue.fDate.day == 0)
+                return;
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", inValue.fDate.year, inValue.fDate.month,
+                          inValue.fDate.day);
+            outText = VString(buffer);
+            return;
+        case CV_Time:
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", inValue.fSeconds / 3600,
+                          (inValue.fSeconds / 60) % 60, inValue.fSeconds % 60);
+            outText = VString(buffer);
+            return;
+        case CV_Bool:
+            if (inFormat.FindUniChar(';') > 0) {
+                FormatValue(inValue, inFormat, 0, false, false, outText);
+                return;
+            }
+            outText = VString(inValue.fBool ? "true" : "false");
+            return;
+        case CV_Blob: {
+            if (!inFull)
+                return;
+            VMemoryBuffer<> encoded;
+            if (Base64Coder::Encode(inValue.fBytes.data(), inValue.fBytes.size(), encoded))
+                outText = VString(static_cast<const char*>(encoded.GetDataPtr()), encoded.GetDataSize());
+            return;
+        }
+        default: FormatValue(inValue, inFormat, 0, false, inFull, outText); return;
+    }
+}
+
+bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue)
+{
+    const std::string s = inText.ToStdString();
+    switch (inTarget) {
+        case 4:
+            if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+                outValue.fKind = CV_Date;
+                outValue.fDate.year = int16_t(std::atoi(s.substr(0, 4).c_str()));
+                outValue.fDate.month = int16_t(std::atoi(s.substr(5, 2).c_str()));
+                outValue.fDate.day = int16_t(std::atoi(s.substr(8, 2).c_str()));
+                return true;
+            }
+            return false;
+        case 11:
+            if (s.size() >= 8 && s[2] == ':' && s[5] == ':') {
+                outValue.fKind = CV_Time;
+                outValue.fSeconds = std::atoi(s.substr(0, 2).c_str()) * 3600 +
+                                    std::atoi(s.substr(3, 2).c_str()) * 60 + std::atoi(s.substr(6, 2).c_str());
+                return true;
+            }
+            return false;
+        case 6:
+            if (s == "true" || s == "false") {
+                outValue.fKind = CV_Bool;
+                outValue.fBool = s == "true";
+                return true;
+            }
+            return false;
+        case 30: {
+            outValue.fKind = CV_Blob;
+            VMemoryBuffer<> decoded;
+            if (!s.empty() && Base64Coder::Decode(s.data(), s.size(), decoded))
+                outValue.fBytes.assign(static_cast<const char*>(decoded.GetDataPtr()), decoded.GetDataSize());
+            return true;
+        }
+        default: return false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
 #include "importexport/formats/IEFormats.h"
+#include "importexport/formats/XML_IE.h"
 
 namespace ovak::ie {
 
@@ -64,16 +65,17 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
     size_t next = 0;
     for (auto& column : fImport) {
         short field = 0;
-        if (!column->GetColumnName().IsEmpty())
-            field = inTable->FindFieldNoByName(column->GetColumnName());
-        if (field == 0 && !fTitles) {
-            if (next < bindable.size())
-                field = bindable[next];
-        }
+        VString name = column->GetColumnName();
+        // Fixed-width titles keep their padding.
+        while (!name.IsEmpty() && name.GetUniChar(name.GetLength()) == fAlphaPadding)
+            name.Truncate(name.GetLength() - 1);
+        if (!name.IsEmpty())
+            field = inTable->FindFieldNoByName(name);
+        if (field == 0 && next < bindable.size())
+            field = bindable[next];
         ++next;
         if (field == 0)
             continue;
-        VString name;
         VDB8ZTableProxy::GetFieldName(inTable, field, name);
         column->SetLinkItem(IE_Item(inTable, field, name), true);
     }
@@ -92,6 +94,7 @@ std::unique_ptr<IE> MakeEngine(uint8_t inFormat, IE_Settings* inSettings, VDBLan
         case kIE_SYLK: return std::make_unique<SYLK_IE>(inSettings, inContext);
         case kIE_DBF: return std::make_unique<DBF_IE>(inSettings, inContext);
         case kIE_8Z: return std::make_unique<_8Z_IE>(inSettings, inContext);
+        case kIE_XML: return std::make_unique<XML_IE>(inSettings, inContext);
         default: return nullptr;
     }
 }
@@ -121,10 +124,12 @@ IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
         order = {kIE_SYLK};
     else if (extension == ".dif")
         order = {kIE_DIF};
+    else if (extension == ".xml")
+        order = {kIE_XML};
     else if (extension == ".txt" || extension == ".csv" || extension == ".tab" || extension == ".text")
-        order = {kIE_SYLK, kIE_Text};
+        order = {kIE_XML, kIE_SYLK, kIE_Text};
     else
-        order = {kIE_SYLK, kIE_DIF, kIE_DBF, kIE_8Z, kIE_FixedText, kIE_Text};
+        order = {kIE_SYLK, kIE_DIF, kIE_DBF, kIE_8Z, kIE_XML, kIE_FixedText, kIE_Text};
     for (uint8_t format : order) {
         std::unique_ptr<IE> engine = MakeEngine(format, this, inContext);
         // The fixed-width attempt reads without a field delimiter.

@@ -110,6 +110,11 @@ bool DIF_IE::WriteRecord(int32_t inIndex)
             const bool yes = v != nullptr && v->fBool;
             WriteLine(yes ? "0,1" : "0,0");
             WriteLine(yes ? "TRUE" : "FALSE");
+        } else {
+            // Every row holds as many cells as the header's TUPLES says:
+            // a kind without text form is an empty string.
+            WriteLine("1,0");
+            Write_DIF_StringFile(VString());
         }
     }
     return IsOutputOK();
