@@ -42,13 +42,14 @@ public:
         SetUp();
         VError err = VE_OK;
         using datatest::FieldDef;
-        VRefPtr<CDB8ZTable> wide(fBase->CreateTable(VString("Wide"),
-                                                    {FieldDef("Name", DB8Z_String, 40), FieldDef("City", DB8Z_String, 30),
-                                                     FieldDef("Email", DB8Z_String, 60), FieldDef("Note", DB8Z_String, 80),
-                                                     FieldDef("Code", DB8Z_Long), FieldDef("Stock", DB8Z_Long),
-                                                     FieldDef("Price", DB8Z_Real), FieldDef("Rate", DB8Z_Real)},
-                                                    err),
-                                 false);
+        VRefPtr<CDB8ZTable> wide(
+            fBase->CreateTable(VString("Wide"),
+                               {FieldDef("Name", DB8Z_String, 40), FieldDef("City", DB8Z_String, 30),
+                                FieldDef("Email", DB8Z_String, 60), FieldDef("Note", DB8Z_String, 80),
+                                FieldDef("Code", DB8Z_Long), FieldDef("Stock", DB8Z_Long), FieldDef("Price", DB8Z_Real),
+                                FieldDef("Rate", DB8Z_Real)},
+                               err),
+            false);
         (void)InitTableProxies();
         fFile = fDir + "/wide.txt";
         fPlain = fDir + "/plain.sqlite";
@@ -181,8 +182,8 @@ void Sqlite_ImportCSV(benchmark::State& ioState)
         (void)benchtiming::Timed("sqlite3 " + db +
                                  " 'create table t(Name text, City text, Email text, Note text, Code integer,"
                                  " Stock integer, Price real, Rate real)'");
-        const double s = benchtiming::Timed("sqlite3 " + db + " '.separator \"\\t\" \"\\r\"' '.import " + w.fFile +
-                                            " t'");
+        const double s =
+            benchtiming::Timed("sqlite3 " + db + " '.separator \"\\t\" \"\\r\"' '.import " + w.fFile + " t'");
         if (s < 0)
             ioState.SkipWithError("sqlite3 failed");
         ioState.SetIterationTime(s);
@@ -214,7 +215,7 @@ void Xmllint_Stream(benchmark::State& ioState)
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(IE_ExportText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_ExportCSV)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

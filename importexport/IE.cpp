@@ -37,8 +37,8 @@ constexpr int32_t kProgressExport = 12;
 struct Progress {
     Progress(bool inImport, uint8_t inFormat, int64_t inMax)
     {
-        fIndicator = AdoptRef(V8ZProgressIndicator::CreateStdProgress(inImport ? kProgressImport : kProgressExport,
-                                                                     kProgress_Delayed));
+        fIndicator = AdoptRef(
+            V8ZProgressIndicator::CreateStdProgress(inImport ? kProgressImport : kProgressExport, kProgress_Delayed));
         if (fIndicator) {
             VString message;
             IE_ProgressMessage(inFormat, message);
@@ -76,7 +76,7 @@ bool IsNumberText(const VString& inText, UniChar inPadding)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage)
 {
@@ -102,8 +102,7 @@ VDBTableContext* IE::TableContext() const
     VDBBaseContext* base = fContext != nullptr ? fContext->GetAttachedBaseContext() : nullptr;
     if (base == nullptr && fContext != nullptr)
         base = fContext->GetParentOwner()->GetAttachedBaseContext();
-    return base != nullptr && fSettings->GetTable() != 0 ? base->GetTableContext(fSettings->GetTable(), true)
-                                                        : nullptr;
+    return base != nullptr && fSettings->GetTable() != 0 ? base->GetTableContext(fSettings->GetTable(), true) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -224,19 +223,28 @@ bool IE::GetChar(uint32_t& outUnit, int& outSize)
     int size = 1;
     bool bigEndian = false;
     switch (set) {
-        case VTC_UTF_16: size = 2; break;
+        case VTC_UTF_16:
+            size = 2;
+            break;
         case VTC_UTF_16_BigEndian:
             size = 2;
             bigEndian = true;
             break;
-        case VTC_UTF_16_SmallEndian: size = 2; break;
-        case VTC_UTF_32: size = 4; break;
+        case VTC_UTF_16_SmallEndian:
+            size = 2;
+            break;
+        case VTC_UTF_32:
+            size = 4;
+            break;
         case VTC_UTF_32_BigEndian:
             size = 4;
             bigEndian = true;
             break;
-        case VTC_UTF_32_SmallEndian: size = 4; break;
-        default: break;
+        case VTC_UTF_32_SmallEndian:
+            size = 4;
+            break;
+        default:
+            break;
     }
     uint8_t bytes[4];
     for (int i = 0; i < size; ++i)
@@ -271,7 +279,7 @@ void AppendUnit(std::string& ioBytes, uint32_t inUnit, int inSize, CharSet inSet
     }
 }
 
-}  // namespace
+}   // namespace
 
 int IE::ReadStopBytes(std::string& ioBytes, int64_t inMax, const std::string& inFirst, const std::string& inSecond,
                       bool inBraces)
@@ -527,10 +535,17 @@ void IE::Write_CR()
 {
     const uint8_t platform = fSettings->GetPlatform() != kIE_PlatformAuto ? fSettings->GetPlatform() : fPlatformCode;
     switch (platform) {
-        case kIE_PlatformCR: (void)Write_StringFile(VString("\r")); break;
-        case kIE_PlatformCRLF: (void)Write_StringFile(VString("\r\n")); break;
-        case kIE_PlatformLF: (void)Write_StringFile(VString("\n")); break;
-        default: break;
+        case kIE_PlatformCR:
+            (void)Write_StringFile(VString("\r"));
+            break;
+        case kIE_PlatformCRLF:
+            (void)Write_StringFile(VString("\r\n"));
+            break;
+        case kIE_PlatformLF:
+            (void)Write_StringFile(VString("\n"));
+            break;
+        default:
+            break;
     }
 }
 
@@ -832,24 +847,44 @@ void IE::IE_Alert(int inKind, int inToolboxError, const VString& inText)
 {
     int32_t number = -1;
     switch (inToolboxError) {
-        case 600: number = -43; break;
-        case 658: number = -34; break;
-        case 607: number = -44; break;
-        default: break;
+        case 600:
+            number = -43;
+            break;
+        case 658:
+            number = -34;
+            break;
+        case 607:
+            number = -44;
+            break;
+        default:
+            break;
     }
     int index = 0;
     switch (inKind) {
-        case 2: index = 4; break;
-        case 6: index = 3; break;
-        case 11: index = 2; break;
-        case 14: index = 5; break;
-        case 15: index = 6; break;
-        case 16: index = 7; break;
+        case 2:
+            index = 4;
+            break;
+        case 6:
+            index = 3;
+            break;
+        case 11:
+            index = 2;
+            break;
+        case 14:
+            index = 5;
+            break;
+        case 15:
+            index = 6;
+            break;
+        case 16:
+            index = 7;
+            break;
         case 17:
             index = 4;
             number = -48;
             break;
-        default: break;
+        default:
+            break;
     }
     if (index != 0)
         (void)ThrowError8Z(nullptr, number, 441, index, &inText);
@@ -865,4 +900,4 @@ void IE::IE_Message(int inKind)
     opening_Alert(text);
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -25,7 +25,7 @@ class VDBTableContext;
 namespace ovak {
 class VDB8ZTableProxy;
 class VProgressIndicator;
-}  // namespace ovak
+}   // namespace ovak
 
 namespace ovak::ie {
 
@@ -75,8 +75,7 @@ public:
     IE_Item() = default;
     IE_Item(VDB8ZTableProxy* inTable, int16_t inField, const VString& inName)
         : fTable(inTable), fField(inField), fName(inName)
-    {
-    }
+    {}
     void Get(VDB8ZTableProxy** outTable, int16_t* outField, VString* outName) const;
     // The field's kind (field kinds of the structure: 0 alpha, 2 text, 1 real,
     // ...); 0 without a table or field.
@@ -457,4 +456,4 @@ private:
 // The number shown by the progress of a run, and the message.
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

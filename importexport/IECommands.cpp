@@ -34,7 +34,7 @@ void CommandSettings(VDBLanguageContext* inContext, IE_Settings& ioSettings)
         ioSettings.SetPlatform(IE_Settings::PlatformOfLineEnding(uint8_t(record)));
 }
 
-}  // namespace
+}   // namespace
 
 bool DoCmdExport(VDBLanguageContext* inContext, const VString& inFile, int16_t inTable, uint8_t inFormat,
                  VString& outPath)
@@ -98,8 +98,12 @@ void do_ImportExport(runtime8zLink* inLink)
     uint8_t format = kIE_Text;
     bool import = false;
     switch (inLink->GetCommandNumber()) {
-        case 84: format = kIE_DIF; break;
-        case 85: format = kIE_SYLK; break;
+        case 84:
+            format = kIE_DIF;
+            break;
+        case 85:
+            format = kIE_SYLK;
+            break;
         case 86:
             format = kIE_DIF;
             import = true;
@@ -108,13 +112,16 @@ void do_ImportExport(runtime8zLink* inLink)
             format = kIE_SYLK;
             import = true;
             break;
-        case 168: import = true; break;
-        default: break;
+        case 168:
+            import = true;
+            break;
+        default:
+            break;
     }
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     VString used;
-    const bool ok = import ? DoCmdImport(context, path, table, format, used)
-                           : DoCmdExport(context, path, table, format, used);
+    const bool ok =
+        import ? DoCmdImport(context, path, table, format, used) : DoCmdExport(context, path, table, format, used);
     if (auto* interpreted = VDBLanguageContext_interpreted::From(context)) {
         interpreted->SetDocumentVariable(used);
         interpreted->SetOKVariable(ok);
@@ -129,4 +136,4 @@ void importexport_InstallCommands()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -26,4 +26,4 @@ void do_ImportExport(runtime8zLink* inLink);
 // Installs the handlers of commands 84 to 87, 167 and 168.
 void importexport_InstallCommands();
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -28,4 +28,4 @@ bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue);
 void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText, bool inFull,
                  VString& outText);
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -50,7 +50,7 @@ VString BoolWord(bool inValue)
     return word;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Item
@@ -126,16 +126,21 @@ int16_t IE_Field::GetDfltLen(int16_t inMaximum) const
             const int16_t length = fItem != nullptr ? fItem->GetAlphaLength() : 0;
             return length > 0 && length < inMaximum ? length : inMaximum;
         }
-        case 2: return inMaximum;
+        case 2:
+            return inMaximum;
         case 1:
-        case 35: return 16;
+        case 35:
+            return 16;
         case 4:
-        case 11: return 8;
+        case 11:
+            return 8;
         case 6:
         case 8:
         case 9:
-        case 25: return 10;
-        default: return 0;
+        case 25:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -397,9 +402,15 @@ void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue)
             outValue.fInteger = v;
             break;
         }
-        case CV_Bool: (void)CVToBool(inCell, &outValue.fBool, false); break;
-        case CV_Date: outValue.fDate = cv_Get<datum>(inCell, kCVOffPayload); break;
-        case CV_Time: outValue.fSeconds = cv_Get<int32_t>(inCell, kCVOffPayload); break;
+        case CV_Bool:
+            (void)CVToBool(inCell, &outValue.fBool, false);
+            break;
+        case CV_Date:
+            outValue.fDate = cv_Get<datum>(inCell, kCVOffPayload);
+            break;
+        case CV_Time:
+            outValue.fSeconds = cv_Get<int32_t>(inCell, kCVOffPayload);
+            break;
         case CV_Blob: {
             const int32_t size = cv_Get<int32_t>(inCell, kCVOffBlobSize);
             char** handle = cv_Get<char**>(inCell, kCVOffBlobHandle);
@@ -458,7 +469,9 @@ bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell)
             cv_Set<char**>(*outCell, kCVOffBlobHandle, handle);
             return true;
         }
-        default: BuildEmptyCV(CV_Undefined, 0, outCell); return false;
+        default:
+            BuildEmptyCV(CV_Undefined, 0, outCell);
+            return false;
     }
 }
 
@@ -499,7 +512,9 @@ void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFul
                 outText = VString(static_cast<const char*>(encoded.GetDataPtr()), encoded.GetDataSize());
             return;
         }
-        default: FormatValue(inValue, inFormat, 0, false, inFull, outText); return;
+        default:
+            FormatValue(inValue, inFormat, 0, false, inFull, outText);
+            return;
     }
 }
 
@@ -519,8 +534,8 @@ bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue)
         case 11:
             if (s.size() >= 8 && s[2] == ':' && s[5] == ':') {
                 outValue.fKind = CV_Time;
-                outValue.fSeconds = std::atoi(s.substr(0, 2).c_str()) * 3600 +
-                                    std::atoi(s.substr(3, 2).c_str()) * 60 + std::atoi(s.substr(6, 2).c_str());
+                outValue.fSeconds = std::atoi(s.substr(0, 2).c_str()) * 3600 + std::atoi(s.substr(3, 2).c_str()) * 60 +
+                                    std::atoi(s.substr(6, 2).c_str());
                 return true;
             }
             return false;
@@ -538,28 +553,35 @@ bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue)
                 outValue.fBytes.assign(static_cast<const char*>(decoded.GetDataPtr()), decoded.GetDataSize());
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
-void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText,
-                 bool inFull, VString& outText)
+void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText, bool inFull,
+                 VString& outText)
 {
     outText.Clear();
     switch (inValue.fKind) {
-        case CV_Text: outText = inValue.fText; return;
+        case CV_Text:
+            outText = inValue.fText;
+            return;
         case CV_Real: {
             strreel(nullptr, inValue.fReal, outText, false);
             return;
         }
         case CV_Long:
-        case CV_Long8: outText = VString(std::to_string(inValue.fInteger).c_str()); return;
+        case CV_Long8:
+            outText = VString(std::to_string(inValue.fInteger).c_str());
+            return;
         case CV_Date:
             if (inValue.fDate.day == 0 && inValue.fDate.month == 0 && inValue.fDate.year == 0)
                 return;
             Format8ZDate(inValue.fDate, 0, inFormatNumber, outText);
             return;
-        case CV_Time: FormatVDuration(VDuration(int64_t(inValue.fSeconds) * 1000), inFormatNumber, outText); return;
+        case CV_Time:
+            FormatVDuration(VDuration(int64_t(inValue.fSeconds) * 1000), inFormatNumber, outText);
+            return;
         case CV_Bool: {
             const VIndex semi = inFormat.FindUniChar(';');
             if (semi <= 0) {
@@ -580,4 +602,4 @@ void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFor
     }
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -14,19 +14,26 @@ IE_Settings::~IE_Settings() = default;
 uint8_t IE_Settings::PlatformOfLineEnding(uint8_t inByte)
 {
     switch (inByte) {
-        case 13: return kIE_PlatformCR;
-        case 10: return kIE_PlatformLF;
-        default: return kIE_PlatformCustom;
+        case 13:
+            return kIE_PlatformCR;
+        case 10:
+            return kIE_PlatformLF;
+        default:
+            return kIE_PlatformCustom;
     }
 }
 
 const char* IE_Settings::LineEndingOfPlatform(uint8_t inPlatform)
 {
     switch (inPlatform) {
-        case kIE_PlatformCRLF: return "\r\n";
-        case kIE_PlatformLF: return "\n";
-        case kIE_PlatformCustom: return "";
-        default: return "\r";
+        case kIE_PlatformCRLF:
+            return "\r\n";
+        case kIE_PlatformLF:
+            return "\n";
+        case kIE_PlatformCustom:
+            return "";
+        default:
+            return "\r";
     }
 }
 
@@ -88,18 +95,26 @@ namespace {
 std::unique_ptr<IE> MakeEngine(uint8_t inFormat, IE_Settings* inSettings, VDBLanguageContext* inContext)
 {
     switch (inFormat) {
-        case kIE_Text: return std::make_unique<TEXT_IE>(inSettings, inContext);
-        case kIE_FixedText: return std::make_unique<FxTEXT_IE>(inSettings, inContext);
-        case kIE_DIF: return std::make_unique<DIF_IE>(inSettings, inContext);
-        case kIE_SYLK: return std::make_unique<SYLK_IE>(inSettings, inContext);
-        case kIE_DBF: return std::make_unique<DBF_IE>(inSettings, inContext);
-        case kIE_8Z: return std::make_unique<_8Z_IE>(inSettings, inContext);
-        case kIE_XML: return std::make_unique<XML_IE>(inSettings, inContext);
-        default: return nullptr;
+        case kIE_Text:
+            return std::make_unique<TEXT_IE>(inSettings, inContext);
+        case kIE_FixedText:
+            return std::make_unique<FxTEXT_IE>(inSettings, inContext);
+        case kIE_DIF:
+            return std::make_unique<DIF_IE>(inSettings, inContext);
+        case kIE_SYLK:
+            return std::make_unique<SYLK_IE>(inSettings, inContext);
+        case kIE_DBF:
+            return std::make_unique<DBF_IE>(inSettings, inContext);
+        case kIE_8Z:
+            return std::make_unique<_8Z_IE>(inSettings, inContext);
+        case kIE_XML:
+            return std::make_unique<XML_IE>(inSettings, inContext);
+        default:
+            return nullptr;
     }
 }
 
-}  // namespace
+}   // namespace
 
 IE* IE_Settings::NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext)
 {
@@ -147,4 +162,4 @@ IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
     return nullptr;
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -53,9 +53,15 @@ DbfColumn DbfColumnOf(IE_Field& ioField)
     DbfColumn c;
     switch (ioField.GetKind()) {
         case 0:
-        case 24: c.fLength = ioField.GetDfltLen(128); break;
-        case 2: c.fLength = 128; break;
-        case 11: c.fLength = 8; break;
+        case 24:
+            c.fLength = ioField.GetDfltLen(128);
+            break;
+        case 2:
+            c.fLength = 128;
+            break;
+        case 11:
+            c.fLength = 8;
+            break;
         case 1:
         case 35:
             c = {'F', 16, 2};
@@ -69,13 +75,17 @@ DbfColumn DbfColumnOf(IE_Field& ioField)
             c = {'D', 8, 0};
             ioField.SetFormat(VString(), 7);
             break;
-        case 6: c = {'L', 1, 0}; break;
+        case 6:
+            c = {'L', 1, 0};
+            break;
         case 8:
         case 9:
             c = {'N', 10, 0};
             ioField.SetFormat(VString(), 0);
             break;
-        default: c.fLength = 0; break;
+        default:
+            c.fLength = 0;
+            break;
     }
     return c;
 }
@@ -89,7 +99,7 @@ std::string Fit(std::string inText, size_t inWidth, bool inRight)
     return inText + std::string(inWidth - inText.size(), ' ');
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // dBASE
@@ -176,7 +186,9 @@ bool DBF_IE::WriteRecord(int32_t inIndex)
                 }
                 break;
             }
-            case 6: record += v != nullptr && v->fBool ? "T" : "F"; break;
+            case 6:
+                record += v != nullptr && v->fBool ? "T" : "F";
+                break;
             case 8:
             case 9: {
                 char buffer[32];
@@ -186,7 +198,8 @@ bool DBF_IE::WriteRecord(int32_t inIndex)
                 record += std::string(buffer, size_t(n));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return Write_File(record.data(), record.size());
@@ -256,11 +269,20 @@ int16_t DBF_IE::BuildCurrentRecord()
         DecodeBytes(name, text);
         uint8_t kind = 0;
         switch (d[11]) {
-            case 'D': kind = 4; break;
-            case 'F': kind = 1; break;
-            case 'L': kind = 6; break;
-            case 'N': kind = d[17] != 0 ? 1 : 9; break;
-            default: break;
+            case 'D':
+                kind = 4;
+                break;
+            case 'F':
+                kind = 1;
+                break;
+            case 'L':
+                kind = 6;
+                break;
+            case 'N':
+                kind = d[17] != 0 ? 1 : 9;
+                break;
+            default:
+                break;
         }
         (void)fSettings->AddStreamField(kind, text, int16_t(d[16]));
     }
@@ -519,4 +541,4 @@ int16_t _8Z_IE::GetStreamRecord()
     return kIE_OK;
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

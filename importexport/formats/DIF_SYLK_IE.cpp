@@ -34,7 +34,7 @@ bool ReadLineText(IE& ioEngine, std::string& outLine)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void Get8ZVersionString(VString& outText) { outText = VString("8Z 03.0.2"); }
 
@@ -309,8 +309,8 @@ bool SYLK_IE::WriteRecord(int32_t inIndex)
 {
     int column = 1;
     for (auto& f : fSettings->ExportFields()) {
-        std::string head = column == 1 ? "C;Y" + std::to_string(fWindowStart + inIndex + 1) + ";X1"
-                                       : "C;X" + std::to_string(column);
+        std::string head =
+            column == 1 ? "C;Y" + std::to_string(fWindowStart + inIndex + 1) + ";X1" : "C;X" + std::to_string(column);
         (void)Write_StringFile(VString(head.c_str()));
         WriteField(*f, inIndex);
         ++column;
@@ -380,7 +380,7 @@ std::string Unquote(const std::string& inValue)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 int16_t SYLK_IE::ReadRow(bool inStore)
 {
@@ -494,4 +494,4 @@ int16_t SYLK_IE::GetStreamRecord()
     return ReadRow(true);
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

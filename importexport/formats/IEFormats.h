@@ -129,4 +129,4 @@ private:
 // The version text written by the DIF and SYLK headers.
 void Get8ZVersionString(VString& outText);
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -30,7 +30,7 @@ void CutBytes(std::string& ioBytes, size_t inMax, CharSet inSet)
     ioBytes.resize(cut);
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Delimited text
@@ -299,11 +299,18 @@ bool TEXT_IE::WriteHeader()
 {
     if (fSettings->GetWithBOM()) {
         switch (GetActualCharSet()) {
-            case VTC_UTF_16_BigEndian: Write_File("\xFE\xFF", 2); break;
+            case VTC_UTF_16_BigEndian:
+                Write_File("\xFE\xFF", 2);
+                break;
             case VTC_UTF_16_SmallEndian:
-            case VTC_UTF_16: Write_File("\xFF\xFE", 2); break;
-            case VTC_UTF_8: Write_File("\xEF\xBB\xBF", 3); break;
-            default: break;
+            case VTC_UTF_16:
+                Write_File("\xFF\xFE", 2);
+                break;
+            case VTC_UTF_8:
+                Write_File("\xEF\xBB\xBF", 3);
+                break;
+            default:
+                break;
         }
     }
     if (fSettings->GetFirstLineIsNames()) {
@@ -562,4 +569,4 @@ bool FxTEXT_IE::WriteRecord(int32_t inIndex)
     return IsOutputOK();
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -85,10 +85,7 @@ private:
 
 XML_IE::XML_IE(IE_Settings* inSettings, VDBLanguageContext* inContext) : IE(inSettings, inContext) {}
 
-XML_IE::~XML_IE()
-{
-    EndParse();
-}
+XML_IE::~XML_IE() { EndParse(); }
 
 void XML_IE::EndParse()
 {
@@ -138,10 +135,7 @@ bool XML_IE::Step()
     return fParsing;
 }
 
-void XML_IE::BeginRecord()
-{
-    fColumn = 0;
-}
+void XML_IE::BeginRecord() { fColumn = 0; }
 
 void XML_IE::FieldEnded(const VString& inName, const VString& inText)
 {
@@ -274,11 +268,21 @@ void XML_IE::WriteEscaped(const VString& inText)
     for (VIndex i = 1; i <= inText.GetLength(); ++i) {
         const UniChar c = inText.GetUniChar(i);
         switch (c) {
-            case '<': out.AppendString(VString("&lt;")); break;
-            case '>': out.AppendString(VString("&gt;")); break;
-            case '&': out.AppendString(VString("&amp;")); break;
-            case '"': out.AppendString(VString("&quot;")); break;
-            case '\r': out.AppendString(VString("&#13;")); break;
+            case '<':
+                out.AppendString(VString("&lt;"));
+                break;
+            case '>':
+                out.AppendString(VString("&gt;"));
+                break;
+            case '&':
+                out.AppendString(VString("&amp;"));
+                break;
+            case '"':
+                out.AppendString(VString("&quot;"));
+                break;
+            case '\r':
+                out.AppendString(VString("&#13;"));
+                break;
             default:
                 // Control characters have no place in XML 1.0 text.
                 if (c < 32 && c != '\t' && c != '\n')
@@ -489,4 +493,4 @@ bool XML_IE::WriteEOF()
     return IsOutputOK();
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

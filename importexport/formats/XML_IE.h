@@ -80,4 +80,4 @@ private:
     size_t fColumn = 0;
 };
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie

@@ -35,8 +35,7 @@ int RunProgram(const std::vector<std::string>& inArgs, std::string* outText, con
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (inDir + "/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (inDir + "/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     for (const std::string& a : inArgs)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -303,9 +302,8 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     outside.SetDTD(IE_Settings::kDTD_Outside, VString());
     ASSERT_TRUE(Export(outside, kIE_XML, "out.xml"));
     EXPECT_TRUE(std::filesystem::exists(Path("out.dtd")));
-    EXPECT_EQ(RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")}, nullptr,
-                         fDir),
-              0);
+    EXPECT_EQ(
+        RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")}, nullptr, fDir), 0);
 
     // UTF-16 little-endian text with its mark, decoded by iconv.
     IE_Settings wide(kKinds, false);
@@ -316,7 +314,8 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     ASSERT_EQ(RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
-    EXPECT_EQ(out.substr(0, 15), " two  spaces \t" "a");
+    EXPECT_EQ(out.substr(0, 15), " two  spaces \t"
+                                 "a");
     // And it reads back through its mark.
     DeleteAll();
     IE_Settings back(kKinds, true);
@@ -405,4 +404,4 @@ TEST_F(FieldKindsTest, XMLNamesAreMadeValid)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -107,10 +107,10 @@ TEST_F(ImportExportTest, EveryFormatRoundTripsTheRecords)
     const struct {
         uint8_t fFormat;
         const char* fFile;
-        const char* fSecondName;  // what the format keeps of "  padded  "
-        const char* fThirdName;   // and of "tab\there"
+        const char* fSecondName;   // what the format keeps of "  padded  "
+        const char* fThirdName;    // and of "tab\there"
     } kCases[] = {
-        {kIE_Text, "c.txt", "  padded  ", "tab here"}, {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
+        {kIE_Text, "c.txt", "  padded  ", "tab here"},  {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
         {kIE_SYLK, "c.slk", "  padded  ", "tab\there"}, {kIE_DBF, "c.dbf", "  padded", "tab\there"},
         {kIE_8Z, "c.8zie", "  padded  ", "tab\there"},
     };
@@ -155,7 +155,8 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     IE_Settings settings(kClients, true);
     settings.SetFieldDelimiter(";");
     settings.SetFilePath(VString(Path("foreign.csv").c_str()));
-    WriteFile(Path("foreign.csv"), "\xEF\xBB\xBF" "Zo\xC3\xA9;7;3,5\r\nBob;8\r\n\r\n");
+    WriteFile(Path("foreign.csv"), "\xEF\xBB\xBF"
+                                   "Zo\xC3\xA9;7;3,5\r\nBob;8\r\n\r\n");
     IE* engine = settings.NewIEForFormat(kIE_Text, &fHarness->Context());
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(engine->ReadHeader(), kIE_OK);
@@ -219,8 +220,8 @@ TEST_F(ImportExportTest, BadFilesAreRefusedAndLeaveTheTable)
     const struct {
         uint8_t fFormat;
         const char* fFile;
-    } kCases[] = {{kIE_DBF, "count.dbf"}, {kIE_DBF, "version.dbf"}, {kIE_8Z, "short.8zie"}, {kIE_8Z, "magic.8zie"},
-                  {kIE_DIF, "ok.dbf"},    {kIE_SYLK, "ok.dbf"}};
+    } kCases[] = {{kIE_DBF, "count.dbf"}, {kIE_DBF, "version.dbf"}, {kIE_8Z, "short.8zie"},
+                  {kIE_8Z, "magic.8zie"}, {kIE_DIF, "ok.dbf"},      {kIE_SYLK, "ok.dbf"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fFile);
         IE_Settings settings(kClients, true);
@@ -259,4 +260,4 @@ TEST_F(ImportExportTest, CommandsUseTheProcessDelimiters)
     EXPECT_EQ(Table(kClients)->CountRecords(), 3);
 }
 
-}  // namespace
+}   // namespace

@@ -28,23 +28,32 @@ TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
     fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
     const std::string file = temp.Path() + "/customers.txt";
     const std::string none = temp.Path() + "/none.txt";
-    apptest::WriteFile(project + "/Sources/DatabaseMethods/onStartup.8zm",
-                       "ShopCatalog\nShopOrders\nShopData\n"
-                       "Select all records([Customer])\n"
-                       "$n:=Records in selection([Customer])\n"
-                       "FldDelimit:=59\nRecDelimit:=10\n"
-                       "Export delimited text([Customer];\"" + file + "\")\n"
-                       "ShopLog(\"ie export \"+Value to text(OK)+\" \"+Document)\n"
-                       "Reduce selection([Customer];0)\n"
-                       "Export delimited text([Customer];\"" + none + "\")\n"
-                       "ShopLog(\"ie empty \"+Value to text(OK)+\" \"+Document)\n"
-                       "Import delimited text([Customer];\"" + temp.Path() + "/missing.txt\")\n"
-                       "ShopLog(\"ie missing \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
-                       "Select all records([Customer])\n"
-                       "Delete selected records([Customer])\n"
-                       "Import delimited text([Customer];\"" + file + "\")\n"
-                       "ShopLog(\"ie import \"+Value to text(OK)+\" \"+Value to text(Records in table([Customer]))"
-                       "+\" of \"+Value to text($n)+\" selected \"+Value to text(Records in selection([Customer])))\n");
+    apptest::WriteFile(
+        project + "/Sources/DatabaseMethods/onStartup.8zm",
+        "ShopCatalog\nShopOrders\nShopData\n"
+        "Select all records([Customer])\n"
+        "$n:=Records in selection([Customer])\n"
+        "FldDelimit:=59\nRecDelimit:=10\n"
+        "Export delimited text([Customer];\"" +
+            file +
+            "\")\n"
+            "ShopLog(\"ie export \"+Value to text(OK)+\" \"+Document)\n"
+            "Reduce selection([Customer];0)\n"
+            "Export delimited text([Customer];\"" +
+            none +
+            "\")\n"
+            "ShopLog(\"ie empty \"+Value to text(OK)+\" \"+Document)\n"
+            "Import delimited text([Customer];\"" +
+            temp.Path() +
+            "/missing.txt\")\n"
+            "ShopLog(\"ie missing \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
+            "Select all records([Customer])\n"
+            "Delete selected records([Customer])\n"
+            "Import delimited text([Customer];\"" +
+            file +
+            "\")\n"
+            "ShopLog(\"ie import \"+Value to text(OK)+\" \"+Value to text(Records in table([Customer]))"
+            "+\" of \"+Value to text($n)+\" selected \"+Value to text(Records in selection([Customer])))\n");
     auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, bundle + "/Database/Sample.8ZZ"}, home);
     ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
     auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home);
@@ -68,4 +77,4 @@ TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
     EXPECT_NE(r.fOut.find(expected), std::string::npos) << r.fOut;
 }
 
-}  // namespace
+}   // namespace
