@@ -245,6 +245,10 @@ public:
         fNumericPadding = inNumeric;
         fDatePadding = inDate;
     }
+    // The padding of fixed-width values by kind: the numeric one for
+    // numbers, the date one for dates and times, the alpha one for texts and
+    // booleans; 0 for the kinds that have no text form.
+    UniChar PaddingOfKind(uint8_t inKind) const;
     bool GetWithBOM() const { return fWithBOM; }
     void SetWithBOM(bool inOn) { fWithBOM = inOn; }
     // The first line of data (1-based); with column titles the line before it holds them.

@@ -265,18 +265,9 @@ void IE_Field::GetFxValue(VString& outText, int32_t inIndex, bool inAsText) cons
     if (length <= 0)
         return;
     if (outText.GetLength() < length) {
-        UniChar pad = 0;
         const IE_Value* v = GetValue(inIndex);
-        const uint8_t kind = v != nullptr ? v->fKind : fKind;
         const IE_Settings* s = fEngine != nullptr ? fEngine->GetSettings() : nullptr;
-        if (s != nullptr) {
-            if (kind == CV_Real || kind == CV_Float || kind == CV_Word || kind == CV_Long || kind == CV_Long8)
-                pad = s->GetNumericPadding();
-            else if (IsAlpha(kind) || kind == CV_Bool)
-                pad = s->GetAlphaPadding();
-            else if (kind == CV_Date || kind == CV_Time)
-                pad = s->GetDatePadding();
-        }
+        const UniChar pad = s != nullptr ? s->PaddingOfKind(v != nullptr ? v->fKind : fKind) : UniChar(0);
         if (pad == 0)
             return;
         while (outText.GetLength() < length)

@@ -37,6 +37,25 @@ const char* IE_Settings::LineEndingOfPlatform(uint8_t inPlatform)
     }
 }
 
+UniChar IE_Settings::PaddingOfKind(uint8_t inKind) const
+{
+    switch (inKind) {
+        case 1:
+        case 8:
+        case 9:
+        case 25:
+        case 35: return fNumericPadding;
+        case 4:
+        case 11: return fDatePadding;
+        case 0:
+        case 2:
+        case 6:
+        case 24:
+        case 33: return fAlphaPadding;
+        default: return 0;
+    }
+}
+
 IE_Field* IE_Settings::AddStreamField(uint8_t inKind, const VString& inName, int16_t inLength)
 {
     fImport.push_back(std::make_unique<IE_StreamField>(inKind, inName, inLength, fEngine.get()));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "importexport/IE.h"
@@ -28,10 +29,13 @@ public:
     int16_t GetStreamRecord() override;
     // Writes text with the field and record delimiters blanked out.
     bool Write_Value(const VString& inText);
-    // Replaces every whole field or record delimiter in the bytes by spaces.
-    void BlankEndMarkers(std::string& ioBytes) const;
+    // Replaces every whole field or record delimiter in the text by spaces.
+    void BlankEndMarkers(VString& ioText) const;
 
 protected:
+    // Writes each export entry through inWrite, the field delimiter between
+    // them and the record end after the last.
+    void WriteFields(const std::function<void(IE_Field&)>& inWrite);
     // Lines before the data: the first imported line (1-based).
     int32_t fFirstLine = 1;
     void UpdateEstimate(int32_t inRead);

@@ -1,5 +1,6 @@
 // Delimited text and fixed-width text.
 #include <algorithm>
+#include <functional>
 
 #include "importexport/formats/IEFormats.h"
 #include "platform/core/VTextConverter.h"
@@ -265,33 +266,45 @@ int16_t TEXT_IE::GetStreamRecord()
     return kIE_OK;
 }
 
-void TEXT_IE::BlankEndMarkers(std::string& ioBytes) const
+void TEXT_IE::BlankEndMarkers(VString& ioText) const
 {
+    // Markers are matched on the characters, before encoding, so that no
+    // byte of a wider encoding is taken for one.
+    const VIndex length = ioText.GetLength();
+    UniChar* units = ioText.GetCPointerForWrite(length);
+    if (units == nullptr)
+        return;
     auto blank = [&](const std::string& inMarker) {
         if (inMarker.empty() || inMarker[0] == 0)
             return;
-        size_t at = 0;
-        while ((at = ioBytes.find(inMarker, at)) != std::string::npos) {
-            std::fill(ioBytes.begin() + std::ptrdiff_t(at), ioBytes.begin() + std::ptrdiff_t(at + inMarker.size()),
-                      ' ');
-            at += inMarker.size();
+        const VIndex n = VIndex(inMarker.size());
+        for (VIndex at = 0; at + n <= length; ++at) {
+            VIndex k = 0;
+            while (k < n && units[at + k] == UniChar(uint8_t(inMarker[size_t(k)])))
+                ++k;
+            if (k == n) {
+                for (k = 0; k < n; ++k)
+                    units[at + k] = ' ';
+                at += n - 1;
+            }
         }
     };
     blank(fSettings->GetFieldDelimiter());
     blank(fEndRec);
     // A lone CR or LF would end the line for line-based readers as well.
-    if (fEndRec == "\r\n" || fEndRec == "\r" || fEndRec == "\n") {
-        for (char& c : ioBytes)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-    }
+    if (fEndRec == "\r\n" || fEndRec == "\r" || fEndRec == "\n")
+        for (VIndex i = 0; i < length; ++i)
+            if (units[i] == '\r' || units[i] == '\n')
+                units[i] = ' ';
+    (void)ioText.Validate(length);
 }
 
 bool TEXT_IE::Write_Value(const VString& inText)
 {
+    VString text(inText);
+    BlankEndMarkers(text);
     std::string bytes;
-    EncodeText(inText, bytes);
-    BlankEndMarkers(bytes);
+    EncodeText(text, bytes);
     return Write_File(bytes.data(), bytes.size());
 }
 
@@ -314,23 +327,16 @@ bool TEXT_IE::WriteHeader()
         }
     }
     if (fSettings->GetFirstLineIsNames()) {
-        bool first = true;
-        for (auto& f : fSettings->ExportFields()) {
-            if (!first)
-                Write_File(fSettings->GetFieldDelimiter().data(), fSettings->GetFieldDelimiter().size());
-            first = false;
+        WriteFields([this](IE_Field& inField) {
             VString name;
-            f->GetName(name, false);
+            inField.GetName(name, false);
             (void)Write_Value(name);
-        }
-        std::string end;
-        EncodeText(VString(fEndRec.c_str()), end);
-        Write_File(end.data(), end.size());
+        });
     }
     return IsOutputOK();
 }
 
-bool TEXT_IE::WriteRecord(int32_t inIndex)
+void TEXT_IE::WriteFields(const std::function<void(IE_Field&)>& inWrite)
 {
     std::string delimiter, end;
     EncodeText(VString(fSettings->GetFieldDelimiter().c_str()), delimiter);
@@ -340,11 +346,18 @@ bool TEXT_IE::WriteRecord(int32_t inIndex)
         if (!first)
             Write_File(delimiter.data(), delimiter.size());
         first = false;
-        VString text;
-        f->GetFormattedValue(text, inIndex, false, false);
-        (void)Write_Value(text);
+        inWrite(*f);
     }
     Write_File(end.data(), end.size());
+}
+
+bool TEXT_IE::WriteRecord(int32_t inIndex)
+{
+    WriteFields([this, inIndex](IE_Field& inField) {
+        VString text;
+        inField.GetFormattedValue(text, inIndex, false, false);
+        (void)Write_Value(text);
+    });
     return IsOutputOK();
 }
 
@@ -485,11 +498,9 @@ int16_t FxTEXT_IE::GetStreamRecord()
             any = true;
         DecodeBytes(bytes, text);
         const uint8_t kind = column->GetItem() != nullptr ? column->GetItem()->GetType() : column->GetKind();
-        UniChar pad = fSettings->GetAlphaPadding();
-        if (kind == 1 || kind == 8 || kind == 9 || kind == 25 || kind == 35)
-            pad = fSettings->GetNumericPadding();
-        else if (kind == 4 || kind == 11)
-            pad = fSettings->GetDatePadding();
+        UniChar pad = fSettings->PaddingOfKind(kind);
+        if (pad == 0)
+            pad = fSettings->GetAlphaPadding();
         while (!text.IsEmpty() && text.GetUniChar(text.GetLength()) == pad)
             text.Truncate(text.GetLength() - 1);
         column->SetValue(text, at, fPreview);
@@ -514,10 +525,11 @@ int16_t FxTEXT_IE::GetStreamRecord()
 
 void FxTEXT_IE::Write_PaddedStringFile(const VString& inText, int32_t inWidth, UniChar inPad)
 {
+    VString text(inText);
+    BlankEndMarkers(text);
     std::string bytes;
-    EncodeText(inText, bytes);
+    EncodeText(text, bytes);
     CutBytes(bytes, size_t(std::max(inWidth, 0)), GetActualCharSet());
-    BlankEndMarkers(bytes);
     std::string pad;
     VString padText;
     padText.AppendUniChar(inPad);
@@ -531,42 +543,25 @@ void FxTEXT_IE::Write_PaddedStringFile(const VString& inText, int32_t inWidth, U
 bool FxTEXT_IE::WriteHeader()
 {
     if (fSettings->GetFirstLineIsNames()) {
-        bool first = true;
-        for (auto& f : fSettings->ExportFields()) {
-            if (!first)
-                Write_File(fSettings->GetFieldDelimiter().data(), fSettings->GetFieldDelimiter().size());
-            first = false;
+        WriteFields([this](IE_Field& inField) {
             VString name;
-            f->GetName(name, false);
-            Write_PaddedStringFile(name, f->GetFxLen(), fSettings->GetAlphaPadding());
-        }
-        Write_File(fEndRec.data(), fEndRec.size());
+            inField.GetName(name, false);
+            Write_PaddedStringFile(name, inField.GetFxLen(), fSettings->GetAlphaPadding());
+        });
     }
     return IsOutputOK();
 }
 
 bool FxTEXT_IE::WriteRecord(int32_t inIndex)
 {
-    bool first = true;
-    for (auto& f : fSettings->ExportFields()) {
-        if (!first)
-            Write_File(fSettings->GetFieldDelimiter().data(), fSettings->GetFieldDelimiter().size());
-        first = false;
+    WriteFields([this, inIndex](IE_Field& inField) {
         VString text;
-        f->GetFormattedValue(text, inIndex, false, false);
-        const uint8_t kind = f->GetKind();
-        UniChar pad = 0;
-        if (kind == 1 || kind == 8 || kind == 9 || kind == 25 || kind == 35)
-            pad = fSettings->GetNumericPadding();
-        else if (kind == 0 || kind == 2 || kind == 6 || kind == 24)
-            pad = fSettings->GetAlphaPadding();
-        else if (kind == 4 || kind == 11)
-            pad = fSettings->GetDatePadding();
+        inField.GetFormattedValue(text, inIndex, false, false);
+        const UniChar pad = fSettings->PaddingOfKind(inField.GetKind());
         if (pad != 0)
-            Write_PaddedStringFile(text, f->GetFxLen(), pad);
-    }
-    Write_File(fEndRec.data(), fEndRec.size());
+            Write_PaddedStringFile(text, inField.GetFxLen(), pad);
+    });
     return IsOutputOK();
 }
 
-}   // namespace ovak::ie
+}  // namespace ovak::ie

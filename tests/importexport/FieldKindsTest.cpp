@@ -71,7 +71,7 @@ struct Row {
 
 const Row kRows[] = {
     {" two  spaces ", "a\ttab;semi", 3.25, {17, 12, 2026}, 3723, true, -42, std::string("\x01\x00\xFF", 3)},
-    {"Zo\xC3\xA9", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, ""},
+    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, ""},
 };
 
 class FieldKindsTest : public datatest::DataFixture {
@@ -244,7 +244,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0][0].fText.ToStdString(), c.fAlpha);
         EXPECT_EQ(rows[0][1].fText.ToStdString(), c.fText);
-        EXPECT_EQ(rows[1][0].fText.ToStdString(), "Zo\xC3\xA9");
+        EXPECT_EQ(rows[1][0].fText.ToStdString(), "Zo\xC4\x8D");
         EXPECT_DOUBLE_EQ(rows[0][2].fReal, 3.25);
         EXPECT_DOUBLE_EQ(rows[1][2].fReal, -1e6);
         EXPECT_EQ(rows[0][3].fDate.year, 2026);
@@ -291,7 +291,7 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
                           Path("d.dbf")},
                          &out, fDir),
               0);
-    EXPECT_EQ(out, "2 Alpha True -42 2026-12-17 Zo\xC3\xA9\n");
+    EXPECT_EQ(out, "2 Alpha True -42 2026-12-17 Zo\xC4\x8D\n");
 
     // XML with an inside DTD and one beside it, both valid for xmllint.
     IE_Settings inside(kKinds, false);
@@ -320,7 +320,7 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     DeleteAll();
     IE_Settings back(kKinds, true);
     ASSERT_TRUE(Import(back, kIE_Text, "w.txt"));
-    EXPECT_EQ(ReadRows().at(1).at(0).fText.ToStdString(), "Zo\xC3\xA9");
+    EXPECT_EQ(ReadRows().at(1).at(0).fText.ToStdString(), "Zo\xC4\x8D");
 }
 
 TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
