@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "importexport/IE.h"
+#include "platform/core/VError.h"
 
 using namespace ovak;
 using namespace ovak::ie;
