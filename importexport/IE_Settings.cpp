@@ -44,15 +44,19 @@ UniChar IE_Settings::PaddingOfKind(uint8_t inKind) const
         case 8:
         case 9:
         case 25:
-        case 35: return fNumericPadding;
+        case 35:
+            return fNumericPadding;
         case 4:
-        case 11: return fDatePadding;
+        case 11:
+            return fDatePadding;
         case 0:
         case 2:
         case 6:
         case 24:
-        case 33: return fAlphaPadding;
-        default: return 0;
+        case 33:
+            return fAlphaPadding;
+        default:
+            return 0;
     }
 }
 

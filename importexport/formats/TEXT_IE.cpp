@@ -564,4 +564,4 @@ bool FxTEXT_IE::WriteRecord(int32_t inIndex)
     return IsOutputOK();
 }
 
-}  // namespace ovak::ie
+}   // namespace ovak::ie
