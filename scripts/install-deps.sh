@@ -16,7 +16,7 @@ packages=(
   libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
   wrk
   php-cgi libfcgi-bin
-  python3-zeep
+  python3-zeep python3-dbfread python3-dbf
   libgtk-3-dev xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin

@@ -50,6 +50,7 @@
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
+#include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
 
 namespace ovak {
@@ -290,6 +291,7 @@ void MakeLanguage()
     sql_InstallCommands();
     sql_InstallODBCCommands();
     web_InstallCommands();
+    ovak::ie::importexport_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();
     soap_InstallCommands();

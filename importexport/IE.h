@@ -1,0 +1,463 @@
+// The import/export engine: it moves the records of one table between the
+// database and one file, in either direction. IE_Settings names the table,
+// the format, the file, the character set, the delimiters, the options and
+// the two field lists; IE runs the loops (windows of 200 records, 50 in
+// preview) and the formats (importexport/formats/) supply only what is
+// their own: the header, one record, the end of the file.
+// An import runs inside one transaction of the process: it ends whole, or
+// is rolled back and reports the record where it stopped.
+// Thread rule: an engine belongs to the language process that runs it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "values/ChampVar.h"
+
+class VDBLanguageContext;
+class VDBBaseContext;
+class VDBTableContext;
+
+namespace ovak {
+class VDB8ZTableProxy;
+class VProgressIndicator;
+}   // namespace ovak
+
+namespace ovak::ie {
+
+// Format kinds, as stored in the settings.
+enum : uint8_t {
+    kIE_Text = 0,
+    kIE_FixedText = 1,
+    kIE_DIF = 2,
+    kIE_SYLK = 3,
+    kIE_DBF = 4,
+    kIE_8Z = 5,
+    kIE_XML = 6,
+};
+
+// Reader status codes.
+enum : int16_t {
+    kIE_OK = 0,
+    kIE_EndOfData = -39,
+    kIE_NotThisFormat = -1,
+};
+
+// Window sizes: preview and run.
+constexpr int32_t kIE_PreviewWindow = 50;
+constexpr int32_t kIE_RunWindow = 200;
+// Values are first read with this limit; longer ones are read again whole.
+constexpr int32_t kIE_FirstValueLimit = 255;
+// The scan limit of one line of a delimited text file.
+constexpr int64_t kIE_ScanLimit = 0x7fffffff;
+
+// One value of a window: the kind of the language (values/ChampVar.h codes)
+// and its payload.
+struct IE_Value {
+    uint8_t fKind = CV_Undefined;
+    bool fBool = false;
+    double fReal = 0;
+    int64_t fInteger = 0;
+    datum fDate{0, 0, 0};
+    int32_t fSeconds = 0;
+    VString fText;
+    std::string fBytes;   // BLOB and picture bytes
+};
+
+// The target of an entry: a field of a table (proxy and field number) or a
+// process variable (no proxy, field 0, its name).
+class IE_Item {
+public:
+    IE_Item() = default;
+    IE_Item(VDB8ZTableProxy* inTable, int16_t inField, const VString& inName)
+        : fTable(inTable), fField(inField), fName(inName)
+    {}
+    void Get(VDB8ZTableProxy** outTable, int16_t* outField, VString* outName) const;
+    // The field's kind (field kinds of the structure: 0 alpha, 2 text, 1 real,
+    // ...); 0 without a table or field.
+    uint8_t GetType() const;
+    // The field's name, " (n)" appended for an alpha field when asked; a
+    // variable's stored name.
+    void GetName(VString& outName, bool inWithLength) const;
+    int16_t GetAlphaLength() const;
+    VDB8ZTableProxy* GetTable() const { return fTable; }
+    int16_t GetField() const { return fField; }
+    std::unique_ptr<IE_Item> Clone() const { return std::make_unique<IE_Item>(*this); }
+
+private:
+    VDB8ZTableProxy* fTable = nullptr;
+    int16_t fField = 0;
+    VString fName;
+};
+
+class IE;
+
+// One column of an import or export: its target, its kind, its fixed
+// length, its format and the values of the current window.
+class IE_Field {
+public:
+    explicit IE_Field(IE* inEngine) : fEngine(inEngine) {}
+    IE_Field(uint8_t inKind, const VString& inName, IE* inEngine) : fEngine(inEngine), fKind(inKind), fName(inName) {}
+    virtual ~IE_Field() = default;
+
+    // Export entries copy the bound field of the current record into
+    // element inIndex; import columns have nothing to read.
+    virtual void SetValue(int32_t inIndex) { (void)inIndex; }
+    // Converts text read from a file to the target's kind and stores it.
+    void SetValue(const VString& inText, int32_t inIndex, bool inAsText);
+    // Stores a value read by a format that keeps kinds (the own binary format).
+    void StoreValue(const IE_Value& inValue, int32_t inIndex);
+    // The text a file format writes for element inIndex; pictures, BLOBs
+    // and objects only with inFull.
+    void GetFormattedValue(VString& outText, int32_t inIndex, bool inAsText, bool inFull) const;
+    // The formatted value fitted to the fixed length.
+    void GetFxValue(VString& outText, int32_t inIndex, bool inAsText) const;
+    bool GetBoolFromString(const VString& inText) const;
+    int16_t GetDfltLen(int16_t inMaximum) const;
+    int16_t GetDecimal() const;
+
+    void SetLinkItem(const IE_Item& inItem, bool inClear);
+    const IE_Item* GetItem() const { return fItem.get(); }
+    void GetName(VString& outName, bool inWithLength) const;
+    uint8_t GetKind() const { return fKind; }
+    void SetKind(uint8_t inKind) { fKind = inKind; }
+    int16_t GetFxLen() const { return fFixedLength; }
+    void SetFxLen(int16_t inLength) { fFixedLength = inLength; }
+    const VString& GetFormat() const { return fFormat; }
+    void SetFormat(const VString& inFormat, int16_t inNumber)
+    {
+        fFormat = inFormat;
+        fFormatNumber = inNumber;
+    }
+    const VString& GetColumnName() const { return fName; }
+    void SetColumnName(const VString& inName) { fName = inName; }
+
+    // The values of the window.
+    void ClearValues() { fValues.clear(); }
+    void SetArraySize(int32_t inCount)
+    {
+        if (inCount >= 0 && size_t(inCount) < fValues.size())
+            fValues.resize(size_t(inCount));
+    }
+    int32_t GetValueCount() const { return int32_t(fValues.size()); }
+    const IE_Value* GetValue(int32_t inIndex) const
+    {
+        return inIndex >= 0 && size_t(inIndex) < fValues.size() ? &fValues[size_t(inIndex)] : nullptr;
+    }
+    bool GetBoolValue(int32_t inIndex) const;
+    int32_t GetLongValue(int32_t inIndex) const;
+    double GetRealValue(int32_t inIndex) const;
+
+protected:
+    IE_Value& Slot(int32_t inIndex);
+
+    IE* fEngine;
+    std::unique_ptr<IE_Item> fItem;
+    uint8_t fKind = CV_Undefined;
+    int16_t fFixedLength = 0;
+    VString fFormat;
+    int16_t fFormatNumber = 0;
+    VString fName;
+    std::vector<IE_Value> fValues;
+};
+
+// An import column read from the file: keeps its own kind when bound.
+class IE_StreamField : public IE_Field {
+public:
+    IE_StreamField(uint8_t inKind, const VString& inName, int16_t inLength, IE* inEngine)
+        : IE_Field(inKind, inName, inEngine)
+    {
+        fFixedLength = inLength;
+    }
+    void ReLoadField() { fValues.clear(); }
+};
+
+// An export entry bound to a field of a table: reads the current record.
+class IE_CritField : public IE_Field {
+public:
+    IE_CritField(const IE_Item& inItem, IE* inEngine);
+    void SetValue(int32_t inIndex) override;
+};
+
+// Line-ending platform codes.
+enum : uint8_t {
+    kIE_PlatformAuto = 0,
+    kIE_PlatformCR = 1,
+    kIE_PlatformCRLF = 2,
+    kIE_PlatformLF = 3,
+    kIE_PlatformCustom = 4,
+};
+
+// Import modes.
+enum : uint8_t {
+    kIE_ModeCreate = 0,
+    kIE_ModeReplace = 1,
+    kIE_ModeUpdate = 2,
+};
+
+// What one run moves: the table, the format, the file, the character set
+// name, the delimiters, the options and the field lists.
+class IE_Settings {
+public:
+    IE_Settings(int16_t inTable, bool inForImport) : fTable(inTable), fForImport(inForImport) {}
+    ~IE_Settings();
+
+    int16_t GetTable() const { return fTable; }
+    void SetTable(int16_t inTable) { fTable = inTable; }
+    bool IsForImport() const { return fForImport; }
+    uint8_t GetFormat() const { return fFormat; }
+    void SetFormat(uint8_t inFormat) { fFormat = inFormat; }
+    const VString& GetFilePath() const { return fPath; }
+    void SetFilePath(const VString& inPath) { fPath = inPath; }
+    const VString& GetEncoding() const { return fEncoding; }
+    void SetEncoding(const VString& inName) { fEncoding = inName; }
+
+    // Delimiters as bytes (a delimiter may be longer than one byte).
+    const std::string& GetFieldDelimiter() const { return fFieldDelimiter; }
+    void SetFieldDelimiter(std::string inBytes) { fFieldDelimiter = std::move(inBytes); }
+    const std::string& GetRecordDelimiter() const { return fRecordDelimiter; }
+    void SetRecordDelimiter(std::string inBytes) { fRecordDelimiter = std::move(inBytes); }
+    const std::string& GetEOFMarker() const { return fEOF; }
+    void SetEOFMarker(std::string inBytes) { fEOF = std::move(inBytes); }
+    uint8_t GetPlatform() const { return fPlatform; }
+    void SetPlatform(uint8_t inPlatform) { fPlatform = inPlatform; }
+    // The platform of a line-ending byte: 10 LF, 13 CR; anything else custom.
+    static uint8_t PlatformOfLineEnding(uint8_t inByte);
+    static const char* LineEndingOfPlatform(uint8_t inPlatform);
+
+    // Options.
+    bool GetAllRecords() const { return fAllRecords; }
+    void SetAllRecords(bool inOn) { fAllRecords = inOn; }
+    bool GetFirstLineIsNames() const { return fTitles; }
+    void SetFirstLineIsNames(bool inOn) { fTitles = inOn; }
+    uint8_t GetMode() const { return fMode; }
+    void SetMode(uint8_t inMode) { fMode = inMode; }
+    UniChar GetAlphaPadding() const { return fAlphaPadding; }
+    UniChar GetNumericPadding() const { return fNumericPadding; }
+    UniChar GetDatePadding() const { return fDatePadding; }
+    void SetPaddings(UniChar inAlpha, UniChar inNumeric, UniChar inDate)
+    {
+        fAlphaPadding = inAlpha;
+        fNumericPadding = inNumeric;
+        fDatePadding = inDate;
+    }
+    // The padding of fixed-width values by kind: the numeric one for
+    // numbers, the date one for dates and times, the alpha one for texts and
+    // booleans; 0 for the kinds that have no text form.
+    UniChar PaddingOfKind(uint8_t inKind) const;
+    bool GetWithBOM() const { return fWithBOM; }
+    void SetWithBOM(bool inOn) { fWithBOM = inOn; }
+    // The first line of data (1-based); with column titles the line before it holds them.
+    int32_t GetFirstImportedLine() const { return fFirstLine; }
+    void SetFirstImportedLine(int32_t inLine) { fFirstLine = inLine < 1 ? 1 : inLine; }
+    // XML: line ends and tabs, names made valid, the DTD and the style sheet.
+    enum DTDMode : uint8_t { kDTD_None = 0, kDTD_Inside = 1, kDTD_Outside = 2, kDTD_Reference = 3 };
+    bool GetXMLIndentation() const { return fXMLIndent; }
+    void SetXMLIndentation(bool inOn) { fXMLIndent = inOn; }
+    bool GetXMLReplaceSpaces() const { return fXMLReplaceSpaces; }
+    void SetXMLReplaceSpaces(bool inOn) { fXMLReplaceSpaces = inOn; }
+    uint8_t GetDTDMode() const { return fDTDMode; }
+    const VString& GetDTDName() const { return fDTDName; }
+    void SetDTD(uint8_t inMode, const VString& inName)
+    {
+        fDTDMode = inMode;
+        fDTDName = inName;
+    }
+    const VString& GetStyleSheet() const { return fStyleSheet; }
+    void SetStyleSheet(const VString& inName) { fStyleSheet = inName; }
+    bool GetBraces() const { return fBraces; }
+    void SetBraces(bool inOn) { fBraces = inOn; }
+
+    // The field lists (owned).
+    std::vector<std::unique_ptr<IE_Field>>& ImportFields() { return fImport; }
+    std::vector<std::unique_ptr<IE_Field>>& ExportFields() { return fExport; }
+    // Adds an import column read from the file.
+    IE_Field* AddStreamField(uint8_t inKind, const VString& inName, int16_t inLength);
+    // The export list: every field of the table in field order.
+    void ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable);
+    // Binds the import columns to the table's fields: by name when the file
+    // named its columns and a field has that name, else in column order;
+    // columns beyond the table's fields stay unbound.
+    void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
+
+    // The engine of the settings' format on the settings' file (owned).
+    IE* NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext);
+    // Tries every format in the order text-like formats are told apart (the
+    // own binary format, dBASE, XML, DIF, SYLK, then delimited text) and keeps
+    // the first whose ReadHeader answers 0; null when none does.
+    IE* NewIEForFile(VDBLanguageContext* inContext);
+    IE* GetEngine() const { return fEngine.get(); }
+    void DropEngine();
+
+private:
+    int16_t fTable;
+    bool fForImport;
+    uint8_t fFormat = kIE_Text;
+    VString fPath;
+    VString fEncoding;
+    std::string fFieldDelimiter{"\t"};
+    std::string fRecordDelimiter{"\r"};
+    std::string fEOF;
+    uint8_t fPlatform = kIE_PlatformAuto;
+    bool fAllRecords = false;
+    bool fTitles = false;
+    uint8_t fMode = kIE_ModeCreate;
+    UniChar fAlphaPadding = ' ';
+    UniChar fNumericPadding = ' ';
+    UniChar fDatePadding = ' ';
+    bool fBraces = false;
+    bool fWithBOM = false;
+    bool fXMLIndent = true;
+    bool fXMLReplaceSpaces = true;
+    uint8_t fDTDMode = kDTD_None;
+    VString fDTDName;
+    VString fStyleSheet;
+    int32_t fFirstLine = 1;
+    std::vector<std::unique_ptr<IE_Field>> fImport;
+    std::vector<std::unique_ptr<IE_Field>> fExport;
+    std::unique_ptr<IE> fEngine;
+};
+
+// The engine base. The formats override the virtual operations.
+class IE {
+public:
+    IE(IE_Settings* inSettings, VDBLanguageContext* inContext);
+    virtual ~IE();
+    IE(const IE&) = delete;
+    IE& operator=(const IE&) = delete;
+
+    virtual bool DoExport();
+    virtual bool DoImport();
+    virtual int16_t GetBaseRecord();
+    virtual int16_t ReadHeader();
+    virtual int16_t BuildCurrentRecord();
+    virtual int16_t InitBaseRecord();
+    virtual uint8_t GetKind() const { return kIE_Text; }
+    virtual bool WriteHeader() { return true; }
+    virtual bool WriteRecord(int32_t inIndex)
+    {
+        (void)inIndex;
+        return true;
+    }
+    virtual bool WriteEOF() { return true; }
+    virtual int16_t SkipStreamRecord() { return kIE_EndOfData; }
+    virtual int16_t GetStreamRecord() { return kIE_EndOfData; }
+    virtual int16_t PosStreamRecord(int32_t inIndex);
+
+    CharSet GetSettingsCharSet() const;
+    CharSet GetActualCharSet();
+    void LoadActualCharSet();
+
+    // Windows.
+    int32_t ArraySize() const { return fPreview ? kIE_PreviewWindow : kIE_RunWindow; }
+    int16_t LoadStreamRecords(int32_t inFirst, int32_t inCount);
+    int16_t LoadBaseRecords(int32_t inFirst, int32_t inCount);
+    int32_t GetRecordCount() const { return fRecordCount; }
+    int32_t GetAbsRecordCount() const { return fRecordCount < 0 ? -fRecordCount : fRecordCount; }
+    int32_t GetWindowStart() const { return fWindowStart; }
+    bool IsPreview() const { return fPreview; }
+    IE_Settings* GetSettings() const { return fSettings; }
+    VDBLanguageContext* GetContext() const { return fContext; }
+    // The record where the last import stopped (0-based) and the records it
+    // had created before it was rolled back.
+    int32_t GetFailedRecord() const { return fFailedRecord; }
+
+    // Writing primitives.
+    void Write_CR();
+    void Write_TAB() { Write_File("\t", 1); }
+    bool Write_StringFile(const VString& inText);
+    bool Write_File(const void* inBytes, size_t inLength);
+    bool IsOutputOK() const { return fOutput != nullptr && !fOutputFailed; }
+
+    // Reading primitives.
+    bool OpenInputStream();
+    int64_t GetPos() const { return fInputPos; }
+    bool SetPos(int64_t inPosition);
+    int64_t GetFileSize() const { return fFileSize; }
+    // One unit of the actual character set; false at the end of the stream.
+    bool GetChar(uint32_t& outUnit, int& outSize);
+    bool GetByte(uint8_t& outByte);
+    void SkipNL();
+    // Reads up to a stop sequence (stop code 0 or 1), or the limit (2);
+    // false at the end of the stream with nothing more to read.
+    bool Read_Stop(VString& outText, int& outStop, int64_t inMax, const std::string& inFirst,
+                   const std::string& inSecond, bool inBraces);
+    // The same over the file's bytes: the stop code, or 3 at the end of the
+    // stream; the bytes read are appended.
+    int ReadStopBytes(std::string& ioBytes, int64_t inMax, const std::string& inFirst, const std::string& inSecond,
+                      bool inBraces);
+    // Fixed-width pieces: stops on the field delimiter or on two padding
+    // characters (0), on the record end (1), at the limit (2); 3 at the end.
+    int ReadFxBytes(std::string& ioBytes, int64_t inMax);
+    bool Read_Fx(VString& outText, int& outStop, int64_t inMax);
+    bool Read_Line(VString& outText);
+    bool Read_Buff(int64_t inLength, VString& outText);
+    // Raw bytes.
+    bool ReadBytes(void* outBytes, size_t inLength);
+    void GuessLineEnding();
+    const std::string& GetActualEndRec() const { return fEndRec; }
+    void CalcEndLen();
+    // The kind of a value from its text (0 alpha, 1 real, 4 date, 6 boolean,
+    // 11 time, 38 object).
+    uint8_t GetFieldType(const VString& inText) const;
+    // Text from the bytes of the file, in the actual character set.
+    void DecodeBytes(const std::string& inBytes, VString& outText);
+    void EncodeText(const VString& inText, std::string& outBytes);
+    // Records the file's record count: exact (>= 0) or estimated (< 0).
+    void SetRecordCount(int32_t inCount) { fRecordCount = inCount; }
+    void SetDataStart(int64_t inPosition) { fDataStart = inPosition; }
+    int64_t GetDataStart() const { return fDataStart; }
+    int32_t& NextIndex() { return fNextIndex; }
+
+    // The fields of the run's direction.
+    std::vector<std::unique_ptr<IE_Field>>& Fields()
+    {
+        return fSettings->IsForImport() ? fSettings->ImportFields() : fSettings->ExportFields();
+    }
+    VDBTableContext* TableContext() const;
+
+    // The subsystem's failure reports: a language error with list 441.
+    void IE_Alert(int inKind, int inToolboxError, const VString& inText);
+    static void IE_Message(int inKind);
+
+protected:
+    // Record operations on the settings' table.
+    bool New8ZRecord(int32_t inIndex);
+
+    IE_Settings* fSettings;
+    VDBLanguageContext* fContext;
+    std::FILE* fInput = nullptr;
+    std::FILE* fOutput = nullptr;
+    bool fOutputFailed = false;
+    int64_t fDataStart = 0;
+    int64_t fFileSize = 0;
+    int64_t fInputPos = 0;
+    int32_t fNextIndex = 0;
+    int32_t fWindowStart = 0x7fffffff;
+    int32_t fRecordCount = 0;
+    int32_t fTotal = 0;
+    uint8_t fPlatformCode = kIE_PlatformCR;
+    std::string fLineEnding{"\r"};
+    std::string fEndRec;
+    bool fPreview = true;
+    CharSet fActualCharSet = VTC_UNKNOWN;
+    CharSet fDetectedCharSet = VTC_UNKNOWN;   // from a byte-order mark
+    int32_t fFailedRecord = -1;
+    int32_t fWindowCount = 0;   // records held in the import window
+
+private:
+    // Buffered input.
+    bool Fill();
+    std::vector<uint8_t> fBuffer;
+    size_t fBufferPos = 0;
+    size_t fBufferEnd = 0;
+};
+
+// The number shown by the progress of a run, and the message.
+void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);
+
+}   // namespace ovak::ie

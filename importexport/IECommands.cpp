@@ -1,0 +1,139 @@
+// The simple import and export commands of the language: export and import
+// of the table's records in DIF (84, 86), SYLK (85, 87) and delimited text
+// (167, 168), with the process's field and record delimiters, the table's
+// default field lists, the OK and Document variables set from the result.
+#include "importexport/IECommands.h"
+
+#include <filesystem>
+
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "importexport/formats/IEFormats.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+
+namespace ovak::ie {
+
+namespace {
+
+// The settings of a command run: no named character set (the process's
+// set applies), the process's delimiters, the platform from a record
+// delimiter other than CR.
+void CommandSettings(VDBLanguageContext* inContext, IE_Settings& ioSettings)
+{
+    ioSettings.SetEncoding(VString());
+    unsigned short field = 9, record = 13;
+    if (auto* context = VDBLanguageContext_interpreted::From(inContext))
+        context->GetImportDelimiters(&field, &record);
+    ioSettings.SetFieldDelimiter(std::string(1, char(uint8_t(field))));
+    ioSettings.SetRecordDelimiter(std::string(1, char(uint8_t(record))));
+    if (record != 13)
+        ioSettings.SetPlatform(IE_Settings::PlatformOfLineEnding(uint8_t(record)));
+}
+
+}   // namespace
+
+bool DoCmdExport(VDBLanguageContext* inContext, const VString& inFile, int16_t inTable, uint8_t inFormat,
+                 VString& outPath)
+{
+    outPath.Clear();
+    VDB8ZTableProxy* proxy = GetCritHandle(inTable);
+    if (proxy == nullptr || inFile.IsEmpty())
+        return false;
+    IE_Settings settings(inTable, false);
+    CommandSettings(inContext, settings);
+    settings.SetFormat(inFormat);
+    settings.SetAllRecords(false);
+    settings.SetFilePath(inFile);
+    IE* engine = settings.NewIEForFormat(inFormat, inContext);
+    if (engine == nullptr)
+        return false;
+    settings.ExportFieldsFromDefaults(engine, proxy);
+    (void)engine->InitBaseRecord();
+    if (engine->GetAbsRecordCount() == 0) {
+        IE::IE_Message(1);
+        outPath = inFile;
+        return true;
+    }
+    if (!engine->DoExport())
+        return false;
+    outPath = inFile;
+    return true;
+}
+
+bool DoCmdImport(VDBLanguageContext* inContext, const VString& inFile, int16_t inTable, uint8_t inFormat,
+                 VString& outPath)
+{
+    outPath.Clear();
+    VDB8ZTableProxy* proxy = GetCritHandle(inTable);
+    std::error_code ec;
+    if (proxy == nullptr || inFile.IsEmpty() || !std::filesystem::is_regular_file(inFile.ToStdString(), ec))
+        return false;
+    IE_Settings settings(inTable, true);
+    CommandSettings(inContext, settings);
+    settings.SetFilePath(inFile);
+    IE* engine = settings.NewIEForFormat(inFormat, inContext);
+    if (engine == nullptr || engine->ReadHeader() != kIE_OK)
+        return false;
+    (void)engine->BuildCurrentRecord();
+    settings.ImportFieldsFromDefaults(proxy);
+    if (!engine->DoImport())
+        return false;
+    outPath = inFile;
+    return true;
+}
+
+void do_ImportExport(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    const int next = ParseFirstTableParam(inLink, table, true);
+    if (table == 0)
+        return;
+    VString path;
+    if (next <= inLink->fParameterCount)
+        (void)GetStringParam(inLink, next, path);
+    uint8_t format = kIE_Text;
+    bool import = false;
+    switch (inLink->GetCommandNumber()) {
+        case 84:
+            format = kIE_DIF;
+            break;
+        case 85:
+            format = kIE_SYLK;
+            break;
+        case 86:
+            format = kIE_DIF;
+            import = true;
+            break;
+        case 87:
+            format = kIE_SYLK;
+            import = true;
+            break;
+        case 168:
+            import = true;
+            break;
+        default:
+            break;
+    }
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    VString used;
+    const bool ok =
+        import ? DoCmdImport(context, path, table, format, used) : DoCmdExport(context, path, table, format, used);
+    if (auto* interpreted = VDBLanguageContext_interpreted::From(context)) {
+        interpreted->SetDocumentVariable(used);
+        interpreted->SetOKVariable(ok);
+    }
+}
+
+void importexport_InstallCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {{84, &do_ImportExport},  {85, &do_ImportExport},
+                                                     {86, &do_ImportExport},  {87, &do_ImportExport},
+                                                     {167, &do_ImportExport}, {168, &do_ImportExport}};
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak::ie

@@ -1,0 +1,31 @@
+// The window values of the engine and the value cells of the language:
+// copies both ways, the text a value is written as, and the reading of
+// numbers that accepts a decimal comma.
+// Thread rule: no state.
+#pragma once
+
+#include <cstdint>
+
+#include "importexport/IE.h"
+
+namespace ovak::ie {
+
+// A real from text: spaces dropped, the last "," read as the decimal
+// point and earlier ones as thousands separators; 0 when it is no number.
+double ParseReal(const VString& inText);
+// A 64-bit integer from text; a real is rounded.
+int64_t ParseInteger(const VString& inText);
+void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue);
+// A cell that owns its payload (the caller disposes it); false for a kind
+// without stored form here.
+[[nodiscard]] bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell);
+// The XML forms: reals with a point, ISO dates, hh:mm:ss times, true and
+// false, BLOBs in Base64 (only in full form).
+void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFull, VString& outText);
+// Reads those forms back; false when the text is not in the XML form of
+// the target kind (the generic conversion then applies).
+bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue);
+void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText, bool inFull,
+                 VString& outText);
+
+}   // namespace ovak::ie

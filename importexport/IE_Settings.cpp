@@ -1,0 +1,188 @@
+// The settings of one run: field lists by default, line-ending codes and the
+// choice of the engine for a format or for a file.
+#include <filesystem>
+
+#include "database/VDB8ZTableProxy.h"
+#include "importexport/IE.h"
+#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/XML_IE.h"
+
+namespace ovak::ie {
+
+IE_Settings::~IE_Settings() = default;
+
+uint8_t IE_Settings::PlatformOfLineEnding(uint8_t inByte)
+{
+    switch (inByte) {
+        case 13:
+            return kIE_PlatformCR;
+        case 10:
+            return kIE_PlatformLF;
+        default:
+            return kIE_PlatformCustom;
+    }
+}
+
+const char* IE_Settings::LineEndingOfPlatform(uint8_t inPlatform)
+{
+    switch (inPlatform) {
+        case kIE_PlatformCRLF:
+            return "\r\n";
+        case kIE_PlatformLF:
+            return "\n";
+        case kIE_PlatformCustom:
+            return "";
+        default:
+            return "\r";
+    }
+}
+
+UniChar IE_Settings::PaddingOfKind(uint8_t inKind) const
+{
+    switch (inKind) {
+        case 1:
+        case 8:
+        case 9:
+        case 25:
+        case 35:
+            return fNumericPadding;
+        case 4:
+        case 11:
+            return fDatePadding;
+        case 0:
+        case 2:
+        case 6:
+        case 24:
+        case 33:
+            return fAlphaPadding;
+        default:
+            return 0;
+    }
+}
+
+IE_Field* IE_Settings::AddStreamField(uint8_t inKind, const VString& inName, int16_t inLength)
+{
+    fImport.push_back(std::make_unique<IE_StreamField>(inKind, inName, inLength, fEngine.get()));
+    return fImport.back().get();
+}
+
+void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable)
+{
+    fExport.clear();
+    if (inTable == nullptr)
+        return;
+    std::vector<short> fields;
+    inTable->GetValidFields(fields);
+    for (short f : fields) {
+        if (VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+            continue;
+        VString name;
+        VDB8ZTableProxy::GetFieldName(inTable, f, name);
+        fExport.push_back(std::make_unique<IE_CritField>(IE_Item(inTable, f, name), inEngine));
+    }
+}
+
+void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
+{
+    if (inTable == nullptr)
+        return;
+    std::vector<short> fields;
+    inTable->GetValidFields(fields);
+    std::vector<short> bindable;
+    for (short f : fields)
+        if (!VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+            bindable.push_back(f);
+    size_t next = 0;
+    for (auto& column : fImport) {
+        short field = 0;
+        VString name = column->GetColumnName();
+        // Fixed-width titles keep their padding.
+        while (!name.IsEmpty() && name.GetUniChar(name.GetLength()) == fAlphaPadding)
+            name.Truncate(name.GetLength() - 1);
+        if (!name.IsEmpty())
+            field = inTable->FindFieldNoByName(name);
+        if (field == 0 && next < bindable.size())
+            field = bindable[next];
+        ++next;
+        if (field == 0)
+            continue;
+        VDB8ZTableProxy::GetFieldName(inTable, field, name);
+        column->SetLinkItem(IE_Item(inTable, field, name), true);
+    }
+}
+
+void IE_Settings::DropEngine() { fEngine.reset(); }
+
+namespace {
+
+std::unique_ptr<IE> MakeEngine(uint8_t inFormat, IE_Settings* inSettings, VDBLanguageContext* inContext)
+{
+    switch (inFormat) {
+        case kIE_Text:
+            return std::make_unique<TEXT_IE>(inSettings, inContext);
+        case kIE_FixedText:
+            return std::make_unique<FxTEXT_IE>(inSettings, inContext);
+        case kIE_DIF:
+            return std::make_unique<DIF_IE>(inSettings, inContext);
+        case kIE_SYLK:
+            return std::make_unique<SYLK_IE>(inSettings, inContext);
+        case kIE_DBF:
+            return std::make_unique<DBF_IE>(inSettings, inContext);
+        case kIE_8Z:
+            return std::make_unique<_8Z_IE>(inSettings, inContext);
+        case kIE_XML:
+            return std::make_unique<XML_IE>(inSettings, inContext);
+        default:
+            return nullptr;
+    }
+}
+
+}   // namespace
+
+IE* IE_Settings::NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext)
+{
+    fEngine = MakeEngine(inFormat, this, inContext);
+    if (fEngine != nullptr)
+        fFormat = inFormat;
+    return fEngine.get();
+}
+
+IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
+{
+    // By the file's kind first, then by letting each engine read the header.
+    std::string extension = std::filesystem::path(fPath.ToStdString()).extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(uint8_t(c)));
+    std::vector<uint8_t> order;
+    if (extension == ".8zie")
+        order = {kIE_8Z};
+    else if (extension == ".dbf")
+        order = {kIE_DBF};
+    else if (extension == ".slk" || extension == ".sylk")
+        order = {kIE_SYLK};
+    else if (extension == ".dif")
+        order = {kIE_DIF};
+    else if (extension == ".xml")
+        order = {kIE_XML};
+    else if (extension == ".txt" || extension == ".csv" || extension == ".tab" || extension == ".text")
+        order = {kIE_XML, kIE_SYLK, kIE_Text};
+    else
+        order = {kIE_SYLK, kIE_DIF, kIE_DBF, kIE_8Z, kIE_XML, kIE_FixedText, kIE_Text};
+    for (uint8_t format : order) {
+        std::unique_ptr<IE> engine = MakeEngine(format, this, inContext);
+        // The fixed-width attempt reads without a field delimiter.
+        const std::string delimiter = fFieldDelimiter;
+        if (format == kIE_FixedText && order.size() > 1)
+            fFieldDelimiter.clear();
+        if (engine != nullptr && engine->ReadHeader() == kIE_OK) {
+            fEngine = std::move(engine);
+            fFormat = format;
+            return fEngine.get();
+        }
+        fFieldDelimiter = delimiter;
+    }
+    fEngine.reset();
+    return nullptr;
+}
+
+}   // namespace ovak::ie

@@ -1,0 +1,496 @@
+// XML documents: one element per record under "Root", one child element per
+// field, with a generated (inside or outside) or referenced DTD and a style
+// sheet reference; read back by a progressive SAX parse that never loads
+// external entities or DTDs.
+#include "importexport/formats/XML_IE.h"
+
+#include <filesystem>
+
+#include "database/VDB8ZTableProxy.h"
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+
+#include "platform/xml/VXMLDom.h"
+#include "values/VLocalizedStrings.h"
+
+namespace ovak::ie {
+
+// ---------------------------------------------------------------------------
+// The parse handlers: a stack of element depths.
+
+class XML_IE::Handlers : public xc::HandlerBase {
+public:
+    explicit Handlers(XML_IE& inEngine) : fEngine(inEngine) {}
+
+    void Reset()
+    {
+        fDepth = 0;
+        fFMP = false;
+        fInRecord = false;
+        fInField = false;
+        fRecordDone = false;
+        fText.clear();
+    }
+
+    void startElement(const XMLCh* const inName, xc::AttributeList&) override
+    {
+        ++fDepth;
+        const VString name = XMLToVString(inName);
+        if (fDepth == 1) {
+            fFMP = name.EqualToString(VString("FMPDSORESULT"), false);
+        } else if (fDepth == 2) {
+            fInRecord = !fFMP || name.EqualToString(VString("ROW"), false);
+            if (fInRecord)
+                fEngine.BeginRecord();
+        } else if (fDepth == 3 && fInRecord) {
+            fInField = true;
+            fFieldName = name;
+            fText.clear();
+        }
+    }
+    void endElement(const XMLCh* const) override
+    {
+        if (fDepth == 3 && fInField) {
+            VString text;
+            text.FromUniString(reinterpret_cast<const UniChar*>(fText.data()), VIndex(fText.size()));
+            fEngine.FieldEnded(fFieldName, text);
+            fInField = false;
+        } else if (fDepth == 2 && fInRecord) {
+            fInRecord = false;
+            fRecordDone = true;
+            fEngine.RecordEnded();
+        }
+        --fDepth;
+    }
+    void characters(const XMLCh* const inChars, const XMLSize_t inLength) override
+    {
+        if (fDepth == 3 && fInField)
+            fText.append(reinterpret_cast<const char16_t*>(inChars), size_t(inLength));
+    }
+    void error(const xc::SAXParseException&) override { fEngine.fErrorLevel = 1; }
+    void fatalError(const xc::SAXParseException&) override { fEngine.fErrorLevel = 2; }
+    void warning(const xc::SAXParseException&) override {}
+
+    bool fRecordDone = false;
+
+private:
+    XML_IE& fEngine;
+    int fDepth = 0;
+    bool fFMP = false;
+    bool fInRecord = false;
+    bool fInField = false;
+    VString fFieldName;
+    std::u16string fText;
+};
+
+XML_IE::XML_IE(IE_Settings* inSettings, VDBLanguageContext* inContext) : IE(inSettings, inContext) {}
+
+XML_IE::~XML_IE() { EndParse(); }
+
+void XML_IE::EndParse()
+{
+    if (fParser != nullptr && fParsing) {
+        try {
+            fParser->parseReset(fToken);
+        } catch (...) {
+        }
+    }
+    fParsing = false;
+}
+
+bool XML_IE::StartParse()
+{
+    EndParse();
+    if (fParser == nullptr) {
+        fParser.reset(XMLCreateProgressiveSAXParser(false));
+        if (fParser == nullptr)
+            return false;
+        fHandlers = std::make_unique<Handlers>(*this);
+        fParser->setDoNamespaces(false);
+        fParser->setDocumentHandler(fHandlers.get());
+        fParser->setErrorHandler(fHandlers.get());
+    }
+    fHandlers->Reset();
+    fErrorLevel = 0;
+    try {
+        StXMLText path(fSettings->GetFilePath());
+        fParsing = fParser->parseFirst(path.Get(), fToken);
+    } catch (...) {
+        fParsing = false;
+    }
+    return fParsing && fErrorLevel == 0;
+}
+
+bool XML_IE::Step()
+{
+    if (!fParsing)
+        return false;
+    try {
+        fParsing = fParser->parseNext(fToken);
+    } catch (...) {
+        fParsing = false;
+    }
+    if (fErrorLevel != 0)
+        fParsing = false;
+    return fParsing;
+}
+
+void XML_IE::BeginRecord() { fColumn = 0; }
+
+void XML_IE::FieldEnded(const VString& inName, const VString& inText)
+{
+    auto& columns = fSettings->ImportFields();
+    if (fMode == 1) {
+        const uint8_t kind = inText.GetLength() >= 256 ? uint8_t(2) : GetFieldType(inText);
+        (void)fSettings->AddStreamField(kind, inName, 0);
+        return;
+    }
+    if (fMode == 3 && fStore && fColumn < columns.size())
+        columns[fColumn]->SetValue(inText, fNextIndex - fWindowStart, fPreview);
+    ++fColumn;
+}
+
+void XML_IE::RecordEnded()
+{
+    if (fMode == 1 || fMode == 3)
+        ++fNextIndex;
+}
+
+int16_t XML_IE::ReadHeader()
+{
+    // Only documents with an XML declaration are taken.
+    if (!OpenInputStream())
+        return kIE_NotThisFormat;
+    std::string head(64, '\0');
+    size_t got = 0;
+    uint8_t b = 0;
+    while (got < head.size() && GetByte(b))
+        head[got++] = char(b);
+    head.resize(got);
+    size_t start = 0;
+    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        start = 3;
+    const bool utf16 = head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0;
+    const bool declared = utf16 ? head.size() >= 12 && head[2 + (head[0] == '\xFF' ? 0 : 1)] == '<' &&
+                                      head[4 + (head[0] == '\xFF' ? 0 : 1)] == '?'
+                                : head.compare(start, 5, "<?xml") == 0;
+    (void)SetPos(0);
+    if (!declared)
+        return kIE_NotThisFormat;
+    // The whole document must parse.
+    fMode = 0;
+    if (!StartParse())
+        return kIE_NotThisFormat;
+    while (Step()) {
+    }
+    if (fErrorLevel != 0)
+        return kIE_NotThisFormat;
+    fRecordCount = 0x7fffffff;
+    return kIE_OK;
+}
+
+int16_t XML_IE::BuildCurrentRecord()
+{
+    IE::BuildCurrentRecord();
+    fSettings->ImportFields().clear();
+    fMode = 1;
+    if (!StartParse())
+        return kIE_NotThisFormat;
+    while (!fHandlers->fRecordDone && Step()) {
+    }
+    EndParse();
+    fMode = 3;
+    fNextIndex = 0;
+    fRecordCount = 0x7fffffff;
+    return kIE_OK;
+}
+
+int16_t XML_IE::InitBaseRecord()
+{
+    if (!fSettings->IsForImport())
+        return IE::InitBaseRecord();
+    fNextIndex = 0;
+    fWindowStart = 0x7fffffff;
+    fMode = 3;
+    return StartParse() ? kIE_OK : kIE_NotThisFormat;
+}
+
+int16_t XML_IE::ReadOne(bool inStore)
+{
+    fStore = inStore;
+    fColumn = 0;
+    fHandlers->fRecordDone = false;
+    const int32_t before = fNextIndex;
+    while (!fHandlers->fRecordDone && Step()) {
+    }
+    if (fErrorLevel != 0)
+        return kIE_NotThisFormat;
+    if (fNextIndex == before) {
+        fRecordCount = fNextIndex;
+        return kIE_EndOfData;
+    }
+    // Columns the record had no element for are left empty.
+    auto& columns = fSettings->ImportFields();
+    for (size_t c = fColumn; inStore && c < columns.size(); ++c)
+        columns[c]->SetValue(VString(), before - fWindowStart, fPreview);
+    return kIE_OK;
+}
+
+int16_t XML_IE::GetStreamRecord()
+{
+    if (fSettings->ImportFields().empty())
+        return kIE_EndOfData;
+    return ReadOne(true);
+}
+
+int16_t XML_IE::SkipStreamRecord() { return ReadOne(false); }
+
+// PosStreamRecord restarts the parse to go back.
+int16_t XML_IE::Reposition()
+{
+    fNextIndex = 0;
+    return StartParse() ? kIE_OK : kIE_NotThisFormat;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void XML_IE::WriteText(const VString& inText)
+{
+    std::string bytes;
+    EncodeText(inText, bytes);
+    (void)Write_File(bytes.data(), bytes.size());
+}
+
+void XML_IE::WriteEscaped(const VString& inText)
+{
+    VString out;
+    for (VIndex i = 1; i <= inText.GetLength(); ++i) {
+        const UniChar c = inText.GetUniChar(i);
+        switch (c) {
+            case '<':
+                out.AppendString(VString("&lt;"));
+                break;
+            case '>':
+                out.AppendString(VString("&gt;"));
+                break;
+            case '&':
+                out.AppendString(VString("&amp;"));
+                break;
+            case '"':
+                out.AppendString(VString("&quot;"));
+                break;
+            case '\r':
+                out.AppendString(VString("&#13;"));
+                break;
+            default:
+                // Control characters have no place in XML 1.0 text.
+                if (c < 32 && c != '\t' && c != '\n')
+                    out.AppendUniChar(' ');
+                else
+                    out.AppendUniChar(c);
+                break;
+        }
+    }
+    WriteText(out);
+}
+
+void XML_IE::WriteCR()
+{
+    if (fSettings->GetXMLIndentation())
+        Write_CR();
+}
+
+void XML_IE::WriteTabs(int inCount)
+{
+    if (fSettings->GetXMLIndentation())
+        for (int i = 0; i < inCount; ++i)
+            WriteText(VString("\t"));
+}
+
+void XML_IE::CleanXMLName(VString& ioName, int inPosition, const char* inFallback) const
+{
+    if (!fSettings->GetXMLReplaceSpaces() || ioName.IsEmpty())
+        return;
+    VString name;
+    for (VIndex i = 1; i <= ioName.GetLength(); ++i) {
+        const UniChar c = ioName.GetUniChar(i);
+        name.AppendUniChar(c == ' ' ? UniChar('_') : c);
+    }
+    VString first;
+    name.GetSubString(1, 1, first);
+    VString head;
+    name.GetSubString(1, std::min<VIndex>(3, name.GetLength()), head);
+    if (!XMLIsValidName(first) || head.EqualToString(VString("xml"), false)) {
+        VString prefixed("_");
+        prefixed.AppendString(name);
+        name = prefixed;
+    }
+    if (!XMLIsValidName(name)) {
+        name = VString(inFallback);
+        if (inPosition != 0)
+            name.AppendString(VString(std::to_string(inPosition).c_str()));
+    }
+    ioName = name;
+}
+
+VString XML_IE::TableName() const
+{
+    VString name;
+    VDB8ZTableProxy* proxy = GetCritHandle(fSettings->GetTable());
+    if (proxy != nullptr)
+        VDB8ZTableProxy::GetName(proxy, name);
+    if (name.IsEmpty())
+        name = VString("Table_1");
+    CleanXMLName(name, 1, "Table_");
+    return name;
+}
+
+VString XML_IE::EncodingName()
+{
+    return fSettings->GetEncoding().IsEmpty() ? VString("UTF-8") : fSettings->GetEncoding();
+}
+
+std::vector<VString> XML_IE::FieldNames() const
+{
+    std::vector<VString> names;
+    int position = 1;
+    for (auto& f : fSettings->ExportFields()) {
+        VString name;
+        f->GetName(name, false);
+        if (name.IsEmpty())
+            name = VString(("Field_" + std::to_string(position)).c_str());
+        CleanXMLName(name, position, "Field_");
+        names.push_back(name);
+        ++position;
+    }
+    return names;
+}
+
+void XML_IE::WriteDTDBody()
+{
+    const std::vector<VString> names = FieldNames();
+    const VString table = TableName();
+    VString list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        WriteText(VString("<!ELEMENT "));
+        WriteText(names[i]);
+        WriteText(VString(" (#PCDATA)>"));
+        Write_CR();
+        if (i > 0)
+            list.AppendString(VString(", "));
+        list.AppendString(names[i]);
+        list.AppendUniChar('?');
+    }
+    WriteText(VString("<!ELEMENT "));
+    WriteText(table);
+    WriteText(VString(" ("));
+    WriteText(list);
+    WriteText(VString(")>"));
+    Write_CR();
+    WriteText(VString("<!ELEMENT Root ("));
+    WriteText(table);
+    WriteText(VString("*)>"));
+    Write_CR();
+}
+
+void XML_IE::WriteDeclaration()
+{
+    WriteText(VString("<?xml version=\"1.0\" encoding=\""));
+    WriteText(EncodingName());
+    WriteText(VString("\"?>"));
+    WriteCR();
+}
+
+bool XML_IE::WriteHeader()
+{
+    if (GetActualCharSet() == VTC_UTF_16 || GetActualCharSet() == VTC_UTF_16_SmallEndian)
+        (void)Write_File("\xFF\xFE", 2);
+    else if (GetActualCharSet() == VTC_UTF_16_BigEndian)
+        (void)Write_File("\xFE\xFF", 2);
+    WriteDeclaration();
+    const uint8_t mode = fSettings->GetDTDMode();
+    if (mode == IE_Settings::kDTD_Inside) {
+        WriteText(VString("<!DOCTYPE Root ["));
+        Write_CR();
+        WriteDTDBody();
+        WriteText(VString("]>"));
+        Write_CR();
+    } else if (mode == IE_Settings::kDTD_Outside) {
+        // The DTD goes to a file beside the document, named after it.
+        std::filesystem::path dtd(fSettings->GetFilePath().ToStdString());
+        dtd.replace_extension(".dtd");
+        std::FILE* file = std::fopen(dtd.string().c_str(), "wb");
+        if (file != nullptr) {
+            std::FILE* document = fOutput;
+            fOutput = file;
+            WriteDeclaration();
+            WriteDTDBody();
+            fOutput = document;
+            if (std::fclose(file) != 0)
+                fOutputFailed = true;
+        }
+        WriteText(VString("<!DOCTYPE Root SYSTEM \""));
+        WriteEscaped(VString(dtd.filename().string().c_str()));
+        WriteText(VString("\">"));
+        Write_CR();
+    } else if (mode == IE_Settings::kDTD_Reference && !fSettings->GetDTDName().IsEmpty()) {
+        WriteText(VString("<!DOCTYPE Root SYSTEM \""));
+        WriteEscaped(fSettings->GetDTDName());
+        WriteText(VString("\">"));
+        Write_CR();
+    }
+    if (!fSettings->GetStyleSheet().IsEmpty()) {
+        WriteText(VString("<?xml-stylesheet type=\"text/xsl\" href=\""));
+        WriteEscaped(fSettings->GetStyleSheet());
+        WriteText(VString("\"?>"));
+        WriteCR();
+    }
+    WriteText(VString("<Root>"));
+    WriteCR();
+    return IsOutputOK();
+}
+
+bool XML_IE::WriteRecord(int32_t inIndex)
+{
+    const VString table = TableName();
+    const std::vector<VString> names = FieldNames();
+    WriteText(VString("<"));
+    WriteText(table);
+    WriteText(VString(">"));
+    WriteCR();
+    size_t position = 0;
+    for (auto& f : fSettings->ExportFields()) {
+        VString name;
+        f->GetName(name, false);
+        const VString& element = names[position++];
+        if (name.IsEmpty())
+            continue;
+        WriteTabs(2);
+        WriteText(VString("<"));
+        WriteText(element);
+        WriteText(VString(">"));
+        VString value;
+        f->GetFormattedValue(value, inIndex, false, true);
+        WriteEscaped(value);
+        WriteText(VString("</"));
+        WriteText(element);
+        WriteText(VString(">"));
+        WriteCR();
+    }
+    WriteTabs(1);
+    WriteText(VString("</"));
+    WriteText(table);
+    WriteText(VString(">"));
+    WriteCR();
+    return IsOutputOK();
+}
+
+bool XML_IE::WriteEOF()
+{
+    WriteText(VString("</Root>"));
+    WriteCR();
+    return IsOutputOK();
+}
+
+}   // namespace ovak::ie

@@ -1,0 +1,83 @@
+// The XML format of the import/export engine (its own header: only this
+// format needs the XML layer's parser).
+// Thread rule: an engine belongs to the process that runs it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+
+#include "importexport/IE.h"
+
+namespace ovak::ie {
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+class XML_IE : public IE {
+public:
+    XML_IE(IE_Settings* inSettings, VDBLanguageContext* inContext);
+    ~XML_IE() override;
+    uint8_t GetKind() const override { return kIE_XML; }
+    // Only documents with an XML declaration that parse whole are taken;
+    // external entities and DTDs are never loaded.
+    int16_t ReadHeader() override;
+    // The columns are the field elements of the first record.
+    int16_t BuildCurrentRecord() override;
+    int16_t InitBaseRecord() override;
+    bool WriteHeader() override;
+    bool WriteRecord(int32_t inIndex) override;
+    bool WriteEOF() override;
+    int16_t SkipStreamRecord() override;
+    int16_t GetStreamRecord() override;
+    int16_t PosStreamRecord(int32_t inIndex) override
+    {
+        if ((inIndex == 0 || inIndex < fNextIndex) && Reposition() != kIE_OK)
+            return kIE_NotThisFormat;
+        while (fNextIndex < inIndex) {
+            const int16_t status = SkipStreamRecord();
+            if (status != kIE_OK)
+                return status;
+        }
+        return kIE_OK;
+    }
+
+    // Makes a name a valid element name (spaces to "_", a leading "_" where
+    // the first character cannot start a name or the name begins with
+    // "xml"; the fallback and position when still invalid).
+    void CleanXMLName(VString& ioName, int inPosition, const char* inFallback) const;
+
+private:
+    class Handlers;
+    friend class Handlers;
+
+    bool StartParse();
+    void EndParse();
+    bool Step();
+    int16_t Reposition();
+    int16_t ReadOne(bool inStore);
+    void BeginRecord();
+    void FieldEnded(const VString& inName, const VString& inText);
+    void RecordEnded();
+    void WriteText(const VString& inText);
+    void WriteEscaped(const VString& inText);
+    void WriteCR();
+    void WriteTabs(int inCount);
+    void WriteDeclaration();
+    void WriteDTDBody();
+    VString TableName() const;
+    VString EncodingName();
+    std::vector<VString> FieldNames() const;
+
+    std::unique_ptr<xc::SAXParser> fParser;
+    std::unique_ptr<Handlers> fHandlers;
+    xc::XMLPScanToken fToken;
+    bool fParsing = false;
+    int16_t fErrorLevel = 0;
+    int16_t fMode = 0;   // 0 check, 1 build the columns, 3 import
+    bool fStore = true;
+    size_t fColumn = 0;
+};
+
+}   // namespace ovak::ie

@@ -1,0 +1,80 @@
+// Runs the built sample application headless with a start-up method that
+// exports the customers as delimited text with the delimiters it sets,
+// exports an empty selection, and imports the file back into the emptied
+// table: the OK and Document variables after each command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const std::string project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    const std::string file = temp.Path() + "/customers.txt";
+    const std::string none = temp.Path() + "/none.txt";
+    apptest::WriteFile(
+        project + "/Sources/DatabaseMethods/onStartup.8zm",
+        "ShopCatalog\nShopOrders\nShopData\n"
+        "Select all records([Customer])\n"
+        "$n:=Records in selection([Customer])\n"
+        "FldDelimit:=59\nRecDelimit:=10\n"
+        "Export delimited text([Customer];\"" +
+            file +
+            "\")\n"
+            "ShopLog(\"ie export \"+Value to text(OK)+\" \"+Document)\n"
+            "Reduce selection([Customer];0)\n"
+            "Export delimited text([Customer];\"" +
+            none +
+            "\")\n"
+            "ShopLog(\"ie empty \"+Value to text(OK)+\" \"+Document)\n"
+            "Import delimited text([Customer];\"" +
+            temp.Path() +
+            "/missing.txt\")\n"
+            "ShopLog(\"ie missing \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
+            "Select all records([Customer])\n"
+            "Delete selected records([Customer])\n"
+            "Import delimited text([Customer];\"" +
+            file +
+            "\")\n"
+            "ShopLog(\"ie import \"+Value to text(OK)+\" \"+Value to text(Records in table([Customer]))"
+            "+\" of \"+Value to text($n)+\" selected \"+Value to text(Records in selection([Customer])))\n");
+    auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, bundle + "/Database/Sample.8ZZ"}, home);
+    ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: ie export 1 " + file + "\n"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: ie empty 1 " + none + "\n"), std::string::npos) << r.fOut;
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_NE(r.fOut.find("shop: ie missing 0 []\n"), std::string::npos) << r.fOut;
+    // The method's delimiters: semicolons between values, LF after records.
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.find('\r'), std::string::npos);
+    EXPECT_NE(s.find(';'), std::string::npos);
+    const size_t records = size_t(std::count(s.begin(), s.end(), '\n'));
+    const std::string expected = "shop: ie import 1 " + std::to_string(records) + " of " + std::to_string(records) +
+                                 " selected " + std::to_string(records) + "\n";
+    EXPECT_NE(r.fOut.find(expected), std::string::npos) << r.fOut;
+}
+
+}   // namespace

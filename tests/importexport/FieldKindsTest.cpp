@@ -1,0 +1,407 @@
+// A table of every field kind exported to each format and read back: what
+// each format keeps and what it blanks; the files checked by other programs
+// (Python's csv module, dbfread, xmllint, iconv) and files written by them
+// (a DBF made by Python's dbf package, an XML result document) imported.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDB8ZTableProxy.h"
+#include "importexport/IE.h"
+#include "importexport/IECommands.h"
+#include "importexport/IEValues.h"
+#include "importexport/formats/IEFormats.h"
+#include "importexport/formats/XML_IE.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace ovak::ie;
+using ovak::VString;
+
+// Runs a program with an argument vector; its standard output into outText.
+int RunProgram(const std::vector<std::string>& inArgs, std::string* outText, const std::string& inDir)
+{
+    const std::string out = inDir + "/program.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (inDir + "/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (const std::string& a : inArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    (void)waitpid(pid, &status, 0);
+    if (outText != nullptr) {
+        std::ifstream in(out, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        *outText = s.str();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int16_t kKinds = 3;
+
+// One record of every kind: what was stored, field by field.
+struct Row {
+    std::string fAlpha, fText;
+    double fReal;
+    datum fDate;
+    int32_t fSeconds;
+    bool fBool;
+    int32_t fLong;
+    std::string fBlob;
+};
+
+const Row kRows[] = {
+    {" two  spaces ", "a\ttab;semi", 3.25, {17, 12, 2026}, 3723, true, -42, std::string("\x01\x00\xFF", 3)},
+    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, ""},
+};
+
+class FieldKindsTest : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        using namespace ovak;
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> kinds(
+            fBase->CreateTable(VString("Kinds"),
+                               {datatest::FieldDef("Alpha", DB8Z_String, 20), datatest::FieldDef("Notes", DB8Z_Text),
+                                datatest::FieldDef("Amount", DB8Z_Real), datatest::FieldDef("Day", DB8Z_Time),
+                                datatest::FieldDef("Hour", DB8Z_Duration), datatest::FieldDef("Paid", DB8Z_Bool),
+                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Data", DB8Z_Blob)},
+                               err),
+            false);
+        ASSERT_TRUE(kinds) << err;
+        ASSERT_TRUE(InitTableProxies());
+        for (const Row& r : kRows)
+            AddRow(r);
+        Table(kKinds)->AllRecords(0);
+    }
+
+    void Set(int16_t inField, const IE_Value& inValue)
+    {
+        datatest::Cell cell;
+        ASSERT_TRUE(ValueToCell(inValue, &cell));
+        ASSERT_EQ(Table(kKinds)->GetCurrentRecord()->SetFieldValue(inField, &cell, 2), 0) << inField;
+    }
+
+    void AddRow(const Row& inRow)
+    {
+        VDBTableContext* t = Table(kKinds);
+        ASSERT_TRUE(t->CreateRecord(0));
+        IE_Value v;
+        v.fKind = CV_Text;
+        v.fText = VString(inRow.fAlpha.c_str());
+        Set(1, v);
+        v.fText = VString(inRow.fText.c_str());
+        Set(2, v);
+        v = IE_Value();
+        v.fKind = CV_Real;
+        v.fReal = inRow.fReal;
+        Set(3, v);
+        v = IE_Value();
+        v.fKind = CV_Date;
+        v.fDate = inRow.fDate;
+        Set(4, v);
+        v = IE_Value();
+        v.fKind = CV_Time;
+        v.fSeconds = inRow.fSeconds;
+        Set(5, v);
+        v = IE_Value();
+        v.fKind = CV_Bool;
+        v.fBool = inRow.fBool;
+        Set(6, v);
+        v = IE_Value();
+        v.fKind = CV_Long;
+        v.fInteger = inRow.fLong;
+        Set(7, v);
+        v = IE_Value();
+        v.fKind = CV_Blob;
+        v.fBytes = inRow.fBlob;
+        Set(8, v);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    }
+
+    std::vector<std::vector<IE_Value>> ReadRows()
+    {
+        std::vector<std::vector<IE_Value>> out;
+        VDBTableContext* t = Table(kKinds);
+        t->AllRecords(0);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
+            EXPECT_TRUE(t->GotoSelectedRecord(i, 0));
+            std::vector<IE_Value> row;
+            for (int16_t f = 1; f <= 8; ++f) {
+                datatest::Cell cell;
+                BuildEmptyCV(CV_Undefined, 0, &cell);
+                (void)t->GetCurrentRecord()->GetFieldValue(f, false, &cell);
+                IE_Value v;
+                CellToValue(cell, v);
+                DisposeCV(&cell);
+                row.push_back(v);
+            }
+            out.push_back(row);
+        }
+        (void)t->UnloadCurrentRecord(false);
+        return out;
+    }
+
+    void DeleteAll()
+    {
+        VDBTableContext* t = Table(kKinds);
+        t->AllRecords(0);
+        ASSERT_TRUE(t->DeleteSelectedRecords(&fHarness->Context()));
+    }
+
+    std::string Path(const std::string& inName) const { return fDir + "/" + inName; }
+
+    // Exports the table with its default fields in the settings' form.
+    bool Export(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
+    {
+        ioSettings.SetFilePath(VString(Path(inFile).c_str()));
+        IE* engine = ioSettings.NewIEForFormat(inFormat, &fHarness->Context());
+        if (engine == nullptr)
+            return false;
+        ioSettings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kKinds));
+        return engine->DoExport();
+    }
+    bool Import(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
+    {
+        ioSettings.SetFilePath(VString(Path(inFile).c_str()));
+        IE* engine = inFormat == 255 ? ioSettings.NewIEForFile(&fHarness->Context())
+                                     : ioSettings.NewIEForFormat(inFormat, &fHarness->Context());
+        if (engine == nullptr || (inFormat != 255 && engine->ReadHeader() != kIE_OK))
+            return false;
+        (void)engine->BuildCurrentRecord();
+        ioSettings.ImportFieldsFromDefaults(ovak::GetCritHandle(kKinds));
+        return engine->DoImport();
+    }
+
+    static std::string Read(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// What each format keeps: "k" kept, "b" blanked, or the text it reads back.
+TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
+{
+    const struct {
+        uint8_t fFormat;
+        const char* fFile;
+        const char* fAlpha;   // the first row's alpha as read back
+        const char* fText;    // the first row's text
+        bool fBlob;           // the BLOB survives
+    } kCases[] = {
+        {kIE_Text, "k.txt", " two  spaces ", "a tab;semi", false},
+        {kIE_FixedText, "k.fix", " two  spaces", "a\ttab;semi", false},
+        {kIE_DIF, "k.dif", " two  spaces ", "a\ttab;semi", false},
+        {kIE_SYLK, "k.slk", " two  spaces ", "a\ttab;semi", false},
+        {kIE_DBF, "k.dbf", " two  spaces", "a\ttab;semi", false},
+        {kIE_8Z, "k.8zie", " two  spaces ", "a\ttab;semi", true},
+        {kIE_XML, "k.xml", " two  spaces ", "a\ttab;semi", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fFile);
+        {
+            IE_Settings out(kKinds, false);
+            if (c.fFormat == kIE_FixedText) {
+                out.SetFieldDelimiter("");
+                out.SetFirstLineIsNames(true);
+            }
+            Table(kKinds)->AllRecords(0);
+            ASSERT_TRUE(Export(out, c.fFormat, c.fFile));
+        }
+        DeleteAll();
+        IE_Settings in(kKinds, true);
+        if (c.fFormat == kIE_FixedText) {
+            in.SetFieldDelimiter("");
+            in.SetFirstLineIsNames(true);
+        }
+        ASSERT_TRUE(Import(in, c.fFormat, c.fFile));
+        const auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][0].fText.ToStdString(), c.fAlpha);
+        EXPECT_EQ(rows[0][1].fText.ToStdString(), c.fText);
+        EXPECT_EQ(rows[1][0].fText.ToStdString(), "Zo\xC4\x8D");
+        EXPECT_DOUBLE_EQ(rows[0][2].fReal, 3.25);
+        EXPECT_DOUBLE_EQ(rows[1][2].fReal, -1e6);
+        EXPECT_EQ(rows[0][3].fDate.year, 2026);
+        EXPECT_EQ(rows[0][3].fDate.month, 12);
+        EXPECT_EQ(rows[0][3].fDate.day, 17);
+        EXPECT_EQ(rows[0][4].fSeconds, 3723);
+        EXPECT_TRUE(rows[0][5].fBool);
+        EXPECT_FALSE(rows[1][5].fBool);
+        EXPECT_EQ(rows[0][6].fInteger, -42);
+        EXPECT_EQ(rows[0][7].fBytes, c.fBlob ? kRows[0].fBlob : std::string());
+        DeleteAll();
+        for (const Row& r : kRows)
+            AddRow(r);
+    }
+}
+
+TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
+{
+    // Delimited text with column titles, read by Python's csv module.
+    IE_Settings text(kKinds, false);
+    text.SetFieldDelimiter(",");
+    text.SetRecordDelimiter("\n");
+    text.SetPlatform(kIE_PlatformLF);
+    text.SetFirstLineIsNames(true);
+    ASSERT_TRUE(Export(text, kIE_Text, "c.csv"));
+    std::string out;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                          "import csv,sys\n"
+                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                          "print(len(rows), rows[0][0], rows[0][7], repr(rows[1][0]), rows[1][2])",
+                          Path("c.csv")},
+                         &out, fDir),
+              0);
+    EXPECT_EQ(out, "3 Alpha Data ' two  spaces ' 3.25\n");
+
+    // dBASE read by dbfread.
+    IE_Settings dbf(kKinds, false);
+    ASSERT_TRUE(Export(dbf, kIE_DBF, "d.dbf"));
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                          "import dbfread,sys\n"
+                          "t=dbfread.DBF(sys.argv[1],encoding='utf-8')\n"
+                          "r=list(t)\n"
+                          "print(len(r), t.field_names[0], r[0]['Paid'], r[0]['Count'], r[0]['Day'], r[1]['Alpha'])",
+                          Path("d.dbf")},
+                         &out, fDir),
+              0);
+    EXPECT_EQ(out, "2 Alpha True -42 2026-12-17 Zo\xC4\x8D\n");
+
+    // XML with an inside DTD and one beside it, both valid for xmllint.
+    IE_Settings inside(kKinds, false);
+    inside.SetDTD(IE_Settings::kDTD_Inside, VString());
+    ASSERT_TRUE(Export(inside, kIE_XML, "in.xml"));
+    EXPECT_EQ(RunProgram({"/usr/bin/xmllint", "--valid", "--noout", Path("in.xml")}, nullptr, fDir), 0);
+    IE_Settings outside(kKinds, false);
+    outside.SetDTD(IE_Settings::kDTD_Outside, VString());
+    ASSERT_TRUE(Export(outside, kIE_XML, "out.xml"));
+    EXPECT_TRUE(std::filesystem::exists(Path("out.dtd")));
+    EXPECT_EQ(
+        RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")}, nullptr, fDir), 0);
+
+    // UTF-16 little-endian text with its mark, decoded by iconv.
+    IE_Settings wide(kKinds, false);
+    wide.SetEncoding(VString("UTF-16LE"));
+    wide.SetWithBOM(true);
+    ASSERT_TRUE(Export(wide, kIE_Text, "w.txt"));
+    const std::string bytes = Read(Path("w.txt"));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    ASSERT_EQ(RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
+    EXPECT_EQ(out.substr(0, 15), " two  spaces \t"
+                                 "a");
+    // And it reads back through its mark.
+    DeleteAll();
+    IE_Settings back(kKinds, true);
+    ASSERT_TRUE(Import(back, kIE_Text, "w.txt"));
+    EXPECT_EQ(ReadRows().at(1).at(0).fText.ToStdString(), "Zo\xC4\x8D");
+}
+
+TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
+{
+    // A dBASE table made by Python's dbf package.
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                          "import dbf,sys\n"
+                          "t=dbf.Table(sys.argv[1],'ALPHA C(20); NOTES C(40); AMOUNT N(10,2); DAY D; HOUR C(8); "
+                          "PAID L; COUNT N(10,0)',codepage='utf8')\n"
+                          "t.open(dbf.READ_WRITE)\n"
+                          "t.append(('Made by dbf','x',12.5,dbf.Date(2020,2,29),'01:02:03',True,99))\n"
+                          "t.append(('Second','y',-1,dbf.Date(2021,3,1),'00:00:10',False,-5))\n"
+                          "t.close()",
+                          Path("made.dbf")},
+                         nullptr, fDir),
+              0);
+    DeleteAll();
+    IE_Settings dbf(kKinds, true);
+    ASSERT_TRUE(Import(dbf, 255, "made.dbf"));
+    EXPECT_EQ(dbf.GetFormat(), kIE_DBF);
+    auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].fText.ToStdString(), "Made by dbf");
+    EXPECT_DOUBLE_EQ(rows[0][2].fReal, 12.5);
+    EXPECT_EQ(rows[0][3].fDate.year, 2020);
+    EXPECT_EQ(rows[0][3].fDate.day, 29);
+    EXPECT_TRUE(rows[0][5].fBool);
+    EXPECT_EQ(rows[1][6].fInteger, -5);
+
+    // An XML result document: only its ROW children are records; field
+    // elements are taken in order, whatever their names.
+    {
+        std::ofstream xml(Path("result.xml"), std::ios::binary);
+        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!DOCTYPE FMPDSORESULT SYSTEM \"http://127.0.0.1:9/never.dtd\">\n"
+               "<FMPDSORESULT><ERRORCODE>0</ERRORCODE>"
+               "<ROW><A>First</A><B>n</B><C>2.5</C><D>2001-02-03</D><E>00:01:00</E><F>true</F><G>3</G></ROW>"
+               "<ROW><A>Second</A><B>m</B><C>1</C></ROW>"
+               "</FMPDSORESULT>\n";
+    }
+    DeleteAll();
+    IE_Settings xml(kKinds, true);
+    ASSERT_TRUE(Import(xml, 255, "result.xml"));
+    rows = ReadRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].fText.ToStdString(), "First");
+    EXPECT_DOUBLE_EQ(rows[0][2].fReal, 2.5);
+    EXPECT_EQ(rows[0][3].fDate.month, 2);
+    EXPECT_EQ(rows[0][4].fSeconds, 60);
+    EXPECT_TRUE(rows[0][5].fBool);
+    EXPECT_EQ(rows[1][0].fText.ToStdString(), "Second");
+
+    // An external entity is never read: the document parses without it.
+    {
+        std::ofstream secret(Path("secret.txt"));
+        secret << "SECRET";
+        std::ofstream evil(Path("evil.xml"), std::ios::binary);
+        evil << "<?xml version=\"1.0\"?>\n<!DOCTYPE Root [<!ENTITY e SYSTEM \"file://" << Path("secret.txt")
+             << "\">]>\n<Root><Kinds><Alpha>&e;</Alpha></Kinds></Root>\n";
+    }
+    DeleteAll();
+    IE_Settings entity(kKinds, true);
+    (void)Import(entity, kIE_XML, "evil.xml");
+    for (const auto& row : ReadRows())
+        EXPECT_EQ(row[0].fText.ToStdString().find("SECRET"), std::string::npos);
+    ovak::VErrorContext::Current().Clear();
+}
+
+TEST_F(FieldKindsTest, XMLNamesAreMadeValid)
+{
+    IE_Settings settings(kKinds, false);
+    XML_IE engine(&settings, &fHarness->Context());
+    const struct {
+        const char* fIn;
+        const char* fOut;
+    } kCases[] = {{"First Name", "First_Name"}, {"1st", "_1st"}, {"xmlThing", "_xmlThing"}, {"a<b", "Field_4"}};
+    for (const auto& c : kCases) {
+        VString name(c.fIn);
+        engine.CleanXMLName(name, 4, "Field_");
+        EXPECT_EQ(name.ToStdString(), c.fOut);
+    }
+}
+
+}   // namespace
