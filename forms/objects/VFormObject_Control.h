@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/objects/VFormObject_runtime.h"
 
@@ -55,6 +56,31 @@ public:
     // goes ahead.
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
 
+    // Mouse, keys and shortcuts of the simple control kinds (points in the
+    // form's coordinates). DoMouseDown follows a click on the kinds that
+    // track one; false when the object did not take it (no tracker), so
+    // the caller's plain click handling applies. While the object holds
+    // the data entry's capture, moves and idle moments go to it, and the
+    // mouse up ends the click: the value and the click event follow.
+    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+    void DoMouseMove(const ovak::VPoint& inLocal);
+    void DoMouseCaptureIdle(const ovak::VPoint& inLocal);
+    void DoMouseUp(const ovak::VPoint& inLocal);
+    // Whether the last mouse down was taken by a tracker.
+    bool IsClickTracked() const { return fClickTracked; }
+    // Set while a button is drawn pressed by its keyboard shortcut.
+    bool IsPressedByShortcut() const { return fPressedByShortcut; }
+    // The keyboard shortcut (or space and return on buttons): false when
+    // the object is hidden or dimmed.
+    bool DoShortcut();
+    // Space, return and the arrows of radio groups; true when handled.
+    bool DoKey(uint16_t inKeyCode, const ovak::VString& inText);
+    // Radio buttons of one group: by group name, or (in databases that do
+    // not group them by name) by the first letter of their variables.
+    bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
+    // Sets the other radio buttons of the object's group to 0.
+    void ClearRadios();
+
 protected:
     // The copy is a control of the same factory class.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
@@ -65,7 +91,21 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
+
+private:
+    bool _TrackControl(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+    bool fClickTracked = false;
+    bool fPressedByShortcut = false;
 };
+
+// The control among inObjects (active and shown) whose keyboard shortcut
+// is the key: its text (any case) or key code with the same Command,
+// Shift, Option and Control modifiers; null when none.
+VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>& inObjects, const ovak::VString& inText,
+                                         uint16_t inKeyCode, uint32_t inModifiers);
+// The key codes the controls read (space 32, return 13, the arrows 37 to
+// 40) of a platform key code; 0 for any other key.
+uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
 
 // Interprocess variable names start with the lozenge or with "<>": the
 // name without its prefix and scope 2, else the name and scope 1.

@@ -600,6 +600,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
+    // A held mouse button: the control following the click repeats or
+    // turns the press into a long click.
+    if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
+        captured->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
 }
 
 void saisierec_runtime::PostOutsideCall()
@@ -705,6 +709,15 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // Keyboard shortcuts of the controls, then the keys of a focused
+        // control (space, return, the arrows of radio groups).
+        if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
+            (void)target->DoShortcut();
+            return true;
+        }
+        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+            control != nullptr && !fFocus->IsEntry() && control->DoKey(ControlKeyCode(code), text))
+            return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.
         if (fScroller) {
@@ -750,13 +763,33 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
-        VFormObject_runtime* object = HitTest(local);
-        if (mouse->GetSubKind() == kEventSub_MouseDown) {
-            if (object != nullptr && object->IsFocusable())
-                (void)MoveFocus(object);
+        // A click being followed: every mouse event goes to its control.
+        if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+            if (mouse->GetSubKind() == kEventSub_MouseUp) {
+                // The focused entry's text is validated before the click acts.
+                if (captured != fFocus && !CommitFocusedEntry()) {
+                    captured->ReleaseTracker();
+                    captured->ReleaseCapture();
+                    return true;
+                }
+                captured->DoMouseUp(local);
+            } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+                captured->DoMouseMove(local);
+            }
             return true;
         }
-        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton()) {
+        VFormObject_runtime* object = HitTest(local);
+        if (mouse->GetSubKind() == kEventSub_MouseDown) {
+            // A click that the focused entry's text refuses goes no further.
+            if (object != nullptr && object->IsFocusable() && !MoveFocus(object))
+                return true;
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && control->AcceptClic(-1, true))
+                (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
+            return true;
+        }
+        auto* clicked = dynamic_cast<VFormObject_Control*>(object);
+        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
+            (clicked == nullptr || !clicked->IsClickTracked())) {
             // A click validates what the focused entry holds first.
             if (!CommitFocusedEntry())
                 return true;
