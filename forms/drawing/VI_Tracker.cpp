@@ -689,10 +689,9 @@ void VI_Tracker_Stepper::DoTrack_IdleInside(const Point& inPoint)
     fIdleInterval = 8;   // the first repeat waited 60 ticks, the next ones 8
     if (fObj->VIGetClickPart(inPoint, nullptr, fHandler) != fTrackedPart)
         return;
-    if (xUpdateVal(fTrackedPart, true)) {
-        if (saisierec* entry = EntryOf(*fObj))
-            entry->Reaffecte();
-    }
+    (void)xUpdateVal(fTrackedPart, true);
+    if (saisierec* entry = EntryOf(*fObj))
+        entry->Reaffecte();
 }
 
 // ---- Scroll bars
