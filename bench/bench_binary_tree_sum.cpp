@@ -4,7 +4,8 @@
 // the same run: the item at a coordinate and the start of an item (goal:
 // within 2x of the prefix array per lookup), and one height change with its
 // update against recomputing the prefix array (goal: at least 1,000x
-// faster).
+// faster). The start of an item is also read straight from the prefix
+// array, the cost a table without changes would have.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,7 +100,9 @@ void BM_TreeSetItemSize(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         const uint64_t index = d.indexes[i & 4095];
-        benchmark::DoNotOptimize(d.tree.SetItemSize(index, 10 + (i & 31), true));
+        // Each pass over the indexes gives them other heights, so that no
+        // change is a no-op.
+        benchmark::DoNotOptimize(d.tree.SetItemSize(index, 10 + ((i + (i >> 12)) & 31), true));
         ++i;
     }
 }
@@ -110,7 +113,7 @@ void BM_PrefixRecomputeAfterChange(benchmark::State& state)
     Data& d = Shared();
     size_t i = 0;
     for (auto _ : state) {
-        d.heights[d.indexes[i & 4095]] = 10 + (i & 31);
+        d.heights[d.indexes[i & 4095]] = 10 + ((i + (i >> 12)) & 31);
         std::partial_sum(d.heights.begin(), d.heights.end(), d.prefix.begin());
         benchmark::DoNotOptimize(d.prefix.back());
         ++i;
