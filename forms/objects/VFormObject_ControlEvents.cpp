@@ -138,8 +138,18 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
     }
     VIObj& result = tracker->GetVIObj();
     const int16_t clickKind = result.fClickKind;
-    if (!tracker->IsDone())
-        tracker->DoTrack_End(ToPoint(inLocal));
+    if (!tracker->IsDone()) {
+        // The release point counts, even when no move reported it.
+        tracker->HandleMouseMove(ToPoint(inLocal));
+        if (tracker->IsLongClick()) {
+            ReleaseCapture();
+            ReleaseTracker();
+            (void)CallCycle(kEvent_LongClick);
+            return;
+        }
+        if (!tracker->IsDone())
+            tracker->DoTrack_End(ToPoint(inLocal));
+    }
     ReleaseCapture();
     ReleaseTracker();
     const bool inside = result.fTrackResult != 0;
