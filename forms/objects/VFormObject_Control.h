@@ -13,6 +13,10 @@
 
 #include "forms/objects/VFormObject_runtime.h"
 
+namespace ovak {
+class VGraphicContext;
+}
+
 class VFormObject_Control : public VFormObject_runtime {
 public:
     // inSource: the data source to show (retained), or null for one made
@@ -80,6 +84,29 @@ public:
     bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
     // Sets the other radio buttons of the object's group to 0.
     void ClearRadios();
+
+    // Drawing: the control through its description by kind, then its
+    // appearance frame; a default button with its default mark.
+    void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting);
+    void DrawAppearance(ovak::VGraphicContext* inContext);
+    // Whether the description of a push button carries the default mark.
+    bool HasDefaultMark() const;
+    // The rectangle to redraw by kind and handler (inLargest: the largest
+    // the control may cover, as when it has the focus).
+    ovak::VRect GetInvalRect() const override { return GetInvalRect(false); }
+    ovak::VRect GetInvalRect(bool inLargest) const;
+    // A splitter inside the form takes clicks 2 points beyond its sides.
+    bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
+    // Sizes: the least the control may shrink to, the room its scroll
+    // bars add, and its best size (the view size for kinds that measure
+    // nothing).
+    int32_t GetMinimalWidth() const;
+    int32_t GetMinimalHeight() const;
+    int32_t GetExtraRight() const;
+    int32_t GetExtraBottom() const;
+    void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint);
+    // An automatic background of kind -16, or the record's fill mode 0.
+    bool IsTransparent() const;
 
 protected:
     // The copy is a control of the same factory class.

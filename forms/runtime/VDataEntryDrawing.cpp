@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "forms/drawing/VIObj.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -59,6 +61,12 @@ void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& in
                 ioContext.SetFont(font.Get());
             ioContext.SetTextColor(kText);
             ioContext.DrawTextBox(text, rect.Inset(3, 1), AL_LEFT, false);
+            continue;
+        }
+        // Controls draw themselves, with their tracked look.
+        if (auto* control = dynamic_cast<VFormObject_Control*>(object);
+            control != nullptr && active != nullptr && object->IsButton() && VI_Manager::GetScreenHandler() != nullptr) {
+            control->DoPaint(&ioContext, IsPrinting());
             continue;
         }
         VIObj description;
