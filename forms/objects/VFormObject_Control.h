@@ -84,6 +84,9 @@ public:
     bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
     // Sets the other radio buttons of the object's group to 0.
     void ClearRadios();
+    // The cursor over the control: the resize cursors across a splitter
+    // that is not dimmed; false (the caller keeps its own) otherwise.
+    bool DoAdjustCursor(const ovak::VPoint& inLocal);
 
     // Drawing: the control through its description by kind, then its
     // appearance frame; a default button with its default mark.

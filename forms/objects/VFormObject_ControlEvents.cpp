@@ -11,6 +11,8 @@
 #include "forms/drawing/VI_Tracker.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"
 
@@ -427,4 +429,30 @@ uint16_t ControlKeyCode(uint16_t inPlatformKeyCode)
         case 125: return kKey_Down;
         default: return 0;
     }
+}
+
+bool VFormObject_Control::DoAdjustCursor(const VPoint& inLocal)
+{
+    (void)inLocal;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || IsDimmed())
+        return false;
+    switch (record->controlKind) {
+        case 2:
+        case 7:
+        case 8:
+        case 18:
+        case 27:
+        case 28:
+        case 29: break;
+        default: return false;
+    }
+    bool vertical = false;
+    if (!IsSplitter(&vertical))
+        return false;
+    // Cursor 13 across a tall splitter, 14 up and down a wide one.
+    saisierec* entry = GetZ();
+    mySetCursor(vertical ? VCursorKind::kResizeLeftRight : VCursorKind::kResizeUpDown,
+                entry != nullptr ? entry->GetWindow() : VWindow());
+    return true;
 }

@@ -779,6 +779,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         VFormObject_runtime* object = HitTest(local);
+        if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+                (void)control->DoAdjustCursor(local);
+            return true;
+        }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             // A click that the focused entry's text refuses goes no further.
             if (object != nullptr && object->IsFocusable() && !MoveFocus(object))

@@ -13,6 +13,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VCursor.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -172,6 +173,14 @@ TEST_F(ControlDrawingTest, SplittersTakeClicksBesideThemAndSizes)
     EXPECT_FALSE(vertical.DoHitTest(VPoint{102, 201}, -1));   // not along it
     VFormObject_Control& button = Make(2, Rect{0, 0, 20, 80}, "OK");
     EXPECT_FALSE(button.DoHitTest(VPoint{81, 10}, -1));
+    // Over a splitter the cursor shows the direction it moves in.
+    VCursorManager::Get().Reset();
+    EXPECT_TRUE(vertical.DoAdjustCursor(VPoint{102, 50}));
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kResizeLeftRight);
+    EXPECT_TRUE(Make(29, Rect{300, 0, 304, 200}).DoAdjustCursor(VPoint{10, 302}));
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kResizeUpDown);
+    EXPECT_FALSE(button.DoAdjustCursor(VPoint{10, 10}));
+    VCursorManager::Get().Reset();
 
     struct Case {
         uint8_t kind;
