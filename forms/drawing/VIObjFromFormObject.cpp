@@ -41,28 +41,46 @@ uint16_t KindOfObjectType(int inType, bool inStepper)
 {
     switch (inType) {
         case 2:
-        case 28: return kVI_PushButton;
-        case 3: return kVI_Radio;
-        case 4: return kVI_CheckBox;
-        case 5: return kVI_ArrayPopup;
-        case 8: return kVI_Inversable;
-        case 9: return kVI_RadioPicture;
-        case 12: return kVI_ProgressBar;
-        case 13: return inStepper ? kVI_Stepper : kVI_Ruler;
-        case 14: return kVI_Dial;
-        case 16: return kVI_TabControl;
+        case 28:
+            return kVI_PushButton;
+        case 3:
+            return kVI_Radio;
+        case 4:
+            return kVI_CheckBox;
+        case 5:
+            return kVI_ArrayPopup;
+        case 8:
+            return kVI_Inversable;
+        case 9:
+            return kVI_RadioPicture;
+        case 12:
+            return kVI_ProgressBar;
+        case 13:
+            return inStepper ? kVI_Stepper : kVI_Ruler;
+        case 14:
+            return kVI_Dial;
+        case 16:
+            return kVI_TabControl;
         case 18:
         case 19:
-        case 20: return kVI_Bevel;
+        case 20:
+            return kVI_Bevel;
         case 21:
         case 24:
-        case 26: return kVI_DropDown;
-        case 22: return kVI_ButtonGrid;
-        case 25: return kVI_Combo;
-        case 27: return kVI_PictureButton;
-        case 29: return kVI_Splitter;
-        case 32: return kVI_ScrollBar;
-        default: return kVI_Area;
+        case 26:
+            return kVI_DropDown;
+        case 22:
+            return kVI_ButtonGrid;
+        case 25:
+            return kVI_Combo;
+        case 27:
+            return kVI_PictureButton;
+        case 29:
+            return kVI_Splitter;
+        case 32:
+            return kVI_ScrollBar;
+        default:
+            return kVI_Area;
     }
 }
 
@@ -152,41 +170,72 @@ void VIObj::FromFormObject(VFormObject& inObject)
             case kObjType_Rect:
             case kObjType_RoundRect:
             case kObjType_Oval:
-            case kObjType_Line: xFromGraphObj(*object); break;
-            case kObjType_Text: xFromTextObj(*object); break;
+            case kObjType_Line:
+                xFromGraphObj(*object);
+                break;
+            case kObjType_Text:
+                xFromTextObj(*object);
+                break;
             case kObjType_Active:
                 if (IsFieldEntry(*object))
                     xFrom8ZField(*object);
                 else
                     xFrom8ZVar(*object);
                 break;
-            case kObjType_Subform: xFromMultiSais(*object); break;
+            case kObjType_Subform:
+                xFromMultiSais(*object);
+                break;
             case kRecord_Group:
                 fKind = kVI_Area;
                 fObjectType = -1;
                 fStyle = 0;
                 fHandler = nullptr;
                 break;
-            case kRecord_Matrix: xFromGrilleObj(*object); break;
-            case kObjType_Group: xFromGroupObj(*object); break;
-            case kObjType_Listbox: xFromGridTool(*object); break;
+            case kRecord_Matrix:
+                xFromGrilleObj(*object);
+                break;
+            case kObjType_Group:
+                xFromGroupObj(*object);
+                break;
+            case kObjType_Listbox:
+                xFromGridTool(*object);
+                break;
             case kObjType_PluginArea:
-            case kObjType_PluginArea26: xFromWebView(*object); break;
-            case kObjType_StyledArea: xFromWrite(*object); break;
-            default: break;
+            case kObjType_PluginArea26:
+                xFromWebView(*object);
+                break;
+            case kObjType_StyledArea:
+                xFromWrite(*object);
+                break;
+            default:
+                break;
         }
     }
     SetFormObject(&inObject);
     fDrawState = 0;
     if (object != nullptr && object->IsRollOver() && IsEnabled()) {
         switch (object->GetRollOverPart()) {
-            case 3: fDrawState = 7; break;
-            case 4: fDrawState = 10; break;
-            case 7: fDrawState = 14; break;
-            case 8: fDrawState = 17; break;
-            case 9: fDrawState = 20; break;
-            case 10: fDrawState = 22; break;
-            default: fDrawState = 3; break;
+            case 3:
+                fDrawState = 7;
+                break;
+            case 4:
+                fDrawState = 10;
+                break;
+            case 7:
+                fDrawState = 14;
+                break;
+            case 8:
+                fDrawState = 17;
+                break;
+            case 9:
+                fDrawState = 20;
+                break;
+            case 10:
+                fDrawState = 22;
+                break;
+            default:
+                fDrawState = 3;
+                break;
         }
     }
     SetRect(fRect);
@@ -195,9 +244,10 @@ void VIObj::FromFormObject(VFormObject& inObject)
 void VIObj::xFromGraphObj(VFormObject_runtime& inObject)
 {
     const uint8_t type = inObject.GetType();
-    fKind = type == kObjType_Rect ? kVI_Rect : type == kObjType_RoundRect ? kVI_RoundRect
-                                          : type == kObjType_Oval        ? kVI_Oval
-                                                                         : kVI_Line;
+    fKind = type == kObjType_Rect        ? kVI_Rect
+            : type == kObjType_RoundRect ? kVI_RoundRect
+            : type == kObjType_Oval      ? kVI_Oval
+                                         : kVI_Line;
     fObjectType = int8_t(type);
     fStyle = 0;
     fHandler = nullptr;
@@ -346,7 +396,9 @@ void VIObj::xFrom8ZVar(VFormObject_runtime& inObject)
     fKind = KindOfObjectType(type, type == 13 && IsStepperRuler(*this, inObject));
     switch (type) {
         case 0:
-        case 39: SetFlag(kVI_FlagEnabled, inObject.IsEnabled()); break;
+        case 39:
+            SetFlag(kVI_FlagEnabled, inObject.IsEnabled());
+            break;
         case 1:
             SetFlag(kVI_FlagEnabled, inObject.IsEnabled());
             SetFlag(kVI_FlagEnterable, false);
@@ -367,7 +419,9 @@ void VIObj::xFrom8ZVar(VFormObject_runtime& inObject)
                 fTitle = text;
             break;
         }
-        case 9: fValue = int16_t(fValue); break;
+        case 9:
+            fValue = int16_t(fValue);
+            break;
         case 12:
         case 13:
         case 14:
@@ -381,7 +435,9 @@ void VIObj::xFrom8ZVar(VFormObject_runtime& inObject)
             fOwnsTabBlock = true;
             break;
         case 19:
-        case 20: fValue = fValue != 0 ? 1 : 0; break;
+        case 20:
+            fValue = fValue != 0 ? 1 : 0;
+            break;
         case 21:
         case 24:
         case 25:
@@ -404,7 +460,8 @@ void VIObj::xFrom8ZVar(VFormObject_runtime& inObject)
             fRealValue = fValue;
             SetFlag(kVI_FlagEnterable, true);
             break;
-        default: break;
+        default:
+            break;
     }
     ApplyFont(*this, record.font);
 }
@@ -418,13 +475,25 @@ void VIObj::SetObjectKindAndType(const VFormObject& inObject)
     fObjectType = int8_t(type);
     switch (type) {
         case kObjType_Rect:
-        case kRecord_Matrix: fKind = kVI_Rect; break;
-        case kObjType_RoundRect: fKind = kVI_RoundRect; break;
-        case kObjType_Oval: fKind = kVI_Oval; break;
+        case kRecord_Matrix:
+            fKind = kVI_Rect;
+            break;
+        case kObjType_RoundRect:
+            fKind = kVI_RoundRect;
+            break;
+        case kObjType_Oval:
+            fKind = kVI_Oval;
+            break;
         case kObjType_Text:
-        case kRecord_Group: fKind = kVI_Area; break;
-        case kObjType_Line: fKind = kVI_Line; break;
-        case kObjType_Group: fKind = kVI_GroupBox; break;
+        case kRecord_Group:
+            fKind = kVI_Area;
+            break;
+        case kObjType_Line:
+            fKind = kVI_Line;
+            break;
+        case kObjType_Group:
+            fKind = kVI_GroupBox;
+            break;
         case kObjType_Subform:
             fKind = kVI_Area;
             fObjectType = 23;
@@ -455,6 +524,7 @@ void VIObj::SetObjectKindAndType(const VFormObject& inObject)
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }

@@ -232,13 +232,17 @@ void VI_Tracker::StoreNumber(double inValue)
             break;
         }
         case CV_Long:
-        case CV_Time: (void)object->SetLongValue(Num2Longint(inValue)); break;
+        case CV_Time:
+            (void)object->SetLongValue(Num2Longint(inValue));
+            break;
         case CV_Long8: {
             const double limited = std::clamp(std::nearbyint(inValue), -9.2e18, 9.2e18);
             (void)source->SetLong8(int64_t(limited));
             break;
         }
-        default: (void)object->SetRealValue(inValue); break;
+        default:
+            (void)object->SetRealValue(inValue);
+            break;
     }
 }
 
@@ -262,13 +266,17 @@ VI_Tracker* GCVI_Handler::GetTracker(VFormObject* inObject)
     VIObj obj(*inObject);
     switch (obj.fKind) {
         case kVI_PushButton:
-        case kVI_Inversable: return new VI_Tracker_PushButton(inObject);
+        case kVI_Inversable:
+            return new VI_Tracker_PushButton(inObject);
         case kVI_Radio:
-        case kVI_CheckBox: return new VI_Tracker_RadioCheck(inObject);
-        case kVI_Bool: return new VI_Tracker_BoolObj(inObject);
+        case kVI_CheckBox:
+            return new VI_Tracker_RadioCheck(inObject);
+        case kVI_Bool:
+            return new VI_Tracker_BoolObj(inObject);
         case kVI_ProgressBar:
         case kVI_Ruler:
-        case kVI_Dial: return new VI_Tracker_ThermoDial(inObject);
+        case kVI_Dial:
+            return new VI_Tracker_ThermoDial(inObject);
         case kVI_Bevel: {
             VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(obj);
             if (!block->CanHandleClick())
@@ -279,18 +287,25 @@ VI_Tracker* GCVI_Handler::GetTracker(VFormObject* inObject)
                 return new VI_Tracker_Bevel(inObject);
             return new VI_Tracker_StickyBevel(inObject);
         }
-        case kVI_ButtonGrid: return new VI_Tracker_ButtonGrid(inObject);
-        case kVI_TabControl: return new VI_Tracker_TabControl(inObject);
-        case kVI_ScrollBar: return new VI_Tracker_ScrollBar(inObject);
-        case kVI_RadioPicture: return new VI_Tracker_RadioImage(inObject);
-        case kVI_PictureButton: return new VI_Tracker_FlipFlop(inObject);
-        case kVI_Stepper: return new VI_Tracker_Stepper(inObject);
+        case kVI_ButtonGrid:
+            return new VI_Tracker_ButtonGrid(inObject);
+        case kVI_TabControl:
+            return new VI_Tracker_TabControl(inObject);
+        case kVI_ScrollBar:
+            return new VI_Tracker_ScrollBar(inObject);
+        case kVI_RadioPicture:
+            return new VI_Tracker_RadioImage(inObject);
+        case kVI_PictureButton:
+            return new VI_Tracker_FlipFlop(inObject);
+        case kVI_Stepper:
+            return new VI_Tracker_Stepper(inObject);
         case kVI_Background:
         case kVI_Rect:
         case kVI_GroupBox:
         case kVI_Area:
         case kVI_DropDown:
-        case kVI_Combo: return nullptr;
+        case kVI_Combo:
+            return nullptr;
         default: {
             auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
             return object != nullptr && object->IsSplitter() ? new VI_Tracker_Splitter(inObject) : nullptr;
@@ -725,10 +740,18 @@ bool VI_Tracker_ScrollBar::xUpdateVal(int16_t inPart, const Point& inPoint, bool
     const int64_t minimum = fBlock->fMinimum, maximum = fBlock->fMaximum, page = fBlock->fPageSize;
     int64_t next = v;
     switch (inPart) {
-        case 3: next = v - fBlock->fLineStep; break;
-        case 4: next = v + fBlock->fLineStep; break;
-        case 5: next = v - fBlock->fPageStep; break;
-        case 6: next = v + fBlock->fPageStep; break;
+        case 3:
+            next = v - fBlock->fLineStep;
+            break;
+        case 4:
+            next = v + fBlock->fLineStep;
+            break;
+        case 5:
+            next = v - fBlock->fPageStep;
+            break;
+        case 6:
+            next = v + fBlock->fPageStep;
+            break;
         case 7: {
             const double d = fBlock->fVertical ? inPoint.v - fStartPoint.v : inPoint.h - fStartPoint.h;
             const int64_t span = maximum == minimum ? 0 : maximum - minimum - page;
@@ -743,7 +766,8 @@ bool VI_Tracker_ScrollBar::xUpdateVal(int16_t inPart, const Point& inPoint, bool
             next = v + delta;
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     // The value stays between the minimum and the last position that shows
     // a whole page.
@@ -903,10 +927,7 @@ void VI_Tracker_FlipFlop::DoTrack_MouseLeave(const Point&)
     Inval();
 }
 
-void VI_Tracker_FlipFlop::DoTrack_End(const Point&)
-{
-    fObj->fData = fObj->fTrackResult = fInside ? 1 : 0;
-}
+void VI_Tracker_FlipFlop::DoTrack_End(const Point&) { fObj->fData = fObj->fTrackResult = fInside ? 1 : 0; }
 
 void VI_Tracker_FlipFlop::DoTrack_IdleInside(const Point&)
 {

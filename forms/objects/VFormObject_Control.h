@@ -131,8 +131,8 @@ private:
 // The control among inObjects (active and shown) whose keyboard shortcut
 // is the key: its text (any case) or key code with the same Command,
 // Shift, Option and Control modifiers; null when none.
-VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>& inObjects, const ovak::VString& inText,
-                                         uint16_t inKeyCode, uint32_t inModifiers);
+VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>& inObjects,
+                                         const ovak::VString& inText, uint16_t inKeyCode, uint32_t inModifiers);
 // The key codes the controls read (space 32, return 13, the arrows 37 to
 // 40) of a platform key code; 0 for any other key.
 uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);

@@ -101,7 +101,9 @@ void VFormObject_Control::DoPaint(VGraphicContext* inContext, bool inPrinting)
             DrawAppearance(inContext);
             return;
         }
-        case 7: DrawAppearance(inContext); return;
+        case 7:
+            DrawAppearance(inContext);
+            return;
         case 28: {
             VIObj obj(*this);
             obj.SetFlag(kVI_FlagDefaultButton, HasDefaultMark());
@@ -113,7 +115,8 @@ void VFormObject_Control::DoPaint(VGraphicContext* inContext, bool inPrinting)
             DrawAppearance(inContext);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -191,13 +194,22 @@ VRect VFormObject_Control::GetInvalRect(bool inLargest) const
                 break;
             case 2:
             case 5:
-            case 25: work = Grown(work, 1); break;
+            case 25:
+                work = Grown(work, 1);
+                break;
             case 3:
             case 4:
-            case 6: work = Grown(work, 2); break;
-            case 23: work = Grown(work, 3); break;
-            case 28: work = Grown(work, 4); break;
-            default: break;
+            case 6:
+                work = Grown(work, 2);
+                break;
+            case 23:
+                work = Grown(work, 3);
+                break;
+            case 28:
+                work = Grown(work, 4);
+                break;
+            default:
+                break;
         }
     } else {
         switch (kind) {
@@ -230,7 +242,9 @@ VRect VFormObject_Control::GetInvalRect(bool inLargest) const
                     work = Grown(Union(work, bounds), 2);
                 }
                 break;
-            case 12: work.height = std::max(work.height, 25.0); break;
+            case 12:
+                work.height = std::max(work.height, 25.0);
+                break;
             case 13:
                 work.height = std::max(work.height, 26.0);
                 if (record->hideFocusRing == 0)
@@ -244,8 +258,11 @@ VRect VFormObject_Control::GetInvalRect(bool inLargest) const
             case 18:
             case 19:
             case 20:
-            case 23: work = Grown(work, m); break;
-            default: break;
+            case 23:
+                work = Grown(work, m);
+                break;
+            default:
+                break;
         }
     }
     return Union(InsetRectForAppearance(result), work);
@@ -305,8 +322,7 @@ int32_t VFormObject_Control::GetExtraBottom() const
     return attributes != nullptr && attributes->horizontalScrollBar != 0 ? vitheme::GetScrollBarSize() : 0;
 }
 
-void VFormObject_Control::GetBestSize(VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight,
-                                      int32_t inHint)
+void VFormObject_Control::GetBestSize(VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint)
 {
     const VRect view = GetViewRect(-1);
     outWidth = int32_t(view.width);
@@ -331,7 +347,8 @@ void VFormObject_Control::GetBestSize(VGraphicContext* inContext, int32_t& outWi
             outHeight = int32_t(std::ceil(size.y));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

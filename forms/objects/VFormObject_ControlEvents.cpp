@@ -22,8 +22,7 @@ namespace {
 
 constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_AlternateClick = 38, kEvent_LongClick = 39;
 constexpr int16_t kTrack_PopupArrow = 2;
-constexpr uint16_t kKey_Space = 32, kKey_Return = 13, kKey_Left = 37, kKey_Up = 38, kKey_Right = 39,
-                   kKey_Down = 40;
+constexpr uint16_t kKey_Space = 32, kKey_Return = 13, kKey_Left = 37, kKey_Up = 38, kKey_Right = 39, kKey_Down = 40;
 
 Point ToPoint(const VPoint& inLocal)
 {
@@ -79,7 +78,8 @@ bool VFormObject_Control::DoMouseDown(const VPoint& inLocal, bool inDoubleClick,
         case 20:
         case 22:
         case 27:
-        case 28: break;
+        case 28:
+            break;
         case 12:
         case 13:
         case 14:
@@ -88,7 +88,8 @@ bool VFormObject_Control::DoMouseDown(const VPoint& inLocal, bool inDoubleClick,
                 ((*record->entryAttributes)->enterable & 1) == 0)
                 return false;
             break;
-        default: return false;
+        default:
+            return false;
     }
     fClickTracked = _TrackControl(inLocal, inDoubleClick, inSecondaryButton);
     return fClickTracked;
@@ -194,7 +195,9 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         case 12:
         case 13:
         case 14:
-        case 32: Invoke(event); break;
+        case 32:
+            Invoke(event);
+            break;
         case 22: {
             int32_t old = 0;
             (void)GetLongValue(old);
@@ -225,7 +228,8 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
             Invoke(event);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     Inval(false, true);
 }
@@ -256,7 +260,9 @@ bool VFormObject_Control::DoShortcut()
             fPressedByShortcut = false;
             press();
             break;
-        case 18: press(); break;
+        case 18:
+            press();
+            break;
         case 3:
         case 20:
             (void)SetLongValue(1);
@@ -308,7 +314,8 @@ bool VFormObject_Control::DoShortcut()
             Invoke(kEvent_Click);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -359,7 +366,8 @@ bool VFormObject_Control::DoKey(uint16_t inKeyCode, const VString& inText)
             (void)group[target]->TakeFocus();
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -410,7 +418,8 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
         if (record == nullptr || !control->IsActive() || (record->shortcutModifiers & kShortcutModifiers) != modifiers)
             continue;
         const bool byText = !record->shortcutText.IsEmpty() && record->shortcutText.EqualToString(inText, false);
-        const bool byCode = record->shortcutText.IsEmpty() && record->shortcutKey != 0 && record->shortcutKey == inKeyCode;
+        const bool byCode =
+            record->shortcutText.IsEmpty() && record->shortcutKey != 0 && record->shortcutKey == inKeyCode;
         if (byText || byCode)
             return control;
     }
@@ -420,14 +429,21 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
 uint16_t ControlKeyCode(uint16_t inPlatformKeyCode)
 {
     switch (inPlatformKeyCode) {
-        case 49: return kKey_Space;
+        case 49:
+            return kKey_Space;
         case 36:
-        case 76: return kKey_Return;
-        case 123: return kKey_Left;
-        case 126: return kKey_Up;
-        case 124: return kKey_Right;
-        case 125: return kKey_Down;
-        default: return 0;
+        case 76:
+            return kKey_Return;
+        case 123:
+            return kKey_Left;
+        case 126:
+            return kKey_Up;
+        case 124:
+            return kKey_Right;
+        case 125:
+            return kKey_Down;
+        default:
+            return 0;
     }
 }
 
@@ -444,8 +460,10 @@ bool VFormObject_Control::DoAdjustCursor(const VPoint& inLocal)
         case 18:
         case 27:
         case 28:
-        case 29: break;
-        default: return false;
+        case 29:
+            break;
+        default:
+            return false;
     }
     bool vertical = false;
     if (!IsSplitter(&vertical))

@@ -74,14 +74,19 @@ bool VFormObject_runtime::IsSplitter(bool* outVertical) const
     bool splitter = false;
     if (record != nullptr) {
         switch (record->controlKind) {
-            case 29: splitter = true; break;
+            case 29:
+                splitter = true;
+                break;
             case 2:
             case 7:
             case 8:
             case 18:
             case 27:
-            case 28: splitter = record->action.EqualToString(VString("automaticSplitter"), true); break;
-            default: break;
+            case 28:
+                splitter = record->action.EqualToString(VString("automaticSplitter"), true);
+                break;
+            default:
+                break;
         }
     }
     if (splitter && outVertical != nullptr) {

@@ -788,7 +788,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             // A click that the focused entry's text refuses goes no further.
             if (object != nullptr && object->IsFocusable() && !MoveFocus(object))
                 return true;
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && control->AcceptClic(-1, true))
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object);
+                control != nullptr && control->AcceptClic(-1, true))
                 (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
             return true;
         }

@@ -64,8 +64,9 @@ void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& in
             continue;
         }
         // Controls draw themselves, with their tracked look.
-        if (auto* control = dynamic_cast<VFormObject_Control*>(object);
-            control != nullptr && active != nullptr && object->IsButton() && VI_Manager::GetScreenHandler() != nullptr) {
+        if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && active != nullptr &&
+                                                                        object->IsButton() &&
+                                                                        VI_Manager::GetScreenHandler() != nullptr) {
             control->DoPaint(&ioContext, IsPrinting());
             continue;
         }

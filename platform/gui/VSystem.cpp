@@ -18,4 +18,4 @@ void VSystem::Delay(int32_t inMilliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds));
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -20,4 +20,4 @@ public:
     static uint32_t TicksSince(uint32_t inThen, uint32_t inNow) { return inNow - inThen; }
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -112,16 +112,32 @@ TEST_F(FromFormObjectTest, ActiveObjectTypesGiveTheirKinds)
         const char* format;
     };
     const Case cases[] = {
-        {0, kVI_Area, ""},          {1, kVI_Area, ""},           {2, kVI_PushButton, "OK"},
-        {28, kVI_PushButton, "OK"}, {3, kVI_Radio, "R"},         {4, kVI_CheckBox, "C"},
-        {5, kVI_ArrayPopup, ""},    {8, kVI_Inversable, ""},     {9, kVI_RadioPicture, ""},
-        {12, kVI_ProgressBar, "0;100;0;1;0"},                    {13, kVI_Ruler, "0;100;0;1;0;;0"},
-        {13, kVI_Stepper, "0;100;0;1;0;;1"},                     {14, kVI_Dial, "0;100;0;1;0"},
-        {16, kVI_TabControl, ""},   {18, kVI_Bevel, ""},         {19, kVI_Bevel, ""},
-        {20, kVI_Bevel, ""},        {21, kVI_DropDown, ""},      {24, kVI_DropDown, ""},
-        {26, kVI_DropDown, ""},     {22, kVI_ButtonGrid, "3;2"}, {25, kVI_Combo, ""},
-        {27, kVI_PictureButton, "2;2;;0;0"},                     {29, kVI_Splitter, ""},
-        {32, kVI_ScrollBar, "0;100;1;10;10;0"},                  {7, kVI_Area, ""},
+        {0, kVI_Area, ""},
+        {1, kVI_Area, ""},
+        {2, kVI_PushButton, "OK"},
+        {28, kVI_PushButton, "OK"},
+        {3, kVI_Radio, "R"},
+        {4, kVI_CheckBox, "C"},
+        {5, kVI_ArrayPopup, ""},
+        {8, kVI_Inversable, ""},
+        {9, kVI_RadioPicture, ""},
+        {12, kVI_ProgressBar, "0;100;0;1;0"},
+        {13, kVI_Ruler, "0;100;0;1;0;;0"},
+        {13, kVI_Stepper, "0;100;0;1;0;;1"},
+        {14, kVI_Dial, "0;100;0;1;0"},
+        {16, kVI_TabControl, ""},
+        {18, kVI_Bevel, ""},
+        {19, kVI_Bevel, ""},
+        {20, kVI_Bevel, ""},
+        {21, kVI_DropDown, ""},
+        {24, kVI_DropDown, ""},
+        {26, kVI_DropDown, ""},
+        {22, kVI_ButtonGrid, "3;2"},
+        {25, kVI_Combo, ""},
+        {27, kVI_PictureButton, "2;2;;0;0"},
+        {29, kVI_Splitter, ""},
+        {32, kVI_ScrollBar, "0;100;1;10;10;0"},
+        {7, kVI_Area, ""},
         {99, kVI_Area, ""},
     };
     for (const Case& c : cases) {
@@ -265,8 +281,8 @@ TEST_F(FromFormObjectTest, RollOverLooksAndDropDownTexts)
         int32_t part;
         VI_DrawState state;
     };
-    for (Case c : {Case{3, 7}, Case{4, 10}, Case{7, 14}, Case{8, 17}, Case{9, 20}, Case{10, 22}, Case{5, 3},
-                   Case{6, 3}, Case{-1, 0}}) {
+    for (Case c : {Case{3, 7}, Case{4, 10}, Case{7, 14}, Case{8, 17}, Case{9, 20}, Case{10, 22}, Case{5, 3}, Case{6, 3},
+                   Case{-1, 0}}) {
         button->SetRollOverPart(c.part);
         EXPECT_EQ(VIObj(*button).fDrawState, c.state) << c.part;
     }

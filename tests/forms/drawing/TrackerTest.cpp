@@ -393,7 +393,7 @@ TEST_F(TrackerTest, StepperRepeatsAfterSixtyTicksThenEveryEight)
     EXPECT_EQ(idle(1), 3);   // then every 8 ticks
     EXPECT_EQ(idle(8), 4);
     EXPECT_EQ(idle(8), 5);
-    EXPECT_EQ(idle(8), 5);   // held at the maximum
+    EXPECT_EQ(idle(8), 5);                    // held at the maximum
     EXPECT_EQ(fForm.fEntry.fReaffected, 5);   // every repeat due, the last one at the maximum too
     EXPECT_EQ(std::count(fForm.fEntry.fEvents.begin(), fForm.fEntry.fEvents.end(), 20), 5);
     stepper.fObject->DoMouseUp(At(10, 5));
@@ -463,11 +463,10 @@ TEST_F(TrackerTest, PictureButtonsStepThroughTheirFrames)
         std::vector<int32_t> values;   // after each click
     };
     const Case cases[] = {
-        {"2;2;;0;0", false, 0, {1, 2, 3, 3}},
-        {"2;2;;0;0", true, 3, {2, 1, 0, 0}},
-        {"2;2;;2;0", false, 2, {3, 0, 1}},    // loops back
-        {"2;1;;16;0", false, 0, {0, 0}},      // two frames, rolled over: 1 at begin, back to 0 on entering
-        {"2;2;;128;0", false, 1, {2, 2}},     // the last frame is left out of the cycle
+        {"2;2;;0;0", false, 0, {1, 2, 3, 3}}, {"2;2;;0;0", true, 3, {2, 1, 0, 0}},
+        {"2;2;;2;0", false, 2, {3, 0, 1}},   // loops back
+        {"2;1;;16;0", false, 0, {0, 0}},     // two frames, rolled over: 1 at begin, back to 0 on entering
+        {"2;2;;128;0", false, 1, {2, 2}},    // the last frame is left out of the cycle
     };
     for (const Case& c : cases) {
         FakeForm form;

@@ -119,7 +119,7 @@ TEST_F(ControlDrawingTest, DefaultButtonMarkByLookAndFocus)
         bool defaultMark, plainMark;
     };
     const Case cases[] = {
-        {false, &plain, true, false}, {true, &plain, false, true}, {true, &entry, true, false},
+        {false, &plain, true, false}, {true, &plain, false, true},         {true, &entry, true, false},
         {true, nullptr, true, false}, {true, &defaultButton, true, false}, {false, nullptr, true, false},
     };
     for (const Case& c : cases) {
