@@ -309,30 +309,34 @@ void VIObj::xFromMultiSais(VFormObject_runtime& inObject)
     SetRect(rect);
 }
 
+namespace {
+
+// Lists and styled areas: their look handler draws them with the object's
+// state flags.
+void FillArea(VIObj& ioObj, VFormObject_runtime& inObject, int8_t inObjectType, int32_t inStyle)
+{
+    ioObj.fObjectType = inObjectType;
+    ioObj.fKind = kVI_Area;
+    ioObj.fStyle = uint16_t(inStyle);
+    ioObj.SetFlag(kVI_FlagEnabled, inObject.IsEnabled());
+    ioObj.SetFlag(kVI_FlagFocus, inObject.IsFocused());
+    ioObj.SetFlag(kVI_FlagDragHilite, inObject.GetIsShowDragHilite());
+    ioObj.SetFlag(kVI_FlagFocusRing, inObject.ShouldShowFocusRing());
+    ioObj.fHandler = inObject.GetLookHandler();
+}
+
+}   // namespace
+
 void VIObj::xFromGridTool(VFormObject_runtime& inObject)
 {
-    fObjectType = 22;
-    fKind = kVI_Area;
-    if (const auto* list = ObjRecord<listboxobj>(inObject.GetRecord()); list != nullptr)
-        fStyle = uint16_t(list->borderStyle);
-    SetFlag(kVI_FlagEnabled, inObject.IsEnabled());
-    SetFlag(kVI_FlagFocus, inObject.IsFocused());
-    SetFlag(kVI_FlagDragHilite, inObject.GetIsShowDragHilite());
-    SetFlag(kVI_FlagFocusRing, inObject.ShouldShowFocusRing());
-    fHandler = inObject.GetLookHandler();
+    const auto* list = ObjRecord<listboxobj>(inObject.GetRecord());
+    FillArea(*this, inObject, 22, list != nullptr ? list->borderStyle : 0);
 }
 
 void VIObj::xFromWrite(VFormObject_runtime& inObject)
 {
-    fObjectType = 39;
-    fKind = kVI_Area;
-    if (const auto* area = ObjRecord<writeobj>(inObject.GetRecord()); area != nullptr)
-        fStyle = uint16_t(area->borderStyle);
-    SetFlag(kVI_FlagEnabled, inObject.IsEnabled());
-    SetFlag(kVI_FlagFocus, inObject.IsFocused());
-    SetFlag(kVI_FlagDragHilite, inObject.GetIsShowDragHilite());
-    SetFlag(kVI_FlagFocusRing, inObject.ShouldShowFocusRing());
-    fHandler = inObject.GetLookHandler();
+    const auto* area = ObjRecord<writeobj>(inObject.GetRecord());
+    FillArea(*this, inObject, 39, area != nullptr ? area->borderStyle : 0);
 }
 
 void VIObj::xFromWebView(VFormObject_runtime& inObject)

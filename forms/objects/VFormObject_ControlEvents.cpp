@@ -450,23 +450,9 @@ uint16_t ControlKeyCode(uint16_t inPlatformKeyCode)
 bool VFormObject_Control::DoAdjustCursor(const VPoint& inLocal)
 {
     (void)inLocal;
-    const lienobj* record = GetActiveRecord();
-    if (record == nullptr || IsDimmed())
-        return false;
-    switch (record->controlKind) {
-        case 2:
-        case 7:
-        case 8:
-        case 18:
-        case 27:
-        case 28:
-        case 29:
-            break;
-        default:
-            return false;
-    }
+    // Splitters and the buttons that act as one.
     bool vertical = false;
-    if (!IsSplitter(&vertical))
+    if (IsDimmed() || !IsSplitter(&vertical))
         return false;
     // Cursor 13 across a tall splitter, 14 up and down a wide one.
     saisierec* entry = GetZ();

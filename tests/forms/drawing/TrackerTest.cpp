@@ -452,6 +452,18 @@ TEST_F(TrackerTest, ScrollBarNeverGoesPastThePageSize)
     }
     bar.fObject->DoMouseUp(At(8, 195));
     EXPECT_EQ(bar.Long(), 90);
+
+    // A bar whose range does not start at 0 still reaches its last page.
+    FakeForm form;
+    Control offset(form, 32, Rect{0, 0, 200, 16}, "50;100;1;10;10;0");
+    offset.SetLong(50);
+    ASSERT_TRUE(offset.fObject->DoMouseDown(At(8, 195), false, false));
+    for (int i = 0; i < 60; ++i) {
+        fClock.Advance(2);
+        offset.fObject->DoMouseCaptureIdle(At(8, 195));
+    }
+    offset.fObject->DoMouseUp(At(8, 195));
+    EXPECT_EQ(offset.Long(), 90);
 }
 
 TEST_F(TrackerTest, PictureButtonsStepThroughTheirFrames)
