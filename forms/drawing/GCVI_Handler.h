@@ -33,6 +33,7 @@ struct obj;
 class VFormObject;
 class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
+class VI_Tracker;
 
 // A legacy 8 x 8 monochrome pattern: one byte a row, top row first, the
 // most significant bit the leftmost pixel.
@@ -76,6 +77,9 @@ public:
     void SetCol(ovak::VGraphicContext* inContext, VIObj& ioObj, VI_ActivateState inState);
     void TestFocus(VIObj& ioObj);
     void GetComboTERect(VIObj& ioObj, ovak::VRect& outRect);
+    // A new tracker for a click on the object, by the kind its description
+    // takes (null: the control is not tracked). The caller holds one count.
+    VI_Tracker* GetTracker(VFormObject* inObject);
     void DrawFakeScrollBar(ovak::VGraphicContext* inContext, ovak::VRect& inRect);
     static void SetColRGBWithProc(ovak::VGraphicContext* inContext, const ovak::V8ZColor& inFore,
                                   const ovak::V8ZColor& inBack, GCVI_Handler* inHandler, bool inDesign);

@@ -8,7 +8,9 @@
 // Thread rule: a plain value; one task at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class VBinaryTreeSum {
@@ -45,10 +47,18 @@ public:
         fValid = true;
     }
 
+    // Inserts before inIndex (past the end: appends). A count that cannot
+    // be held changes nothing.
     void Insert(uint64_t inIndex, uint64_t inCount, uint64_t inSize, bool inUpdate)
     {
         uint64_t at = fFirstLeaf + (inIndex < NbItems() ? inIndex : NbItems());
-        fNodes.insert(fNodes.begin() + std::ptrdiff_t(at), inCount, inSize);
+        if (!CanGrowBy(inCount))
+            return;
+        try {
+            fNodes.insert(fNodes.begin() + std::ptrdiff_t(at), inCount, inSize);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         fValid = false;
         if (inUpdate)
             Update();
@@ -82,9 +92,16 @@ public:
             Update();
     }
 
+    // A count that cannot be held changes nothing.
     void Resize(uint64_t inCount, uint64_t inSize, bool inUpdate)
     {
-        fNodes.resize(fFirstLeaf + inCount, inSize);
+        if (inCount > NbItems() && !CanGrowBy(inCount - NbItems()))
+            return;
+        try {
+            fNodes.resize(fFirstLeaf + inCount, inSize);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         fValid = false;
         if (inUpdate)
             Update();
@@ -171,7 +188,8 @@ public:
         }
         if (outOffset != nullptr)
             *outOffset = y;
-        return k - fFirstLeaf;
+        // Sums that wrapped round 2^64 may lead past the last leaf.
+        return std::min(k - fFirstLeaf, NbItems());
     }
 
     void Clear()
@@ -213,6 +231,7 @@ public:
     }
 
 private:
+    bool CanGrowBy(uint64_t inCount) const { return inCount <= fNodes.max_size() - fNodes.size(); }
     uint64_t Node(uint64_t inIndex) const { return inIndex < fNodes.size() ? fNodes[inIndex] : 0; }
 
     uint64_t fFirstLeaf = 0;

@@ -14,6 +14,8 @@
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
+#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VI_Manager.h"
@@ -167,6 +169,16 @@ VIObj::VIObj(VFormObject& inObject)
     fOwnsTabBlock = false;
     fDatabase = nullptr;
     FromFormObject(inObject);
+    // While a click on the object is followed, every drawing shows the
+    // tracked look and value.
+    if (auto* object = dynamic_cast<VFormObject_runtime*>(&inObject)) {
+        if (VI_Tracker* tracker = object->RetainTracker()) {
+            fDrawState = tracker->GetVIObj().fDrawState;
+            fValue = tracker->GetVIObj().fValue;
+            tracker->DoSyncVIObj(*this);
+            tracker->Release();
+        }
+    }
 }
 
 VIObj::~VIObj()
@@ -211,16 +223,6 @@ void VIObj::_Init()
     fHandler = nullptr;
     fDatabase = nullptr;
     fFileSystemNamespace = nullptr;
-}
-
-void VIObj::FromFormObject(VFormObject& inObject)
-{
-    _Init();
-    VRect view;
-    inObject.GetViewRect(view, -1);
-    SetVRect(view);
-    SetFormObject(&inObject);
-    fDrawState = 0;
 }
 
 void VIObj::SetRect(const Rect& inRect)

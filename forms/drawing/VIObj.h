@@ -34,6 +34,7 @@ class V8ZDatabase;
 class GCVI_Handler;
 class VFormContext;
 class VFormObject;
+class VFormObject_runtime;
 class VI_TabInfoBlock;
 struct BinaryUnion;
 
@@ -130,7 +131,12 @@ public:
     VIObj& operator=(const VIObj&) = delete;
 
     void _Init();
+    // Fills the description from a runtime form object: its rectangle,
+    // title, the filling of its record type, roll-over look.
     void FromFormObject(VFormObject& inObject);
+    // Only the object type, the kind and (entries) the value kind, as a
+    // handler would see the object.
+    void SetObjectKindAndType(const VFormObject& inObject);
 
     void SetRect(const Rect& inRect);
     void SetVRect(const ovak::VRect& inRect);
@@ -181,6 +187,19 @@ public:
     short AjustCornerRadius(ovak::VRect inRect, int inRadius, int inUnused) const;
 
     bool IsEnabled() const { return (fFlags & kVI_FlagEnabled) != 0; }
+    void SetFlag(uint16_t inFlag, bool inOn) { fFlags = uint16_t(inOn ? fFlags | inFlag : fFlags & ~inFlag); }
+
+    // The filling operations of FromFormObject, by record type.
+    void xFromGraphObj(VFormObject_runtime& inObject);
+    void xFromTextObj(VFormObject_runtime& inObject);
+    void xFrom8ZField(VFormObject_runtime& inObject);
+    void xFrom8ZVar(VFormObject_runtime& inObject);
+    void xFromMultiSais(VFormObject_runtime& inObject);
+    void xFromGrilleObj(VFormObject_runtime& inObject);
+    void xFromGroupObj(VFormObject_runtime& inObject);
+    void xFromGridTool(VFormObject_runtime& inObject);
+    void xFromWebView(VFormObject_runtime& inObject);
+    void xFromWrite(VFormObject_runtime& inObject);
 
     // Members, in this order.
     VI_DrawState fDrawState = 0;

@@ -14,6 +14,9 @@
 #include "forms/objects/VFormObject_runtime.h"
 
 class VEntryFilterMask;
+namespace ovak {
+class VGraphicContext;
+}
 
 class VFormObject_Control : public VFormObject_runtime {
 public:
@@ -95,6 +98,56 @@ public:
     // The view's justification of a record's one: 8 left 1, 9 right 2,
     // 11 centre 3, others left.
     static int32_t EightZJustToVMultiStyleTextEditJust(unsigned char inJustification);
+    // Mouse, keys and shortcuts of the simple control kinds (points in the
+    // form's coordinates). DoMouseDown follows a click on the kinds that
+    // track one; false when the object did not take it (no tracker), so
+    // the caller's plain click handling applies. While the object holds
+    // the data entry's capture, moves and idle moments go to it, and the
+    // mouse up ends the click: the value and the click event follow.
+    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+    void DoMouseMove(const ovak::VPoint& inLocal);
+    void DoMouseCaptureIdle(const ovak::VPoint& inLocal);
+    void DoMouseUp(const ovak::VPoint& inLocal);
+    // Whether the last mouse down was taken by a tracker.
+    bool IsClickTracked() const { return fClickTracked; }
+    // Set while a button is drawn pressed by its keyboard shortcut.
+    bool IsPressedByShortcut() const { return fPressedByShortcut; }
+    // The keyboard shortcut (or space and return on buttons): false when
+    // the object is hidden or dimmed.
+    bool DoShortcut();
+    // Space, return and the arrows of radio groups; true when handled.
+    bool DoKey(uint16_t inKeyCode, const ovak::VString& inText);
+    // Radio buttons of one group: by group name, or (in databases that do
+    // not group them by name) by the first letter of their variables.
+    bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
+    // Sets the other radio buttons of the object's group to 0.
+    void ClearRadios();
+    // The cursor over the control: the resize cursors across a splitter
+    // that is not dimmed; false (the caller keeps its own) otherwise.
+    bool DoAdjustCursor(const ovak::VPoint& inLocal);
+
+    // Drawing: the control through its description by kind, then its
+    // appearance frame; a default button with its default mark.
+    void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting);
+    void DrawAppearance(ovak::VGraphicContext* inContext);
+    // Whether the description of a push button carries the default mark.
+    bool HasDefaultMark() const;
+    // The rectangle to redraw by kind and handler (inLargest: the largest
+    // the control may cover, as when it has the focus).
+    ovak::VRect GetInvalRect() const override { return GetInvalRect(false); }
+    ovak::VRect GetInvalRect(bool inLargest) const;
+    // A splitter inside the form takes clicks 2 points beyond its sides.
+    bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
+    // Sizes: the least the control may shrink to, the room its scroll
+    // bars add, and its best size (the view size for kinds that measure
+    // nothing).
+    int32_t GetMinimalWidth() const;
+    int32_t GetMinimalHeight() const;
+    int32_t GetExtraRight() const;
+    int32_t GetExtraBottom() const;
+    void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint);
+    // An automatic background of kind -16, or the record's fill mode 0.
+    bool IsTransparent() const;
 
 protected:
     // The copy is a control of the same factory class.
@@ -106,7 +159,21 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
+
+private:
+    bool _TrackControl(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+    bool fClickTracked = false;
+    bool fPressedByShortcut = false;
 };
+
+// The control among inObjects (active and shown) whose keyboard shortcut
+// is the key: its text (any case) or key code with the same Command,
+// Shift, Option and Control modifiers; null when none.
+VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>& inObjects,
+                                         const ovak::VString& inText, uint16_t inKeyCode, uint32_t inModifiers);
+// The key codes the controls read (space 32, return 13, the arrows 37 to
+// 40) of a platform key code; 0 for any other key.
+uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
 
 // Interprocess variable names start with the lozenge or with "<>": the
 // name without its prefix and scope 2, else the name and scope 1.

@@ -146,7 +146,12 @@ VFormObject_runtime::VFormObject_runtime(VFormContext* inContext, obj** inRecord
     }
 }
 
-VFormObject_runtime::~VFormObject_runtime() = default;
+VFormObject_runtime::~VFormObject_runtime()
+{
+    // The data entry may already be gone (it goes before its objects), so
+    // only the tracker is let go here.
+    ReleaseTracker();
+}
 
 bool VFormObject_runtime::IsWebArea() const
 {

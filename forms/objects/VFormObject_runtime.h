@@ -26,6 +26,8 @@
 
 class VFormContext;
 class VFormGeometry;
+class GCVI_Handler;
+class VI_Tracker;
 class saisierec;
 
 namespace ovak {
@@ -340,7 +342,41 @@ public:
     bool IsModified() const { return fModified; }
     void SetModified(bool inModified) { fModified = inModified; }
 
+    // Mouse tracking. The object keeps one tracker while the mouse is down
+    // on it: CreateTracker makes it once (false when its control is not
+    // tracked), RetainTracker gives it with one count (null when none),
+    // ReleaseTracker drops it.
+    bool CreateTracker();
+    VI_Tracker* RetainTracker() const;
+    void ReleaseTracker();
+    // Gives the data entry's mouse capture up when the object holds it.
+    void ReleaseCapture();
+    // The form events the object's method is called for; false (and no
+    // flag set) when the object has no method.
+    bool GetScriptFlags(ovak::VBitField<64>& outFlags) const;
+    // The handler that draws the object: the printing handler while its
+    // form prints, else the screen handler.
+    GCVI_Handler* GetLookHandler() const;
+    // Splitters and the buttons that act as one ("automaticSplitter");
+    // *outVertical: the splitter is taller than wide.
+    bool IsSplitter(bool* outVertical = nullptr) const;
+    // The roll-over object of its form shows the part under the mouse
+    // (-1 when the mouse is not over it).
+    bool IsRollOver() const { return fRollOverPart >= 0 && IsVisible(); }
+    int32_t GetRollOverPart() const { return fRollOverPart; }
+    void SetRollOverPart(int32_t inPart) { fRollOverPart = inPart; }
+    // The texts a drawing shows: the title (a button's label, a group
+    // box's title, a static text) and the parameter or display format of
+    // an active object.
+    virtual void GetTitle(ovak::VString& outTitle) const;
+    virtual void GetFormat(ovak::VString& outFormat) const;
+    bool ShouldShowFocusRing() const;
+    bool GetIsShowDragHilite() const { return fShowDragHilite; }
+    void SetShowDragHilite(bool inOn) { fShowDragHilite = inOn; }
+
 protected:
+    // The tracker that fits the object (the look handler's choice).
+    virtual VI_Tracker* DoCreateTracker();
     // Hooks of derived objects.
     virtual void DoFormLoaded(bool inReloading) { (void)inReloading; }
     virtual void DoPageOpened(int32_t inPage) { (void)inPage; }
@@ -404,6 +440,9 @@ private:
     ovak::VString fEditText;
     bool fModified = false;
     std::unique_ptr<VHeadlessWebView> fWebView;
+    VI_Tracker* fTracker = nullptr;
+    int32_t fRollOverPart = -1;
+    bool fShowDragHilite = false;
 };
 
 // The digits at the end of a name, read in 64 bits; a run too long for

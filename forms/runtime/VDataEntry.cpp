@@ -623,6 +623,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
+    // A held mouse button: the control following the click repeats or
+    // turns the press into a long click.
+    if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
+        captured->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
 }
 
 void saisierec_runtime::PostOutsideCall()
@@ -725,6 +729,15 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // Keyboard shortcuts of the controls, then the keys of a focused
+        // control (space, return, the arrows of radio groups).
+        if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
+            (void)target->DoShortcut();
+            return true;
+        }
+        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+            control != nullptr && !fFocus->IsEntry() && control->DoKey(ControlKeyCode(code), text))
+            return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.
         if (fScroller) {
@@ -784,28 +797,56 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
+        // A click being followed: every mouse event goes to its control.
+        if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+            if (mouse->GetSubKind() == kEventSub_MouseUp) {
+                // The focused entry's text is validated before the click acts.
+                if (captured != fFocus && !CommitFocusedEntry()) {
+                    captured->ReleaseTracker();
+                    captured->ReleaseCapture();
+                    return true;
+                }
+                captured->DoMouseUp(local);
+            } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+                captured->DoMouseMove(local);
+            }
+            return true;
+        }
         VFormObject_runtime* object = HitTest(local);
         // A pressed splitter follows the mouse until the release.
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
+        if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+                (void)control->DoAdjustCursor(local);
+            return true;
+        }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable()) {
                 auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
                 if (edit != nullptr && object != fFocus)
                     edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
+                // A click that the focused entry's text refuses goes no further.
+                if (!MoveFocus(object))
+                    return true;
                 // The click puts the caret where it falls.
-                if (MoveFocus(object) && edit != nullptr && fFocus == object)
+                if (edit != nullptr && fFocus == object)
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
             }
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object);
+                control != nullptr && control->AcceptClic(-1, true))
+                (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
             return true;
         }
-        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton()) {
+        auto* clicked = dynamic_cast<VFormObject_Control*>(object);
+        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
+            (clicked == nullptr || !clicked->IsClickTracked())) {
             // A click validates what the focused entry holds first.
             if (!CommitFocusedEntry())
                 return true;
             // The click event and the button's standard action.
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
-                control->Invoke(kEvent_Click);
+            if (clicked != nullptr)
+                clicked->Invoke(kEvent_Click);
             else
                 (void)ExecuteCycle(kEvent_Click, object);
         }

@@ -1,6 +1,9 @@
 // The drawing of a data entry's form in its window: the form context
-// draws the region, the entries show what is typed into them.
+// draws the region, the entries show what is typed into them and the
+// controls draw themselves with their tracked look.
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VGraphicContext.h"
 
@@ -17,6 +20,13 @@ void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runt
     // has the focus, its display form otherwise.
     if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject)) {
         edit->Draw(ioContext, inObject.GetViewRect(-1), &inObject == GetFocus());
+        return;
+    }
+    // Controls draw themselves, with their tracked look.
+    if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
+        control != nullptr && inObject.GetActiveRecord() != nullptr && inObject.IsButton() &&
+        VI_Manager::GetScreenHandler() != nullptr) {
+        control->DoPaint(&ioContext, IsPrinting());
         return;
     }
     VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);

@@ -100,8 +100,32 @@ public:
     bool IsInLosingFocusCycle() const { return fInLosingFocusCycle; }
     void SetInLosingFocusCycle(bool inOn) { fInLosingFocusCycle = inOn; }
 
+    // The object that receives every mouse event while a click on it is
+    // followed (null: none); set and cleared by that object.
+    void SetCapture(VFormObject* inObject) { fCapture = inObject; }
+    VFormObject* GetCapture() const { return fCapture; }
+    // Asks for the next redraw of a radio button or check box to animate.
+    void SetWithAnimation(bool inOn) { fWithAnimation = inOn; }
+    bool IsWithAnimation() const { return fWithAnimation; }
+    // Set while an object acts on its keyboard shortcut.
+    void SetInKeyboardShortcut(bool inOn) { fInKeyboardShortcut = inOn; }
+    bool IsInKeyboardShortcut() const { return fInKeyboardShortcut; }
+    // Whether the click being handled is a double click.
+    void SetDoubleClick(bool inOn) { fDoubleClick = inOn; }
+    bool IsDoubleClick() const { return fDoubleClick; }
+    // Shows again the values of the objects after one changed while the
+    // mouse is held (a stepper's repeats).
+    virtual void Reaffecte() {}
+    // Draws what is waiting to be redrawn in the window now, without
+    // waiting for the next update.
+    virtual void DrawUpdateRegion() {}
+
 private:
     bool fInLosingFocusCycle = false;
+    bool fWithAnimation = false;
+    bool fInKeyboardShortcut = false;
+    bool fDoubleClick = false;
+    VFormObject* fCapture = nullptr;
 };
 
 // The rows a list form shows, as its objects see them: the limits of its

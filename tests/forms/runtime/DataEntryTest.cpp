@@ -19,6 +19,7 @@
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
@@ -1519,4 +1520,56 @@ TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vMany"], "a\rb");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:one;onSelectionChange:one;");
+}
+
+// With the product's drawing handlers, clicks on controls are followed by
+// their trackers through the normal event road: a three-state check box
+// steps through its states, a button released outside does nothing, radio
+// buttons of one group clear each other, and a button's keyboard shortcut
+// presses it.
+TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "c": {"type": "checkbox", "text": "C", "threeState": true, "left": 0, "top": 0, "width": 80, "height": 20,
+            "dataSource": "vC", "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "r1": {"type": "radio", "text": "R1", "radioGroup": "g", "left": 0, "top": 30, "width": 80, "height": 20,
+             "dataSource": "vR1", "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "r2": {"type": "radio", "text": "R2", "radioGroup": "g", "left": 0, "top": 60, "width": 80, "height": 20,
+             "dataSource": "vR2", "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "b": {"type": "button", "text": "B", "focusable": false, "shortcutKey": "k", "shortcutAccel": true,
+            "left": 0, "top": 90, "width": 80, "height": 20, "dataSource": "vB",
+            "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fAfter = "vCText:=Value to text(vC)\nvR1Text:=Value to text(vR1)\nvR2Text:=Value to text(vR2)";
+    s.fRead = {"vEvents", "vCText", "vR1Text", "vR2Text"};
+    bool capturedWhileHeld = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {10, 10});
+        Pass();
+        d.Click(w, {10, 10});
+        Pass();
+        d.MouseDown(w, {10, 100});   // the button, dragged out and released outside
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        capturedWhileHeld = entry != nullptr && entry->GetCapture() != nullptr;
+        d.MouseUp(w, {300, 300});
+        Pass();
+        d.Click(w, {10, 40});
+        Pass();
+        d.Click(w, {10, 70});
+        Pass();
+        d.Key(40, kModifier_Command, VString("k"), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(capturedWhileHeld);
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:c;onClick:c;onClick:r1;onClick:r2;onClick:b;");
+    EXPECT_EQ(s.fValues["vCText"], "2");
+    EXPECT_EQ(s.fValues["vR1Text"], "0");
+    EXPECT_EQ(s.fValues["vR2Text"], "1");
 }

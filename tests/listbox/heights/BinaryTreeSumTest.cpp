@@ -238,3 +238,91 @@ TEST(BinaryTreeSum, OffsetInsideTheItem)
     EXPECT_EQ(Of({7}).GetIndexByCoordinate(3, &offset), 0u);
     EXPECT_EQ(offset, 3u);
 }
+
+// Thousands of random steps of every kind, with and without the update
+// flag, checked against running sums whenever the tree is up to date.
+TEST(BinaryTreeSum, PropertyAgainstAPrefixSumArray)
+{
+    std::mt19937_64 random(41);
+    VBinaryTreeSum tree;
+    std::vector<uint64_t> sizes;
+    for (int step = 0; step < 5000; ++step) {
+        const uint64_t size = random() % 40;
+        const uint64_t at = random() % (sizes.size() + 2);   // sometimes past the end
+        const bool update = random() % 3 != 0;
+        switch (random() % 7) {
+            case 0: {
+                const uint64_t count = random() % 4;
+                tree.Insert(at, count, size, update);
+                const uint64_t where = std::min<uint64_t>(at, sizes.size());
+                sizes.insert(sizes.begin() + std::ptrdiff_t(where), count, size);
+                break;
+            }
+            case 1: {
+                const uint64_t count = 1 + random() % 3;
+                tree.Delete(at, count, update);
+                if (at < sizes.size())
+                    sizes.erase(sizes.begin() + std::ptrdiff_t(at),
+                                sizes.begin() + std::ptrdiff_t(std::min<uint64_t>(at + count, sizes.size())));
+                break;
+            }
+            case 2: {
+                const uint64_t to = random() % (sizes.size() + 1);
+                tree.Move(at, to, update);
+                if (at < sizes.size()) {
+                    const uint64_t v = sizes[at];
+                    sizes.erase(sizes.begin() + std::ptrdiff_t(at));
+                    uint64_t place = to > at ? to - 1 : to;
+                    place = std::min<uint64_t>(place, sizes.size());
+                    sizes.insert(sizes.begin() + std::ptrdiff_t(place), v);
+                }
+                break;
+            }
+            case 3: {
+                const uint64_t count = random() % (sizes.size() + 8);
+                tree.Resize(count, size, update);
+                sizes.resize(count, size);
+                break;
+            }
+            case 4:
+                tree.PushBack(size, update);
+                sizes.push_back(size);
+                break;
+            default:
+                (void)tree.SetItemSize(at, size, update);
+                if (at < sizes.size())
+                    sizes[at] = size;
+                break;
+        }
+        ASSERT_EQ(tree.NbItems(), sizes.size()) << "step " << step;
+        if (!tree.IsValid())
+            tree.Update();
+        if (step % 10 == 0 || sizes.size() < 16)
+            ExpectConsistent(tree, sizes);
+        if (HasFatalFailure())
+            FAIL() << "step " << step;
+    }
+}
+
+// Sizes near 2^64 add up modulo 2^64 and counts past what memory holds
+// change nothing: no fault either way.
+TEST(BinaryTreeSum, HugeSizesAndCounts)
+{
+    const uint64_t big = UINT64_MAX - 5;
+    VBinaryTreeSum tree = Of({big, 10, 20});
+    EXPECT_EQ(tree.TotalSize(), big + 30);   // wrapped: 24
+    EXPECT_EQ(tree.GetItemCoordinate(2), big + 10);
+    EXPECT_LE(tree.GetIndexByCoordinate(5), tree.NbItems());
+    EXPECT_LE(tree.GetIndexByCoordinate(UINT64_MAX - 1), tree.NbItems());
+    EXPECT_TRUE(tree.SetItemSize(0, 1, true));
+    ExpectConsistent(tree, {1, 10, 20});
+
+    tree.Insert(1, UINT64_MAX, 1, true);
+    tree.Insert(1, UINT64_MAX / 2, 1, true);
+    tree.Resize(UINT64_MAX - 1, 0, true);
+    ExpectConsistent(tree, {1, 10, 20});
+    tree.Delete(UINT64_MAX, 2, true);
+    tree.Move(UINT64_MAX, 0, true);
+    EXPECT_FALSE(tree.SetItemSize(UINT64_MAX, 9, true));
+    ExpectConsistent(tree, {1, 10, 20});
+}

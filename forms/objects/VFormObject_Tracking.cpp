@@ -1,0 +1,132 @@
+// The runtime object's side of mouse tracking and what its drawing
+// description reads of it: the tracker it keeps while the mouse is down,
+// the capture, its method's event flags, its look handler, splitters, and
+// the texts and flags a drawing shows.
+#include <cstring>
+
+#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VDisplayFormat.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr short kLook_Screen = 5, kLook_Printing = 7;
+
+void FormatTextOf(const lienobj& inRecord, VString& outText)
+{
+    BinaryUnion format;
+    static_assert(sizeof format.bytes == sizeof inRecord.format);
+    std::memcpy(format.bytes, inRecord.format, sizeof format.bytes);
+    DisplayFormatToVString(format, outText);
+}
+
+}   // namespace
+
+bool VFormObject_runtime::CreateTracker()
+{
+    if (fTracker != nullptr)
+        return true;
+    fTracker = DoCreateTracker();
+    return fTracker != nullptr;
+}
+
+VI_Tracker* VFormObject_runtime::DoCreateTracker() { return VI_Tracker::NewTracker(this); }
+
+VI_Tracker* VFormObject_runtime::RetainTracker() const { return RetainRefCountable(fTracker); }
+
+void VFormObject_runtime::ReleaseTracker()
+{
+    VI_Tracker* tracker = fTracker;
+    fTracker = nullptr;
+    if (tracker != nullptr)
+        tracker->Release();
+}
+
+void VFormObject_runtime::ReleaseCapture()
+{
+    saisierec* entry = GetZ();
+    if (entry != nullptr && entry->GetCapture() == this)
+        entry->SetCapture(nullptr);
+}
+
+bool VFormObject_runtime::GetScriptFlags(VBitField<64>& outFlags) const
+{
+    outFlags.ClearAll();
+    if (fScript == nullptr || !fScript->HasScript())
+        return false;
+    outFlags = fScript->GetScriptFlags();
+    return true;
+}
+
+GCVI_Handler* VFormObject_runtime::GetLookHandler() const
+{
+    const VFormContext* context = GetFormContext();
+    return VI_Manager::GetHandler(context != nullptr && context->IsPrinting() ? kLook_Printing : kLook_Screen);
+}
+
+bool VFormObject_runtime::IsSplitter(bool* outVertical) const
+{
+    const lienobj* record = GetActiveRecord();
+    bool splitter = false;
+    if (record != nullptr) {
+        switch (record->controlKind) {
+            case 29:
+                splitter = true;
+                break;
+            case 2:
+            case 7:
+            case 8:
+            case 18:
+            case 27:
+            case 28:
+                splitter = record->action.EqualToString(VString("automaticSplitter"), true);
+                break;
+            default:
+                break;
+        }
+    }
+    if (splitter && outVertical != nullptr) {
+        const Rect& r = record->bounds;
+        *outVertical = r.bottom - r.top > r.right - r.left;
+    }
+    return splitter;
+}
+
+void VFormObject_runtime::GetTitle(VString& outTitle) const
+{
+    outTitle.Clear();
+    if (fRecord == nullptr || *fRecord == nullptr)
+        return;
+    const obj* record = *fRecord;
+    if (const auto* active = dynamic_cast<const lienobj*>(record))
+        FormatTextOf(*active, outTitle);
+    else if (const auto* text = dynamic_cast<const texte*>(record))
+        outTitle = text->text;
+    else if (const auto* group = dynamic_cast<const groupobj*>(record))
+        outTitle = group->title;
+}
+
+void VFormObject_runtime::GetFormat(VString& outFormat) const
+{
+    outFormat.Clear();
+    if (const lienobj* active = GetActiveRecord())
+        FormatTextOf(*active, outFormat);
+}
+
+bool VFormObject_runtime::ShouldShowFocusRing() const
+{
+    if (fRecord == nullptr || *fRecord == nullptr)
+        return false;
+    const obj* record = *fRecord;
+    if (const auto* active = dynamic_cast<const lienobj*>(record))
+        return active->hideFocusRing == 0;
+    if (const auto* list = dynamic_cast<const listboxobj*>(record))
+        return list->hideFocusRing == 0;
+    if (const auto* area = dynamic_cast<const writeobj*>(record))
+        return area->hideFocusRing == 0;
+    return false;
+}
