@@ -194,7 +194,8 @@ void Plain_BlobParameter(benchmark::State& state)
         SQLPOINTER token = nullptr;
         while (rc == SQL_NEED_DATA && (rc = SQLParamData(p.fStmt, &token)) == SQL_NEED_DATA) {
             for (size_t at = 0; at < blob.size(); at += 8000)
-                SQLPutData(p.fStmt, const_cast<char*>(blob.data()) + at, SQLLEN(std::min<size_t>(8000, blob.size() - at)));
+                SQLPutData(p.fStmt, const_cast<char*>(blob.data()) + at,
+                           SQLLEN(std::min<size_t>(8000, blob.size() - at)));
         }
         SQLFreeStmt(p.fStmt, SQL_RESET_PARAMS);
         SQLFreeStmt(p.fStmt, SQL_CLOSE);
@@ -243,4 +244,4 @@ void Ours_BlobParameter(benchmark::State& state)
 }
 BENCHMARK(Ours_BlobParameter)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace
