@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/network/VServerNetTools.h"
+
 namespace ovak {
 
 bool gUseLegacyNetworkComponent = false;
@@ -21,43 +23,12 @@ bool opening_ParseServerAddress(const VString& inAddress, VString& outHost, int3
 {
     outHost.Clear();
     outPort = -1;
-    const std::string text = inAddress.ToStdString();
-    std::string host, port;
-    if (!text.empty() && text[0] == '[') {
-        const size_t close = text.find(']');
-        if (close == std::string::npos)
-            return false;
-        host = text.substr(1, close - 1);
-        if (close + 1 < text.size()) {
-            if (text[close + 1] != ':')
-                return false;
-            port = text.substr(close + 2);
-            if (port.empty())
-                return false;
-        }
-    } else {
-        const size_t colon = text.find(':');
-        // More than one colon: a bare IPv6 address without a port.
-        if (colon != std::string::npos && text.find(':', colon + 1) == std::string::npos) {
-            host = text.substr(0, colon);
-            port = text.substr(colon + 1);
-            if (port.empty())
-                return false;
-        } else {
-            host = text;
-        }
-    }
-    if (host.empty())
+    VString host;
+    int32_t port = -1;
+    if (!ServerNetTools::ParseTransportAddress(inAddress, host, port, -1))
         return false;
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        const int32_t value = std::stoi(port);
-        if (value < 1 || value > 65535)
-            return false;
-        outPort = value;
-    }
-    outHost = VString(host.c_str());
+    outHost = host;
+    outPort = port;
     return true;
 }
 

@@ -202,23 +202,32 @@ bool VTCPEndPoint::AcceptTLS(ssl_ctx_st* inServerContext, int32_t inTimeoutMs, s
         outError = tcp_SSLError();
         return false;
     }
+    int why = 0;
+    if (_Handshake(true, inTimeoutMs, why))
+        return true;
+    outError = why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out" : tcp_SSLError();
+    SSL_free(fSSL);
+    fSSL = nullptr;
+    return false;
+}
+
+bool VTCPEndPoint::_Handshake(bool inAccept, int32_t inTimeoutMs, int& outWhy)
+{
+    // Nonblocking: the handshake waits on the pool for what it asks, up to
+    // the deadline.
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
     for (;;) {
         int r = 0;
         {
             StNoSigPipe quiet;
-            r = SSL_accept(fSSL);
+            r = inAccept ? SSL_accept(fSSL) : SSL_connect(fSSL);
         }
         if (r == 1)
             return true;
-        const int why = SSL_get_error(fSSL, r);
-        if ((why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) &&
-            fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+        outWhy = SSL_get_error(fSSL, r);
+        if ((outWhy == SSL_ERROR_WANT_READ || outWhy == SSL_ERROR_WANT_WRITE) &&
+            fPool->Wait(fFD, outWhy == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
             continue;
-        outError =
-            why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out" : tcp_SSLError();
-        SSL_free(fSSL);
-        fSSL = nullptr;
         return false;
     }
 }
@@ -330,28 +339,16 @@ bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
         (void)SSL_set_tlsext_host_name(fSSL, fHost.c_str());
         (void)X509_VERIFY_PARAM_set1_host(param, fHost.c_str(), 0);
     }
-    const int64_t deadline = tcp_Deadline(inTimeoutMs);
-    for (;;) {
-        int r = 0;
-        {
-            StNoSigPipe quiet;
-            r = SSL_connect(fSSL);
-        }
-        if (r == 1)
-            return true;
-        const int why = SSL_get_error(fSSL, r);
-        if ((why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) &&
-            fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
-            continue;
-        const long verify = SSL_get_verify_result(fSSL);
-        outError = verify != X509_V_OK
-                       ? std::string("TLS certificate refused: ") + X509_verify_cert_error_string(verify)
-                   : why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out"
-                                                                               : tcp_SSLError();
-        SSL_free(fSSL);
-        fSSL = nullptr;
-        return false;
-    }
+    int why = 0;
+    if (_Handshake(false, inTimeoutMs, why))
+        return true;
+    const long verify = SSL_get_verify_result(fSSL);
+    outError = verify != X509_V_OK ? std::string("TLS certificate refused: ") + X509_verify_cert_error_string(verify)
+               : why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ? "TLS handshake timed out"
+                                                                           : tcp_SSLError();
+    SSL_free(fSSL);
+    fSSL = nullptr;
+    return false;
 }
 
 bool VTCPEndPoint::PeerClosed()

@@ -86,6 +86,9 @@ public:
     [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
 
 private:
+    // Runs the TLS handshake (accepting or connecting) up to the time-out;
+    // false with the last SSL error code when it did not complete.
+    bool _Handshake(bool inAccept, int32_t inTimeoutMs, int& outWhy);
     // Fills the read buffer once; kOK when at least a byte came.
     EResult Fill(int32_t inTimeoutMs, size_t inWanted = 0);
 
