@@ -427,15 +427,8 @@ bool com_Message(runtime8zLink* inLink, VDataSource& inSource, uint8_t& outTag, 
             break;
         }
         case CV_Picture: {
-            ovak::VValueSingle* value = nullptr;
-            err = inSource.GetVValue(value);
-            std::unique_ptr<ovak::VValueSingle> owned(value);
-            const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
-            if (err == kDS_NoValue)
-                err = kDS_OK;
             outTag = kTagPicture;
-            if (picture != nullptr && picture->GetDataSize() > 0 && picture->GetDataSize() <= 0x7FFFFFFF)
-                outPayload.assign(reinterpret_cast<const char*>(picture->GetDataPtr()), picture->GetDataSize());
+            err = valuecmds::ReadPictureBytes(inSource, outPayload);
             break;
         }
         case CV_Long:

@@ -146,19 +146,10 @@ bool vardoc_Entry(runtime8zLink* inLink, VDataSource& inSource, std::string& out
     case CV_Picture: {
         // The picture's encoded bytes; length 0 for no picture or one too big
         // for the 31-bit length.
-        ovak::VValueSingle* value = nullptr;
-        err = inSource.GetVValue(value);
-        std::unique_ptr<ovak::VValueSingle> owned(value);
-        const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
-        if (err == kDS_NoValue)
-            err = kDS_OK;
-        const ovak::VSize size = picture != nullptr ? picture->GetDataSize() : 0;
-        if (size == 0 || size > 0x7FFFFFFF) {
-            vardoc_Put32(outEntry, 0);
-            break;
-        }
-        vardoc_Put32(outEntry, uint32_t(size));
-        outEntry.append(reinterpret_cast<const char*>(picture->GetDataPtr()), size);
+        std::string bytes;
+        err = valuecmds::ReadPictureBytes(inSource, bytes);
+        vardoc_Put32(outEntry, uint32_t(bytes.size()));
+        outEntry += bytes;
         break;
     }
     case CV_Blob: {

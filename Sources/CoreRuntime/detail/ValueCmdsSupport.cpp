@@ -4,6 +4,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "values/context/VCalcBlock.h"
@@ -14,8 +15,25 @@
 #include "platform/core/VWildcard.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
+#include "platform/core/VPictureValue.h"
 
 namespace ovak::valuecmds {
+
+int32_t ReadPictureBytes(VDataSource& inSource, std::string& outBytes)
+{
+    outBytes.clear();
+    ovak::VValueSingle* value = nullptr;
+    EDataSourceError err = inSource.GetVValue(value);
+    std::unique_ptr<ovak::VValueSingle> owned(value);
+    const auto* picture = dynamic_cast<const ovak::VPicture*>(value);
+    if (err == kDS_NoValue)
+        err = kDS_OK;
+    const ovak::VSize size = picture != nullptr ? picture->GetDataSize() : 0;
+    if (size > 0 && size <= 0x7FFFFFFF)
+        outBytes.assign(reinterpret_cast<const char*>(picture->GetDataPtr()), size);
+    return err;
+}
 
 VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -12,6 +13,7 @@
 #include "values/calling/VCommandParams.h"
 
 class VDBLanguageContext;
+class VDataSource;
 class VDBLanguageContext_interpreted;
 namespace ovak {
 class VIntlMgr;
@@ -31,6 +33,11 @@ int CountWithoutTrailingStar(runtime8zLink* inLink);
 
 // Writes the OK system variable of the process.
 void SetOK(runtime8zLink* inLink, bool inOK);
+
+// The encoded bytes of the picture a data source holds: empty for no
+// picture, or for one too big for the 31-bit lengths of the stored forms.
+// Answers the source's error (an absent value is no error).
+int32_t ReadPictureBytes(VDataSource& inSource, std::string& outBytes);
 
 // Comparison options of JSON values.
 struct CompareOptions {
