@@ -152,7 +152,7 @@ VError VDBBaseContext::FillTableReadOnlyStates(std::vector<uint8_t>& outStates) 
     try {
         outStates.assign(size_t(last > 0 ? last : 0), 1);
     } catch (const std::bad_alloc&) {
-        return vThrowError(MakeError(FourCC("ovak"), 100));
+        return vThrowError(MakeError(kCOMPONENT_TOOLBOX, 100));
     }
     for (VDBTableContext* context : fOrder) {
         int16_t t = context->GetTableNumber();

@@ -18,6 +18,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
+#include "interpreter/V8ZTokenStringMap.h"
 #include "interpreter/VVariableTable.h"
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VError.h"
@@ -138,6 +139,8 @@ public:
     };
     ProcessSlots& GetProcessSlots();
     ObjectSlots& GetObjectSlots() { return fObjectSlots; }
+    // The texts of the string tokens this context has run, converted once.
+    V8ZTokenStringMap& GetTokenStringMap() { return fTokenStrings; }
     // The process's XML manager (on the outermost context, shared by nested
     // ones), made by inCreate on first use. Two callers racing publish one
     // manager by compare-and-swap; the loser's copy is released. Not
@@ -286,6 +289,7 @@ private:
     std::atomic<bool> fAssertionsEnabled{true};
     ProcessSlots fProcessSlots;
     ObjectSlots fObjectSlots;
+    V8ZTokenStringMap fTokenStrings;
     uint32_t fContextID = 0;
     bool fPreemptive = false;
 };

@@ -374,12 +374,9 @@ void calculLink::ReadConstant(const champoper* t, Cell* outValue)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(t);
     switch (p[2]) {
-        case kConstText: {
-            ovak::VString s;
-            TokenStringToVString(p + 4, s);
-            (void)VStringToCV(s, outValue);
+        case kConstText:
+            (void)VStringToCV(fContext->GetTokenStringMap().GetString(p + 4), outValue);
             return;
-        }
         case kConstReal: {
             // Method lines hold 80-bit reals; a line run again finds its
             // converted constants in a small cache (checked on the bytes).

@@ -172,11 +172,15 @@ private:
     void ApplyDereference(champvar_template<256>* ioValue);
     // Replaces a pointer value (its "->" read) by what it points to.
     void ReadThroughPointer(champvar_template<256>* ioValue);
-    // The variable a pointer value designates (an index in braces may
-    // follow when the pointer has none); false with the error raised.
+    // The variable a pointer value designates, with the element indexes of
+    // a pointer to an element (up to two indexes in braces may follow when
+    // the pointer has none); false with the error raised.
     [[nodiscard]] bool TargetFromPointer(const champvar_template<256>& inPointer, uint8_t& outScope,
                                          unsigned char* outName, uint32_t& outFrame, int32_t& outIndex1,
                                          int32_t& outIndex2);
+    // Up to two indexes in braces after "->" (left at -1 when absent);
+    // false with the error raised.
+    [[nodiscard]] bool ReadPointerIndexes(int32_t& outIndex1, int32_t& outIndex2);
     // Follows "->" after an assignment target: the variable that the
     // target's pointer designates becomes the target. False with the error
     // raised when it cannot.

@@ -78,9 +78,7 @@ bool calculLink::ReadMemberKey(Cell* outKey)
 {
     ma_Undefined(outKey);
     if (fToken->kind == tokenMember) {
-        ovak::VString name;
-        TokenStringToVString(fToken->payload, name);
-        (void)VStringToCV(name, outKey);
+        (void)VStringToCV(fContext->GetTokenStringMap().GetString(fToken->payload), outKey);
         return true;
     }
     calcul_subexpress(outKey);

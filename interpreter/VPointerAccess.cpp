@@ -25,13 +25,17 @@ constexpr int pa_kErrPointerToMember = -10717;
 bool pa_IsVariableKind(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
 uint8_t pa_Scope(uint8_t k) { return k == localvar ? 0 : k == variab ? 1 : 2; }
 
-// The variable target of a pointer cell; false for no pointer or a nil one.
-bool pa_Resolve(const Cell& inValue, pointeurrec& outRecord)
+// The variable target of a pointer cell and the second element index of a
+// pointer to an element of a two-dimensional array (-1 for none); false for
+// no pointer or a nil one.
+bool pa_Resolve(const Cell& inValue, pointeurrec& outRecord, int32_t& outIndex2)
 {
     ovak::VRefPtr<V8ZPointer> pointer;
+    outIndex2 = -1;
     if (!CVToPointer(inValue, pointer) || pointer.IsNull())
         return false;
     pointer->GetLegacyPointer(outRecord);
+    outIndex2 = outRecord.fIndex != -1 ? pointer->GetSecondIndex() : -1;
     return !V8ZPointer::IsNil(outRecord);
 }
 
@@ -110,7 +114,8 @@ void calculLink::ApplyDereference(Cell* ioValue)
 void calculLink::ReadThroughPointer(Cell* ioValue)
 {
     pointeurrec record{};
-    if (!pa_Resolve(*ioValue, record)) {
+    int32_t index2 = -1;
+    if (!pa_Resolve(*ioValue, record, index2)) {
         syntax(pa_kErrNilPointer);
         return;
     }
@@ -119,11 +124,8 @@ void calculLink::ReadThroughPointer(Cell* ioValue)
         return;
     }
     int32_t index = record.fIndex;
-    if (index == -1 && PeekKind() == leftbracket) {
-        Next();
-        if (!ReadIndex(&index))
-            return;
-    }
+    if (index == -1 && !ReadPointerIndexes(index, index2))
+        return;
     V8ZVariables::Entry* entry =
         fContext->FindVariableInFrame(record.fKind, record.fName, uint32_t(record.fExtra), false);
     Cell value;
@@ -141,7 +143,7 @@ void calculLink::ReadThroughPointer(Cell* ioValue)
         Cell element;
         element.fKind = CV_Undefined;
         bool owns = false;
-        const int err = GetArrayCVElem(&entry->fValue, index, -1, &element, &owns, false);
+        const int err = GetArrayCVElem(&entry->fValue, index, index2, &element, &owns, false);
         if (err != kCV_OK) {
             syntax(err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
             return;
@@ -160,7 +162,7 @@ bool calculLink::TargetFromPointer(const Cell& inPointer, uint8_t& outScope, uns
                                    uint32_t& outFrame, int32_t& outIndex1, int32_t& outIndex2)
 {
     pointeurrec record{};
-    if (!pa_Resolve(inPointer, record)) {
+    if (!pa_Resolve(inPointer, record, outIndex2)) {
         syntax(pa_kErrNilPointer);
         return false;
     }
@@ -175,13 +177,21 @@ bool calculLink::TargetFromPointer(const Cell& inPointer, uint8_t& outScope, uns
     std::memcpy(outName, record.fName, size_t(record.fName[0]) + 1);
     outFrame = uint32_t(record.fExtra);
     outIndex1 = record.fIndex;
-    outIndex2 = -1;
-    if (outIndex1 == -1 && PeekKind() == leftbracket) {
-        Next();
-        if (!ReadIndex(&outIndex1))
-            return false;
-    }
-    return true;
+    return outIndex1 != -1 || ReadPointerIndexes(outIndex1, outIndex2);
+}
+
+bool calculLink::ReadPointerIndexes(int32_t& outIndex1, int32_t& outIndex2)
+{
+    // "p->{i}" or "p->{i}{j}" after a pointer to a whole array.
+    if (PeekKind() != leftbracket)
+        return true;
+    Next();
+    if (!ReadIndex(&outIndex1))
+        return false;
+    if (PeekKind() != leftbracket)
+        return true;
+    Next();
+    return ReadIndex(&outIndex2);
 }
 
 bool calculLink::FollowTargetPointer(uint8_t& ioScope, unsigned char* ioName, uint32_t& ioFrame, int32_t& ioIndex1,

@@ -389,6 +389,10 @@ int32_t dbp_DotSyntax(dbp_Call& ioCall)
 }
 
 // 103: the help tips' duration, in ticks: at least 60.
+// 9: the engine's cache in bytes; a size that does not fit in 31 bits is
+// given as minus its MiB (the command turns it back into bytes).
+int32_t dbp_CacheSize(dbp_Call&) { return dbparam_CacheSizeAnswer(CDB8ZManager::GetCacheSize()); }
+
 int32_t dbp_TipsDuration(dbp_Call& ioCall)
 {
     const int32_t answer = int32_t(VToolTipManager::Get().GetDuration());
@@ -496,7 +500,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(-1, dbp_NextNumber),
     dbp_Int(6, SettingsWeb::Processes::pool_min, 0, 32767),
     dbp_Int(7, SettingsWeb::Processes::pool_max, 0, 32767),
-    dbp_Fixed(9, 0),   // the engine keeps no cache of its own: SQLite's page cache is per connection
+    dbp_Fn(9, dbp_CacheSize, dbp_Scope::kFunctionFinal),
     dbp_Fn(10, dbp_SchedulerSelector),
     dbp_Fn(11, dbp_SchedulerSelector),
     dbp_Fn(12, dbp_SchedulerSelector),
@@ -553,6 +557,14 @@ const dbp_Row* dbp_FindRow(int32_t inSelector)
 }
 
 }  // namespace
+
+int32_t dbparam_CacheSizeAnswer(uint64_t inBytes)
+{
+    if (inBytes <= uint64_t(INT32_MAX))
+        return int32_t(inBytes);
+    const uint64_t mib = inBytes >> 20;
+    return mib <= uint64_t(INT32_MAX) ? -int32_t(mib) : INT32_MIN + 1;
+}
 
 bool dbparam_SetAnswersPrevious(int32_t inSelector)
 {

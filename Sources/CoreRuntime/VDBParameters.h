@@ -32,6 +32,10 @@ struct VDBParamRequest {
 int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown);
 int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown);
 
+// Selector 9's answer for an engine cache of inBytes: the bytes, or minus
+// the MiB when the bytes do not fit in 31 bits.
+int32_t dbparam_CacheSizeAnswer(uint64_t inBytes);
+
 // Whether a set of the selector answers the value as it stood before.
 bool dbparam_SetAnswersPrevious(int32_t inSelector);
 

@@ -31,7 +31,7 @@ constexpr OsType ErrorComponent(VError e) { return OsType(e >> 32); }
 constexpr uint32_t ErrorNumber(VError e) { return uint32_t(e & 0xFFFFFFFFu); }
 
 // The toolbox core's own component signature and its common error numbers.
-constexpr OsType kCOMPONENT_TOOLBOX = FourCC("TBOX");
+constexpr OsType kCOMPONENT_TOOLBOX = FourCC("ovak");
 constexpr VError VE_MEMORY_FULL = MakeError(kCOMPONENT_TOOLBOX, 100);
 constexpr VError VE_UNKNOWN_ERROR = MakeError(kCOMPONENT_TOOLBOX, 1);
 constexpr VError VE_INVALID_PARAMETER = MakeError(kCOMPONENT_TOOLBOX, 2);

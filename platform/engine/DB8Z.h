@@ -112,6 +112,9 @@ public:
 
     // Flushes every open base (WAL checkpoint).
     void FlushAll(bool inWait);
+    // The engine's cache in bytes: the page cache that its open
+    // connections may hold.
+    static uint64_t GetCacheSize();
     // A new context of a process (or client), with no base context yet.
     class CDB8ZContext* NewContext();
 

@@ -213,6 +213,8 @@ void CDB8ZManager::FlushAll(bool inWait)
         b->Flush(inWait);
 }
 
+uint64_t CDB8ZManager::GetCacheSize() { return db8z::Connection::GetOpenCacheBudget(); }
+
 CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError)
 {
     std::string path = inStructurePath.ToStdString();

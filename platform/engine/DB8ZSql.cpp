@@ -4,6 +4,8 @@
 // field values to SQLite columns.
 #include "platform/engine/detail/DB8ZSql.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cwctype>
 #include <thread>
@@ -165,6 +167,31 @@ VError ThrowSQLite(sqlite3* inDB, int inRC)
     return db8z_ThrowError(DB8Z_ERR_SQLITE, &detail);
 }
 
+namespace {
+
+// The page cache budgets of the open connections, summed.
+std::atomic<uint64_t> sOpenCacheBudget{0};
+
+// The page cache a connection may hold: its cache size setting, in pages
+// when positive, in KiB when negative.
+uint64_t ConnectionCacheBudget(sqlite3* inDB)
+{
+    auto pragma = [inDB](const char* inSQL) -> int64_t {
+        sqlite3_stmt* st = nullptr;
+        int64_t value = 0;
+        if (sqlite3_prepare_v2(inDB, inSQL, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return value;
+    };
+    const int64_t size = pragma("PRAGMA cache_size");
+    if (size < 0)
+        return uint64_t(-size) * 1024;
+    return uint64_t(size) * uint64_t(std::max<int64_t>(pragma("PRAGMA page_size"), 0));
+}
+
+}   // namespace
+
 std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
                                              VError& outError, bool inFasterCommits)
 {
@@ -192,6 +219,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
                                nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_inset", 2, SQLITE_UTF8, nullptr, InSetFunction, nullptr, nullptr,
                                nullptr);
+    conn->fCacheBudget = ConnectionCacheBudget(conn->fDB);
+    sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {
         // WAL; FULL syncs the WAL at each commit, so that a commit that
         // returned survives a power loss. NORMAL syncs only at checkpoints:
@@ -206,8 +235,11 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     return conn;
 }
 
+uint64_t Connection::GetOpenCacheBudget() { return sOpenCacheBudget.load(std::memory_order_relaxed); }
+
 Connection::~Connection()
 {
+    sOpenCacheBudget.fetch_sub(fCacheBudget, std::memory_order_relaxed);
     for (auto& [sql, stmt] : fCache)
         sqlite3_finalize(stmt);
     if (fDB != nullptr)

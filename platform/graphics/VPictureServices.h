@@ -18,7 +18,7 @@ namespace ovak {
 
 // The error a provider without a data source gives: number 1 of the
 // component "ovak".
-constexpr VError VE_PICTURE_NO_DATA_SOURCE = MakeError(FourCC("ovak"), 1);
+constexpr VError VE_PICTURE_NO_DATA_SOURCE = MakeError(kCOMPONENT_TOOLBOX, 1);
 
 class VPictureDataProvider : public VObject, public IRefCountable {
 public:

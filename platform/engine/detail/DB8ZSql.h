@@ -42,8 +42,13 @@ public:
     // Maps the last SQLite failure to an engine error and pushes it.
     VError ThrowLast(int inRC) const;
 
+    // The page cache that the engine's open connections may hold, in bytes.
+    static uint64_t GetOpenCacheBudget();
+
 private:
     sqlite3* fDB = nullptr;
+    // This connection's page cache budget, counted while it is open.
+    uint64_t fCacheBudget = 0;
     std::unordered_map<std::string, sqlite3_stmt*> fCache;
 };
 

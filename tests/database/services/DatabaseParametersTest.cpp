@@ -17,6 +17,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/gui/VToolTip.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VPrefRecords.h"
@@ -203,6 +204,28 @@ TEST_F(DatabaseParametersTest, FixedAnswersFallbacksAndUnknownSelectors)
     SetHostDatabase(nullptr);
     EXPECT_EQ(Get(33, &unknown), 0);
     EXPECT_FALSE(unknown);
+}
+
+// Selector 9: the engine's memory, never changed by a set; sizes past 31
+// bits are given as minus their MiB.
+TEST_F(DatabaseParametersTest, CacheSizeOfTheEngine)
+{
+    bool unknown = true;
+    const int32_t size = Get(9, &unknown);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(size, dbparam_CacheSizeAnswer(CDB8ZManager::GetCacheSize()));
+    EXPECT_EQ(Set(9, 12345), size);
+    struct Case {
+        uint64_t fBytes;
+        int32_t fAnswer;
+    } cases[] = {{0, 0},
+                 {1048576, 1048576},
+                 {uint64_t(INT32_MAX), INT32_MAX},
+                 {uint64_t(INT32_MAX) + 1, -2048},
+                 {3ull << 30, -3072},
+                 {(3ull << 30) + 1000, -3072}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ovak::dbparam_CacheSizeAnswer(c.fBytes), c.fAnswer) << c.fBytes;
 }
 
 TEST_F(DatabaseParametersTest, ProcessAndDeploymentSelectors)

@@ -9,6 +9,7 @@
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
 #include "values/ChampVar.h"
+#include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;
 
@@ -80,6 +81,25 @@ TEST(VariableCommands, PointersFromTextAndResolved)
     EXPECT_TRUE(h.Bool("vNil"));
     EXPECT_TRUE(h.Bool("vVar"));
     EXPECT_FALSE(h.Bool("vNotNil"));
+}
+
+TEST(VariableCommands, ReadAndWriteThroughAPointerToATwoDimensionalElement)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare longint array(a2;3;4)\na2{2}{3}:=23\na2{2}{4}:=24\na2{3}{3}:=33"), 0);
+    // The pointer's own two indexes, then a pointer to the whole array
+    // followed by one and by two indexes in braces.
+    ASSERT_EQ(h.Run("vP:=Text to pointer(\"a2{2}{3}\")\nvRead:=vP->\nvP->:=230\n"
+                    "vA:=->a2\nvTwo:=vA->{2}{4}\nvA->{3}{3}:=330"),
+              0);
+    EXPECT_EQ(h.Real("vRead"), 23);
+    EXPECT_EQ(h.Real("vTwo"), 24);
+    ASSERT_EQ(h.Run("vW1:=a2{2}{3}\nvW2:=a2{3}{3}\nvKept:=a2{2}{4}"), 0);
+    EXPECT_EQ(h.Real("vW1"), 230);
+    EXPECT_EQ(h.Real("vW2"), 330);
+    EXPECT_EQ(h.Real("vKept"), 24);
+    // A second index outside the row.
+    EXPECT_EQ(h.Run("vBad:=Text to pointer(\"a2{2}{9}\")\nvX:=vBad->"), ovak::kLangErr_IndexOutOfRange);
 }
 
 TEST(VariableCommands, ResolvingAPointerToAMissingVariable)

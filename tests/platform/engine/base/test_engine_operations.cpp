@@ -41,6 +41,24 @@ protected:
     VRefPtr<CDB8ZTable> fTable;
 };
 
+TEST_F(EngineOperationsTest, CacheSizeCountsTheOpenConnections)
+{
+    // A process context's connection adds its page cache; closing it takes
+    // the cache away again.
+    const uint64_t before = CDB8ZManager::GetCacheSize();
+    EXPECT_GT(before, 0u);   // the structure and data connections of the fixture
+    auto process = Adopt(CDB8ZManager::Get()->NewContext());
+    {
+        auto ctx = Adopt(process->RetainDataBaseContext(fBase.Get()));
+        ASSERT_TRUE(ctx);
+        Save(ctx.Get(), 1);
+        EXPECT_GT(CDB8ZManager::GetCacheSize(), before);
+        process->CloseDataBaseContext(fBase.Get());
+    }
+    process = nullptr;
+    EXPECT_EQ(CDB8ZManager::GetCacheSize(), before);
+}
+
 TEST_F(EngineOperationsTest, ProcessContextKeepsOneBaseContextPerBase)
 {
     auto process = Adopt(CDB8ZManager::Get()->NewContext());
