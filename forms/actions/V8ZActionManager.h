@@ -103,6 +103,9 @@ public:
     void GetActionsStatus(V8ZActionUIStateCollection& ioStates, saisierec* inEntry);
     static void _GetActionStatus(V8ZActionUIStateCollection& ioStates, I8ZActionHandler* inHandler);
     static void _PostActionStateMessage(const VWindow& inWindow, V8ZActionUIStateCollection& ioStates);
+    // How long an asker waits for another process to answer (ms).
+    static constexpr int32_t kDefaultStateMessageWaitMs = 200;
+    static void SetStateMessageWait(int32_t inMs);
     void GetExposedActions(V8ZActionUIStateCollection& ioStates);
     bool UpdateExposedActions(const V8ZActionUIStateCollection& inStates);
 

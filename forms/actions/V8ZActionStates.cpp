@@ -3,6 +3,8 @@
 // bar, the forms and the application (see V8ZActionManager.h).
 #include "forms/actions/V8ZActionManager.h"
 
+#include <atomic>
+
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
@@ -14,8 +16,7 @@ namespace ovak {
 
 namespace {
 
-// How long an asker waits for another process to answer (ms).
-constexpr int32_t kStateMessageWaitMs = 200;
+std::atomic<int32_t> sStateMessageWaitMs{V8ZActionManager::kDefaultStateMessageWaitMs};
 
 bool AcceptsUserInteraction(saisierec* inEntry)
 {
@@ -88,7 +89,7 @@ void V8ZActionManager::_PostActionStateMessage(const VWindow& inWindow, V8ZActio
         return;
     VRefPtr<VActionStateMessage> message = AdoptRef(new VActionStateMessage(ioStates));
     message->SetTargetWindow(inWindow);
-    if (!message->SendTo(task, kStateMessageWaitMs)) {
+    if (!message->SendTo(task, sStateMessageWaitMs.load())) {
         // No answer in time: these actions get no states. A message that
         // still runs later writes only into its own copy.
         ioStates.Clear();
@@ -96,6 +97,11 @@ void V8ZActionManager::_PostActionStateMessage(const VWindow& inWindow, V8ZActio
     }
     const std::shared_ptr<V8ZActionUIStateCollection> answer = message->GetStates();
     (void)ioStates.Insert(answer->Begin(), answer->End());
+}
+
+void V8ZActionManager::SetStateMessageWait(int32_t inMs)
+{
+    sStateMessageWaitMs.store(inMs);
 }
 
 void V8ZActionManager::GetExposedActions(V8ZActionUIStateCollection& ioStates)

@@ -437,6 +437,10 @@ bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
 
 void saisierec_runtime::HandlePostedActions()
 {
+    // Messages for the process (other processes asking the states of the
+    // form's actions) run while its forms wait for events.
+    if (GetCycleDepth() == 0)
+        (void)VTask::ExecuteMessages(true);
     V8ZTaskConcrete* process = GetCurrent8ZTask();
     const int32_t number = Get8ZWindowID(fWindow);
     V8ZCommand command;
