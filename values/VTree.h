@@ -135,6 +135,15 @@ public:
     // Writes the list in that form (an array).
     void SaveToJSON(VJSONValue& outValue) const;
 
+    // The value-bag form of a list: its set properties as attributes, then
+    // one "item" element per item (text, reference, identifier, style,
+    // icon, collapsed and editable flags, custom data as its "data"
+    // element, a sublist as its "children" element in the same form).
+    void SaveToBag_v11(VValueBag& ioBag) const;
+    // Replaces the items and properties; false, with what was read kept,
+    // when sublists nest deeper than 256 levels.
+    bool LoadFromBag_v11(const VValueBag& inBag);
+
     void MakeEmpty()
     {
         fLastAddedListRef = 0;

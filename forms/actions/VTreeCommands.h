@@ -109,6 +109,17 @@ public:
                                             const bool* inMultiple, const bool* inEditable);
     static bool Command8Z_GetListProperties(int32_t inRef, VTree::Properties& outProperties);
 
+    // Bytes: appends the list in the current format ("TREE", version 1,
+    // payload size, the list's bag); false for an unknown list (nothing
+    // appended).
+    static bool Command8Z_ListToBlob(std::vector<uint8_t>& ioBlob, int32_t inRef);
+    // Reads a list at ioOffset, in the current or the old format; outRef
+    // is 0 when none was made. ioOffset moves past what was read; it is
+    // left alone for an offset outside the bytes, an unknown tag or a
+    // version other than 1.
+    static void Command8Z_BlobToList(const uint8_t* inBytes, size_t inSize, int32_t& outRef, int64_t& ioOffset,
+                                     V8ZDatabase* inDatabase);
+
     // Installs the language's hierarchical list commands.
     static void InstallLanguageCommands();
 };

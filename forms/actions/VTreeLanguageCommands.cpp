@@ -7,6 +7,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/ArrayElements.h"
 #include "values/calling/VCommandParams.h"
@@ -399,6 +400,43 @@ void cmd_ListToArray(runtime8zLink* inLink)
         WriteLongArray(inLink, 3, refs);
 }
 
+// 556: List to blob(list; blob {; *}): with the star the list is appended
+// to the BLOB, else it replaces it. OK is 0, the BLOB unchanged, for an
+// unknown list.
+void cmd_ListToBlob(runtime8zLink* inLink)
+{
+    const bool append = IsStarParam(inLink, 3);
+    std::vector<uint8_t> bytes;
+    if (append) {
+        VMemoryBuffer<> old;
+        if (GetBlobParam(inLink, 2, old)) {
+            const auto* data = static_cast<const uint8_t*>(old.GetDataPtr());
+            bytes.assign(data, data + old.GetDataSize());
+        }
+    }
+    const bool ok = VTreeCommands::Command8Z_ListToBlob(bytes, GetLongParam(inLink, 1));
+    if (ok)
+        (void)SetBlobParam(inLink, 2, bytes.data(), int64_t(bytes.size()));
+    SetCallOK(inLink, ok);
+}
+
+// 557: Blob to list(blob {; offset}) → the list's reference, 0 for none;
+// the offset variable moves past the list.
+void cmd_BlobToList(runtime8zLink* inLink)
+{
+    VMemoryBuffer<> blob;
+    int32_t ref = 0;
+    const bool withOffset = Given(inLink, 2);
+    int64_t offset = withOffset ? GetLongParam(inLink, 2) : 0;
+    if (GetBlobParam(inLink, 1, blob))
+        VTreeCommands::Command8Z_BlobToList(static_cast<const uint8_t*>(blob.GetDataPtr()), blob.GetDataSize(), ref,
+                                            offset, inLink->GetHostDatabase());
+    if (withOffset)
+        SetLongParam(inLink, 2, int32_t(offset));
+    SetCallOK(inLink, ref != 0);
+    returnLong(inLink, ref);
+}
+
 // 1439: Invoke action(action {; 1}): with 1, for the running form; else
 // for the front of the application.
 void do_InvokeAction(runtime8zLink* inLink)
@@ -439,6 +477,8 @@ void VTreeCommands::InstallLanguageCommands()
         {952, &cmd_FindInList},
         {287, &cmd_ArrayToList},
         {288, &cmd_ListToArray},
+        {556, &cmd_ListToBlob},
+        {557, &cmd_BlobToList},
         {1439, &do_InvokeAction},
     };
     AddCommandHandlers(kHandlers);

@@ -4,6 +4,8 @@
 // finding with wildcards, and the language's list commands run by methods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -302,3 +304,228 @@ TEST_F(TreeLanguageTest, ArraysFillAndReadTheTopLevel)
 }
 
 }   // namespace
+
+namespace {
+
+void Big32(std::vector<uint8_t>& ioBytes, uint32_t inValue)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        ioBytes.push_back(uint8_t(inValue >> shift));
+}
+
+// One old item record after its marker: icon, reference, style, editable,
+// the short text (its length byte may claim more than the 35 bytes it
+// holds), the children and long-text flags.
+void OldRecord(std::vector<uint8_t>& ioBytes, int32_t inRef, const std::string& inShort, bool inChildren,
+               const std::string* inLong = nullptr, uint8_t inClaimedLength = 0)
+{
+    ioBytes.push_back(0);
+    ioBytes.push_back(1);   // the marker
+    const size_t start = ioBytes.size();
+    ioBytes.resize(start + 50, 0);
+    uint8_t* r = ioBytes.data() + start;
+    r[3] = 7;   // icon 7
+    r[4] = uint8_t(uint32_t(inRef) >> 24);
+    r[5] = uint8_t(uint32_t(inRef) >> 16);
+    r[6] = uint8_t(uint32_t(inRef) >> 8);
+    r[7] = uint8_t(inRef);
+    r[8] = 1;   // bold
+    r[9] = 1;
+    const size_t length = std::min<size_t>(inShort.size(), 35);
+    r[10] = inClaimedLength != 0 ? inClaimedLength : uint8_t(length);
+    std::memcpy(r + 11, inShort.data(), length);
+    r[46] = inChildren ? 1 : 0;
+    r[47] = inLong != nullptr ? 1 : 0;
+    if (inLong != nullptr) {
+        ioBytes.push_back(uint8_t(inLong->size()));
+        ioBytes.insert(ioBytes.end(), inLong->begin(), inLong->end());
+    }
+}
+
+std::vector<uint8_t> OldHeader(uint32_t inTag, uint16_t inLineHeight)
+{
+    std::vector<uint8_t> bytes;
+    Big32(bytes, inTag);
+    bytes.resize(4 + 44, 0);
+    bytes[4 + 37] = 1;   // editable
+    bytes[4 + 38] = uint8_t(inLineHeight >> 8);
+    bytes[4 + 39] = uint8_t(inLineHeight);
+    return bytes;
+}
+
+void End(std::vector<uint8_t>& ioBytes)
+{
+    ioBytes.push_back(0);
+    ioBytes.push_back(0);
+}
+
+}   // namespace
+
+TEST(TreeBlobs, ListsRoundTripTwoToABlob)
+{
+    Fixture f;
+    const int32_t icon = 3;
+    T::Command8Z_SetListProperties(f.fList, 1, &icon, nullptr, nullptr, nullptr, nullptr);
+    std::vector<uint8_t> blob;
+    ASSERT_TRUE(T::Command8Z_ListToBlob(blob, f.fList));
+    const size_t first = blob.size();
+    ASSERT_TRUE(T::Command8Z_ListToBlob(blob, f.fSub));
+    EXPECT_FALSE(T::Command8Z_ListToBlob(blob, 0));   // nothing appended
+    int64_t offset = 0;
+    int32_t one = 0, two = 0;
+    T::Command8Z_BlobToList(blob.data(), blob.size(), one, offset, nullptr);
+    EXPECT_EQ(offset, int64_t(first));
+    T::Command8Z_BlobToList(blob.data(), blob.size(), two, offset, nullptr);
+    EXPECT_EQ(offset, int64_t(blob.size()));
+    ASSERT_NE(one, 0);
+    ASSERT_NE(two, 0);
+    EXPECT_EQ(f.Texts(one), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(f.Texts(two), (std::vector<std::string>{"b1", "b2"}));
+    int32_t ref = 0, sublist = 0, count = 0;
+    VString text;
+    ASSERT_TRUE(T::Command8Z_GetListItem(one, VString(), 2, false, ref, text, &sublist, nullptr, nullptr));
+    EXPECT_EQ(ref, 2);
+    EXPECT_EQ(f.Texts(sublist), (std::vector<std::string>{"b1", "b2"}));
+    T::Command8Z_CountListItems(one, VString(), true, count, nullptr);
+    EXPECT_EQ(count, 5);
+    VTree::Properties p;
+    ASSERT_TRUE(T::Command8Z_GetListProperties(one, p));
+    EXPECT_TRUE(p.fIconSet && p.fIcon == 3);
+    EXPECT_TRUE(T::IsTreeRefValid(one, nullptr));   // the language holds it
+    T::Command8Z_ClearList(one, true, nullptr);
+    T::Command8Z_ClearList(two, true, nullptr);
+}
+
+TEST(TreeBlobs, DamagedBlobsGiveNoListAndReadNothingPastTheEnd)
+{
+    Fixture f;
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(T::Command8Z_ListToBlob(good, f.fList));
+    struct Case {
+        const char* fName;
+        std::vector<uint8_t> fBytes;
+        int64_t fOffset;
+        int64_t fOffsetAfter;
+    };
+    std::vector<uint8_t> version2, version0, negative, beyond, truncated, garbage;
+    Big32(version2, 0x54524545);
+    Big32(version2, 2);
+    Big32(version2, 4);
+    Big32(version0, 0x54524545);
+    Big32(version0, 0);
+    Big32(negative, 0x54524545);
+    Big32(negative, 1);
+    Big32(negative, 0xFFFFFFF0);
+    Big32(beyond, 0x54524545);
+    Big32(beyond, 1);
+    Big32(beyond, 1000);
+    truncated.assign(good.begin(), good.begin() + 6);
+    garbage.assign(good.begin(), good.begin() + 12);
+    garbage.resize(good.size(), 0xEE);
+    std::vector<Case> cases = {
+        {"version 2", version2, 0, 0},
+        {"version 0 is not an old list", version0, 0, 0},
+        {"negative payload", negative, 0, 12},
+        {"payload beyond the end", beyond, 0, 12},
+        {"truncated header", truncated, 0, 0},
+        {"payload that is no bag", garbage, 0, int64_t(good.size())},
+        {"negative offset", good, -1, -1},
+        {"offset at the end", good, int64_t(good.size()), int64_t(good.size())},
+        {"empty", {}, 0, 0},
+    };
+    for (Case& c : cases) {
+        int32_t ref = 99;
+        int64_t offset = c.fOffset;
+        T::Command8Z_BlobToList(c.fBytes.data(), c.fBytes.size(), ref, offset, nullptr);
+        EXPECT_EQ(ref, 0) << c.fName;
+        EXPECT_EQ(offset, c.fOffsetAfter) << c.fName;
+    }
+}
+
+TEST(TreeBlobs, OldFormatListsLoadInBothTags)
+{
+    const std::string longText = "a text longer than the thirty-five bytes a record holds";
+    for (uint32_t tag : {0x424C4C53u, 0x534C4C42u}) {
+        std::vector<uint8_t> bytes = OldHeader(tag, 0);
+        OldRecord(bytes, 1, "one", false);
+        OldRecord(bytes, 2, "", true, &longText);
+        OldRecord(bytes, 21, "child", false);
+        End(bytes);
+        OldRecord(bytes, 3, std::string(35, 'x'), false, nullptr, 200);   // claims 200 bytes
+        End(bytes);
+        int32_t ref = 0;
+        int64_t offset = 0;
+        T::Command8Z_BlobToList(bytes.data(), bytes.size(), ref, offset, nullptr);
+        ASSERT_NE(ref, 0);
+        EXPECT_EQ(offset, int64_t(bytes.size()));
+        Fixture reader;
+        EXPECT_EQ(reader.Texts(ref), (std::vector<std::string>{"one", longText, std::string(35, 'x')}));
+        int32_t itemRef = 0, sublist = 0;
+        VString text;
+        ASSERT_TRUE(T::Command8Z_GetListItem(ref, VString(), 2, false, itemRef, text, &sublist, nullptr, nullptr));
+        EXPECT_EQ(itemRef, 2);
+        EXPECT_EQ(reader.Texts(sublist), (std::vector<std::string>{"child"}));
+        VTree::Properties p;
+        ASSERT_TRUE(T::Command8Z_GetListProperties(ref, p));
+        EXPECT_FALSE(p.fLineHeightSet);   // a line height of 0 is not applied
+        EXPECT_TRUE(p.fEditable);
+        T::Command8Z_ClearList(ref, true, nullptr);
+    }
+}
+
+TEST(TreeBlobs, OldFormatNestingAndCutRecordsStopTheReading)
+{
+    // 300 nested levels: the reading stops at the bound, keeping what it read.
+    std::vector<uint8_t> deep = OldHeader(0x424C4C53u, 0);
+    for (int level = 0; level < 300; ++level)
+        OldRecord(deep, level + 1, "level", true);
+    int32_t ref = 0;
+    int64_t offset = 0;
+    T::Command8Z_BlobToList(deep.data(), deep.size(), ref, offset, nullptr);
+    ASSERT_NE(ref, 0);
+    int32_t count = 0;
+    T::Command8Z_CountListItems(ref, VString(), true, count, nullptr);
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, 258);
+    EXPECT_LE(offset, int64_t(deep.size()));
+    T::Command8Z_ClearList(ref, true, nullptr);
+
+    // A record cut in the middle: the items before it are kept.
+    std::vector<uint8_t> cut = OldHeader(0x424C4C53u, 18);
+    OldRecord(cut, 1, "whole", false);
+    OldRecord(cut, 2, "cut", false);
+    cut.resize(cut.size() - 20);
+    T::Command8Z_BlobToList(cut.data(), cut.size(), ref, offset = 0, nullptr);
+    ASSERT_NE(ref, 0);
+    Fixture reader;
+    EXPECT_EQ(reader.Texts(ref), (std::vector<std::string>{"whole"}));
+    VTree::Properties p;
+    ASSERT_TRUE(T::Command8Z_GetListProperties(ref, p));
+    EXPECT_EQ(p.fLineHeight, 18);
+    EXPECT_LE(offset, int64_t(cut.size()));
+    T::Command8Z_ClearList(ref, true, nullptr);
+}
+
+TEST_F(TreeLanguageTest, ListsGoThroughBlobs)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("vList:=New hierarchy\n"
+                    "Append to hierarchy(vList;\"first\";1)\n"
+                    "vOther:=New hierarchy\n"
+                    "Append to hierarchy(vOther;\"second\";2)\n"
+                    "Declare blob(vBlob)\n"
+                    "List to blob(vList;vBlob)\n"
+                    "List to blob(vOther;vBlob;*)\n"
+                    "vOffset:=0\n"
+                    "vOne:=Blob to list(vBlob;vOffset)\n"
+                    "vTwo:=Blob to list(vBlob;vOffset)\n"
+                    "Get hierarchy item(vTwo;1;vRef;vText)\n"
+                    "vNone:=Blob to list(vBlob;vOffset)\n"
+                    "List to blob(0;vBlob)\n"
+                    "vOK:=OK"),
+              0);
+    EXPECT_EQ(h.Text("vText"), "second");
+    EXPECT_NE(h.Real("vOne"), 0);
+    EXPECT_EQ(h.Real("vNone"), 0);
+    EXPECT_EQ(h.Real("vOK"), 0);
+}
