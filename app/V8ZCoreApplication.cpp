@@ -64,8 +64,7 @@ V8ZCoreApplication* V8ZCoreApplication::sSingleton = nullptr;
 
 V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger)),
-      fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>()),
-      fActionManager(std::make_unique<V8ZActionManager>())
+      fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>()), fActionManager(std::make_unique<V8ZActionManager>())
 {
     sSingleton = this;
     V8ZActionManager::Install(fActionManager.get(), this);

@@ -32,8 +32,8 @@ public:
         int32_t fFontStyle = 0;      // font style bits (1 bold, 2 italic...)
         int32_t fPictureIcon = 0;    // icon number, 0 for none
         VRefPtr<VValueBag> fCustomData;   // created on first use
-        bool fCollapsedByDefault = false; // its children are hidden until it is expanded
-        bool fEditable = false;           // the user may edit its text
+        bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
+        bool fEditable = false;             // the user may edit its text
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
         void SetCollapsedByDefault(bool inOn) { fCollapsedByDefault = inOn; }

@@ -24,10 +24,7 @@ namespace {
 std::atomic<V8ZActionManager*> sInstalledManager{nullptr};
 std::atomic<I8ZActionHandler*> sApplicationHandler{nullptr};
 
-bool Same(const VString& inA, const char* inB)
-{
-    return inA.EqualToString(VString(inB), false);
-}
+bool Same(const VString& inA, const char* inB) { return inA.EqualToString(VString(inB), false); }
 
 bool Contains(const VString& inText, const char* inPiece)
 {
@@ -42,13 +39,6 @@ bool ContainsNoCase(const VString& inText, const char* inPiece)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return text.find(inPiece) != std::string::npos;
-}
-
-bool EndsWithNoCase(const VString& inText, const char* inEnd)
-{
-    const std::string text = inText.ToStdString(), end = inEnd;
-    return text.size() >= end.size() &&
-           VString(text.substr(text.size() - end.size()).c_str()).EqualToString(VString(inEnd), false);
 }
 
 int32_t ExecutionDepthOf(saisierec* inEntry)
@@ -67,11 +57,11 @@ bool PostAction(const VWindow& inWindow, const VString& inAction)
 bool IsValueDimension(const stCompositeAction& inAction)
 {
     static const char* const kDimensions[] = {
-        "fontSize",     "lineHeight",   "textIndent",   "width",         "height",       "minWidth",
-        "minHeight",    "maxWidth",     "maxHeight",    "margin",        "marginLeft",   "marginTop",
-        "marginRight",  "marginBottom", "padding",      "paddingLeft",   "paddingTop",   "paddingRight",
-        "paddingBottom", "borderWidth", "borderWidthLeft", "borderWidthTop", "borderWidthRight",
-        "borderWidthBottom", "borderRadius", "tabStopOffset", "columnSpacing", "pageWidth", "pageHeight",
+        "fontSize",      "lineHeight",    "textIndent",      "width",          "height",           "minWidth",
+        "minHeight",     "maxWidth",      "maxHeight",       "margin",         "marginLeft",       "marginTop",
+        "marginRight",   "marginBottom",  "padding",         "paddingLeft",    "paddingTop",       "paddingRight",
+        "paddingBottom", "borderWidth",   "borderWidthLeft", "borderWidthTop", "borderWidthRight", "borderWidthBottom",
+        "borderRadius",  "tabStopOffset", "columnSpacing",   "pageWidth",      "pageHeight",
     };
     const VString& name = inAction.fHasParameter ? inAction.fName : inAction.fBaseName;
     for (const char* dimension : kDimensions)
@@ -89,14 +79,14 @@ bool ParseColor(const VString& inText, uint32_t& outColor)
 int32_t UnitKind(eCSSUnit inUnit)
 {
     switch (inUnit) {
-    case kCSSUNIT_PERCENT:
-        return 1;
-    case kCSSUNIT_EM:
-        return 2;
-    case kCSSUNIT_EX:
-        return 3;
-    default:
-        return 0;
+        case kCSSUNIT_PERCENT:
+            return 1;
+        case kCSSUNIT_EM:
+            return 2;
+        case kCSSUNIT_EX:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -124,16 +114,13 @@ void V8ZActionManager::Install(V8ZActionManager* inManager, I8ZActionHandler* in
     sApplicationHandler.store(inApplicationHandler);
 }
 
-I8ZActionHandler* V8ZActionManager::GetApplicationHandler()
-{
-    return sApplicationHandler.load();
-}
+I8ZActionHandler* V8ZActionManager::GetApplicationHandler() { return sApplicationHandler.load(); }
 
 bool V8ZActionManager::IsActionForFocus(const VString& inAction)
 {
-    for (const char* edit : {V8ZActionNames::copy, V8ZActionNames::cut, V8ZActionNames::paste, V8ZActionNames::clear,
-                             V8ZActionNames::selectAll, V8ZActionNames::undo, V8ZActionNames::redo,
-                             V8ZActionNames::duplicate})
+    for (const char* edit :
+         {V8ZActionNames::copy, V8ZActionNames::cut, V8ZActionNames::paste, V8ZActionNames::clear,
+          V8ZActionNames::selectAll, V8ZActionNames::undo, V8ZActionNames::redo, V8ZActionNames::duplicate})
         if (Same(inAction, edit))
             return true;
     if (Same(StdActionURL::GetActionName(inAction), V8ZActionNames::gotoPage))
@@ -143,10 +130,10 @@ bool V8ZActionManager::IsActionForFocus(const VString& inAction)
 
 bool V8ZActionManager::IsActionDeactivable(const VString& inAction)
 {
-    for (const char* name : {V8ZActionNames::accept, V8ZActionNames::cancel, V8ZActionNames::msc,
-                             V8ZActionNames::databaseSettings, V8ZActionNames::design, V8ZActionNames::quit,
-                             V8ZActionNames::automaticSplitter, V8ZActionNames::refreshCurrentURL,
-                             V8ZActionNames::gotoPage})
+    for (const char* name :
+         {V8ZActionNames::accept, V8ZActionNames::cancel, V8ZActionNames::msc, V8ZActionNames::databaseSettings,
+          V8ZActionNames::design, V8ZActionNames::quit, V8ZActionNames::automaticSplitter,
+          V8ZActionNames::refreshCurrentURL, V8ZActionNames::gotoPage})
         if (Same(inAction, name))
             return true;
     return false;
@@ -258,7 +245,7 @@ bool V8ZActionManager::CompareAction(const VString& inA, const VString& inB)
 }
 
 void V8ZActionManager::_PushActionItem(VTEActionItems& ioItems, const char* inAction, const char* inTitle,
-                                        const char* inIconURL, bool inBold)
+                                       const char* inIconURL, bool inBold)
 {
     VTEActionItem item;
     item.fAction = VString(inAction != nullptr ? inAction : "");
@@ -274,20 +261,47 @@ void V8ZActionManager::_PushActionItem(VTEActionItems& ioItems, const char* inAc
 namespace {
 
 const char* const kActionOfCode[41] = {
-    V8ZActionNames::none,           V8ZActionNames::cancel,           V8ZActionNames::accept,
-    V8ZActionNames::nextRecord,     V8ZActionNames::previousRecord,   V8ZActionNames::firstRecord,
-    V8ZActionNames::lastRecord,     V8ZActionNames::deleteRecord,     V8ZActionNames::nextPage,
-    V8ZActionNames::previousPage,   V8ZActionNames::firstPage,        V8ZActionNames::lastPage,
-    V8ZActionNames::editSubrecord,  V8ZActionNames::deleteSubrecord,  V8ZActionNames::addSubrecord,
-    V8ZActionNames::gotoPage,       V8ZActionNames::automaticSplitter, V8ZActionNames::undo,
-    V8ZActionNames::cut,            V8ZActionNames::copy,             V8ZActionNames::paste,
-    V8ZActionNames::clear,          V8ZActionNames::selectAll,        V8ZActionNames::showClipboard,
-    V8ZActionNames::design,         V8ZActionNames::userMode,         V8ZActionNames::application,
-    V8ZActionNames::quit,           V8ZActionNames::addSubrecord,     V8ZActionNames::editSublist,
-    V8ZActionNames::displaySubrecord, V8ZActionNames::redo,           V8ZActionNames::databaseSettings,
-    V8ZActionNames::addSublist,     V8ZActionNames::duplicate,        V8ZActionNames::design,
-    V8ZActionNames::msc,            V8ZActionNames::openBackURL,      V8ZActionNames::openForwardURL,
-    V8ZActionNames::refreshCurrentURL, V8ZActionNames::stopLoadingURL,
+    V8ZActionNames::none,
+    V8ZActionNames::cancel,
+    V8ZActionNames::accept,
+    V8ZActionNames::nextRecord,
+    V8ZActionNames::previousRecord,
+    V8ZActionNames::firstRecord,
+    V8ZActionNames::lastRecord,
+    V8ZActionNames::deleteRecord,
+    V8ZActionNames::nextPage,
+    V8ZActionNames::previousPage,
+    V8ZActionNames::firstPage,
+    V8ZActionNames::lastPage,
+    V8ZActionNames::editSubrecord,
+    V8ZActionNames::deleteSubrecord,
+    V8ZActionNames::addSubrecord,
+    V8ZActionNames::gotoPage,
+    V8ZActionNames::automaticSplitter,
+    V8ZActionNames::undo,
+    V8ZActionNames::cut,
+    V8ZActionNames::copy,
+    V8ZActionNames::paste,
+    V8ZActionNames::clear,
+    V8ZActionNames::selectAll,
+    V8ZActionNames::showClipboard,
+    V8ZActionNames::design,
+    V8ZActionNames::userMode,
+    V8ZActionNames::application,
+    V8ZActionNames::quit,
+    V8ZActionNames::addSubrecord,
+    V8ZActionNames::editSublist,
+    V8ZActionNames::displaySubrecord,
+    V8ZActionNames::redo,
+    V8ZActionNames::databaseSettings,
+    V8ZActionNames::addSublist,
+    V8ZActionNames::duplicate,
+    V8ZActionNames::design,
+    V8ZActionNames::msc,
+    V8ZActionNames::openBackURL,
+    V8ZActionNames::openForwardURL,
+    V8ZActionNames::refreshCurrentURL,
+    V8ZActionNames::stopLoadingURL,
 };
 
 }   // namespace
@@ -340,10 +354,10 @@ bool V8ZActionManager::Get8ZActionFromMenuCommand(OsType inCommand, VString& out
         return false;
     // The application commands of actions: the one table that also gives
     // the command of an action.
-    for (const char* action : {V8ZActionNames::quit, V8ZActionNames::databaseSettings, V8ZActionNames::undo,
-                               V8ZActionNames::redo, V8ZActionNames::cut, V8ZActionNames::copy,
-                               V8ZActionNames::paste, V8ZActionNames::clear, V8ZActionNames::selectAll,
-                               V8ZActionNames::showClipboard, V8ZActionNames::duplicate})
+    for (const char* action :
+         {V8ZActionNames::quit, V8ZActionNames::databaseSettings, V8ZActionNames::undo, V8ZActionNames::redo,
+          V8ZActionNames::cut, V8ZActionNames::copy, V8ZActionNames::paste, V8ZActionNames::clear,
+          V8ZActionNames::selectAll, V8ZActionNames::showClipboard, V8ZActionNames::duplicate})
         if (Get8ZCommmandFromAction(VString(action)) == inCommand) {
             outAction = VString(action);
             return true;

@@ -99,10 +99,7 @@ void V8ZActionManager::_PostActionStateMessage(const VWindow& inWindow, V8ZActio
     (void)ioStates.Insert(answer->Begin(), answer->End());
 }
 
-void V8ZActionManager::SetStateMessageWait(int32_t inMs)
-{
-    sStateMessageWaitMs.store(inMs);
-}
+void V8ZActionManager::SetStateMessageWait(int32_t inMs) { sStateMessageWaitMs.store(inMs); }
 
 void V8ZActionManager::GetExposedActions(V8ZActionUIStateCollection& ioStates)
 {

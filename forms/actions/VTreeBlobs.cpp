@@ -14,8 +14,8 @@ namespace ovak {
 
 namespace {
 
-constexpr uint32_t kTagTree = 0x54524545;   // "TREE"
-constexpr uint32_t kTagOld = 0x424C4C53;    // "BLLS"
+constexpr uint32_t kTagTree = 0x54524545;         // "TREE"
+constexpr uint32_t kTagOld = 0x424C4C53;          // "BLLS"
 constexpr uint32_t kTagOldSwapped = 0x534C4C42;   // "SLLB"
 constexpr size_t kOldHeaderSize = 44;
 constexpr size_t kOldRecordSize = 50;

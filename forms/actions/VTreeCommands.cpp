@@ -38,6 +38,19 @@ bool Walk(VTree* inTree, bool inAllItems, const std::function<bool(VTreeItem&, V
     return false;
 }
 
+// The list that holds the item and its index there; false when the item
+// is not in the list.
+bool FindOwner(VTree* inTree, const VTreeItem* inItem, VTree*& outOwner, size_t& outIndex)
+{
+    return Walk(inTree, true, [&](VTreeItem& inCandidate, VTree& inOwner, size_t inIndex) {
+        if (&inCandidate != inItem)
+            return false;
+        outOwner = &inOwner;
+        outIndex = inIndex;
+        return true;
+    });
+}
+
 // Whether inTree is inCandidate or lies somewhere in its sublists.
 bool Holds(VTree* inCandidate, const VTree* inTree, int inDepth = 0)
 {
@@ -100,10 +113,7 @@ int32_t VTreeCommands::FindOrRegisterIfNeededExistingVTree(const VTree* inTree)
     return inTree != nullptr ? inTree->GetTreeRef() : 0;
 }
 
-VTree* VTreeCommands::RetainVTree(int32_t inRef)
-{
-    return VTree::GetVTree(inRef, nullptr);
-}
+VTree* VTreeCommands::RetainVTree(int32_t inRef) { return VTree::GetVTree(inRef, nullptr); }
 
 bool VTreeCommands::IsTreeRefValid(int32_t inRef, V8ZDatabase* inDatabase)
 {
@@ -273,13 +283,7 @@ bool VTreeCommands::Command8Z_InsertListItem(int32_t inRef, const VString& inObj
         return false;
     VTree* owner = tree.Get();
     size_t index = 0;
-    (void)Walk(tree.Get(), true, [&](VTreeItem& inItem, VTree& inOwner, size_t inIndex) {
-        if (&inItem != target)
-            return false;
-        owner = &inOwner;
-        index = inIndex;
-        return true;
-    });
+    (void)FindOwner(tree.Get(), target, owner, index);
     VTreeItem item;
     item.fText = inText;
     item.SetTreeItemRef(inNewItemRef);
@@ -334,14 +338,7 @@ void VTreeCommands::Command8Z_DeleteListItem(int32_t inRef, const VString& inObj
     }
     VTree* owner = nullptr;
     size_t index = 0;
-    (void)Walk(tree.Get(), true, [&](VTreeItem& inCandidate, VTree& inOwner, size_t inIndex) {
-        if (&inCandidate != item)
-            return false;
-        owner = &inOwner;
-        index = inIndex;
-        return true;
-    });
-    if (owner == nullptr)
+    if (!FindOwner(tree.Get(), item, owner, index))
         return;
     if (item == tree->GetLastAddedItem())
         tree->ClearLastAddedItem();
@@ -372,8 +369,8 @@ void VTreeCommands::Command8Z_CopyList(int32_t inRef, int32_t& outRef)
     outRef = copy->GetTreeRef();
 }
 
-void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObjectName, bool inAll,
-                                             int32_t& outCount, VFormContext* inContext)
+void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObjectName, bool inAll, int32_t& outCount,
+                                             VFormContext* inContext)
 {
     outCount = 0;
     VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
@@ -382,8 +379,8 @@ void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObj
 }
 
 bool VTreeCommands::Command8Z_GetListItem(int32_t inRef, const VString& inObjectName, int32_t inPosition,
-                                          bool inCurrent, int32_t& outItemRef, VString& outText,
-                                          int32_t* outSublistRef, bool* outExpanded, VFormContext* inContext)
+                                          bool inCurrent, int32_t& outItemRef, VString& outText, int32_t* outSublistRef,
+                                          bool* outExpanded, VFormContext* inContext)
 {
     VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
     if (!tree)
@@ -407,9 +404,9 @@ bool VTreeCommands::Command8Z_GetListItem(int32_t inRef, const VString& inObject
     return true;
 }
 
-bool VTreeCommands::Command8Z_SetListItem(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                          bool inCurrent, const VString& inText, int32_t inNewItemRef,
-                                          int32_t inSublistRef, const bool* inExpanded, VFormContext* inContext)
+bool VTreeCommands::Command8Z_SetListItem(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VString& inText, int32_t inNewItemRef, int32_t inSublistRef,
+                                          const bool* inExpanded, VFormContext* inContext)
 {
     VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
     if (!tree)
@@ -467,8 +464,7 @@ void VTreeCommands::Command8Z_ListItemParent(int32_t inRef, const VString& inObj
 }
 
 void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VString& inObjectName,
-                                                       const std::vector<int32_t>& inPositions,
-                                                       VFormContext* inContext)
+                                                       const std::vector<int32_t>& inPositions, VFormContext* inContext)
 {
     if (inPositions.empty())
         return;
@@ -583,8 +579,7 @@ bool VTreeCommands::Command8Z_ArrayToList(const std::vector<VString>& inTexts, i
     return true;
 }
 
-bool VTreeCommands::Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts,
-                                          std::vector<int32_t>* outRefs)
+bool VTreeCommands::Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts, std::vector<int32_t>* outRefs)
 {
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)

@@ -76,16 +76,16 @@ public:
                                          VFormContext* inContext);
     // Outputs are set only when an item is found.
     static bool Command8Z_GetListItem(int32_t inRef, const VString& inObjectName, int32_t inPosition, bool inCurrent,
-                                      int32_t& outItemRef, VString& outText, int32_t* outSublistRef,
-                                      bool* outExpanded, VFormContext* inContext);
+                                      int32_t& outItemRef, VString& outText, int32_t* outSublistRef, bool* outExpanded,
+                                      VFormContext* inContext);
     // inSublistRef -1 keeps the sublist, 0 removes it.
     static bool Command8Z_SetListItem(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
                                       const VString& inText, int32_t inNewItemRef, int32_t inSublistRef,
                                       const bool* inExpanded, VFormContext* inContext);
     static void Command8Z_ListItemPosition(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
                                            int32_t& outPosition, VFormContext* inContext);
-    static void Command8Z_ListItemParent(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                         bool inCurrent, int32_t& outParentRef, VFormContext* inContext);
+    static void Command8Z_ListItemParent(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                         int32_t& outParentRef, VFormContext* inContext);
     static void Command8Z_SelectListItemByPosition(int32_t inRef, const VString& inObjectName,
                                                    const std::vector<int32_t>& inPositions, VFormContext* inContext);
     static void Command8Z_SelectListItemByReference(int32_t inRef, const std::vector<int32_t>& inRefs,
@@ -96,8 +96,8 @@ public:
     // accents ignored): references or positions; with inScope 1 sublists
     // of expanded items too. outFound gets the first when it is 0.
     static void Command8Z_FindInList(int32_t inRef, const VString& inObjectName, const VString& inValue,
-                                     int32_t inScope, std::vector<int32_t>* outResults, bool inByRef,
-                                     int32_t& outFound, VFormContext* inContext);
+                                     int32_t inScope, std::vector<int32_t>* outResults, bool inByRef, int32_t& outFound,
+                                     VFormContext* inContext);
     // The top level of a list from and into arrays (sublists ignored).
     static bool Command8Z_ArrayToList(const std::vector<VString>& inTexts, int32_t inRef,
                                       const std::vector<int32_t>* inRefs);

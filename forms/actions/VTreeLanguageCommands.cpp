@@ -40,10 +40,7 @@ ListOperand ReadListOperand(runtime8zLink* inLink)
     return operand;
 }
 
-VFormContext* RunningForm()
-{
-    return VFormContext_runtime::GetRunningForm();
-}
+VFormContext* RunningForm() { return VFormContext_runtime::GetRunningForm(); }
 
 bool Given(runtime8zLink* inLink, int inNumber)
 {
@@ -129,10 +126,7 @@ void WriteTextArray(runtime8zLink* inLink, int inNumber, const std::vector<VStri
 }
 
 // 375: New list → reference.
-void cmd_NewList(runtime8zLink* inLink)
-{
-    returnLong(inLink, VTreeCommands::NewVTree(inLink->GetHostDatabase()));
-}
+void cmd_NewList(runtime8zLink* inLink) { returnLong(inLink, VTreeCommands::NewVTree(inLink->GetHostDatabase())); }
 
 // 376: Append to list(list; text; item ref {; sublist {; expanded}}).
 void cmd_AppendToList(runtime8zLink* inLink)
@@ -210,10 +204,7 @@ void cmd_SelectListItemByPosition(runtime8zLink* inLink)
 }
 
 // 382: Redraw list(list): lists redraw by themselves.
-void cmd_RedrawList(runtime8zLink* inLink)
-{
-    VTreeCommands::Command8Z_RedrawList(GetLongParam(inLink, 1));
-}
+void cmd_RedrawList(runtime8zLink* inLink) { VTreeCommands::Command8Z_RedrawList(GetLongParam(inLink, 1)); }
 
 // 385: Set list item(list; ref | *; text; new ref {; sublist {; expanded}}).
 void cmd_SetListItem(runtime8zLink* inLink)
@@ -251,10 +242,9 @@ void cmd_SetListProperties(runtime8zLink* inLink)
         multiple = GetBoolParam(inLink, 6);
     if (hasEditable)
         editable = GetBoolParam(inLink, 7);
-    VTreeCommands::Command8Z_SetListProperties(GetLongParam(inLink, 1), GetLongParam(inLink, 2),
-                                               hasIcon ? &icon : nullptr, hasHeight ? &height : nullptr,
-                                               hasDouble ? &doubleClick : nullptr, hasMultiple ? &multiple : nullptr,
-                                               hasEditable ? &editable : nullptr);
+    VTreeCommands::Command8Z_SetListProperties(
+        GetLongParam(inLink, 1), GetLongParam(inLink, 2), hasIcon ? &icon : nullptr, hasHeight ? &height : nullptr,
+        hasDouble ? &doubleClick : nullptr, hasMultiple ? &multiple : nullptr, hasEditable ? &editable : nullptr);
 }
 
 // 632: Get list properties(list; appearance {; icon {; height {; double
@@ -311,9 +301,8 @@ void cmd_InsertListItem(runtime8zLink* inLink)
     (void)GetStringParam(inLink, n + 1, text);
     const int32_t sublist = Given(inLink, n + 3) ? GetLongParam(inLink, n + 3) : 0;
     const bool expanded = Given(inLink, n + 4) && GetBoolParam(inLink, n + 4);
-    (void)VTreeCommands::Command8Z_InsertListItem(list.fRef, list.fName, current,
-                                                  current ? 0 : GetLongParam(inLink, n), text,
-                                                  GetLongParam(inLink, n + 2), RunningForm(), sublist, expanded);
+    (void)VTreeCommands::Command8Z_InsertListItem(list.fRef, list.fName, current, current ? 0 : GetLongParam(inLink, n),
+                                                  text, GetLongParam(inLink, n + 2), RunningForm(), sublist, expanded);
 }
 
 // 626: Copy list(list) → the copy's reference (0 for an unknown list).
@@ -369,8 +358,8 @@ void cmd_FindInList(runtime8zLink* inLink)
     const bool byRef = IsStarParam(inLink, array ? n + 3 : n + 2);
     std::vector<int32_t> results;
     int32_t found = 0;
-    VTreeCommands::Command8Z_FindInList(list.fRef, list.fName, value, scope, array ? &results : nullptr, byRef,
-                                        found, RunningForm());
+    VTreeCommands::Command8Z_FindInList(list.fRef, list.fName, value, scope, array ? &results : nullptr, byRef, found,
+                                        RunningForm());
     if (array)
         WriteLongArray(inLink, n + 2, results);
     returnLong(inLink, found);

@@ -17,9 +17,9 @@ struct UnitText {
 };
 
 constexpr UnitText kUnits[] = {
-    {"pt", kCSSUNIT_PT, VDimensionCSS::kUnitMask_Absolute}, {"pc", kCSSUNIT_PC, VDimensionCSS::kUnitMask_Absolute},
-    {"in", kCSSUNIT_IN, VDimensionCSS::kUnitMask_Absolute}, {"cm", kCSSUNIT_CM, VDimensionCSS::kUnitMask_Absolute},
-    {"mm", kCSSUNIT_MM, VDimensionCSS::kUnitMask_Absolute}, {"px", kCSSUNIT_PX, VDimensionCSS::kUnitMask_Pixels},
+    {"pt", kCSSUNIT_PT, VDimensionCSS::kUnitMask_Absolute},    {"pc", kCSSUNIT_PC, VDimensionCSS::kUnitMask_Absolute},
+    {"in", kCSSUNIT_IN, VDimensionCSS::kUnitMask_Absolute},    {"cm", kCSSUNIT_CM, VDimensionCSS::kUnitMask_Absolute},
+    {"mm", kCSSUNIT_MM, VDimensionCSS::kUnitMask_Absolute},    {"px", kCSSUNIT_PX, VDimensionCSS::kUnitMask_Pixels},
     {"%", kCSSUNIT_PERCENT, VDimensionCSS::kUnitMask_Percent}, {"em", kCSSUNIT_EM, VDimensionCSS::kUnitMask_Relative},
     {"ex", kCSSUNIT_EX, VDimensionCSS::kUnitMask_Relative},
 };
@@ -60,9 +60,8 @@ bool VDimensionCSS::FromStringCSS(const VString& inText, double inDPI, uint32_t 
     if (!digits || end > 64)
         return false;
     const double value = std::strtod(text.substr(0, end).c_str(), nullptr);
-    const std::string unit = text.substr(text.find_first_not_of(" \t", end) == std::string::npos
-                                             ? text.size()
-                                             : text.find_first_not_of(" \t", end));
+    const std::string unit = text.substr(
+        text.find_first_not_of(" \t", end) == std::string::npos ? text.size() : text.find_first_not_of(" \t", end));
     (void)inDPI;
     for (const UnitText& known : kUnits)
         if (unit == known.fText) {
@@ -94,26 +93,26 @@ int32_t VDimensionCSS::GetIntegerAmount(double inDPI) const
 {
     double points = 0;
     switch (fUnit) {
-    case kCSSUNIT_PT:
-        points = fValue;
-        break;
-    case kCSSUNIT_PC:
-        points = fValue * 12;
-        break;
-    case kCSSUNIT_IN:
-        points = fValue * 72;
-        break;
-    case kCSSUNIT_CM:
-        points = fValue * 72 / 2.54;
-        break;
-    case kCSSUNIT_MM:
-        points = fValue * 72 / 25.4;
-        break;
-    case kCSSUNIT_PX:
-        points = fValue * 72 / (inDPI > 0 ? inDPI : 96);
-        break;
-    default:
-        return int32_t(std::lround(std::fmax(std::fmin(fValue * 100, 2e9), -2e9)));
+        case kCSSUNIT_PT:
+            points = fValue;
+            break;
+        case kCSSUNIT_PC:
+            points = fValue * 12;
+            break;
+        case kCSSUNIT_IN:
+            points = fValue * 72;
+            break;
+        case kCSSUNIT_CM:
+            points = fValue * 72 / 2.54;
+            break;
+        case kCSSUNIT_MM:
+            points = fValue * 72 / 25.4;
+            break;
+        case kCSSUNIT_PX:
+            points = fValue * 72 / (inDPI > 0 ? inDPI : 96);
+            break;
+        default:
+            return int32_t(std::lround(std::fmax(std::fmin(fValue * 100, 2e9), -2e9)));
     }
     return int32_t(std::lround(std::fmax(std::fmin(points * 20, 2e9), -2e9)));
 }

@@ -49,15 +49,15 @@ public:
 
     // Units a CSS text may use (the unit mask of FromStringCSS).
     enum : uint32_t {
-        kUnitMask_Absolute = 16,   // pt, pc, in, cm, mm
-        kUnitMask_Pixels = 32,     // px
-        kUnitMask_Percent = 64,    // %
-        kUnitMask_Relative = 128,  // em, ex
+        kUnitMask_Absolute = 16,    // pt, pc, in, cm, mm
+        kUnitMask_Pixels = 32,      // px
+        kUnitMask_Percent = 64,     // %
+        kUnitMask_Relative = 128,   // em, ex
     };
     // Options of FromStringCSS and ToStringCSS.
     enum : uint32_t {
-        kOption_AllowAuto = 1,     // "auto" reads as the unit auto
-        kOption_Integer = 2,       // the amount is written without decimals
+        kOption_AllowAuto = 1,   // "auto" reads as the unit auto
+        kOption_Integer = 2,     // the amount is written without decimals
     };
     // Reads "12pt", "1.5cm", "16px", "50%", "2em" (blanks around allowed, a
     // number without a unit is refused). False, the dimension unchanged, for

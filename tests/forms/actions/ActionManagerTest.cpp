@@ -152,8 +152,7 @@ class Recorder : public I8ZActionHandler {
 public:
     Recorder(const char* inTakes, I8ZActionHandler* inNext, std::vector<std::string>& ioLog, const char* inName)
         : fTakes(inTakes), fNext(inNext), fLog(ioLog), fName(inName)
-    {
-    }
+    {}
     bool IAH_InvokeAction(const VString& inAction) override
     {
         fLog.push_back(fName + ":" + inAction.ToStdString());
@@ -232,9 +231,9 @@ TEST(ActionManager, DimensionsReadAndWriteAsCSS)
         double fValue;
     };
     const Case kCases[] = {
-        {"12pt", true, kCSSUNIT_PT, 12},   {" 1.5cm ", true, kCSSUNIT_CM, 1.5}, {"16PX", true, kCSSUNIT_PX, 16},
-        {"50%", true, kCSSUNIT_PERCENT, 50}, {"-2em", true, kCSSUNIT_EM, -2},   {"12", false, kCSSUNIT_NONE, 0},
-        {"pt", false, kCSSUNIT_NONE, 0},   {"1.2.3pt", false, kCSSUNIT_NONE, 0}, {"", false, kCSSUNIT_NONE, 0},
+        {"12pt", true, kCSSUNIT_PT, 12},         {" 1.5cm ", true, kCSSUNIT_CM, 1.5},  {"16PX", true, kCSSUNIT_PX, 16},
+        {"50%", true, kCSSUNIT_PERCENT, 50},     {"-2em", true, kCSSUNIT_EM, -2},      {"12", false, kCSSUNIT_NONE, 0},
+        {"pt", false, kCSSUNIT_NONE, 0},         {"1.2.3pt", false, kCSSUNIT_NONE, 0}, {"", false, kCSSUNIT_NONE, 0},
         {"12furlongs", false, kCSSUNIT_NONE, 0},
     };
     for (const Case& c : kCases) {

@@ -99,7 +99,8 @@ TEST(TreeCommands, SublistsAttachWithoutLoops)
     EXPECT_TRUE(T::Command8Z_AppendToList(f.fList, VString("self"), 4, f.fList, false));
     // A sublist that holds the list itself: refused, the item stays.
     EXPECT_TRUE(T::Command8Z_AppendToList(f.fSub, VString("loop"), 23, 0, false));
-    EXPECT_FALSE(T::Command8Z_SetListItem(f.fSub, VString(), 23, false, VString("loop"), 23, f.fList, nullptr, nullptr));
+    EXPECT_FALSE(
+        T::Command8Z_SetListItem(f.fSub, VString(), 23, false, VString("loop"), 23, f.fList, nullptr, nullptr));
     int32_t count = 0;
     T::Command8Z_CountListItems(f.fList, VString(), true, count, nullptr);
     EXPECT_EQ(count, 7);   // a, b, b1, b2, loop, c, self
@@ -206,8 +207,8 @@ TEST(TreeCommands, FindsWithWildcards)
         std::vector<int32_t> fResults;
     };
     const Case kCases[] = {
-        {"b@", 0, true, {2, 4}},   {"b@", 1, true, {2, 21, 22, 4}}, {"b@", 1, false, {2, 3, 4, 6}},
-        {"B2", 1, true, {22}},     {"z@", 1, true, {}},             {"@", 0, false, {1, 2, 5, 6}},
+        {"b@", 0, true, {2, 4}}, {"b@", 1, true, {2, 21, 22, 4}}, {"b@", 1, false, {2, 3, 4, 6}}, {"B2", 1, true, {22}},
+        {"z@", 1, true, {}},     {"@", 0, false, {1, 2, 5, 6}},
     };
     for (const Case& c : kCases) {
         std::vector<int32_t> results;
