@@ -4,6 +4,9 @@
 // user ends with status 4 when some will not die).
 #include "app/V8ZCoreApplication.h"
 
+#include "forms/actions/V8ZActionNames.h"
+#include "opening/events/V8ZApplicationEvents.h"
+
 #include <cfenv>
 #include <cstdio>
 
@@ -61,9 +64,11 @@ V8ZCoreApplication* V8ZCoreApplication::sSingleton = nullptr;
 
 V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger)),
-      fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>())
+      fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>()), fActionManager(std::make_unique<V8ZActionManager>())
 {
     sSingleton = this;
+    V8ZActionManager::Install(fActionManager.get(), this);
+    V8ZActionManager::InstallNameQueries();
     VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
 }
 
@@ -75,9 +80,31 @@ V8ZCoreApplication::~V8ZCoreApplication()
     VShellServices::DeInit();
     if (fTaskMgrStarted)
         (void)VTaskMgr::DeInit(1000);
-    if (sSingleton == this)
+    if (sSingleton == this) {
         sSingleton = nullptr;
+        V8ZActionManager::Install(nullptr, nullptr);
+    }
     VLegacyLanguageSyntax::SetApplicationPreferences(nullptr);
+}
+
+bool V8ZCoreApplication::IAH_InvokeAction(const VString& inAction)
+{
+    if (inAction.EqualToString(VString(V8ZActionNames::quit), false)) {
+        ConfirmAndQuit();
+        return true;
+    }
+    if (inAction.EqualToString(VString(V8ZActionNames::showClipboard), false)) {
+        (void)Post8ZCommandTargetingProcess(1, FourCC("CLIP"), 0, 0, VString());
+        return true;
+    }
+    return false;
+}
+
+void V8ZCoreApplication::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (ioStates.Find(VString(V8ZActionNames::quit)) != ioStates.End())
+        ioStates.ResetActionState(VString(V8ZActionNames::quit));
+    ioStates.SetActionStateEnabled(VString(V8ZActionNames::showClipboard), true);
 }
 
 void V8ZCoreApplication::_RetainGlobalComponents()

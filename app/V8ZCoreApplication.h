@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VCommandLineParser.h"
 #include "platform/core/VLog.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -43,7 +44,7 @@ enum : int32_t {
 };
 
 // Thread rule: built, initialised, run and destroyed on the main thread.
-class V8ZCoreApplication : public VApplication {
+class V8ZCoreApplication : public VApplication, public I8ZActionHandler {
 public:
     V8ZCoreApplication(int inArgc, const char* const* inArgv);
     ~V8ZCoreApplication() override;
@@ -95,6 +96,13 @@ public:
     VResourceChain* GetResourceChain() const { return fResourceChain.get(); }
     VKeyboardManager* GetKeyboardManager() const { return fKeyboardManager.get(); }
 
+    // The application's standard action manager, made with the application.
+    V8ZActionManager* GetActionManager() const { return fActionManager.get(); }
+    // The application ends every chain of actions: it performs "quit"
+    // (confirmed, then an asynchronous quit) and "showClipboard".
+    bool IAH_InvokeAction(const VString& inAction) override;
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) override;
+
     int GetArgc() const { return fArgc; }
     const char* const* GetArgv() const { return fArgv; }
 
@@ -118,6 +126,7 @@ private:
     bool fComponentsRetained = false;
     std::unique_ptr<VResourceChain> fResourceChain;
     std::unique_ptr<VKeyboardManager> fKeyboardManager;
+    std::unique_ptr<V8ZActionManager> fActionManager;
 };
 
 }  // namespace ovak

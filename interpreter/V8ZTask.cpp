@@ -198,6 +198,18 @@ bool V8ZTask::PopCommand(V8ZCommand& outCommand)
     return true;
 }
 
+bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& outCommand)
+{
+    std::lock_guard<std::mutex> lock(fCommandMutex);
+    for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
+        if (it->fCode == inCode && it->fWindow == inWindow && inWindow != 0) {
+            outCommand = *it;
+            fCommands.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool V8ZTask::HasCommand() const
 {
     std::lock_guard<std::mutex> lock(fCommandMutex);

@@ -32,6 +32,11 @@ public:
         int32_t fFontStyle = 0;      // font style bits (1 bold, 2 italic...)
         int32_t fPictureIcon = 0;    // icon number, 0 for none
         VRefPtr<VValueBag> fCustomData;   // created on first use
+        bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
+        bool fEditable = false;             // the user may edit its text
+
+        bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
+        void SetCollapsedByDefault(bool inOn) { fCollapsedByDefault = inOn; }
 
         const VString& GetText() const { return fText; }
         int32_t GetIdentifier() const { return fIdentifier; }
@@ -64,13 +69,16 @@ public:
         }
     };
 
-    VTree() = default;
-    explicit VTree(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    // Every list has its registry reference from its construction.
+    VTree() { (void)GetTreeRef(); }
+    explicit VTree(V8ZDatabase* inDatabase) : fDatabase(inDatabase) { (void)GetTreeRef(); }
     // A deep copy: every sublist and custom-data bag is copied too (the
     // database the list belongs to is kept for the list editors; the copy
     // does not use it).
     VTree(const VTree& inSource, V8ZDatabase* inDatabase) : fDatabase(inDatabase)
     {
+        (void)GetTreeRef();
+        fProperties = inSource.fProperties;
         fItems.reserve(inSource.fItems.size());
         for (const Item& item : inSource.fItems) {
             Item copy = item;
@@ -127,8 +135,18 @@ public:
     // Writes the list in that form (an array).
     void SaveToJSON(VJSONValue& outValue) const;
 
+    // The value-bag form of a list: its set properties as attributes, then
+    // one "item" element per item (text, reference, identifier, style,
+    // icon, collapsed and editable flags, custom data as its "data"
+    // element, a sublist as its "children" element in the same form).
+    void SaveToBag_v11(VValueBag& ioBag) const;
+    // Replaces the items and properties; false, with what was read kept,
+    // when sublists nest deeper than 256 levels.
+    bool LoadFromBag_v11(const VValueBag& inBag);
+
     void MakeEmpty()
     {
+        fLastAddedListRef = 0;
         for (Item& item : fItems)
             if (item.fSublist != nullptr)
                 item.fSublist->Release();
@@ -154,10 +172,60 @@ public:
         });
     }
 
+    // The language holds one count of the list (a list that a command made).
+    bool IsLanguageOwned() const { return fLanguageOwned; }
+    void SetLanguageOwned(bool inOn) { fLanguageOwned = inOn; }
+    // The list belongs to a menu: its reference is no list for the language.
+    bool IsMenu() const { return fMenu; }
+    void SetMenu(bool inOn) { fMenu = inOn; }
+
+    // The item added last (by append or insert) as a list and an index in
+    // it; null when none or after it went.
+    // (The list is kept by its reference, so a sublist that went meanwhile
+    // gives none.)
+    Item* GetLastAddedItem() const;
+    void SetLastAddedItem(const VTree* inList, size_t inIndex)
+    {
+        fLastAddedListRef = inList != nullptr ? inList->GetTreeRef() : 0;
+        fLastAddedIndex = inIndex;
+    }
+    void ClearLastAddedItem() { fLastAddedListRef = 0; }
+    int32_t GetLastAddedListRef() const { return fLastAddedListRef; }
+    size_t GetLastAddedIndex() const { return fLastAddedIndex; }
+
+    // The display properties of a list, each with whether it was set, and
+    // the selection asked for while no form shows the list.
+    struct Properties {
+        int32_t fAppearance = 0;
+        int32_t fIcon = 0;
+        int32_t fLineHeight = 0;
+        bool fDoubleClickExpands = false;
+        bool fMultipleSelection = false;
+        bool fEditable = false;
+        bool fAppearanceSet = false, fIconSet = false, fLineHeightSet = false;
+        bool fDoubleClickSet = false, fMultipleSet = false, fEditableSet = false;
+    };
+    Properties& GetProperties() { return fProperties; }
+    const Properties& GetProperties() const { return fProperties; }
+    std::vector<int32_t>& GetPendingSelectionByRef() { return fPendingRefs; }
+    std::vector<int32_t>& GetPendingSelectionByPosition() { return fPendingPositions; }
+    void ResetPendingSelection()
+    {
+        fPendingRefs.clear();
+        fPendingPositions.clear();
+    }
+
 private:
     void Unregister();
 
     std::vector<Item> fItems;
+    bool fLanguageOwned = false;
+    bool fMenu = false;
+    int32_t fLastAddedListRef = 0;   // this list or one of its sublists
+    size_t fLastAddedIndex = 0;
+    Properties fProperties;
+    std::vector<int32_t> fPendingRefs;
+    std::vector<int32_t> fPendingPositions;
     V8ZDatabase* fDatabase = nullptr;
     mutable int32_t fReference = 0;
 };

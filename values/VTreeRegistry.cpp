@@ -55,6 +55,20 @@ VTree* VTree::GetVTree(int32_t inReference, V8ZDatabase* inDatabase)
     return it->second;
 }
 
+VTree::Item* VTree::GetLastAddedItem() const
+{
+    if (fLastAddedListRef == 0)
+        return nullptr;
+    VTree* list = const_cast<VTree*>(this);
+    if (fLastAddedListRef != fReference) {
+        list = GetVTree(fLastAddedListRef, nullptr);
+        if (list == nullptr)
+            return nullptr;
+        list->Release();   // held by the item that has it as its sublist
+    }
+    return fLastAddedIndex < list->fItems.size() ? &list->fItems[fLastAddedIndex] : nullptr;
+}
+
 void VTree::Unregister()
 {
     if (fReference == 0)

@@ -85,6 +85,11 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
     case FourCC("OPEN"):
         (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_Open);
         return true;
+    case FourCC("StdA"):
+        // An action that no form of the target window took: the
+        // application's own actions only (never routed again).
+        (void)fApplication.IAH_InvokeAction(inCommand.fText);
+        return true;
     default:
         return true;
     }

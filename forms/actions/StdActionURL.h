@@ -26,3 +26,36 @@ public:
 };
 
 }   // namespace ovak
+
+namespace ovak {
+
+// An action string taken apart as the styled-text actions read it:
+// "[target/][inside|outside/]name[?value=v]" or ".../name/showDialog".
+struct stCompositeAction {
+    enum ETarget : int32_t {
+        kTarget_Spell = 0,
+        kTarget_Doc = 1,
+        kTarget_Paragraph = 2,
+        kTarget_Image = 3,
+        kTarget_Section = 4,
+        kTarget_Header = 5,
+        kTarget_Footer = 6,
+        kTarget_None = 7,
+    };
+    enum ESide : int32_t { kSide_None = 0, kSide_Inside = 1, kSide_Outside = 2 };
+
+    explicit stCompositeAction(const VString& inAction);
+
+    ETarget fTarget = kTarget_None;
+    ESide fSide = kSide_None;
+    // Set by a parameter with "=" after the "?", or by a last segment
+    // "showDialog"; fName and fValue go with it ("?" for showDialog).
+    bool fHasParameter = false;
+    VString fName;
+    VString fValue;
+    // What serves without the parameter: the last segment of a path of two,
+    // the segment after "inside" or "outside", else the whole text.
+    VString fBaseName;
+};
+
+}   // namespace ovak

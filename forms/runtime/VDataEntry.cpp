@@ -421,7 +421,32 @@ bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
 
 bool saisierec_runtime::InvokeAction(const VString& inAction)
 {
-    return V8ZActionManager::Get().InvokeAction(inAction, static_cast<I8ZActionHandler*>(this));
+    return V8ZActionManager::Get().InvokeAction(inAction, static_cast<saisierec*>(this));
+}
+
+bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
+{
+    if (inCommand.fCode != FourCC("StdA"))
+        return false;
+    // A posted action is only an action string: it is offered to this
+    // form's chain, never to the application.
+    (void)V8ZActionManager::Get().InvokeAction(inCommand.fText,
+                                               V8ZActionManager::GetStartHandler(static_cast<saisierec*>(this)));
+    return true;
+}
+
+void saisierec_runtime::HandlePostedActions()
+{
+    // Messages for the process (other processes asking the states of the
+    // form's actions) run while its forms wait for events.
+    if (GetCycleDepth() == 0)
+        (void)VTask::ExecuteMessages(true);
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    const int32_t number = Get8ZWindowID(fWindow);
+    V8ZCommand command;
+    while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+           process->PopCommandForWindow(FourCC("StdA"), number, command))
+        (void)Handle8ZCommand(command);
 }
 
 bool saisierec_runtime::IsAcceptPending() const
@@ -518,6 +543,40 @@ bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
         return true;
     }
     return false;
+}
+
+void saisierec_runtime::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    const int32_t page = GetCurrentPage(), count = std::max(GetPageCount(), 1);
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        int32_t enabled = -1;   // -1: not one of the form's actions
+        if (is("accept") || is("cancel") || is("nextRecord") || is("previousRecord") || is("firstRecord") ||
+            is("lastRecord") || is("deleteRecord"))
+            enabled = fDone ? 0 : 1;
+        else if (is("previousPage") || is("firstPage"))
+            enabled = !fDone && page > 1 ? 1 : 0;
+        else if (is("nextPage") || is("lastPage"))
+            enabled = !fDone && page < count ? 1 : 0;
+        else if (is("gotoPage"))
+            enabled = fDone ? 0 : 1;
+        if (enabled < 0)
+            continue;
+        it->second.State().SetEnabled(enabled == 1);
+        int value = 0;
+        if (is("gotoPage") && StdActionURL::GetValueParameter(it->second.Action(), value))
+            it->second.State().SetChecked(value == page);
+    }
+}
+
+void saisierec_runtime::IAH_GetExposedActions(V8ZActionUIStateCollection& ioStates)
+{
+    for (VFormObject_runtime* object : GetChain()) {
+        const lienobj* record = object->GetActiveRecord();
+        if (record != nullptr && !record->action.IsEmpty() && !record->action.EqualToString(VString("none"), false))
+            (void)ioStates.Insert(record->action);
+    }
 }
 
 bool saisierec_runtime::WithAutoClose() const
@@ -619,6 +678,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
         Resize(content.width, content.height);
     }
     CheckQuit();
+    HandlePostedActions();
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))

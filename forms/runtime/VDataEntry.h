@@ -18,6 +18,7 @@
 #include "values/ChampVar.h"
 
 namespace ovak {
+struct V8ZCommand;
 class V8ZEvent;
 class VMouseEvent;
 class VJSONForm;
@@ -131,6 +132,16 @@ public:
     // show another page when the focused entry gives the focus up
     // ("gotoPage?value=n" is clamped to the pages).
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The states of the form's own actions: accept and cancel, the record
+    // actions and the page actions that lead somewhere.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // A command posted to the form's window: "StdA" performs its action
+    // through the form's chain (false for other commands).
+    bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);
+    // Runs the actions posted to the window since the last pass (not while
+    // the form runs its own code).
+    void HandlePostedActions();
     // Shows a page of the form: the focused entry gives the focus up
     // first (false, nothing changes, when it refuses its text), then the
     // first object of the new page's entry order takes it.

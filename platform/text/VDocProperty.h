@@ -47,6 +47,28 @@ public:
         fUnit = inUnit;
     }
 
+    // Units a CSS text may use (the unit mask of FromStringCSS).
+    enum : uint32_t {
+        kUnitMask_Absolute = 16,    // pt, pc, in, cm, mm
+        kUnitMask_Pixels = 32,      // px
+        kUnitMask_Percent = 64,     // %
+        kUnitMask_Relative = 128,   // em, ex
+    };
+    // Options of FromStringCSS and ToStringCSS.
+    enum : uint32_t {
+        kOption_AllowAuto = 1,   // "auto" reads as the unit auto
+        kOption_Integer = 2,     // the amount is written without decimals
+    };
+    // Reads "12pt", "1.5cm", "16px", "50%", "2em" (blanks around allowed, a
+    // number without a unit is refused). False, the dimension unchanged, for
+    // any other text or a unit outside inUnitMask.
+    [[nodiscard]] bool FromStringCSS(const VString& inText, double inDPI, uint32_t inUnitMask, uint32_t inOptions);
+    // The text of the dimension ("12pt"); empty for the unit none.
+    VString ToStringCSS(uint32_t inOptions) const;
+    // An integer amount that two dimensions of the same length share: twips
+    // for lengths (pixels through inDPI), hundredths for the other units.
+    int32_t GetIntegerAmount(double inDPI) const;
+
     const VObject* GetExpression() const { return fExpression.get(); }
     bool HasExpression() const { return fExpression != nullptr; }
     // Takes ownership of the expression (null: none); the one held before goes

@@ -18,6 +18,8 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -85,6 +87,7 @@ protected:
         interp_test::SetHeadlessLanguage(false);
         InstallFormRuntimeCommands();
         InstallFormRuntime();
+        VTreeCommands::InstallLanguageCommands();
     }
     void SetUp() override
     {
@@ -1572,4 +1575,80 @@ TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
     EXPECT_EQ(s.fValues["vCText"], "2");
     EXPECT_EQ(s.fValues["vR1Text"], "0");
     EXPECT_EQ(s.fValues["vR2Text"], "1");
+}
+
+// An action the form's own code invokes while a cycle runs is posted to
+// the window and performed at the next idle pass, after the code.
+TEST_F(DataEntryTest, AnActionFromTheFormsOwnCodeRunsAfterTheCode)
+{
+    Write("Project/Sources/Forms/Entry/act.8Zm",
+          "vEvents:=vEvents+Form event.description+\";\"\n"
+          "If (Form event.code=1)\n  Invoke action(\"accept\";1)\n  vEvents:=vEvents+\"after;\"\nEnd if");
+    Session s;
+    s.fForm = R"({"method": "act.8Zm", "events": ["onLoad", "onValidate", "onUnload"],
+                  "pages": [null, {"objects": {}}]})";
+    Run(s);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vEvents"], "onLoad;after;onValidate;onUnload;");
+}
+
+namespace {
+
+VWindow sAskedWindow;
+V8ZActionUIStateCollection sStates;
+std::atomic<bool> sAsked{false};
+
+void AskStates(V8ZTaskConcrete*, IRefCountable*)
+{
+    sStates.Clear();
+    for (const char* action : {"previousPage", "nextPage", "fontBold"})
+        (void)sStates.Insert(VString(action));
+    V8ZActionManager::_PostActionStateMessage(sAskedWindow, sStates);
+    sAsked = true;
+}
+
+}   // namespace
+
+// A button's action runs at once through the form's chain; the states of
+// the form's actions are asked by another process through a message to the
+// form's process; an action sent from outside the process is posted to the
+// window and performed there.
+TEST_F(DataEntryTest, ActionsRunAtOnceFromButtonsAndArePostedFromOtherProcesses)
+{
+    Session s;
+    s.fForm = R"({"pages": [null,
+        {"objects": {"next": {"type": "button", "text": "Next", "left": 10, "top": 10, "width": 80, "height": 24,
+                              "action": "nextPage"}}},
+        {"objects": {"label": {"type": "text", "text": "two", "left": 10, "top": 10, "width": 80, "height": 24}}}]})";
+    int32_t pageAfterClick = 0;
+    bool posted = true, previousEnabled = false, nextEnabled = true, answered = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 20});
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        pageAfterClick = entry != nullptr ? entry->GetCurrentPage() : 0;
+        // A second language process asks the form's process for the states.
+        sAskedWindow = w;
+        sAsked = false;
+        // A loaded machine may take longer than the usual wait.
+        V8ZActionManager::SetStateMessageWait(10000);
+        int32_t asker = 0;
+        ASSERT_TRUE(New8ZTask(&AskStates, 0, VString("asker"), 4, nullptr, nullptr, &asker));
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!sAsked && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        V8ZActionManager::SetStateMessageWait(V8ZActionManager::kDefaultStateMessageWaitMs);
+        answered = sStates.GetCount() == 3 && !sStates.GetActionState(VString("nextPage")).IsUnknownState();
+        previousEnabled = sStates.GetActionState(VString("previousPage")).IsEnabled();
+        nextEnabled = sStates.GetActionState(VString("nextPage")).IsEnabled();
+        posted = V8ZActionManager::Get().InvokeAction(VString("cancel"), static_cast<saisierec*>(nullptr));
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(pageAfterClick, 2);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(previousEnabled);
+    EXPECT_FALSE(nextEnabled);
+    EXPECT_FALSE(posted);      // not performed by the caller...
+    EXPECT_FALSE(s.fResult);   // ...but cancelled by the posted action
 }

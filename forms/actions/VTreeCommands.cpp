@@ -1,0 +1,639 @@
+// The hierarchical list back end (see VTreeCommands.h).
+#include "forms/actions/VTreeCommands.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "platform/core/VWildcard.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSource.h"
+
+namespace ovak {
+
+namespace {
+
+// Lists nest at most this deep in every walk (a list that holds itself
+// through a sublist ends there).
+constexpr int kMaxWalkDepth = 256;
+
+// Walks the items depth first; inVisit answers true to stop. With
+// inAllItems false, the children of an item collapsed by default are
+// skipped.
+bool Walk(VTree* inTree, bool inAllItems, const std::function<bool(VTreeItem&, VTree&, size_t)>& inVisit,
+          int inDepth = 0)
+{
+    if (inTree == nullptr || inDepth > kMaxWalkDepth)
+        return false;
+    std::vector<VTreeItem>& items = inTree->GetItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (inVisit(items[i], *inTree, i))
+            return true;
+        VTreeItem& item = items[i];
+        if (item.GetChildren() != nullptr && (inAllItems || !item.IsCollapsedByDefault()) &&
+            Walk(item.GetChildren(), inAllItems, inVisit, inDepth + 1))
+            return true;
+    }
+    return false;
+}
+
+// The list that holds the item and its index there; false when the item
+// is not in the list.
+bool FindOwner(VTree* inTree, const VTreeItem* inItem, VTree*& outOwner, size_t& outIndex)
+{
+    return Walk(inTree, true, [&](VTreeItem& inCandidate, VTree& inOwner, size_t inIndex) {
+        if (&inCandidate != inItem)
+            return false;
+        outOwner = &inOwner;
+        outIndex = inIndex;
+        return true;
+    });
+}
+
+// Whether inTree is inCandidate or lies somewhere in its sublists.
+bool Holds(VTree* inCandidate, const VTree* inTree, int inDepth = 0)
+{
+    if (inCandidate == nullptr || inDepth > kMaxWalkDepth)
+        return false;
+    if (inCandidate == inTree)
+        return true;
+    for (VTreeItem& item : inCandidate->GetItems())
+        if (Holds(item.GetChildren(), inTree, inDepth + 1))
+            return true;
+    return false;
+}
+
+// The list with that reference, retained; for a named object, the list it shows.
+VRefPtr<VTree> ListOf(int32_t inRef, const VString& inObjectName, VFormContext* inContext)
+{
+    if (!inObjectName.IsEmpty()) {
+        VTree* named = VTreeCommands::GetVTree(inObjectName, inContext);
+        return VRefPtr<VTree>(named);
+    }
+    return VRefPtr<VTree>(VTreeCommands::RetainVTree(inRef), false);
+}
+
+// Attaches the registered sublist to the item; false when the sublist
+// holds the item's own list (a loop).
+bool AttachSublist(VTree& ioOwner, VTreeItem& ioItem, int32_t inSublistRef)
+{
+    VRefPtr<VTree> sublist(VTreeCommands::RetainVTree(inSublistRef), false);
+    if (!sublist) {
+        ioItem.SetChildren(nullptr);
+        return true;
+    }
+    if (Holds(sublist.Get(), &ioOwner))
+        return false;
+    ioItem.SetChildren(sublist.Get());
+    return true;
+}
+
+VFormObject_TabControl* TabControlOf(const VString& inObjectName, VFormContext* inContext)
+{
+    return inObjectName.IsEmpty()
+               ? nullptr
+               : dynamic_cast<VFormObject_TabControl*>(VTreeCommands::FindListObject(inObjectName, inContext));
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// Registry
+
+int32_t VTreeCommands::NewVTree(V8ZDatabase* inDatabase)
+{
+    auto* tree = new VTree(inDatabase);   // the count is the language's
+    tree->SetLanguageOwned(true);
+    return tree->GetTreeRef();
+}
+
+int32_t VTreeCommands::FindOrRegisterIfNeededExistingVTree(const VTree* inTree)
+{
+    return inTree != nullptr ? inTree->GetTreeRef() : 0;
+}
+
+VTree* VTreeCommands::RetainVTree(int32_t inRef) { return VTree::GetVTree(inRef, nullptr); }
+
+bool VTreeCommands::IsTreeRefValid(int32_t inRef, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return false;
+    if (inDatabase == nullptr)
+        return true;
+    if (tree->GetDatabase() != nullptr && tree->GetDatabase() != inDatabase)
+        return false;
+    return !tree->IsMenu();
+}
+
+VFormObject* VTreeCommands::FindListObject(const VString& inObjectName, VFormContext* inContext)
+{
+    if (inContext == nullptr || inObjectName.IsEmpty())
+        return nullptr;
+    for (VFormObjectIterator it(inContext); VFormObject* object = it.Next();) {
+        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
+        if (runtime == nullptr || !runtime->GetName().EqualToStringRaw(inObjectName))
+            continue;
+        if (dynamic_cast<VFormObject_TabControl*>(object) != nullptr ||
+            dynamic_cast<VFormObject_PopUpMenu*>(object) != nullptr || runtime->GetDataSource() != nullptr)
+            return object;
+    }
+    return nullptr;
+}
+
+VTree* VTreeCommands::GetVTree(const VString& inObjectName, VFormContext* inContext)
+{
+    VFormObject* object = FindListObject(inObjectName, inContext);
+    if (object == nullptr)
+        return nullptr;
+    if (auto* tab = dynamic_cast<VFormObject_TabControl*>(object); tab != nullptr && tab->GetChoiceList() != nullptr)
+        return tab->GetChoiceList();
+    VDataSource* source = static_cast<VFormObject_runtime*>(object)->GetDataSource();
+    int32_t ref = 0;
+    if (source == nullptr || source->GetLong(ref) != 0)
+        return nullptr;
+    VTree* tree = RetainVTree(ref);
+    if (tree != nullptr)
+        tree->Release();   // the variable's list lives while the language holds it
+    return tree;
+}
+
+// ---------------------------------------------------------------------------
+// Items
+
+VTreeItem* VTreeCommands::FindItemByRef(VTree* inTree, int32_t inItemRef, VTree** outOwner, size_t* outIndex)
+{
+    VTreeItem* found = nullptr;
+    (void)Walk(inTree, true, [&](VTreeItem& inItem, VTree& inOwner, size_t inIndex) {
+        if (inItem.GetTreeItemRef() != inItemRef)
+            return false;
+        found = &inItem;
+        if (outOwner != nullptr)
+            *outOwner = &inOwner;
+        if (outIndex != nullptr)
+            *outIndex = inIndex;
+        return true;
+    });
+    return found;
+}
+
+VTreeItem* VTreeCommands::GetItemAtPosition(VTree* inTree, int32_t inPosition, bool inAllItems)
+{
+    if (inPosition < 1)
+        return nullptr;
+    VTreeItem* found = nullptr;
+    int32_t position = 0;
+    (void)Walk(inTree, inAllItems, [&](VTreeItem& inItem, VTree&, size_t) {
+        if (++position != inPosition)
+            return false;
+        found = &inItem;
+        return true;
+    });
+    return found;
+}
+
+int32_t VTreeCommands::GetItemPosition(VTree* inTree, const VTreeItem* inItem, bool inAllItems)
+{
+    int32_t position = 0;
+    const bool found = Walk(inTree, inAllItems, [&](VTreeItem& inCandidate, VTree&, size_t) {
+        ++position;
+        return &inCandidate == inItem;
+    });
+    return found ? position : 0;
+}
+
+int32_t VTreeCommands::CountItems(const VTree* inTree, bool inAllItems)
+{
+    int32_t count = 0;
+    (void)Walk(const_cast<VTree*>(inTree), inAllItems, [&](VTreeItem&, VTree&, size_t) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+VTreeItem* VTreeCommands::FindParentItem(VTree* inTree, const VTreeItem* inItem)
+{
+    VTreeItem* parent = nullptr;
+    (void)Walk(inTree, true, [&](VTreeItem& inCandidate, VTree&, size_t) {
+        VTree* children = inCandidate.GetChildren();
+        if (children == nullptr)
+            return false;
+        for (const VTreeItem& child : children->GetItems())
+            if (&child == inItem) {
+                parent = &inCandidate;
+                return true;
+            }
+        return false;
+    });
+    return parent;
+}
+
+VTreeItem* VTreeCommands::GetTreeItemByRefWithStarParam(VTree* inTree, const VString& inObjectName, int32_t inItemRef,
+                                                        bool inCurrent, VFormContext* inContext)
+{
+    if (inTree == nullptr)
+        return nullptr;
+    if (inCurrent) {
+        if (VFormObject_TabControl* tab = TabControlOf(inObjectName, inContext))
+            return tab->GetCurrentSelectedTab() > 0 ? inTree->GetChildAt(size_t(tab->GetCurrentSelectedTab() - 1))
+                                                    : nullptr;
+        if (!inTree->GetPendingSelectionByRef().empty())
+            return FindItemByRef(inTree, inTree->GetPendingSelectionByRef().back());
+        if (!inTree->GetPendingSelectionByPosition().empty())
+            return GetItemAtPosition(inTree, inTree->GetPendingSelectionByPosition().back(), false);
+        return nullptr;
+    }
+    if (inItemRef != 0)
+        return FindItemByRef(inTree, inItemRef);
+    return inTree->GetLastAddedItem();
+}
+
+// ---------------------------------------------------------------------------
+// Structure
+
+bool VTreeCommands::Command8Z_AppendToList(int32_t inRef, const VString& inText, int32_t inItemRef,
+                                           int32_t inSublistRef, bool inExpanded)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return false;
+    VTreeItem* item = tree->NewChild(inText, 0, nullptr);
+    item->SetTreeItemRef(inItemRef);
+    item->fEditable = true;
+    tree->SetLastAddedItem(tree.Get(), tree->GetChildCount() - 1);
+    if (inSublistRef == 0 || inSublistRef == inRef)
+        return true;
+    if (VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
+        return true;
+    if (!AttachSublist(*tree, *item, inSublistRef))
+        return false;
+    item->SetCollapsedByDefault(!inExpanded);
+    return true;
+}
+
+bool VTreeCommands::Command8Z_InsertListItem(int32_t inRef, const VString& inObjectName, bool inCurrent,
+                                             int32_t inBeforeRef, const VString& inText, int32_t inNewItemRef,
+                                             VFormContext* inContext, int32_t inSublistRef, bool inExpanded)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    VTreeItem* target = GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, inBeforeRef, inCurrent, inContext);
+    if (target == nullptr)
+        return false;
+    VTree* owner = tree.Get();
+    size_t index = 0;
+    (void)FindOwner(tree.Get(), target, owner, index);
+    VTreeItem item;
+    item.fText = inText;
+    item.SetTreeItemRef(inNewItemRef);
+    owner->GetItems().insert(owner->GetItems().begin() + std::ptrdiff_t(index), std::move(item));
+    tree->SetLastAddedItem(owner, index);
+    VTreeItem& inserted = owner->GetItems()[index];
+    if (inSublistRef == 0 || inSublistRef == tree->GetTreeRef() ||
+        VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
+        return true;
+    if (!AttachSublist(*owner, inserted, inSublistRef))
+        return false;
+    inserted.SetCollapsedByDefault(!inExpanded);
+    return true;
+}
+
+void VTreeCommands::Command8Z_ClearList(int32_t inRef, bool inWithSublists, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return;
+    // A list of another database is not cleared from this one.
+    if (inDatabase != nullptr && tree->GetDatabase() != nullptr && tree->GetDatabase() != inDatabase)
+        return;
+    if (inWithSublists) {
+        for (VTreeItem& item : tree->GetItems())
+            if (VTree* children = item.GetChildren(); children != nullptr && children != tree.Get())
+                Command8Z_ClearList(children->GetTreeRef(), true, inDatabase);
+    }
+    tree->ResetPendingSelection();
+    tree->MakeEmpty();
+    if (tree->IsLanguageOwned()) {
+        tree->SetLanguageOwned(false);
+        tree->Release();   // the language's count; ours keeps it until the end of the call
+    }
+}
+
+void VTreeCommands::Command8Z_DeleteListItem(int32_t inRef, const VString& inObjectName, bool inCurrent,
+                                             int32_t inItemRef, bool inWithSublist, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    VTreeItem* item = GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return;
+    if (VTree* children = item->GetChildren()) {
+        if (inWithSublist) {
+            Command8Z_ClearList(children->GetTreeRef(), true, nullptr);
+        } else if (!children->IsLanguageOwned()) {
+            // The sublist stays usable through its reference after the item goes.
+            children->Retain();
+            children->SetLanguageOwned(true);
+        }
+    }
+    VTree* owner = nullptr;
+    size_t index = 0;
+    if (!FindOwner(tree.Get(), item, owner, index))
+        return;
+    if (item == tree->GetLastAddedItem())
+        tree->ClearLastAddedItem();
+    else if (tree->GetLastAddedListRef() == owner->GetTreeRef() && index < tree->GetLastAddedIndex())
+        tree->SetLastAddedItem(owner, tree->GetLastAddedIndex() - 1);   // it moves up one place
+    item->SetChildren(nullptr);
+    owner->GetItems().erase(owner->GetItems().begin() + std::ptrdiff_t(index));
+}
+
+void VTreeCommands::Command8Z_SortList(int32_t inRef, bool inAscending)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return;
+    tree->ClearLastAddedItem();   // items move
+    tree->SortChildren(inAscending);
+}
+
+void VTreeCommands::Command8Z_CopyList(int32_t inRef, int32_t& outRef)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree) {
+        outRef = 0;
+        return;
+    }
+    auto* copy = new VTree(*tree, tree->GetDatabase());
+    copy->SetLanguageOwned(true);
+    outRef = copy->GetTreeRef();
+}
+
+void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObjectName, bool inAll, int32_t& outCount,
+                                             VFormContext* inContext)
+{
+    outCount = 0;
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (tree)
+        outCount = CountItems(tree.Get(), inAll);
+}
+
+bool VTreeCommands::Command8Z_GetListItem(int32_t inRef, const VString& inObjectName, int32_t inPosition,
+                                          bool inCurrent, int32_t& outItemRef, VString& outText, int32_t* outSublistRef,
+                                          bool* outExpanded, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return false;
+    VTreeItem* item = nullptr;
+    const bool named = !inObjectName.IsEmpty();
+    if (inCurrent) {
+        item = GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, 0, true, inContext);
+    } else {
+        // A tab control or pop-up menu counts all its items.
+        item = GetItemAtPosition(tree.Get(), inPosition, named);
+    }
+    if (item == nullptr)
+        return false;
+    outItemRef = item->GetTreeItemRef();
+    outText = item->GetText();
+    if (outSublistRef != nullptr)
+        *outSublistRef = item->GetChildren() != nullptr ? item->GetChildren()->GetTreeRef() : 0;
+    if (outExpanded != nullptr)
+        *outExpanded = !item->IsCollapsedByDefault();
+    return true;
+}
+
+bool VTreeCommands::Command8Z_SetListItem(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VString& inText, int32_t inNewItemRef, int32_t inSublistRef,
+                                          const bool* inExpanded, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return false;
+    VTreeItem* item = nullptr;
+    VTree* owner = tree.Get();
+    if (inCurrent) {
+        item = GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, 0, true, inContext);
+    } else if (inItemRef == 0) {
+        item = tree->GetChildCount() > 0 ? tree->GetChildAt(tree->GetChildCount() - 1) : nullptr;
+    } else {
+        item = FindItemByRef(tree.Get(), inItemRef, &owner);
+    }
+    if (item == nullptr)
+        return true;
+    item->fText = inText;
+    item->SetTreeItemRef(inNewItemRef);
+    bool result = true;
+    if (inSublistRef == 0)
+        item->SetChildren(nullptr);
+    else if (inSublistRef != -1)
+        result = AttachSublist(*owner, *item, inSublistRef);
+    if (inExpanded != nullptr)
+        item->SetCollapsedByDefault(!*inExpanded);
+    return result;
+}
+
+void VTreeCommands::Command8Z_ListItemPosition(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                               int32_t& outPosition, VFormContext* inContext)
+{
+    outPosition = 0;
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    VTreeItem* item = tree ? FindItemByRef(tree.Get(), inItemRef) : nullptr;
+    if (item == nullptr)
+        return;
+    // The item is made visible: its parents are expanded by default.
+    for (VTreeItem* parent = FindParentItem(tree.Get(), item); parent != nullptr;
+         parent = FindParentItem(tree.Get(), parent))
+        parent->SetCollapsedByDefault(false);
+    outPosition = GetItemPosition(tree.Get(), item, false);
+}
+
+void VTreeCommands::Command8Z_ListItemParent(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                             bool inCurrent, int32_t& outParentRef, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return;
+    VTreeItem* item = inCurrent ? GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, 0, true, inContext)
+                                : FindItemByRef(tree.Get(), inItemRef);
+    if (item == nullptr)
+        return;
+    if (VTreeItem* parent = FindParentItem(tree.Get(), item))
+        outParentRef = parent->GetTreeItemRef();
+}
+
+void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VString& inObjectName,
+                                                       const std::vector<int32_t>& inPositions, VFormContext* inContext)
+{
+    if (inPositions.empty())
+        return;
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return;
+    if (VFormObject_TabControl* tab = TabControlOf(inObjectName, inContext)) {
+        tab->SetCurrentSelectedTab(int16_t(std::clamp<int32_t>(inPositions.front(), 0, INT16_MAX)));
+        return;
+    }
+    tree->ResetPendingSelection();
+    const int32_t count = CountItems(tree.Get(), true);
+    for (int32_t position : inPositions)
+        if (position >= 1 && position <= count)
+            tree->GetPendingSelectionByPosition().push_back(position);
+}
+
+void VTreeCommands::Command8Z_SelectListItemByReference(int32_t inRef, const std::vector<int32_t>& inRefs,
+                                                        VFormContext* inContext)
+{
+    (void)inContext;
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return;
+    tree->ResetPendingSelection();
+    for (int32_t ref : inRefs) {
+        tree->GetPendingSelectionByRef().push_back(ref);
+        VTreeItem* item = FindItemByRef(tree.Get(), ref);
+        for (VTreeItem* parent = item != nullptr ? FindParentItem(tree.Get(), item) : nullptr; parent != nullptr;
+             parent = FindParentItem(tree.Get(), parent))
+            parent->SetCollapsedByDefault(false);
+    }
+}
+
+void VTreeCommands::Command8Z_SelectedListItems(int32_t inRef, const VString& inObjectName,
+                                                std::vector<int32_t>& outItems, bool inByRef, VFormContext* inContext)
+{
+    outItems.clear();
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return;
+    if (VFormObject_TabControl* tab = TabControlOf(inObjectName, inContext)) {
+        const int16_t current = tab->GetCurrentSelectedTab();
+        if (!inByRef)
+            outItems.push_back(current);
+        else if (const VTreeItem* item = current > 0 ? tree->GetChildAt(size_t(current - 1)) : nullptr)
+            outItems.push_back(item->GetTreeItemRef());
+        return;
+    }
+    for (int32_t ref : tree->GetPendingSelectionByRef()) {
+        if (inByRef) {
+            outItems.push_back(ref);
+        } else if (VTreeItem* item = FindItemByRef(tree.Get(), ref)) {
+            if (const int32_t position = GetItemPosition(tree.Get(), item, false); position > 0)
+                outItems.push_back(position);
+        }
+    }
+    for (int32_t position : tree->GetPendingSelectionByPosition()) {
+        if (!inByRef)
+            outItems.push_back(position);
+        else if (VTreeItem* item = GetItemAtPosition(tree.Get(), position, false))
+            outItems.push_back(item->GetTreeItemRef());
+    }
+}
+
+void VTreeCommands::Command8Z_FindInList(int32_t inRef, const VString& inObjectName, const VString& inValue,
+                                         int32_t inScope, std::vector<int32_t>* outResults, bool inByRef,
+                                         int32_t& outFound, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
+    if (!tree)
+        return;
+    const bool deep = inScope == 1;
+    int32_t position = 0;
+    std::function<bool(VTree*, int)> search = [&](VTree* inList, int inDepth) -> bool {
+        if (inList == nullptr || inDepth > kMaxWalkDepth)
+            return false;
+        for (VTreeItem& item : inList->GetItems()) {
+            ++position;
+            if (MatchWildcard(item.GetText(), inValue)) {
+                const int32_t result = inByRef ? item.GetTreeItemRef() : position;
+                if (outFound == 0)
+                    outFound = result;
+                if (outResults == nullptr)
+                    return true;
+                outResults->push_back(result);
+            }
+            // Positions count what is shown: a collapsed item hides its children.
+            if (deep && item.GetChildren() != nullptr && (inByRef || !item.IsCollapsedByDefault()) &&
+                search(item.GetChildren(), inDepth + 1))
+                return true;
+            if (!deep && item.GetChildren() != nullptr && !item.IsCollapsedByDefault())
+                position += CountItems(item.GetChildren(), false);
+        }
+        return false;
+    };
+    (void)search(tree.Get(), 0);
+}
+
+bool VTreeCommands::Command8Z_ArrayToList(const std::vector<VString>& inTexts, int32_t inRef,
+                                          const std::vector<int32_t>* inRefs)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return false;
+    tree->MakeEmpty();
+    for (size_t i = 0; i < inTexts.size(); ++i) {
+        VTreeItem* item = tree->NewChild(inTexts[i], 0, nullptr);
+        item->fEditable = true;
+        item->SetTreeItemRef(inRefs != nullptr && i < inRefs->size() ? (*inRefs)[i] : int32_t(i + 1));
+    }
+    return true;
+}
+
+bool VTreeCommands::Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts, std::vector<int32_t>* outRefs)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return false;
+    outTexts.clear();
+    if (outRefs != nullptr)
+        outRefs->clear();
+    for (const VTreeItem& item : tree->GetItems()) {
+        outTexts.push_back(item.GetText());
+        if (outRefs != nullptr)
+            outRefs->push_back(item.GetTreeItemRef());
+    }
+    return true;
+}
+
+void VTreeCommands::Command8Z_SetListProperties(int32_t inRef, int32_t inAppearance, const int32_t* inIcon,
+                                                const int32_t* inLineHeight, const bool* inDoubleClick,
+                                                const bool* inMultiple, const bool* inEditable)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return;
+    VTree::Properties& p = tree->GetProperties();
+    p.fAppearance = inAppearance;
+    p.fAppearanceSet = true;
+    if (inIcon != nullptr) {
+        p.fIcon = *inIcon;
+        p.fIconSet = true;
+    }
+    if (inLineHeight != nullptr && *inLineHeight != 0) {
+        p.fLineHeight = *inLineHeight;
+        p.fLineHeightSet = true;
+    }
+    if (inDoubleClick != nullptr) {
+        p.fDoubleClickExpands = *inDoubleClick;
+        p.fDoubleClickSet = true;
+    }
+    if (inMultiple != nullptr) {
+        p.fMultipleSelection = *inMultiple;
+        p.fMultipleSet = true;
+    }
+    if (inEditable != nullptr) {
+        p.fEditable = *inEditable;
+        p.fEditableSet = true;
+    }
+}
+
+bool VTreeCommands::Command8Z_GetListProperties(int32_t inRef, VTree::Properties& outProperties)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree)
+        return false;
+    outProperties = tree->GetProperties();
+    return true;
+}
+
+}   // namespace ovak

@@ -1,0 +1,127 @@
+// The back end of the language's hierarchical list commands: lists by
+// their registry reference (VTree::GetTreeRef) or by the name of the form
+// object that shows them, the structural operations on the list model,
+// the selection asked for a list that no form shows (kept with the list
+// until a form shows it), and the list's display properties.
+// Positions number items from 1, depth first, a parent before its
+// children; "by default state" the children of an item that is collapsed
+// by default do not count.
+// Thread rule: used from language processes under the cooperative
+// scheduler; the registry guards itself.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "values/VTree.h"
+
+class VFormContext;
+class VFormObject;
+
+namespace ovak {
+
+class V8ZDatabase;
+
+class VTreeCommands {
+public:
+    // Registry.
+    // A new empty list of the database that the language holds; its reference.
+    static int32_t NewVTree(V8ZDatabase* inDatabase);
+    static int32_t FindOrRegisterIfNeededExistingVTree(const VTree* inTree);
+    // The registered list, retained (null when none).
+    static VTree* RetainVTree(int32_t inRef);
+    // False for 0, an unregistered reference, a menu's list and a list of
+    // another database (any database when null).
+    static bool IsTreeRefValid(int32_t inRef, V8ZDatabase* inDatabase);
+    // The list shown by the first object of that name (a tab control, a
+    // pop-up menu or a hierarchical list), not retained; null when none.
+    static VTree* GetVTree(const VString& inObjectName, VFormContext* inContext);
+    // The form object of that name that shows a list, or null.
+    static VFormObject* FindListObject(const VString& inObjectName, VFormContext* inContext);
+
+    // Items (positions by default state unless said otherwise).
+    static VTreeItem* FindItemByRef(VTree* inTree, int32_t inItemRef, VTree** outOwner = nullptr,
+                                    size_t* outIndex = nullptr);
+    static VTreeItem* GetItemAtPosition(VTree* inTree, int32_t inPosition, bool inAllItems);
+    // 0 when the item is not in the list.
+    static int32_t GetItemPosition(VTree* inTree, const VTreeItem* inItem, bool inAllItems);
+    static int32_t CountItems(const VTree* inTree, bool inAllItems);
+    // The item that holds the list that holds inItem, or null for a top-level item.
+    static VTreeItem* FindParentItem(VTree* inTree, const VTreeItem* inItem);
+    // The item a command addresses: with inCurrent the last of the pending
+    // selection (a tab control's current tab for a named tab control);
+    // else the item of that reference; for 0 the last added item.
+    static VTreeItem* GetTreeItemByRefWithStarParam(VTree* inTree, const VString& inObjectName, int32_t inItemRef,
+                                                    bool inCurrent, VFormContext* inContext);
+
+    // Structure.
+    static void Command8Z_NewList(int32_t& outRef, V8ZDatabase* inDatabase) { outRef = NewVTree(inDatabase); }
+    static void Command8Z_IsAList(int32_t inRef, bool& outValid, V8ZDatabase* inDatabase)
+    {
+        outValid = IsTreeRefValid(inRef, inDatabase);
+    }
+    static void Command8Z_RedrawList(int32_t) {}
+    static bool Command8Z_AppendToList(int32_t inRef, const VString& inText, int32_t inItemRef, int32_t inSublistRef,
+                                       bool inExpanded);
+    static bool Command8Z_InsertListItem(int32_t inRef, const VString& inObjectName, bool inCurrent,
+                                         int32_t inBeforeRef, const VString& inText, int32_t inNewItemRef,
+                                         VFormContext* inContext, int32_t inSublistRef, bool inExpanded);
+    static void Command8Z_ClearList(int32_t inRef, bool inWithSublists, V8ZDatabase* inDatabase);
+    static void Command8Z_DeleteListItem(int32_t inRef, const VString& inObjectName, bool inCurrent, int32_t inItemRef,
+                                         bool inWithSublist, VFormContext* inContext);
+    static void Command8Z_SortList(int32_t inRef, bool inAscending);
+    static void Command8Z_CopyList(int32_t inRef, int32_t& outRef);
+    static void Command8Z_CountListItems(int32_t inRef, const VString& inObjectName, bool inAll, int32_t& outCount,
+                                         VFormContext* inContext);
+    // Outputs are set only when an item is found.
+    static bool Command8Z_GetListItem(int32_t inRef, const VString& inObjectName, int32_t inPosition, bool inCurrent,
+                                      int32_t& outItemRef, VString& outText, int32_t* outSublistRef, bool* outExpanded,
+                                      VFormContext* inContext);
+    // inSublistRef -1 keeps the sublist, 0 removes it.
+    static bool Command8Z_SetListItem(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                      const VString& inText, int32_t inNewItemRef, int32_t inSublistRef,
+                                      const bool* inExpanded, VFormContext* inContext);
+    static void Command8Z_ListItemPosition(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                           int32_t& outPosition, VFormContext* inContext);
+    static void Command8Z_ListItemParent(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                         int32_t& outParentRef, VFormContext* inContext);
+    static void Command8Z_SelectListItemByPosition(int32_t inRef, const VString& inObjectName,
+                                                   const std::vector<int32_t>& inPositions, VFormContext* inContext);
+    static void Command8Z_SelectListItemByReference(int32_t inRef, const std::vector<int32_t>& inRefs,
+                                                    VFormContext* inContext);
+    static void Command8Z_SelectedListItems(int32_t inRef, const VString& inObjectName, std::vector<int32_t>& outItems,
+                                            bool inByRef, VFormContext* inContext);
+    // Every item whose text is like inValue (the "@" wildcard; case and
+    // accents ignored): references or positions; with inScope 1 sublists
+    // of expanded items too. outFound gets the first when it is 0.
+    static void Command8Z_FindInList(int32_t inRef, const VString& inObjectName, const VString& inValue,
+                                     int32_t inScope, std::vector<int32_t>* outResults, bool inByRef, int32_t& outFound,
+                                     VFormContext* inContext);
+    // The top level of a list from and into arrays (sublists ignored).
+    static bool Command8Z_ArrayToList(const std::vector<VString>& inTexts, int32_t inRef,
+                                      const std::vector<int32_t>* inRefs);
+    static bool Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts, std::vector<int32_t>* outRefs);
+    // Properties: the appearance is always stored, the others when given
+    // (a line height of 0 is not stored).
+    static void Command8Z_SetListProperties(int32_t inRef, int32_t inAppearance, const int32_t* inIcon,
+                                            const int32_t* inLineHeight, const bool* inDoubleClick,
+                                            const bool* inMultiple, const bool* inEditable);
+    static bool Command8Z_GetListProperties(int32_t inRef, VTree::Properties& outProperties);
+
+    // Bytes: appends the list in the current format ("TREE", version 1,
+    // payload size, the list's bag); false for an unknown list (nothing
+    // appended).
+    static bool Command8Z_ListToBlob(std::vector<uint8_t>& ioBlob, int32_t inRef);
+    // Reads a list at ioOffset, in the current or the old format; outRef
+    // is 0 when none was made. ioOffset moves past what was read; it is
+    // left alone for an offset outside the bytes, an unknown tag or a
+    // version other than 1.
+    static void Command8Z_BlobToList(const uint8_t* inBytes, size_t inSize, int32_t& outRef, int64_t& ioOffset,
+                                     V8ZDatabase* inDatabase);
+
+    // Installs the language's hierarchical list commands.
+    static void InstallLanguageCommands();
+};
+
+}   // namespace ovak
