@@ -40,19 +40,9 @@ namespace {
 
 const ovak::StPackedDictionaryKey* const kStyleKeys[3] = {&G::font_face, &G::font_color, &G::back_color};
 
-// A new child element of the bag (the bag holds it).
-VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
-{
-    ovak::VRefPtr<VValueBag> child(new VValueBag, false);
-    return ioBag.AddElement(inKey, child.Get()) ? child.Get() : nullptr;
-}
+VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey) { return G::AddChildElement(ioBag, inKey); }
 
-// The first element of that name, or null.
-const VValueBag* FirstElement(const VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
-{
-    const ovak::VBagArray* elements = inBag.GetElements(inKey);
-    return elements != nullptr && elements->GetCount() > 0 ? elements->GetNth(1) : nullptr;
-}
+using G::FirstElement;
 
 }   // namespace
 

@@ -90,6 +90,12 @@ struct _GroupContext {
     int32_t Remaining() const { return chunkSize - bytesDone; }
 };
 
+// The reader frame of a binary form: the callbacks first, then the form
+// reader's own state, which the readers of object data pass along.
+struct CustomClientFrame {
+    _ClientFrame frame;
+};
+
 // Writing.
 [[nodiscard]] int32_t OpenWIFF(IOFile* inFile, _GroupContext* outContext, int32_t inLimit);
 [[nodiscard]] int32_t PutCkHdr(_GroupContext* ioContext, int32_t inId, int32_t inSize);
