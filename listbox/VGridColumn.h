@@ -31,6 +31,9 @@ void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, ovak::VString& out
 // characters past 64 leave their flag clear.
 void VStringToScriptFlags(const ovak::VString& inText, ovak::VBitField<64>& outFlags);
 
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridColumn : public ovak::IBaggable {
 public:
     // The kinds of row data styles.
@@ -141,6 +144,10 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The binary record of a column; it may end after the enterable flag,
+    // the excluded list, the 16-bit script and the format kind. The first
+    // failing read ends it with its code.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     VGridColumnModel* fModel;

@@ -17,6 +17,8 @@ class VFormGrid;
 class VGridColumn;
 class VGridFont;
 class VGridVariable;
+struct _GroupContext;
+struct CustomClientFrame;
 
 class VGridHeader : public VGridHeaderFooter, public ovak::IBaggable {
 public:
@@ -58,6 +60,8 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The binary record of a header; the first failing read ends it.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     ovak::VString fTitle;

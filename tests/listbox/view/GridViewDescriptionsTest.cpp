@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ChunkWriter.h"
 #include "../support/RecordingController.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridData.h"
@@ -210,36 +211,6 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
 
 // ---- the "GRID" chunk ------------------------------------------------------
 
-// Writes values in either byte order, as the two kinds of machine do.
-struct Writer {
-    bool big;
-    std::vector<uint8_t> b;
-    void N(uint64_t v, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i) {
-            int shift = big ? 8 * (bytes - 1 - i) : 8 * i;
-            b.push_back(uint8_t(v >> shift));
-        }
-    }
-    void Id(const char (&inCode)[5]) { N(uint32_t(IFF_MakeID(inCode)), 4); }
-    void Str(const std::string& inText)
-    {
-        N(uint32_t(inText.size()), 4);
-        for (char c : inText)
-            N(uint16_t(c), 2);
-        if (!inText.empty())
-            N(0, 2);
-    }
-    void Chunk(const char (&inCode)[5], const Writer& inData)
-    {
-        Id(inCode);
-        N(inData.b.size(), 4);
-        b.insert(b.end(), inData.b.begin(), inData.b.end());
-        if (inData.b.size() & 1)
-            b.push_back(0);
-    }
-};
-
 enum class Cut { Full, AfterGridColors, InFirstName };
 
 std::vector<uint8_t> GridDocument(bool inBig, Cut inCut)
@@ -301,18 +272,10 @@ struct ChunkRead {
 ChunkRead ReadGrid(const std::vector<uint8_t>& inBytes, VGridView& ioView)
 {
     ChunkRead out;
-    char** handle = nouvhandle(int32_t(inBytes.size()));
-    std::memcpy(*handle, inBytes.data(), inBytes.size());
-    IOFile* file = MemoryOpen(handle, 0);
-    _GroupContext top, form;
-    EXPECT_EQ(OpenRIFF(file, &top, nullptr), kIFFOkay);
-    EXPECT_EQ(GetChunkHdr(&top), kIFF_FORM);
-    EXPECT_EQ(OpenRGroup(&top, &form), kIFFOkay);
-    EXPECT_EQ(GetChunkHdr(&form), IFF_MakeID("GRID"));
-    out.result = ioView.ReadFromIFF(nullptr, &form);
-    out.nextId = GetChunkHdr(&form);
-    FClose(file);
-    effhandle(handle);
+    OpenChunk chunk(inBytes);
+    EXPECT_EQ(chunk.FirstId(), IFF_MakeID("GRID"));
+    out.result = ioView.ReadFromIFF(nullptr, chunk.Context());
+    out.nextId = GetChunkHdr(chunk.Context());
     return out;
 }
 
