@@ -1,6 +1,7 @@
 #include "listbox/VGridColumn.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -460,4 +461,18 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
     if (fModel != nullptr)
         fModel->SetAutomaticRowHeight(G::automatic_row_height.Get(&inBag));
     return ovak::VE_OK;
+}
+
+namespace {
+
+std::atomic<VGridColumn::JSONDescriber> sJSONDescriber{nullptr};
+
+}   // namespace
+
+void VGridColumn::SetJSONDescriber(JSONDescriber inDescriber) { sJSONDescriber.store(inDescriber); }
+
+ovak::VJSONObject* VGridColumn::RetainJSONDescription() const
+{
+    JSONDescriber describe = sJSONDescriber.load();
+    return describe != nullptr ? describe(*this) : nullptr;
 }

@@ -33,6 +33,9 @@ void VStringToScriptFlags(const ovak::VString& inText, ovak::VBitField<64>& outF
 
 struct _GroupContext;
 struct CustomClientFrame;
+namespace ovak {
+class VJSONObject;
+}
 
 class VGridColumn : public ovak::IBaggable {
 public:
@@ -148,6 +151,13 @@ public:
     // the excluded list, the 16-bit script and the format kind. The first
     // failing read ends it with its code.
     [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
+    // The JSON object of the column in a JSON form description (one count
+    // for the caller). The JSON form model writes it, with the form
+    // vocabulary and converters, and installs its writer at start-up; null
+    // until it has.
+    using JSONDescriber = ovak::VJSONObject* (*)(const VGridColumn& inColumn);
+    static void SetJSONDescriber(JSONDescriber inDescriber);
+    ovak::VJSONObject* RetainJSONDescription() const;
 
 private:
     VGridColumnModel* fModel;

@@ -23,6 +23,7 @@
 #include "app/V8ZApplication.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
+#include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -298,6 +299,7 @@ void MakeLanguage()
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
+    InstallGridColumnJSONDescriber();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
