@@ -252,7 +252,8 @@ int32_t VGridHeader::ReadFromIFF(CustomClientFrame* /*inFrame*/, _GroupContext* 
     if (err != kIFFOkay)
         return err;
     SetName(name);
-    if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay || (err = IFF_ReadInt8(ioContext, range)) != kIFFOkay)
+    if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
+        (err = IFF_ReadInt8(ioContext, range)) != kIFFOkay)
         return err;
     SetVariableName(variable, RangeFromByte(range));
     if ((err = ReadVStringFromIFF(ioContext, title)) != kIFFOkay)
@@ -284,7 +285,8 @@ int32_t VGridHeader::ReadFromIFF(CustomClientFrame* /*inFrame*/, _GroupContext* 
         ovak::VRefPtr<ovak::VTipRef> old(ovak::VTipRef::CreateOldTipRef(tipNumber), false);
         SetHelpTip(old.Get());
     }
-    if ((err = IFF_ReadInt16(ioContext, unused16)) != kIFFOkay || (err = IFF_ReadInt16(ioContext, unused16)) != kIFFOkay)
+    if ((err = IFF_ReadInt16(ioContext, unused16)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, unused16)) != kIFFOkay)
         return err;
     ++fIconChanges;
     return kIFFOkay;

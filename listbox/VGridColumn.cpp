@@ -41,7 +41,10 @@ namespace {
 
 const ovak::StPackedDictionaryKey* const kStyleKeys[3] = {&G::font_face, &G::font_color, &G::back_color};
 
-VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey) { return G::AddChildElement(ioBag, inKey); }
+VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    return G::AddChildElement(ioBag, inKey);
+}
 
 using G::FirstElement;
 

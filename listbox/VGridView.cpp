@@ -110,9 +110,9 @@ namespace {
 
 EGridScrollBarMode ToScrollBarMode(int32_t inMode)
 {
-    return inMode == kGridScrollBar_Shown ? kGridScrollBar_Shown
+    return inMode == kGridScrollBar_Shown  ? kGridScrollBar_Shown
            : inMode == kGridScrollBar_Auto ? kGridScrollBar_Auto
-                                            : kGridScrollBar_Hidden;
+                                           : kGridScrollBar_Hidden;
 }
 
 }   // namespace

@@ -143,7 +143,8 @@ public:
     EColumnResizingMode GetColumnResizing() const { return fColumnResizing; }
     void SetColumnResizing(int32_t inMode)
     {
-        fColumnResizing = inMode == kColumnResizing_Proportional ? kColumnResizing_Proportional : kColumnResizing_Legacy;
+        fColumnResizing =
+            inMode == kColumnResizing_Proportional ? kColumnResizing_Proportional : kColumnResizing_Legacy;
     }
     // Row styles 0 to 3 (null: none); the view retains them.
     VGridData* GetDataStyle(int32_t inSlot) const;

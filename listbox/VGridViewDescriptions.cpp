@@ -47,7 +47,8 @@ void VGridView::_SaveGridSettingsToBag(VValueBag& ioBag, VString& outKind) const
         bool visible;
         const VGridDynamicColor* color;
     };
-    for (Line line : {Line{&G::h_grid_ovak, fHGridVisible, &fHGridColor}, Line{&G::v_grid_ovak, fVGridVisible, &fVGridColor}}) {
+    for (Line line :
+         {Line{&G::h_grid_ovak, fHGridVisible, &fHGridColor}, Line{&G::v_grid_ovak, fVGridVisible, &fVGridColor}}) {
         VValueBag* child = G::AddChildElement(ioBag, *line.key);
         if (child == nullptr)
             return;
@@ -107,7 +108,8 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
     // The panes do not exist yet: the shown flags are the pending ones.
     G::show_h_scrollbar.Set(display, HasPendingFlag(kCellPending_ShowHScrollBar));
     G::show_v_scrollbar.Set(display, HasPendingFlag(kCellPending_ShowVScrollBar));
-    if (!display->SetLong(G::h_scrollbar_mode, fHScrollBarMode) || !display->SetLong(G::v_scrollbar_mode, fVScrollBarMode))
+    if (!display->SetLong(G::h_scrollbar_mode, fHScrollBarMode) ||
+        !display->SetLong(G::v_scrollbar_mode, fVScrollBarMode))
         return ovak::VE_MEMORY_FULL;
 
     VValueBag* grid = G::AddChildElement(ioBag, G::grid);

@@ -29,7 +29,7 @@ namespace L = VJSONFormKeys::Listbox;
 namespace {
 
 // The words of "dataSourceTypeHint" by design kind (1 to 8).
-const char* const kTypeHints[] = {"undefined", "string", "text", "number", "date",
+const char* const kTypeHints[] = {"undefined", "string",  "text",    "number", "date",
                                   "time",      "picture", "boolean", "object"};
 
 void SetText(VJSONObject& ioJSON, const VString& inKey, const VString& inText)

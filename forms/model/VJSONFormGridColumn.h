@@ -7,4 +7,4 @@ namespace ovak {
 
 void InstallGridColumnJSONDescriber();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -81,7 +81,10 @@ public:
     };
     uint32_t GetPendingFlags() const { return fSettings.fPending; }
     bool HasPendingFlag(uint32_t inFlag) const { return (fSettings.fPending & inFlag) != 0; }
-    void SetPendingFlag(uint32_t inFlag, bool inOn) { fSettings.fPending = inOn ? (fSettings.fPending | inFlag) : (fSettings.fPending & ~inFlag); }
+    void SetPendingFlag(uint32_t inFlag, bool inOn)
+    {
+        fSettings.fPending = inOn ? (fSettings.fPending | inFlag) : (fSettings.fPending & ~inFlag);
+    }
 
     void SetDefaultRowHeight(double inHeight) { fRowHeight = inHeight; }
     int32_t GetCellSelectionMode() const { return fSettings.fSelectionMode; }

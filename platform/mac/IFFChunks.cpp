@@ -543,20 +543,11 @@ int32_t IFFReadUTF8PString(_GroupContext* ioContext, ovak::VString& outText)
     return err;
 }
 
-int32_t IFF_ReadInt8(_GroupContext* ioContext, uint8_t& outValue)
-{
-    return IFFReadBytes(ioContext, &outValue, 1);
-}
+int32_t IFF_ReadInt8(_GroupContext* ioContext, uint8_t& outValue) { return IFFReadBytes(ioContext, &outValue, 1); }
 
-int32_t IFF_ReadInt16(_GroupContext* ioContext, int16_t& outValue)
-{
-    return IFFReadWords(ioContext, &outValue, 2);
-}
+int32_t IFF_ReadInt16(_GroupContext* ioContext, int16_t& outValue) { return IFFReadWords(ioContext, &outValue, 2); }
 
-int32_t IFF_ReadInt32(_GroupContext* ioContext, int32_t& outValue)
-{
-    return IFFReadLongs(ioContext, &outValue, 4);
-}
+int32_t IFF_ReadInt32(_GroupContext* ioContext, int32_t& outValue) { return IFFReadLongs(ioContext, &outValue, 4); }
 
 int32_t ReadVStringFromIFF(_GroupContext* ioContext, ovak::VString& outText)
 {

@@ -85,4 +85,4 @@ private:
     int32_t fFirstId = 0;
 };
 
-}  // namespace gridtest
+}   // namespace gridtest

@@ -216,18 +216,18 @@ enum class Cut { Full, AfterGridColors, InFirstName };
 std::vector<uint8_t> GridDocument(bool inBig, Cut inCut)
 {
     Writer grid{inBig, {}};
-    grid.N(2, 4);        // columns
-    grid.N(22, 2);       // row height
-    grid.N(0, 2);        // not used
-    grid.N(1, 1);        // headers shown
-    grid.N(1, 1);        // horizontal scroll bar
-    grid.N(0, 1);        // vertical scroll bar
-    grid.N(0, 1);        // not used
-    grid.N(0, 1);        // sortable
-    grid.N(2, 2);        // selection mode
-    grid.N(0, 1);        // horizontal lines
-    grid.N(1, 1);        // vertical lines
-    grid.N(0x0000FF, 4); // horizontal colour (BGR: red)
+    grid.N(2, 4);               // columns
+    grid.N(22, 2);              // row height
+    grid.N(0, 2);               // not used
+    grid.N(1, 1);               // headers shown
+    grid.N(1, 1);               // horizontal scroll bar
+    grid.N(0, 1);               // vertical scroll bar
+    grid.N(0, 1);               // not used
+    grid.N(0, 1);               // sortable
+    grid.N(2, 2);               // selection mode
+    grid.N(0, 1);               // horizontal lines
+    grid.N(1, 1);               // vertical lines
+    grid.N(0x0000FF, 4);        // horizontal colour (BGR: red)
     grid.N(uint32_t(-14), 4);   // vertical colour, automatic
     if (inCut == Cut::InFirstName) {
         grid.N(0, 1);
@@ -430,16 +430,24 @@ TEST(GridViewGeometry, CollectedAndApplied)
         {"move, resize, hide headers",
          R"({"lb_columns":[{"lb_colName":"A","lb_colWidth":80,"lb_colPos":3},{"lb_colName":"B"},{"lb_colName":"C"}],
              "lb_headerhidden":true})",
-         {"B", "C", "A"}, 80, false},
+         {"B", "C", "A"},
+         80,
+         false},
         {"a column named twice moves twice, the second position wins",
          R"({"lb_columns":[{"lb_colName":"C","lb_colPos":1},{"lb_colName":"C","lb_colPos":2},{"lb_colName":"A"}]})",
-         {"A", "C", "B"}, 50, true},
+         {"A", "C", "B"},
+         50,
+         true},
         {"one column fewer changes no column but still applies the flags",
          R"({"lb_columns":[{"lb_colName":"A","lb_colWidth":99},{"lb_colName":"B"}],"lb_headerhidden":true})",
-         {"A", "B", "C"}, 50, false},
+         {"A", "B", "C"},
+         50,
+         false},
         {"values of the wrong types are skipped entry by entry",
          R"({"lb_columns":[{"lb_colName":"A","lb_colWidth":"wide","lb_colPos":2},7,{"lb_colName":"Z","lb_colPos":1}]})",
-         {"B", "A", "C"}, 50, true},
+         {"B", "A", "C"},
+         50,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

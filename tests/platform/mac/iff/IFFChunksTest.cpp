@@ -59,10 +59,7 @@ struct MemDoc {
         FClose(file);
         effhandle(handle);
     }
-    Bytes Contents() const
-    {
-        return Bytes(*handle, *handle + file->logicalEnd);
-    }
+    Bytes Contents() const { return Bytes(*handle, *handle + file->logicalEnd); }
 };
 
 // FORM "TEST" holding "ABCD" (a word 0x0102, a long 0x01020304, a byte 9:
@@ -171,12 +168,9 @@ TEST(IFFChunks, DamagedDocumentsGiveTheirCodes)
     BigEndian cutHeader;
     cutHeader.Id("FORM").L(8).Id("TEST").L(0);
     const Case cases[] = {
-        {"size past the data", tooLong.b, kIFFBadIFF},
-        {"seven bytes", Bytes(7, 'F'), kIFFNotIFF},
-        {"first chunk not a group", notGroup.b, kIFFNotIFF},
-        {"negative inner size", negative.b, kIFFBadIFF},
-        {"inner ID of zero", zeroId.b, kIFFBadIFF},
-        {"header cut short", cutHeader.b, kIFFBadIFF},
+        {"size past the data", tooLong.b, kIFFBadIFF},       {"seven bytes", Bytes(7, 'F'), kIFFNotIFF},
+        {"first chunk not a group", notGroup.b, kIFFNotIFF}, {"negative inner size", negative.b, kIFFBadIFF},
+        {"inner ID of zero", zeroId.b, kIFFBadIFF},          {"header cut short", cutHeader.b, kIFFBadIFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,10 +289,10 @@ TEST(IFFChunks, WritingRulesAreEnforced)
     ASSERT_EQ(StartWGroup(&file, kIFF_FORM, kIFFSizeUnknown, IFF_MakeID("TEST"), &form), kIFFOkay);
     ASSERT_EQ(PutCkHdr(&form, IFF_MakeID("ABCD"), 2), kIFFOkay);
     EXPECT_EQ(PutCkHdr(&form, IFF_MakeID("EFGH"), 2), kIFFClientError);   // one open at a time
-    EXPECT_EQ(IFFWriteBytes(&form, "abc", 3), kIFFClientError);            // past the declared size
+    EXPECT_EQ(IFFWriteBytes(&form, "abc", 3), kIFFClientError);           // past the declared size
     EXPECT_EQ(IFFWriteBytes(&form, "a", 1), kIFFOkay);
-    EXPECT_EQ(PutCkEnd(&form), kIFFClientError);   // one byte short
-    EXPECT_EQ(EndWGroup(&form), kIFFClientError);  // chunk still open
+    EXPECT_EQ(PutCkEnd(&form), kIFFClientError);    // one byte short
+    EXPECT_EQ(EndWGroup(&form), kIFFClientError);   // chunk still open
     EXPECT_EQ(PutCk(&form, IFF_MakeID("EFGH"), kIFFSizeUnknown, ""), kIFFClientError);
 }
 
