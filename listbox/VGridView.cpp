@@ -12,7 +12,15 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),
       fBackgroundColor(VGridColor::sDefaultBGColor)
 {
-    fColumns.push_back(std::make_unique<VGridColumn>(nullptr, this));   // the filler
+    // The filler closes the column list: no limits of its own, no room
+    // until proportional resizing gives it some.
+    auto filler = std::make_unique<VGridColumn>(nullptr, this);
+    filler->SetMinWidth(0);
+    filler->SetMaxWidth(32767);
+    filler->SetResizable(false);
+    filler->SetWidth(0);
+    filler->SetLayoutVisible(false);
+    fColumns.push_back(std::move(filler));
     fRowsHeight.SetTopMargin(2);
     fRowsHeight.SetBottomMargin(2);
     fHeadersHeight.SetTopMargin(1);

@@ -89,11 +89,24 @@ public:
     double GetUserFrameWidth() const { return fFrameWidth; }
     double GetUserFrameHeight() const { return fFrameHeight; }
     double GetVerticalScroll() const { return fScrollY; }
-    void SetUserFrameSize(double inWidth, double inHeight)
-    {
-        fFrameWidth = inWidth;
-        fFrameHeight = inHeight;
-    }
+    // A new size of the user frame; in proportional resizing the width
+    // change is shared among the columns and the filler takes the rest.
+    void SetUserFrameSize(double inWidth, double inHeight);
+
+    // Proportional resizing (column resizing mode 2). The user frame's
+    // virtual width is the sum of the visible columns' widths, the filler
+    // included. A growing frame shares the gap between it and its content
+    // from the last column to the first, each resizable visible column up
+    // to its maximum; a shrinking one eats the filler first, then takes
+    // from the first column to the last, each down to its minimum. Each
+    // returns whether a grid column changed.
+    bool _IncreaseRightToLetf(double inDelta);
+    bool _DecreaseRightToLetf(double inDelta);
+    // The filler takes the room right of the visible columns in mode 2
+    // (less the vertical scroll bar), and is hidden with width 0 when
+    // there is none or in any other mode.
+    void UpdateFakeColumnWidth();
+    double GetUserFrameVirtualWidth() const;
     void SetVerticalScroll(double inY) { fScrollY = inY; }
 
     VGridData* GetExtraProperties() const { return fExtraProperties.Get(); }
