@@ -474,41 +474,54 @@ int32_t IFFReadBytes(_GroupContext* ioContext, void* outBuffer, int32_t inCount)
     return kIFFOkay;
 }
 
-int32_t IFFReadWords(_GroupContext* ioContext, void* outBuffer, int32_t inByteCount)
+namespace {
+
+// Reads units of 16 or 32 bits, byte-reversed in a swapped file; a left-over
+// byte is not touched.
+template <class Unit, Unit (*Swap)(Unit)>
+int32_t ReadUnits(_GroupContext* ioContext, void* outBuffer, int32_t inByteCount)
 {
     int32_t err = IFFReadBytes(ioContext, outBuffer, inByteCount);
     if (err == kIFFOkay && ioContext->swapped) {
         auto* bytes = static_cast<unsigned char*>(outBuffer);
-        for (int32_t i = 0; i + 2 <= inByteCount; i += 2) {
-            uint16_t unit;
-            std::memcpy(&unit, bytes + i, 2);
-            unit = Swap16(unit);
-            std::memcpy(bytes + i, &unit, 2);
+        for (int32_t i = 0; i + int32_t(sizeof(Unit)) <= inByteCount; i += int32_t(sizeof(Unit))) {
+            Unit unit;
+            std::memcpy(&unit, bytes + i, sizeof(Unit));
+            unit = Swap(unit);
+            std::memcpy(bytes + i, &unit, sizeof(Unit));
         }
     }
     return err;
+}
+
+}   // namespace
+
+int32_t IFFReadWords(_GroupContext* ioContext, void* outBuffer, int32_t inByteCount)
+{
+    return ReadUnits<uint16_t, Swap16>(ioContext, outBuffer, inByteCount);
 }
 
 int32_t IFFReadLongs(_GroupContext* ioContext, void* outBuffer, int32_t inByteCount)
 {
-    int32_t err = IFFReadBytes(ioContext, outBuffer, inByteCount);
-    if (err == kIFFOkay && ioContext->swapped) {
-        auto* bytes = static_cast<unsigned char*>(outBuffer);
-        for (int32_t i = 0; i + 4 <= inByteCount; i += 4) {
-            uint32_t unit;
-            std::memcpy(&unit, bytes + i, 4);
-            unit = Swap32(unit);
-            std::memcpy(bytes + i, &unit, 4);
-        }
-    }
-    return err;
+    return ReadUnits<uint32_t, Swap32>(ioContext, outBuffer, inByteCount);
 }
 
-int32_t IFFReadPaddedPString(_GroupContext* ioContext, unsigned char* outBuffer)
+namespace {
+
+// A length byte and that many bytes into a buffer of 256.
+int32_t ReadPString(_GroupContext* ioContext, unsigned char* outBuffer)
 {
     int32_t err = IFFReadBytes(ioContext, outBuffer, 1);
     if (err == kIFFOkay)
         err = IFFReadBytes(ioContext, outBuffer + 1, outBuffer[0]);
+    return err;
+}
+
+}   // namespace
+
+int32_t IFFReadPaddedPString(_GroupContext* ioContext, unsigned char* outBuffer)
+{
+    int32_t err = ReadPString(ioContext, outBuffer);
     if (err == kIFFOkay && !IsOdd(outBuffer[0])) {
         unsigned char pad;
         err = IFFReadBytes(ioContext, &pad, 1);
@@ -520,9 +533,7 @@ int32_t IFFReadMacPString(_GroupContext* ioContext, ovak::VString& outText, int3
 {
     outText.Clear();
     unsigned char buffer[256];
-    int32_t err = IFFReadBytes(ioContext, buffer, 1);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, buffer + 1, buffer[0]);
+    int32_t err = ReadPString(ioContext, buffer);
     if (err != kIFFOkay)
         return err;
     (void)MacStringToVString(buffer + 1, buffer[0], outText);   // a failed conversion leaves an empty text
@@ -535,9 +546,7 @@ int32_t IFFReadUTF8PString(_GroupContext* ioContext, ovak::VString& outText)
 {
     outText.Clear();
     unsigned char buffer[256];
-    int32_t err = IFFReadBytes(ioContext, buffer, 1);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, buffer + 1, buffer[0]);
+    int32_t err = ReadPString(ioContext, buffer);
     if (err == kIFFOkay)
         outText.FromUTF8(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
     return err;
