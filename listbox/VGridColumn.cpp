@@ -1,9 +1,9 @@
 #include "listbox/VGridColumn.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "listbox/GridBagKeys.h"
+#include "listbox/GridJSONWriters.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridData.h"
@@ -468,14 +468,15 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
 
 namespace {
 
-std::atomic<VGridColumn::JSONDescriber> sJSONDescriber{nullptr};
+GridJSONWriters sJSONWriters;
 
 }   // namespace
 
-void VGridColumn::SetJSONDescriber(JSONDescriber inDescriber) { sJSONDescriber.store(inDescriber); }
+void Grid_SetJSONWriters(const GridJSONWriters& inWriters) { sJSONWriters = inWriters; }
+
+const GridJSONWriters& Grid_GetJSONWriters() { return sJSONWriters; }
 
 ovak::VJSONObject* VGridColumn::RetainJSONDescription() const
 {
-    JSONDescriber describe = sJSONDescriber.load();
-    return describe != nullptr ? describe(*this) : nullptr;
+    return sJSONWriters.fColumn != nullptr ? sJSONWriters.fColumn(*this) : nullptr;
 }

@@ -152,11 +152,7 @@ public:
     // failing read ends it with its code.
     [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
     // The JSON object of the column in a JSON form description (one count
-    // for the caller). The JSON form model writes it, with the form
-    // vocabulary and converters, and installs its writer at start-up; null
-    // until it has.
-    using JSONDescriber = ovak::VJSONObject* (*)(const VGridColumn& inColumn);
-    static void SetJSONDescriber(JSONDescriber inDescriber);
+    // for the caller), from the writer installed at start-up; null before.
     ovak::VJSONObject* RetainJSONDescription() const;
 
 private:

@@ -299,7 +299,7 @@ void MakeLanguage()
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
-    InstallGridColumnJSONDescriber();
+    InstallGridJSONWriters();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

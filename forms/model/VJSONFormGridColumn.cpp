@@ -1,6 +1,7 @@
-// The JSON object of a list box column in a JSON form description, built
-// from the column's accessors with the form vocabulary and converters; the
-// grid column reaches it through the writer installed at start-up.
+// The JSON objects of a list box column, its header and its footer in a
+// JSON form description, built from their accessors with the form
+// vocabulary and converters; the grid reaches them through the writers
+// installed at start-up.
 #include "forms/model/VJSONFormGridColumn.h"
 
 #include "database/V8ZDatabase.h"
@@ -8,12 +9,15 @@
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VDisplayFormat.h"
+#include "listbox/GridJSONWriters.h"
 #include "listbox/IGridViewController.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridListDataProvider.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
@@ -169,8 +173,83 @@ VJSONObject* DescribeGridColumn(const VGridColumn& inColumn)
     return json;
 }
 
+// The tip text when one was set, else the help tip's name.
+VString TooltipOf(const VGridHeaderFooter& inCell)
+{
+    VString text;
+    inCell.GetTipText(text);
+    if (text.IsEmpty() && inCell.GetHelpTip() != nullptr)
+        text = inCell.GetHelpTip()->GetName();
+    return text;
+}
+
+VJSONObject* DescribeGridHeader(const VGridHeader& inHeader)
+{
+    auto* json = new VJSONObject;
+    SetText(*json, K::text, inHeader.GetTitle());
+    SetText(*json, K::name, inHeader.GetName());
+    VString variable;
+    inHeader.GetVariableName(variable);
+    SetText(*json, K::dataSource, variable);
+    // Header icons are not shown yet: no icon has an address to give.
+    SetText(*json, K::icon, VString());
+    uint8_t location = inHeader.GetIconLocation();
+    SetText(*json, K::iconPlacement, location == 2 ? VString("right") : location == 1 ? VString("left") : VString());
+    SetText(*json, K::tooltip, TooltipOf(inHeader));
+    VGridFont font;
+    inHeader.GetFont(font);
+    VJSONForm::ConvertListboxFontToJSON(json, font);
+    VJSONForm::ConvertListboxColorToJSON(json, K::stroke, font.GetDynamicColor(), false);
+    return json;
+}
+
+VJSONObject* DescribeGridFooter(const VGridFooter& inFooter)
+{
+    static const char* const kFooterHints[] = {"none", "string",  "text",    "number", "date",
+                                               "time", "picture", "boolean", "object"};
+    static const char* const kCalculations[] = {
+        "", "sum", "average", "maximum", "minimum", "sumSquares", "standardDeviation", "variance", "count"};
+    auto* json = new VJSONObject;
+    SetText(*json, K::name, inFooter.GetName());
+    VString variable;
+    inFooter.GetVariableName(variable);
+    SetText(*json, K::dataSource, variable);
+    SetText(*json, K::tooltip, TooltipOf(inFooter));
+    if (inFooter.GetValueKind() <= 8)
+        SetText(*json, K::dataSourceTypeHint, VString(kFooterHints[inFooter.GetValueKind()]));
+    if (inFooter.GetContentType() <= 8)
+        SetText(*json, L::variableCalculation, VString(kCalculations[inFooter.GetContentType()]));
+    VGridColor back;
+    inFooter.GetBackColor(back);
+    SetText(*json, K::fill, HexaRGB(VGridDynamicColor::ToRGBA(back.GetEvenColor()) & 0x00FFFFFFu));
+    VGridFormat format;
+    inFooter.GetFormat(format);
+    SetText(*json, K::textFormat, format.GetAlphaFormat());
+    SetText(*json, K::numberFormat, format.GetNumericFormat());
+    bool blank = format.GetBlankIfNull() != 0;
+    SetText(*json, K::dateFormat, VJSONForm::ConvertDateFormatToJSON(format.GetDateFormat(), blank));
+    SetText(*json, K::timeFormat, VJSONForm::ConvertTimeFormatToJSON(format.GetTimeFormat(), blank));
+    SetText(*json, K::pictureFormat,
+            VJSONForm::ConvertPictureFormatToJSON(
+                PictureDrawingMode_8Z(MakePictureDrawingMode8Z(format.GetPictureFormat()))));
+    SetText(*json, K::wordwrap, format.AllowWordWrap() ? K::normal : K::none);
+    SetText(*json, L::truncateMode, format.TruncateWithEllipsis() ? L::withEllipsis : K::none);
+    VGridFont font;
+    inFooter.GetFont(font);
+    VJSONForm::ConvertListboxFontToJSON(json, font);
+    VJSONForm::ConvertListboxColorToJSON(json, K::stroke, font.GetDynamicColor(), false);
+    return json;
+}
+
 }   // namespace
 
-void InstallGridColumnJSONDescriber() { VGridColumn::SetJSONDescriber(DescribeGridColumn); }
+void InstallGridJSONWriters()
+{
+    GridJSONWriters writers;
+    writers.fColumn = DescribeGridColumn;
+    writers.fHeader = DescribeGridHeader;
+    writers.fFooter = DescribeGridFooter;
+    Grid_SetJSONWriters(writers);
+}
 
 }   // namespace ovak

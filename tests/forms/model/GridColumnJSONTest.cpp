@@ -13,6 +13,8 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONValue.h"
@@ -45,7 +47,7 @@ std::string Describe(const VGridColumn& inColumn)
 
 TEST(GridColumnJSON, KeysInOrderAgainstTheFixture)
 {
-    InstallGridColumnJSONDescriber();
+    InstallGridJSONWriters();
     VGridView view(nullptr, nullptr);
     VGridColumn column(nullptr, &view);
     column.SetName(VString("Column1"));
@@ -86,6 +88,43 @@ TEST(GridColumnJSON, KeysInOrderAgainstTheFixture)
     EXPECT_EQ(text.ToStdString(), "aNames");
     EXPECT_TRUE(json->GetPropertyAsString(VString("controlType"), text));
     EXPECT_EQ(text.ToStdString(), "input");
+}
+
+TEST(GridColumnJSON, HeaderAndFooter)
+{
+    InstallGridJSONWriters();
+    VGridView view(nullptr, nullptr);
+    VGridColumn column(nullptr, &view);
+    VGridHeader header(&column);
+    header.SetTitle(VString("Price"));
+    header.SetName(VString("Header1"));
+    header.SetVariableName(VString("vSort"), 1);
+    header.SetIconLocation(2);
+    header.SetTipText(VString("Sort by price"));
+    VRefPtr<VJSONObject> json(header.RetainJSONDescription(), false);
+    ASSERT_NE(json.Get(), nullptr);
+    struct Key {
+        const char* key;
+        const char* text;
+    };
+    for (Key k : {Key{"text", "Price"}, Key{"name", "Header1"}, Key{"dataSource", "vSort"},
+                  Key{"iconPlacement", "right"}, Key{"tooltip", "Sort by price"}}) {
+        VString text;
+        EXPECT_TRUE(json->GetPropertyAsString(VString(k.key), text)) << k.key;
+        EXPECT_EQ(text.ToStdString(), k.text) << k.key;
+    }
+    EXPECT_EQ(json->GetNthName(0)->ToStdString(), "text");
+
+    VGridFooter footer(&column);
+    footer.SetName(VString("Footer1"));
+    VRefPtr<VJSONObject> foot(footer.RetainJSONDescription(), false);
+    ASSERT_NE(foot.Get(), nullptr);
+    VString text;
+    EXPECT_TRUE(foot->GetPropertyAsString(VString("variableCalculation"), text));
+    EXPECT_EQ(text.ToStdString(), "");
+    EXPECT_TRUE(foot->GetPropertyAsString(VString("fill"), text));
+    EXPECT_EQ(text.ToStdString().size(), 7u);   // "#rrggbb"
+    EXPECT_EQ(foot->GetNthName(0)->ToStdString(), "name");
 }
 
 }   // namespace
