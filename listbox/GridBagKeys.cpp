@@ -10,4 +10,24 @@ OVAK_GRID_PLAIN_KEYS(OVAK_GRID_DEFINE_PLAIN)
 #undef OVAK_GRID_DEFINE_TYPED
 #undef OVAK_GRID_DEFINE_PLAIN
 
+const ovak::VValueBag* ExactlyOneElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    const ovak::VBagArray* list = inBag.GetElements(inKey);
+    return list != nullptr && list->GetCount() == 1 ? list->GetNth(1) : nullptr;
+}
+
+const ovak::VValueBag* FirstElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    const ovak::VBagArray* list = inBag.GetElements(inKey);
+    return list != nullptr && list->GetCount() > 0 ? list->GetNth(1) : nullptr;
+}
+
+ovak::VValueBag* AddChildElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
+{
+    auto* child = new ovak::VValueBag;
+    bool added = ioBag.AddElement(inKey, child);
+    child->Release();   // the bag holds it when added
+    return added ? child : nullptr;
+}
+
 }  // namespace GridBagKeys

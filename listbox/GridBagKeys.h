@@ -78,7 +78,11 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(choice_list, int16_t, ovak::VLong, -1)               \
     X(required_list, int16_t, ovak::VLong, -1)             \
     X(choice_list_allowdeletion, bool, ovak::VBoolean, false) \
-    X(excluded_list, int16_t, ovak::VLong, -1)
+    X(excluded_list, int16_t, ovak::VLong, -1)          \
+    X(has_footers, bool, ovak::VBoolean, false)            \
+    X(show_h_scrollbar, bool, ovak::VBoolean, true)        \
+    X(show_v_scrollbar, bool, ovak::VBoolean, true)        \
+    X(enable_qr_features, bool, ovak::VBoolean, false)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -94,7 +98,7 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
     X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings) X(dynColor) X(even) X(odd) X(field)
+    X(true_false_strings) X(dynColor) X(even) X(odd) X(field) X(row_height) X(h_grid) X(v_grid)
 // clang-format on
 
 namespace GridBagKeys {
@@ -105,6 +109,14 @@ OVAK_GRID_TYPED_KEYS(OVAK_GRID_DECLARE_TYPED)
 OVAK_GRID_PLAIN_KEYS(OVAK_GRID_DECLARE_PLAIN)
 #undef OVAK_GRID_DECLARE_TYPED
 #undef OVAK_GRID_DECLARE_PLAIN
+
+// The one element of that name, or null when there is none or several
+// (the "exactly one" rule of the descriptions).
+const ovak::VValueBag* ExactlyOneElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey);
+// The first element of that name, or null.
+const ovak::VValueBag* FirstElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey);
+// A new empty element of that name in the bag (the bag holds it), or null.
+ovak::VValueBag* AddChildElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey);
 
 // Stores a typed key's value in the bag even when it equals the default
 // (a description written from a form says what the form gave).

@@ -22,6 +22,9 @@ class VGridFont;
 class VGridFormat;
 class VGridView;
 
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridCellDisplayer : public ovak::IBaggable {
 public:
     // With settings: a main displayer (default font, format and colour, an
@@ -108,6 +111,12 @@ public:
     void SetChoiceListSaveMode(ChoiceListSaveMode inMode) { GetOwnListDataProvider()->SetChoiceListSaveMode(inMode); }
     void SetChoiceListAutoInsert(bool inOn) { GetOwnListDataProvider()->SetChoiceListAutoInsert(inOn); }
     void SetChoiceListAllowsDeletion(bool inOn) { GetOwnListDataProvider()->SetChoiceListAllowsDeletion(inOn); }
+    // The list numbers of an older column record, into the displayer's
+    // own provider.
+    [[nodiscard]] int32_t ReadListDataFromIFF(VGridView* inView, CustomClientFrame* inFrame, _GroupContext* ioContext)
+    {
+        return GetOwnListDataProvider()->ReadFromIFF(inView, inFrame, ioContext);
+    }
     void SetRequiredListID(VGridView* inView, int16_t inNumber)
     {
         GetOwnListDataProvider()->SetRequiredListID(inView, inNumber);

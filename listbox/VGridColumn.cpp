@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "listbox/GridBagKeys.h"
+#include "listbox/GridJSONWriters.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridData.h"
@@ -40,19 +41,12 @@ namespace {
 
 const ovak::StPackedDictionaryKey* const kStyleKeys[3] = {&G::font_face, &G::font_color, &G::back_color};
 
-// A new child element of the bag (the bag holds it).
 VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
 {
-    ovak::VRefPtr<VValueBag> child(new VValueBag, false);
-    return ioBag.AddElement(inKey, child.Get()) ? child.Get() : nullptr;
+    return G::AddChildElement(ioBag, inKey);
 }
 
-// The first element of that name, or null.
-const VValueBag* FirstElement(const VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
-{
-    const ovak::VBagArray* elements = inBag.GetElements(inKey);
-    return elements != nullptr && elements->GetCount() > 0 ? elements->GetNth(1) : nullptr;
-}
+using G::FirstElement;
 
 }   // namespace
 
@@ -470,4 +464,19 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
     if (fModel != nullptr)
         fModel->SetAutomaticRowHeight(G::automatic_row_height.Get(&inBag));
     return ovak::VE_OK;
+}
+
+namespace {
+
+GridJSONWriters sJSONWriters;
+
+}   // namespace
+
+void Grid_SetJSONWriters(const GridJSONWriters& inWriters) { sJSONWriters = inWriters; }
+
+const GridJSONWriters& Grid_GetJSONWriters() { return sJSONWriters; }
+
+ovak::VJSONObject* VGridColumn::RetainJSONDescription() const
+{
+    return sJSONWriters.fColumn != nullptr ? sJSONWriters.fColumn(*this) : nullptr;
 }

@@ -31,6 +31,12 @@ void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, ovak::VString& out
 // characters past 64 leave their flag clear.
 void VStringToScriptFlags(const ovak::VString& inText, ovak::VBitField<64>& outFlags);
 
+struct _GroupContext;
+struct CustomClientFrame;
+namespace ovak {
+class VJSONObject;
+}
+
 class VGridColumn : public ovak::IBaggable {
 public:
     // The kinds of row data styles.
@@ -141,6 +147,13 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The binary record of a column; it may end after the enterable flag,
+    // the excluded list, the 16-bit script and the format kind. The first
+    // failing read ends it with its code.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
+    // The JSON object of the column in a JSON form description (one count
+    // for the caller), from the writer installed at start-up; null before.
+    ovak::VJSONObject* RetainJSONDescription() const;
 
 private:
     VGridColumnModel* fModel;

@@ -88,6 +88,9 @@ class StPackedDictionaryKey;
 // The column data interface. Rows are 1-based (row 0 is the element 0 of
 // an array); the source index selects the level of a hierarchical array
 // and is ignored by the other kinds.
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridData : public ovak::VObject, public ovak::IBaggable, public ovak::IRefCountable {
 public:
     VGridData() = default;
@@ -206,6 +209,9 @@ public:
     // a negative index gives the last one.
     VGridVariable* GetVariable(int32_t inIndex) const;
     void AddVariable(VGridVariable* inVariable);
+    // An array's name, range and design kind from a binary form; appends
+    // a variable. 0 or the chunk reader's code.
+    [[nodiscard]] virtual int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
     void Clear() { fVariables.clear(); }
     int32_t GetVariableCount() const { return int32_t(fVariables.size()); }
     // Inside the vector: replaces the level (an empty name removes it);

@@ -36,3 +36,13 @@ ovak::VError VGridDynamicColor::LoadFromBag(const ovak::VValueBag& inBag)
     fAutomatic = 0;
     return ovak::VE_OK;
 }
+
+bool VGridDynamicColor::LoadLegacyFromBag(const ovak::VValueBag& inElement)
+{
+    ovak::VColor color;
+    if (color.LoadFromBag(inElement) != ovak::VE_OK)
+        return false;
+    auto value = int32_t(ToRGBA(color));
+    FromAutoOrBGRValue(IsAutomaticKind(value) ? value : value & 0x00FFFFFF);
+    return true;
+}

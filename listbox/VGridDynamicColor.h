@@ -93,6 +93,9 @@ public:
     // Writes "is8zcolor" (true for an automatic colour) and the toolbox
     // colour's keys: the static value, or the automatic kind as RGBA.
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // A legacy colour element: a toolbox colour whose RGBA value is an
+    // automatic-or-BGR value; false (unchanged) when it cannot be read.
+    [[nodiscard]] bool LoadLegacyFromBag(const ovak::VValueBag& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
 private:

@@ -22,24 +22,7 @@ VGridColor MakeWhiteRows()
     return white;
 }
 
-// The one element of that name, or null when there is none or several.
-const ovak::VValueBag* ExactlyOne(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey)
-{
-    const ovak::VBagArray* list = inBag.GetElements(inKey);
-    return list != nullptr && list->GetCount() == 1 ? list->GetNth(1) : nullptr;
-}
-
-// A legacy colour element: a toolbox colour whose RGBA value is an
-// automatic-or-BGR value.
-bool LoadLegacyColor(const ovak::VValueBag& inElement, VGridDynamicColor& ioColor)
-{
-    ovak::VColor color;
-    if (color.LoadFromBag(inElement) != ovak::VE_OK)
-        return false;
-    auto value = int32_t(VGridDynamicColor::ToRGBA(color));
-    ioColor.FromAutoOrBGRValue(VGridDynamicColor::IsAutomaticKind(value) ? value : value & 0x00FFFFFF);
-    return true;
-}
+using G::ExactlyOneElement;
 
 [[nodiscard]] bool AddColorElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey,
                                    const VGridDynamicColor& inColor)
@@ -124,10 +107,10 @@ ovak::VError VGridFont::LoadFromBag(const ovak::VValueBag& inBag)
     else
         fHAlign = G::horizontal_alignment.Get(&inBag);
     fVAlign = G::vertical_alignment.Get(&inBag);
-    if (const ovak::VValueBag* color = ExactlyOne(inBag, G::dynColor))
+    if (const ovak::VValueBag* color = ExactlyOneElement(inBag, G::dynColor))
         (void)fColor.LoadFromBag(*color);   // an unreadable colour keeps the one there was
-    else if (const ovak::VValueBag* legacy = ExactlyOne(inBag, G::color))
-        (void)LoadLegacyColor(*legacy, fColor);   // as above
+    else if (const ovak::VValueBag* legacy = ExactlyOneElement(inBag, G::color))
+        (void)fColor.LoadLegacyFromBag(*legacy);   // as above
     return ovak::VE_OK;
 }
 
@@ -147,10 +130,10 @@ ovak::VError VGridColor::LoadFromBag(const ovak::VValueBag& inBag)
         const ovak::StPackedDictionaryKey* legacy;
     };
     for (Side side : {Side{&fEven, &G::even_ovak, &G::even}, Side{&fOdd, &G::odd_ovak, &G::odd}}) {
-        if (const ovak::VValueBag* color = ExactlyOne(inBag, *side.key))
+        if (const ovak::VValueBag* color = ExactlyOneElement(inBag, *side.key))
             (void)side.color->LoadFromBag(*color);   // an unreadable colour keeps its value
-        else if (const ovak::VValueBag* legacy = ExactlyOne(inBag, *side.legacy))
-            (void)LoadLegacyColor(*legacy, *side.color);   // as above
+        else if (const ovak::VValueBag* legacy = ExactlyOneElement(inBag, *side.legacy))
+            (void)side.color->LoadLegacyFromBag(*legacy);   // as above
     }
     return ovak::VE_OK;
 }

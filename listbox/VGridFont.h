@@ -28,6 +28,9 @@ enum : int32_t {
 // Face bits.
 enum : uint32_t { kGridFace_Italic = 1, kGridFace_Bold = 2, kGridFace_Underline = 4 };
 
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridFont : public ovak::VObject, public ovak::IBaggable {
 public:
     static VGridFont sDefaultColumnFont;
@@ -83,6 +86,9 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The binary record of a font in a chunk; the first failing read ends it
+    // with its code.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     void SetFaceBit(uint32_t inBit, bool inOn) { fFace = inOn ? (fFace | inBit) : (fFace & ~inBit); }
@@ -142,6 +148,8 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The even then odd colour, 4 bytes each (automatic-or-BGR values).
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     VGridDynamicColor fEven{-1};

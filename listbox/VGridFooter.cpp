@@ -1,6 +1,7 @@
 #include "listbox/VGridFooter.h"
 
 #include "listbox/GridBagKeys.h"
+#include "listbox/GridJSONWriters.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -234,4 +235,10 @@ ovak::VError VGridFooter::LoadFromBag(const VValueBag& inBag)
     }
     LoadHelpTip(inBag);
     return ovak::VE_OK;
+}
+
+ovak::VJSONObject* VGridFooter::RetainJSONDescription() const
+{
+    const GridJSONWriters& writers = Grid_GetJSONWriters();
+    return writers.fFooter != nullptr ? writers.fFooter(*this) : nullptr;
 }

@@ -17,6 +17,10 @@ class VGridColor;
 class VGridFont;
 class VGridFormat;
 
+namespace ovak {
+class VJSONObject;
+}
+
 class VGridFooter : public VGridHeaderFooter, public ovak::IBaggable {
 public:
     // The contents: 0 the variable as it is, 1 sum ... 8 count.
@@ -69,6 +73,9 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The JSON object of the footer in a JSON form description (one count
+    // for the caller), from the writer installed at start-up; null before.
+    ovak::VJSONObject* RetainJSONDescription() const;
 
 private:
     bool fNeedsUpdate = false;

@@ -34,6 +34,9 @@ enum : uint32_t {
     kGridFormat_All = 0xFFFFFFFFu,
 };
 
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridFormat : public ovak::VObject, public ovak::IBaggable {
 public:
     enum BooleanFormat : int32_t { kBoolean_Texts = 1, kBoolean_CheckBox = 2 };
@@ -98,6 +101,8 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The binary record of a format; the first failing read ends it.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     ovak::VString fAlpha;

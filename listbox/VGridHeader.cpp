@@ -1,6 +1,7 @@
 #include "listbox/VGridHeader.h"
 
 #include "listbox/GridBagKeys.h"
+#include "listbox/GridJSONWriters.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -155,4 +156,10 @@ ovak::VError VGridHeader::LoadFromBag(const VValueBag& inBag)
     }
     LoadHelpTip(inBag);
     return ovak::VE_OK;
+}
+
+ovak::VJSONObject* VGridHeader::RetainJSONDescription() const
+{
+    const GridJSONWriters& writers = Grid_GetJSONWriters();
+    return writers.fHeader != nullptr ? writers.fHeader(*this) : nullptr;
 }

@@ -17,6 +17,12 @@ class VFormGrid;
 class VGridColumn;
 class VGridFont;
 class VGridVariable;
+struct _GroupContext;
+struct CustomClientFrame;
+
+namespace ovak {
+class VJSONObject;
+}
 
 class VGridHeader : public VGridHeaderFooter, public ovak::IBaggable {
 public:
@@ -58,6 +64,11 @@ public:
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    // The JSON object of the header in a JSON form description (one count
+    // for the caller), from the writer installed at start-up; null before.
+    ovak::VJSONObject* RetainJSONDescription() const;
+    // The binary record of a header; the first failing read ends it.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
 
 private:
     ovak::VString fTitle;

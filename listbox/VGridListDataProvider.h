@@ -31,6 +31,9 @@ using GridListCallback = void (*)(int32_t inRow, std::vector<ovak::VString>*& io
 
 enum ChoiceListSaveMode : int16_t { kChoiceList_SaveValue = 1, kChoiceList_SaveReference = 2 };
 
+struct _GroupContext;
+struct CustomClientFrame;
+
 class VGridListDataProvider : public ovak::VObject, public ovak::IBaggable {
 public:
     // Which list the inline values stand for.
@@ -53,6 +56,9 @@ public:
     int16_t GetChoiceListID() const { return fChoice.fNumber; }
     int32_t GetChoiceListRef() const { return fChoice.fReference; }
     void SetRequiredListID(VGridView* inView, int16_t inNumber) { SetID(fRequired, inView, inNumber); }
+    // The choice then the required list number, 16 bits each, from a
+    // column's chunk; a read error is returned at once.
+    [[nodiscard]] int32_t ReadFromIFF(VGridView* inView, CustomClientFrame* inFrame, _GroupContext* ioContext);
     void SetRequiredListRef(VGridView* inView, int32_t inReference) { SetRef(fRequired, inView, inReference); }
     void SetRequiredListCallback(VGridView* inView, GridListCallback inCallback) { SetCallback(fRequired, inCallback); }
     int16_t GetRequiredListID() const { return fRequired.fNumber; }

@@ -1,14 +1,35 @@
-// The grid view's column list, extra properties and change notices.
+// The grid view's column list, settings, extra properties and change
+// notices. Its stored forms are in VGridViewDescriptions.cpp.
 #include "listbox/VGridView.h"
+
+#include <algorithm>
 
 #include "listbox/VGridData.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 
 VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
-    : fController(inController), fModel(inModel)
+    : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),
+      fBackgroundColor(VGridColor::sDefaultBGColor)
 {
-    fColumns.push_back(std::make_unique<VGridColumn>(nullptr, this));   // the filler
+    // The filler closes the column list: no limits of its own, no room
+    // until proportional resizing gives it some.
+    auto filler = std::make_unique<VGridColumn>(nullptr, this);
+    filler->SetMinWidth(0);
+    filler->SetMaxWidth(32767);
+    filler->SetResizable(false);
+    filler->SetWidth(0);
+    filler->SetLayoutVisible(false);
+    fColumns.push_back(std::move(filler));
+    fRowsHeight.SetTopMargin(2);
+    fRowsHeight.SetBottomMargin(2);
+    fHeadersHeight.SetTopMargin(1);
+    fHeadersHeight.SetBottomMargin(0);
+    fHeadersHeight.SetLineHeight(15, 0);
+    fHeadersHeight.SetValue(1, kGridHeight_Lines);
+    fFootersHeight.SetTopMargin(2);
+    fFootersHeight.SetBottomMargin(2);
+    fFootersHeight.SetValue(1, kGridHeight_Lines);
 }
 
 VGridView::~VGridView() = default;
@@ -34,6 +55,14 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
 }
 
+void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
+{
+    int32_t at = GetColumnCount() + 1;
+    fColumns.insert(fColumns.end() - 1, std::move(inColumn));
+    if (fModel != nullptr)
+        fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, 1);
+}
+
 void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
 {
     int32_t count = GetColumnCount();
@@ -43,6 +72,82 @@ void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
     fColumns.erase(fColumns.begin() + (inColumn - 1), fColumns.begin() + (inColumn - 1 + n));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().RemoveColumns(inColumn, n);
+}
+
+int32_t VGridView::GetColumnByName(const ovak::VString& inName) const
+{
+    for (int32_t i = 1; i <= GetColumnCount(); ++i) {
+        if (fColumns[size_t(i - 1)]->GetName().EqualToString(inName, true))
+            return i;
+    }
+    return 0;
+}
+
+void VGridView::MoveColumn(int32_t inFrom, int32_t inTo)
+{
+    int32_t count = GetColumnCount();
+    if (inFrom < 1 || inFrom > count || inTo < 1 || inTo > count || inFrom == inTo)
+        return;
+    auto first = fColumns.begin();
+    if (inFrom < inTo)
+        std::rotate(first + (inFrom - 1), first + inFrom, first + inTo);
+    else
+        std::rotate(first + (inTo - 1), first + (inFrom - 1), first + inFrom);
+}
+
+void VGridView::SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)
+{
+    fRowsHeight.SetValue(inValue, inUnit);
+    SetDefaultRowHeight(fRowsHeight.GetValue(kGridHeight_Pixels));
+    DoRowsHeightChanged(-1);
+}
+
+void VGridView::SetHeadersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)
+{
+    fHeadersHeight.SetValue(inValue, inUnit);
+    SetColHeadersHeight(fHeadersHeight.GetValue(kGridHeight_Pixels));
+}
+
+void VGridView::SetFootersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)
+{
+    fFootersHeight.SetValue(inValue, inUnit);
+    SetColFootersHeight(fFootersHeight.GetValue(kGridHeight_Pixels));
+}
+
+namespace {
+
+EGridScrollBarMode ToScrollBarMode(int32_t inMode)
+{
+    return inMode == kGridScrollBar_Shown  ? kGridScrollBar_Shown
+           : inMode == kGridScrollBar_Auto ? kGridScrollBar_Auto
+                                           : kGridScrollBar_Hidden;
+}
+
+}   // namespace
+
+// Before the panes exist a mode is kept as the pending flag that shows the
+// bar; the layout applies it.
+void VGridView::SetHScrollBarsMode(int32_t inMode, bool /*inPending*/, bool /*inRedraw*/)
+{
+    fHScrollBarMode = ToScrollBarMode(inMode);
+    SetPendingFlag(kCellPending_ShowHScrollBar, fHScrollBarMode != kGridScrollBar_Hidden);
+}
+
+void VGridView::SetVScrollBarsMode(int32_t inMode, bool /*inPending*/, bool /*inRedraw*/)
+{
+    fVScrollBarMode = ToScrollBarMode(inMode);
+    SetPendingFlag(kCellPending_ShowVScrollBar, fVScrollBarMode != kGridScrollBar_Hidden);
+}
+
+VGridData* VGridView::GetDataStyle(int32_t inSlot) const
+{
+    return inSlot >= 0 && inSlot < 4 ? fDataStyles[inSlot].Get() : nullptr;
+}
+
+void VGridView::SetDataStyle(int32_t inSlot, VGridData* inData)
+{
+    if (inSlot >= 0 && inSlot < 4)
+        fDataStyles[inSlot] = inData;
 }
 
 void VGridView::SetExtraProperties(VGridData* inData) { fExtraProperties = inData; }

@@ -1,8 +1,11 @@
-// VGridView: the grid view of a list box as its model and row heights
-// reach it: the row count of its cell view, its column list (the columns,
-// then the filler entry), the rows' dynamic height with the font's line
-// metrics, the geometry and scroll position of its user frame, the extra
-// properties of its rows, and the notice that row heights changed.
+// VGridView: the grid view of a list box, a cell view that holds grid
+// columns: the row count, its column list (the columns, then the filler
+// entry), the rows', headers' and footers' dynamic heights, the settings of
+// its look (locked and fixed columns, grid lines, fonts, backgrounds, row
+// styles, scroll bar modes, resizing mode), the geometry and scroll
+// position of its user frame, and its stored forms: the "view" element of
+// the list box bag, the "GRID" chunk of a binary form, the copy of another
+// grid's settings and the user's column geometry.
 // Thread rule: main task only.
 #pragma once
 
@@ -11,19 +14,40 @@
 #include <vector>
 
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridDynamicColor.h"
 #include "listbox/VGridDynamicHeight.h"
+#include "listbox/VGridFont.h"
+#include "platform/core/IBaggable.h"
+#include "platform/gui/VCellView.h"
 #include "toolbox/VRefPtr.h"
 
 class IGridViewController;
 class VGridData;
 class VGridModel;
+struct _GroupContext;
+struct CustomClientFrame;
 
-class VGridView {
+namespace ovak {
+class VJSONObject;
+}
+
+// Scroll bar modes.
+enum EGridScrollBarMode : int32_t { kGridScrollBar_Hidden = 0, kGridScrollBar_Shown = 1, kGridScrollBar_Auto = 2 };
+// Column resizing: the last visible column reaches the right edge, or
+// proportional resizing with a filler column.
+enum EColumnResizingMode : int32_t { kColumnResizing_Legacy = 1, kColumnResizing_Proportional = 2 };
+
+// Row style slots.
+enum : int32_t { kGridStyle_FontFace = 0, kGridStyle_FontColor = 1, kGridStyle_BackColor = 2, kGridStyle_MetaInfo = 3 };
+
+class VGridView : public ovak::VCellView, public ovak::IBaggable {
 public:
     VGridView(IGridViewController* inController, VGridModel* inModel);
-    ~VGridView();
+    ~VGridView() override;
     VGridView(const VGridView&) = delete;
     VGridView& operator=(const VGridView&) = delete;
+    // A grid view is rebuilt from its description, never cloned as a frame.
+    [[nodiscard]] std::unique_ptr<ovak::VView> Clone() const override { return nullptr; }
 
     IGridViewController* GetController() const { return fController; }
     VGridModel* GetGridModel() const { return fModel; }
@@ -42,7 +66,17 @@ public:
     void InsertColumns(int32_t inColumn, int32_t inCount);
     void RemoveColumns(int32_t inColumn, int32_t inCount);
 
+    // The column of that object name (1-based), or 0.
+    int32_t GetColumnByName(const ovak::VString& inName) const;
+    // Moves a column from one place to another (both 1-based columns).
+    void MoveColumn(int32_t inFrom, int32_t inTo);
+
     VGridDynamicHeight& GetRowsDynamicHeightObject() { return fRowsHeight; }
+    VGridDynamicHeight& GetHeadersDynamicHeightObject() { return fHeadersHeight; }
+    VGridDynamicHeight& GetFootersDynamicHeightObject() { return fFootersHeight; }
+    void SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
+    void SetHeadersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
+    void SetFootersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
     EGridHeightUnit GetRowsDynamicHeightUnit() const { return fRowsHeight.GetUnit(); }
     int32_t GetRowsDynamicHeight(EGridHeightUnit inUnit) const { return fRowsHeight.GetValue(inUnit); }
     double GetLineHeight() const { return fRowsHeight.GetLineHeight(); }
@@ -55,11 +89,24 @@ public:
     double GetUserFrameWidth() const { return fFrameWidth; }
     double GetUserFrameHeight() const { return fFrameHeight; }
     double GetVerticalScroll() const { return fScrollY; }
-    void SetUserFrameSize(double inWidth, double inHeight)
-    {
-        fFrameWidth = inWidth;
-        fFrameHeight = inHeight;
-    }
+    // A new size of the user frame; in proportional resizing the width
+    // change is shared among the columns and the filler takes the rest.
+    void SetUserFrameSize(double inWidth, double inHeight);
+
+    // Proportional resizing (column resizing mode 2). The user frame's
+    // virtual width is the sum of the visible columns' widths, the filler
+    // included. A growing frame shares the gap between it and its content
+    // from the last column to the first, each resizable visible column up
+    // to its maximum; a shrinking one eats the filler first, then takes
+    // from the first column to the last, each down to its minimum. Each
+    // returns whether a grid column changed.
+    bool _IncreaseRightToLetf(double inDelta);
+    bool _DecreaseRightToLetf(double inDelta);
+    // The filler takes the room right of the visible columns in mode 2
+    // (less the vertical scroll bar), and is hidden with width 0 when
+    // there is none or in any other mode.
+    void UpdateFakeColumnWidth();
+    double GetUserFrameVirtualWidth() const;
     void SetVerticalScroll(double inY) { fScrollY = inY; }
 
     VGridData* GetExtraProperties() const { return fExtraProperties.Get(); }
@@ -67,6 +114,71 @@ public:
 
     bool IsHierarchical() const { return fHierarchical; }
     void SetHierarchical(bool inOn) { fHierarchical = inOn; }
+    void SetHierarchical(bool inOn, bool /*inRedraw*/) { fHierarchical = inOn; }
+
+    // Settings of the look and behaviour.
+    bool CanSortColumns() const { return fColumnsSortable; }
+    void SetColumnsSortable(bool inOn) { fColumnsSortable = inOn; }
+    // Never while hierarchical.
+    bool CanMoveRows() const { return fRowsMovable && !fHierarchical; }
+    bool GetRowsMovable() const { return fRowsMovable; }
+    void SetRowsMovable(bool inOn) { fRowsMovable = inOn; }
+    bool IsFocusable() const { return fFocusable; }
+    void SetFocusable(bool inOn) { fFocusable = inOn; }
+    int32_t GetFixedColumnCount() const { return fFixedColumnCount; }
+    void SetFixedColumnCount(int32_t inCount) { fFixedColumnCount = inCount < 0 ? 0 : inCount; }
+    int32_t GetLockedColumnCount() const { return fLockedColumnCount; }
+    void SetLockedColumnCount(int32_t inCount) { fLockedColumnCount = inCount < 0 ? 0 : inCount; }
+    bool IsHGridVisible() const { return fHGridVisible; }
+    bool IsVGridVisible() const { return fVGridVisible; }
+    void SetHGridVisible(bool inOn) { fHGridVisible = inOn; }
+    void SetVGridVisible(bool inOn) { fVGridVisible = inOn; }
+    VGridDynamicColor& GetHGridColor() { return fHGridColor; }
+    VGridDynamicColor& GetVGridColor() { return fVGridColor; }
+    const VGridDynamicColor& GetHGridColor() const { return fHGridColor; }
+    const VGridDynamicColor& GetVGridColor() const { return fVGridColor; }
+    VGridFont& GetGridFont() { return fGridFont; }
+    const VGridFont& GetGridFont() const { return fGridFont; }
+    VGridColor& GetBackgroundColor() { return fBackgroundColor; }
+    const VGridColor& GetBackgroundColor() const { return fBackgroundColor; }
+    EGridScrollBarMode GetHScrollBarMode() const { return fHScrollBarMode; }
+    EGridScrollBarMode GetVScrollBarMode() const { return fVScrollBarMode; }
+    void SetHScrollBarsMode(int32_t inMode, bool inPending, bool inRedraw);
+    void SetVScrollBarsMode(int32_t inMode, bool inPending, bool inRedraw);
+    bool GetMemorizeValue() const { return fMemorizeValue; }
+    void SetMemorizeValue(bool inOn) { fMemorizeValue = inOn; }
+    bool IsTransparentBack() const { return fTransparentBack; }
+    void SetTransparentBack(bool inOn) { fTransparentBack = inOn; }
+    bool GetGotoPage() const { return fGotoPage; }
+    void SetGotoPage(bool inOn) { fGotoPage = inOn; }
+    bool AreQRFeaturesEnabled() const { return fQRFeaturesEnabled; }
+    void SetQRFeaturesEnabled(bool inOn) { fQRFeaturesEnabled = inOn; }
+    EColumnResizingMode GetColumnResizing() const { return fColumnResizing; }
+    void SetColumnResizing(int32_t inMode)
+    {
+        fColumnResizing =
+            inMode == kColumnResizing_Proportional ? kColumnResizing_Proportional : kColumnResizing_Legacy;
+    }
+    // Row styles 0 to 3 (null: none); the view retains them.
+    VGridData* GetDataStyle(int32_t inSlot) const;
+    void SetDataStyle(int32_t inSlot, VGridData* inData);
+
+    // The "view" element of the list box description.
+    [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
+    void _SaveGridSettingsToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const;
+    void _LoadGridSettingsFromBag(const ovak::VValueBag& inBag);
+    // The "GRID" chunk, its header already read in the context (and the
+    // "GFON" and "GCLR" chunks that may follow). The first read error stops
+    // the reading and is returned; what was read stays.
+    [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);
+    // Copies the settings of another grid, not its columns or row styles.
+    void ApplyTemplate(const VGridView* inOther);
+    // The user's column geometry ("lb_columns" and the strip flags).
+    void CollectGeometry(ovak::VJSONObject& outGeometry) const;
+    void ApplyGeometry(const ovak::VJSONObject& inGeometry);
+    // The column count a "GRID" chunk declared (its column chunks follow).
+    int32_t GetChunkColumnCount() const { return fChunkColumnCount; }
 
     // The heights of one row (-1: every row) changed: the layout must be
     // computed again. Counted, for the views and tests that follow.
@@ -78,6 +190,9 @@ public:
     int32_t GetColsWidthChangedCount() const { return fColsWidthChanged; }
 
 private:
+    // Puts a column built from a description before the filler.
+    void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
+
     IGridViewController* fController;
     VGridModel* fModel;
     int32_t fRowCount = 0;
@@ -88,7 +203,29 @@ private:
     double fFrameHeight = 0;
     double fScrollY = 0;
     ovak::VRefPtr<VGridData> fExtraProperties;
+    ovak::VRefPtr<VGridData> fDataStyles[4];
     bool fHierarchical = false;
+    bool fColumnsSortable = true;
+    bool fRowsMovable = true;
+    bool fFocusable = true;
+    int32_t fFixedColumnCount = 0;
+    int32_t fLockedColumnCount = 0;
+    bool fHGridVisible = true;
+    bool fVGridVisible = true;
+    VGridDynamicColor fHGridColor{-1};
+    VGridDynamicColor fVGridColor{-1};
+    VGridFont fGridFont;
+    VGridColor fBackgroundColor;
+    EGridScrollBarMode fVScrollBarMode = kGridScrollBar_Hidden;
+    EGridScrollBarMode fHScrollBarMode = kGridScrollBar_Hidden;
+    bool fMemorizeValue = false;
+    VGridDynamicHeight fHeadersHeight;
+    VGridDynamicHeight fFootersHeight;
+    bool fTransparentBack = false;
+    bool fGotoPage = false;
+    bool fQRFeaturesEnabled = false;
+    EColumnResizingMode fColumnResizing = kColumnResizing_Legacy;
+    int32_t fChunkColumnCount = 0;
     int32_t fRowsHeightChanged = 0;
     int32_t fColsWidthChanged = 0;
 };

@@ -24,6 +24,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "forms/actions/VTreeCommands.h"
+#include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
@@ -301,6 +302,7 @@ void MakeLanguage()
     InstallFormRuntime();
     // The hierarchical list commands and the action command.
     VTreeCommands::InstallLanguageCommands();
+    InstallGridJSONWriters();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

@@ -16,6 +16,12 @@ class VTipRef : public VObject, public IRefCountable {
 public:
     // A new reference (one count for the caller) by name, number -1.
     static VTipRef* CreateNamedTipRef(const VString& inName);
+    // A reference to a tip of a legacy number (one count for the caller);
+    // null for numbers below 1.
+    static VTipRef* CreateOldTipRef(int32_t inNumber)
+    {
+        return inNumber < 1 ? nullptr : new VTipRef(VString(), 0, inNumber);
+    }
 
     const VString& GetName() const { return fName; }
     int32_t GetList() const { return fList; }

@@ -53,7 +53,7 @@ VCellView::VCellView(const VRect& inBounds, double inRowHeight)
 }
 
 VCellView::VCellView(const VCellView& inSource)
-    : VFrame(inSource), fColumns(inSource.fColumns), fRowHeight(inSource.fRowHeight)
+    : VFrame(inSource), fColumns(inSource.fColumns), fRowHeight(inSource.fRowHeight), fSettings(inSource.fSettings)
 {
     for (const auto& row : inSource.fRows) {
         std::vector<std::unique_ptr<VCell>> copy;

@@ -69,10 +69,59 @@ public:
 
     void DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion) override;
 
+    // Settings that subclasses make before the view lays its frames out:
+    // each raises a pending flag that the layout applies, so a description
+    // read before finalisation keeps what it said.
+    enum : uint32_t {
+        kCellPending_HasColHeaders = 0x01,
+        kCellPending_HasColFooters = 0x02,
+        kCellPending_HasRowHeaders = 0x04,
+        kCellPending_ShowHScrollBar = 0x08,
+        kCellPending_ShowVScrollBar = 0x10,
+    };
+    uint32_t GetPendingFlags() const { return fSettings.fPending; }
+    bool HasPendingFlag(uint32_t inFlag) const { return (fSettings.fPending & inFlag) != 0; }
+    void SetPendingFlag(uint32_t inFlag, bool inOn)
+    {
+        fSettings.fPending = inOn ? (fSettings.fPending | inFlag) : (fSettings.fPending & ~inFlag);
+    }
+
+    void SetDefaultRowHeight(double inHeight) { fRowHeight = inHeight; }
+    int32_t GetCellSelectionMode() const { return fSettings.fSelectionMode; }
+    void SetCellSelectionMode(int32_t inMode) { fSettings.fSelectionMode = inMode; }
+    bool HasColHeaders() const { return fSettings.fHasColHeaders; }
+    void SetHasColHeaders(bool inOn) { fSettings.fHasColHeaders = inOn; }
+    bool IsColHeadersShown() const { return fSettings.fShowColHeaders; }
+    void ShowColHeaders(bool inOn) { fSettings.fShowColHeaders = inOn; }
+    bool HasColFooters() const { return fSettings.fHasColFooters; }
+    void SetHasColFooters(bool inOn) { fSettings.fHasColFooters = inOn; }
+    bool IsColFootersShown() const { return fSettings.fShowColFooters; }
+    void ShowColFooters(bool inOn) { fSettings.fShowColFooters = inOn; }
+    bool HasRowHeaders() const { return fSettings.fHasRowHeaders; }
+    void SetHasRowHeaders(bool inOn) { fSettings.fHasRowHeaders = inOn; }
+    bool IsRowHeadersShown() const { return fSettings.fShowRowHeaders; }
+    void ShowRowHeaders(bool inOn) { fSettings.fShowRowHeaders = inOn; }
+    double GetColHeadersHeight() const { return fSettings.fColHeadersHeight; }
+    void SetColHeadersHeight(double inHeight) { fSettings.fColHeadersHeight = inHeight; }
+    double GetColFootersHeight() const { return fSettings.fColFootersHeight; }
+    void SetColFootersHeight(double inHeight) { fSettings.fColFootersHeight = inHeight; }
+
 private:
     std::vector<VCellColumn> fColumns;
     std::vector<std::vector<std::unique_ptr<VCell>>> fRows;
     double fRowHeight;
+    struct Settings {
+        uint32_t fPending = 0;
+        int32_t fSelectionMode = 3;
+        bool fHasColHeaders = true;
+        bool fShowColHeaders = true;
+        bool fHasColFooters = false;
+        bool fShowColFooters = true;
+        bool fHasRowHeaders = false;
+        bool fShowRowHeaders = false;
+        double fColHeadersHeight = 17;
+        double fColFootersHeight = 17;
+    } fSettings;
 };
 
 // The scroll view of a cell grid. The column operations do nothing here:
