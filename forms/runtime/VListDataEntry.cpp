@@ -1,0 +1,284 @@
+// The data entry of records: the list of a selection in its output form,
+// one record in the input form with its navigation, and the commands that
+// show and modify selections.
+#include "forms/runtime/VListDataEntry.h"
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+saisierec_list::saisierec_list(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
+                               const VWindow& inWindow)
+    : saisierec_runtime(inDatabase, inTable, inContext, inWindow), fList(*this)
+{
+    SetListForm(true);
+    SetHasScrollBars(true);
+    fList.SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecordInInputForm(inRow, inNew); });
+}
+
+saisierec_list::~saisierec_list() = default;
+
+void saisierec_list::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion) { DrawRegion(&ioContext, inRegion); }
+
+void saisierec_list::DrawRegion(VGraphicContext* ioContext, const VRegion& inRegion)
+{
+    if (ioContext == nullptr || inRegion.IsEmpty())
+        return;
+    ioContext->BeginContextUse();
+    (void)fList.SynchronizeSelection();
+    fList.DrawList(ioContext, inRegion, true, true);
+    if (VFormScroller* scroller = GetScroller()) {
+        if (scroller->IsVerticalScrollbarVisible())
+            scroller->GetVerticalBar()->DrawSelf(*ioContext, inRegion);
+        if (scroller->IsHorizontalScrollbarVisible())
+            scroller->GetHorizontalBar()->DrawSelf(*ioContext, inRegion);
+    }
+    ioContext->EndContextUse();
+}
+
+bool saisierec_list::IAH_InvokeAction(const VString& inAction)
+{
+    if (fList.InvokeListAction(inAction))
+        return true;
+    return saisierec_runtime::IAH_InvokeAction(inAction);
+}
+
+bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
+{
+    if (auto* key = dynamic_cast<VKeyEvent*>(&inEvent))
+        return fList.HandleKeyInList(*key);
+    auto* mouse = dynamic_cast<VMouseEvent*>(&inEvent);
+    if (mouse == nullptr)
+        return false;
+    int32_t row = -1;
+    const int32_t where = fList.FindObjectInList(inLocal, false, nullptr, &row);
+    if (where == 0)
+        return false;
+    // A second press on the same row within the double-click interval.
+    const uint32_t ticks = mouse->GetTicks();
+    const bool doubleClick = row == fLastDownRow && ticks - fLastDownTicks <= VSystem::GetDoubleClicTicks();
+    fLastDownTicks = ticks;
+    fLastDownRow = doubleClick ? -2 : row;
+    return fList.HandleMouseDownInList(*mouse, inLocal, doubleClick);
+}
+
+bool saisierec_list::OpenRecordInInputForm(int32_t inRow, bool inNew)
+{
+    VDBTableContext* t = fList.GetTableContext();
+    if (t == nullptr)
+        return false;
+    if (inNew) {
+        if (!fModifiable || !t->CreateRecord(3))
+            return false;
+    }
+    const bool modifiable = fModifiable && fList.IsOpenForModification();
+    Suspend();
+    const bool accepted =
+        modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
+    Resume();
+    // The list follows what the input form left.
+    (void)fList.SynchronizeSelection();
+    fList.InvalBody();
+    return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// One record in the input form
+
+namespace {
+
+VWindow TopWindowOfProcess()
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    return window.IsNull() || window.IsClosed() ? VWindow() : window;
+}
+
+VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBTableContext* inContext,
+                           bool inOutput, VRefPtr<VFormInfo>& outInfo)
+{
+    if (inDatabase == nullptr || inContext == nullptr)
+        return nullptr;
+    VString name = (inOutput ? inContext->GetOutputForm() : inContext->GetInputForm()).GetFormName();
+    if (name.IsEmpty())
+        name = (inOutput ? inContext->GetInputForm() : inContext->GetOutputForm()).GetFormName();
+    if (name.IsEmpty())
+        return nullptr;
+    outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, name));
+    return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
+}
+
+// Saves the record the form shows when it was modified; false when the
+// engine refuses.
+bool SaveShownRecord(VDBTableContext* ioTable, bool inModifiable)
+{
+    if (!inModifiable || !ioTable->IsCurrentRecordLoaded())
+        return true;
+    if (!ioTable->IsCurrentRecordNew() && !ioTable->IsCurrentRecordModified(true))
+        return true;
+    return ioTable->SaveCurrentRecord(0);
+}
+
+}   // namespace
+
+bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
+           bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
+{
+    const VWindow window = TopWindowOfProcess();
+    if (window.IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        return false;
+    }
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
+    int32_t position = inPosition;
+    bool accepted = false;
+    for (;;) {
+        if (position != -3) {
+            // Locked for modification, read-only otherwise.
+            (void)ioTableContext->UnloadCurrentRecord(true);
+            if (!ioTableContext->GotoSelectedRecord(position, inModifiable ? 3 : 7) ||
+                !ioTableContext->IsCurrentRecordLoaded())
+                return false;
+        }
+        const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
+        saisierec_runtime entry(inDatabase, inTable, inContext, window);
+        entry.SetHasScrollBars(inScrollBars);
+        int32_t error = 0;
+        accepted = RunDataEntryModally(entry, form, &error);
+        if (error != 0)
+            return false;
+        const VString& action = entry.GetActionName();
+        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
+        if (!accepted) {
+            if (position == -3 || ioTableContext->IsCurrentRecordNew())
+                (void)ioTableContext->UnloadCurrentRecord(false);   // a new record cancelled is gone
+            else
+                (void)ioTableContext->UnloadCurrentRecord(true);
+            return false;
+        }
+        if (!SaveShownRecord(ioTableContext, modifiable))
+            continue;   // the form goes on with the same record
+        if (position == -3)
+            return true;
+        const int32_t n = ioTableContext->CountSelectedRecords();
+        int32_t next = -1;
+        if (is("nextRecord") && position + 1 < n)
+            next = position + 1;
+        else if (is("previousRecord") && position > 0)
+            next = position - 1;
+        else if (is("firstRecord") && position > 0)
+            next = 0;
+        else if (is("lastRecord") && position < n - 1)
+            next = n - 1;
+        else if (is("nextRecord") || is("previousRecord") || is("firstRecord") || is("lastRecord"))
+            next = position;   // at the end: saved, and the same record shows again
+        if (next < 0)
+            break;
+        position = next;
+    }
+    (void)ioTableContext->UnloadCurrentRecord(true);
+    return accepted;
+}
+
+bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatabase* inDatabase, bool inModify,
+               bool inAlwaysList, bool inScrollBars, int32_t inMode)
+{
+    VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
+    VDBTableContext* t =
+        services != nullptr && inTable != nullptr ? services->GetTableContext(inTable->GetTableNumber()) : nullptr;
+    if (t == nullptr)
+        return false;
+    if (!inAlwaysList && t->CountSelectedRecords() == 1)
+        return modif(inTable, t, 0, inModify, inScrollBars, inContext, inDatabase);
+    const VWindow window = TopWindowOfProcess();
+    if (window.IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        return false;
+    }
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(inDatabase, inTable, t, true, info);
+    saisierec_list entry(inDatabase, inTable, inContext, window);
+    entry.SetModifiable(inModify);
+    entry.GetList().SetSelectionMode(inMode);
+    entry.GetList().SetDoubleClickAction(VString(inModify ? "editSubrecord" : "displaySubrecord"));
+    entry.GetList().SetEmptyAreaDoubleClickAction(VString("none"));
+    int32_t error = 0;
+    const bool accepted = RunDataEntryModally(entry, form, &error);
+    return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+namespace {
+
+// Show selection and Modify selection ({table}{; mode}{; always list}{; *}
+// {; *}): the selection in the table's output form; the mode 0, 1 or 2
+// (another raises 48); with the first star the records opened from the
+// list show without scroll bars. OK is 1 unless the user cancelled.
+void do_Visualise(runtime8zLink* inLink)
+{
+    SetCallOK(inLink, false);
+    int16_t table = 0;
+    int next = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
+    VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
+    if (proxy == nullptr)
+        proxy = tableparams::TableProxy(inLink, inLink->GetCalcBlock() != nullptr ? inLink->GetCalcBlock()->fTable : 0);
+    const int count = inLink->fParameterCount;
+    int32_t mode = kListSelection_Single;
+    if (next <= count && IsNumericalKind(GetParamKind(inLink, next))) {
+        mode = GetLongParam(inLink, next);
+        ++next;
+        if (uint32_t(mode) > 2u) {
+            (void)ThrowError8Z(inLink->GetCalcBlock(), 48);
+            return;
+        }
+    }
+    bool alwaysList = false;
+    if (next <= count && GetParamKind(inLink, next) == CV_Bool) {
+        alwaysList = GetBoolParam(inLink, next);
+        ++next;
+    }
+    bool scrollBars = true;
+    if (next <= count && IsStarParam(inLink, next)) {
+        scrollBars = false;
+        ++next;
+    }
+    if (proxy == nullptr)
+        return;
+    const bool modify = inLink->GetCommandNumber() == 204;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    SetCallOK(inLink, visualise(proxy, context, inLink->GetHostDatabase(), modify, alwaysList, scrollBars, mode));
+}
+
+}   // namespace
+
+void InstallListFormCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {59, &do_Visualise},
+        {204, &do_Visualise},
+    };
+    AddCommandHandlers(kHandlers);
+}
