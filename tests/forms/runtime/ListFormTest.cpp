@@ -1,0 +1,399 @@
+// List forms over a real engine base: the rows of a Clients selection in a
+// list form shown on a headless window, drawn into the recording context
+// (row values, highlighted rows, the records loaded per pass), the bands
+// and the rows under points, highlighting in its three modes with the
+// events it sends, the arrows, type-ahead on the indexed field, and the
+// deletion of highlighted records with its confirmation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBNamedSets.h"
+#include "database/VDBTableContext_db8z.h"
+#include "database/V8ZDatabase.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VListDataEntry.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/opening/windows/WindowsFixture.h"
+#include "tests/support/VGuiDriver.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr uint16_t kUp = 126, kDown = 125, kBackspace = 51;
+
+// Header 0..20, rows of 20 (20..40), break and footer to 60. The name and
+// the code of the record show in each row; the form method logs its
+// events in vEvents.
+const char* kListForm = R"({
+  "method": "method.8Zm",
+  "events": ["onClick", "onSelectionChange", "onDisplayDetail", "onHeader", "onDoubleClick"],
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
+  "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "title": {"type": "text", "text": "Clients", "left": 5, "top": 2, "width": 100, "height": 16},
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+    "code": {"type": "input", "left": 160, "top": 22, "width": 60, "height": 16, "dataSource": "[Clients]Code"}
+  }}]
+})";
+
+class ListFormTest : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        VWindowServer::Get().Reset();
+        fManager = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        std::string pattern = (std::filesystem::temp_directory_path() / "listformXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+    }
+    void TearDown() override
+    {
+        fEntry.reset();
+        fForm = nullptr;
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fManager.reset();
+        VWindowServer::Get().Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+        DataFixture::TearDown();
+    }
+
+    // An index on the code, which type-ahead searches.
+    void IndexCode()
+    {
+        VRefPtr<CDB8ZTable> table = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        VError error = VE_OK;
+        VRefPtr<CDB8ZIndex> index =
+            AdoptRef(fBase->CreateIndex({table->GetField(int16_t(2))}, true, VString("code"), error));
+        ASSERT_TRUE(index) << error;
+        ASSERT_TRUE(InitTableProxies());
+    }
+    void AddClients(int inCount)
+    {
+        for (int i = 0; i < inCount; ++i)
+            AddClient(("client " + std::to_string(1000 + i)).c_str(), 1000 + i, i * 1.5);
+        Table(kClients)->AllRecords(0);
+    }
+
+    // The list form on a window of 300 × 200 (eight rows between the header
+    // and the footer band), loaded and opened.
+    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"")
+    {
+        std::ofstream(fFolder + "/form.8ZForm") << kListForm;
+        std::ofstream(fFolder + "/method.8Zm") << inMethod;
+        EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
+        VDB8ZTableProxy* proxy = fDatabase.Get()->GetCritHandle(kClients);
+        fForm = AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), proxy, file.Get(), VString("List"), nullptr));
+        EXPECT_TRUE(fForm);
+        fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 300, 200}, VString("list"), 8, 0);
+        fEntry = std::make_unique<saisierec_list>(fDatabase.Get(), proxy, &fHarness->Context(), fWindow);
+        fEntry->SetModifiable(true);
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->GetList().SetSelectionMode(inMode);
+        fEntry->Open();
+        fEntry->Resize(300, 200);
+        // The window shows the list before the user acts on it.
+        VRecordingGraphicContext gc;
+        fEntry->DrawRegion(&gc, VRegion(VRect{0, 0, 300, 200}));
+        EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
+        return *fEntry;
+    }
+
+    VFormListContext& List() { return fEntry->GetList(); }
+
+    // The point in the middle of the name of row r (as the list shows it).
+    VPoint RowPoint(int32_t inRow)
+    {
+        const VRect r = List().GetOneRecordBodyBounds(inRow);
+        return VPoint{20, r.y + r.height / 2};
+    }
+    void Click(int32_t inRow, uint32_t inModifiers = 0, bool inDouble = false)
+    {
+        VMouseEvent down(kEventSub_MouseDown, fWindow, 0, RowPoint(inRow), inModifiers);
+        (void)List().HandleMouseDownInList(down, RowPoint(inRow), inDouble);
+    }
+    void Key(uint16_t inCode, const char* inText = "", uint32_t inTicks = 0, uint32_t inModifiers = 0)
+    {
+        VKeyEvent key(kEventSub_KeyDown, fWindow, inTicks, VString(inText), inCode, inModifiers);
+        (void)List().HandleKeyInList(key);
+    }
+    std::string Events() { return fHarness->Text("vEvents"); }
+
+    // The texts drawn by one pass over the whole window.
+    std::vector<std::string> DrawTexts(VRecordingGraphicContext& ioContext)
+    {
+        ioContext.ClearLog();
+        fEntry->DrawRegion(&ioContext, VRegion(VRect{0, 0, 300, 200}));
+        std::vector<std::string> texts;
+        for (const std::string& line : ioContext.GetLines()) {
+            if (line.rfind("text", 0) != 0)
+                continue;
+            // The text drawn is the last quoted part of the line.
+            const size_t open = line.rfind(" \""), close = line.rfind('"');
+            if (open != std::string::npos && close > open + 1)
+                texts.push_back(line.substr(open + 2, close - open - 2));
+        }
+        return texts;
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+    std::string fFolder;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_list> fEntry;
+};
+
+}  // namespace
+
+TEST_F(ListFormTest, BandsMapDesignRowsToViewRowsAndBack)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    EXPECT_EQ(list.GetRowHeight(), 20);
+    const VRect body = list.GetBodyBounds();
+    EXPECT_EQ(body.y, 20);
+    EXPECT_EQ(list.GetVirtualHeight(), 50 * 20);
+    // Row r of a body object, and the point back on the design band.
+    const VRect design{5, 22, 150, 16};
+    for (int32_t row : {0, 3, 7}) {
+        SCOPED_TRACE(row);
+        const VRect view = list.GetObjectViewRect(design, row);
+        EXPECT_EQ(view.y, 22 + row * 20);
+        const VPoint back = list.GetDesignPointFromViewPoint(VPoint{view.x + 1, view.y + 1});
+        EXPECT_EQ(back.y, 23);
+    }
+    // A header object stays; a footer object keeps to the bottom of the form.
+    EXPECT_EQ(list.GetObjectViewRect(VRect{5, 2, 10, 10}, 4).y, 2);
+    // Hit rows; the empty area below the last record; outside the body.
+    int32_t row = -1;
+    EXPECT_EQ(list.FindObjectInList(RowPoint(2), false, nullptr, &row), 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(list.FindObjectInList(VPoint{20, 5}, false, nullptr, &row), 0);
+    // Scrolled to the end, the point under the last row is empty area.
+    fEntry->SetVerticalScroll(list.GetMaxVerticalScroll(), false, false);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 50 * 20 - int32_t(body.height));
+    int32_t first = 0, records = 0, rows = 0;
+    list.GetFirstListRow(body, 50, &first, &records, &rows, nullptr);
+    EXPECT_EQ(first + records, 50);
+}
+
+TEST_F(ListFormTest, AnEmptySelectionHasOnlyTheEmptyArea)
+{
+    OpenList(kListSelection_Single);
+    int32_t row = 0;
+    EXPECT_EQ(List().FindObjectInList(RowPoint(0), false, nullptr, &row), 2);
+    EXPECT_EQ(row, -1);
+    int32_t vertical = 9, horizontal = 9;
+    EXPECT_EQ(List().GetScrollPosition(vertical, horizontal), 0);
+    EXPECT_EQ(vertical, 0);
+    EXPECT_EQ(horizontal, 0);
+}
+
+TEST_F(ListFormTest, EachVisibleRowShowsItsRecordReadOnce)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VRecordingGraphicContext gc;
+    const std::vector<std::string> texts = DrawTexts(gc);
+    // The header once, then the rows that show (the body is 160 high: 8 rows).
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Clients");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1000"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1007"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "client 1008"), texts.end());
+    EXPECT_EQ(List().GetLastPassLoads(), 8);
+    // Scrolled by 10 rows, the rows from 10 show.
+    fEntry->SetVerticalScroll(200, false, false);
+    const std::vector<std::string> scrolled = DrawTexts(gc);
+    EXPECT_NE(std::find(scrolled.begin(), scrolled.end(), "client 1010"), scrolled.end());
+    EXPECT_EQ(std::find(scrolled.begin(), scrolled.end(), "client 1000"), scrolled.end());
+    // The display cycle ran once per row drawn, after the header cycle.
+    const std::string events = Events();
+    EXPECT_EQ(events.substr(0, 9), "onHeader;");
+    size_t count = 0;
+    for (size_t at = events.find("onDisplayDetail"); at != std::string::npos;
+         at = events.find("onDisplayDetail", at + 1))
+        ++count;
+    EXPECT_EQ(count, 16u);
+}
+
+TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
+{
+    AddClients(5);
+    OpenList(kListSelection_Single,
+             "vEvents:=vEvents+Form event.description+\";\"\nIf (Form event.code=5)\nvX:=1+\"x\"\nEnd if");
+    // The first drawing (at opening) ran the header once and stopped.
+    EXPECT_TRUE(List().AreCyclesStopped());
+    VRecordingGraphicContext gc;
+    const std::vector<std::string> texts = DrawTexts(gc);
+    EXPECT_EQ(Events(), "");   // no header or display cycle any more
+    // The rows still show their records.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1004"), texts.end());
+}
+
+TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
+{
+    AddClients(10);
+    OpenList(kListSelection_Single);
+    Click(2);
+    VRecordingGraphicContext gc;
+    (void)DrawTexts(gc);
+    const VRect row2 = List().GetOneRecordBodyBounds(2);
+    auto fills = [&gc](const VRect& inRow) {
+        const std::string rect = std::to_string(int(inRow.x)) + "," + std::to_string(int(inRow.y)) + "," +
+                                 std::to_string(int(inRow.width)) + "," + std::to_string(int(inRow.height));
+        size_t n = 0;
+        for (const std::string& line : gc.GetLines())
+            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find("#B5D5FF") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(fills(row2), 1u);
+    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3)), 0u);
+}
+
+TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
+{
+    AddClients(50);
+    OpenList(kListSelection_Multiple);
+    VFormListContext& list = List();
+    VNamedSet* set = list.GetListUserSet();
+    ASSERT_NE(set, nullptr);
+    VDBTableContext* t = Table(kClients);
+    auto highlighted = [&]() {
+        std::vector<int32_t> rows;
+        for (int32_t p = 0; p < 50; ++p)
+            if (set->IsSelected(t->GetRecordNumber(p)))
+                rows.push_back(p);
+        return rows;
+    };
+    Click(3);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Events(), "onSelectionChange;onClick;");
+    Click(6, kModifier_Shift);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3, 4, 5, 6}));
+    Click(4, kModifier_Command);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3, 5, 6}));
+    // A replace-click on the only highlighted record changes nothing: only onClick.
+    Click(7);
+    (void)fHarness->Run("vEvents:=\"\"");
+    Click(7);
+    EXPECT_EQ(Events(), "onClick;");
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{7}));
+    EXPECT_EQ(list.CountSelectedRecords(), 1);
+}
+
+TEST_F(ListFormTest, SingleModeToggleOnTheCurrentRowClearsIt)
+{
+    AddClients(10);
+    OpenList(kListSelection_Single);
+    Click(1);
+    EXPECT_EQ(List().GetCurrentListRow(), 1);
+    EXPECT_EQ(Table(kClients)->GetCurrentSelectedRecordNumber(), 1);
+    Click(1, kModifier_Command);
+    EXPECT_EQ(List().GetCurrentListRow(), -1);
+    EXPECT_TRUE(List().IsListSelectionEmpty());
+}
+
+TEST_F(ListFormTest, ArrowsMoveTheHighlightAndKeepItVisible)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    // The table's current record is the current row.
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 1);
+    Key(kUp);
+    Key(kUp);   // on the first row: nothing moves
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 0);
+    for (int i = 0; i < 10; ++i)
+        Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 10);
+    EXPECT_GT(fEntry->GetVerticalScroll(), 0);
+    // Row 10 shows whole in the body.
+    const VRect row = list.GetOneRecordBodyBounds(10);
+    EXPECT_EQ(row.height, 20);
+    // Up from the top-most shown row scrolls back.
+    for (int i = 0; i < 10; ++i)
+        Key(kUp);
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 0);
+    // Down on the last row: the highlight stays, the list shows its end.
+    list.SelectRecordInList(49, kListSelect_Replace, false);
+    Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 49);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), list.GetMaxVerticalScroll());
+    EXPECT_EQ(list.GetOneRecordBodyBounds(49).height, 20);
+}
+
+TEST_F(ListFormTest, TypingAValueOfTheIndexedFieldSelectsItsRecord)
+{
+    IndexCode();
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    // Typed quickly, "1", "0", "3", "7": the code 1037.
+    Key(0, "1", 100);
+    Key(0, "0", 101);
+    Key(0, "3", 102);
+    Key(0, "7", 103);
+    EXPECT_EQ(list.GetCurrentListRow(), 37);
+    // After a pause the lookup starts again: "1012" alone.
+    Key(0, "1", 300);
+    Key(0, "0", 301);
+    Key(0, "1", 302);
+    Key(0, "2", 303);
+    EXPECT_EQ(list.GetCurrentListRow(), 12);
+    // A number that does not read back ("10x") finds nothing: the row stays.
+    EXPECT_FALSE(list.LookupString(VString("10x")));
+    EXPECT_EQ(list.GetCurrentListRow(), 12);
+}
+
+TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
+{
+    AddClients(20);
+    OpenList(kListSelection_Multiple);
+    VFormListContext& list = List();
+    list.SetDeletableInList(true);
+    VGuiDriver driver;
+    Click(2);
+    Click(5, kModifier_Command);
+    const int32_t r2 = Table(kClients)->GetRecordNumber(2), r5 = Table(kClients)->GetRecordNumber(5);
+    // Refused: nothing goes.
+    driver.AnswerNextAlert(1);
+    Key(kBackspace);
+    EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 20);
+    // Accepted: one question for both records.
+    driver.AnswerNextAlert(0);
+    Key(kBackspace);
+    EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 18);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 18);
+    EXPECT_FALSE(Table(kClients)->IsRecordLoadable(r2));
+    EXPECT_FALSE(Table(kClients)->IsRecordLoadable(r5));
+    size_t alerts = 0;
+    for (const VScriptedQuestion& q : driver.GetQuestions())
+        alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+    EXPECT_EQ(alerts, 2u);
+    EXPECT_TRUE(list.IsListSelectionEmpty());
+    // With nothing highlighted nothing is asked.
+    Key(kBackspace);
+    EXPECT_EQ(driver.GetQuestions().size(), 2u);
+}
