@@ -5,6 +5,7 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/VSelectionDisplay.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
@@ -119,13 +120,18 @@ VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VD
 {
     if (inDatabase == nullptr || inContext == nullptr)
         return nullptr;
-    VString name = (inOutput ? inContext->GetOutputForm() : inContext->GetInputForm()).GetFormName();
-    if (name.IsEmpty())
-        name = (inOutput ? inContext->GetInputForm() : inContext->GetOutputForm()).GetFormName();
-    if (name.IsEmpty())
-        return nullptr;
-    outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, name));
-    return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
+    // The table's form for the process, else its other form.
+    for (const VCurrentForm* form : {inOutput ? &inContext->GetOutputForm() : &inContext->GetInputForm(),
+                                     inOutput ? &inContext->GetInputForm() : &inContext->GetOutputForm()}) {
+        VRefPtr<VJSONObject> description = AdoptRef(form->RetainFormInfo());
+        if (description)
+            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, description.Get()));
+        else if (!form->GetFormName().IsEmpty())
+            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, form->GetFormName()));
+        if (outInfo && outInfo->GetJSONForm() != nullptr)
+            return const_cast<VJSONForm*>(outInfo->GetJSONForm());
+    }
+    return nullptr;
 }
 
 // Saves the record the form shows when it was modified; false when the
@@ -229,56 +235,20 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
 }
 
 // ---------------------------------------------------------------------------
-// Commands
+// The record commands' display of selections
 
 namespace {
 
-// Show selection and Modify selection ({table}{; mode}{; always list}{; *}
-// {; *}): the selection in the table's output form; the mode 0, 1 or 2
-// (another raises 48); with the first star the records opened from the
-// list show without scroll bars. OK is 1 unless the user cancelled.
-void do_Visualise(runtime8zLink* inLink)
+bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inModify, int32_t inMode,
+                         bool inAlwaysList, bool inScrollBars)
 {
-    SetCallOK(inLink, false);
-    int16_t table = 0;
-    int next = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
-    VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
+    VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
     if (proxy == nullptr)
-        proxy = tableparams::TableProxy(inLink, inLink->GetCalcBlock() != nullptr ? inLink->GetCalcBlock()->fTable : 0);
-    const int count = inLink->fParameterCount;
-    int32_t mode = kListSelection_Single;
-    if (next <= count && IsNumericalKind(GetParamKind(inLink, next))) {
-        mode = GetLongParam(inLink, next);
-        ++next;
-        if (uint32_t(mode) > 2u) {
-            (void)ThrowError8Z(inLink->GetCalcBlock(), 48);
-            return;
-        }
-    }
-    bool alwaysList = false;
-    if (next <= count && GetParamKind(inLink, next) == CV_Bool) {
-        alwaysList = GetBoolParam(inLink, next);
-        ++next;
-    }
-    bool scrollBars = true;
-    if (next <= count && IsStarParam(inLink, next)) {
-        scrollBars = false;
-        ++next;
-    }
-    if (proxy == nullptr)
-        return;
-    const bool modify = inLink->GetCommandNumber() == 204;
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    SetCallOK(inLink, visualise(proxy, context, inLink->GetHostDatabase(), modify, alwaysList, scrollBars, mode));
+        return false;
+    return visualise(proxy, ovak::runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), inModify,
+                     inAlwaysList, inScrollBars, inMode);
 }
 
 }   // namespace
 
-void InstallListFormCommands()
-{
-    static const VCommandHandlerEntry kHandlers[] = {
-        {59, &do_Visualise},
-        {204, &do_Visualise},
-    };
-    AddCommandHandlers(kHandlers);
-}
+void InstallListFormCommands() { SetSelectionDisplayRunner(&RunSelectionDisplay); }

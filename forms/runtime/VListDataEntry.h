@@ -70,5 +70,6 @@ bool modif(ovak::VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int3
 bool visualise(ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase,
                bool inModify, bool inAlwaysList, bool inScrollBars, int32_t inMode);
 
-// Adds the handlers of the record display commands.
+// Installs the display of selections that Show selection and Modify
+// selection hand over after checking their parameters.
 void InstallListFormCommands();

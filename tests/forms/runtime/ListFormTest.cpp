@@ -6,11 +6,14 @@
 // deletion of highlighted records with its confirmation.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VCurrentForm.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/V8ZDatabase.h"
@@ -25,6 +28,13 @@
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/VWindowStack.h"
 
 using namespace ovak;
 
@@ -47,30 +57,32 @@ const char* kListForm = R"({
   }}]
 })";
 
-class ListFormTest : public datatest::DataFixture {
+// The engine base with its Clients, the form commands installed and a
+// fresh window server and window manager.
+class ClientsFixture : public datatest::DataFixture {
 protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first harness makes the language definition: the
+        // commands run their own handlers, as with a user interface.
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
     void SetUp() override
     {
         DataFixture::SetUp();
         VWindowServer::Get().Reset();
         fManager = std::make_unique<V8ZWindowManager>();
         V8ZWindowManager::SetApplicationManager(fManager.get());
-        std::string pattern = (std::filesystem::temp_directory_path() / "listformXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
     }
     void TearDown() override
     {
-        fEntry.reset();
-        fForm = nullptr;
         V8ZWindowManager::SetApplicationManager(nullptr);
         fManager.reset();
         VWindowServer::Get().Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(fFolder, ec);
         DataFixture::TearDown();
     }
-
     // An index on the code, which type-ahead searches.
     void IndexCode()
     {
@@ -81,11 +93,33 @@ protected:
         ASSERT_TRUE(index) << error;
         ASSERT_TRUE(InitTableProxies());
     }
+    // Clients "client 1000", "client 1001"... with the codes 1000, 1001...
     void AddClients(int inCount)
     {
         for (int i = 0; i < inCount; ++i)
             AddClient(("client " + std::to_string(1000 + i)).c_str(), 1000 + i, i * 1.5);
         Table(kClients)->AllRecords(0);
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+};
+
+class ListFormTest : public ClientsFixture {
+protected:
+    void SetUp() override
+    {
+        ClientsFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "listformXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+    }
+    void TearDown() override
+    {
+        fEntry.reset();
+        fForm = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+        ClientsFixture::TearDown();
     }
 
     // The list form on a window of 300 × 200 (eight rows between the header
@@ -152,7 +186,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<V8ZWindowManager> fManager;
     std::string fFolder;
     VRefPtr<VJSONForm> fForm;
     VWindow fWindow;
@@ -396,4 +429,227 @@ TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
     // With nothing highlighted nothing is asked.
     Key(kBackspace);
     EXPECT_EQ(driver.GetQuestions().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The record display commands in a language process, played by the driver.
+
+namespace {
+
+// The input form: the name as an entry, and the navigation buttons.
+const char* kInputForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
+    "next": {"type": "button", "action": "nextRecord", "focusable": false, "left": 5, "top": 40, "width": 60, "height": 20},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+  }}]
+})";
+
+// A list form with an add button in its footer.
+const char* kListFormWithAdd = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 40, "markerFooter": 70,
+  "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+    "add": {"type": "button", "action": "addSubrecord", "focusable": false, "left": 5, "top": 45, "width": 60, "height": 20}
+  }}]
+})";
+
+VJSONObject* ParseObject(const char* inText)
+{
+    VJSONValue value;
+    if (VJSONImporter::ParseString(VString(inText), value) != VE_OK || value.GetObject() == nullptr)
+        return nullptr;
+    VJSONObject* object = value.GetObject();
+    object->Retain();
+    return object;
+}
+
+class ListFormRunTest : public ClientsFixture {
+protected:
+    void SetUp() override
+    {
+        ClientsFixture::SetUp();
+        VWindowServer::Get().SetEventDispatcher(&fDispatcher);
+    }
+    void TearDown() override
+    {
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+        ClientsFixture::TearDown();
+    }
+
+    static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        ListFormRunTest* self = sCurrent;
+        interp_test::Harness h;
+        h.SetTables(self->fDatabase.Get());
+        VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+        VRefPtr<VDBBaseContext_db8z> base(new VDBBaseContext_db8z(self->fDatabase.Get(), engine.Get()), false);
+        db_AttachBaseContext(&h.Context(), base.Get());
+        VDBTableContext* t = base->GetTableContext(kClients, true);
+        t->AllRecords(0);
+        VRefPtr<VJSONObject> list = AdoptRef(ParseObject(self->fListForm));
+        VRefPtr<VJSONObject> input = AdoptRef(ParseObject(kInputForm));
+        t->GetOutputForm().UseForm(list.Get());
+        t->GetInputForm().UseForm(input.Get());
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        const V8ZLegacyRect rect{100, 100, 300, 400};
+        self->fWindow = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
+                                              nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+        VWindowServer::Get().MakeKey(self->fWindow);
+        self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
+        self->fOK = h.Real("vOK") != 0;
+        self->fCount = t->CountSelectedRecords();
+        db_AttachBaseContext(&h.Context(), nullptr);
+        self->fDone = true;
+    }
+
+    template <class Entry>
+    Entry* Shown(const std::function<bool(Entry&)>& inWhen = nullptr)
+    {
+        auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<Entry*>(GetZFromWindow(fWindow));
+        if (entry == nullptr || entry->GetIdlePasses() == 0 || (inWhen && !inWhen(*entry)))
+            return nullptr;
+        return entry;
+    }
+    template <class Entry>
+    Entry* WaitFor(const std::function<bool(Entry&)>& inWhen = nullptr)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        Entry* entry = nullptr;
+        while ((entry = Shown<Entry>(inWhen)) == nullptr && !fDone && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        return entry;
+    }
+    static bool IsInputForm(saisierec_runtime& inEntry) { return dynamic_cast<saisierec_list*>(&inEntry) == nullptr; }
+
+    void Run(const std::function<void(VGuiDriver&)>& inPlay)
+    {
+        sCurrent = this;
+        fDone = false;
+        VGuiDriver driver;
+        int32_t process = 0;
+        ASSERT_TRUE(New8ZTask(&Body, 0, VString("list"), 4, nullptr, nullptr, &process));
+        inPlay(driver);
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        for (int i = 0; i < 4 && HasActive8ZTasks(); ++i) {
+            driver.Key(53, 0, VString(), fWindow);   // never leave the process hanging
+            const int64_t more = VTaskMgr::GetMilliseconds() + 3000;
+            while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < more)
+                scanprocess(true, true);
+        }
+        EXPECT_FALSE(HasActive8ZTasks());
+    }
+    static void Pass(int inMs = 100)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+    }
+
+    static ListFormRunTest* sCurrent;
+    V8ZEventDispatcher fDispatcher;
+    const char* fListForm = kListForm;
+    std::string fCode = "Modify selection([Clients])";
+    VWindow fWindow;
+    std::atomic<bool> fDone{false};
+    bool fOK = false;
+    int32_t fCount = 0;
+    int fRunResult = -1;
+};
+
+ListFormRunTest* ListFormRunTest::sCurrent = nullptr;
+
+}  // namespace
+
+TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
+{
+    AddClients(50);
+    std::string afterSave, shownNext;
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr) << fRunResult;
+        EXPECT_EQ(list->GetList().CountRecords(), 50);
+        // Row 3 under the mouse, twice within the double-click interval.
+        const VRect row = list->GetList().GetOneRecordBodyBounds(3);
+        d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        VFormObject_runtime* name = input->FindObjectByName(VString("name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(input->GetObjectValueText(name).ToStdString(), "client 1003");
+        // A new name, then "nextRecord": saved, and record 4 shows.
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Click(fWindow, VPoint{20, 50});
+        input = WaitFor<saisierec_runtime>([](saisierec_runtime& e) {
+            VFormObject_runtime* o = e.FindObjectByName(VString("name"));
+            return IsInputForm(e) && o != nullptr && e.GetObjectValueText(o).ToStdString() == "client 1004";
+        });
+        ASSERT_NE(input, nullptr);
+        // Escape cancels the input form, then the list.
+        d.Key(53, 0, VString(), fWindow);
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_FALSE(fOK);   // the list was cancelled
+    EXPECT_EQ(fCount, 50);
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->GotoSelectedRecord(3, 4));
+    EXPECT_EQ(CurrentName(), "X");
+    ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
+    EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+TEST_F(ListFormRunTest, ACancelledNewRecordLeavesNoRow)
+{
+    AddClients(5);
+    fListForm = kListFormWithAdd;
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        // The add button lies in the footer, at the bottom of the window.
+        const VRect footer = list->GetList().GetBreakBounds();
+        d.Click(fWindow, VPoint{20, footer.GetBottom() + 10});
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        d.Type(VString("new one"), fWindow);
+        Pass();
+        d.Key(53, 0, VString(), fWindow);
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetList().CountRecords(), 5);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_EQ(fCount, 5);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 5);
+}
+
+TEST_F(ListFormRunTest, AOneRecordSelectionOpensTheInputFormDirectly)
+{
+    AddClients(1);
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        d.Click(fWindow, VPoint{80, 50});   // accept
+    });
+    EXPECT_TRUE(fOK);
+}
+
+TEST_F(ListFormRunTest, ABadModeRaisesAnErrorAndShowsNothing)
+{
+    AddClients(3);
+    fCode = "Show selection([Clients];7)";
+    bool shown = false;
+    Run([&](VGuiDriver&) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 48);
 }
