@@ -516,7 +516,7 @@ int32_t VFormListContext::SynchronizeSelection()
             HandleSelectionChangeStamp(s);
         const int32_t n = t->CountSelectedRecords();
         int32_t position = t->GetCurrentSelectedRecordNumber();
-        if (position < 0 || position >= n || !t->IsCurrentRecordLoaded())
+        if (position < 0 || position >= n)
             position = -1;
         if (selectionChanged) {
             fCurrentRow = position;

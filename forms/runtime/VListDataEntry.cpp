@@ -97,6 +97,11 @@ bool saisierec_list::OpenRecordInInputForm(int32_t inRow, bool inNew)
     const bool accepted =
         modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
     Resume();
+    // A new record saved from the input form joins the list.
+    if (inNew && accepted && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew()) {
+        (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
+        (void)t->UnloadCurrentRecord(true);
+    }
     // The list follows what the input form left.
     (void)fList.SynchronizeSelection();
     fList.InvalBody();
@@ -159,8 +164,9 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
     VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
     int32_t position = inPosition;
     bool accepted = false;
+    bool reload = true;
     for (;;) {
-        if (position != -3) {
+        if (position != -3 && reload) {
             // Locked for modification, read-only otherwise.
             (void)ioTableContext->UnloadCurrentRecord(true);
             if (!ioTableContext->GotoSelectedRecord(position, inModifiable ? 3 : 7) ||
@@ -183,8 +189,10 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
                 (void)ioTableContext->UnloadCurrentRecord(true);
             return false;
         }
-        if (!SaveShownRecord(ioTableContext, modifiable))
-            continue;   // the form goes on with the same record
+        // A record the engine does not save stays in the form as typed.
+        reload = SaveShownRecord(ioTableContext, modifiable);
+        if (!reload)
+            continue;
         if (position == -3)
             return true;
         const int32_t n = ioTableContext->CountSelectedRecords();

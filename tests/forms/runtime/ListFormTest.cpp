@@ -606,28 +606,42 @@ TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
     EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
 }
 
-TEST_F(ListFormRunTest, ACancelledNewRecordLeavesNoRow)
+TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
 {
-    AddClients(5);
-    fListForm = kListFormWithAdd;
-    Run([&](VGuiDriver& d) {
-        saisierec_list* list = WaitFor<saisierec_list>();
-        ASSERT_NE(list, nullptr);
-        // The add button lies in the footer, at the bottom of the window.
-        const VRect footer = list->GetList().GetBreakBounds();
-        d.Click(fWindow, VPoint{20, footer.GetBottom() + 10});
-        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
-        ASSERT_NE(input, nullptr);
-        d.Type(VString("new one"), fWindow);
-        Pass();
-        d.Key(53, 0, VString(), fWindow);
-        list = WaitFor<saisierec_list>();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetList().CountRecords(), 5);
-        d.Key(53, 0, VString(), fWindow);
-    });
-    EXPECT_EQ(fCount, 5);
-    EXPECT_EQ(Table(kClients)->CountRecords(), 5);
+    // The add button of the footer opens a new record in the input form;
+    // Escape cancels it, the accept button saves it.
+    struct Case {
+        bool fAccept;
+        int32_t fRows;
+    };
+    for (const Case& c : {Case{false, 5}, Case{true, 6}}) {
+        SCOPED_TRACE(c.fAccept);
+        Table(kClients)->Truncate();
+        AddClients(5);
+        fListForm = kListFormWithAdd;
+        int32_t rowsAfter = -1;
+        Run([&](VGuiDriver& d) {
+            saisierec_list* list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            const VRect footer = list->GetList().GetBreakBounds();
+            d.Click(fWindow, VPoint{20, footer.GetBottom() + 10});
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr);
+            d.Type(VString("new one"), fWindow);
+            Pass();
+            if (c.fAccept)
+                d.Click(fWindow, VPoint{80, 50});
+            else
+                d.Key(53, 0, VString(), fWindow);
+            list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            rowsAfter = list->GetList().CountRecords();
+            d.Key(53, 0, VString(), fWindow);
+        });
+        EXPECT_EQ(rowsAfter, c.fRows);
+        EXPECT_EQ(fCount, c.fRows);
+        EXPECT_EQ(Table(kClients)->CountRecords(), c.fRows);
+    }
 }
 
 TEST_F(ListFormRunTest, AOneRecordSelectionOpensTheInputFormDirectly)
