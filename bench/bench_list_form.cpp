@@ -58,13 +58,13 @@ struct BenchList {
         fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
                                    false);
         (void)fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str()));
-        fTable = VRefPtr<CDB8ZTable>(
-            fBase->CreateTable(VString("People"),
-                               {Field("First", DB8Z_String, 40), Field("Last", DB8Z_String, 40),
-                                Field("City", DB8Z_String, 40), Field("Age", DB8Z_Long), Field("Zip", DB8Z_Long),
-                                Field("Score", DB8Z_Long)},
-                               err),
-            false);
+        fTable =
+            VRefPtr<CDB8ZTable>(fBase->CreateTable(VString("People"),
+                                                   {Field("First", DB8Z_String, 40), Field("Last", DB8Z_String, 40),
+                                                    Field("City", DB8Z_String, 40), Field("Age", DB8Z_Long),
+                                                    Field("Zip", DB8Z_Long), Field("Score", DB8Z_Long)},
+                                                   err),
+                                false);
         fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
         (void)fDatabase->_Init_CritHandles();
         db_SetHostDatabase(fDatabase.Get());
@@ -201,4 +201,4 @@ void BM_SQLite_Select40Rows(benchmark::State& state)
 }
 BENCHMARK(BM_SQLite_Select40Rows)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

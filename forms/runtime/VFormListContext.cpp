@@ -107,7 +107,8 @@ VRect VFormListContext::GetBreakBounds() const
 {
     const VRect bounds = fForm.GetFormBounds();
     const double height = GetBottomBreak() - GetBottomBody();
-    const double top = std::max(bounds.y + height, bounds.GetBottom() - (GetBottomFooter() - GetBottomBreak())) - height;
+    const double top =
+        std::max(bounds.y + height, bounds.GetBottom() - (GetBottomFooter() - GetBottomBreak())) - height;
     return VRect{bounds.x, top, bounds.width, height};
 }
 
@@ -261,7 +262,8 @@ bool VFormListContext::IsRecordSelected(int32_t inRow) const
         case kListSelection_Multiple: {
             VNamedSet* set = GetListUserSet();
             VDBTableContext* t = GetTableContext();
-            return set != nullptr && t != nullptr && inRow < CountRecords() && set->IsSelected(t->GetRecordNumber(inRow));
+            return set != nullptr && t != nullptr && inRow < CountRecords() &&
+                   set->IsSelected(t->GetRecordNumber(inRow));
         }
         default:
             return false;

@@ -31,7 +31,7 @@ namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
 class VMouseEvent;
-}
+}   // namespace ovak
 
 // The language error of the process a form runs in (0 none), and clearing it.
 int32_t FormLanguageError(VDBLanguageContext* inContext);

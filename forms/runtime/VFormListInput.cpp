@@ -262,9 +262,8 @@ bool VFormListContext::DeleteHighlightedRecords(VNamedSet* inSet)
     }
     ClearFormLanguageError(fForm.GetLanguageContext());
     if (notDeleted > 0) {
-        const VString message = requested == 1
-                                    ? ListString(154, 2, "The record could not be deleted.")
-                                    : ListString(154, 1, "Some of the records could not be deleted.");
+        const VString message = requested == 1 ? ListString(154, 2, "The record could not be deleted.")
+                                               : ListString(154, 1, "Some of the records could not be deleted.");
         VAlert::Alert(message, VString(), WindowOf(fForm));
     }
     return true;

@@ -39,7 +39,10 @@ saisierec_list::saisierec_list(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable
 
 saisierec_list::~saisierec_list() = default;
 
-void saisierec_list::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion) { DrawRegion(&ioContext, inRegion); }
+void saisierec_list::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion)
+{
+    DrawRegion(&ioContext, inRegion);
+}
 
 void saisierec_list::DrawRegion(VGraphicContext* ioContext, const VRegion& inRegion)
 {
@@ -120,8 +123,8 @@ VWindow TopWindowOfProcess()
     return window.IsNull() || window.IsClosed() ? VWindow() : window;
 }
 
-VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBTableContext* inContext,
-                           bool inOutput, VRefPtr<VFormInfo>& outInfo)
+VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBTableContext* inContext, bool inOutput,
+                           VRefPtr<VFormInfo>& outInfo)
 {
     if (inDatabase == nullptr || inContext == nullptr)
         return nullptr;

@@ -133,7 +133,8 @@ protected:
         env.fNamespace = AdoptRef(new VFileSystemNamespace());
         VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
         VDB8ZTableProxy* proxy = fDatabase.Get()->GetCritHandle(kClients);
-        fForm = AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), proxy, file.Get(), VString("List"), nullptr));
+        fForm =
+            AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), proxy, file.Get(), VString("List"), nullptr));
         EXPECT_TRUE(fForm);
         fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 300, 200}, VString("list"), 8, 0);
         fEntry = std::make_unique<saisierec_list>(fDatabase.Get(), proxy, &fHarness->Context(), fWindow);
@@ -192,7 +193,7 @@ protected:
     std::unique_ptr<saisierec_list> fEntry;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListFormTest, BandsMapDesignRowsToViewRowsAndBack)
 {
@@ -563,7 +564,7 @@ protected:
 
 ListFormRunTest* ListFormRunTest::sCurrent = nullptr;
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
 {
