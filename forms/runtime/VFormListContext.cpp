@@ -311,7 +311,7 @@ int32_t VFormListContext::CountSelectedRecords() const
 
 bool VFormListContext::IsListSelectionEmpty() const { return CountSelectedRecords() == 0; }
 
-int32_t VFormListContext::GetFirstSelectedRecordIndex() const
+int32_t VFormListContext::SelectedRecordIndex(bool inLast) const
 {
     if (fSelectionMode == kListSelection_Single)
         return fCurrentRow;
@@ -322,6 +322,13 @@ int32_t VFormListContext::GetFirstSelectedRecordIndex() const
     if (set == nullptr || t == nullptr || set->Count() == 0)
         return -1;
     const int32_t n = CountRecords();
+    if (inLast) {
+        for (int32_t p = n - 1; p >= 0; --p)
+            if (set->IsSelected(t->GetRecordNumber(p)))
+                return p;
+        return -1;
+    }
+    // One highlighted record: its position, without walking the selection.
     if (set->Count() == 1) {
         const int32_t position = t->GetSelectedRecordNumber(set->Next(0));
         return position >= 0 && position < n ? position : n;
@@ -332,21 +339,9 @@ int32_t VFormListContext::GetFirstSelectedRecordIndex() const
     return n;
 }
 
-int32_t VFormListContext::GetLastSelectedRecordIndex() const
-{
-    if (fSelectionMode == kListSelection_Single)
-        return fCurrentRow;
-    if (fSelectionMode != kListSelection_Multiple)
-        return -1;
-    VNamedSet* set = GetListUserSet();
-    VDBTableContext* t = GetTableContext();
-    if (set == nullptr || t == nullptr || set->Count() == 0)
-        return -1;
-    for (int32_t p = CountRecords() - 1; p >= 0; --p)
-        if (set->IsSelected(t->GetRecordNumber(p)))
-            return p;
-    return -1;
-}
+int32_t VFormListContext::GetFirstSelectedRecordIndex() const { return SelectedRecordIndex(false); }
+
+int32_t VFormListContext::GetLastSelectedRecordIndex() const { return SelectedRecordIndex(true); }
 
 void VFormListContext::ComputeSelectionRegion(VRegion& outRegion) const
 {

@@ -181,6 +181,9 @@ public:
     bool InvokeListAction(const ovak::VString& inAction);
 
 private:
+    // The first (or last) highlighted position; the record count when a
+    // first is asked and none of the selection is highlighted.
+    int32_t SelectedRecordIndex(bool inLast) const;
     int32_t Cycle(int32_t inEvent);
     void InvalRegion(const ovak::VRegion& inRegion);
     bool DeleteRow(int32_t inRow);

@@ -6,6 +6,7 @@
 #include "forms/runtime/VFormListContext.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBNamedSets.h"
@@ -19,6 +20,7 @@
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
+#include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -178,7 +180,14 @@ bool VFormListContext::LookupString(const VString& inText)
         auto* source = dynamic_cast<VDataSource_field*>(object->GetDataSource());
         if (source == nullptr || source->GetTableContext() != t)
             continue;
-        const int16_t field = source->GetFieldNumber();
+        // The field the object shows, from the pointer to it.
+        VRefPtr<V8ZPointer> pointer = AdoptRef(source->RetainSourcePointer());
+        if (!pointer || pointer->IsVariablePointer())
+            continue;
+        pointeurrec target;
+        pointer->GetLegacyPointer(target);
+        int16_t field = 0;
+        std::memcpy(&field, target.fName, sizeof field);
         if (!VDB8ZTableProxy::IsFieldIndexed(proxy, field))
             continue;
         int16_t length = 0;

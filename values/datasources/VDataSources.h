@@ -141,7 +141,6 @@ public:
     calcrec** CreateFormula() override;
     // The table context whose current record the field is read from.
     VDBTableContext* GetTableContext() const { return fTable; }
-    int16_t GetFieldNumber() const { return fField; }
 
 private:
     void ForgetLast();
