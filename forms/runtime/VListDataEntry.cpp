@@ -18,7 +18,12 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/windows/VWindowStack.h"
+#include "platform/gui/VAlert.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSystem.h"
@@ -155,6 +160,58 @@ bool SaveShownRecord(VDBTableContext* ioTable, bool inModifiable)
 
 }   // namespace
 
+// ---------------------------------------------------------------------------
+// Lock reports
+
+namespace {
+
+VString LockString(int inIndex, const char* inFallback)
+{
+    VString text;
+    V8ZLocalizationManager* strings = GetApplicationLocalizationManager();
+    if (strings == nullptr || !strings->LocalizeStrSharpCode(176, inIndex, text) || text.IsEmpty())
+        text = VString(inFallback);
+    return text;
+}
+
+}   // namespace
+
+void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
+{
+    if (inTable == nullptr)
+        return;
+    int32_t task = 0, user = 0;
+    VString userName, hostName, taskName, alias;
+    const int32_t status = inTable->WhoLockedCurrentRecord(&task, &user, userName, hostName, taskName, alias);
+    if (status == 5 || status == 6) {
+        VAlert::Alert(LockString(4, "This record is not available."), VString(), inWindow);
+        return;
+    }
+    if (status == 0) {
+        if (inTable->IsCurrentRecordReadOnly())
+            VAlert::Alert(LockString(2, "This record is read-only."), VString(), inWindow);
+        return;
+    }
+    // The dialog of a record held on the server, or by another process here;
+    // chosen for each report.
+    V8ZDatabase* database = inTable->GetTableProxy() != nullptr ? inTable->GetTableProxy()->GetDatabase() : nullptr;
+    const VString name(database != nullptr && database->IsRemote() ? "messdejaoccupe" : "messdejaoccupe2");
+    I8ZDialogDelegate delegate;
+    V8ZDialog* dialog = gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, name, &delegate, nullptr)
+                                                    : nullptr;
+    if (dialog == nullptr) {
+        VAlert::Alert(LockString(3, "This record is being modified by another user."), taskName, inWindow);
+        return;
+    }
+    dialog->SetString(VString("mess0"), LockString(3, "This record is being modified by another user."), false);
+    dialog->SetString(VString("mess1"), userName, false);
+    dialog->SetString(VString("mess2"), hostName, false);
+    dialog->SetString(VString("mess3"), taskName, false);
+    if (dialog->Show(V8ZDialog::kWindow_Modal, 0) && !dialog->IsDone())
+        dialog->RunEventLoop();
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
 {
@@ -176,7 +233,10 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
                 !ioTableContext->IsCurrentRecordLoaded())
                 return false;
         }
+        // A record another process holds opens read-only, after the report.
         const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
+        if (inModifiable && !modifiable && reload)
+            dejaoccupe(ioTableContext, window);
         saisierec_runtime entry(inDatabase, inTable, inContext, window);
         entry.SetHasScrollBars(inScrollBars);
         int32_t error = 0;

@@ -62,6 +62,12 @@ private:
 bool modif(ovak::VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase);
 
+// Tells the user why the current record of the table context cannot be
+// modified, over the window: who holds it (the "messdejaoccupe2" dialog, or
+// "messdejaoccupe" for a record of a server), or that it is not available
+// or read-only.
+void dejaoccupe(VDBTableContext* inTable, const ovak::VWindow& inWindow);
+
 // The selection of the table in its output form (a list with the selection
 // mode and the double-click action "editSubrecord" when inModify, else
 // "displaySubrecord"); with a one-record selection and without

@@ -35,6 +35,9 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
 
@@ -667,4 +670,79 @@ TEST_F(ListFormRunTest, ABadModeRaisesAnErrorAndShowsNothing)
     });
     EXPECT_FALSE(shown);
     EXPECT_EQ(fRunResult, 48);
+}
+
+namespace {
+
+// Shows every built-in dialog and answers it at once with OK, noting its
+// name and its variables.
+class RecordingPresenter : public I8ZDialogPresenter {
+public:
+    RecordingPresenter() : fPrevious(Current()) { Current() = this; }
+    ~RecordingPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        std::string shown = inDialog->GetFormName().ToStdString();
+        for (const char* name : {"mess0", "mess1", "mess2", "mess3"}) {
+            VString value;
+            (void)inDialog->GetString(VString(name), value);
+            shown += "|" + value.ToStdString();
+        }
+        fShown.push_back(shown);
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        inDialog->Validate();
+        return true;
+    }
+    std::vector<std::string> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}  // namespace
+
+TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockReport)
+{
+    AddClients(10);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    RecordingPresenter presenter;
+    // The fixture's own context, a process named "Lock holder", holds
+    // record 3 locked.
+    VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(fProcess->GetDB8ZBaseContext(), fDatabase.Get(), 7,
+                                                       VString("Lock holder"), false);
+    VDBTableContext* theirs = Table(kClients);
+    ASSERT_TRUE(theirs->GotoSelectedRecord(3, 2));
+    ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        const VRect row = list->GetList().GetOneRecordBodyBounds(3);
+        d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Click(fWindow, VPoint{80, 50});   // accept: nothing may be saved
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    gDatabase_dial8z = nullptr;
+    ASSERT_EQ(presenter.fShown.size(), 1u);
+    const std::string& shown = presenter.fShown[0];
+    EXPECT_EQ(shown.substr(0, shown.find('|')), "messdejaoccupe2");
+    EXPECT_NE(shown.find("another user"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind('|') + 1), "Lock holder");
+    (void)theirs->UnloadCurrentRecord(false);
+    ASSERT_TRUE(theirs->GotoSelectedRecord(3, 4));
+    EXPECT_EQ(CurrentName(), "client 1003");
 }
