@@ -197,8 +197,8 @@ void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
     V8ZDatabase* database = inTable->GetTableProxy() != nullptr ? inTable->GetTableProxy()->GetDatabase() : nullptr;
     const VString name(database != nullptr && database->IsRemote() ? "messdejaoccupe" : "messdejaoccupe2");
     I8ZDialogDelegate delegate;
-    V8ZDialog* dialog = gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, name, &delegate, nullptr)
-                                                    : nullptr;
+    V8ZDialog* dialog =
+        gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, name, &delegate, nullptr) : nullptr;
     if (dialog == nullptr) {
         VAlert::Alert(LockString(3, "This record is being modified by another user."), taskName, inWindow);
         return;

@@ -704,7 +704,7 @@ private:
     I8ZDialogPresenter* fPrevious;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockReport)
 {
@@ -718,7 +718,7 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
     // The fixture's own context, a process named "Lock holder", holds
     // record 3 locked.
     VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(fProcess->GetDB8ZBaseContext(), fDatabase.Get(), 7,
-                                                       VString("Lock holder"), false);
+                                                        VString("Lock holder"), false);
     VDBTableContext* theirs = Table(kClients);
     ASSERT_TRUE(theirs->GotoSelectedRecord(3, 2));
     ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
