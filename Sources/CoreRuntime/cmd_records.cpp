@@ -31,6 +31,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/VSelectionDisplay.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 
@@ -474,17 +475,26 @@ void do_Visualise(runtime8zLink* inLink)
         return;
     const int count = inLink->fParameterCount;
     bool badMode = false;
+    int32_t mode = 1;
     if (next <= count && IsNumericalKind(GetParamKind(inLink, next))) {
-        const int32_t mode = GetLongParam(inLink, next);
+        mode = GetLongParam(inLink, next);
         badMode = uint32_t(mode) > 2u;   // negative modes too
         ++next;
     }
+    bool alwaysList = false;
     if (next <= count && GetParamKind(inLink, next) == CV_Bool)
+        alwaysList = GetBoolParam(inLink, next++);
+    int stars = 0;
+    for (; stars < 2 && next <= count && valuecmds::IsStarParam(inLink, next); ++stars)
         ++next;
-    for (int stars = 0; stars < 2 && next <= count && valuecmds::IsStarParam(inLink, next); ++stars)
-        ++next;
-    if (badMode || next <= count)
+    if (badMode || next <= count) {
         datacmds::RaiseError(inLink, 48);
+        return;
+    }
+    // The form runtime shows the list; the first star opens its records
+    // without scroll bars.
+    if (VSelectionDisplayRunner runner = GetSelectionDisplayRunner())
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, alwaysList, stars == 0));
 }
 
 // 897: the number of the line being displayed, known only while a list
@@ -515,3 +525,10 @@ void InstallCommands_records()
 }
 
 }  // namespace ovak::coreruntime
+
+namespace {
+VSelectionDisplayRunner sSelectionDisplayRunner = nullptr;
+}   // namespace
+
+void SetSelectionDisplayRunner(VSelectionDisplayRunner inRunner) { sSelectionDisplayRunner = inRunner; }
+VSelectionDisplayRunner GetSelectionDisplayRunner() { return sSelectionDisplayRunner; }

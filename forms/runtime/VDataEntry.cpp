@@ -786,6 +786,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
+        if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
+            return true;
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
@@ -872,6 +874,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             return true;
         }
+        if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
+            return true;
         VFormObject_runtime* object = HitTest(local);
         // A pressed splitter follows the mouse until the release.
         if (HandleSplitterMouse(*mouse, local, object))
@@ -1110,28 +1114,34 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
         return false;
     }
     saisierec_runtime entry(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
+    entry.SetFormData(inFormData);
+    return RunDataEntryModally(entry, inForm, outError);
+}
+
+bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError)
+{
+    const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
     // A form already shown in the window waits under the dialog.
     auto* suspended = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
     if (suspended != nullptr)
         suspended->Suspend();
-    entry.SetFormData(inFormData);
     bool accepted = false;
-    if (entry.LoadForm(inForm)) {
-        entry.Open();
-        while (!entry.IsDone()) {
+    if (ioEntry.LoadForm(inForm)) {
+        ioEntry.Open();
+        while (!ioEntry.IsDone()) {
             {
                 V8ZEventScope scope;
                 if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
-                    (void)drivesaisie(&entry, event);
+                    (void)drivesaisie(&ioEntry, event);
             }
             // Modeless dialogs of the process go on beside this one.
             IdleModelessDialogs();
-            entry.Idle(VTickClock::GetTicks());
+            ioEntry.Idle(VTickClock::GetTicks());
         }
-        entry.Close();
+        ioEntry.Close();
         myInvalWindow(window);
-        accepted = entry.IsAccepted();
+        accepted = ioEntry.IsAccepted();
     } else {
         SetError(outError, -9988);
     }

@@ -19,6 +19,7 @@
 
 namespace ovak {
 struct V8ZCommand;
+class VEvent;
 class V8ZEvent;
 class VMouseEvent;
 class VJSONForm;
@@ -196,6 +197,16 @@ public:
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
 
+protected:
+    // A form with rows takes the mouse and keys it handles before the
+    // data entry does; true when it used the event.
+    virtual bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal)
+    {
+        (void)inEvent;
+        (void)inLocal;
+        return false;
+    }
+
 private:
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     // A press on a splitter starts dragging it, moves drag it, the release
@@ -249,6 +260,10 @@ constexpr int32_t kErr_NoWindowOnStack = -9909;
 // the form cannot be loaded.
 bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm, int32_t* outError,
               ovak::VJSONObject* inFormData = nullptr);
+// Loads the form into a data entry made on a window and runs it modally
+// (the form shown there before waits suspended); true for accept, -9988 in
+// *outError when the form cannot be loaded.
+bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when

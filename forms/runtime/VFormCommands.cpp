@@ -7,6 +7,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VListDataEntry.h"
 #include "values/context/VLanguageErrors.h"
 
 #include "language/definition/VCommandRegistration.h"
@@ -104,4 +105,6 @@ void InstallFormRuntimeCommands()
         {655, &do_GetEditedText},
     };
     AddCommandHandlers(kHandlers);
+    // Show selection and Modify selection open list forms.
+    InstallListFormCommands();
 }

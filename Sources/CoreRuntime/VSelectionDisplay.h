@@ -1,0 +1,22 @@
+// The display of a table's selection by the record commands: the commands
+// check their parameters here and hand the display to the runner that the
+// form runtime installs (none: nothing shows and OK is 0).
+// Thread rule: installed once at start-up; called in the calling process.
+#pragma once
+
+#include <cstdint>
+
+class VDBTableContext;
+namespace ovak {
+class runtime8zLink;
+}
+
+// Shows the selection of the table context in its output form; inModify
+// lets the records opened from it be modified, inMode is the selection
+// mode (0, 1 or 2), inAlwaysList shows a list even for one record, and
+// inScrollBars is false when the records open without scroll bars. True
+// unless the user cancelled.
+using VSelectionDisplayRunner = bool (*)(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inModify,
+                                         int32_t inMode, bool inAlwaysList, bool inScrollBars);
+void SetSelectionDisplayRunner(VSelectionDisplayRunner inRunner);
+VSelectionDisplayRunner GetSelectionDisplayRunner();

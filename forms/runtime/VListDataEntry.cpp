@@ -1,0 +1,325 @@
+// The data entry of records: the list of a selection in its output form,
+// one record in the input form with its navigation, and the commands that
+// show and modify selections.
+#include "forms/runtime/VListDataEntry.h"
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/VSelectionDisplay.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/gui/VAlert.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+saisierec_list::saisierec_list(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
+                               const VWindow& inWindow)
+    : saisierec_runtime(inDatabase, inTable, inContext, inWindow), fList(*this)
+{
+    SetListForm(true);
+    SetHasScrollBars(true);
+    fList.SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecordInInputForm(inRow, inNew); });
+}
+
+saisierec_list::~saisierec_list() = default;
+
+void saisierec_list::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion)
+{
+    DrawRegion(&ioContext, inRegion);
+}
+
+void saisierec_list::DrawRegion(VGraphicContext* ioContext, const VRegion& inRegion)
+{
+    if (ioContext == nullptr || inRegion.IsEmpty())
+        return;
+    ioContext->BeginContextUse();
+    (void)fList.SynchronizeSelection();
+    fList.DrawList(ioContext, inRegion, true, true);
+    if (VFormScroller* scroller = GetScroller()) {
+        if (scroller->IsVerticalScrollbarVisible())
+            scroller->GetVerticalBar()->DrawSelf(*ioContext, inRegion);
+        if (scroller->IsHorizontalScrollbarVisible())
+            scroller->GetHorizontalBar()->DrawSelf(*ioContext, inRegion);
+    }
+    ioContext->EndContextUse();
+}
+
+bool saisierec_list::IAH_InvokeAction(const VString& inAction)
+{
+    if (fList.InvokeListAction(inAction))
+        return true;
+    return saisierec_runtime::IAH_InvokeAction(inAction);
+}
+
+bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
+{
+    if (auto* key = dynamic_cast<VKeyEvent*>(&inEvent))
+        return fList.HandleKeyInList(*key);
+    auto* mouse = dynamic_cast<VMouseEvent*>(&inEvent);
+    if (mouse == nullptr)
+        return false;
+    int32_t row = -1;
+    const int32_t where = fList.FindObjectInList(inLocal, false, nullptr, &row);
+    if (where == 0)
+        return false;
+    // A second press on the same row within the double-click interval.
+    const uint32_t ticks = mouse->GetTicks();
+    const bool doubleClick = row == fLastDownRow && ticks - fLastDownTicks <= VSystem::GetDoubleClicTicks();
+    fLastDownTicks = ticks;
+    fLastDownRow = doubleClick ? -2 : row;
+    return fList.HandleMouseDownInList(*mouse, inLocal, doubleClick);
+}
+
+bool saisierec_list::OpenRecordInInputForm(int32_t inRow, bool inNew)
+{
+    VDBTableContext* t = fList.GetTableContext();
+    if (t == nullptr)
+        return false;
+    if (inNew) {
+        if (!fModifiable || !t->CreateRecord(3))
+            return false;
+    }
+    const bool modifiable = fModifiable && fList.IsOpenForModification();
+    Suspend();
+    const bool accepted =
+        modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
+    Resume();
+    // A new record saved from the input form joins the list.
+    if (inNew && accepted && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew()) {
+        (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
+        (void)t->UnloadCurrentRecord(true);
+    }
+    // The list follows what the input form left.
+    (void)fList.SynchronizeSelection();
+    fList.InvalBody();
+    return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// One record in the input form
+
+namespace {
+
+VWindow TopWindowOfProcess()
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    return window.IsNull() || window.IsClosed() ? VWindow() : window;
+}
+
+VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBTableContext* inContext, bool inOutput,
+                           VRefPtr<VFormInfo>& outInfo)
+{
+    if (inDatabase == nullptr || inContext == nullptr)
+        return nullptr;
+    // The table's form for the process, else its other form.
+    for (const VCurrentForm* form : {inOutput ? &inContext->GetOutputForm() : &inContext->GetInputForm(),
+                                     inOutput ? &inContext->GetInputForm() : &inContext->GetOutputForm()}) {
+        VRefPtr<VJSONObject> description = AdoptRef(form->RetainFormInfo());
+        if (description)
+            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, description.Get()));
+        else if (!form->GetFormName().IsEmpty())
+            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, form->GetFormName()));
+        if (outInfo && outInfo->GetJSONForm() != nullptr)
+            return const_cast<VJSONForm*>(outInfo->GetJSONForm());
+    }
+    return nullptr;
+}
+
+// Saves the record the form shows when it was modified; false when the
+// engine refuses.
+bool SaveShownRecord(VDBTableContext* ioTable, bool inModifiable)
+{
+    if (!inModifiable || !ioTable->IsCurrentRecordLoaded())
+        return true;
+    if (!ioTable->IsCurrentRecordNew() && !ioTable->IsCurrentRecordModified(true))
+        return true;
+    return ioTable->SaveCurrentRecord(0);
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// Lock reports
+
+namespace {
+
+VString LockString(int inIndex, const char* inFallback)
+{
+    VString text;
+    V8ZLocalizationManager* strings = GetApplicationLocalizationManager();
+    if (strings == nullptr || !strings->LocalizeStrSharpCode(176, inIndex, text) || text.IsEmpty())
+        text = VString(inFallback);
+    return text;
+}
+
+}   // namespace
+
+void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
+{
+    if (inTable == nullptr)
+        return;
+    int32_t task = 0, user = 0;
+    VString userName, hostName, taskName, alias;
+    const int32_t status = inTable->WhoLockedCurrentRecord(&task, &user, userName, hostName, taskName, alias);
+    if (status == 5 || status == 6) {
+        VAlert::Alert(LockString(4, "This record is not available."), VString(), inWindow);
+        return;
+    }
+    if (status == 0) {
+        if (inTable->IsCurrentRecordReadOnly())
+            VAlert::Alert(LockString(2, "This record is read-only."), VString(), inWindow);
+        return;
+    }
+    // The dialog of a record held on the server, or by another process here;
+    // chosen for each report.
+    V8ZDatabase* database = inTable->GetTableProxy() != nullptr ? inTable->GetTableProxy()->GetDatabase() : nullptr;
+    const VString name(database != nullptr && database->IsRemote() ? "messdejaoccupe" : "messdejaoccupe2");
+    I8ZDialogDelegate delegate;
+    V8ZDialog* dialog =
+        gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, name, &delegate, nullptr) : nullptr;
+    if (dialog == nullptr) {
+        VAlert::Alert(LockString(3, "This record is being modified by another user."), taskName, inWindow);
+        return;
+    }
+    dialog->SetString(VString("mess0"), LockString(3, "This record is being modified by another user."), false);
+    dialog->SetString(VString("mess1"), userName, false);
+    dialog->SetString(VString("mess2"), hostName, false);
+    dialog->SetString(VString("mess3"), taskName, false);
+    if (dialog->Show(V8ZDialog::kWindow_Modal, 0) && !dialog->IsDone())
+        dialog->RunEventLoop();
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
+           bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
+{
+    const VWindow window = TopWindowOfProcess();
+    if (window.IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        return false;
+    }
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
+    int32_t position = inPosition;
+    bool accepted = false;
+    bool reload = true;
+    for (;;) {
+        if (position != -3 && reload) {
+            // Locked for modification, read-only otherwise.
+            (void)ioTableContext->UnloadCurrentRecord(true);
+            if (!ioTableContext->GotoSelectedRecord(position, inModifiable ? 3 : 7) ||
+                !ioTableContext->IsCurrentRecordLoaded())
+                return false;
+        }
+        // A record another process holds opens read-only, after the report.
+        const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
+        if (inModifiable && !modifiable && reload)
+            dejaoccupe(ioTableContext, window);
+        saisierec_runtime entry(inDatabase, inTable, inContext, window);
+        entry.SetHasScrollBars(inScrollBars);
+        int32_t error = 0;
+        accepted = RunDataEntryModally(entry, form, &error);
+        if (error != 0)
+            return false;
+        const VString& action = entry.GetActionName();
+        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
+        if (!accepted) {
+            if (position == -3 || ioTableContext->IsCurrentRecordNew())
+                (void)ioTableContext->UnloadCurrentRecord(false);   // a new record cancelled is gone
+            else
+                (void)ioTableContext->UnloadCurrentRecord(true);
+            return false;
+        }
+        // A record the engine does not save stays in the form as typed.
+        reload = SaveShownRecord(ioTableContext, modifiable);
+        if (!reload)
+            continue;
+        if (position == -3)
+            return true;
+        const int32_t n = ioTableContext->CountSelectedRecords();
+        int32_t next = -1;
+        if (is("nextRecord") && position + 1 < n)
+            next = position + 1;
+        else if (is("previousRecord") && position > 0)
+            next = position - 1;
+        else if (is("firstRecord") && position > 0)
+            next = 0;
+        else if (is("lastRecord") && position < n - 1)
+            next = n - 1;
+        else if (is("nextRecord") || is("previousRecord") || is("firstRecord") || is("lastRecord"))
+            next = position;   // at the end: saved, and the same record shows again
+        if (next < 0)
+            break;
+        position = next;
+    }
+    (void)ioTableContext->UnloadCurrentRecord(true);
+    return accepted;
+}
+
+bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatabase* inDatabase, bool inModify,
+               bool inAlwaysList, bool inScrollBars, int32_t inMode)
+{
+    VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
+    VDBTableContext* t =
+        services != nullptr && inTable != nullptr ? services->GetTableContext(inTable->GetTableNumber()) : nullptr;
+    if (t == nullptr)
+        return false;
+    if (!inAlwaysList && t->CountSelectedRecords() == 1)
+        return modif(inTable, t, 0, inModify, inScrollBars, inContext, inDatabase);
+    const VWindow window = TopWindowOfProcess();
+    if (window.IsNull()) {
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+        return false;
+    }
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(inDatabase, inTable, t, true, info);
+    saisierec_list entry(inDatabase, inTable, inContext, window);
+    entry.SetModifiable(inModify);
+    entry.GetList().SetSelectionMode(inMode);
+    entry.GetList().SetDoubleClickAction(VString(inModify ? "editSubrecord" : "displaySubrecord"));
+    entry.GetList().SetEmptyAreaDoubleClickAction(VString("none"));
+    int32_t error = 0;
+    const bool accepted = RunDataEntryModally(entry, form, &error);
+    return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// The record commands' display of selections
+
+namespace {
+
+bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inModify, int32_t inMode,
+                         bool inAlwaysList, bool inScrollBars)
+{
+    VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
+    if (proxy == nullptr)
+        return false;
+    return visualise(proxy, ovak::runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), inModify,
+                     inAlwaysList, inScrollBars, inMode);
+}
+
+}   // namespace
+
+void InstallListFormCommands() { SetSelectionDisplayRunner(&RunSelectionDisplay); }

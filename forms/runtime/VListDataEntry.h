@@ -1,0 +1,81 @@
+// The data entry of records: a table's selection shown in its output form
+// as a list (`saisierec_list`, a data entry whose form has rows), and one
+// record shown in the table's input form (`modif`), with the record
+// navigation of its actions. `visualise` shows a selection: as a list, or
+// straight in the input form when it holds one record.
+// Thread rule: runs in the language process that called the command.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormListContext.h"
+
+class VDBTableContext;
+
+class saisierec_list : public saisierec_runtime {
+public:
+    saisierec_list(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext,
+                   const ovak::VWindow& inWindow);
+    ~saisierec_list() override;
+
+    VFormListContext& GetList() { return fList; }
+    const VFormListContext& GetList() const { return fList; }
+
+    // The form context's answers for a form with rows.
+    IListContext* GetListContext() const override { return const_cast<VFormListContext*>(&fList); }
+    bool IsEditingInList() const override { return false; }
+    ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override
+    {
+        return fList.GetObjectViewRect(inDesign, inRow);
+    }
+    int32_t GetMaxVerticalScroll() const override { return fList.GetMaxVerticalScroll(); }
+    int32_t GetVerticalScrollStep() const override { return fList.GetRowHeight(); }
+    void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    void DrawRegion(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion) override;
+    // The list's actions first ("selectAll", "clear", ...), then the data entry's.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+
+    // The record that a double-click or an action opens, in the table's
+    // input form over the list; the list follows the selection afterwards.
+    bool OpenRecordInInputForm(int32_t inRow, bool inNew);
+    // Whether records may be modified from this list.
+    void SetModifiable(bool inModifiable) { fModifiable = inModifiable; }
+    bool IsModifiable() const { return fModifiable; }
+
+protected:
+    bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal) override;
+
+private:
+    VFormListContext fList;
+    bool fModifiable = false;
+    uint32_t fLastDownTicks = 0;
+    int32_t fLastDownRow = -2;
+};
+
+// The input form of the table on the record at inPosition of the selection
+// (-3: a new record, which the caller made current), modal in the top
+// window of the process's window stack. Accepting saves a record that was
+// modified; "nextRecord", "previousRecord", "firstRecord" and "lastRecord"
+// save and show that record in the same form ("nextRecord" on the last
+// record saves and stays). False when cancelled, or -9909 without window.
+bool modif(ovak::VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
+           bool inScrollBars, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase);
+
+// Tells the user why the current record of the table context cannot be
+// modified, over the window: who holds it (the "messdejaoccupe2" dialog, or
+// "messdejaoccupe" for a record of a server), or that it is not available
+// or read-only.
+void dejaoccupe(VDBTableContext* inTable, const ovak::VWindow& inWindow);
+
+// The selection of the table in its output form (a list with the selection
+// mode and the double-click action "editSubrecord" when inModify, else
+// "displaySubrecord"); with a one-record selection and without
+// inAlwaysList, that record in the input form. True unless cancelled;
+// -9909 without a window.
+bool visualise(ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase,
+               bool inModify, bool inAlwaysList, bool inScrollBars, int32_t inMode);
+
+// Installs the display of selections that Show selection and Modify
+// selection hand over after checking their parameters.
+void InstallListFormCommands();

@@ -1,0 +1,748 @@
+// List forms over a real engine base: the rows of a Clients selection in a
+// list form shown on a headless window, drawn into the recording context
+// (row values, highlighted rows, the records loaded per pass), the bands
+// and the rows under points, highlighting in its three modes with the
+// events it sends, the arrows, type-ahead on the indexed field, and the
+// deletion of highlighted records with its confirmation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+
+#include "database/VDB8ZTableProxy.h"
+#include "database/VCurrentForm.h"
+#include "database/VDBNamedSets.h"
+#include "database/VDBTableContext_db8z.h"
+#include "database/V8ZDatabase.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VListDataEntry.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/opening/windows/WindowsFixture.h"
+#include "tests/support/VGuiDriver.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "values/calling/VDialogPresenter.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr uint16_t kUp = 126, kDown = 125, kBackspace = 51;
+
+// Header 0..20, rows of 20 (20..40), break and footer to 60. The name and
+// the code of the record show in each row; the form method logs its
+// events in vEvents.
+const char* kListForm = R"({
+  "method": "method.8Zm",
+  "events": ["onClick", "onSelectionChange", "onDisplayDetail", "onHeader", "onDoubleClick"],
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
+  "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "title": {"type": "text", "text": "Clients", "left": 5, "top": 2, "width": 100, "height": 16},
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+    "code": {"type": "input", "left": 160, "top": 22, "width": 60, "height": 16, "dataSource": "[Clients]Code"}
+  }}]
+})";
+
+// The engine base with its Clients, the form commands installed and a
+// fresh window server and window manager.
+class ClientsFixture : public datatest::DataFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first harness makes the language definition: the
+        // commands run their own handlers, as with a user interface.
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        VWindowServer::Get().Reset();
+        fManager = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+    }
+    void TearDown() override
+    {
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fManager.reset();
+        VWindowServer::Get().Reset();
+        DataFixture::TearDown();
+    }
+    // An index on the code, which type-ahead searches.
+    void IndexCode()
+    {
+        VRefPtr<CDB8ZTable> table = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        VError error = VE_OK;
+        VRefPtr<CDB8ZIndex> index =
+            AdoptRef(fBase->CreateIndex({table->GetField(int16_t(2))}, true, VString("code"), error));
+        ASSERT_TRUE(index) << error;
+        ASSERT_TRUE(InitTableProxies());
+    }
+    // Clients "client 1000", "client 1001"... with the codes 1000, 1001...
+    void AddClients(int inCount)
+    {
+        for (int i = 0; i < inCount; ++i)
+            AddClient(("client " + std::to_string(1000 + i)).c_str(), 1000 + i, i * 1.5);
+        Table(kClients)->AllRecords(0);
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+};
+
+class ListFormTest : public ClientsFixture {
+protected:
+    void SetUp() override
+    {
+        ClientsFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "listformXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+    }
+    void TearDown() override
+    {
+        fEntry.reset();
+        fForm = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+        ClientsFixture::TearDown();
+    }
+
+    // The list form on a window of 300 × 200 (eight rows between the header
+    // and the footer band), loaded and opened.
+    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"")
+    {
+        std::ofstream(fFolder + "/form.8ZForm") << kListForm;
+        std::ofstream(fFolder + "/method.8Zm") << inMethod;
+        EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
+        VDB8ZTableProxy* proxy = fDatabase.Get()->GetCritHandle(kClients);
+        fForm =
+            AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), proxy, file.Get(), VString("List"), nullptr));
+        EXPECT_TRUE(fForm);
+        fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 300, 200}, VString("list"), 8, 0);
+        fEntry = std::make_unique<saisierec_list>(fDatabase.Get(), proxy, &fHarness->Context(), fWindow);
+        fEntry->SetModifiable(true);
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->GetList().SetSelectionMode(inMode);
+        fEntry->Open();
+        fEntry->Resize(300, 200);
+        // The window shows the list before the user acts on it.
+        VRecordingGraphicContext gc;
+        fEntry->DrawRegion(&gc, VRegion(VRect{0, 0, 300, 200}));
+        EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
+        return *fEntry;
+    }
+
+    VFormListContext& List() { return fEntry->GetList(); }
+
+    // The point in the middle of the name of row r (as the list shows it).
+    VPoint RowPoint(int32_t inRow)
+    {
+        const VRect r = List().GetOneRecordBodyBounds(inRow);
+        return VPoint{20, r.y + r.height / 2};
+    }
+    void Click(int32_t inRow, uint32_t inModifiers = 0, bool inDouble = false)
+    {
+        VMouseEvent down(kEventSub_MouseDown, fWindow, 0, RowPoint(inRow), inModifiers);
+        (void)List().HandleMouseDownInList(down, RowPoint(inRow), inDouble);
+    }
+    void Key(uint16_t inCode, const char* inText = "", uint32_t inTicks = 0, uint32_t inModifiers = 0)
+    {
+        VKeyEvent key(kEventSub_KeyDown, fWindow, inTicks, VString(inText), inCode, inModifiers);
+        (void)List().HandleKeyInList(key);
+    }
+    std::string Events() { return fHarness->Text("vEvents"); }
+
+    // The texts drawn by one pass over the whole window.
+    std::vector<std::string> DrawTexts(VRecordingGraphicContext& ioContext)
+    {
+        ioContext.ClearLog();
+        fEntry->DrawRegion(&ioContext, VRegion(VRect{0, 0, 300, 200}));
+        std::vector<std::string> texts;
+        for (const std::string& line : ioContext.GetLines()) {
+            if (line.rfind("text", 0) != 0)
+                continue;
+            // The text drawn is the last quoted part of the line.
+            const size_t open = line.rfind(" \""), close = line.rfind('"');
+            if (open != std::string::npos && close > open + 1)
+                texts.push_back(line.substr(open + 2, close - open - 2));
+        }
+        return texts;
+    }
+
+    std::string fFolder;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_list> fEntry;
+};
+
+}   // namespace
+
+TEST_F(ListFormTest, BandsMapDesignRowsToViewRowsAndBack)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    EXPECT_EQ(list.GetRowHeight(), 20);
+    const VRect body = list.GetBodyBounds();
+    EXPECT_EQ(body.y, 20);
+    EXPECT_EQ(list.GetVirtualHeight(), 50 * 20);
+    // Row r of a body object, and the point back on the design band.
+    const VRect design{5, 22, 150, 16};
+    for (int32_t row : {0, 3, 7}) {
+        SCOPED_TRACE(row);
+        const VRect view = list.GetObjectViewRect(design, row);
+        EXPECT_EQ(view.y, 22 + row * 20);
+        const VPoint back = list.GetDesignPointFromViewPoint(VPoint{view.x + 1, view.y + 1});
+        EXPECT_EQ(back.y, 23);
+    }
+    // A header object stays; a footer object keeps to the bottom of the form.
+    EXPECT_EQ(list.GetObjectViewRect(VRect{5, 2, 10, 10}, 4).y, 2);
+    // Hit rows; the empty area below the last record; outside the body.
+    int32_t row = -1;
+    EXPECT_EQ(list.FindObjectInList(RowPoint(2), false, nullptr, &row), 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(list.FindObjectInList(VPoint{20, 5}, false, nullptr, &row), 0);
+    // Scrolled to the end, the point under the last row is empty area.
+    fEntry->SetVerticalScroll(list.GetMaxVerticalScroll(), false, false);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 50 * 20 - int32_t(body.height));
+    int32_t first = 0, records = 0, rows = 0;
+    list.GetFirstListRow(body, 50, &first, &records, &rows, nullptr);
+    EXPECT_EQ(first + records, 50);
+}
+
+TEST_F(ListFormTest, AnEmptySelectionHasOnlyTheEmptyArea)
+{
+    OpenList(kListSelection_Single);
+    int32_t row = 0;
+    EXPECT_EQ(List().FindObjectInList(RowPoint(0), false, nullptr, &row), 2);
+    EXPECT_EQ(row, -1);
+    int32_t vertical = 9, horizontal = 9;
+    EXPECT_EQ(List().GetScrollPosition(vertical, horizontal), 0);
+    EXPECT_EQ(vertical, 0);
+    EXPECT_EQ(horizontal, 0);
+}
+
+TEST_F(ListFormTest, EachVisibleRowShowsItsRecordReadOnce)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VRecordingGraphicContext gc;
+    const std::vector<std::string> texts = DrawTexts(gc);
+    // The header once, then the rows that show (the body is 160 high: 8 rows).
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Clients");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1000"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1007"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "client 1008"), texts.end());
+    EXPECT_EQ(List().GetLastPassLoads(), 8);
+    // Scrolled by 10 rows, the rows from 10 show.
+    fEntry->SetVerticalScroll(200, false, false);
+    const std::vector<std::string> scrolled = DrawTexts(gc);
+    EXPECT_NE(std::find(scrolled.begin(), scrolled.end(), "client 1010"), scrolled.end());
+    EXPECT_EQ(std::find(scrolled.begin(), scrolled.end(), "client 1000"), scrolled.end());
+    // The display cycle ran once per row drawn, after the header cycle.
+    const std::string events = Events();
+    EXPECT_EQ(events.substr(0, 9), "onHeader;");
+    size_t count = 0;
+    for (size_t at = events.find("onDisplayDetail"); at != std::string::npos;
+         at = events.find("onDisplayDetail", at + 1))
+        ++count;
+    EXPECT_EQ(count, 16u);
+}
+
+TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
+{
+    AddClients(5);
+    OpenList(kListSelection_Single,
+             "vEvents:=vEvents+Form event.description+\";\"\nIf (Form event.code=5)\nvX:=1+\"x\"\nEnd if");
+    // The first drawing (at opening) ran the header once and stopped.
+    EXPECT_TRUE(List().AreCyclesStopped());
+    VRecordingGraphicContext gc;
+    const std::vector<std::string> texts = DrawTexts(gc);
+    EXPECT_EQ(Events(), "");   // no header or display cycle any more
+    // The rows still show their records.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1004"), texts.end());
+}
+
+TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
+{
+    AddClients(10);
+    OpenList(kListSelection_Single);
+    Click(2);
+    VRecordingGraphicContext gc;
+    (void)DrawTexts(gc);
+    const VRect row2 = List().GetOneRecordBodyBounds(2);
+    auto fills = [&gc](const VRect& inRow) {
+        const std::string rect = std::to_string(int(inRow.x)) + "," + std::to_string(int(inRow.y)) + "," +
+                                 std::to_string(int(inRow.width)) + "," + std::to_string(int(inRow.height));
+        size_t n = 0;
+        for (const std::string& line : gc.GetLines())
+            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find("#B5D5FF") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(fills(row2), 1u);
+    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3)), 0u);
+}
+
+TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
+{
+    AddClients(50);
+    OpenList(kListSelection_Multiple);
+    VFormListContext& list = List();
+    VNamedSet* set = list.GetListUserSet();
+    ASSERT_NE(set, nullptr);
+    VDBTableContext* t = Table(kClients);
+    auto highlighted = [&]() {
+        std::vector<int32_t> rows;
+        for (int32_t p = 0; p < 50; ++p)
+            if (set->IsSelected(t->GetRecordNumber(p)))
+                rows.push_back(p);
+        return rows;
+    };
+    Click(3);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(Events(), "onSelectionChange;onClick;");
+    Click(6, kModifier_Shift);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3, 4, 5, 6}));
+    Click(4, kModifier_Command);
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{3, 5, 6}));
+    // A replace-click on the only highlighted record changes nothing: only onClick.
+    Click(7);
+    (void)fHarness->Run("vEvents:=\"\"");
+    Click(7);
+    EXPECT_EQ(Events(), "onClick;");
+    EXPECT_EQ(highlighted(), (std::vector<int32_t>{7}));
+    EXPECT_EQ(list.CountSelectedRecords(), 1);
+}
+
+TEST_F(ListFormTest, SingleModeToggleOnTheCurrentRowClearsIt)
+{
+    AddClients(10);
+    OpenList(kListSelection_Single);
+    Click(1);
+    EXPECT_EQ(List().GetCurrentListRow(), 1);
+    EXPECT_EQ(Table(kClients)->GetCurrentSelectedRecordNumber(), 1);
+    Click(1, kModifier_Command);
+    EXPECT_EQ(List().GetCurrentListRow(), -1);
+    EXPECT_TRUE(List().IsListSelectionEmpty());
+}
+
+TEST_F(ListFormTest, ArrowsMoveTheHighlightAndKeepItVisible)
+{
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    // The table's current record is the current row.
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 1);
+    Key(kUp);
+    Key(kUp);   // on the first row: nothing moves
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 0);
+    for (int i = 0; i < 10; ++i)
+        Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 10);
+    EXPECT_GT(fEntry->GetVerticalScroll(), 0);
+    // Row 10 shows whole in the body.
+    const VRect row = list.GetOneRecordBodyBounds(10);
+    EXPECT_EQ(row.height, 20);
+    // Up from the top-most shown row scrolls back.
+    for (int i = 0; i < 10; ++i)
+        Key(kUp);
+    EXPECT_EQ(list.GetCurrentListRow(), 0);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), 0);
+    // Down on the last row: the highlight stays, the list shows its end.
+    list.SelectRecordInList(49, kListSelect_Replace, false);
+    Key(kDown);
+    EXPECT_EQ(list.GetCurrentListRow(), 49);
+    EXPECT_EQ(fEntry->GetVerticalScroll(), list.GetMaxVerticalScroll());
+    EXPECT_EQ(list.GetOneRecordBodyBounds(49).height, 20);
+}
+
+TEST_F(ListFormTest, TypingAValueOfTheIndexedFieldSelectsItsRecord)
+{
+    IndexCode();
+    AddClients(50);
+    OpenList(kListSelection_Single);
+    VFormListContext& list = List();
+    // Typed quickly, "1", "0", "3", "7": the code 1037.
+    Key(0, "1", 100);
+    Key(0, "0", 101);
+    Key(0, "3", 102);
+    Key(0, "7", 103);
+    EXPECT_EQ(list.GetCurrentListRow(), 37);
+    // After a pause the lookup starts again: "1012" alone.
+    Key(0, "1", 300);
+    Key(0, "0", 301);
+    Key(0, "1", 302);
+    Key(0, "2", 303);
+    EXPECT_EQ(list.GetCurrentListRow(), 12);
+    // A number that does not read back ("10x") finds nothing: the row stays.
+    EXPECT_FALSE(list.LookupString(VString("10x")));
+    EXPECT_EQ(list.GetCurrentListRow(), 12);
+}
+
+TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
+{
+    AddClients(20);
+    OpenList(kListSelection_Multiple);
+    VFormListContext& list = List();
+    list.SetDeletableInList(true);
+    VGuiDriver driver;
+    Click(2);
+    Click(5, kModifier_Command);
+    const int32_t r2 = Table(kClients)->GetRecordNumber(2), r5 = Table(kClients)->GetRecordNumber(5);
+    // Refused: nothing goes.
+    driver.AnswerNextAlert(1);
+    Key(kBackspace);
+    EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 20);
+    // Accepted: one question for both records.
+    driver.AnswerNextAlert(0);
+    Key(kBackspace);
+    EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 18);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 18);
+    EXPECT_FALSE(Table(kClients)->IsRecordLoadable(r2));
+    EXPECT_FALSE(Table(kClients)->IsRecordLoadable(r5));
+    size_t alerts = 0;
+    for (const VScriptedQuestion& q : driver.GetQuestions())
+        alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+    EXPECT_EQ(alerts, 2u);
+    EXPECT_TRUE(list.IsListSelectionEmpty());
+    // With nothing highlighted nothing is asked.
+    Key(kBackspace);
+    EXPECT_EQ(driver.GetQuestions().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The record display commands in a language process, played by the driver.
+
+namespace {
+
+// The input form: the name as an entry, and the navigation buttons.
+const char* kInputForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
+    "next": {"type": "button", "action": "nextRecord", "focusable": false, "left": 5, "top": 40, "width": 60, "height": 20},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+  }}]
+})";
+
+// A list form with an add button in its footer.
+const char* kListFormWithAdd = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 40, "markerFooter": 70,
+  "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+    "add": {"type": "button", "action": "addSubrecord", "focusable": false, "left": 5, "top": 45, "width": 60, "height": 20}
+  }}]
+})";
+
+VJSONObject* ParseObject(const char* inText)
+{
+    VJSONValue value;
+    if (VJSONImporter::ParseString(VString(inText), value) != VE_OK || value.GetObject() == nullptr)
+        return nullptr;
+    VJSONObject* object = value.GetObject();
+    object->Retain();
+    return object;
+}
+
+class ListFormRunTest : public ClientsFixture {
+protected:
+    void SetUp() override
+    {
+        ClientsFixture::SetUp();
+        VWindowServer::Get().SetEventDispatcher(&fDispatcher);
+    }
+    void TearDown() override
+    {
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+        ClientsFixture::TearDown();
+    }
+
+    static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        ListFormRunTest* self = sCurrent;
+        interp_test::Harness h;
+        h.SetTables(self->fDatabase.Get());
+        VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+        VRefPtr<VDBBaseContext_db8z> base(new VDBBaseContext_db8z(self->fDatabase.Get(), engine.Get()), false);
+        db_AttachBaseContext(&h.Context(), base.Get());
+        VDBTableContext* t = base->GetTableContext(kClients, true);
+        t->AllRecords(0);
+        VRefPtr<VJSONObject> list = AdoptRef(ParseObject(self->fListForm));
+        VRefPtr<VJSONObject> input = AdoptRef(ParseObject(kInputForm));
+        t->GetOutputForm().UseForm(list.Get());
+        t->GetInputForm().UseForm(input.Get());
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        const V8ZLegacyRect rect{100, 100, 300, 400};
+        self->fWindow = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
+                                              nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+        VWindowServer::Get().MakeKey(self->fWindow);
+        self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
+        self->fOK = h.Real("vOK") != 0;
+        self->fCount = t->CountSelectedRecords();
+        db_AttachBaseContext(&h.Context(), nullptr);
+        self->fDone = true;
+    }
+
+    template <class Entry>
+    Entry* Shown(const std::function<bool(Entry&)>& inWhen = nullptr)
+    {
+        auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<Entry*>(GetZFromWindow(fWindow));
+        if (entry == nullptr || entry->GetIdlePasses() == 0 || (inWhen && !inWhen(*entry)))
+            return nullptr;
+        return entry;
+    }
+    template <class Entry>
+    Entry* WaitFor(const std::function<bool(Entry&)>& inWhen = nullptr)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        Entry* entry = nullptr;
+        while ((entry = Shown<Entry>(inWhen)) == nullptr && !fDone && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        return entry;
+    }
+    static bool IsInputForm(saisierec_runtime& inEntry) { return dynamic_cast<saisierec_list*>(&inEntry) == nullptr; }
+
+    void Run(const std::function<void(VGuiDriver&)>& inPlay)
+    {
+        sCurrent = this;
+        fDone = false;
+        VGuiDriver driver;
+        int32_t process = 0;
+        ASSERT_TRUE(New8ZTask(&Body, 0, VString("list"), 4, nullptr, nullptr, &process));
+        inPlay(driver);
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        for (int i = 0; i < 4 && HasActive8ZTasks(); ++i) {
+            driver.Key(53, 0, VString(), fWindow);   // never leave the process hanging
+            const int64_t more = VTaskMgr::GetMilliseconds() + 3000;
+            while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < more)
+                scanprocess(true, true);
+        }
+        EXPECT_FALSE(HasActive8ZTasks());
+    }
+    static void Pass(int inMs = 100)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+    }
+
+    static ListFormRunTest* sCurrent;
+    V8ZEventDispatcher fDispatcher;
+    const char* fListForm = kListForm;
+    std::string fCode = "Modify selection([Clients])";
+    VWindow fWindow;
+    std::atomic<bool> fDone{false};
+    bool fOK = false;
+    int32_t fCount = 0;
+    int fRunResult = -1;
+};
+
+ListFormRunTest* ListFormRunTest::sCurrent = nullptr;
+
+}   // namespace
+
+TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
+{
+    AddClients(50);
+    std::string afterSave, shownNext;
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr) << fRunResult;
+        EXPECT_EQ(list->GetList().CountRecords(), 50);
+        // Row 3 under the mouse, twice within the double-click interval.
+        const VRect row = list->GetList().GetOneRecordBodyBounds(3);
+        d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        VFormObject_runtime* name = input->FindObjectByName(VString("name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(input->GetObjectValueText(name).ToStdString(), "client 1003");
+        // A new name, then "nextRecord": saved, and record 4 shows.
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Click(fWindow, VPoint{20, 50});
+        input = WaitFor<saisierec_runtime>([](saisierec_runtime& e) {
+            VFormObject_runtime* o = e.FindObjectByName(VString("name"));
+            return IsInputForm(e) && o != nullptr && e.GetObjectValueText(o).ToStdString() == "client 1004";
+        });
+        ASSERT_NE(input, nullptr);
+        // Escape cancels the input form, then the list.
+        d.Key(53, 0, VString(), fWindow);
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_FALSE(fOK);   // the list was cancelled
+    EXPECT_EQ(fCount, 50);
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->GotoSelectedRecord(3, 4));
+    EXPECT_EQ(CurrentName(), "X");
+    ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
+    EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
+{
+    // The add button of the footer opens a new record in the input form;
+    // Escape cancels it, the accept button saves it.
+    struct Case {
+        bool fAccept;
+        int32_t fRows;
+    };
+    for (const Case& c : {Case{false, 5}, Case{true, 6}}) {
+        SCOPED_TRACE(c.fAccept);
+        Table(kClients)->Truncate();
+        AddClients(5);
+        fListForm = kListFormWithAdd;
+        int32_t rowsAfter = -1;
+        Run([&](VGuiDriver& d) {
+            saisierec_list* list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            const VRect footer = list->GetList().GetBreakBounds();
+            d.Click(fWindow, VPoint{20, footer.GetBottom() + 10});
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr);
+            d.Type(VString("new one"), fWindow);
+            Pass();
+            if (c.fAccept)
+                d.Click(fWindow, VPoint{80, 50});
+            else
+                d.Key(53, 0, VString(), fWindow);
+            list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            rowsAfter = list->GetList().CountRecords();
+            d.Key(53, 0, VString(), fWindow);
+        });
+        EXPECT_EQ(rowsAfter, c.fRows);
+        EXPECT_EQ(fCount, c.fRows);
+        EXPECT_EQ(Table(kClients)->CountRecords(), c.fRows);
+    }
+}
+
+TEST_F(ListFormRunTest, AOneRecordSelectionOpensTheInputFormDirectly)
+{
+    AddClients(1);
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        d.Click(fWindow, VPoint{80, 50});   // accept
+    });
+    EXPECT_TRUE(fOK);
+}
+
+TEST_F(ListFormRunTest, ABadModeRaisesAnErrorAndShowsNothing)
+{
+    AddClients(3);
+    fCode = "Show selection([Clients];7)";
+    bool shown = false;
+    Run([&](VGuiDriver&) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 48);
+}
+
+namespace {
+
+// Shows every built-in dialog and answers it at once with OK, noting its
+// name and its variables.
+class RecordingPresenter : public I8ZDialogPresenter {
+public:
+    RecordingPresenter() : fPrevious(Current()) { Current() = this; }
+    ~RecordingPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        std::string shown = inDialog->GetFormName().ToStdString();
+        for (const char* name : {"mess0", "mess1", "mess2", "mess3"}) {
+            VString value;
+            (void)inDialog->GetString(VString(name), value);
+            shown += "|" + value.ToStdString();
+        }
+        fShown.push_back(shown);
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        inDialog->Validate();
+        return true;
+    }
+    std::vector<std::string> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}   // namespace
+
+TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockReport)
+{
+    AddClients(10);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    RecordingPresenter presenter;
+    // The fixture's own context, a process named "Lock holder", holds
+    // record 3 locked.
+    VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(fProcess->GetDB8ZBaseContext(), fDatabase.Get(), 7,
+                                                        VString("Lock holder"), false);
+    VDBTableContext* theirs = Table(kClients);
+    ASSERT_TRUE(theirs->GotoSelectedRecord(3, 2));
+    ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        const VRect row = list->GetList().GetOneRecordBodyBounds(3);
+        d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+        saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(input, nullptr);
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Click(fWindow, VPoint{80, 50});   // accept: nothing may be saved
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    gDatabase_dial8z = nullptr;
+    ASSERT_EQ(presenter.fShown.size(), 1u);
+    const std::string& shown = presenter.fShown[0];
+    EXPECT_EQ(shown.substr(0, shown.find('|')), "messdejaoccupe2");
+    EXPECT_NE(shown.find("another user"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.rfind('|') + 1), "Lock holder");
+    (void)theirs->UnloadCurrentRecord(false);
+    ASSERT_TRUE(theirs->GotoSelectedRecord(3, 4));
+    EXPECT_EQ(CurrentName(), "client 1003");
+}
