@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "maintenance/VBackupCommands.h"
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -144,6 +145,13 @@ void maintenance_InstallServices()
 {
     static VBackupMaintenanceServices sServices;
     opening_SetMaintenanceServices(&sServices);
+    xBackupInstallScheduler();
+}
+
+void maintenance_DatabaseDidOpen()
+{
+    if (VBackupDatabaseState* state = xBackupGetHostState())
+        xBackupStartSchedulerFor(*state);
 }
 
 }   // namespace ovak

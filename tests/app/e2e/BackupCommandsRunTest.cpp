@@ -69,6 +69,16 @@ TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
                        "LOG EVENT(6; \"error: \"+Value to text(vErr)+Character of code(10))\n"
                        "Backup get backup info(5;vDuration;vStart)\n"
                        "LOG EVENT(6; \"started: \"+vStart+Character of code(10))\n");
+    // The settings, in the settings folder beside the packed project: no
+    // schedule (a scheduled database never backed up would be backed up at
+    // once by the scheduler), archives into "Backups" of the database
+    // folder, with parity records.
+    apptest::WriteFile(bundle + "/Database/Settings/backup.8ZSettings",
+                       "<Preferences8Z><Backup><Settings><Scheduler><Frequency>Never</Frequency><Daily><Every>1</Every>"
+                       "<Hour>0000-00-00T03:00:00</Hour></Daily></Scheduler><General><IncludeDataFile>True"
+                       "</IncludeDataFile><DestinationFolder>./Backups/</DestinationFolder></General><Advanced>"
+                       "<Redundancy>High</Redundancy><SetNumber><Enable>True</Enable><Value>2</Value></SetNumber>"
+                       "</Advanced></Settings></Backup></Preferences8Z>");
     Pack(project, bundle + "/Database/Sample.8ZZ");
 
     auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
@@ -90,4 +100,6 @@ TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
             }
     EXPECT_NE(journal.find("*** Full Backup\r\nCreating archive : "), std::string::npos) << journal;
     EXPECT_NE(journal.find("[0001].8BK\r\n"), std::string::npos) << journal;
+    // The settings file was read: the archive went into its destination.
+    EXPECT_NE(journal.find("/Database/Backups/data[0001].8BK"), std::string::npos) << journal;
 }
