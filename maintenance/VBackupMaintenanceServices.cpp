@@ -141,6 +141,17 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
 
 bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }
 
+void VBackupMaintenanceServices::InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew)
+{
+    VBackupDatabaseState& state = xBackupGetState(inStructure.GetPath(), inDataFile.GetPath());
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    VFilePath structureFolder, dataFolder;
+    const bool apart = inStructure.GetPath().GetFolder(structureFolder) && inDataFile.GetPath().GetFolder(dataFolder) &&
+                       structureFolder != dataFolder;
+    InitBackupPref(state, inDataFile.GetPath(), inStructure.GetPath(), inIsNew,
+                   folders != nullptr && folders->fAllowUserSettings && apart);
+}
+
 void maintenance_InstallServices()
 {
     static VBackupMaintenanceServices sServices;
