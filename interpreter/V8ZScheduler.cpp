@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cassert>
 
+#include "interpreter/V8ZPeriodicCheck.h"
 #include "interpreter/V8ZTask.h"
 
 namespace ovak {
@@ -494,7 +495,7 @@ std::atomic<int32_t> sPeriodicTicks{120};
 int64_t sPeriodicLastMs = 0;
 }  // namespace
 
-void V8ZScheduler::SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks)
+void interp_SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks)
 {
     sPeriodicTicks.store(std::max(inMinTicks, 1));
     sPeriodicCheck.store(inCheck);

@@ -90,9 +90,6 @@ public:
 
     bool ScheduleOneProcess(int32_t inNumber, int32_t inFlags);
     void Scan(bool inPullEvents, bool inMainLoop);
-    // A check the main task runs in its main-loop passes, at most once every
-    // inMinTicks (the backup scheduler's check); null removes it.
-    static void SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks);
 
     // IFiberScheduler
     void Yield() override;

@@ -8,6 +8,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "interpreter/V8ZPeriodicCheck.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
@@ -260,7 +261,7 @@ void xBackupInstallScheduler()
 {
     if (!sScheduler)
         sScheduler = std::make_unique<VBackupScheduler>();
-    V8ZScheduler::SetPeriodicCheck(&PeriodicBackupCheck, 120);
+    interp_SetPeriodicCheck(&PeriodicBackupCheck, 120);
 }
 
 void xBackupStartSchedulerFor(VBackupDatabaseState& ioState)

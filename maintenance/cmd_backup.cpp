@@ -18,6 +18,7 @@
 #include "interpreter/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VJournalCommands.h"
 #include "maintenance/VBackupRun.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
@@ -192,6 +193,7 @@ void maintenance_InstallCommands()
         {1690, &do_BackupReloadHistory},
     };
     AddPrivateCommandHandlers(kPrivate);
+    maintenance_InstallJournalCommands();
 }
 
 }   // namespace ovak

@@ -8,6 +8,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZTypes.h"
 
 namespace ovak {
@@ -33,7 +34,7 @@ bool opening_ReadRecordedJournal(CDB8ZBase* inBase, const VFilePath& inData, VFi
     outJournal.Clear();
     if (inBase == nullptr)
         return false;
-    VRefPtr<VValueBag> bag(inBase->RetainDataFileExtraProperties(), false);
+    VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(inBase), false);
     const VValueBag* journal = bag ? bag->GetUniqueElement(DB8ZBagKeys::journal_file) : nullptr;
     VString path;
     if (journal == nullptr || !journal->GetString(kFilePath, path) || path.IsEmpty())
@@ -52,7 +53,7 @@ VError opening_RecordJournal(CDB8ZBase* inBase, const VFilePath& inData, const V
 {
     if (inBase == nullptr)
         return VE_INVALID_PARAMETER;
-    VRefPtr<VValueBag> bag(inBase->RetainDataFileExtraProperties(), false);
+    VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(inBase), false);
     if (!bag)
         bag = VRefPtr<VValueBag>(new VValueBag(), false);
     VValueBag* journal = bag->GetUniqueElement(DB8ZBagKeys::journal_file);
@@ -72,7 +73,7 @@ VError opening_RecordJournal(CDB8ZBase* inBase, const VFilePath& inData, const V
     }
     (void)journal->SetString(kFilePath, text);
     (void)journal->SetString(kDataLink, UUIDText(inBase->GetDataUUID()));
-    return inBase->SetDataFileExtraProperties(bag.Get());
+    return db8z_SetDataFileExtraProperties(inBase, bag.Get());
 }
 
 int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated,

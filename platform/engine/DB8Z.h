@@ -185,11 +185,6 @@ public:
     VValueBag* RetainExtraProperties() const;
     [[nodiscard]] VError SetExtraProperties(const VValueBag* inBag);
 
-    // Extra properties of the data file (a copy; null without data file or
-    // bag), kept in the data file itself (DB8ZDataProperties.cpp).
-    VValueBag* RetainDataFileExtraProperties() const;
-    [[nodiscard]] VError SetDataFileExtraProperties(const VValueBag* inBag);
-
     // The data file: created (refused when it exists) or opened; one per
     // base. Missing tables, columns and indexes are added on opening.
     [[nodiscard]] VError CreateDataFile(const VString& inPath);

@@ -1,6 +1,7 @@
-// The data file's extra properties: a value bag in the bag stream form,
-// stored in the data file's information table, so that it travels with the
-// data file (a backup, a copy) and not with the structure.
+// The data file's extra properties, in the bag stream form, in the data
+// file's information table.
+#include "platform/engine/DB8ZDataProperties.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -17,9 +18,9 @@ namespace {
 constexpr int kMaxPropertiesBytes = 1 << 20;
 }   // namespace
 
-VValueBag* CDB8ZBase::RetainDataFileExtraProperties() const
+VValueBag* db8z_RetainDataFileExtraProperties(const CDB8ZBase* inBase)
 {
-    db8z::Connection* conn = _GetDataConnection();
+    db8z::Connection* conn = inBase != nullptr ? inBase->_GetDataConnection() : nullptr;
     if (conn == nullptr)
         return nullptr;
     VError err;
@@ -42,15 +43,14 @@ VValueBag* CDB8ZBase::RetainDataFileExtraProperties() const
     return bag;
 }
 
-VError CDB8ZBase::SetDataFileExtraProperties(const VValueBag* inBag)
+VError db8z_SetDataFileExtraProperties(CDB8ZBase* inBase, const VValueBag* inBag)
 {
-    db8z::Connection* conn = _GetDataConnection();
+    db8z::Connection* conn = inBase != nullptr ? inBase->_GetDataConnection() : nullptr;
     if (conn == nullptr)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;
-    if (inBag == nullptr) {
+    if (inBag == nullptr)
         return conn->Exec("DELETE FROM db8z_info WHERE key = 'data_extra_properties'");
-    }
     VPtrStream stream;
     if ((err = stream.OpenWriting()) != VE_OK || (err = inBag->WriteToStream(&stream)) != VE_OK ||
         (err = stream.CloseWriting()) != VE_OK)
