@@ -86,7 +86,7 @@ int Run(const std::vector<std::string>& inArgs)
 
 void PeakMemory(benchmark::State& state)
 {
-    struct rusage usage{};
+    struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }

@@ -48,12 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ovak::VBackupPref::SetAlertProc(&NoAlert);
         ovak::VBackupPref pref(ovak::VFilePath(ovak::VString((folder / "Base.8zs").string().c_str())),
                                ovak::VFilePath(ovak::VString((folder / "Base.8ZD").string().c_str())),
-                               ovak::VFilePath(ovak::VString(file.string().c_str())),
-                               ovak::VBackupPref::kStructureSide, false);
+                               ovak::VFilePath(ovak::VString(file.string().c_str())), ovak::VBackupPref::kStructureSide,
+                               false);
         (void)pref.Load(false, false);
         const ovak::VBackupPrefValues& v = pref.GetValues();
-        if (v.fMonthlyDay < 1 || v.fMonthlyDay > ovak::kBackupLastDayOfMonth || v.fFrequency < 0 ||
-            v.fFrequency > 4)
+        if (v.fMonthlyDay < 1 || v.fMonthlyDay > ovak::kBackupLastDayOfMonth || v.fFrequency < 0 || v.fFrequency > 4)
             __builtin_trap();
     }
     ovak::VErrorContext::Current().Clear();

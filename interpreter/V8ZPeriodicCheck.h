@@ -9,4 +9,4 @@ namespace ovak {
 // Null removes the check.
 void interp_SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -493,7 +493,7 @@ namespace {
 std::atomic<void (*)()> sPeriodicCheck{nullptr};
 std::atomic<int32_t> sPeriodicTicks{120};
 int64_t sPeriodicLastMs = 0;
-}  // namespace
+}   // namespace
 
 void interp_SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks)
 {

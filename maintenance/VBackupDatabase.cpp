@@ -76,10 +76,7 @@ VTime LastBackupOf(const VBackupDatabaseState& inState)
     return entries.empty() ? VTime() : entries.back().fStarting;
 }
 
-void LoadPref(VBackupPref& ioPref, bool inIsNew)
-{
-    (void)ioPref.Load(inIsNew, IsProject(ioPref.GetStructurePath()));
-}
+void LoadPref(VBackupPref& ioPref, bool inIsNew) { (void)ioPref.Load(inIsNew, IsProject(ioPref.GetStructurePath())); }
 
 // The body of the backup process.
 void BackupProcessBody(V8ZTaskConcrete* inProcess, IRefCountable*)
@@ -189,8 +186,8 @@ VBackupDatabaseState* xBackupGetHostState(CDB8ZBase** outBase)
     return &xBackupGetState(db->GetStructureFile()->GetPath(), VFilePath(VString(std::string_view(data))));
 }
 
-void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, const VFilePath& inStructure,
-                    bool inIsNew, bool inAllowDataSide)
+void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, const VFilePath& inStructure, bool inIsNew,
+                    bool inAllowDataSide)
 {
     VFilePath structureFile, dataFile;
     xBackupGetXMLPrefFilePathFromStruct(StructureSettingsFolder(inStructure), structureFile);
@@ -201,8 +198,8 @@ void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, cons
         xBackupGetXMLPrefFilePathFromData(dataFolder, dataFile);
     const bool made = !ioState.fStructureSide;
     if (!ioState.fStructureSide) {
-        ioState.fStructureSide = std::make_unique<VBackupPref>(inStructure, inData, structureFile,
-                                                               VBackupPref::kStructureSide, false);
+        ioState.fStructureSide =
+            std::make_unique<VBackupPref>(inStructure, inData, structureFile, VBackupPref::kStructureSide, false);
         LoadPref(*ioState.fStructureSide, inIsNew);
     }
     if (!ioState.fDataSide) {
@@ -303,7 +300,8 @@ bool xBackupStartBackupProcess()
     id.Regenerate();
     // The options of a process of the application (14) without language
     // contexts: the backup runs no language code.
-    auto options = AdoptRef(new VTaskStartupOptions(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts), db_GetHostDatabase(), id));
+    auto options =
+        AdoptRef(new VTaskStartupOptions(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts), db_GetHostDatabase(), id));
     uint32_t unique = 0;
     sProcessActive.store(true);
     const int32_t number =
@@ -344,5 +342,3 @@ void xBackupWaitForBackupProcess()
 void xBackupStopWaiting() { sStopWaiting.store(true); }
 
 }   // namespace ovak
-
-

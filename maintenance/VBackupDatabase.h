@@ -38,8 +38,8 @@ VBackupDatabaseState* xBackupGetHostState(CDB8ZBase** outBase = nullptr);
 // The settings objects of a database, made or re-initialised for new paths
 // (inIsNew: a new database takes the default policy; inAllowDataSide: the
 // data file's own settings may apply), then the one in use chosen.
-void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, const VFilePath& inStructure,
-                    bool inIsNew, bool inAllowDataSide);
+void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, const VFilePath& inStructure, bool inIsNew,
+                    bool inAllowDataSide);
 // The data file's settings when they may apply and their file exists, else
 // the structure's.
 void UpdateBackupPref(VBackupDatabaseState& ioState);

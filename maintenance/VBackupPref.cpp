@@ -264,8 +264,8 @@ VError VBackupPrefValues::FromStream(VStream& ioStream)
     if (ioStream.GetLastError() != VE_OK)
         return ioStream.GetLastError();
     // Values the filters and the scheduler cannot use are refused.
-    if (v.fCompression < 0 || v.fCompression > 2 || v.fRedundancy > 1024 || v.fInterlacing > 1024 ||
-        v.fFrequency < 0 || v.fFrequency > 4 || v.fMonthlyDay < 1 || v.fMonthlyDay > kBackupLastDayOfMonth)
+    if (v.fCompression < 0 || v.fCompression > 2 || v.fRedundancy > 1024 || v.fInterlacing > 1024 || v.fFrequency < 0 ||
+        v.fFrequency > 4 || v.fMonthlyDay < 1 || v.fMonthlyDay > kBackupLastDayOfMonth)
         return ioStream.SetError(VE_STREAM_BAD_DATA);
     *this = std::move(v);
     return VE_OK;

@@ -95,9 +95,9 @@ const IBackupClock& SystemBackupClock()
     return sClock;
 }
 
-VBackupScheduler::VBackupScheduler(const IBackupClock* inClock) : fClock(inClock != nullptr ? inClock : &SystemBackupClock())
-{
-}
+VBackupScheduler::VBackupScheduler(const IBackupClock* inClock)
+    : fClock(inClock != nullptr ? inClock : &SystemBackupClock())
+{}
 
 void VBackupScheduler::StartScheduler(const VTime& inLastBackup)
 {
@@ -144,11 +144,16 @@ VTime VBackupScheduler::ComputeNextScheduledBackup(const VBackupPrefValues& inPr
 {
     const VTime base = _Base();
     switch (inPrefs.fFrequency) {
-        case kBackupFrequency_Hourly: return ComputeNextHourlyBackup(inPrefs, base);
-        case kBackupFrequency_Daily: return ComputeNextDailyBackup(inPrefs, base);
-        case kBackupFrequency_Weekly: return ComputeNextWeeklyBackup(inPrefs, base);
-        case kBackupFrequency_Monthly: return ComputeNextMonthlyBackup(inPrefs, base);
-        default: return VTime();
+        case kBackupFrequency_Hourly:
+            return ComputeNextHourlyBackup(inPrefs, base);
+        case kBackupFrequency_Daily:
+            return ComputeNextDailyBackup(inPrefs, base);
+        case kBackupFrequency_Weekly:
+            return ComputeNextWeeklyBackup(inPrefs, base);
+        case kBackupFrequency_Monthly:
+            return ComputeNextMonthlyBackup(inPrefs, base);
+        default:
+            return VTime();
     }
 }
 
@@ -255,8 +260,8 @@ void VBackupScheduler::RunBackupLoop(const VBackupPrefValues& inPrefs, const Pro
         if (!due)
             break;
         if (inPrefs.fAbortIfBackupFail) {
-            const bool giveUp = inPrefs.fTryAtNextScheduledDate ? fPostponed >= inPrefs.fRetryCountBeforeAbort
-                                                                : triesLeft < 2;
+            const bool giveUp =
+                inPrefs.fTryAtNextScheduledDate ? fPostponed >= inPrefs.fRetryCountBeforeAbort : triesLeft < 2;
             if (giveUp) {
                 xBackupSetLastError(kBackup_TooManyTries);
                 error = kBackup_TooManyTries;

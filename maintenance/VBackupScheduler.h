@@ -56,10 +56,10 @@ public:
 
     // What the backup process needs from its surroundings.
     struct ProcessHooks {
-        std::function<int16_t()> fRun;            // one backup run: the last backup error
-        std::function<void(int64_t)> fWait;       // waits so many milliseconds (cut short by Stop)
-        std::function<bool()> fQuitting;          // the application is quitting
-        std::function<VTime()> fLastBackup;       // the history's last backup time
+        std::function<int16_t()> fRun;        // one backup run: the last backup error
+        std::function<void(int64_t)> fWait;   // waits so many milliseconds (cut short by Stop)
+        std::function<bool()> fQuitting;      // the application is quitting
+        std::function<VTime()> fLastBackup;   // the history's last backup time
         VBackupJournal* fJournal = nullptr;
     };
     // The loop of the backup process: runs, retries, postpones or gives up
@@ -69,9 +69,9 @@ public:
     // What the periodic check reads and does.
     struct CheckHooks {
         const VBackupPrefValues* fPrefs = nullptr;
-        int64_t fDataModification = 0;               // the data file's modification time now
-        bool fProcessAlive = false;                  // the recorded backup process still exists
-        std::function<bool()> fStartProcess;         // starts the backup process
+        int64_t fDataModification = 0;         // the data file's modification time now
+        bool fProcessAlive = false;            // the recorded backup process still exists
+        std::function<bool()> fStartProcess;   // starts the backup process
         VBackupJournal* fJournal = nullptr;
     };
     // One pass of the controller's check (at most every 120 ticks): true

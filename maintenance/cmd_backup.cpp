@@ -18,6 +18,7 @@
 #include "interpreter/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/VJournalCommands.h"
 #include "maintenance/VBackupRun.h"
 #include "opening/folders/V8ZFolders.h"
@@ -35,18 +36,6 @@ namespace ovak {
 namespace {
 
 VTime sLastRestore;
-
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetOKVariable(inOK);
-}
-
-void SetDocument(runtime8zLink* inLink, const VString& inPath)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetDocumentVariable(inPath);
-}
 
 datum DatumOf(const VTime& inTime)
 {
@@ -71,7 +60,7 @@ void do_BackupLaunchBackup(runtime8zLink* inLink)
         if (V8ZScheduler* s = V8ZScheduler::Get())
             s->Yield();
         xBackupSetLastError(kBackup_Running);
-        SetOK(inLink, false);
+        maintenance_SetOK(inLink, false);
         return;
     }
     // The backup runs in its own process when the scheduler can make one;
@@ -80,7 +69,7 @@ void do_BackupLaunchBackup(runtime8zLink* inLink)
         xBackupWaitForBackupProcess();
     else
         (void)xBackupRunHostBackup();
-    SetOK(inLink, xBackupGetLastError() == kBackup_OK);
+    maintenance_SetOK(inLink, xBackupGetLastError() == kBackup_OK);
 }
 
 void do_BackupGetBackupInfo(runtime8zLink* inLink)
@@ -154,23 +143,23 @@ void do_BackupLaunchRestore(runtime8zLink* inLink)
     // Without an archive and a destination the restore would ask for them:
     // the dialogs that ask are not part of this build, so nothing runs.
     if (archive.IsEmpty() || destination.IsEmpty()) {
-        SetOK(inLink, false);
-        SetDocument(inLink, VString());
+        maintenance_SetOK(inLink, false);
+        maintenance_SetDocument(inLink, VString());
         return;
     }
     destination.ToFolder();
     const bool done = xBackupRestoreArchive(archive, destination) == VE_OK;
     if (done)
         sLastRestore = VTime::Now();
-    SetOK(inLink, done);
-    SetDocument(inLink, done ? destination.GetPath() : VString());
+    maintenance_SetOK(inLink, done);
+    maintenance_SetDocument(inLink, done ? destination.GetPath() : VString());
 }
 
 // Commands of another server's journal: always refused with 1412.
 void do_RefusedLogFile(runtime8zLink* inLink)
 {
     (void)ThrowError8Z(inLink != nullptr ? inLink->fBlock : nullptr, 1412);
-    SetOK(inLink, false);
+    maintenance_SetOK(inLink, false);
 }
 
 void do_BackupReloadHistory(runtime8zLink*)
@@ -197,4 +186,3 @@ void maintenance_InstallCommands()
 }
 
 }   // namespace ovak
-

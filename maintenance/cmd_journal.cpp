@@ -9,6 +9,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "maintenance/VMaintenanceLanguage.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -23,18 +24,6 @@
 namespace ovak {
 
 namespace {
-
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetOKVariable(inOK);
-}
-
-void SetDocument(runtime8zLink* inLink, const VString& inPath)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetDocumentVariable(inPath);
-}
 
 bool IsNumberKind(uint8_t inKind)
 {
@@ -52,10 +41,10 @@ void do_CheckLogFile(runtime8zLink* inLink)
     CDB8ZBase* base = HostBase();
     if (base == nullptr || !base->HasJournal()) {
         (void)ThrowError8Z(inLink != nullptr ? inLink->fBlock : nullptr, 1403);
-        SetOK(inLink, false);
+        maintenance_SetOK(inLink, false);
         return;
     }
-    SetOK(inLink, true);
+    maintenance_SetOK(inLink, true);
 }
 
 }   // namespace
@@ -103,8 +92,8 @@ void do_JournalToJSON(runtime8zLink* inLink)
 {
     VString folderText;
     if (!GetStringOptParam(inLink, 1, folderText) || folderText.IsEmpty()) {
-        SetDocument(inLink, VString());
-        SetOK(inLink, false);
+        maintenance_SetDocument(inLink, VString());
+        maintenance_SetOK(inLink, false);
         return;
     }
     int next = 2;
@@ -122,7 +111,7 @@ void do_JournalToJSON(runtime8zLink* inLink)
             GetVFilePathFromLanguagePath(folders, journalText, journal, false);
     } else if (CDB8ZBase* base = HostBase(); base != nullptr && base->HasJournal()) {
         journal = VFilePath(base->GetJournalPath());
-        SetDocument(inLink, journal.GetPath());
+        maintenance_SetDocument(inLink, journal.GetPath());
     }
     int32_t format = 1;
     if (IsNumberKind(GetParamKind(inLink, next)))
@@ -130,13 +119,13 @@ void do_JournalToJSON(runtime8zLink* inLink)
     if (format == 0)
         format = 1;
     if (journal.IsEmpty() || format != 1) {
-        SetOK(inLink, false);
+        maintenance_SetOK(inLink, false);
         return;
     }
     VFilePath folder;
     GetVFilePathFromLanguagePath(folders, folderText, folder, true);
     VFilePath written;
-    SetOK(inLink, !folder.IsEmpty() && ExportJournalToJSON(journal, folder, first, written) == VE_OK);
+    maintenance_SetOK(inLink, !folder.IsEmpty() && ExportJournalToJSON(journal, folder, first, written) == VE_OK);
 }
 
 }   // namespace

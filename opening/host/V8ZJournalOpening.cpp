@@ -27,7 +27,7 @@ VString UUIDText(const VUUID& inID)
 
 bool IsEngineError(VError inError, int32_t inCode) { return ErrorNumber(inError) == uint32_t(inCode); }
 
-}  // namespace
+}   // namespace
 
 bool opening_ReadRecordedJournal(CDB8ZBase* inBase, const VFilePath& inData, VFilePath& outJournal)
 {
@@ -76,8 +76,7 @@ VError opening_RecordJournal(CDB8ZBase* inBase, const VFilePath& inData, const V
     return db8z_SetDataFileExtraProperties(inBase, bag.Get());
 }
 
-int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated,
-                            int32_t inUseJournalFile)
+int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated, int32_t inUseJournalFile)
 {
     CDB8ZBase* base = ioDatabase.GetDB8ZBase();
     if (base == nullptr || !base->IsDataFileOpen())
@@ -118,13 +117,11 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
             (void)opening_RecordJournal(base, inData, journal);
         return kJournalOpen_OK;
     }
-    VString text(IsEngineError(err, DB8Z_ERR_JOURNAL_NOT_MATCHING)
-                     ? "The journal belongs to another data file: "
-                     : "The journal of the data file cannot be opened: ");
+    VString text(IsEngineError(err, DB8Z_ERR_JOURNAL_NOT_MATCHING) ? "The journal belongs to another data file: "
+                                                                   : "The journal of the data file cannot be opened: ");
     text.AppendString(journal.GetPath());
     opening_Alert(text);
     return kJournalOpen_NoJournal;
 }
 
-}  // namespace ovak
-
+}   // namespace ovak

@@ -33,7 +33,6 @@ bool opening_ReadRecordedJournal(CDB8ZBase* inBase, const VFilePath& inData, VFi
 // of ioDatabase's engine base. inUseJournalFile: 0 never, 1 always, 2 as the
 // structure says. Errors are pushed; a journal of another data file is
 // refused with the engine's 1179.
-int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated,
-                            int32_t inUseJournalFile);
+int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated, int32_t inUseJournalFile);
 
-}  // namespace ovak
+}   // namespace ovak

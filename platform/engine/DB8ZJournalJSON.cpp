@@ -16,16 +16,26 @@ namespace {
 const char* KindName(int32_t inKind)
 {
     switch (inKind) {
-        case DB8Z_Journal_CreateRecord: return "create";
-        case DB8Z_Journal_ModifyRecord: return "modify";
-        case DB8Z_Journal_DeleteRecord: return "delete";
-        case DB8Z_Journal_StartTransaction: return "startTransaction";
-        case DB8Z_Journal_Commit: return "commit";
-        case DB8Z_Journal_RollBack: return "rollback";
-        case DB8Z_Journal_TruncateTable: return "truncate";
-        case DB8Z_Journal_SequenceNumber: return "sequenceNumber";
-        case DB8Z_Journal_SetSequence: return "setSequence";
-        default: return "unknown";
+        case DB8Z_Journal_CreateRecord:
+            return "create";
+        case DB8Z_Journal_ModifyRecord:
+            return "modify";
+        case DB8Z_Journal_DeleteRecord:
+            return "delete";
+        case DB8Z_Journal_StartTransaction:
+            return "startTransaction";
+        case DB8Z_Journal_Commit:
+            return "commit";
+        case DB8Z_Journal_RollBack:
+            return "rollback";
+        case DB8Z_Journal_TruncateTable:
+            return "truncate";
+        case DB8Z_Journal_SequenceNumber:
+            return "sequenceNumber";
+        case DB8Z_Journal_SetSequence:
+            return "setSequence";
+        default:
+            return "unknown";
     }
 }
 

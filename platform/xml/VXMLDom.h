@@ -174,7 +174,7 @@ private:
     std::string fOutput;
     xc::DOMLSParser* fParser = nullptr;   // owns fDocument when set
     xc::DOMErrorHandler* fErrorHandler = nullptr;
-    bool fOwnsDocument = false;           // a document the store made
+    bool fOwnsDocument = false;   // a document the store made
     VString fLastError;
     VString fCreationNamespace;
     VFilePath fFile;

@@ -64,7 +64,7 @@ VString Child(const VString& inPath, const char* inName)
     return path;
 }
 
-}  // namespace
+}   // namespace
 
 VXmlPrefs::~VXmlPrefs() { Clear(); }
 
@@ -276,8 +276,8 @@ bool VXmlPrefs::GetNodeArrayLong(const VString& inPath, std::vector<int32_t>& ou
 
 bool VXmlPrefs::SetNodeArrayText(const VString& inPath, const std::vector<VString>& inTexts)
 {
-    xc::DOMElement* holder = fDocument != nullptr ? FindNode(fDocument->getDocumentElement(), inPath, false, false)
-                                                  : nullptr;
+    xc::DOMElement* holder =
+        fDocument != nullptr ? FindNode(fDocument->getDocumentElement(), inPath, false, false) : nullptr;
     int32_t oldCount = 0;
     if (holder != nullptr && !GetNodeLong(Child(inPath, "ItemsCount"), oldCount))
         oldCount = 0;
@@ -296,7 +296,8 @@ bool VXmlPrefs::SetNodeArrayText(const VString& inPath, const std::vector<VStrin
             xc::DOMElement* item = nullptr;
             StXMLText wanted(VString(name.c_str()));
             for (xc::DOMNode* c = holder->getFirstChild(); c != nullptr && item == nullptr; c = c->getNextSibling())
-                if (c->getNodeType() == xc::DOMNode::ELEMENT_NODE && xc::XMLString::equals(c->getNodeName(), wanted.Get()))
+                if (c->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
+                    xc::XMLString::equals(c->getNodeName(), wanted.Get()))
                     item = static_cast<xc::DOMElement*>(c);
             if (item == nullptr)
                 return false;
@@ -354,4 +355,4 @@ bool VXmlPrefs::SaveOnDisk()
     return file.SetContent(fOutput.data(), fOutput.size(), true, FCR_CreateFolders | FCR_Overwrite) == VE_OK;
 }
 
-}  // namespace ovak
+}   // namespace ovak

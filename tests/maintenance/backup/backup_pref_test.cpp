@@ -113,20 +113,17 @@ TEST_F(BackupPrefFile, EveryValueRoundTripsThroughTheFile)
         const char* fName;
         int64_t fWrote, fRead;
     };
-    for (const Int& i : {Int{"compression", v.fCompression, r.fCompression},
-                         Int{"redundancy", v.fRedundancy, r.fRedundancy},
-                         Int{"interlacing", v.fInterlacing, r.fInterlacing},
-                         Int{"segment", v.fSegmentSizeMB, r.fSegmentSizeMB}, Int{"keep", v.fKeepCount, r.fKeepCount},
-                         Int{"frequency", v.fFrequency, r.fFrequency}, Int{"hourly", v.fHourlyEvery, r.fHourlyEvery},
-                         Int{"hourly start", v.fHourlyStart, r.fHourlyStart},
-                         Int{"daily start", v.fDailyStart, r.fDailyStart},
-                         Int{"weekly", v.fWeeklyEvery, r.fWeeklyEvery},
-                         Int{"sunday", v.GetStartTimeOnDay(0), r.GetStartTimeOnDay(0)},
-                         Int{"wednesday", v.GetStartTimeOnDay(3), r.GetStartTimeOnDay(3)},
-                         Int{"monthly", v.fMonthlyEvery, r.fMonthlyEvery},
-                         Int{"monthly day", v.fMonthlyDay, r.fMonthlyDay},
-                         Int{"try after", v.fTryAfterSeconds, r.fTryAfterSeconds},
-                         Int{"retries", v.fRetryCountBeforeAbort, r.fRetryCountBeforeAbort}})
+    for (const Int& i :
+         {Int{"compression", v.fCompression, r.fCompression}, Int{"redundancy", v.fRedundancy, r.fRedundancy},
+          Int{"interlacing", v.fInterlacing, r.fInterlacing}, Int{"segment", v.fSegmentSizeMB, r.fSegmentSizeMB},
+          Int{"keep", v.fKeepCount, r.fKeepCount}, Int{"frequency", v.fFrequency, r.fFrequency},
+          Int{"hourly", v.fHourlyEvery, r.fHourlyEvery}, Int{"hourly start", v.fHourlyStart, r.fHourlyStart},
+          Int{"daily start", v.fDailyStart, r.fDailyStart}, Int{"weekly", v.fWeeklyEvery, r.fWeeklyEvery},
+          Int{"sunday", v.GetStartTimeOnDay(0), r.GetStartTimeOnDay(0)},
+          Int{"wednesday", v.GetStartTimeOnDay(3), r.GetStartTimeOnDay(3)},
+          Int{"monthly", v.fMonthlyEvery, r.fMonthlyEvery}, Int{"monthly day", v.fMonthlyDay, r.fMonthlyDay},
+          Int{"try after", v.fTryAfterSeconds, r.fTryAfterSeconds},
+          Int{"retries", v.fRetryCountBeforeAbort, r.fRetryCountBeforeAbort}})
         EXPECT_EQ(i.fRead, i.fWrote) << i.fName;
     for (int day = 0; day < 7; ++day)
         EXPECT_EQ(r.IsBackupEnabledOnDay(day), v.IsBackupEnabledOnDay(day)) << day;
@@ -236,8 +233,9 @@ TEST_F(BackupPrefFile, DestinationsAgainstTheDatabaseFolder)
         ASSERT_TRUE(pref.GetValues().SetDestinationFolder(full.GetPath()));
         VString relative;
         pref.ComputeBackupRelativePath(relative);
-        if (c.fText[0] == '.')
+        if (c.fText[0] == '.') {
             EXPECT_EQ(relative.ToStdString(), c.fText);
+        }
         // Whatever form is written reads back as the same folder.
         VFilePath back;
         pref.ComputeBackupFullyQualifiedPath(relative, back);

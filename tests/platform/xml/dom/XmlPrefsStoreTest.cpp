@@ -141,11 +141,11 @@ TEST(XmlPrefsStore, FileIsWrittenOnlyWhenItChanges)
     ASSERT_TRUE(prefs.SetNodeLong(VString("/Preferences/Count"), 3));
     ASSERT_TRUE(prefs.SaveOnDisk());
     ASSERT_TRUE(std::filesystem::exists(file));
-    struct stat first{};
+    struct stat first {};
     ASSERT_EQ(::stat(file.c_str(), &first), 0);
     // A second save without a change leaves the same file (same inode).
     ASSERT_TRUE(prefs.SaveOnDisk());
-    struct stat second{};
+    struct stat second {};
     ASSERT_EQ(::stat(file.c_str(), &second), 0);
     EXPECT_EQ(first.st_ino, second.st_ino);
 
@@ -158,7 +158,7 @@ TEST(XmlPrefsStore, FileIsWrittenOnlyWhenItChanges)
     EXPECT_NE(Serialized(again).find("urn:test:prefs"), std::string::npos);
     ASSERT_TRUE(again.SetNodeLong(VString("Preferences/Count"), 4));
     ASSERT_TRUE(again.SaveOnDisk());
-    struct stat third{};
+    struct stat third {};
     ASSERT_EQ(::stat(file.c_str(), &third), 0);
     EXPECT_NE(third.st_ino, first.st_ino);
     again.Clear();
@@ -167,4 +167,4 @@ TEST(XmlPrefsStore, FileIsWrittenOnlyWhenItChanges)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}   // namespace
