@@ -6,8 +6,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
+#include "interpreter/V8ZPeriodicCheck.h"
 #include "interpreter/V8ZTask.h"
 
 namespace ovak {
@@ -487,8 +489,27 @@ bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitTicks)
     return true;
 }
 
+namespace {
+std::atomic<void (*)()> sPeriodicCheck{nullptr};
+std::atomic<int32_t> sPeriodicTicks{120};
+int64_t sPeriodicLastMs = 0;
+}   // namespace
+
+void interp_SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks)
+{
+    sPeriodicTicks.store(std::max(inMinTicks, 1));
+    sPeriodicCheck.store(inCheck);
+}
+
 void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
 {
+    if (void (*check)() = sPeriodicCheck.load(); check != nullptr && inMainLoop) {
+        const int64_t now = VTaskMgr::GetMilliseconds();
+        if (now - sPeriodicLastMs >= TicksToMs(sPeriodicTicks.load())) {
+            sPeriodicLastMs = now;
+            check();
+        }
+    }
     if (inPullEvents && WithSystemEventPolling() && fWaitingCount > 0) {
         int32_t wait = 0;
         if (_NeedsToPullEvent(wait)) {

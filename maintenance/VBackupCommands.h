@@ -7,5 +7,8 @@ namespace ovak {
 void maintenance_InstallCommands();
 // Installs the restore of the last backup into the opening (once, at start-up).
 void maintenance_InstallServices();
+// The host database has opened: its backup settings are read and the
+// backup scheduler starts from its history.
+void maintenance_DatabaseDidOpen();
 
 }   // namespace ovak

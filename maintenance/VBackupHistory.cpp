@@ -278,6 +278,26 @@ void VBackupJournal::LogIntegration(bool inAutomatic, const VString& inDataFile,
             ResultLine(inResult)});
 }
 
+void VBackupJournal::LogPostponed(const VTime& inFirstScheduled, const VTime& inNow, const VTime& inNextScheduled)
+{
+    _Write({VString("*** Full backup postponed to next scheduled time"),
+            VString("No modification to data file detected since last backup"),
+            Cat(VString("Current time: "), BackupTimeText(inNow)),
+            Cat(VString("Original schedule time:  "), BackupTimeText(inFirstScheduled)),
+            Cat(VString("Next schedule time:  "), BackupTimeText(inNextScheduled))});
+}
+
+void VBackupJournal::LogStartScheduler(const VTime& inNow)
+{
+    _Write({VString("*** Backup scheduler started."), Cat(VString("At "), BackupTimeText(inNow))});
+}
+
+void VBackupJournal::LogStopScheduler(const VTime& inNow)
+{
+    _Write({VString("*** The number of backup try is reached, the backup scheduler is stopped."),
+            Cat(VString("At "), BackupTimeText(inNow))});
+}
+
 VString VBackupJournal::AttachmentMark(const VString& inResult)
 {
     VIndex comma = inResult.FindUniChar(',');

@@ -86,6 +86,12 @@ public:
     void LogIntegration(bool inAutomatic, const VString& inDataFile, const VString& inJournal, const VTime& inStarting,
                         const VTime& inEnding, VError inResult);
 
+    // "*** Full backup postponed to next scheduled time" (data unchanged).
+    void LogPostponed(const VTime& inFirstScheduled, const VTime& inNow, const VTime& inNextScheduled);
+    // "*** Backup scheduler started." and the stop after too many tries.
+    void LogStartScheduler(const VTime& inNow);
+    void LogStopScheduler(const VTime& inNow);
+
     // The mark of one attachment result ("path,code"): the path followed by
     // " [OK]", " [NOT FOUND]", " [ALIAS NOT RESOLVED]" or " [UNKNOWN ERROR]".
     static VString AttachmentMark(const VString& inResult);

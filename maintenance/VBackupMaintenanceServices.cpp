@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "maintenance/VBackupCommands.h"
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -140,10 +141,28 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
 
 bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }
 
+void VBackupMaintenanceServices::InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew)
+{
+    VBackupDatabaseState& state = xBackupGetState(inStructure.GetPath(), inDataFile.GetPath());
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    VFilePath structureFolder, dataFolder;
+    const bool apart = inStructure.GetPath().GetFolder(structureFolder) && inDataFile.GetPath().GetFolder(dataFolder) &&
+                       structureFolder != dataFolder;
+    InitBackupPref(state, inDataFile.GetPath(), inStructure.GetPath(), inIsNew,
+                   folders != nullptr && folders->fAllowUserSettings && apart);
+}
+
 void maintenance_InstallServices()
 {
     static VBackupMaintenanceServices sServices;
     opening_SetMaintenanceServices(&sServices);
+    xBackupInstallScheduler();
+}
+
+void maintenance_DatabaseDidOpen()
+{
+    if (VBackupDatabaseState* state = xBackupGetHostState())
+        xBackupStartSchedulerFor(*state);
 }
 
 }   // namespace ovak

@@ -17,8 +17,10 @@ public:
     // extracted beside it and its data file takes the damaged one's place;
     // the damaged file is kept under a dated name.
     bool RestoreLastBackup(VFile* inDataFile) override;
-    // Journals are not opened by the product yet: nothing to integrate.
+    // A damaged data file is not rebuilt from its journal alone yet.
     bool IntegrateJournal(VFile* inDataFile) override;
+    // The backup settings, history and backup journal for the data file.
+    void InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew) override;
 
     // The archive of the last backup of a data file, from the histories
     // that "lastBackupHistory.json" names; empty when there is none.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupPref.h"
 #include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
@@ -30,26 +31,6 @@ enum EBackupError : int16_t {
     kBackup_DestinationFolder = 1407,
     kBackup_JournalBackup = 1408,
     kBackup_Archive = 1409
-};
-
-// The settings a run uses.
-struct VBackupPrefValues {
-    VString fDestinationFolder;
-    bool fIncludeStructureFile = true;
-    bool fIncludeDataFile = true;
-    bool fIncludeAltStructFile = false;
-    std::vector<VString> fAttachments;   // "./relative" or full paths
-    // Filters: 1 LZ3A, 2 the other codec, else none; data records per
-    // parity record; interlacing step; segment size in megabytes (0: one file).
-    int32_t fCompression = 1;
-    uint32_t fRedundancy = 0;
-    uint32_t fInterlacing = 0;
-    uint32_t fSegmentSizeMB = 0;
-    // Keep only the last N sets (SetNumber/Enable, SetNumber/Value), removed
-    // before the new backup with EraseOldBackupBefore, else after it.
-    bool fKeepEnabled = true;
-    int32_t fKeepCount = 3;
-    bool fEraseOldBackupBefore = false;
 };
 
 struct VBackupRunInput {

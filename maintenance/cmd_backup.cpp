@@ -14,7 +14,12 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/VJournalCommands.h"
 #include "maintenance/VBackupRun.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
@@ -30,86 +35,7 @@ namespace ovak {
 
 namespace {
 
-// The backup state of one database: its history and backup journal.
-struct BackupState {
-    std::unique_ptr<VBackupHistory> fHistory;
-    std::unique_ptr<VBackupJournal> fJournal;
-    VFilePath fDestination;
-};
-
-std::mutex sStatesMutex;
-std::map<std::string, std::unique_ptr<BackupState>> sStates;
 VTime sLastRestore;
-
-struct HostFiles {
-    CDB8ZBase* fBase = nullptr;
-    VFilePath fStructure;
-    VFilePath fData;
-};
-
-bool GetHostFiles(HostFiles& outFiles)
-{
-    V8ZDatabase* db = db_GetHostDatabase();
-    if (db == nullptr || db->GetDB8ZBase() == nullptr || db->GetStructureFile() == nullptr)
-        return false;
-    outFiles.fBase = db->GetDB8ZBase();
-    outFiles.fStructure = db->GetStructureFile()->GetPath();
-    const std::string& data = outFiles.fBase->_GetDataPath();
-    if (data.empty())
-        return false;
-    outFiles.fData = VFilePath(VString(std::string_view(data)));
-    return true;
-}
-
-// The settings in use: the defaults, the destination being the database
-// folder (the structure's folder, or above the project folder).
-VBackupPrefValues DefaultPrefs(const VFilePath& inStructure)
-{
-    VBackupPrefValues prefs;
-    const bool project = inStructure.MatchExtension(VString("8ZProject"));
-    prefs.fIncludeStructureFile = !project;
-    VFilePath folder;
-    inStructure.GetFolder(folder);
-    if (project)
-        folder.ToParent();
-    prefs.fDestinationFolder = folder.GetPath();
-    return prefs;
-}
-
-BackupState& StateOf(const HostFiles& inFiles)
-{
-    std::lock_guard<std::mutex> lock(sStatesMutex);
-    std::unique_ptr<BackupState>& state = sStates[inFiles.fStructure.GetPath().ToStdString()];
-    if (!state) {
-        state = std::make_unique<BackupState>();
-        VString user, logs;
-        const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
-        Get8ZFolderPath(folders, user, eFolder_UserProduct, true, true);
-        VFile structure(inFiles.fStructure), data(inFiles.fData);
-        GetLogFolder(&structure, &data, true, true, logs);
-        VFilePath userFolder(user);
-        userFolder.ToFolder();
-        state->fHistory = std::make_unique<VBackupHistory>(inFiles.fStructure.GetPath(), userFolder);
-        VFilePath logFolder(logs);
-        logFolder.ToFolder();
-        state->fJournal = std::make_unique<VBackupJournal>(logFolder);
-        state->fDestination = VFilePath(DefaultPrefs(inFiles.fStructure).fDestinationFolder);
-        (void)state->fHistory->Load(state->fDestination);
-    }
-    return *state;
-}
-
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetOKVariable(inOK);
-}
-
-void SetDocument(runtime8zLink* inLink, const VString& inPath)
-{
-    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
-        context->SetDocumentVariable(inPath);
-}
 
 datum DatumOf(const VTime& inTime)
 {
@@ -127,32 +53,34 @@ int32_t SecondsOf(const VTime& inTime)
 
 void do_BackupLaunchBackup(runtime8zLink* inLink)
 {
-    HostFiles files;
-    if (!GetHostFiles(files)) {
-        xBackupSetLastError(kBackup_CannotLock);
-        SetOK(inLink, false);
+    VBackupScheduler* scheduler = xBackupGetScheduler();
+    if (scheduler != nullptr && scheduler->GetProcessNumber() != 0) {
+        // A backup process waits between two tries: its wait ends now.
+        xBackupStopWaiting();
+        if (V8ZScheduler* s = V8ZScheduler::Get())
+            s->Yield();
+        xBackupSetLastError(kBackup_Running);
+        maintenance_SetOK(inLink, false);
         return;
     }
-    BackupState& state = StateOf(files);
-    VBackupRunInput input;
-    input.fBase = files.fBase;
-    input.fStructureFile = files.fStructure;
-    input.fDataFile = files.fData;
-    input.fPrefs = DefaultPrefs(files.fStructure);
-    input.fHistory = state.fHistory.get();
-    input.fJournal = state.fJournal.get();
-    SetOK(inLink, xBackupSaveAllFile(input) == kBackup_OK);
+    // The backup runs in its own process when the scheduler can make one;
+    // this process waits for its end.
+    if (scheduler != nullptr && GetCurrent8ZTask() != nullptr && xBackupStartBackupProcess())
+        xBackupWaitForBackupProcess();
+    else
+        (void)xBackupRunHostBackup();
+    maintenance_SetOK(inLink, xBackupGetLastError() == kBackup_OK);
 }
 
 void do_BackupGetBackupInfo(runtime8zLink* inLink)
 {
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;   // exactly three parameters
-    HostFiles files;
     const int32_t selector = GetLongParam(inLink, 1);
     std::vector<VBackupHistoryEntry> entries;
-    if (GetHostFiles(files))
-        entries = StateOf(files).fHistory->GetEntries();
+    VBackupDatabaseState* state = xBackupGetHostState();
+    if (state != nullptr)
+        entries = state->fHistory->GetEntries();
     const bool any = !entries.empty() && entries.back().fBackupNumber != 0;
     switch (selector) {
         case 0:
@@ -164,6 +92,13 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
             SetStringParam(inLink, 3,
                            xBackupGetLastError() == kBackup_OK ? VString()
                                                                : BackupErrorJournalText(xBackupGetLastError()));
+            break;
+        case 4:
+            if (VBackupScheduler* scheduler = xBackupGetScheduler(); scheduler != nullptr && state != nullptr) {
+                const VTime next = scheduler->ComputeNextScheduledBackup(GetBackupPref(*state)->GetValues());
+                SetDateParam(inLink, 2, next.IsNullDate() ? datum{0, 0, 0} : DatumOf(next));
+                SetTimeParam(inLink, 3, next.IsNullDate() ? 0 : SecondsOf(next));
+            }
             break;
         case 5:
             if (any) {
@@ -208,32 +143,29 @@ void do_BackupLaunchRestore(runtime8zLink* inLink)
     // Without an archive and a destination the restore would ask for them:
     // the dialogs that ask are not part of this build, so nothing runs.
     if (archive.IsEmpty() || destination.IsEmpty()) {
-        SetOK(inLink, false);
-        SetDocument(inLink, VString());
+        maintenance_SetOK(inLink, false);
+        maintenance_SetDocument(inLink, VString());
         return;
     }
     destination.ToFolder();
     const bool done = xBackupRestoreArchive(archive, destination) == VE_OK;
     if (done)
         sLastRestore = VTime::Now();
-    SetOK(inLink, done);
-    SetDocument(inLink, done ? destination.GetPath() : VString());
+    maintenance_SetOK(inLink, done);
+    maintenance_SetDocument(inLink, done ? destination.GetPath() : VString());
 }
 
 // Commands of another server's journal: always refused with 1412.
 void do_RefusedLogFile(runtime8zLink* inLink)
 {
     (void)ThrowError8Z(inLink != nullptr ? inLink->fBlock : nullptr, 1412);
-    SetOK(inLink, false);
+    maintenance_SetOK(inLink, false);
 }
 
 void do_BackupReloadHistory(runtime8zLink*)
 {
-    HostFiles files;
-    if (!GetHostFiles(files))
-        return;
-    BackupState& state = StateOf(files);
-    (void)state.fHistory->Load(state.fDestination);
+    if (VBackupDatabaseState* state = xBackupGetHostState())
+        (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
 }
 
 }   // namespace
@@ -250,6 +182,7 @@ void maintenance_InstallCommands()
         {1690, &do_BackupReloadHistory},
     };
     AddPrivateCommandHandlers(kPrivate);
+    maintenance_InstallJournalCommands();
 }
 
 }   // namespace ovak

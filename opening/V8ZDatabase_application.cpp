@@ -49,6 +49,7 @@
 #include "opening/host/V8ZDataFileOpening.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZInUseFile.h"
+#include "opening/host/V8ZJournalOpening.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "opening/host/V8ZProjectSources.h"
 #include "opening/host/V8ZStructureChecks.h"
@@ -1050,6 +1051,8 @@ public:
         if (fDatabase.GetDB8ZBase() != nullptr && fDatabase.GetDatabaseSettings() != nullptr)
             fDatabase.GetDB8ZBase()->SetFasterCommits(
                 fDatabase.GetDatabaseSettings()->GetValue(SettingsDataStorage::faster_commits));
+        int64_t size = 0;
+        const bool created = !data->Exists() || (data->GetSize(size) == VE_OK && size == 0);
         if (!opening_AttachDataFile(fDatabase.GetDB8ZBase(), *data, fName)) {
             erreure = kDataOpen_Refused;
             return false;
@@ -1058,6 +1061,14 @@ public:
         fDatabase.SetDataWritable(fDatabase.GetDB8ZBase()->IsDataReadWrite());
         if (!db_CheckPrimaryKeysBeforeOpening(&fDatabase)) {
             erreure = kDataOpen_Refused;
+            return false;
+        }
+        // The backup settings follow the data file; then its journal opens.
+        if (fParams.GetStructureFile() != nullptr)
+            opening_GetMaintenanceServices()->InitBackupAtOpening(*fParams.GetStructureFile(), *data, created);
+        if (int16_t journal = opening_OpenJournal(fDatabase, data->GetPath(), created, fParams.GetUseJournalFile());
+            journal != kJournalOpen_OK) {
+            erreure = journal;
             return false;
         }
         return true;

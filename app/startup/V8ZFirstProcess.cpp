@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "maintenance/VBackupCommands.h"
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
@@ -438,6 +439,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             InitLateWebSettings(db, VString());
             // PHP interpreters a crash left behind are stopped.
             VFastCGILauncher::KillGhostProcesses(GetPHPPlaces().fPreferencesFolder);
+            // The backup settings are read and the scheduler starts.
+            maintenance_DatabaseDidOpen();
         }
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())

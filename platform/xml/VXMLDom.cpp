@@ -317,8 +317,8 @@ struct PathStep {
     int32_t fIndex = 0;   // 0: none given
 };
 
-// Splits a path into steps; false when a step is empty or its index is not
-// a number of at least 1.
+// Splits a path into steps ("//" reads as "/", a trailing "/" adds
+// nothing); false when an index is not a number of at least 1.
 bool xmldom_SplitPath(const VString& inPath, std::vector<PathStep>& outSteps)
 {
     outSteps.clear();
@@ -326,6 +326,10 @@ bool xmldom_SplitPath(const VString& inPath, std::vector<PathStep>& outSteps)
     VIndex n = inPath.GetLength();
     VIndex i = (n > 0 && p[0] == '/') ? 1 : 0;
     while (i < n) {
+        if (p[i] == '/') {
+            ++i;
+            continue;
+        }
         VIndex end = i;
         while (end < n && p[end] != '/')
             ++end;

@@ -19,7 +19,9 @@
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTime.h"
 
 namespace ovak {
 
@@ -100,7 +102,10 @@ bool XMLSerializeToText(xc::DOMNode* inNode, bool inIndent, VString& outText);
 class VXmlPrefs {
 public:
     VXmlPrefs() = default;
-    // Attaches the wrapper to a document (null detaches).
+    ~VXmlPrefs();
+    VXmlPrefs(const VXmlPrefs&) = delete;
+    VXmlPrefs& operator=(const VXmlPrefs&) = delete;
+    // Attaches the wrapper to a document it does not own (null detaches).
     void InitFromXercesDoc(xc::DOMDocument* inDocument) { fDocument = inDocument; }
     xc::DOMDocument* GetDocument() const { return fDocument; }
 
@@ -122,9 +127,57 @@ public:
     bool SerializeInXml(bool inIndent, xc::DOMNode* inNode, VString* outText, const VString& inEncoding);
     const std::string& GetOutput() const { return fOutput; }
 
+    // The settings store over the document (VXmlPrefs.cpp). Parsing keeps
+    // the parser and its document until Clear or destruction; a parse error
+    // leaves an empty store and its message, ending with the line and
+    // column, in GetLastError. Null or empty text empties the store.
+    void Clear();
+    [[nodiscard]] bool InitFromXml(const char* inText, bool inValidate = false);
+    [[nodiscard]] bool InitFromXml(const void* inBytes, size_t inLength, bool inValidate = false);
+    const VString& GetLastError() const { return fLastError; }
+    // The namespace of the root element when the store makes a document.
+    void SetGlobalCreationNamespace(const char* inNamespace);
+
+    // Values by slash path from the document element ("/Root/A/B[2]"; the
+    // leading "/" is optional). Setters create the missing elements, and the
+    // document itself when the store is empty; a first step that is not the
+    // root's name answers false and changes nothing.
+    bool GetNodeText(const VString& inPath, VString& outText) const;
+    bool SetNodeText(const VString& inPath, const VString& inText);
+    bool GetNodeLong(const VString& inPath, int32_t& outValue) const;
+    bool SetNodeLong(const VString& inPath, int32_t inValue);
+    // "true" and "false" in any case; other texts answer false.
+    bool GetNodeBool(const VString& inPath, bool& outValue) const;
+    bool SetNodeBool(const VString& inPath, bool inValue);
+    // A time of day (or a duration below a day) as a date-time text whose
+    // time part is read back: hours, minutes and seconds.
+    bool GetNodeHour(const VString& inPath, VDuration& outTimeOfDay) const;
+    bool SetNodeHour(const VString& inPath, const VDuration& inTimeOfDay);
+    // P/ItemsCount and P/Item1 ... P/ItemN; a shorter list written removes
+    // the surplus items with their indentation.
+    bool GetNodeArrayText(const VString& inPath, std::vector<VString>& outTexts) const;
+    bool GetNodeArrayLong(const VString& inPath, std::vector<int32_t>& outValues) const;
+    bool SetNodeArrayText(const VString& inPath, const std::vector<VString>& inTexts);
+
+    // The store bound to a file: a missing file gives an empty store and
+    // true; saving writes only when the bytes differ (an empty document
+    // deletes the file). Files are written through a temporary and a rename.
+    void SetFile(const VFilePath& inFile) { fFile = inFile; }
+    const VFilePath& GetFile() const { return fFile; }
+    [[nodiscard]] bool InitFromXmlFile(bool inValidate = false);
+    [[nodiscard]] bool SaveOnDisk();
+
 private:
+    xc::DOMElement* _FindFromRoot(const VString& inPath, bool inCreate);
+
     xc::DOMDocument* fDocument = nullptr;
     std::string fOutput;
+    xc::DOMLSParser* fParser = nullptr;   // owns fDocument when set
+    xc::DOMErrorHandler* fErrorHandler = nullptr;
+    bool fOwnsDocument = false;   // a document the store made
+    VString fLastError;
+    VString fCreationNamespace;
+    VFilePath fFile;
 };
 
 class IXMLDomWrapper {

@@ -10,6 +10,8 @@
 #include "maintenance/VBackupMaintenanceServices.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/VJournalCommands.h"
+#include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/platform/engine/base/EngineFixture.h"
@@ -286,4 +288,52 @@ TEST_F(BackupRun, DamagedDataFileIsReplacedByItsLastBackup)
     VFile other(VFilePath(VString(P("other/Other.8ZD"))));
     EXPECT_FALSE(services.RestoreLastBackup(&other));
     EXPECT_EQ(fTemp->Read("other/Other.8ZD"), "x");
+}
+
+// The journal's operations exported as JSON (command 1352's export) from a
+// first operation on, and the data file's own properties that keep the
+// journal's path across openings.
+TEST_F(BackupRun, JournalExportsItsOperationsAsJSON)
+{
+    Add(1, "first");
+    Add(2, "second");
+    VFilePath file;
+    const VFilePath journal(VString(P("db/Invoices.journal")));
+    ASSERT_EQ(ExportJournalToJSON(journal, Folder("export"), 0, file), VE_OK);
+    EXPECT_EQ(file.GetPath().ToStdString(), P("export/JournalExport.json"));
+    const std::string all = fTemp->Read("export/JournalExport.json");
+    // Each record's creation, inside a transaction, with its field values.
+    size_t creates = 0;
+    for (size_t at = all.find("\"create\""); at != std::string::npos; at = all.find("\"create\"", at + 1))
+        ++creates;
+    EXPECT_EQ(creates, 2u) << all;
+    EXPECT_NE(all.find("\"second\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"operationNumber\""), std::string::npos);
+    // From a later operation on, the first record is left out.
+    const size_t second = all.find("\"second\"");
+    ASSERT_NE(second, std::string::npos);
+    const size_t number = all.rfind("\"operationNumber\"", second);
+    const int64_t from = std::stoll(all.substr(all.find(':', number) + 1));
+    ASSERT_EQ(ExportJournalToJSON(journal, Folder("export"), from, file), VE_OK);
+    const std::string later = fTemp->Read("export/JournalExport.json");
+    EXPECT_EQ(later.find("\"first\""), std::string::npos) << later;
+    EXPECT_NE(later.find("\"second\""), std::string::npos) << later;
+    // A journal that is not one is refused.
+    fTemp->Write("db/not.journal", "not a journal");
+    EXPECT_NE(ExportJournalToJSON(VFilePath(VString(P("db/not.journal"))), Folder("export"), 0, file), VE_OK);
+    VErrorContext::Current().Clear();
+
+    // The data file keeps its own properties, apart from the structure's.
+    VValueBag bag;
+    ASSERT_TRUE(bag.SetString(StPackedDictionaryKey("filepath"), VString("./Invoices.journal")));
+    ASSERT_EQ(db8z_SetDataFileExtraProperties(fBase.Get(), &bag), VE_OK);
+    VRefPtr<VValueBag> read(db8z_RetainDataFileExtraProperties(fBase.Get()), false);
+    ASSERT_TRUE(read);
+    VString text;
+    ASSERT_TRUE(read->GetString(StPackedDictionaryKey("filepath"), text));
+    EXPECT_EQ(text.ToStdString(), "./Invoices.journal");
+    VRefPtr<VValueBag> structure(fBase->RetainExtraProperties(), false);
+    EXPECT_FALSE(structure && structure->AttributeExists(StPackedDictionaryKey("filepath")));
+    ASSERT_EQ(db8z_SetDataFileExtraProperties(fBase.Get(), nullptr), VE_OK);
+    EXPECT_EQ(db8z_RetainDataFileExtraProperties(fBase.Get()), nullptr);
 }

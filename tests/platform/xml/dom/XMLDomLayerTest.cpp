@@ -102,8 +102,8 @@ TEST(XMLDomLayer, PathsFindAndCreate)
         const char* fPath;
         const char* fText;   // the element's text; null: nothing found
     } finds[] = {
-        {"Root/Item[2]", "2"}, {"/Root/Item", "1"}, {"Root", "12"}, {"Item", nullptr},
-        {"Root/Item[3]", nullptr}, {"Root/p:x", ""}, {"Root/x", ""}, {"Root//Item", nullptr},
+        {"Root/Item[2]", "2"},     {"/Root/Item", "1"}, {"Root", "12"}, {"Item", nullptr},
+        {"Root/Item[3]", nullptr}, {"Root/p:x", ""},    {"Root/x", ""}, {"Root//Item", "1"},
     };
     for (const Case& c : finds) {
         xc::DOMElement* found = prefs.FindNode(doc.Root(), VString(c.fPath), false, false);

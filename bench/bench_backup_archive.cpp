@@ -1,0 +1,196 @@
+// bench-libs: maintenance platform_core toolbox
+// Writing and reading a backup archive of one large file (1 GiB by default,
+// OVAK_BENCH_ARCHIVE_MB to change it) with no filter, with LZ3A, and with
+// parity and interlacing, against the anchors measured in the same run: cp
+// of the file, gzip -1 of it, and tar -xf of a tar of it. Peak memory of
+// each archive run is reported beside its time (the fixed buffers bound it
+// whatever the size).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+fs::path Work()
+{
+    static const fs::path folder = [] {
+        fs::path p = fs::temp_directory_path() / ("ovak-bench-archive-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+uint64_t SizeBytes()
+{
+    const char* mb = std::getenv("OVAK_BENCH_ARCHIVE_MB");
+    return uint64_t(mb != nullptr ? std::max(1, std::atoi(mb)) : 1024) << 20;
+}
+
+// Half text-like, half random: compressible but not trivially so.
+const fs::path& Source()
+{
+    static const fs::path file = [] {
+        fs::path p = Work() / "source.bin";
+        std::ofstream out(p, std::ios::binary);
+        std::mt19937_64 rng(7);
+        std::vector<char> block(1 << 20);
+        const char* words = "select records from the table where the value of the field is ";
+        for (uint64_t done = 0; done < SizeBytes(); done += block.size()) {
+            for (size_t i = 0; i < block.size(); i += 8) {
+                const uint64_t r = rng();
+                if ((i >> 12) & 1)
+                    std::memcpy(&block[i], &r, 8);
+                else
+                    std::memcpy(&block[i], words + (r % 56), 8);
+            }
+            out.write(block.data(), std::streamsize(block.size()));
+        }
+        return p;
+    }();
+    return file;
+}
+
+int Run(const std::vector<std::string>& inArgs)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : inArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PeakMemory(benchmark::State& state)
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void Bytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations() * SizeBytes())); }
+
+VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t inRedundancy, uint32_t inInterlacing)
+{
+    fs::remove(inArchive);
+    VArchiveStreamWrapper writer;
+    writer.SetCompressionMode(inCompression);
+    writer.SetRedundancy(inRedundancy);
+    writer.SetInterlacing(inInterlacing);
+    VFile archive(VFilePath(VString(inArchive.string().c_str())));
+    writer.SetDestinationFile(&archive);
+    writer.SetRelativeFolderSource(VFilePath(VString((Work().string() + "/").c_str())));
+    VFile source(VFilePath(VString(Source().string().c_str())));
+    VError err = writer.AddFile(&source, VString(), false);
+    return err == VE_OK ? writer.Proceed() : err;
+}
+
+// Archive write: range(0) = compression, range(1) = parity records, range(2) = interlacing.
+void BM_ArchiveWrite(benchmark::State& state)
+{
+    Source();
+    for (auto _ : state)
+        if (WriteArchive(Work() / "bench.8BK", int32_t(state.range(0)), uint32_t(state.range(1)),
+                         uint32_t(state.range(2))) != VE_OK)
+            state.SkipWithError("archive write failed");
+    Bytes(state);
+    PeakMemory(state);
+}
+BENCHMARK(BM_ArchiveWrite)
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 8, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+void BM_ArchiveRestore(benchmark::State& state)
+{
+    const fs::path archive = Work() / "restore.8BK";
+    if (WriteArchive(archive, 0, 0, 0) != VE_OK) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(Work() / "restored");
+        state.ResumeTiming();
+        if (xBackupRestoreArchive(VFilePath(VString(archive.string().c_str())),
+                                  VFilePath(VString((Work().string() + "/restored/").c_str()))) != VE_OK)
+            state.SkipWithError("restore failed");
+    }
+    Bytes(state);
+    PeakMemory(state);
+}
+BENCHMARK(BM_ArchiveRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Anchors.
+void BM_Anchor_cp(benchmark::State& state)
+{
+    Source();
+    for (auto _ : state)
+        if (Run({"cp", Source().string(), (Work() / "copy.bin").string()}) != 0)
+            state.SkipWithError("cp failed");
+    Bytes(state);
+}
+BENCHMARK(BM_Anchor_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_Anchor_gzip1(benchmark::State& state)
+{
+    Source();
+    for (auto _ : state)
+        if (Run({"sh", "-c", "gzip -1 -c '" + Source().string() + "' > '" + (Work() / "copy.gz").string() + "'"}) != 0)
+            state.SkipWithError("gzip failed");
+    Bytes(state);
+}
+BENCHMARK(BM_Anchor_gzip1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_Anchor_tar_x(benchmark::State& state)
+{
+    const fs::path tar = Work() / "source.tar";
+    if (Run({"tar", "-cf", tar.string(), "-C", Work().string(), "source.bin"}) != 0) {
+        state.SkipWithError("tar -c failed");
+        return;
+    }
+    fs::create_directories(Work() / "untar");
+    for (auto _ : state)
+        if (Run({"tar", "-xf", tar.string(), "-C", (Work() / "untar").string()}) != 0)
+            state.SkipWithError("tar -x failed");
+    Bytes(state);
+}
+BENCHMARK(BM_Anchor_tar_x)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Work(), ec);
+    return 0;
+}

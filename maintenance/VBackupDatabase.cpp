@@ -1,0 +1,344 @@
+// The backup state of each database, the application's scheduler, the
+// backup process and the periodic check the main task runs.
+#include "maintenance/VBackupDatabase.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "interpreter/V8ZPeriodicCheck.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZWorker.h"
+#include "maintenance/VBackupRun.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZLogFiles.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+namespace {
+
+std::mutex sStatesMutex;
+std::map<std::string, std::unique_ptr<VBackupDatabaseState>> sStates;
+std::unique_ptr<VBackupScheduler> sScheduler;
+std::atomic<bool> sStopWaiting{false};
+// From the start of the backup process to the end of its body.
+std::atomic<bool> sProcessActive{false};
+const VString kBackupProcessName("BackupProcess");
+
+bool IsProject(const VFilePath& inStructure) { return inStructure.MatchExtension(VString("8ZProject")); }
+
+// The settings folder beside the structure: the package's when the folder
+// database names this structure, else "Settings" beside the structure file.
+VFilePath StructureSettingsFolder(const VFilePath& inStructure)
+{
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    if (folders != nullptr && folders->fStructureFile && folders->fStructureFile->GetPath() == inStructure) {
+        VFilePath path = GetStructureSettingsPath(folders);
+        if (!path.IsEmpty())
+            return path;
+    }
+    VFilePath folder;
+    inStructure.GetFolder(folder);
+    if (IsProject(inStructure))
+        folder.ToParent();   // the package holds the project folder
+    folder.ToSubFolder(VString("Settings"));
+    return folder;
+}
+
+bool AllowsDataSideSettings(const VFilePath& inStructure, const VFilePath& inData)
+{
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    if (folders == nullptr || !folders->fAllowUserSettings || inData.IsEmpty())
+        return false;
+    VFilePath a, b;
+    return inStructure.GetFolder(a) && inData.GetFolder(b) && a != b;
+}
+
+int64_t ModificationOf(const VFilePath& inFile)
+{
+    VFileTimes times;
+    VFile file(inFile);
+    if (inFile.IsEmpty() || !file.Exists() || file.GetTimeAttributes(times) != VE_OK)
+        return 0;
+    return times.fModification;
+}
+
+VTime LastBackupOf(const VBackupDatabaseState& inState)
+{
+    const std::vector<VBackupHistoryEntry> entries = inState.fHistory->GetEntries();
+    return entries.empty() ? VTime() : entries.back().fStarting;
+}
+
+void LoadPref(VBackupPref& ioPref, bool inIsNew) { (void)ioPref.Load(inIsNew, IsProject(ioPref.GetStructurePath())); }
+
+// The body of the backup process.
+void BackupProcessBody(V8ZTaskConcrete* inProcess, IRefCountable*)
+{
+    VBackupScheduler* scheduler = sScheduler.get();
+    VBackupDatabaseState* state = xBackupGetHostState();
+    if (scheduler == nullptr || state == nullptr) {
+        if (scheduler != nullptr)
+            scheduler->SetProcessNumber(0);
+        sProcessActive.store(false);
+        return;
+    }
+    if (inProcess != nullptr)
+        scheduler->SetProcessNumber(inProcess->GetNumber());
+    const VBackupPrefValues prefs = GetBackupPref(*state)->GetValues();
+    VBackupScheduler::ProcessHooks hooks;
+    hooks.fRun = &xBackupRunHostBackup;
+    hooks.fWait = [](int64_t inMs) {
+        sStopWaiting.store(false);
+        const int64_t end = VTaskMgr::GetMilliseconds() + inMs;
+        while (!sStopWaiting.load() && VTaskMgr::GetMilliseconds() < end) {
+            VTask* task = VTask::GetCurrent();
+            if (task != nullptr && task->IsDying())
+                break;
+            if (V8ZScheduler* s = V8ZScheduler::Get())
+                s->WaitForEvent(6);
+            else
+                VTask::Sleep(100);
+        }
+    };
+    hooks.fQuitting = [] {
+        VTask* task = VTask::GetCurrent();
+        return task != nullptr && task->IsDying();
+    };
+    hooks.fLastBackup = [state] { return LastBackupOf(*state); };
+    hooks.fJournal = state->fJournal.get();
+    scheduler->RunBackupLoop(prefs, hooks);
+    scheduler->AskForNewReference();
+    sProcessActive.store(false);
+}
+
+// The controller's check, at most once every 120 ticks on the main task.
+void PeriodicBackupCheck()
+{
+    VBackupScheduler* scheduler = sScheduler.get();
+    if (scheduler == nullptr)
+        return;
+    VBackupDatabaseState* state = xBackupGetHostState();
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    if (state == nullptr || (folders != nullptr && folders->fIsRemote))
+        return;
+    UpdateBackupPref(*state);
+    VBackupPref* pref = GetBackupPref(*state);
+    const int64_t settingsTime = ModificationOf(pref->GetSettingsFile());
+    if (settingsTime != 0 && settingsTime != state->fSettingsModification) {
+        state->fSettingsModification = settingsTime;
+        LoadPref(*pref, false);
+        scheduler->ResetPostponedCount();
+    }
+    const int32_t number = scheduler->GetProcessNumber();
+    VRefPtr<V8ZTaskConcrete> process;
+    if (number != 0)
+        process = AdoptRef(Get8ZTask(number));
+    VBackupScheduler::CheckHooks check;
+    check.fPrefs = &pref->GetValues();
+    check.fDataModification = ModificationOf(state->fData);
+    check.fProcessAlive = process && process->IsAlive();
+    check.fStartProcess = &xBackupStartBackupProcess;
+    check.fJournal = state->fJournal.get();
+    (void)scheduler->PeriodicCheck(check);
+}
+
+}   // namespace
+
+VBackupDatabaseState& xBackupGetState(const VFilePath& inStructure, const VFilePath& inData)
+{
+    std::lock_guard<std::mutex> lock(sStatesMutex);
+    std::unique_ptr<VBackupDatabaseState>& state = sStates[inStructure.GetPath().ToStdString()];
+    if (!state) {
+        state = std::make_unique<VBackupDatabaseState>();
+        VString user, logs;
+        Get8ZFolderPath(Get8ZApplicationFolderDatabase(), user, eFolder_UserProduct, true, true);
+        VFilePath userFolder(user);
+        userFolder.ToFolder();
+        state->fHistory = std::make_unique<VBackupHistory>(inStructure.GetPath(), userFolder);
+        VFile structure(inStructure), data(inData);
+        GetLogFolder(&structure, &data, true, true, logs);
+        VFilePath logFolder(logs);
+        logFolder.ToFolder();
+        InitBackupJournal(*state, logFolder);
+        InitBackupPref(*state, inData, inStructure, false, AllowsDataSideSettings(inStructure, inData));
+        (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
+    }
+    return *state;
+}
+
+VBackupDatabaseState* xBackupGetHostState(CDB8ZBase** outBase)
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    if (db == nullptr || db->GetDB8ZBase() == nullptr || db->GetStructureFile() == nullptr)
+        return nullptr;
+    const std::string& data = db->GetDB8ZBase()->_GetDataPath();
+    if (data.empty())
+        return nullptr;
+    if (outBase != nullptr)
+        *outBase = db->GetDB8ZBase();
+    return &xBackupGetState(db->GetStructureFile()->GetPath(), VFilePath(VString(std::string_view(data))));
+}
+
+void InitBackupPref(VBackupDatabaseState& ioState, const VFilePath& inData, const VFilePath& inStructure, bool inIsNew,
+                    bool inAllowDataSide)
+{
+    VFilePath structureFile, dataFile;
+    xBackupGetXMLPrefFilePathFromStruct(StructureSettingsFolder(inStructure), structureFile);
+    VFilePath dataFolder;
+    if (!inData.IsEmpty() && inData.GetFolder(dataFolder))
+        dataFolder.ToSubFolder(VString("Settings"));
+    if (!dataFolder.IsEmpty())
+        xBackupGetXMLPrefFilePathFromData(dataFolder, dataFile);
+    const bool made = !ioState.fStructureSide;
+    if (!ioState.fStructureSide) {
+        ioState.fStructureSide =
+            std::make_unique<VBackupPref>(inStructure, inData, structureFile, VBackupPref::kStructureSide, false);
+        LoadPref(*ioState.fStructureSide, inIsNew);
+    }
+    if (!ioState.fDataSide) {
+        ioState.fDataSide =
+            std::make_unique<VBackupPref>(inStructure, inData, dataFile, VBackupPref::kDataSide, inAllowDataSide);
+        if (dataFile.IsEmpty() || VFile(dataFile).Exists())
+            LoadPref(*ioState.fDataSide, inIsNew);
+        else
+            ioState.fDataSide->GetValues() = ioState.fStructureSide->GetValues();
+    }
+    if (!made && (ioState.fStructure != inStructure || ioState.fData != inData)) {
+        ioState.fStructureSide->Init(inStructure, inData, structureFile, VBackupPref::kStructureSide, false);
+        LoadPref(*ioState.fStructureSide, inIsNew);
+        ioState.fDataSide->Init(inStructure, inData, dataFile, VBackupPref::kDataSide, inAllowDataSide);
+        if (dataFile.IsEmpty() || VFile(dataFile).Exists())
+            LoadPref(*ioState.fDataSide, inIsNew);
+        else
+            ioState.fDataSide->GetValues() = ioState.fStructureSide->GetValues();
+    }
+    ioState.fStructure = inStructure;
+    ioState.fData = inData;
+    UpdateBackupPref(ioState);
+    ioState.fSettingsModification = ModificationOf(GetBackupPref(ioState)->GetSettingsFile());
+}
+
+void UpdateBackupPref(VBackupDatabaseState& ioState)
+{
+    if (ioState.fDataSide && ioState.fDataSide->MayDelete() && !ioState.fDataSide->GetSettingsFile().IsEmpty() &&
+        VFile(ioState.fDataSide->GetSettingsFile()).Exists())
+        ioState.fCurrent = ioState.fDataSide.get();
+    else
+        ioState.fCurrent = ioState.fStructureSide.get();
+}
+
+VBackupPref* GetBackupPref(VBackupDatabaseState& ioState)
+{
+    if (ioState.fCurrent == nullptr)
+        UpdateBackupPref(ioState);
+    return ioState.fCurrent;
+}
+
+void InitBackupJournal(VBackupDatabaseState& ioState, const VFilePath& inFolder)
+{
+    if (inFolder.IsEmpty())
+        return;
+    VFolder folder(inFolder);
+    if (!folder.Exists())
+        (void)folder.CreateRecursive();
+    if (folder.Exists())
+        ioState.fJournal = std::make_unique<VBackupJournal>(inFolder);
+}
+
+VBackupScheduler* xBackupGetScheduler() { return sScheduler.get(); }
+
+void xBackupInstallScheduler()
+{
+    if (!sScheduler)
+        sScheduler = std::make_unique<VBackupScheduler>();
+    interp_SetPeriodicCheck(&PeriodicBackupCheck, 120);
+}
+
+void xBackupStartSchedulerFor(VBackupDatabaseState& ioState)
+{
+    if (!sScheduler)
+        return;
+    sScheduler->StartScheduler(LastBackupOf(ioState));
+}
+
+int16_t xBackupRunHostBackup()
+{
+    CDB8ZBase* base = nullptr;
+    VBackupDatabaseState* state = xBackupGetHostState(&base);
+    if (state == nullptr) {
+        xBackupSetLastError(kBackup_CannotLock);
+        return kBackup_CannotLock;
+    }
+    VBackupPref* pref = GetBackupPref(*state);
+    LoadPref(*pref, false);   // each backup starts from the file's settings
+    VBackupRunInput input;
+    input.fBase = base;
+    input.fStructureFile = state->fStructure;
+    input.fDataFile = state->fData;
+    input.fPrefs = pref->GetValues();
+    input.fHistory = state->fHistory.get();
+    input.fJournal = state->fJournal.get();
+    return xBackupSaveAllFile(input);
+}
+
+bool xBackupStartBackupProcess()
+{
+    if (!sScheduler || V8ZScheduler::Get() == nullptr)
+        return false;
+    V8ZTaskConcrete* current = GetCurrent8ZTask();
+    VRefPtr<IRefCountable> token;
+    if (current != nullptr)
+        token = AdoptRef(current->GetLoginToken());   // the backup runs as the user who asked
+    VUUID id;
+    id.Regenerate();
+    // The options of a process of the application (14) without language
+    // contexts: the backup runs no language code.
+    auto options =
+        AdoptRef(new VTaskStartupOptions(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts), db_GetHostDatabase(), id));
+    uint32_t unique = 0;
+    sProcessActive.store(true);
+    const int32_t number =
+        New8ZTask(&BackupProcessBody, 0, kBackupProcessName, -19, options.Get(), token.Get(), nullptr, &unique);
+    if (number <= 0) {
+        sProcessActive.store(false);
+        return false;
+    }
+    sScheduler->SetProcessNumber(number);
+    return true;
+}
+
+void xBackupWaitForBackupProcess()
+{
+    if (!sScheduler)
+        return;
+    bool seen = false;
+    for (;;) {
+        const int32_t number = sScheduler->GetProcessNumber();
+        if (number == 0 || !sProcessActive.load())
+            return;
+        // A process made by another one is recorded at the main task's next
+        // pass: only one that was seen and has gone, or died, has ended.
+        VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+        seen = seen || process;
+        if ((seen && !process) || (process && process->GetTask() != nullptr && process->GetTask()->IsDead())) {
+            sScheduler->SetProcessNumber(0);
+            sProcessActive.store(false);
+            return;
+        }
+        if (V8ZScheduler* s = V8ZScheduler::Get(); s != nullptr && GetCurrent8ZTask() != nullptr)
+            s->WaitForEvent(2);
+        else
+            VTask::Sleep(20);
+    }
+}
+
+void xBackupStopWaiting() { sStopWaiting.store(true); }
+
+}   // namespace ovak

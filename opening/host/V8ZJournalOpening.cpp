@@ -1,0 +1,127 @@
+// The journal of the data file at opening.
+#include "opening/host/V8ZJournalOpening.h"
+
+#include "database/DB8ZBagKeys.h"
+#include "database/V8ZDatabase.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataProperties.h"
+#include "platform/engine/DB8ZTypes.h"
+
+namespace ovak {
+
+namespace {
+
+const StPackedDictionaryKey kFilePath("filepath");
+const StPackedDictionaryKey kDataLink("datalink");
+
+VString UUIDText(const VUUID& inID)
+{
+    VString text;
+    inID.GetString(text);
+    return text;
+}
+
+bool IsEngineError(VError inError, int32_t inCode) { return ErrorNumber(inError) == uint32_t(inCode); }
+
+}   // namespace
+
+bool opening_ReadRecordedJournal(CDB8ZBase* inBase, const VFilePath& inData, VFilePath& outJournal)
+{
+    outJournal.Clear();
+    if (inBase == nullptr)
+        return false;
+    VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(inBase), false);
+    const VValueBag* journal = bag ? bag->GetUniqueElement(DB8ZBagKeys::journal_file) : nullptr;
+    VString path;
+    if (journal == nullptr || !journal->GetString(kFilePath, path) || path.IsEmpty())
+        return false;
+    if (path.GetCPointer()[0] == '.') {
+        VFilePath folder;
+        if (!inData.GetFolder(folder) || !outJournal.FromRelativePath(folder, path))
+            outJournal.Clear();
+    } else {
+        outJournal = VFilePath(path);
+    }
+    return outJournal.IsFile();
+}
+
+VError opening_RecordJournal(CDB8ZBase* inBase, const VFilePath& inData, const VFilePath& inJournal)
+{
+    if (inBase == nullptr)
+        return VE_INVALID_PARAMETER;
+    VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(inBase), false);
+    if (!bag)
+        bag = VRefPtr<VValueBag>(new VValueBag(), false);
+    VValueBag* journal = bag->GetUniqueElement(DB8ZBagKeys::journal_file);
+    if (journal == nullptr) {
+        VRefPtr<VValueBag> made(new VValueBag(), false);
+        if (!bag->AddElement(DB8ZBagKeys::journal_file, made.Get()))
+            return VE_MEMORY_FULL;
+        journal = made.Get();
+    }
+    VFilePath folder;
+    VString relative, text;
+    if (inData.GetFolder(folder) && inJournal.GetRelativePath(folder, relative)) {
+        text = VString("./");
+        text.AppendString(relative);
+    } else {
+        text = inJournal.GetPath();
+    }
+    (void)journal->SetString(kFilePath, text);
+    (void)journal->SetString(kDataLink, UUIDText(inBase->GetDataUUID()));
+    return db8z_SetDataFileExtraProperties(inBase, bag.Get());
+}
+
+int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated, int32_t inUseJournalFile)
+{
+    CDB8ZBase* base = ioDatabase.GetDB8ZBase();
+    if (base == nullptr || !base->IsDataFileOpen())
+        return kJournalOpen_OK;
+    VFilePath journal;
+    const bool recorded = opening_ReadRecordedJournal(base, inData, journal);
+    if (!recorded) {
+        // A new data file gets the journal beside it when the parameters or
+        // the structure ask; an existing one without a recorded journal
+        // keeps working without one unless the structure asks for it.
+        const bool structure = ioDatabase.GetStructJournalFlagEnabled();
+        bool wanted = inUseJournalFile == 1 || (inUseJournalFile == 2 && structure);
+        if (!inCreated)
+            wanted = structure && base->IsDataReadWrite() && inUseJournalFile != 0;
+        if (!wanted)
+            return kJournalOpen_OK;
+        journal = inData;
+        journal.SetExtension(VString("journal"));
+        if (inCreated && !structure)
+            (void)ioDatabase.SetStructJournalFlagEnabled(true);
+    }
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    // A journal that is not there any more is created again only for a new
+    // data file or one that never recorded its journal: otherwise the
+    // operations it held are lost, and the user must be told.
+    if (recorded && !VFile(journal).Exists()) {
+        VString text("The journal of the data file cannot be found: ");
+        text.AppendString(journal.GetPath());
+        text.AppendCString(". The database works without a journal.");
+        opening_Alert(text);
+        return kJournalOpen_NoJournal;
+    }
+    const VError err = base->OpenJournal(journal.GetPath());
+    if (err == VE_OK) {
+        errors.TruncateTo(depth);
+        if (!recorded)
+            (void)opening_RecordJournal(base, inData, journal);
+        return kJournalOpen_OK;
+    }
+    VString text(IsEngineError(err, DB8Z_ERR_JOURNAL_NOT_MATCHING) ? "The journal belongs to another data file: "
+                                                                   : "The journal of the data file cannot be opened: ");
+    text.AppendString(journal.GetPath());
+    opening_Alert(text);
+    return kJournalOpen_NoJournal;
+}
+
+}   // namespace ovak
