@@ -101,6 +101,17 @@ bool pass_EmptyArray(VDataSource_array_link& ioArray, uint8_t inKind)
     return ioArray.GetTarget() != nullptr && ioArray.ResizeForKindAndReport(0, inKind, 0, true);
 }
 
+// Appends the values to an emptied array and writes it back.
+void pass_AppendLongs(runtime8zLink* inLink, VDataSource_array_link& ioArray, const std::vector<int32_t>& inValues)
+{
+    EDataSourceError err = kDS_OK;
+    for (size_t i = 0; i < inValues.size() && err == kDS_OK; ++i)
+        err = ioArray.AddLong(inValues[i]);
+    if (err == kDS_OK)
+        err = ioArray.Flush();
+    (void)ReportDataSourceError(inLink->fBlock, err, CV_LongArray, false, 62);
+}
+
 std::vector<int32_t> pass_ReadLongArray(runtime8zLink* inLink, int inNumber)
 {
     std::vector<int32_t> values;
@@ -274,14 +285,8 @@ void do_GetUserAtt(runtime8zLink* inLink)
         SetLongParam(inLink, 8, owner);
     if (count >= 7) {
         VDataSource_array_link memberships(inLink, 7, false);
-        if (pass_EmptyArray(memberships, CV_LongArray)) {
-            EDataSourceError err = kDS_OK;
-            for (size_t i = 0; i < groups.size() && err == kDS_OK; ++i)
-                err = memberships.AddLong(groups[i]);
-            if (err == kDS_OK)
-                err = memberships.Flush();
-            (void)ReportDataSourceError(inLink->fBlock, err, CV_LongArray, false, 62);
-        }
+        if (pass_EmptyArray(memberships, CV_LongArray))
+            pass_AppendLongs(inLink, memberships, groups);
     }
     if (!found)
         (void)procerr(inLink->fBlock, kMsgUnknownUser, kErrUnknown);
@@ -371,8 +376,8 @@ void do_GetGroupAtt(runtime8zLink* inLink)
             if (manager->Exists(m))
                 existing.push_back(m);
         VDataSource_array_link array(inLink, 4, false);
-        if (pass_EmptyArray(array, CV_LongArray) && !existing.empty())
-            (void)SetParam_ArrayLong(inLink, 4, existing);
+        if (pass_EmptyArray(array, CV_LongArray))
+            pass_AppendLongs(inLink, array, existing);
     }
     if (!found)
         (void)procerr(inLink->fBlock, kMsgGroup, kErrUnknown);
