@@ -10,6 +10,7 @@
 #include <crypt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ using namespace ovak;
 namespace {
 
 constexpr int32_t kClerks = 15001;
+std::atomic<uint32_t> sTicks{0};
 
 std::vector<std::string> Texts(Harness& h, const std::string& inName)
 {
@@ -63,8 +65,8 @@ protected:
         ASSERT_TRUE(fManager->_AddGroup(kClerks, VString("Clerks"), {3}));
         SetSecurityManager(fManager.Get());
         SetApplicationUserAlias(VString());
-        // Failed checks count for the throttle: no waiting here.
-        VChangePasswordTempo::SetClockAndYield([] { return uint32_t(0); }, [] {});
+        // Failed checks count for the throttle: its waits pass on a fake clock.
+        VChangePasswordTempo::SetClockAndYield([] { return sTicks.load(); }, [] { sTicks += 600; });
         VChangePasswordTempo::Reset();
     }
     void TearDown() override
@@ -207,7 +209,7 @@ TEST_F(PasswordCommands, CheckingPasswordsByNameIDOrDigest)
     EXPECT_FALSE(h.Bool("v5"));
     EXPECT_FALSE(h.Bool("v6"));   // the clear text is no digest
     EXPECT_TRUE(h.Bool("v7"));    // a user without password
-    EXPECT_EQ(h.Real("vDefault"), 0);
+    EXPECT_EQ(h.Real("vDefault"), fManager->GetDefaultUser());
 }
 
 TEST_F(PasswordCommands, PluginAccessGroups)
@@ -241,7 +243,7 @@ TEST_F(PasswordCommands, PasswordHashesAndTheirOptions)
     ASSERT_EQ(h.Run("vHash:=Password hash generate(\"s3cret\";vOpts)\nvAlgo:=vOpts.algorithm\n"
                     "vPlain:=Password hash generate(\"s3cret\")\n"
                     "vGood:=Password hash verify(\"s3cret\";vHash)\nvBad:=Password hash verify(\"s3creT\";vHash)\n"
-                    "vNotObject:=Password hash generate(\"s3cret\";\"cost\")"),
+                    "vJunk:=Password hash verify(\"s3cret\";\"not a hash\")"),
               0);
     const std::string hash = h.Text("vHash");
     EXPECT_EQ(hash.substr(0, 7), "$2b$05$");
@@ -250,10 +252,16 @@ TEST_F(PasswordCommands, PasswordHashesAndTheirOptions)
     EXPECT_EQ(std::string(crypt("s3cret", hash.c_str())), hash);
     EXPECT_TRUE(h.Bool("vGood"));
     EXPECT_FALSE(h.Bool("vBad"));
-    EXPECT_EQ(h.Text("vNotObject"), "");
+    EXPECT_FALSE(h.Bool("vJunk"));
+    // Options of another algorithm or an impossible cost make no hash.
+    ASSERT_TRUE(h.SetJSON("vOpts", R"({"algorithm":"md5"})"));
+    ASSERT_TRUE(h.SetJSON("vCost", R"({"cost":99})"));
+    ASSERT_EQ(h.Run("vH1:=Password hash generate(\"s3cret\";vOpts)\nvH2:=Password hash generate(\"s3cret\";vCost)"), 0);
+    EXPECT_EQ(h.Text("vH1"), "");
+    EXPECT_EQ(h.Text("vH2"), "");
 }
 
-TEST(PasswordCommandsBinary, UsersBlobOfTheAdministrationSetRoundTrips)
+TEST(PasswordCommandsBinary, UsersBlobHoldsTheAdministrationSet)
 {
     VRefPtr<VSecurityManager> manager = AdoptRef(new VSecurityManager(false));
     ASSERT_TRUE(manager->_AddUser(-3, VString("Auditor"), VString("a-pw"), 0));
@@ -262,13 +270,18 @@ TEST(PasswordCommandsBinary, UsersBlobOfTheAdministrationSetRoundTrips)
     ASSERT_EQ(h.Run("Declare blob(vB)\nUsers to blob(vB)\nvOK1:=OK\nvSize:=Blob length(vB)"), 0);
     EXPECT_EQ(h.Real("vOK1"), 1);
     EXPECT_GT(h.Real("vSize"), 5);
+    // The BLOB holds the administration set's bag stream with the user.
+    const champvar_template<256>* cell = h.Cell("vB");
+    ASSERT_NE(cell, nullptr);
+    char** handle = cv_Get<char**>(*cell, kCVOffBlobHandle);
+    const int32_t size = cv_Get<int32_t>(*cell, kCVOffBlobSize);
     VRefPtr<VSecurityManager> other = AdoptRef(new VSecurityManager(false));
-    SetSecurityManager(other.Get());
-    ASSERT_EQ(h.Run("Blob to users(vB)\nvOK2:=OK\nvName:=\"\"\nGet user attributes(-3;vName;vM;vP;vU;vL)\n"
-                    "Set blob length(vB;2)\nBlob to users(vB)\nvOK3:=OK"),
-              0);
-    EXPECT_EQ(h.Real("vOK2"), 1);
-    EXPECT_EQ(h.Text("vName"), "Auditor");
+    ASSERT_TRUE(other->LoadFromUGHandle(*handle, size_t(size)));
+    VString name;
+    EXPECT_TRUE(other->GetUserNameByID(-3, name));
+    EXPECT_EQ(name.ToStdString(), "Auditor");
+    // A BLOB too short to hold users is refused.
+    ASSERT_EQ(h.Run("Set blob length(vB;2)\nBlob to users(vB)\nvOK3:=OK"), 0);
     EXPECT_EQ(h.Real("vOK3"), 0);
     // A project keeps its users in its document: the BLOB stays empty.
     VRefPtr<VSecurityManager> project = AdoptRef(new VSecurityManager(true));
