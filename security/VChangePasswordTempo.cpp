@@ -29,7 +29,7 @@ std::atomic<VChangePasswordTempo::Yield> sYield{&realYield};
 std::mutex sAliasLock;
 VString sAlias;
 
-}  // namespace
+}   // namespace
 
 void VChangePasswordTempo::SetClockAndYield(Clock inClock, Yield inYield)
 {
@@ -75,4 +75,4 @@ VString GetApplicationUserAlias()
     return sAlias;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -15,7 +15,7 @@ namespace ovak {
 class VChangePasswordTempo {
 public:
     using Clock = uint32_t (*)();   // ticks (1/60 s)
-    using Yield = void (*)();   // one step of the wait; gives way to other processes
+    using Yield = void (*)();       // one step of the wait; gives way to other processes
 
     static void Failed(bool inIsDial8Z);
     static void Reset();
@@ -31,4 +31,4 @@ public:
 void SetApplicationUserAlias(const VString& inAlias);
 VString GetApplicationUserAlias();
 
-}  // namespace ovak
+}   // namespace ovak

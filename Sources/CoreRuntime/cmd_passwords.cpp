@@ -74,8 +74,7 @@ int32_t pass_UserParam(runtime8zLink* inLink, int inNumber, const VSecurityManag
 class StUsersLock {
 public:
     explicit StUsersLock(VSecurityManager& ioManager) : fGuard(ioManager.GetLock()), fHeld(ioManager.IsWritable(true))
-    {
-    }
+    {}
     bool IsHeld() const { return fHeld; }
 
 private:
@@ -171,10 +170,18 @@ void do_pass(runtime8zLink* inLink)
         pass_Current().GetCurrentUserName(name);
     const VString alias = GetApplicationUserAlias();
     switch (mode) {
-        case 0: returnString(inLink, alias.IsEmpty() ? name : alias); break;
-        case 1: returnString(inLink, name); break;
-        case 2: returnString(inLink, alias); break;
-        default: returnString(inLink, VString()); break;
+        case 0:
+            returnString(inLink, alias.IsEmpty() ? name : alias);
+            break;
+        case 1:
+            returnString(inLink, name);
+            break;
+        case 2:
+            returnString(inLink, alias);
+            break;
+        default:
+            returnString(inLink, VString());
+            break;
     }
 }
 
@@ -340,9 +347,9 @@ void do_SetUserAtt(runtime8zLink* inLink)
     const bool withOwner = inLink->fParameterCount >= 8;
     if (withOwner)
         owner = GetLongParam(inLink, 8);
-    const bool ok = manager->SetUserAttributes(id, name, method, keepPassword ? nullptr : &password, uses, date.day,
-                                               date.month, date.year, withOwner ? &owner : nullptr,
-                                               withGroups ? &groups : nullptr);
+    const bool ok =
+        manager->SetUserAttributes(id, name, method, keepPassword ? nullptr : &password, uses, date.day, date.month,
+                                   date.year, withOwner ? &owner : nullptr, withGroups ? &groups : nullptr);
     if (ok)
         manager->Validate(false);
     if (!ok) {

@@ -130,7 +130,7 @@ int16_t users_Unlock(V8ZServerSession& ioSession, VStream&, VStream& outReply)
     return kReplyStatus_OK;
 }
 
-}  // namespace
+}   // namespace
 
 void server_RegisterUsersRequestHandlers()
 {
@@ -140,4 +140,4 @@ void server_RegisterUsersRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_UsersUnlock, &users_Unlock);
 }
 
-}  // namespace ovak
+}   // namespace ovak

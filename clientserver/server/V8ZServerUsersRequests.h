@@ -10,4 +10,4 @@ namespace ovak {
 // Registers the four handlers with the server's request table.
 void server_RegisterUsersRequestHandlers();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -24,7 +24,7 @@ bool isBcryptHash(const std::string& inHash)
            (inHash[2] == 'a' || inHash[2] == 'b' || inHash[2] == 'y') && inHash[3] == '$' && inHash[6] == '$';
 }
 
-}  // namespace
+}   // namespace
 
 bool HashGenerate(const VString& inPassword, const VJSONObject* inOptions, VString& outHash)
 {
@@ -66,10 +66,10 @@ bool HashVerify(const VString& inPassword, const VString& inHash)
     auto data = std::make_unique<crypt_data>();
     std::memset(data.get(), 0, sizeof(crypt_data));
     const char* hash = crypt_rn(password.c_str(), stored.c_str(), data.get(), static_cast<int>(sizeof(crypt_data)));
-    const bool ok = hash != nullptr && std::strlen(hash) == stored.size() &&
-                    CRYPTO_memcmp(hash, stored.data(), stored.size()) == 0;
+    const bool ok =
+        hash != nullptr && std::strlen(hash) == stored.size() && CRYPTO_memcmp(hash, stored.data(), stored.size()) == 0;
     OPENSSL_cleanse(data.get(), sizeof(crypt_data));
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -22,4 +22,4 @@ constexpr int32_t kPasswordHashDefaultCost = 10;
 // time); any other text, or a hash of another algorithm, is false.
 [[nodiscard]] bool HashVerify(const VString& inPassword, const VString& inHash);
 
-}  // namespace ovak
+}   // namespace ovak

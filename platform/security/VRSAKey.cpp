@@ -47,7 +47,7 @@ EVP_PKEY* decodeKey(const void* inBytes, size_t inLength, int inSelection)
     return key;
 }
 
-}  // namespace
+}   // namespace
 
 VRSAKey::~VRSAKey() { _Reset(nullptr); }
 
@@ -186,10 +186,18 @@ bool VRSAKey::_Run(EOp inOp, const uint8_t* inBytes, size_t inLength, std::vecto
         return false;
     int init = 0;
     switch (inOp) {
-        case EOp::kPrivateEncrypt: init = EVP_PKEY_sign_init(ctx.get()); break;
-        case EOp::kPublicEncrypt: init = EVP_PKEY_encrypt_init(ctx.get()); break;
-        case EOp::kPrivateDecrypt: init = EVP_PKEY_decrypt_init(ctx.get()); break;
-        case EOp::kPublicDecrypt: init = EVP_PKEY_verify_recover_init(ctx.get()); break;
+        case EOp::kPrivateEncrypt:
+            init = EVP_PKEY_sign_init(ctx.get());
+            break;
+        case EOp::kPublicEncrypt:
+            init = EVP_PKEY_encrypt_init(ctx.get());
+            break;
+        case EOp::kPrivateDecrypt:
+            init = EVP_PKEY_decrypt_init(ctx.get());
+            break;
+        case EOp::kPublicDecrypt:
+            init = EVP_PKEY_verify_recover_init(ctx.get());
+            break;
     }
     if (init != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
         return false;
@@ -287,4 +295,4 @@ bool VCertificateRequest::Export(std::vector<uint8_t>& outBytes) const
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak

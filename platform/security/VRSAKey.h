@@ -95,4 +95,4 @@ private:
     X509_req_st* fRequest;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -16,7 +16,7 @@ std::atomic<int32_t> sClientState{0};
 std::mutex sLock;   // initialization and the cipher list
 std::string sCipherList;
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<VRSAKey> Security::AllocateRSAKey(int32_t inBits)
 {
@@ -81,4 +81,4 @@ std::string SecurityStub::GetSSLCipherList()
     return sCipherList;
 }
 
-}  // namespace ovak
+}   // namespace ovak

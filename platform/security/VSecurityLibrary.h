@@ -54,4 +54,4 @@ public:
     static std::string GetSSLCipherList();
 };
 
-}  // namespace ovak
+}   // namespace ovak

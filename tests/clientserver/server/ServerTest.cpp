@@ -384,8 +384,7 @@ TEST_F(ServedSample, UsersRequestsFollowTheRightsOfTheLoggedInUser)
         const auto* bytes = static_cast<const uint8_t*>(body.GetDataPtr());
         std::vector<uint8_t> refused;
         bool swapped = false;
-        EXPECT_EQ(channel.Send(102, std::vector<uint8_t>(bytes, bytes + body.GetDataSize()), refused, swapped),
-                  -9937);
+        EXPECT_EQ(channel.Send(102, std::vector<uint8_t>(bytes, bytes + body.GetDataSize()), refused, swapped), -9937);
     }
     EXPECT_EQ(fUsers->FindGroupByName(VString("Bosses")), 0);
     // A text that is not JSON is refused; a body that is no text at all

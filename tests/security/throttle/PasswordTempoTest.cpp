@@ -72,4 +72,4 @@ TEST_F(PasswordTempo, SlowFailuresAndTheDialogsWaitNothing)
     EXPECT_EQ(gYields, 60);
 }
 
-}  // namespace
+}   // namespace

@@ -86,8 +86,7 @@ protected:
 TEST_F(EncryptionCommands, KeyPairsAreReadByOpenSSLAndPayloadsRecoverWithThePublicKey)
 {
     Harness h;
-    ASSERT_EQ(h.Run(Keys() + "vOK1:=OK\nText to blob(\"a short message\";vB;3)\nEncrypt blob(vB;vSPriv)\nvOK2:=OK"),
-              0);
+    ASSERT_EQ(h.Run(Keys() + "vOK1:=OK\nText to blob(\"a short message\";vB;3)\nEncrypt blob(vB;vSPriv)\nvOK2:=OK"), 0);
     EXPECT_EQ(h.Real("vOK1"), 1);
     EXPECT_EQ(h.Real("vOK2"), 1);
     Write("priv.der", BlobOf(h, "vSPriv"));
@@ -98,8 +97,8 @@ TEST_F(EncryptionCommands, KeyPairsAreReadByOpenSSLAndPayloadsRecoverWithThePubl
     ASSERT_EQ(blob.size(), 3u + 64u);
     EXPECT_EQ(Bytes(blob.begin(), blob.begin() + 3), (Bytes{0x01, 0x02, 0x00}));
     Write("payload.bin", Bytes(blob.begin() + 3, blob.end()));
-    ASSERT_EQ(OpenSSL("pkeyutl -verifyrecover -pubin -keyform DER -inkey " + P("pub.der") + " -in " +
-                      P("payload.bin") + " -out " + P("message.txt")),
+    ASSERT_EQ(OpenSSL("pkeyutl -verifyrecover -pubin -keyform DER -inkey " + P("pub.der") + " -in " + P("payload.bin") +
+                      " -out " + P("message.txt")),
               0)
         << Output();
     const Bytes message = Read("message.txt");
@@ -199,16 +198,14 @@ TEST_F(EncryptionCommands, WithoutTheLibraryEveryCommandRaisesErrorOne)
     Harness h;
     ASSERT_EQ(h.Run(Keys() + "Text to blob(\"data\";vB;3)"), 0);
     SecurityStub::CloseSecurityLibrary();
-    for (const char* line :
-         {"Generate encryption key pair(vSPriv;vSPub)", "Encrypt blob(vB;vSPriv)", "Decrypt blob(vB;vSPub)",
-          "Generate certificate request(vSPriv;vB;aCodes;aValues)"}) {
+    for (const char* line : {"Generate encryption key pair(vSPriv;vSPub)", "Encrypt blob(vB;vSPriv)",
+                             "Decrypt blob(vB;vSPub)", "Generate certificate request(vSPriv;vB;aCodes;aValues)"}) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(h.Run(std::string("Declare longint array(aCodes;1)\nDeclare text array(aValues;1)\nOK:=1\n") +
-                        line),
+        EXPECT_EQ(h.Run(std::string("Declare longint array(aCodes;1)\nDeclare text array(aValues;1)\nOK:=1\n") + line),
                   1);
         EXPECT_EQ(h.Real("OK"), 0);
     }
     EXPECT_EQ(BlobOf(h, "vB"), (Bytes{'d', 'a', 't', 'a'}));
 }
 
-}  // namespace
+}   // namespace

@@ -147,8 +147,7 @@ TEST_F(PasswordCommands, UnknownUsersAndGroupsAndRefusedChanges)
     } cases[] = {
         {"new user without a name", "vID:=Set user attributes(-1;\"\";\"\";\"x\";0;!00-00-00!)", -9979},
         {"new user of a used name", "vID:=Set user attributes(-1;\"clerk\";\"\";\"x\";0;!00-00-00!)", -9979},
-        {"attributes of nobody",
-         "vName:=\"was\"\nGet user attributes(99;vName;vMethod;vPass;vUses;vLast)", -9979},
+        {"attributes of nobody", "vName:=\"was\"\nGet user attributes(99;vName;vMethod;vPass;vUses;vLast)", -9979},
         {"group of nobody", "Declare longint array(aM;2)\nGet group attributes(15099;vName;vOwner;aM)", -9979},
         {"deleting the Administrator", "Delete user(2)", -9937},
         {"deleting the Designer", "Delete user(1)", -9937},
@@ -292,4 +291,4 @@ TEST(PasswordCommandsBinary, UsersBlobHoldsTheAdministrationSet)
     SetSecurityManager(nullptr);
 }
 
-}  // namespace
+}   // namespace

@@ -72,4 +72,4 @@ TEST(PasswordHash, VerifyRefusesWhatIsNotABcryptHash)
     }
 }
 
-}  // namespace
+}   // namespace

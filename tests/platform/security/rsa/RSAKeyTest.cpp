@@ -82,8 +82,8 @@ TEST_F(RSAKeys, ExportedKeysAndEncryptionsAreWhatOpenSSLReads)
     ASSERT_TRUE(key.PrivateEncrypt(message.data(), message.size(), signedBlock));
     EXPECT_EQ(signedBlock.size(), 128u);
     Write("signed.bin", signedBlock);
-    ASSERT_EQ(OpenSSL("pkeyutl -verifyrecover -pubin -keyform DER -inkey " + P("pub.der") + " -in " +
-                      P("signed.bin") + " -out " + P("recovered.bin")),
+    ASSERT_EQ(OpenSSL("pkeyutl -verifyrecover -pubin -keyform DER -inkey " + P("pub.der") + " -in " + P("signed.bin") +
+                      " -out " + P("recovered.bin")),
               0)
         << Output();
     EXPECT_EQ(Read("recovered.bin"), message);
@@ -233,4 +233,4 @@ TEST(SecurityStub, InitializesOnceAndClosesForTheAbsentPath)
     EXPECT_FALSE(SecurityStub::SecurityLibraryInitialized());
 }
 
-}  // namespace
+}   // namespace
