@@ -135,7 +135,8 @@ TEST_F(PasswordCommandsRun, TheDesignerManagesUsersAndGroups)
 {
     auto r = apptest::Run(fExe, {"--headless", Shortcut("Designer", "boss")}, fHome);
     ASSERT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    EXPECT_NE(r.fOut.find("shop: name Designer"), std::string::npos) << r.fOut;
+    // User 1 of the document has no alias: its name is the entry's key.
+    EXPECT_NE(r.fOut.find("shop: name designer"), std::string::npos) << r.fOut;
     EXPECT_NE(r.fOut.find("shop: in group True"), std::string::npos) << r.fOut;
     EXPECT_NE(r.fOut.find("shop: deleted True"), std::string::npos) << r.fOut;
     // Not even the Designer deletes the Administrator.
