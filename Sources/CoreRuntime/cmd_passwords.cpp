@@ -100,14 +100,17 @@ bool pass_EmptyArray(VDataSource_array_link& ioArray, uint8_t inKind)
     return ioArray.GetTarget() != nullptr && ioArray.ResizeForKindAndReport(0, inKind, 0, true);
 }
 
-// Appends the values to an emptied array and writes it back.
-void pass_AppendLongs(runtime8zLink* inLink, VDataSource_array_link& ioArray, const std::vector<int32_t>& inValues)
+// Parameter n becomes a long integer array of the values.
+void pass_SetLongArray(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues)
 {
+    VDataSource_array_link array(inLink, inNumber, false);
+    if (!pass_EmptyArray(array, CV_LongArray))
+        return;
     EDataSourceError err = kDS_OK;
     for (size_t i = 0; i < inValues.size() && err == kDS_OK; ++i)
-        err = ioArray.AddLong(inValues[i]);
+        err = array.AddLong(inValues[i]);
     if (err == kDS_OK)
-        err = ioArray.Flush();
+        err = array.Flush();
     (void)ReportDataSourceError(inLink->fBlock, err, CV_LongArray, false, 62);
 }
 
@@ -290,11 +293,8 @@ void do_GetUserAtt(runtime8zLink* inLink)
     SetDateParam(inLink, 6, date);
     if (count >= 8)
         SetLongParam(inLink, 8, owner);
-    if (count >= 7) {
-        VDataSource_array_link memberships(inLink, 7, false);
-        if (pass_EmptyArray(memberships, CV_LongArray))
-            pass_AppendLongs(inLink, memberships, groups);
-    }
+    if (count >= 7)
+        pass_SetLongArray(inLink, 7, groups);
     if (!found)
         (void)procerr(inLink->fBlock, kMsgUnknownUser, kErrUnknown);
 }
@@ -382,9 +382,7 @@ void do_GetGroupAtt(runtime8zLink* inLink)
         for (int32_t m : members)
             if (manager->Exists(m))
                 existing.push_back(m);
-        VDataSource_array_link array(inLink, 4, false);
-        if (pass_EmptyArray(array, CV_LongArray))
-            pass_AppendLongs(inLink, array, existing);
+        pass_SetLongArray(inLink, 4, existing);
     }
     if (!found)
         (void)procerr(inLink->fBlock, kMsgGroup, kErrUnknown);
