@@ -116,7 +116,10 @@ TEST_F(PasswordCommands, ListsAttributesAndTheStarOperand)
 
     // A new user; then the star keeps the password while the name changes.
     ASSERT_EQ(h.Run("Declare longint array(aG;1)\naG{1}:=" + std::to_string(kClerks) +
-                    "\nvID:=Set user attributes(-1;\"Ann\";\"\";\"ann-pw\";0;!00-00-00!;aG)\n"
+                    "\nvID:=Set user attributes(-1;\"Ann\";\"\";\"ann-pw\";0;!00-00-00!;aG;" +
+                    std::to_string(kClerks) +
+                    ")\n"
+                    "Get user attributes(vID;vName;vMethod;vPass;vUses;vLast;aMember;vOwner)\nvFirstOwner:=vOwner\n"
                     "Set user attributes(vID;\"Anne\";\"AnnStart\";*;7;!00-00-00!)\n"
                     "vOld:=Check password(\"Anne\";\"ann-pw\")\nvNew:=Check password(vID;\"*\")\n"
                     "Get user attributes(vID;vName;vMethod;vPass;vUses;vLast)\n"
@@ -130,6 +133,7 @@ TEST_F(PasswordCommands, ListsAttributesAndTheStarOperand)
     EXPECT_EQ(h.Text("vMethod"), "AnnStart");
     EXPECT_EQ(h.Real("vUses"), 7);
     EXPECT_TRUE(h.Bool("vIn"));
+    EXPECT_EQ(h.Real("vFirstOwner"), kClerks);   // the default owner given at creation
     VString digest;
     VString name;
     ASSERT_TRUE(fManager->GetUserNameAndCypheredPassword(ann, name, digest));
