@@ -116,8 +116,7 @@ TEST_F(PasswordCommands, ListsAttributesAndTheStarOperand)
 
     // A new user; then the star keeps the password while the name changes.
     ASSERT_EQ(h.Run("Declare longint array(aG;1)\naG{1}:=" + std::to_string(kClerks) +
-                    "\nvID:=Set user attributes(-1;\"Ann\";\"\";\"ann-pw\";0;!00-00-00!;aG;" +
-                    std::to_string(kClerks) +
+                    "\nvID:=Set user attributes(-1;\"Ann\";\"\";\"ann-pw\";0;!00-00-00!;aG;" + std::to_string(kClerks) +
                     ")\n"
                     "Get user attributes(vID;vName;vMethod;vPass;vUses;vLast;aMember;vOwner)\nvFirstOwner:=vOwner\n"
                     "Set user attributes(vID;\"Anne\";\"AnnStart\";*;7;!00-00-00!)\n"
