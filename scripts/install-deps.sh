@@ -8,6 +8,7 @@ packages=(
   clang clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
+  libcrypt-dev
   libhunspell-dev hunspell-en-us libiodbc2-dev libsqliteodbc
   nlohmann-json3-dev lua5.4
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core

@@ -344,6 +344,8 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
     }
     imported->GetUsers()->UpdateIndex();
     imported->GetGroups()->UpdateIndex();
+    if (ConsistencyCheck(fDesign.Get(), imported.Get(), false, nullptr) < 0)
+        return false;
     if (!fIsProject) {
         _SetProvider(imported.Get());
         Validate(false);

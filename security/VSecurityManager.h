@@ -26,6 +26,7 @@
 namespace ovak {
 
 class CPseudoResContainer;
+class GenericDataTools;
 class V8ZDatabase_application;
 class V8ZProject;
 class V8ZTask;
@@ -303,6 +304,17 @@ public:
                                               VSecurityProvider* inDesign, VSecurityProvider* ioTarget);
     static void _RenameIfEmpty(const VSecurityProvider* inA, const VSecurityProvider* inB, bool inIsUser,
                                VString& ioName, int32_t inPosition);
+
+    // ---- checks: the ID ranges, users 1 and 2, names shared by both sets
+    // and group members; reported through the data tools (null: nothing
+    // reported), repaired when asked. -1 without a design set, 1 when any
+    // problem was found, else 0.
+    static int32_t ConsistencyCheck(VSecurityProvider* ioDesign, VSecurityProvider* ioAdmin, bool inRepair,
+                                    GenericDataTools* inTools);
+    int32_t SanityCheck(bool inRepair, GenericDataTools* inTools);
+    // Renames groups and users whose names have a meaning of their own ("*",
+    // the empty name, "designer" and "administrator" but for users 1 and 2).
+    bool RenameBadStuff();
 
     std::recursive_mutex& GetLock() const { return fLock; }
 

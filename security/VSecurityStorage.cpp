@@ -69,12 +69,16 @@ bool VSecurityManager::BaseOpened()
         _CleanDirtyFlags();
     } else {
         Validate(false);
+        // Another process's change of a 'PA8Z' resource marks that set stale.
+        AddListener(kPA8Z, &VSecurityManager::PA8ZListener);
     }
     return true;
 }
 
 void VSecurityManager::BaseClosed()
 {
+    if (!fIsProject)
+        DelListener(kPA8Z, &VSecurityManager::PA8ZListener);
     Validate(fIsProject);
     _Flush();
 }

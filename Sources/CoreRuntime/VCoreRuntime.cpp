@@ -53,6 +53,8 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_mail();
     coreruntime::InstallCommands_communication();
     coreruntime::InstallCommands_ldap();
+    coreruntime::InstallCommands_passwords();
+    coreruntime::InstallCommands_encryption();
 }
 
 }  // namespace ovak

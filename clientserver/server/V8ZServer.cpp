@@ -12,6 +12,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServerUsersRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
@@ -188,6 +189,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         RegisterRequestHandler(kRequest_OpenProcessConnection, &V8ZServerHandlers::OpenProcessConnection);
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
+        server_RegisterUsersRequestHandlers();
     });
 }
 
@@ -216,6 +218,13 @@ void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, c
 }
 
 void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+
+VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
+{
+    if (fSecurityManager)
+        return RetainRefCountable(fSecurityManager.Get());
+    return RetainSecurityManager();
+}
 
 void V8ZServer::Publish()
 {

@@ -89,6 +89,8 @@ public:
     // The users a process connection logs in against (retained; null: the
     // open database's manager).
     void SetSecurityManager(VSecurityManager* inManager);
+    // The users of the served database: the one set, else the installed one (retained; may be null).
+    VSecurityManager* RetainSecurityManagerForRequests() const;
 
     void Publish();
     VError _Publish(const VString& inPublishingName);

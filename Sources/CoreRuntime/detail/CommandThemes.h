@@ -47,5 +47,7 @@ void InstallCommands_zip();
 void InstallCommands_mail();
 void InstallCommands_communication();
 void InstallCommands_ldap();
+void InstallCommands_passwords();
+void InstallCommands_encryption();
 
 }  // namespace ovak::coreruntime

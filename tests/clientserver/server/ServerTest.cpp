@@ -19,11 +19,14 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUsersRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
@@ -329,9 +332,73 @@ TEST_F(ServedSample, TheSecurityManagersRequestsGoOverTheSharedConnection)
     EXPECT_EQ(doubled, 42);
     EXPECT_FALSE(swap);
     // A kind the server does not serve is the request's error.
-    EXPECT_EQ(channel.Send(108, body, reply, swap), -10005);
+    EXPECT_EQ(channel.Send(109, body, reply, swap), -10005);
     db->SetSharedConnection(nullptr);
     EXPECT_EQ(channel.Send(103, body, reply, swap), -1);
+    (void)closecomm(main);
+}
+
+TEST_F(ServedSample, UsersRequestsFollowTheRightsOfTheLoggedInUser)
+{
+    // Another case of this suite serves request 103 itself: the product's
+    // handlers are put back first.
+    server_RegisterUsersRequestHandlers();
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    clientserver_SetRequireTLSForLogin(false);
+    V8ZSecurityServerChannel channel;
+    auto client = AdoptRef(new VSecurityManager(true, true));
+    client->SetServerChannel(&channel);
+    // The client's copy comes from the server (103) and may be written (107).
+    client->Sync();
+    const int32_t clerk = client->FindUserByName(VString("Clerk"));
+    ASSERT_NE(clerk, 0) << Errors();
+    EXPECT_TRUE(client->IsWritable(true));
+    EXPECT_TRUE(client->UnlockFile(true));
+    // Before any process logs in, no change is taken.
+    ASSERT_TRUE(client->ChangeUserPassword(clerk, VString("new-pw")));
+    client->Validate(false);
+    EXPECT_NE(client->GetChangeSet(), nullptr);
+    EXPECT_TRUE(fUsers->ValidateUserPassword(fClerk, false, VString("clerk-pw"), false));
+    // Logged in as the clerk: the clerk's own password is taken (102)...
+    VUUID process;
+    process.Regenerate();
+    void* c = nullptr;
+    ASSERT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), 0) << Errors();
+    client->Validate(false);
+    EXPECT_EQ(client->GetChangeSet(), nullptr);
+    EXPECT_TRUE(fUsers->ValidateUserPassword(fClerk, false, VString("new-pw"), false));
+    // ...but a new group, or another user's password, is refused and kept.
+    EXPECT_NE(client->CreateGroup(eSMR_Design, VString("Bosses")), 0);
+    client->Validate(false);
+    EXPECT_NE(client->GetChangeSet(), nullptr);
+    {
+        VString text;
+        VJSONWriter writer(kJSONWriter_EscapeControls);
+        ASSERT_EQ(writer.StringifyObject(client->GetChangeSet(), text), VE_OK);
+        VPtrStream body;
+        ASSERT_EQ(body.OpenWriting(), VE_OK);
+        ASSERT_EQ(text.WriteToStream(&body), VE_OK);
+        ASSERT_EQ(body.CloseWriting(), VE_OK);
+        const auto* bytes = static_cast<const uint8_t*>(body.GetDataPtr());
+        std::vector<uint8_t> refused;
+        bool swapped = false;
+        EXPECT_EQ(channel.Send(102, std::vector<uint8_t>(bytes, bytes + body.GetDataSize()), refused, swapped), -9937);
+    }
+    EXPECT_EQ(fUsers->FindGroupByName(VString("Bosses")), 0);
+    // A text that is not JSON is refused; a body that is no text at all
+    // ends the session (the client's request sees it closed).
+    VPtrStream broken;
+    ASSERT_EQ(broken.OpenWriting(), VE_OK);
+    ASSERT_EQ(VString("{\"users\": [").WriteToStream(&broken), VE_OK);
+    ASSERT_EQ(broken.CloseWriting(), VE_OK);
+    const auto* p = static_cast<const uint8_t*>(broken.GetDataPtr());
+    std::vector<uint8_t> reply;
+    bool swap = false;
+    EXPECT_EQ(channel.Send(102, std::vector<uint8_t>(p, p + broken.GetDataSize()), reply, swap), -1);
+    EXPECT_EQ(channel.Send(102, {1, 2, 3}, reply, swap), -10001);
+    (void)closecomm(c);
     (void)closecomm(main);
 }
 
