@@ -198,6 +198,9 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
         ioResponse->ReplyWithStatus(both ? 403 : 401);
         return VE_OK;
     }
+    // The logged-in user must be allowed to run the method.
+    if (!info->IsAllowed(nullptr))
+        return SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, VString(kSOAPFault_Failed), ioResponse, 500);
     // The received arguments bound to the method's parameters by their SOAP
     // names, or by position when a name is unknown to the prototype.
     VDBLanguageServices* variables = inLanguage->GetServices();

@@ -27,7 +27,9 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
 #include "platform/core/VTime.h"
+#include "web/V8ZActionCall.h"
 #include "web/VWebMessage.h"
+#include "security/VSecurityToken.h"
 #include "platform/network/IHTTPServer.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "values/Conversions.h"
@@ -637,6 +639,33 @@ VError V8ZTagsParser::_LookupIf(View inText, Text& ioOutput)
 
 bool V8ZTagsParser::_IterateLoopMethod(const VString& inName, int32_t inCounter, int& ioState)
 {
+    // The first call of a page's loop asks the web authentication method,
+    // with the method's name in place of the URL, and runs under its login.
+    VRefPtr<VSecurityToken> token;
+    if (inCounter == 0 && fContext.fServingRequest) {
+        std::vector<champvar_template<256>> cells;
+        PrepareWebMethParams(GetHTTPResponse(fInterpreted), inName, false, cells);
+        VSecurityToken* given = nullptr;
+        const bool accepted =
+            CallWebAuthentification(fInterpreted, fContext.fUserName, fContext.fPassword, cells.data(), 6, &given);
+        token = AdoptRef(given);
+        for (auto& cell : cells)
+            DisposeCV(&cell);
+        SetWebAuthenticationRefused(fInterpreted, !accepted);
+        if (!accepted) {
+            ioState = 5;
+            return false;
+        }
+    }
+    StWebLogin login(token.Get());
+    // The user of the process must be allowed to run the method.
+    if (fDatabase != nullptr) {
+        VRefPtr<VMethodInfo> info = AdoptRef(fDatabase->RetainRunnableMethodInfo(inName));
+        if (info && !info->IsAllowed(nullptr)) {
+            ioState = 5;
+            return false;
+        }
+    }
     std::vector<champvar_template<256>> cells(2);
     for (auto& cell : cells) {
         cell = champvar_template<256>{};
@@ -1089,34 +1118,10 @@ bool V8ZTagsParser::_GetActionContent(View inAction, Text& ioOutput)
 {
     if (inAction.empty())
         return false;
-    // "8ZACTION/<method>/<rest>", "8ZSCRIPT/…", "#8ZSCRIPT /…".
-    size_t slash = inAction.find(u'/');
-    if (slash == npos)
-        return true;
-    View rest = inAction.substr(slash + 1);
-    const size_t cut = rest.find_first_of(u"/?");
-    const View method = rest.substr(0, cut);
-    const View parameter = cut == npos ? View() : rest.substr(cut);
-    if (method.empty() || method.find(u'@') != npos || fDatabase == nullptr)
-        return true;
-    const VString name = ToVString(method);
-    VRefPtr<VMethodInfo> info = AdoptRef(fDatabase->RetainRunnableMethodInfo(name));
-    if (!info || !info->Is8ZActionAllowed())
-        return true;
-    std::vector<champvar_template<256>> cells(2);
-    for (auto& cell : cells) {
-        cell = champvar_template<256>{};
-        cell.fKind = CV_Undefined;
-    }
-    (void)VStringToCV(VString(), &cells[0]);
-    (void)VStringToCV(ToVString(parameter), &cells[1]);
-    const int32_t err =
-        fDatabase->ExecuteRunnableProjectMethod(fInterpreted, name, 1, cells.data(), nullptr, nullptr, 0, 0);
+    // "8ZACTION/<method>/<rest>", "8ZSCRIPT/…", "#8ZSCRIPT /…": run as an
+    // action URL, with its web authentication and the method's checks.
     VString result;
-    if (err == 0)
-        (void)CVToString(cells[0], result);
-    for (auto& cell : cells)
-        DisposeCV(&cell);
+    (void)Call8ZAction(fInterpreted, ToVString(inAction), nullptr, &result, fContext.fTask);
     fInterpreted->SetError(0);
     VErrorContext::Current().Clear();
     if (result.IsEmpty())

@@ -102,8 +102,9 @@ TEST_F(TagPagesRun, ServesTagPagesOfTheWebFolderExpanded)
     EXPECT_EQ(Get("/list.shtm", &status), "<ul><li>Ann</li><li>Bob</li><li>Cy</li></ul>");
     EXPECT_EQ(status, 200);
     // ELSEIF chosen, an eval assignment seen later, a dollar form, an action
-    // tag of a web method and one of an unknown method.
-    EXPECT_EQ(Get("/page.shtm"), "two|20|&lt;x|&lt;/ab/ab&gt;|");
+    // tag of a web method and one of an unknown method, which writes why.
+    EXPECT_EQ(Get("/page.shtm"),
+              "two|20|&lt;x|&lt;/ab/ab&gt;|&lt;!--8ZACTION/Stopped/no--&gt; : The method cannot be run.");
     // Includes: only the body of the included page; climbing out of the web
     // folder, a link leading out and the page itself give the include error.
     const std::string inc = Get("/inc.shtm");
