@@ -998,12 +998,7 @@ void V8ZTagsParser::_GetVariableContent(View inExpression, int inMode, Text& ioO
             VString uuidText;
             VUUID(true).GetString(uuidText);
             const std::string url = "/8ZImg/" + uuidText.ToStdString();
-            // The picture keeps its stored bytes and their media type.
-            std::string mime = picture.GetKindText().ToStdString();
-            if (mime.empty())
-                mime = "application/octet-stream";
-            const std::string bytes(reinterpret_cast<const char*>(picture.GetDataPtr()), size_t(picture.GetDataSize()));
-            if (PushPictureContentInCache(url, host->GetCacheKey(), bytes, mime)) {
+            if (PushPictureContentInCache(url, host->GetCacheKey(), &picture)) {
                 AppendASCII(ioOutput, ("<img src=\"" + url + "\" alt=\"Image\" >").c_str());
             }
         }
