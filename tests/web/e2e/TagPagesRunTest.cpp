@@ -45,6 +45,11 @@ protected:
         methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
         methods["Methods/SendFile"] =
             "//%attributes = {\"publishedWeb\":true}\nSend html file(Part of a text($1; 2))\n";
+        methods["Methods/CacheList"] =
+            "//%attributes = {\"publishedWeb\":true}\nDeclare text array(aP;0)\nDeclare longint array(aH;0)\n"
+            "Web cache statistics(aP;aH;vUsed)\n$t:=\"\"\nFor ($i;1;Array length(aP))\n"
+            "$t:=$t+aP{$i}+\"=\"+Value to text(aH{$i})+\"\\n\"\nEnd for\n"
+            "Send html text($t+\"used \"+Value to text(vUsed))\n";
         methods["Methods/Twice"] = "//%attributes = {\"publishedWeb\":true}\n$0:=\"<\"+$1+$1+\">\"\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", startup, methods);
         ASSERT_FALSE(fBundle.empty());
@@ -150,6 +155,12 @@ TEST_F(TagPagesRun, SendsFilesStatisticsAndPicturesThroughTheCache)
     EXPECT_EQ(page, "<img src=\"" + url + "\" alt=\"Image\" >");
     EXPECT_EQ(Get(url, &status), std::string(reinterpret_cast<const char*>(kPNG), sizeof kPNG));
     EXPECT_EQ(status, 200);
+    // The page list of the cache: the style sheet and the picture, each
+    // with the one hit it had, and the part of the cache in use.
+    const std::string list = Get("/8zaction/CacheList");
+    EXPECT_NE(list.find("/8z/web_stats_to_html.xsl=1\n"), std::string::npos) << list;
+    EXPECT_NE(list.find(url + "=1\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("used "), std::string::npos) << list;
 
     // Another format is encoded as JPEG for the browser.
     const std::string svgPage = Get("/svg.shtm");
