@@ -40,6 +40,8 @@
 #include "values/context/VMethodInfo.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+#include "values/context/V8ZPointer.h"
 #include "web/VWebServer.h"
 
 namespace fs = std::filesystem;
@@ -733,7 +735,16 @@ VError V8ZTagsParser::_RunLoop(const Text& inArgument, View inBody, Text& ioOutp
             }
         } else if (VDataSource* source = CreateDataSourceFromCalc(fInterpreted, formula, false, 4)) {
             int16_t length = 0;
-            const uint8_t kind = source->GetValueKind(length);
+            uint8_t kind = source->GetValueKind(length);
+            if (kind == CV_LegacyPtr || kind == CV_Pointer) {
+                // A pointer to a variable loops over what it points to.
+                VRefPtr<V8ZPointer> pointer;
+                if (source->GetPointer(pointer) == kDS_OK && pointer && pointer->IsVariablePointer()) {
+                    source->Release();
+                    source = new VDataSource_variable(fInterpreted, pointer.Get(), 4);
+                    kind = source->GetValueKind(length);
+                }
+            }
             if (IsArrayKind(kind)) {
                 // The count is read again before each turn: the body may
                 // change the array.
