@@ -102,8 +102,8 @@ VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioRespons
         c = char(std::toupper(static_cast<unsigned char>(c)));
     if (agent.find("MSIE") != std::string::npos && !ioResponse->IsHeaderSetByName("ETag")) {
         const std::string expires = ioResponse->GetResponseHeaders().GetHeaderValue("Expires");
-        ioResponse->SetHeaderByName("ETag",
-                                    VChecksumMD5::GetChecksumFromBytesHexa(expires.data(), expires.size()).ToStdString());
+        ioResponse->SetHeaderByName(
+            "ETag", VChecksumMD5::GetChecksumFromBytesHexa(expires.data(), expires.size()).ToStdString());
     }
     return error;
 }
@@ -187,7 +187,8 @@ bool PushPictureContentInCache(const std::string& inURL, const std::string& inCa
         if (codec != nullptr && codec->MatchMimeType(VString(type))) {
             VString mime;
             codec->GetNthMimeType(0, mime);
-            return cache->AddData(key, std::string(reinterpret_cast<const char*>(data->GetDataPtr()), data->GetDataSize()),
+            return cache->AddData(key,
+                                  std::string(reinterpret_cast<const char*>(data->GetDataPtr()), data->GetDataSize()),
                                   mime.ToStdString());
         }
     }

@@ -20,6 +20,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/mac/MacRoman.h"
@@ -261,7 +262,12 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     fFrame->fLink.fContext = fInterpreted;
     fFrame->fLink.fBlock = &fFrame->fBlock;
     fFrame->fLink.fValue.fKind = CV_Undefined;
-    fFrame->fDescriptor = new VTagParserDesc(fDatabase, 0);
+    // The parse's code runs under a temporary method identifier of the
+    // database's method files, given back when the parse ends.
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    const int32_t temporaryID = files != nullptr ? files->RetainTemporaryID() : 0;
+    fFrame->fDescriptor = new VTagParserDesc(fDatabase, temporaryID);
     fInterpreted->PushFrame(&fFrame->fLink, VString("tags"), fFrame->fDescriptor);
     fFrameOpen = true;
 
@@ -288,6 +294,8 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     fFrameOpen = false;
     fFrame->fDescriptor->Release();
     fFrame.reset();
+    if (files != nullptr)
+        files->ReleaseTemporaryID(temporaryID);
     if (error != VE_OK)
         return error;
     // Tags of produced text that were kept from running are given back as text.
