@@ -67,7 +67,9 @@ void do_Get_Soap_info(runtime8zLink* inLink)
     IHTTPResponse* response = GetCurrentHTTPResponse();
     std::string value;
     switch (item) {
-        case 1: returnString(inLink, context->fMethodName); return;
+        case 1:
+            returnString(inLink, context->fMethodName);
+            return;
         case 2:
             if (response != nullptr) {
                 const IHTTPRequest& request = response->GetRequest();
@@ -92,7 +94,8 @@ void do_Get_Soap_info(runtime8zLink* inLink)
             if (response != nullptr)
                 (void)response->GetRequest().GetHeaders().GetHeaderValue(std::string_view("SOAPAction"), value);
             break;
-        default: return;
+        default:
+            return;
     }
     VString text;
     text.FromStdString(value);

@@ -64,8 +64,10 @@ protected:
         methods["Methods/Info"] = std::string(kPublished) +
                                   "Declare text($0)\n$0:=Get soap info(1)+\"|\"+Get soap info(2)+\"|\"+"
                                   "Get soap info(3)+\"|\"+Value to text(Is soap req)\n";
-        methods["Methods/Refuse"] = std::string(kPublished) + "Declare longint($0)\nSend soap fault(1;\"bad <input>\")\n";
-        methods["Methods/RefuseWith"] = std::string(kPublished) + "Declare longint($0)\nSend soap fault(\"m:Own\";\"own\")\n";
+        methods["Methods/Refuse"] =
+            std::string(kPublished) + "Declare longint($0)\nSend soap fault(1;\"bad <input>\")\n";
+        methods["Methods/RefuseWith"] =
+            std::string(kPublished) + "Declare longint($0)\nSend soap fault(\"m:Own\";\"own\")\n";
         methods["Methods/OutsideSOAP"] = "//%attributes = {\"publishedWeb\":true}\nSend soap fault(1;\"x\")\n"
                                          "Send html text(Value to text(Is soap req))\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";

@@ -153,6 +153,13 @@ TEST(ActionCallValues, ConvertsATextByTheKindOfTheCell)
     double r = 0;
     EXPECT_TRUE(CVToReal(real, &r, false));
     EXPECT_DOUBLE_EQ(r, 2.5);
+    // A legacy text cell keeps its kind.
+    champvar_template<256> legacy = convert(CV_Text, "abc");
+    VString legacyText;
+    EXPECT_EQ(legacy.fKind, CV_Text);
+    EXPECT_TRUE(CVToString(legacy, legacyText));
+    EXPECT_EQ(legacyText.ToStdString(), "abc");
+    DisposeCV(&legacy);
     // Kinds that hold no text become Unicode text.
     champvar_template<256> other = convert(CV_Undefined, "x");
     VString text;
