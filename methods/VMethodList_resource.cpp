@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "interpreter/VProcessSecurity.h"
 #include "methods/detail/MethodNames.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
@@ -68,6 +69,8 @@ VMethodInfo_resource::VMethodInfo_resource(VMethodList* inList, const procrec& i
     : VMethodInfo(inList), fRecord(inRecord)
 {
 }
+
+bool VMethodInfo_resource::IsAllowed(VSecurityToken* inToken) const { return IsUserInGroup(GetCodePass(), inToken); }
 
 void VMethodInfo_resource::GetName(VString& outName) const
 {

@@ -63,6 +63,9 @@ public:
     uint8_t GetThreadSafety() const override { return fRecord.threadSafety; }
     int32_t GetCodePass() const override { return fRecord.codePass; }
     int32_t GetModifPass() const override { return fRecord.modifPass; }
+    // The user of the token (null: the current user) must belong to the
+    // method's access group.
+    bool IsAllowed(VSecurityToken* inToken = nullptr) const override;
     void GetLegacyInfo(procrec& outRecord) const { outRecord = fRecord; }
 
 private:

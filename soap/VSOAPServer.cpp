@@ -17,6 +17,7 @@
 #include "platform/xml/VXMLDom.h"
 #include "soap/StStringBuffer.h"
 #include "soap/VProcInfoManager.h"
+#include "soap/VSOAPRequestScope.h"
 #include "soap/VSOAPClient.h"
 #include "soap/VSOAPContext.h"
 #include "soap/VSOAPTypes.h"
@@ -190,6 +191,7 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
     if (inLanguage == nullptr)
         return VE_OK;
     StWebRequest scope(inLanguage, ioResponse);
+    StSOAPRequest soapScope(inLanguage, ioContext);
     const VError auth = VWebMessage::_Call8ZDBMethod(ioResponse, inLanguage, kDatabaseMethod_OnWebAuthentication);
     if (auth == MakeHTTPError(401)) {
         const IHTTPAuthenticationInfo* credentials = ioResponse->GetRequest().GetAuthenticationInfo();
@@ -198,6 +200,9 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
         ioResponse->ReplyWithStatus(both ? 403 : 401);
         return VE_OK;
     }
+    // The logged-in user must be allowed to run the method.
+    if (!info->IsAllowed(nullptr))
+        return SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, VString(kSOAPFault_Failed), ioResponse, 500);
     // The received arguments bound to the method's parameters by their SOAP
     // names, or by position when a name is unknown to the prototype.
     VDBLanguageServices* variables = inLanguage->GetServices();

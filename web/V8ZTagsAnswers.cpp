@@ -1,13 +1,18 @@
 // The tags parser over HTTP answers, and what the system puts in the page
 // cache for its answers: its style sheets and the pictures of tag pages.
+#include <cctype>
 #include <filesystem>
 
 #include "interpreter/V8ZTask.h"
 #include "app/project/V8ZProductFolders.h"
+#include "platform/core/VChecksum.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/graphics/VPictureCodec.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VMIMETypeManager.h"
 #include "web/V8ZTagsParser.h"
@@ -91,6 +96,15 @@ VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioRespons
         ioResponse->SetHeader(HEADER_EXPIRES, now);
     if (!ioResponse->IsHeaderSet(HEADER_LAST_MODIFIED))
         ioResponse->SetHeader(HEADER_LAST_MODIFIED, now);
+    // Internet Explorer clients get an entity tag that follows the expiry.
+    std::string agent = ioResponse->GetRequest().GetHeaders().GetHeaderValue("User-Agent");
+    for (char& c : agent)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (agent.find("MSIE") != std::string::npos && !ioResponse->IsHeaderSetByName("ETag")) {
+        const std::string expires = ioResponse->GetResponseHeaders().GetHeaderValue("Expires");
+        ioResponse->SetHeaderByName(
+            "ETag", VChecksumMD5::GetChecksumFromBytesHexa(expires.data(), expires.size()).ToStdString());
+    }
     return error;
 }
 
@@ -152,17 +166,40 @@ void AppendXSLReferenceInXMLString(std::string& ioXML, const std::string& inFile
     ioXML.swap(normal);
 }
 
-bool PushPictureContentInCache(const std::string& inURL, const std::string& inCacheKey, const std::string& inBytes,
-                               const std::string& inMIMEType)
+bool PushPictureContentInCache(const std::string& inURL, const std::string& inCacheKey, const VPicture* inPicture)
 {
     IHTTPCacheManager* cache = HostCache();
-    if (cache == nullptr)
+    if (inPicture == nullptr || cache == nullptr)
         return false;
     const std::string url = !inURL.empty() && inURL.front() == '/' ? inURL : "/" + inURL;
     const std::string key = WebCacheEntryKey(inCacheKey, url);
     if (cache->IsInCache(key))
         return true;
-    return cache->AddData(key, inBytes, inMIMEType);
+    if (inPicture->IsPictEmpty())
+        return cache->AddData(key, std::string(), std::string());
+    // Browsers show JPEG, PNG and GIF: those keep their bytes, anything else
+    // (or bytes no codec knows) is encoded as JPEG.
+    VRefPtr<VPictureData> data;
+    if (VPictureData::CreateFromPicture(*inPicture, data) != VE_OK || !data)
+        return false;
+    const VPictureCodec* codec = data->GetCodec();
+    for (const char* type : {"image/jpeg", "image/png", "image/gif"}) {
+        if (codec != nullptr && codec->MatchMimeType(VString(type))) {
+            VString mime;
+            codec->GetNthMimeType(0, mime);
+            return cache->AddData(key,
+                                  std::string(reinterpret_cast<const char*>(data->GetDataPtr()), data->GetDataSize()),
+                                  mime.ToStdString());
+        }
+    }
+    VRefPtr<VPictureData> jpeg;
+    if (data->Encode(VString("image/jpeg"), nullptr, jpeg) != VE_OK || !jpeg)
+        return false;
+    VString mime("image/jpeg");
+    if (const VPictureCodec* encoder = jpeg->GetCodec())
+        encoder->GetNthMimeType(0, mime);
+    return cache->AddData(key, std::string(reinterpret_cast<const char*>(jpeg->GetDataPtr()), jpeg->GetDataSize()),
+                          mime.ToStdString());
 }
 
 }   // namespace ovak

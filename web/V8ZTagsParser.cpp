@@ -20,6 +20,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/mac/MacRoman.h"
@@ -27,7 +28,9 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
 #include "platform/core/VTime.h"
+#include "web/V8ZActionCall.h"
 #include "web/VWebMessage.h"
+#include "security/VSecurityToken.h"
 #include "platform/network/IHTTPServer.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "values/Conversions.h"
@@ -38,6 +41,8 @@
 #include "values/context/VMethodInfo.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+#include "values/context/V8ZPointer.h"
 #include "web/VWebServer.h"
 
 namespace fs = std::filesystem;
@@ -257,7 +262,12 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     fFrame->fLink.fContext = fInterpreted;
     fFrame->fLink.fBlock = &fFrame->fBlock;
     fFrame->fLink.fValue.fKind = CV_Undefined;
-    fFrame->fDescriptor = new VTagParserDesc(fDatabase, 0);
+    // The parse's code runs under a temporary method identifier of the
+    // database's method files, given back when the parse ends.
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    const int32_t temporaryID = files != nullptr ? files->RetainTemporaryID() : 0;
+    fFrame->fDescriptor = new VTagParserDesc(fDatabase, temporaryID);
     fInterpreted->PushFrame(&fFrame->fLink, VString("tags"), fFrame->fDescriptor);
     fFrameOpen = true;
 
@@ -284,6 +294,8 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     fFrameOpen = false;
     fFrame->fDescriptor->Release();
     fFrame.reset();
+    if (files != nullptr)
+        files->ReleaseTemporaryID(temporaryID);
     if (error != VE_OK)
         return error;
     // Tags of produced text that were kept from running are given back as text.
@@ -637,6 +649,33 @@ VError V8ZTagsParser::_LookupIf(View inText, Text& ioOutput)
 
 bool V8ZTagsParser::_IterateLoopMethod(const VString& inName, int32_t inCounter, int& ioState)
 {
+    // The first call of a page's loop asks the web authentication method,
+    // with the method's name in place of the URL, and runs under its login.
+    VRefPtr<VSecurityToken> token;
+    if (inCounter == 0 && fContext.fServingRequest) {
+        std::vector<champvar_template<256>> cells;
+        PrepareWebMethParams(GetHTTPResponse(fInterpreted), inName, false, cells);
+        VSecurityToken* given = nullptr;
+        const bool accepted =
+            CallWebAuthentification(fInterpreted, fContext.fUserName, fContext.fPassword, cells.data(), 6, &given);
+        token = AdoptRef(given);
+        for (auto& cell : cells)
+            DisposeCV(&cell);
+        SetWebAuthenticationRefused(fInterpreted, !accepted);
+        if (!accepted) {
+            ioState = 5;
+            return false;
+        }
+    }
+    StWebLogin login(token.Get());
+    // The user of the process must be allowed to run the method.
+    if (fDatabase != nullptr) {
+        VRefPtr<VMethodInfo> info = AdoptRef(fDatabase->RetainRunnableMethodInfo(inName));
+        if (info && !info->IsAllowed(nullptr)) {
+            ioState = 5;
+            return false;
+        }
+    }
     std::vector<champvar_template<256>> cells(2);
     for (auto& cell : cells) {
         cell = champvar_template<256>{};
@@ -704,7 +743,16 @@ VError V8ZTagsParser::_RunLoop(const Text& inArgument, View inBody, Text& ioOutp
             }
         } else if (VDataSource* source = CreateDataSourceFromCalc(fInterpreted, formula, false, 4)) {
             int16_t length = 0;
-            const uint8_t kind = source->GetValueKind(length);
+            uint8_t kind = source->GetValueKind(length);
+            if (kind == CV_LegacyPtr || kind == CV_Pointer) {
+                // A pointer to a variable loops over what it points to.
+                VRefPtr<V8ZPointer> pointer;
+                if (source->GetPointer(pointer) == kDS_OK && pointer && pointer->IsVariablePointer()) {
+                    source->Release();
+                    source = new VDataSource_variable(fInterpreted, pointer.Get(), 4);
+                    kind = source->GetValueKind(length);
+                }
+            }
             if (IsArrayKind(kind)) {
                 // The count is read again before each turn: the body may
                 // change the array.
@@ -969,12 +1017,7 @@ void V8ZTagsParser::_GetVariableContent(View inExpression, int inMode, Text& ioO
             VString uuidText;
             VUUID(true).GetString(uuidText);
             const std::string url = "/8ZImg/" + uuidText.ToStdString();
-            // The picture keeps its stored bytes and their media type.
-            std::string mime = picture.GetKindText().ToStdString();
-            if (mime.empty())
-                mime = "application/octet-stream";
-            const std::string bytes(reinterpret_cast<const char*>(picture.GetDataPtr()), size_t(picture.GetDataSize()));
-            if (PushPictureContentInCache(url, host->GetCacheKey(), bytes, mime)) {
+            if (PushPictureContentInCache(url, host->GetCacheKey(), &picture)) {
                 AppendASCII(ioOutput, ("<img src=\"" + url + "\" alt=\"Image\" >").c_str());
             }
         }
@@ -1089,34 +1132,10 @@ bool V8ZTagsParser::_GetActionContent(View inAction, Text& ioOutput)
 {
     if (inAction.empty())
         return false;
-    // "8ZACTION/<method>/<rest>", "8ZSCRIPT/…", "#8ZSCRIPT /…".
-    size_t slash = inAction.find(u'/');
-    if (slash == npos)
-        return true;
-    View rest = inAction.substr(slash + 1);
-    const size_t cut = rest.find_first_of(u"/?");
-    const View method = rest.substr(0, cut);
-    const View parameter = cut == npos ? View() : rest.substr(cut);
-    if (method.empty() || method.find(u'@') != npos || fDatabase == nullptr)
-        return true;
-    const VString name = ToVString(method);
-    VRefPtr<VMethodInfo> info = AdoptRef(fDatabase->RetainRunnableMethodInfo(name));
-    if (!info || !info->Is8ZActionAllowed())
-        return true;
-    std::vector<champvar_template<256>> cells(2);
-    for (auto& cell : cells) {
-        cell = champvar_template<256>{};
-        cell.fKind = CV_Undefined;
-    }
-    (void)VStringToCV(VString(), &cells[0]);
-    (void)VStringToCV(ToVString(parameter), &cells[1]);
-    const int32_t err =
-        fDatabase->ExecuteRunnableProjectMethod(fInterpreted, name, 1, cells.data(), nullptr, nullptr, 0, 0);
+    // "8ZACTION/<method>/<rest>", "8ZSCRIPT/…", "#8ZSCRIPT /…": run as an
+    // action URL, with its web authentication and the method's checks.
     VString result;
-    if (err == 0)
-        (void)CVToString(cells[0], result);
-    for (auto& cell : cells)
-        DisposeCV(&cell);
+    (void)Call8ZAction(fInterpreted, ToVString(inAction), nullptr, &result, fContext.fTask);
     fInterpreted->SetError(0);
     VErrorContext::Current().Clear();
     if (result.IsEmpty())

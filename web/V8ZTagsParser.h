@@ -35,6 +35,7 @@ namespace ovak {
 class V8ZTaskConcrete;
 class V8ZDatabase;
 class IHTTPResponse;
+class VPicture;
 
 // What a parse takes from its process and from the request it serves.
 class V8ZTagsParserContext : public VObject {
@@ -169,8 +170,9 @@ bool PushXSLFileInCache(const std::string& inFileName, const std::string& inCach
 void AppendXSLReferenceInXMLString(std::string& ioXML, const std::string& inFileName);
 // The key of a cache entry of the system's own URLs for a virtual host.
 std::string WebCacheEntryKey(const std::string& inCacheKey, const std::string& inURL);
-// Puts a picture's bytes in the page cache under the URL.
-bool PushPictureContentInCache(const std::string& inURL, const std::string& inCacheKey, const std::string& inBytes,
-                               const std::string& inMIMEType);
+// Puts a picture in the page cache under the URL: the bytes of a JPEG, PNG
+// or GIF picture as they are, any other picture encoded as JPEG. False
+// without picture, or when it cannot be encoded or cached.
+bool PushPictureContentInCache(const std::string& inURL, const std::string& inCacheKey, const VPicture* inPicture);
 
 }   // namespace ovak

@@ -17,6 +17,7 @@
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
 #include "database/services/VComponentBridgeDB8Z.h"
+#include "web/V8ZActionCall.h"
 #include "web/V8ZTagsParser.h"
 #include "web/VWebServer.h"
 
@@ -25,27 +26,6 @@ namespace ovak {
 namespace {
 
 constexpr VError kWebErr_InvalidParameter = MakeError(FourCC("ovak"), 3);
-// The part of a text body that the web methods receive in $2.
-constexpr size_t kMaxBodyBytesInHeaderParameter = 32000;
-
-// Parameter cells of one call, freed whatever way the call ends.
-struct StWebCells {
-    explicit StWebCells(size_t inCount) : fCells(inCount)
-    {
-        for (auto& cell : fCells) {
-            cell = champvar_template<256>{};
-            cell.fKind = CV_Undefined;
-        }
-    }
-    ~StWebCells()
-    {
-        for (auto& cell : fCells)
-            DisposeCV(&cell);
-    }
-    void SetText(size_t inIndex, const VString& inText) { (void)VStringToCV(inText, &fCells[inIndex]); }
-    std::vector<champvar_template<256>> fCells;
-};
-
 VString FromUTF8(const std::string& inText)
 {
     VString text;
@@ -78,18 +58,7 @@ VDBLanguageContext* VWebMessage::_CurrentContext()
     return process != nullptr ? process->GetLanguageContext() : nullptr;
 }
 
-void VWebMessage::_CallCompilerWeb(VDBLanguageContext* inContext)
-{
-    V8ZDatabase* database = WebDatabase();
-    if (inContext == nullptr || database == nullptr)
-        return;
-    VRefPtr<VMethodInfo> info = AdoptRef(database->RetainRunnableMethodInfo(VString("compiler_web")));
-    if (!info)
-        return;
-    (void)database->ExecuteRunnableProjectMethod(inContext, VString("compiler_web"), 0, nullptr, nullptr, nullptr, 0,
-                                                 0);
-    VErrorContext::Current().Clear();
-}
+void VWebMessage::_CallCompilerWeb(VDBLanguageContext* inContext) { CallCompilerWeb(inContext); }
 
 VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext, int16_t inNumber)
 {
@@ -97,91 +66,43 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
         return vThrowError(kWebErr_InvalidParameter);
     const IHTTPRequest& request = inResponse->GetRequest();
     VString user, password;
-    const IHTTPAuthenticationInfo* credentials = request.GetAuthenticationInfo();
-    if (credentials != nullptr) {
-        user = WebStripRawMarker(FromUTF8(credentials->GetUserName()));
-        password = WebStripRawMarker(FromUTF8(credentials->GetPassword()));
-    }
+    WebRequestCredentials(inResponse, user, password);
     V8ZDatabase* database = WebDatabase();
     VWebServer* server = GetHostWebServer();
-    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
-    VRefPtr<VSecurityToken> token;
-    VError result = VE_OK;
-    bool mayRun = true;
-
-    if (inNumber == kDatabaseMethod_OnWebAuthentication) {
-        const bool hasMethod = database != nullptr && WebIsDatabaseMethodDefined(database, inNumber);
-        const int32_t method = server != nullptr ? server->GetSettings().GetAuthentificationMethod() : 0;
-        const bool useDatabaseUsers = server != nullptr && server->GetSettings().GetUse8ZPasswords();
-        if (method == 0) {
-            user.Clear();
-            password.Clear();
-        } else {
-            const bool digest = credentials != nullptr && credentials->GetMethod() == AUTH_DIGEST;
-            const bool checkPasswords = useDatabaseUsers && security && !security->IsFreeAccess() && !digest;
-            if (!hasMethod && user.IsEmpty())
-                return useDatabaseUsers && !checkPasswords ? VE_OK : MakeHTTPError(401);
-            if (checkPasswords) {
-                token = AdoptRef(security->RetainToken(user, password, false, nullptr));
-                if (token) {
-                    password.Clear();
-                } else if (security->FindUserByName(user) != 0) {
-                    // A known user with a wrong password: the method does not run.
-                    result = MakeHTTPError(401);
-                    mayRun = false;
-                }
-            }
-            if (!hasMethod && !token)
-                return MakeHTTPError(401);
-        }
-        if (!token && mayRun && security)
-            token = AdoptRef(security->RetainTokenForWebUser());
-        if (result == VE_OK && token && security)
-            (void)security->Login(token.Get(), VSecurityManager::eLoginSheme_CurrentProcess);
+    VString url = FromUTF8(request.GetURL());
+    if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&
+        url.GetUniChar(1) == '/') {
+        VString rest;
+        url.GetSubString(2, url.GetLength() - 1, rest);
+        url = rest;
     }
-
-    if (mayRun && database != nullptr && WebIsDatabaseMethodDefined(database, inNumber)) {
-        StWebCells cells(7);
-        VString url = WebStripRawMarker(FromUTF8(request.GetURL()));
-        if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&
-            url.GetUniChar(1) == '/') {
-            VString rest;
-            url.GetSubString(2, url.GetLength() - 1, rest);
-            url = rest;
-        }
-        std::string header = request.GetRequestLine() + "\r\n" + request.GetHeaders().ToText() + "\r\n";
-        VString headerText = FromUTF8(header);
-        const std::string& body = request.GetBody();
-        const std::string contentType = request.GetContentType();
-        if (!body.empty() && VMIMETypeManager::Get().IsTextType(contentType)) {
-            CharSet set = WebCharSetOfContentType(contentType);
-            if (set == VTC_UNKNOWN && server != nullptr)
-                set = CharSet(server->GetSettings().GetDefaultCharSet());
-            headerText += WebDecodeText(body.substr(0, kMaxBodyBytesInHeaderParameter), set);
-        }
-        VString peer = FromUTF8(request.GetPeerIP()), local = FromUTF8(request.GetLocalIP());
-        cells.SetText(1, url);
-        cells.SetText(2, WebStripRawMarker(headerText));
-        cells.SetText(3, BeautifyIPString(peer));
-        cells.SetText(4, BeautifyIPString(local));
-        cells.SetText(5, user);
-        cells.SetText(6, password);
-        if (inNumber == kDatabaseMethod_OnWebAuthentication)
-            (void)VValueToCV(VBoolean(true), &cells.fCells[0]);
-        StWebRequest scope(inContext, inResponse);
-        const int32_t run = database->ExecuteDatabaseMethod(inContext, inNumber, 6, cells.fCells.data());
-        if (inNumber == kDatabaseMethod_OnWebAuthentication) {
-            bool accepted = true;
-            if (cells.fCells[0].fKind == CV_Bool)
-                (void)CVToBool(cells.fCells[0], &accepted, true);
-            // A method that fails refuses as well as one that says no.
-            if (!accepted || run != 0)
-                result = MakeHTTPError(401);
-        } else {
-            result = run != 0 ? MakeHTTPError(500) : VE_OK;
-        }
+    std::vector<champvar_template<256>> cells;
+    PrepareWebMethParams(inResponse, url, true, cells);
+    StWebRequest scope(inContext, inResponse);
+    VError result = VE_OK;
+    if (inNumber == kDatabaseMethod_OnWebAuthentication) {
+        VSecurityToken* given = nullptr;
+        const bool accepted = CallWebAuthentification(inContext, user, password, cells.data(), 6, &given);
+        VRefPtr<VSecurityToken> token = AdoptRef(given);
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        // The login of an accepted request stays in force in the web process.
+        if (accepted && token && security)
+            (void)security->Login(token.Get(), VSecurityManager::eLoginSheme_CurrentProcess);
+        result = accepted ? VE_OK : MakeHTTPError(401);
+    } else if (database != nullptr && WebIsDatabaseMethodDefined(database, inNumber)) {
+        DisposeCV(&cells[0]);
+        cells[0] = champvar_template<256>{};
+        cells[0].fKind = CV_Undefined;
+        DisposeCV(&cells[5]);
+        (void)VStringToCV(user, &cells[5]);
+        DisposeCV(&cells[6]);
+        (void)VStringToCV(password, &cells[6]);
+        const int32_t run = database->ExecuteDatabaseMethod(inContext, inNumber, 6, cells.data());
+        result = run != 0 ? MakeHTTPError(500) : VE_OK;
         VErrorContext::Current().Clear();
     }
+    for (auto& cell : cells)
+        DisposeCV(&cell);
     return result;
 }
 
@@ -200,12 +121,16 @@ void VWebMessage_Call8ZMethod::DoExecute()
     SetWebAuthenticationRefused(context, fError == MakeHTTPError(401));
     if (fError != VE_OK)
         return;
-    StWebCells cells(2);
-    cells.SetText(1, WebStripRawMarker(fParameter));
-    const int32_t run =
-        fDatabase->ExecuteRunnableProjectMethod(context, fMethod, 1, cells.fCells.data(), nullptr, nullptr, 0, 0);
-    fError = run != 0 ? MakeHTTPError(500) : VE_OK;
-    VErrorContext::Current().Clear();
+    // The request is authenticated: the action call checks the method and
+    // the user and runs it with the rest of the URL as $1.
+    VString url("/8zaction/");
+    url += fMethod;
+    url += WebStripRawMarker(fParameter);
+    const VActionCallOutcome outcome = RunActionCall(context, url, false, nullptr, nullptr, nullptr);
+    if (outcome.fCode == kActionCall_NotRunnable)
+        fError = MakeHTTPError(404);
+    else
+        fError = outcome.fLanguageError != 0 ? MakeHTTPError(500) : VE_OK;
 }
 
 void VWebMessage_Call8ZCGI::DoExecute()

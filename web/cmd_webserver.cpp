@@ -4,7 +4,9 @@
 // process's session, expirations, closing, counting and listing sessions,
 // the connection of the calling process). Without a web server they do
 // nothing or give false, 0, empty or null results.
+#include <algorithm>
 #include <arpa/inet.h>
+#include <climits>
 #include <openssl/bio.h>
 #include <openssl/dh.h>
 #include <openssl/evp.h>
@@ -510,6 +512,35 @@ void do_GetWebSessionsList(runtime8zLink* inLink)
     (void)expirations.Flush();
 }
 
+// The pages of the page cache with their hits, and the part of the cache in
+// use in percent; empty arrays and 0 without an HTTP server component.
+void do_WebCacheStatistics(runtime8zLink* inLink)
+{
+    VDataSource_array_link pages(inLink, 1, false), hits(inLink, 2, false);
+    if (pages.GetTarget() == nullptr || hits.GetTarget() == nullptr)
+        return;
+    std::vector<std::string> names;
+    std::vector<uint64_t> counts;
+    int32_t used = 0;
+    VWebServer* server = GetHostWebServer();
+    IHTTPServerComponent* component = server != nullptr ? server->GetHTTPServerComponent() : nullptr;
+    if (IHTTPCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr)
+        cache->GetPages(names, counts, used);
+    if (!pages.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) ||
+        !hits.ResizeForKindAndReport(0, CV_LongArray, 0, true))
+        return;
+    bool ok = true;
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        VString name;
+        name.FromStdString(names[i]);
+        ok = pages.AddString(name) == kDS_OK &&
+             hits.AddLong(int32_t(std::min<uint64_t>(counts[i], uint64_t(INT32_MAX)))) == kDS_OK;
+    }
+    (void)pages.Flush();
+    (void)hits.Flush();
+    SetLongParam(inLink, 3, used);
+}
+
 void do_GetConnectionInfos(runtime8zLink* inLink)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
@@ -529,7 +560,7 @@ void web_InstallServerCommands()
     static const VCommandHandlerEntry kHandlers[] = {
         {617, &do_StartWebServer},   {618, &do_StopWebServer},     {1313, &do_WebIsServerRunning},
         {639, &do_SetHomePage},      {634, &do_SetHTMLRoot},       {1209, &do_WebGetSetOption},
-        {1210, &do_WebGetSetOption}, {1531, &do_GetWebServerInfo},
+        {1210, &do_WebGetSetOption}, {1531, &do_GetWebServerInfo}, {658, &do_WebCacheStatistics},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

@@ -346,6 +346,11 @@ public:
     virtual bool GetData(const std::string& inKey, std::string& outData, std::string& outContentType) = 0;
     // The statistics as an XML document.
     virtual std::string GetStatistics(const std::string& inMediaType) const = 0;
+    // The cached pages (their URL or file, without the virtual host's key),
+    // most recently used first, with the hits of each, and the part of the
+    // cache in use in percent.
+    virtual void GetPages(std::vector<std::string>& outPages, std::vector<uint64_t>& outHits,
+                          int32_t& outUsedPercent) const = 0;
 };
 
 class IVirtualHost {

@@ -178,6 +178,20 @@ public:
         return xml;
     }
 
+    void GetPages(std::vector<std::string>& outPages, std::vector<uint64_t>& outHits,
+                  int32_t& outUsedPercent) const override
+    {
+        std::lock_guard<std::mutex> g(fMutex);
+        outPages.clear();
+        outHits.clear();
+        for (const auto& e : fEntries) {
+            const size_t bar = e.fKey.find('|');
+            outPages.push_back(bar == std::string::npos ? e.fKey : e.fKey.substr(bar + 1));
+            outHits.push_back(e.fHits);
+        }
+        outUsedPercent = fMaxSize == 0 ? 0 : int32_t(fUsed * 100 / fMaxSize);
+    }
+
 private:
     struct Entry {
         std::string fKey;

@@ -60,6 +60,16 @@ protected:
                                                                  "End for\n"
                                                                  "Text to blob($t;$b;6)\n"
                                                                  "$0:=$b\n";
+        // The request commands: what was called, and a fault as the answer.
+        methods["Methods/Info"] = std::string(kPublished) +
+                                  "Declare text($0)\n$0:=Get soap info(1)+\"|\"+Get soap info(2)+\"|\"+"
+                                  "Get soap info(3)+\"|\"+Value to text(Is soap req)\n";
+        methods["Methods/Refuse"] =
+            std::string(kPublished) + "Declare longint($0)\nSend soap fault(1;\"bad <input>\")\n";
+        methods["Methods/RefuseWith"] =
+            std::string(kPublished) + "Declare longint($0)\nSend soap fault(\"m:Own\";\"own\")\n";
+        methods["Methods/OutsideSOAP"] = "//%attributes = {\"publishedWeb\":true}\nSend soap fault(1;\"x\")\n"
+                                         "Send html text(Value to text(Is soap req))\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
@@ -220,4 +230,32 @@ TEST_F(SOAPServerRun, ConcurrentCallsAreAllAnsweredWithTheirOwnResults)
         t.join();
     for (int client = 0; client < kClients; ++client)
         EXPECT_EQ(failures[client].substr(0, 2000), "") << "client " << client;
+}
+
+TEST_F(SOAPServerRun, PublishedMethodsReadTheirCallAndAnswerWithAFault)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    std::string out = Post("/8zsoap/", Env11("<m:Info xmlns:m=\"urn:m\"/>"));
+    EXPECT_EQ(nettest::StatusOf(out), 200) << out;
+    EXPECT_NE(out.find("Info|WebServices|&quot;WebServices#x&quot;|True"), std::string::npos) << out;
+    EXPECT_EQ(Lint(Body(out)), "");
+
+    // Fault code 1 is the client's fault, in the form of the request's version.
+    out = Post("/8zsoap/", Env11("<m:Refuse xmlns:m=\"urn:m\"/>"));
+    EXPECT_EQ(nettest::StatusOf(out), 500) << out;
+    EXPECT_NE(out.find("<faultcode>SOAP-ENV:Client</faultcode>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<faultstring>bad &lt;input&gt;</faultstring>"), std::string::npos) << out;
+    EXPECT_EQ(Lint(Body(out)), "");
+    const std::string v12 = "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+                            "<m:Refuse xmlns:m=\"urn:m\"/></env:Body></env:Envelope>";
+    out = Post("/8zsoap/", v12, "application/soap+xml; charset=utf-8; action=\"x\"", false);
+    EXPECT_NE(out.find("<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"), std::string::npos) << out;
+    // A fault code given as text is used as it stands.
+    out = Post("/8zsoap/", Env11("<m:RefuseWith xmlns:m=\"urn:m\"/>"));
+    EXPECT_NE(out.find("<faultcode>m:Own</faultcode>"), std::string::npos) << out;
+
+    // Outside a SOAP call the commands do nothing.
+    auto web = nettest::Curl({"-s", "-i", URL("/8zaction/OutsideSOAP")});
+    EXPECT_EQ(nettest::StatusOf(web.fOut), 200) << web.fOut;
+    EXPECT_EQ(Body(web.fOut), "False");
 }

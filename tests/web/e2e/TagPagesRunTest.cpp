@@ -45,6 +45,11 @@ protected:
         methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
         methods["Methods/SendFile"] =
             "//%attributes = {\"publishedWeb\":true}\nSend html file(Part of a text($1; 2))\n";
+        methods["Methods/CacheList"] =
+            "//%attributes = {\"publishedWeb\":true}\nDeclare text array(aP;0)\nDeclare longint array(aH;0)\n"
+            "Web cache statistics(aP;aH;vUsed)\n$t:=\"\"\nFor ($i;1;Array length(aP))\n"
+            "$t:=$t+aP{$i}+\"=\"+Value to text(aH{$i})+\"\\n\"\nEnd for\n"
+            "Send html text($t+\"used \"+Value to text(vUsed))\n";
         methods["Methods/Twice"] = "//%attributes = {\"publishedWeb\":true}\n$0:=\"<\"+$1+$1+\">\"\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", startup, methods);
         ASSERT_FALSE(fBundle.empty());
@@ -70,6 +75,11 @@ protected:
         // The picture comes in through the HTTP client from the web folder.
         apptest::WriteFile(fWeb + "/pic.shtm", "<!--#8ZCODE\nDeclare picture($p)\n$s:=Http get(\"http://127.0.0.1:" +
                                                    std::to_string(fPort) + "/pic.png\";$p)\n--><!--8ZVAR $p-->");
+        // A picture browsers may not show: its page's image is a JPEG.
+        apptest::WriteFile(fWeb + "/pic.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                                              "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+        apptest::WriteFile(fWeb + "/svg.shtm", "<!--#8ZCODE\nDeclare picture($p)\n$s:=Http get(\"http://127.0.0.1:" +
+                                                   std::to_string(fPort) + "/pic.svg\";$p)\n--><!--8ZVAR $p-->");
         fReady = fApp.Start(fBundle, fHome, fPort, 150000);
     }
     void TearDown() override
@@ -102,8 +112,9 @@ TEST_F(TagPagesRun, ServesTagPagesOfTheWebFolderExpanded)
     EXPECT_EQ(Get("/list.shtm", &status), "<ul><li>Ann</li><li>Bob</li><li>Cy</li></ul>");
     EXPECT_EQ(status, 200);
     // ELSEIF chosen, an eval assignment seen later, a dollar form, an action
-    // tag of a web method and one of an unknown method.
-    EXPECT_EQ(Get("/page.shtm"), "two|20|&lt;x|&lt;/ab/ab&gt;|");
+    // tag of a web method and one of an unknown method, which writes why.
+    EXPECT_EQ(Get("/page.shtm"),
+              "two|20|&lt;x|&lt;/ab/ab&gt;|&lt;!--8ZACTION/Stopped/no--&gt; : The method cannot be run.");
     // Includes: only the body of the included page; climbing out of the web
     // folder, a link leading out and the page itself give the include error.
     const std::string inc = Get("/inc.shtm");
@@ -144,6 +155,47 @@ TEST_F(TagPagesRun, SendsFilesStatisticsAndPicturesThroughTheCache)
     EXPECT_EQ(page, "<img src=\"" + url + "\" alt=\"Image\" >");
     EXPECT_EQ(Get(url, &status), std::string(reinterpret_cast<const char*>(kPNG), sizeof kPNG));
     EXPECT_EQ(status, 200);
+    // The page list of the cache: the style sheet and the picture, each
+    // with the one hit it had, and the part of the cache in use.
+    const std::string list = Get("/8zaction/CacheList");
+    EXPECT_NE(list.find("/8z/web_stats_to_html.xsl=1\n"), std::string::npos) << list;
+    EXPECT_NE(list.find(url + "=1\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("used "), std::string::npos) << list;
+
+    // Another format is encoded as JPEG for the browser.
+    const std::string svgPage = Get("/svg.shtm");
+    const size_t svgAt = svgPage.find("<img src=\"/8ZImg/");
+    ASSERT_NE(svgAt, std::string::npos) << svgPage;
+    const std::string svgURL = svgPage.substr(svgAt + 10, svgPage.find('"', svgAt + 10) - svgAt - 10);
+    auto jpeg = nettest::Curl({"-s", "-i", fApp.URL(svgURL)});
+    EXPECT_EQ(nettest::StatusOf(jpeg.fOut), 200);
+    EXPECT_NE(jpeg.fOut.find("Content-Type: image/jpeg"), std::string::npos) << jpeg.fOut.substr(0, 300);
+    const size_t body = jpeg.fOut.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(jpeg.fOut.substr(body + 4, 3), "\xFF\xD8\xFF");
+}
+
+// The value of a header of a curl answer, empty when it has none.
+std::string HeaderOf(const std::string& inAnswer, const std::string& inName)
+{
+    const size_t at = inAnswer.find("\r\n" + inName + ": ");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + 4 + inName.size();
+    return inAnswer.substr(start, inAnswer.find("\r\n", start) - start);
+}
+
+TEST_F(TagPagesRun, InternetExplorerGetsAnEntityTagOfTheExpiry)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto other = nettest::Curl({"-s", "-i", "-A", "Mozilla/5.0", fApp.URL("/page.shtm")});
+    EXPECT_EQ(HeaderOf(other.fOut, "ETag"), "") << other.fOut;
+    auto msie = nettest::Curl({"-s", "-i", "-A", "Mozilla/4.0 (compatible; msie 6.0)", fApp.URL("/page.shtm")});
+    const std::string expires = HeaderOf(msie.fOut, "Expires");
+    ASSERT_FALSE(expires.empty()) << msie.fOut;
+    // The tag is the MD5 of the Expires value, computed here by md5sum.
+    const auto md5 = nettest::Run({"md5sum"}, expires);
+    EXPECT_EQ(HeaderOf(msie.fOut, "ETag"), md5.fOut.substr(0, 32)) << msie.fOut;
 }
 
 }   // namespace

@@ -100,6 +100,8 @@ TEST_F(TagsParser, ExpandsValueTagsConditionsAndLoopsAsTheTableSays)
         // A loop inside a false condition does not run.
         {"Declare longint array(aL;3)", "<!--8ZIF False--><!--8ZLOOP aL-->x<!--8ZENDLOOP--><!--8ZENDIF-->.", "."},
         {"Declare longint array(aL;2)", "<!--8ZIF True--><!--8ZLOOP aL-->x<!--8ZENDLOOP--><!--8ZENDIF-->.", "xx."},
+        // A pointer to an array loops over the array.
+        {"Declare longint array(aL;3)\nvP:=->aL", "<!--8ZLOOP vP-->[<!--8ZVAR aL-->]<!--8ZENDLOOP-->", "[1][2][3]"},
         // A code tag's local variable is seen by the tags after it.
         {"", "<!--#8ZCODE\n$x:=5\n$y:=$x*2\n-->[<!--8ZVAR $x-->,<!--8ZVAR $y-->]", "[5,10]"},
         // A loop with an empty argument, or one that does not tokenize, writes nothing.

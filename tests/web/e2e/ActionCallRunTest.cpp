@@ -1,0 +1,106 @@
+// The checks of the action call, through curl on 127.0.0.1 against the built
+// application: action URLs, the action and script tags of a page and its
+// method loops run a method only when it allows calls from the web and the
+// web authentication method accepts (the tags' own authentication gets the
+// tag's URL, a loop's the method's name); what is refused never runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/web/e2e/WebSampleBundle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ActionCallRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+        fPort = nettest::PickFreePort();
+        const std::string startup = "<>stop:=False\n<>ran:=\"\"\n"
+                                    "$end:=Milli seconds+120000\n"
+                                    "While ((Not(<>stop)) & (Milli seconds<$end))\n"
+                                    "\tDelay process(Current process number; 2)\n"
+                                    "End while\n";
+        const std::string web = "//%attributes = {\"publishedWeb\":true}\n";
+        std::map<std::string, std::string> methods;
+        methods["Methods/Stop"] = web + "<>stop:=True\nSend html text(\"bye\")\n";
+        methods["Methods/Twice"] = web + "<>ran:=<>ran+\"T\"+$1\n$0:=\"<\"+$1+$1+\">\"\n";
+        methods["Methods/Echo"] = web + "<>ran:=<>ran+\"E\"+$1\nSend html text($1)\n";
+        methods["Methods/Ran"] = web + "Send html text(<>ran)\n";
+        // Not allowed for the web.
+        methods["Methods/Hidden"] = "<>ran:=<>ran+\"H\"\n$0:=\"hidden\"\nSend html text(\"hidden\")\n";
+        // Loop methods: true for the counters 0 to 2.
+        methods["Methods/LoopOk"] = "<>ran:=<>ran+\"L\"\n$0:=($1<3)\n";
+        methods["Methods/Loop_deny"] = "<>ran:=<>ran+\"D\"\n$0:=($1<3)\n";
+        // Refuses every URL (and loop method name) that holds "deny".
+        methods["DatabaseMethods/onWebAuthentication"] = "$0:=(Position in text(\"deny\"; $1)=0)\n";
+        fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", startup, methods);
+        ASSERT_FALSE(fBundle.empty());
+        const std::string folder = fBundle + "/Database/WebFolder";
+        fs::create_directories(folder);
+        apptest::WriteFile(folder + "/acts.shtm",
+                           "[<!--8ZACTION/Twice/ok-->][<!--#8ZSCRIPT /Twice/s-->][<!--8ZACTION/Hidden/x-->]"
+                           "[<!--8ZACTION/Twice/deny-->][<!--8ZACTION/-->][<!--8ZLOOP LoopOk-->x<!--8ZENDLOOP-->]"
+                           "[<!--8ZLOOP Loop_deny-->y<!--8ZENDLOOP-->]");
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
+    }
+    void TearDown() override
+    {
+        if (fApp.Stop()) {
+            EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fOut << fApp.Result().fErr;
+        }
+    }
+    nettest::RunResult Get(const std::string& inPath) { return nettest::Curl({"-s", "-i", fApp.URL(inPath)}); }
+    static std::string Body(const std::string& inOut)
+    {
+        const size_t at = inOut.find("\r\n\r\n");
+        return at == std::string::npos ? std::string() : inOut.substr(at + 4);
+    }
+
+    apptest::TempDir fTemp;
+    std::string fBundle, fHome;
+    int fPort = 0;
+    bool fReady = false;
+    webtest::SampleRun fApp;
+};
+
+TEST_F(ActionCallRun, ActionURLsRunOnlyWebMethodsThatTheAuthenticationAccepts)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    // Not allowed for the web: 404; refused by the web authentication: 401.
+    const struct {
+        const char* fPath;
+        int fStatus;
+    } kCases[] = {{"/8zaction/Hidden/x", 404}, {"/8zaction/Echo/deny", 401}, {"/8zaction/Hid@den", 404}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(nettest::StatusOf(Get(c.fPath).fOut), c.fStatus) << c.fPath;
+    // Accepted: the method runs with the rest of the URL.
+    auto echo = Get("/8zaction/Echo/a?b=1");
+    EXPECT_EQ(nettest::StatusOf(echo.fOut), 200) << echo.fOut;
+    EXPECT_EQ(Body(echo.fOut), "/a?b=1");
+    EXPECT_EQ(Body(Get("/8zaction/Ran").fOut), "E/a?b=1");
+}
+
+TEST_F(ActionCallRun, PageTagsAndLoopsGoThroughTheActionCallAndItsAuthentication)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto page = Get("/acts.shtm");
+    EXPECT_EQ(nettest::StatusOf(page.fOut), 200) << page.fOut;
+    EXPECT_EQ(Body(page.fOut), "[&lt;/ok/ok&gt;][&lt;/s/s&gt;]"
+                               "[&lt;!--8ZACTION/Hidden/x--&gt; : The method cannot be run.]"
+                               "[&lt;!--8ZACTION/Twice/deny--&gt; : Access refused.][][xx]"
+                               "[&lt;!--8ZLOOP Loop_deny--&gt; : Access refused.]");
+    // What ran: the two accepted tags and the accepted loop's four calls;
+    // neither the hidden method nor the refused tag nor the refused loop.
+    EXPECT_EQ(Body(Get("/8zaction/Ran").fOut), "T/okT/sLLLL");
+}
+
+}   // namespace
