@@ -362,7 +362,7 @@ bool V8ZApplication::ReadBuiltApplicationSettings(const VXmlPrefsFile* inList)
             return true;
         }
     }
-    vThrowError(MakeError(FourCC("ovak"), 4), VString("Invalid datafile path storage/lookup mode"));
+    vThrowError(MakeError(kCOMPONENT_TOOLBOX, 4), VString("Invalid datafile path storage/lookup mode"));
     return false;
 }
 

@@ -51,7 +51,7 @@ VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioRespons
                          bool inFullPath, bool inDollarTags)
 {
     if (ioResponse == nullptr)
-        return MakeError(FourCC("ovak"), 3);
+        return MakeError(kCOMPONENT_TOOLBOX, 3);
     const std::string page = inPagePath.empty() ? ioResponse->GetRequest().GetURLPath() : inPagePath;
     const std::string contentType = ioResponse->GetContentType();
     const std::string type = BareType(contentType);

@@ -252,7 +252,7 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     Text output;
     fPassCount = 0;
     if (fInterpreted == nullptr)
-        return MakeError(FourCC("ovak"), 3);
+        return MakeError(kCOMPONENT_TOOLBOX, 3);
 
     // One frame for all the code of the parse.
     fFrame = std::make_unique<Frame>();
@@ -311,7 +311,7 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
 VError V8ZTagsParser::_StepError()
 {
     if (fInterpreted != nullptr && fInterpreted->GetError() != 0)
-        return MakeError(FourCC("ovak"), 1);
+        return MakeError(kCOMPONENT_TOOLBOX, 1);
     return VE_OK;
 }
 

@@ -32,7 +32,7 @@ std::atomic<bool> V8ZURLHTTPRequestHandler::s8ZSYNCAllowed{false};
 
 namespace {
 
-constexpr VError kToolboxError3 = MakeError(FourCC("ovak"), 3);
+constexpr VError kToolboxError3 = MakeError(kCOMPONENT_TOOLBOX, 3);
 
 std::string Lower(std::string inText)
 {

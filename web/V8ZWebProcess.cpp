@@ -21,8 +21,8 @@ namespace ovak {
 
 namespace {
 
-constexpr VError kWebErr_InvalidParameter = MakeError(FourCC("ovak"), 3);
-constexpr VError kWebErr_NoProcess = MakeError(FourCC("ovak"), 100);
+constexpr VError kWebErr_InvalidParameter = MakeError(kCOMPONENT_TOOLBOX, 3);
+constexpr VError kWebErr_NoProcess = MakeError(kCOMPONENT_TOOLBOX, 100);
 // A sender waits at least this long for the answer of a web process.
 constexpr int32_t kMinimumAnswerWaitSeconds = 300;
 // A wait for a process's end gives up after this long (ms) so that a

@@ -44,9 +44,9 @@ bool sIsQuittingTheFastCGI = false;
 bool sPHPiniFileUpdated = false;
 std::string sMainScriptPosixPath;
 
-constexpr VError VE_NO_SCRIPT_OR_FUNCTION = MakeError(FourCC("ovak"), 3);
-constexpr VError VE_SCRIPT_NOT_FOUND = MakeError(FourCC("ovak"), 600);
-constexpr VError VE_TEXT_TOO_LONG = MakeError(FourCC("ovak"), 107);
+constexpr VError VE_NO_SCRIPT_OR_FUNCTION = MakeError(kCOMPONENT_TOOLBOX, 3);
+constexpr VError VE_SCRIPT_NOT_FOUND = MakeError(kCOMPONENT_TOOLBOX, 600);
+constexpr VError VE_TEXT_TOO_LONG = MakeError(kCOMPONENT_TOOLBOX, 107);
 constexpr const char* kDirective = "auto_prepend_file = \"";
 constexpr int32_t kMaxTextLength = 357913940;
 

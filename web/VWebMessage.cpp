@@ -25,7 +25,7 @@ namespace ovak {
 
 namespace {
 
-constexpr VError kWebErr_InvalidParameter = MakeError(FourCC("ovak"), 3);
+constexpr VError kWebErr_InvalidParameter = MakeError(kCOMPONENT_TOOLBOX, 3);
 VString FromUTF8(const std::string& inText)
 {
     VString text;

@@ -43,7 +43,7 @@ enum : int32_t {
 };
 
 // The error of registering the null window: toolbox error 3 of 'ovak'.
-constexpr VError kWindowManagerError_NullWindow = MakeError(FourCC("ovak"), 3);
+constexpr VError kWindowManagerError_NullWindow = MakeError(kCOMPONENT_TOOLBOX, 3);
 
 // What the window manager and the window functions need of the forms shown
 // in windows. The runtime forms install their implementation; the defaults
