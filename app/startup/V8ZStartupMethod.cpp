@@ -52,6 +52,8 @@
 #include "web/VWebCommands.h"
 #include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
+#include "app/V8ZPrintSettingsLegacy.h"
+#include "forms/printing/VFormPrinting.h"
 
 namespace ovak {
 
@@ -298,6 +300,9 @@ void MakeLanguage()
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
+    // Print runs of output forms and the print settings of older databases.
+    ovak::InstallPrintingCommands();
+    ovak::InstallLegacyPrintSettings();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
