@@ -137,8 +137,11 @@ void VPrintingFormContext::DoFormLoaded(short (&ioMarkers)[23])
 
 void VPrintingFormContext::InitGraphicContext(bool inReadClip)
 {
-    if (!fGraphicContext)
-        fGraphicContext = V8ZPrintManager_OVAK::Get().RetainGraphicContext();
+    // Each page of the job has a context of its own: the one of the open
+    // page is taken.
+    VRefPtr<VGraphicContext> page = V8ZPrintManager_OVAK::Get().RetainGraphicContext();
+    if (page && page.Get() != fGraphicContext.Get())
+        fGraphicContext = page;
     if (inReadClip && fGraphicContext) {
         const std::optional<VRegion>& clip = fGraphicContext->GetClip();
         fPrintingClip = clip ? *clip : VRegion(VRect{-32768, -32768, 65535, 65535});

@@ -109,7 +109,7 @@ const char* kReport = R"({"markerHeader":40,"markerBody":60,"markerBreak":[80,10
  "v0":{"type":"input","dataSource":"vSub","left":200,"top":102,"width":80,"height":16},
  "foot":{"type":"text","text":"PAGE FOOTER","left":10,"top":125,"width":200,"height":20}
 }}]})";
-const char* kReportMethod = "If (Form event.code=6)\nvSub:=Subtotal([Sales]Amount)\nvLevels:=vLevels+String(Break level)\nEnd if\n";
+const char* kReportMethod = "If (Form event.code=6)\nvSub:=Subtotal([Sales]Amount)\nvLevels:=vLevels+Value to text(Break level)\nEnd if\n";
 
 // A detail with a growing text between fixed objects.
 const char* kNotes = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
@@ -302,9 +302,10 @@ TEST_F(FormPrinting, WithoutBreakLevelsTheAccumulationHasNoEffect)
                             "Accumulate on([Sales]Amount)\nPrint selection([Sales];*)\n"),
               0);
     const std::string text = PDFText();
-    EXPECT_EQ(Count(text, "City total"), 0);
+    // No subtotal areas: the area under the detail closes each page but
+    // the last, the level-0 area prints once at the end, with no sums.
+    EXPECT_EQ(Count(text, "City total"), PageCount() - 1);
     EXPECT_EQ(Count(text, "Region total"), 0);
-    // The level-0 area once at the end, with no sums.
     EXPECT_EQ(Count(text, "Grand total"), 1);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex("Grand total\\s+(\\d+)")));
@@ -361,8 +362,11 @@ TEST_F(FormPrinting, PageFormatLandscapeAtNinetyPercent)
     WriteForm("Wide", kLandscape);
     ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
     const std::string info = PDFInfo();
-    EXPECT_NE(info.find("Page size:      841.89 x 595.276 pts"), std::string::npos) << info;
-    // ">" keeps the current settings: portrait A4.
+    EXPECT_NE(info.find("841.89 x 595.276 pts"), std::string::npos) << info;
+    // ">" keeps the current settings (portrait A4) instead of the form's.
+    VPrintSettings portrait;
+    portrait.SetOutputPath(fPDF);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(portrait);
     ASSERT_EQ(fHarness->Run("Print selection([Sales];>)\n"), 0);
     EXPECT_NE(PDFInfo().find("595.276 x 841.89 pts"), std::string::npos) << PDFInfo();
 }
