@@ -27,6 +27,8 @@ namespace ovak {
 
 namespace {
 
+// The error of a form that is not loaded (here: nested too deep).
+constexpr int32_t kErr_FormCannotBeLoaded = -9988;
 constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
                   kEvent_OnPrintingDetail = 23;
 
@@ -45,6 +47,11 @@ struct imprimerLink {
     VDBLanguageContext* fLanguage = nullptr;
     bool fAccumulationSet = false;
     bool fErrorRaised = false;
+    V8ZDatabase* fDatabase = nullptr;
+    // A repeating subform still has records (the detail prints again), and
+    // the record at which it stopped last.
+    bool fMore = false;
+    int32_t fContinueIndex = -1;
 };
 
 V8ZPrintManager_OVAK& pr_Manager() { return V8ZPrintManager_OVAK::Get(); }
@@ -236,21 +243,145 @@ int32_t calc_hauteur(VPrintingFormContext* inContext, const std::vector<VSlice>&
     return height;
 }
 
-// Prints the fixed objects of the detail strip at the current line.
-void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight)
+void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform);
+
+// Print options of a subform: fixed frame, growing list, repeated detail.
+constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
+
+const multi* pr_ListSubform(const VFormObject_runtime& inObject)
+{
+    if (!inObject.IsSubform())
+        return nullptr;
+    const multi* record = ObjRecord<multi>(inObject.GetRecord());
+    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
+}
+
+// Prints the fixed objects of the detail strip at the current line; with
+// inWithEntries false only the fixed drawing (no inputs, no subforms).
+void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight,
+             bool inWithEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
 {
     const VPrintRect16& area = CPArea();
     V8ZTaskPrinting& state = GetCurrentTaskPrinting();
     const int32_t line = GetCurrentLine();
     VPrintRect16& r = state.fPrintingRect;
-    r.left = area.left;
+    r.left = int16_t(area.left + inLeft);
     r.top = int16_t(line + area.top);
-    r.right = int16_t(std::min<int32_t>(area.left + 30000, area.right));
+    r.right = int16_t(std::min<int32_t>(area.left + inRight, area.right));
     r.bottom = int16_t(std::min<int32_t>(line + area.top + inHeight, area.bottom));
-    inContext->SetOffsets(area.left, int16_t(line + area.top - inFrom));
-    inContext->PrintInRegion(ioLink.fPageClip, [](const VFormObject_runtime& o) { return !pr_IsVariable(o); });
+    inContext->SetOffsets(int16_t(area.left + inLeft), int16_t(line + area.top - inFrom));
+    inContext->PrintInRegion(ioLink.fPageClip, [inWithEntries](const VFormObject_runtime& o) {
+        if (o.IsSubform())
+            return false;
+        if (!inWithEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
+            return false;
+        return !pr_IsVariable(o);
+    });
+    // Subforms in their frame, when their frame starts in the strip.
+    if (inWithEntries) {
+        const std::vector<VFormObject_runtime*> chain = inContext->GetChain();
+        for (VFormObject_runtime* object : chain) {
+            const multi* record = pr_ListSubform(*object);
+            const double top = object->GetDesignRect().GetTop();
+            if (record == nullptr || object->IsHidden() || (record->subformFlags & kSubformVariable) != 0 ||
+                top < inFrom || top >= inFrom + inHeight || pr_Cancelled())
+                continue;
+            impmult(ioLink, inContext, *object);
+        }
+    }
     DoBackGround();
     imptestprint(ioLink);
+}
+
+// A fixed or repeating subform in its frame: its list form's header, as
+// many of its table's records as fit, empty rows, its trailer.
+void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform)
+{
+    const multi* record = pr_ListSubform(inSubform);
+    const int16_t tableNumber = int16_t(-record->table);
+    VDBTableContext* table = GetPrintTableContext(ioLink.fLanguage, tableNumber);
+    if (table == nullptr)
+        return;
+    if (ioLink.fCount >= kMaxPrintEntries) {
+        // Deeper than the run's stack: not printed.
+        VString name = record->listForm;
+        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
+        return;
+    }
+    VRefPtr<VFormInfo> info = AdoptRef(
+        VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, table->GetTableProxy(), ioLink.fLanguage);
+    if (form == nullptr || !sub->LoadForm(form))
+        return;
+    sub->SetPrintingClip(inContext->GetPrintingClip());
+    sub->InitGraphicContext(false);
+    const int32_t savedLine = GetCurrentLine();
+    const VPrintRect16 savedRect = GetCurrentTaskPrinting().fPrintingRect;
+    const VPrintRect16& area = CPArea();
+    // The frame in printable-area coordinates.
+    const VRect design = inSubform.GetDesignRect();
+    const int32_t frameTop = int32_t(design.GetTop()) + inContext->GetOffsetY() - area.top;
+    const int32_t frameBottom = frameTop + int32_t(design.height);
+    const int16_t frameLeft = int16_t(design.GetLeft() + inContext->GetOffsetX() - area.left);
+    const int16_t frameRight = int16_t(frameLeft + design.width);
+    const int16_t trailer = sub->GetTrailerHeight();
+    imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount++];
+    entry = imprimerLink::Entry{sub.get(), VPrintRect16{int16_t(frameTop), frameLeft, int16_t(frameBottom), frameRight},
+                                int16_t(ioLink.fEntries[ioLink.fCount - 2].fHeader + sub->GetHeaderHeight()),
+                                int16_t(ioLink.fEntries[ioLink.fCount - 2].fReserve + trailer)};
+    SetCurrentLine(frameTop);
+    pr_PlaceArea(ioLink, sub.get(), 0, sub->GetHeaderHeight(), kEvent_OnHeader, frameLeft, frameRight);
+    const bool repeat = (record->subformFlags & kSubformRepeat) != 0;
+    const int32_t count = table->CountSelectedRecords();
+    int32_t index = repeat ? std::max(table->GetCurrentSelectedRecordNumber(), 0) : 0;
+    const int16_t detailTop = sub->GetDetailTop();
+    const int16_t detailHeight = int16_t(sub->GetPrintMarker(kPrintMarker_Detail) - detailTop);
+    while (index < count && !pr_Cancelled() && GetCurrentLine() < frameBottom - trailer) {
+        const bool loaded = table->GotoSelectedRecord(index, 0) && table->GetCurrentRecord() != nullptr;
+        if (loaded && GetCurrentLine() + detailHeight < frameBottom) {
+            sub->ExecuteScripts(kEvent_OnPrintingDetail, sub->GetPrintMarker(kPrintMarker_Header),
+                                sub->GetPrintMarker(kPrintMarker_Detail));
+            impform(ioLink, sub.get(), detailTop, detailHeight, true, frameLeft, frameRight);
+            SetCurrentLine(GetCurrentLine() + detailHeight);
+            ++index;
+            continue;
+        }
+        // Does not fit: a repeated detail goes on from here, and a record
+        // that failed twice is skipped so that the run ends.
+        if (repeat && index == ioLink.fContinueIndex)
+            ++index;
+        ioLink.fContinueIndex = index;
+        break;
+    }
+    if (!repeat)
+        index = count;
+    if (index < count)
+        (void)table->GotoSelectedRecord(index, 0);
+    (void)table->UnloadCurrentRecord(true);
+    if (repeat && index < count)
+        ioLink.fMore = true;
+    // Empty rows down to the trailer.
+    while (!pr_Cancelled() && detailHeight > 0 && GetCurrentLine() + detailHeight <= frameBottom - trailer) {
+        impform(ioLink, sub.get(), detailTop, detailHeight, false, frameLeft, frameRight);
+        SetCurrentLine(GetCurrentLine() + detailHeight);
+    }
+    SetCurrentLine(frameBottom - trailer);
+    pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak,
+                 frameLeft, frameRight);
+    --ioLink.fCount;
+    sub->DeinitGraphicContext();
+    SetCurrentLine(savedLine);
+    GetCurrentTaskPrinting().fPrintingRect = savedRect;
+}
+
+// Repeating subforms start their tables on the first record.
+void razcur(imprimerLink& ioLink, VPrintingFormContext* inContext)
+{
+    for (VFormObject_runtime* object : inContext->GetChain())
+        if (const multi* record = pr_ListSubform(*object); record != nullptr && (record->subformFlags & kSubformRepeat))
+            if (VDBTableContext* t = GetPrintTableContext(ioLink.fLanguage, int16_t(-record->table)))
+                (void)t->GotoSelectedRecord(0, 0);
 }
 
 // A growing text: printed in pieces of whole lines, with page breaks
@@ -407,6 +538,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     imprimerLink link;
     link.fAccumulate = acc;
     link.fLanguage = inContext;
+    link.fDatabase = inDatabase;
     const bool ownJob = !manager.IsCurrentTaskPrinting();
     if (ownJob && table->GetTableProxy() != nullptr) {
         VString name;
@@ -528,7 +660,13 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
         acc->SetCurrentLevel(0);
         acc->SaveSums();
         acc->calcsom(inContext);
-        const bool taller = printform(link, ctx);
+        razcur(link, ctx);
+        link.fContinueIndex = -1;
+        bool taller = false;
+        do {
+            link.fMore = false;
+            taller = printform(link, ctx) || taller;
+        } while (link.fMore && !pr_Cancelled());
         if (taller && !pr_Cancelled() && !inOneRecord && r != count - 1)
             impnewpage(link);
         acc->DiscardSavedSums();

@@ -129,6 +129,27 @@ const char* kLandscape = R"({"markerHeader":20,"markerBody":40,"markerFooter":40
  "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":22,"width":100,"height":16}
 }}]})";
 
+// A detail with a list of the orders: a frame of 165 points, rows of 16.
+const char* kWithLines = R"({"markerHeader":30,"markerBody":230,"markerFooter":260,
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"LINES HEADER","left":10,"top":5,"width":200,"height":20},
+ "detail":{"type":"text","text":"SALE DETAIL","left":10,"top":32,"width":200,"height":16},
+ "lines":{"type":"subform","table":"Orders","listForm":"Lines","printFrame":"%s",
+          "left":20,"top":50,"width":300,"height":165},
+ "foot":{"type":"text","text":"LINES FOOTER","left":10,"top":235,"width":200,"height":20}
+}}]})";
+const char* kLines = R"({"markerHeader":0,"markerBody":16,"markerFooter":16,
+ "pages":[{"objects":{}},{"objects":{
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":200,"height":16}
+}}]})";
+// A list form that lists itself in each row: one row fits its frame.
+const char* kSelf = R"({"markerHeader":0,"markerBody":18,"markerFooter":18,
+ "pages":[{"objects":{}},{"objects":{
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":100,"height":16},
+ "again":{"type":"subform","table":"Orders","listForm":"Self","printFrame":"fixed",
+          "left":100,"top":2,"width":100,"height":30}
+}}]})";
+
 class FormPrinting : public datatest::DataFixture {
 protected:
     static void SetUpTestSuite()
@@ -177,6 +198,23 @@ protected:
         if (inMethod != nullptr)
             std::ofstream(folder + "method.8Zm") << inMethod;
         Table(kSales)->GetOutputForm().SetFormName(VString(inName));
+    }
+
+    void WriteListForm(const char* inName, const char* inJSON)
+    {
+        const std::string folder = fProject + "Sources/TableForms/2/" + inName + "/";
+        fs::create_directories(folder);
+        std::ofstream(folder + "form.8ZForm") << inJSON;
+    }
+    void AddOrders(int inCount)
+    {
+        VDBTableContext* t = Table(kOrders);
+        for (int i = 1; i <= inCount; ++i) {
+            ASSERT_TRUE(t->CreateRecord(0));
+            ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(("Order " + std::to_string(i)).c_str())), 0);
+            ASSERT_TRUE(t->SaveCurrentRecord(0));
+            ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        }
     }
 
     void AddSale(const std::string& inRegion, const std::string& inCity, double inAmount,
@@ -404,4 +442,48 @@ TEST_F(FormPrinting, PageRangePrinterErrorCancelAndEmptySelection)
     ASSERT_EQ(fHarness->Run("Query records([Sales];[Sales]Amount;>;1000)\nPrint selection([Sales];*)\nvOK:=OK\n"), 0);
     EXPECT_EQ(fHarness->Real("vOK"), 1);
     EXPECT_FALSE(fs::exists(fPDF));
+}
+
+TEST_F(FormPrinting, SubformsInTheirFrame)
+{
+    AddSale("East", "Ecity1", 1);
+    AddOrders(25);
+    WriteListForm("Lines", kLines);
+    const struct {
+        const char* fFrame;
+        int fDetails;   // the detail prints again while orders are left
+        int fOrders;
+    } kCases[] = {{"fixedMultiple", 3, 25}, {"fixed", 1, 10}};
+    for (const auto& c : kCases) {
+        char form[2048];
+        std::snprintf(form, sizeof form, kWithLines, c.fFrame);
+        WriteForm("WithLines", form);
+        ASSERT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\n"
+                                "Print selection([Sales];*)\n"),
+                  0);
+        const std::string text = PDFText();
+        EXPECT_EQ(Count(text, "SALE DETAIL"), c.fDetails) << c.fFrame;
+        for (int i = 1; i <= 25; ++i)
+            EXPECT_EQ(Count(text, "Order " + std::to_string(i) + "\n") + Count(text, "Order " + std::to_string(i) + " "),
+                      i <= c.fOrders ? 1 : 0)
+                << c.fFrame << " " << i;
+        EXPECT_LT(text.find("Order 10"), text.find("Order 11") == std::string::npos ? text.size()
+                                                                                   : text.find("Order 11"));
+    }
+}
+
+TEST_F(FormPrinting, SubformsNestedDeeperThanTheStackAreNotPrinted)
+{
+    AddSale("East", "Ecity1", 1);
+    AddOrders(3);
+    WriteListForm("Self", kSelf);
+    char form[2048];
+    std::snprintf(form, sizeof form, kWithLines, "fixed");
+    std::string text = form;
+    text.replace(text.find("\"Lines\""), 7, "\"Self\"");
+    WriteForm("WithLines", text.c_str());
+    EXPECT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\nPrint selection([Sales];*)\n"),
+              -9988);
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(Count(PDFText(), "SALE DETAIL"), 1);
 }
