@@ -22,6 +22,8 @@
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/printing/VPrintingFormContext.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VFile.h"
 
@@ -486,4 +488,55 @@ TEST_F(FormPrinting, SubformsNestedDeeperThanTheStackAreNotPrinted)
               -9988);
     EXPECT_EQ(PageCount(), 1);
     EXPECT_EQ(Count(PDFText(), "SALE DETAIL"), 1);
+}
+
+TEST_F(FormPrinting, CurrentRecordOnly)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Break on level(2)\nAccumulate on([Sales]Amount)\n"),
+              0);
+    VDBTableContext* t = Table(kSales);
+    ASSERT_TRUE(t->GotoSelectedRecord(44, 0));
+    ASSERT_EQ(fHarness->Run("Print current record([Sales];*)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(t->GetCurrentSelectedRecordNumber(), 44);   // the selection did not move
+    const std::string text = PDFText();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(Count(text, "REPORT HEADER"), 1);
+    EXPECT_EQ(Count(text, "Ncity1"), 1);   // record 45 only
+    EXPECT_EQ(Count(text, "45"), 1);
+    EXPECT_EQ(Count(text, "City total"), 0);
+    EXPECT_EQ(Count(text, "Region total"), 0);
+    EXPECT_EQ(Count(text, "PAGE FOOTER"), 1);
+}
+
+TEST_F(FormPrinting, MarkerMovesFollowTheObjectsAndComeBackAtReloading)
+{
+    WriteForm("Report", kReport, kReportMethod);
+    VRefPtr<VFormInfo> info =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(fDatabase.Get(), Table(kSales)->GetTableProxy(), nullptr,
+                                                 VString("Report")));
+    ASSERT_TRUE(info);
+    auto* form = const_cast<VJSONForm*>(info->GetJSONForm());
+    VPrintingFormContext context(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
+    ASSERT_TRUE(context.LoadForm(form));
+    EXPECT_EQ(context.GetBreakMarkerCount(), 3);
+    EXPECT_EQ(context.GetFooterHeight(), 30);
+    EXPECT_EQ(context.GetBreakArea(2), (std::pair<int16_t, int16_t>(60, 20)));
+    EXPECT_EQ(context.GetBreakArea(0), (std::pair<int16_t, int16_t>(100, 20)));
+    auto top = [&context](const char* inName) { return context.FindObjectByName(VString(inName))->GetDesignRect().y; };
+    // Objects at or below the position move; those above stay.
+    context.MoveObjectsByMarker(60, 15, true);
+    EXPECT_EQ(top("l2"), 77);
+    EXPECT_EQ(top("foot"), 140);
+    EXPECT_EQ(top("amount"), 42);
+    ASSERT_EQ(context.GetMovedMarkers().size(), 1u);
+    // Loaded again, the move is replayed.
+    VPrintingFormContext again(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
+    again.SetMovedMarkers(context.GetMovedMarkers());
+    ASSERT_TRUE(again.LoadForm(form));
+    EXPECT_EQ(again.FindObjectByName(VString("l2"))->GetDesignRect().y, 77);
+    EXPECT_EQ(again.FindObjectByName(VString("title"))->GetDesignRect().y, 5);
 }
