@@ -13,6 +13,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "database/VDBTableContext.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VPrintStatistics.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace ovak {
@@ -108,10 +109,23 @@ void do_Subtotal(runtime8zLink* inLink)
     returnReal(inLink, acc->getsoust(table, field, acc->GetCurrentLevel()));
 }
 
+// The statistics functions of a field while the process prints: the
+// accumulated values, 0 for a field that is not accumulated.
+bool pc_ReadStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, double& outValue)
+{
+    if (!GetCurrentTaskPrinting().fPrinting)
+        return false;
+    VPrintingAccumulateContext* acc = VPrintingAccumulateContext::GetCurrent(false);
+    if (acc == nullptr || !acc->GetStatistic(inStatistic, inTable, inField, outValue))
+        outValue = 0;
+    return true;
+}
+
 }  // namespace
 
 void InstallPrintingCommands()
 {
+    SetPrintStatisticsReader(&pc_ReadStatistic);
     static const VCommandHandlerEntry kHandlers[] = {
         {60, &do_PrintSelection}, {71, &do_PrintSelection}, {302, &do_BreakLevel},
         {303, &do_Accumulate},    {101, &do_Level},         {97, &do_Subtotal},

@@ -111,7 +111,10 @@ const char* kReport = R"({"markerHeader":40,"markerBody":60,"markerBreak":[80,10
  "v0":{"type":"input","dataSource":"vSub","left":200,"top":102,"width":80,"height":16},
  "foot":{"type":"text","text":"PAGE FOOTER","left":10,"top":125,"width":200,"height":20}
 }}]})";
-const char* kReportMethod = "If (Form event.code=6)\nvSub:=Subtotal([Sales]Amount)\nvLevels:=vLevels+Value to text(Break level)\nEnd if\n";
+const char* kReportMethod =
+    "If (Form event.code=6)\nvSub:=Subtotal([Sales]Amount)\nvLevels:=vLevels+Value to text(Break level)\nEnd if\n"
+    "If (Form event.code=7)\nvSum:=Sum([Sales]Amount)\nvAverage:=Average([Sales]Amount)\n"
+    "vMax:=Maximum([Sales]Amount)\nEnd if\n";
 
 // A detail with a growing text between fixed objects.
 const char* kNotes = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
@@ -331,6 +334,11 @@ TEST_F(FormPrinting, SelectionWithBreaksSubtotalsHeadersAndFooters)
     const std::string levels = fHarness->Text("vLevels");
     EXPECT_EQ(levels.size(), 16u);
     EXPECT_EQ(levels.substr(levels.size() - 3), "210");
+    // The sum functions during the last footer: every record is summed,
+    // the average divides by the whole selection.
+    EXPECT_EQ(fHarness->Real("vSum"), 7260);
+    EXPECT_EQ(fHarness->Real("vAverage"), 60.5);
+    EXPECT_EQ(fHarness->Real("vMax"), 120);
 }
 
 TEST_F(FormPrinting, WithoutBreakLevelsTheAccumulationHasNoEffect)
@@ -350,6 +358,7 @@ TEST_F(FormPrinting, WithoutBreakLevelsTheAccumulationHasNoEffect)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex("Grand total\\s+(\\d+)")));
     EXPECT_EQ(m[1], "0");
+    EXPECT_EQ(fHarness->Real("vSum"), 0);
 }
 
 TEST_F(FormPrinting, AGrowingTextSplitsAtALineWithFooterThenHeader)
