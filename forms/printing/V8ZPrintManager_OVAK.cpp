@@ -113,7 +113,7 @@ void V8ZPrintManager_OVAK::ClosePrinterDoc()
 bool V8ZPrintManager_OVAK::PrintJobDialog(VPrintSettings* ioSettings, bool inAllowPreview)
 {
     VPrintSettings& settings = ioSettings != nullptr ? *ioSettings : *fSettings;
-    return VPrintJobDialog::Run(settings, inAllowPreview) != kPrintDialogCancelled;
+    return VPrintJobDialog::Run(settings, inAllowPreview) == kPrintDialogAccepted;
 }
 
 VError V8ZPrintManager_OVAK::GetLastError() const { return fLastError; }

@@ -46,7 +46,7 @@ public:
     // Closes the printing progress.
     void CloseBack() {}
     // The print dialog on the settings (the current ones when null); false
-    // when cancelled.
+    // when cancelled or answered with values that do not fit.
     bool PrintJobDialog(VPrintSettings* ioSettings, bool inAllowPreview);
 
     void SetDocumentName(const VString& inName) { fDocumentName = inName; }

@@ -26,6 +26,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VFile.h"
+#include "platform/graphics/VScriptedAnswers.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -548,4 +549,28 @@ TEST_F(FormPrinting, MarkerMovesFollowTheObjectsAndComeBackAtReloading)
     ASSERT_TRUE(again.LoadForm(form));
     EXPECT_EQ(again.FindObjectByName(VString("l2"))->GetDesignRect().y, 77);
     EXPECT_EQ(again.FindObjectByName(VString("title"))->GetDesignRect().y, 5);
+}
+
+TEST_F(FormPrinting, ThePrintDialog)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\n"), 0);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    // Unanswered, the dialog reads as cancelled: OK 0, no file.
+    ASSERT_EQ(fHarness->Run("Print selection([Sales])\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_FALSE(fs::exists(fPDF));
+    // Answered with a file and the first page only.
+    const std::string chosen = fDir + "/chosen.pdf";
+    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(chosen.c_str())}, {"to", VString("1")}}));
+    ASSERT_EQ(fHarness->Run("Print selection([Sales])\n"), 0);
+    EXPECT_EQ(RunTool({"pdfinfo", chosen}).find("Pages:           1\n") != std::string::npos, true)
+        << RunTool({"pdfinfo", chosen});
+    VScriptedQuestion last;
+    ASSERT_TRUE(answers.GetLastQuestion(last));
+    EXPECT_EQ(last.fKind, EQuestionKind::kPrint);
+    EXPECT_EQ(answers.GetQuestionCount(), 2u);
+    answers.Reset();
 }
