@@ -23,13 +23,14 @@ T lps_Read(const uint8_t* inBytes)
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 VRefPtr<VPrintSettings> VPrintSettingsFromTPrint(const TPrint8Z* inRecord, const VPrintSettings* inBase)
 {
     if (inRecord == nullptr)
         return VRefPtr<VPrintSettings>();
-    VRefPtr<VPrintSettings> settings = inBase != nullptr ? inBase->Clone() : VRefPtr<VPrintSettings>(new VPrintSettings(), false);
+    VRefPtr<VPrintSettings> settings =
+        inBase != nullptr ? inBase->Clone() : VRefPtr<VPrintSettings>(new VPrintSettings(), false);
     VPrinter* printer = settings->GetVPrinter();
     if (printer == nullptr)
         return VRefPtr<VPrintSettings>();
@@ -103,4 +104,4 @@ bool UpdatePrintSettingsWithLegacyExtendedInfo(VPrintSettings* ioSettings, const
 
 void InstallLegacyPrintSettings() { SetLegacyPrintSettingsUpdater(&UpdatePrintSettingsWithLegacyExtendedInfo); }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -28,4 +28,4 @@ bool UpdatePrintSettingsWithLegacyExtendedInfo(VPrintSettings* ioSettings, const
 // Makes the form printing read print-settings BLOBs with the function above.
 void InstallLegacyPrintSettings();
 
-}  // namespace ovak
+}   // namespace ovak

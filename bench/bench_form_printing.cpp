@@ -55,12 +55,12 @@ public:
         InstallPrintingCommands();
         SetUp();
         VError err = VE_OK;
-        VRefPtr<CDB8ZTable> sales(fBase->CreateTable(VString("Sales"),
-                                                     {datatest::FieldDef("Region", DB8Z_String, 20),
-                                                      datatest::FieldDef("City", DB8Z_String, 20),
-                                                      datatest::FieldDef("Amount", DB8Z_Real)},
-                                                     err),
-                                  false);
+        VRefPtr<CDB8ZTable> sales(
+            fBase->CreateTable(VString("Sales"),
+                               {datatest::FieldDef("Region", DB8Z_String, 20),
+                                datatest::FieldDef("City", DB8Z_String, 20), datatest::FieldDef("Amount", DB8Z_Real)},
+                               err),
+            false);
         (void)InitTableProxies();
         const std::string project = fDir + "/Project/";
         std::filesystem::create_directories(project + "Sources/TableForms/3/Report");
@@ -195,7 +195,7 @@ void Cairo_SameLines(benchmark::State& state)
     state.counters["records"] = Records();
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(Print_Selection)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Cairo_SameLines)->Unit(benchmark::kMillisecond)->Iterations(3);

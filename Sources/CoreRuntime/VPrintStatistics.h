@@ -15,4 +15,4 @@ using VPrintStatisticsReader = bool (*)(int32_t inStatistic, int16_t inTable, in
 void SetPrintStatisticsReader(VPrintStatisticsReader inReader);
 VPrintStatisticsReader GetPrintStatisticsReader();
 
-}  // namespace ovak
+}   // namespace ovak

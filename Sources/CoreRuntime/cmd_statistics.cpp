@@ -40,7 +40,7 @@ std::atomic<VPrintStatisticsReader> sPrintStatistics{nullptr};
 void SetPrintStatisticsReader(VPrintStatisticsReader inReader) { sPrintStatistics = inReader; }
 VPrintStatisticsReader GetPrintStatisticsReader() { return sPrintStatistics; }
 
-}  // namespace ovak
+}   // namespace ovak
 
 namespace ovak::coreruntime {
 
@@ -196,10 +196,17 @@ void do_stati(runtime8zLink* inLink)
             const double q = 0;
             const double variance = (q * n - s * s) / ((n - 1) * n);
             switch (function) {
-                case eStatVariance: result = variance; break;
-                case eStatStandardDeviation: result = std::pow(variance, 0.5); break;
-                case eStatSumSquares: result = q; break;
-                default: break;
+                case eStatVariance:
+                    result = variance;
+                    break;
+                case eStatStandardDeviation:
+                    result = std::pow(variance, 0.5);
+                    break;
+                case eStatSumSquares:
+                    result = q;
+                    break;
+                default:
+                    break;
             }
         }
         returnReal(inLink, result);

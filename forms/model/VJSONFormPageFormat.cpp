@@ -31,13 +31,26 @@ VString PaperSizeToString(double inValue, EPaperUnit inUnit)
     double value = inValue;
     const char* unit = nullptr;
     switch (inUnit) {
-        case EPaperUnit::kPoints: unit = "pt"; break;
-        case EPaperUnit::kInches: unit = "in"; break;
-        case EPaperUnit::kThousandthsOfInch: value /= 1000, unit = "in"; break;
-        case EPaperUnit::kTenthsOfMillimetre: value /= 10, unit = "mm"; break;
-        case EPaperUnit::kHundredthsOfMillimetre: value /= 100, unit = "mm"; break;
-        case EPaperUnit::kThousandthsOfMillimetre: value /= 1000, unit = "mm"; break;
-        default: return VString();
+        case EPaperUnit::kPoints:
+            unit = "pt";
+            break;
+        case EPaperUnit::kInches:
+            unit = "in";
+            break;
+        case EPaperUnit::kThousandthsOfInch:
+            value /= 1000, unit = "in";
+            break;
+        case EPaperUnit::kTenthsOfMillimetre:
+            value /= 10, unit = "mm";
+            break;
+        case EPaperUnit::kHundredthsOfMillimetre:
+            value /= 100, unit = "mm";
+            break;
+        case EPaperUnit::kThousandthsOfMillimetre:
+            value /= 1000, unit = "mm";
+            break;
+        default:
+            return VString();
     }
     return VString((pf_Number(value) + unit).c_str());
 }
@@ -75,7 +88,7 @@ VString pf_String(const VJSONObject* inObject, const VString& inKey)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 VPrintSettings* VJSONForm::CreatePrintSettings() const
 {
@@ -173,4 +186,4 @@ void VJSONForm::ConvertPrintPageFormatToJSON(const TPrint8Z& inRecord, VPrinter*
         (void)format->SetPropertyAsNumber(kScale, scale);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -31,7 +31,7 @@ std::string pm_FileName(const VString& inName)
     return name + ".pdf";
 }
 
-}  // namespace
+}   // namespace
 
 V8ZPrintManager_OVAK& V8ZPrintManager_OVAK::Get()
 {
@@ -139,4 +139,4 @@ void V8ZPrintManager_OVAK::DoBackGround()
         fCancelled = true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

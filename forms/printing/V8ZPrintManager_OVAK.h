@@ -121,4 +121,4 @@ inline void SetCurrentLine(int32_t inLine) { V8ZPrintManager_OVAK::Get().SetCurr
 inline void IncCurrentLine(int32_t inBy) { V8ZPrintManager_OVAK::Get().IncCurrentLine(inBy); }
 inline void DecCurrentLine(int32_t inBy) { V8ZPrintManager_OVAK::Get().DecCurrentLine(inBy); }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -193,8 +193,8 @@ bool pr_IsVariable(const VFormObject_runtime& inObject)
 
 struct VSlice {
     VFormObject_runtime* fObject = nullptr;   // null for the closing slice
-    int16_t fEnd = 0;                          // where the fixed part before it ends (from the detail top)
-    int16_t fNext = 0;                         // where the part after it starts
+    int16_t fEnd = 0;                         // where the fixed part before it ends (from the detail top)
+    int16_t fNext = 0;                        // where the part after it starts
 };
 
 std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
@@ -308,8 +308,8 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
         (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
         return;
     }
-    VRefPtr<VFormInfo> info = AdoptRef(
-        VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
+    VRefPtr<VFormInfo> info =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
     auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, table->GetTableProxy(), ioLink.fLanguage);
     if (form == nullptr || !sub->LoadForm(form))
@@ -516,7 +516,7 @@ VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, 
     return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
                  bool inKeepSettings, bool inOneRecord, VPrintingAccumulateContext* inAccumulate)
@@ -697,8 +697,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     if (ctx->GetFooterHeight() > 0 && !pr_Cancelled()) {
         SetCurrentLine(link.fPageHeight - ctx->GetFooterHeight());
         acc->SetCurrentLevel(0);
-        pr_PlaceArea(link, ctx, ctx->GetFooterTop(), ctx->GetFooterHeight(), kEvent_OnPrintingFooter, 0, 30000,
-                     true);
+        pr_PlaceArea(link, ctx, ctx->GetFooterTop(), ctx->GetFooterHeight(), kEvent_OnPrintingFooter, 0, 30000, true);
     }
     acc->ClearItems();
     acc->razsoust();
@@ -710,4 +709,4 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     return finish(true);
 }
 
-}  // namespace ovak
+}   // namespace ovak

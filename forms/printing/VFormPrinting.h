@@ -27,4 +27,4 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
 // Adds the print commands to the language's registration tables.
 void InstallPrintingCommands();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -45,12 +45,13 @@ bool lpr_IsValid(const uint8_t* inRecord, size_t inSize, bool inSwapped)
         return false;
     if (kind == 0)
         return true;
-    const uint64_t total = offset + TPrint8Z::kSize + uint64_t(lpr_Read32(inRecord + myres::kSettingsLength, inSwapped)) +
+    const uint64_t total = offset + TPrint8Z::kSize +
+                           uint64_t(lpr_Read32(inRecord + myres::kSettingsLength, inSwapped)) +
                            uint64_t(lpr_Read32(inRecord + myres::kFormatLength, inSwapped));
     return total <= inSize;
 }
 
-}  // namespace
+}   // namespace
 
 void PageFormatFromTPrint(const VPrinter* inPrinter, const TPrint8Z& inRecord, int32_t& outWidth, int32_t& outHeight,
                           int32_t& outOrientation, int32_t& outScale)
@@ -170,4 +171,4 @@ VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_p
     return VE_OK;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -59,7 +59,7 @@ constexpr size_t kHeaderSize = 64;      // the swapped header
 constexpr size_t kLegacyOffset = 66;    // where the legacy record usually starts
 constexpr uint16_t kVersion1 = 1;
 constexpr uint16_t kVersion1Swapped = 256;
-}  // namespace myres
+}   // namespace myres
 
 // The BLOB header: the magic "PS8Z" and the version 0x00010000.
 constexpr uint32_t kPrintSettingsBlobMagic = FourCC("PS8Z");
@@ -100,4 +100,4 @@ VLegacyPrintSettingsUpdater GetLegacyPrintSettingsUpdater();
 // points outside the BLOB.
 VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_ptr<VPrintSettingsReader>& outReader);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -121,7 +121,7 @@ bool pc_ReadStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, dou
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void InstallPrintingCommands()
 {
@@ -133,4 +133,4 @@ void InstallPrintingCommands()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -65,11 +65,20 @@ void VPrintingAccumulateContext::calcsom(VDBLanguageContext* inContext)
         if (!ReadFieldReal(inContext, s.fTable, s.fField, v))
             continue;
         switch (s.fKind) {
-            case kSum: s.fValue += v; break;
-            case kSumSquares: s.fValue += v * v; break;
-            case kMinimum: s.fValue = std::min(s.fValue, v); break;
-            case kMaximum: s.fValue = std::max(s.fValue, v); break;
-            default: break;
+            case kSum:
+                s.fValue += v;
+                break;
+            case kSumSquares:
+                s.fValue += v * v;
+                break;
+            case kMinimum:
+                s.fValue = std::min(s.fValue, v);
+                break;
+            case kMaximum:
+                s.fValue = std::max(s.fValue, v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -129,18 +138,30 @@ bool VPrintingAccumulateContext::GetStatistic(int32_t inStatistic, int16_t inTab
     const double s = getsom(kSum, inTable, inField);
     const double q = getsom(kSumSquares, inTable, inField);
     switch (inStatistic) {
-        case kPrintStat_Sum: outValue = s; break;
-        case kPrintStat_Average: outValue = n > 0 ? s / n : 0; break;
-        case kPrintStat_Maximum: outValue = getsom(kMaximum, inTable, inField); break;
-        case kPrintStat_Minimum: outValue = getsom(kMinimum, inTable, inField); break;
-        case kPrintStat_SumSquares: outValue = q; break;
+        case kPrintStat_Sum:
+            outValue = s;
+            break;
+        case kPrintStat_Average:
+            outValue = n > 0 ? s / n : 0;
+            break;
+        case kPrintStat_Maximum:
+            outValue = getsom(kMaximum, inTable, inField);
+            break;
+        case kPrintStat_Minimum:
+            outValue = getsom(kMinimum, inTable, inField);
+            break;
+        case kPrintStat_SumSquares:
+            outValue = q;
+            break;
         case kPrintStat_Variance:
         case kPrintStat_StandardDeviation: {
             const double variance = n > 1 ? (q * n - s * s) / ((n - 1) * n) : 0;
             outValue = inStatistic == kPrintStat_Variance ? variance : std::sqrt(std::max(variance, 0.0));
             break;
         }
-        default: outValue = s; break;
+        default:
+            outValue = s;
+            break;
     }
     return true;
 }
@@ -157,4 +178,4 @@ void VPrintingAccumulateContext::SetLevelCount(int32_t inLevels)
     fLevels = std::clamp(inLevels, 0, int32_t(kMaxLevels));
 }
 
-}  // namespace ovak
+}   // namespace ovak

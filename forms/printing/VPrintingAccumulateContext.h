@@ -117,4 +117,4 @@ private:
 bool ReadFieldReal(VDBLanguageContext* inContext, int16_t inTable, int16_t inField, double& outValue);
 VDBTableContext* GetPrintTableContext(VDBLanguageContext* inContext, int16_t inTable);
 
-}  // namespace ovak
+}   // namespace ovak

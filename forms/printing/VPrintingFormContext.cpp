@@ -17,12 +17,9 @@ namespace {
 thread_local V8ZTaskPrinting tPrinting;
 VPrintRect16 sCPArea;
 
-int16_t pfc_Clamp16(double inValue)
-{
-    return int16_t(std::clamp(std::lround(inValue), long(-32768), long(32767)));
-}
+int16_t pfc_Clamp16(double inValue) { return int16_t(std::clamp(std::lround(inValue), long(-32768), long(32767))); }
 
-}  // namespace
+}   // namespace
 
 V8ZTaskPrinting::V8ZTaskPrinting() = default;
 V8ZTaskPrinting::~V8ZTaskPrinting() = default;
@@ -274,4 +271,4 @@ void VPrintingFormContext::ExecuteScripts(int32_t inEvent, int16_t inTop, int16_
     (void)ExecuteCycle(inEvent, nullptr);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -37,11 +37,11 @@ VPrintRect16& CPArea();
 
 // The printing state of the calling process.
 struct V8ZTaskPrinting {
-    bool fPrinting = false;        // during a print run
-    bool fFooter = false;          // while a footer prints
-    bool fPreviewRequest = false;  // the process asks for a preview of its next job
-    bool fJobPreview = false;      // the preview flag of the current job
-    VPrintRect16 fPrintingRect;    // the page rectangle of the area being printed
+    bool fPrinting = false;         // during a print run
+    bool fFooter = false;           // while a footer prints
+    bool fPreviewRequest = false;   // the process asks for a preview of its next job
+    bool fJobPreview = false;       // the preview flag of the current job
+    VPrintRect16 fPrintingRect;     // the page rectangle of the area being printed
     // Margins in points from the paper's edges: left, right, top, bottom;
     // -1 when not set.
     double fMargins[4] = {-1, -1, -1, -1};
@@ -209,4 +209,4 @@ void VPrintingFormContext::PrintInRegion(std::optional<VRegion>& ioPageClip, Fil
     DeinitGraphicContext();
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -29,7 +29,7 @@ bool pss_ParseNumber(const std::string& inText, double& outValue)
     return end == inText.c_str() + inText.size() && std::isfinite(outValue);
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<uint8_t> VPrintSettingsWriter::Write(const VPrintSettings& inSettings, bool inWithPlatformData)
 {
@@ -138,8 +138,8 @@ bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
     if (!custom && !paperName.IsEmpty())
         paper = VPaper::RetainPaperByName(paperName);
     if (!paper && width > 0 && height > 0)
-        paper = custom ? VPaper::CreateCustomPaper(paperName.IsEmpty() ? VString("Other") : paperName,
-                                                   VString("Other"), width, height, margins)
+        paper = custom ? VPaper::CreateCustomPaper(paperName.IsEmpty() ? VString("Other") : paperName, VString("Other"),
+                                                   width, height, margins)
                        : VPaper::RetainPaperBySize(width, height, false, 1);
     if (paper)
         ioSettings.SetPaper(paper.Get());
@@ -148,4 +148,4 @@ bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

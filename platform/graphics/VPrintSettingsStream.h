@@ -39,4 +39,4 @@ private:
     std::vector<std::pair<std::string, std::string>> fValues;
 };
 
-}  // namespace ovak
+}   // namespace ovak

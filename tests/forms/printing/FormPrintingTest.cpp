@@ -169,13 +169,13 @@ protected:
     {
         DataFixture::SetUp();
         VError err = VE_OK;
-        VRefPtr<CDB8ZTable> sales(fBase->CreateTable(VString("Sales"),
-                                                     {datatest::FieldDef("Region", DB8Z_String, 20),
-                                                      datatest::FieldDef("City", DB8Z_String, 20),
-                                                      datatest::FieldDef("Amount", DB8Z_Real),
-                                                      datatest::FieldDef("Notes", DB8Z_Text)},
-                                                     err),
-                                  false);
+        VRefPtr<CDB8ZTable> sales(
+            fBase->CreateTable(VString("Sales"),
+                               {datatest::FieldDef("Region", DB8Z_String, 20),
+                                datatest::FieldDef("City", DB8Z_String, 20), datatest::FieldDef("Amount", DB8Z_Real),
+                                datatest::FieldDef("Notes", DB8Z_Text)},
+                               err),
+            false);
         ASSERT_TRUE(sales) << err;
         ASSERT_TRUE(InitTableProxies());
         fProject = fDir + "/Project/";
@@ -265,7 +265,7 @@ protected:
     std::string fPDF;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FormPrinting, SelectionWithBreaksSubtotalsHeadersAndFooters)
 {
@@ -397,9 +397,8 @@ TEST_F(FormPrinting, AGrowingTextSplitsAtALineWithFooterThenHeader)
     for (const std::string& p : pages)
         all += p;
     for (int i = 1; i <= 60; ++i)
-        EXPECT_EQ(Count(all, "Note line " + std::to_string(i) + "\n") +
-                      Count(all, "Note line " + std::to_string(i) + " "),
-                  1)
+        EXPECT_EQ(
+            Count(all, "Note line " + std::to_string(i) + "\n") + Count(all, "Note line " + std::to_string(i) + " "), 1)
             << i;
     // The rest of the detail follows the text, then the next record.
     EXPECT_LT(all.find("Note line 60"), all.find("END OF DETAIL"));
@@ -476,11 +475,12 @@ TEST_F(FormPrinting, SubformsInTheirFrame)
         const std::string text = PDFText();
         EXPECT_EQ(Count(text, "SALE DETAIL"), c.fDetails) << c.fFrame;
         for (int i = 1; i <= 25; ++i)
-            EXPECT_EQ(Count(text, "Order " + std::to_string(i) + "\n") + Count(text, "Order " + std::to_string(i) + " "),
+            EXPECT_EQ(Count(text, "Order " + std::to_string(i) + "\n") +
+                          Count(text, "Order " + std::to_string(i) + " "),
                       i <= c.fOrders ? 1 : 0)
                 << c.fFrame << " " << i;
-        EXPECT_LT(text.find("Order 10"), text.find("Order 11") == std::string::npos ? text.size()
-                                                                                   : text.find("Order 11"));
+        EXPECT_LT(text.find("Order 10"),
+                  text.find("Order 11") == std::string::npos ? text.size() : text.find("Order 11"));
     }
 }
 
@@ -525,9 +525,8 @@ TEST_F(FormPrinting, CurrentRecordOnly)
 TEST_F(FormPrinting, MarkerMovesFollowTheObjectsAndComeBackAtReloading)
 {
     WriteForm("Report", kReport, kReportMethod);
-    VRefPtr<VFormInfo> info =
-        AdoptRef(VJSONFormLoader::CreateFormInfo(fDatabase.Get(), Table(kSales)->GetTableProxy(), nullptr,
-                                                 VString("Report")));
+    VRefPtr<VFormInfo> info = AdoptRef(
+        VJSONFormLoader::CreateFormInfo(fDatabase.Get(), Table(kSales)->GetTableProxy(), nullptr, VString("Report")));
     ASSERT_TRUE(info);
     auto* form = const_cast<VJSONForm*>(info->GetJSONForm());
     VPrintingFormContext context(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
@@ -564,7 +563,8 @@ TEST_F(FormPrinting, ThePrintDialog)
     EXPECT_FALSE(fs::exists(fPDF));
     // Answered with a file and the first page only.
     const std::string chosen = fDir + "/chosen.pdf";
-    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(chosen.c_str())}, {"to", VString("1")}}));
+    answers.Push(
+        VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(chosen.c_str())}, {"to", VString("1")}}));
     ASSERT_EQ(fHarness->Run("Print selection([Sales])\n"), 0);
     EXPECT_EQ(RunTool({"pdfinfo", chosen}).find("Pages:           1\n") != std::string::npos, true)
         << RunTool({"pdfinfo", chosen});

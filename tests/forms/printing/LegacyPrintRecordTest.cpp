@@ -98,17 +98,14 @@ std::vector<uint8_t> OtherOrder(std::vector<uint8_t> inRecord)
     return inRecord;
 }
 
-std::vector<uint8_t> Stored(const VPrintSettings& inSettings)
-{
-    return VPrintSettingsWriter::Write(inSettings);
-}
+std::vector<uint8_t> Stored(const VPrintSettings& inSettings) { return VPrintSettingsWriter::Write(inSettings); }
 
 class LegacyPrintRecord : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InstallLegacyPrintSettings(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(LegacyPrintRecord, PageFormat)
 {
@@ -121,8 +118,8 @@ TEST_F(LegacyPrintRecord, PageFormat)
         {Record(3, {{TPrint8Z::kPaperHeight, 1020}, {TPrint8Z::kPaperWidth, 1320}, {TPrint8Z::kStyle, 869}}), 792, 612,
          2},
         {Record(2000, {{TPrint8Z::kPaperRect + 4, 595}, {TPrint8Z::kPaperRect + 6, 842}}), 842, 595, 2},
-        {Record(2000, {{TPrint8Z::kPaperRect + 4, 842}, {TPrint8Z::kPaperRect + 6, 595}, {TPrint8Z::kScale, 90}}),
-         595, 842, 1},
+        {Record(2000, {{TPrint8Z::kPaperRect + 4, 842}, {TPrint8Z::kPaperRect + 6, 595}, {TPrint8Z::kScale, 90}}), 595,
+         842, 1},
     };
     for (const auto& c : kCases) {
         int32_t w = 0, h = 0, o = 0, s = 0;
@@ -138,8 +135,11 @@ TEST_F(LegacyPrintRecord, PageFormat)
 
 TEST_F(LegacyPrintRecord, ByteOrder)
 {
-    const TPrint8Z legacy = Record(2000, {{TPrint8Z::kPaperRect + 4, 842}, {TPrint8Z::kPaperRect + 6, 595},
-                                          {TPrint8Z::kScale, 80}, {TPrint8Z::kFirstPage, 1}, {TPrint8Z::kCopies, 2}});
+    const TPrint8Z legacy = Record(2000, {{TPrint8Z::kPaperRect + 4, 842},
+                                          {TPrint8Z::kPaperRect + 6, 595},
+                                          {TPrint8Z::kScale, 80},
+                                          {TPrint8Z::kFirstPage, 1},
+                                          {TPrint8Z::kCopies, 2}});
     std::vector<uint8_t> native = ExtendedRecord(0, legacy);
     // Twice gives the header back; once changes it.
     std::vector<uint8_t> twice = native;
@@ -161,9 +161,12 @@ TEST_F(LegacyPrintRecord, ByteOrder)
 TEST_F(LegacyPrintRecord, BlobsInEitherByteOrderReadTheSame)
 {
     V8ZPrintManager_OVAK::Get().SetPrintSettings(VPrintSettings());
-    const TPrint8Z legacy = Record(2000, {{TPrint8Z::kPaperRect + 4, 595}, {TPrint8Z::kPaperRect + 6, 842},
-                                          {TPrint8Z::kScale, 90}, {TPrint8Z::kFirstPage, 2},
-                                          {TPrint8Z::kLastPage, TPrint8Z::kToTheEnd}, {TPrint8Z::kCopies, 4}});
+    const TPrint8Z legacy = Record(2000, {{TPrint8Z::kPaperRect + 4, 595},
+                                          {TPrint8Z::kPaperRect + 6, 842},
+                                          {TPrint8Z::kScale, 90},
+                                          {TPrint8Z::kFirstPage, 2},
+                                          {TPrint8Z::kLastPage, TPrint8Z::kToTheEnd},
+                                          {TPrint8Z::kCopies, 4}});
     const std::vector<uint8_t> record = ExtendedRecord(0, legacy);
     std::vector<uint8_t> nativeBlob = Blob(record, false), otherBlob = Blob(OtherOrder(record), true);
     std::unique_ptr<VPrintSettingsReader> a, b;
@@ -218,12 +221,11 @@ TEST_F(LegacyPrintRecord, BadBlobsFailWithTheGenericErrorAndStayUntouched)
         {"offset past the end", Blob(with([](auto& r) { Put<uint32_t>(r, myres::kRecordOffset, 4000); }), false)},
         {"offset inside the header", Blob(with([](auto& r) { Put<uint32_t>(r, myres::kRecordOffset, 8); }), false)},
         {"data past the end", Blob(with([](auto& r) { Put<uint32_t>(r, myres::kSettingsLength, 5); }), false)},
-        {"lengths that overflow",
-         Blob(with([](auto& r) {
-                  Put<uint32_t>(r, myres::kSettingsLength, 0xFFFFFFF0u);
-                  Put<uint32_t>(r, myres::kFormatLength, 0x20u);
-              }),
-              false)},
+        {"lengths that overflow", Blob(with([](auto& r) {
+                                           Put<uint32_t>(r, myres::kSettingsLength, 0xFFFFFFF0u);
+                                           Put<uint32_t>(r, myres::kFormatLength, 0x20u);
+                                       }),
+                                       false)},
         {"unknown kind", Blob(with([](auto& r) { Put<uint16_t>(r, myres::kContentKind, 9); }), false)},
         {"short header", Blob(std::vector<uint8_t>(good.begin(), good.begin() + 40), false)},
         {"other order, offset past the end",
@@ -240,8 +242,10 @@ TEST_F(LegacyPrintRecord, BadBlobsFailWithTheGenericErrorAndStayUntouched)
 
 TEST_F(LegacyPrintRecord, SettingsFromTheLegacyRecord)
 {
-    const TPrint8Z custom = Record(3, {{TPrint8Z::kPaperHeight, 600}, {TPrint8Z::kPaperWidth, 500},
-                                       {TPrint8Z::kLastPage, 3}, {TPrint8Z::kFirstPage, 2}});
+    const TPrint8Z custom = Record(3, {{TPrint8Z::kPaperHeight, 600},
+                                       {TPrint8Z::kPaperWidth, 500},
+                                       {TPrint8Z::kLastPage, 3},
+                                       {TPrint8Z::kFirstPage, 2}});
     VPrintSettings base;
     VRefPtr<VPrintSettings> s = VPrintSettingsFromTPrint(&custom, &base);
     ASSERT_TRUE(s);

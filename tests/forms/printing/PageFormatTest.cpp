@@ -37,7 +37,7 @@ bool Has(const VJSONValue& inValue, const char* inKey)
     return inValue.GetObject() != nullptr && inValue.GetObject()->GetProperty(VString(inKey), v);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PageFormat, SizesInEveryUnit)
 {
@@ -48,7 +48,8 @@ TEST(PageFormat, SizesInEveryUnit)
         {"595pt", 595}, {"210mm", 210 / 25.4 * 72}, {"21cm", 210 / 25.4 * 72}, {"8.5in", 612}, {"210", 210 / 25.4 * 72},
     };
     for (const auto& c : kCases) {
-        const std::string json = std::string("{\"paperWidth\":\"") + c.fWidth + "\",\"paperHeight\":\"" + c.fWidth + "\"}";
+        const std::string json =
+            std::string("{\"paperWidth\":\"") + c.fWidth + "\",\"paperHeight\":\"" + c.fWidth + "\"}";
         VPrintSettings settings;
         VJSONForm::GetPrintPageFormatFromJSON(Parse(json.c_str()), &settings);
         ASSERT_NE(settings.GetPaper(), nullptr) << c.fWidth;

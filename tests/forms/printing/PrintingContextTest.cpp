@@ -14,8 +14,8 @@ TEST(PrintMarkers, Numbering)
     // N = 3 break markers, H = 2 header levels.
     const struct {
         int fMarker, fIndex;
-    } kIndex[] = {{0, 2}, {200, 1}, {100, 0}, {201, 13}, {202, 14}, {203, -1}, {300, 5},
-                  {301, 4}, {302, 3}, {303, -1}, {250, -1}, {-1, -1}};
+    } kIndex[] = {{0, 2},   {200, 1}, {100, 0}, {201, 13}, {202, 14}, {203, -1},
+                  {300, 5}, {301, 4}, {302, 3}, {303, -1}, {250, -1}, {-1, -1}};
     for (const auto& c : kIndex)
         EXPECT_EQ(C::GetIndLigarr(c.fMarker, 3, 2), c.fIndex) << c.fMarker;
     EXPECT_EQ(C::GetIndLigarr(201, 3, 0), -1);   // no header level
