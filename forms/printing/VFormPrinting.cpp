@@ -75,6 +75,21 @@ void imptestprint(imprimerLink& ioLink)
     state.fFooter = footer;
 }
 
+// The printing rectangle of a strip of inHeight at the current line, between
+// inLeft and inRight of the printable area, and the offsets that put the
+// form coordinate inTop at the current line.
+void pr_SetStrip(VPrintingFormContext* inContext, int16_t inTop, int16_t inHeight, int16_t inLeft, int16_t inRight)
+{
+    const VPrintRect16& area = CPArea();
+    const int32_t line = GetCurrentLine();
+    VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
+    r.left = int16_t(area.left + inLeft);
+    r.top = int16_t(line + area.top);
+    r.right = int16_t(std::min<int32_t>(area.left + inRight, area.right));
+    r.bottom = int16_t(std::min<int32_t>(line + area.top + inHeight, area.bottom));
+    inContext->SetOffsets(int16_t(area.left + inLeft), int16_t(line + area.top - inTop));
+}
+
 // Places one area of a context at the current line: its printing
 // rectangle and offsets, its event, its objects; the current line moves to
 // the rectangle's bottom.
@@ -83,21 +98,14 @@ void pr_PlaceArea(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t
 {
     if (inHeight <= 0 || pr_Cancelled())
         return;
-    const VPrintRect16& area = CPArea();
     V8ZTaskPrinting& state = GetCurrentTaskPrinting();
-    const int32_t line = GetCurrentLine();
-    VPrintRect16& r = state.fPrintingRect;
-    r.left = int16_t(area.left + inLeft);
-    r.top = int16_t(line + area.top);
-    r.right = int16_t(std::min<int32_t>(area.left + inRight, area.right));
-    r.bottom = int16_t(std::min<int32_t>(line + area.top + inHeight, area.bottom));
-    inContext->SetOffsets(int16_t(area.left + inLeft), int16_t(line + area.top - inTop));
+    pr_SetStrip(inContext, inTop, inHeight, inLeft, inRight);
     state.fFooter = inFooter;
     inContext->ExecuteScripts(inEvent, inTop, int16_t(inTop + inHeight));
     inContext->pform(ioLink.fPageClip);
     state.fFooter = false;
     imptestprint(ioLink);
-    SetCurrentLine(r.bottom - area.top);
+    SetCurrentLine(state.fPrintingRect.bottom - CPArea().top);
 }
 
 bool pr_OpenPage(imprimerLink& ioLink)
@@ -261,15 +269,7 @@ const multi* pr_ListSubform(const VFormObject_runtime& inObject)
 void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight,
              bool inWithEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
 {
-    const VPrintRect16& area = CPArea();
-    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
-    const int32_t line = GetCurrentLine();
-    VPrintRect16& r = state.fPrintingRect;
-    r.left = int16_t(area.left + inLeft);
-    r.top = int16_t(line + area.top);
-    r.right = int16_t(std::min<int32_t>(area.left + inRight, area.right));
-    r.bottom = int16_t(std::min<int32_t>(line + area.top + inHeight, area.bottom));
-    inContext->SetOffsets(int16_t(area.left + inLeft), int16_t(line + area.top - inFrom));
+    pr_SetStrip(inContext, inFrom, inHeight, inLeft, inRight);
     inContext->PrintInRegion(ioLink.fPageClip, [inWithEntries](const VFormObject_runtime& o) {
         if (o.IsSubform())
             return false;

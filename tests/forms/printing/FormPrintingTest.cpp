@@ -27,6 +27,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "tests/support/GoldenImage.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -124,7 +125,7 @@ const char* kNotes = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
  "title":{"type":"text","text":"NOTES HEADER","left":10,"top":5,"width":200,"height":20},
  "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
  "notes":{"type":"input","dataSource":"[Sales]Notes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
- "end":{"type":"text","text":"END OF DETAIL","left":10,"top":62,"width":200,"height":16},
+ "end":{"type":"text","text":"END OF DETAIL","left":10,"top":67,"width":200,"height":13},
  "foot":{"type":"text","text":"NOTES FOOTER","left":10,"top":85,"width":200,"height":20}
 }}]})";
 
@@ -573,4 +574,29 @@ TEST_F(FormPrinting, ThePrintDialog)
     EXPECT_EQ(last.fKind, EQuestionKind::kPrint);
     EXPECT_EQ(answers.GetQuestionCount(), 2u);
     answers.Reset();
+}
+
+TEST_F(FormPrinting, APageLooksAsItsGoldenImage)
+{
+    AddSale("East", "Ecity1", 12, "First note\nSecond note");
+    AddSale("West", "Wcity2", 30, "One line");
+    WriteForm("Notes", kNotes);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string prefix = fDir + "/page";
+    (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", fPDF, prefix});
+    const fs::path actual = prefix + ".png";
+    ASSERT_TRUE(fs::exists(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "notes-page.png";
+    if (ovak_test::UpdatingGoldenImages())
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_EQ(shot.Width(), 420);   // A5 at 72 dpi
+    EXPECT_EQ(shot.Height(), 596);   // 595.3 points, rounded up
+    const long differing = ovak_test::CountDifferingPixels(expected, shot, 24);
+    EXPECT_LE(differing, 420 * 596 / 500) << "see " << actual;
 }
