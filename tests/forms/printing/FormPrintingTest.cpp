@@ -595,7 +595,7 @@ TEST_F(FormPrinting, APageLooksAsItsGoldenImage)
     ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
     ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
     ASSERT_TRUE(shot.Valid());
-    EXPECT_EQ(shot.Width(), 420);   // A5 at 72 dpi
+    EXPECT_EQ(shot.Width(), 420);    // A5 at 72 dpi
     EXPECT_EQ(shot.Height(), 596);   // 595.3 points, rounded up
     const long differing = ovak_test::CountDifferingPixels(expected, shot, 24);
     EXPECT_LE(differing, 420 * 596 / 500) << "see " << actual;
