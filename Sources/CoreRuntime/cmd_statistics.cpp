@@ -1,14 +1,16 @@
 // The statistics commands of the language: sum, average, maximum and
 // minimum of a field over a table's current selection or of an array, and
 // standard deviation, variance and sum of squares of an array or of the
-// values accumulated by the task's last print of a field. No print
-// accumulation exists in a process yet, so the accumulated values of a
-// field are those of a task that never printed (no record). And a formula
-// applied to every record of a table's current selection.
+// values accumulated by the print run of a field. While the process
+// prints, the functions of a field read what its run accumulated (through
+// the reader the form printing installs). And a formula applied to every
+// record of a table's current selection.
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 
+#include "Sources/CoreRuntime/VPrintStatistics.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -29,9 +31,28 @@
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 
+namespace ovak {
+
+namespace {
+std::atomic<VPrintStatisticsReader> sPrintStatistics{nullptr};
+}
+
+void SetPrintStatisticsReader(VPrintStatisticsReader inReader) { sPrintStatistics = inReader; }
+VPrintStatisticsReader GetPrintStatisticsReader() { return sPrintStatistics; }
+
+}   // namespace ovak
+
 namespace ovak::coreruntime {
 
 namespace {
+
+// The value the print run of the process accumulated; false when the
+// process does not print.
+bool sta_PrintStatistic(EStatisticalFunction inFunction, int16_t inTable, int16_t inField, double& outValue)
+{
+    VPrintStatisticsReader reader = GetPrintStatisticsReader();
+    return reader != nullptr && reader(int32_t(inFunction), inTable, inField, outValue);
+}
 
 constexpr int16_t sta_kErrNotNumeric = 28;
 constexpr int16_t sta_kErrNeitherFieldNorArray = 52;
@@ -102,6 +123,14 @@ void do_sommoy(runtime8zLink* inLink)
         }
         int16_t length = 0;
         const bool numeric = sta_IsNumericKind(t->GetFieldKind(field, &length));
+        // While the process prints, the values its run accumulated.
+        if (double printed = 0; function != 0 && sta_PrintStatistic(function, table, field, printed)) {
+            if (!numeric)
+                datacmds::RaiseError(inLink, sta_kErrNotNumeric);
+            returnReal(inLink, numeric ? printed : 0);
+            valuecmds::SetOK(inLink, numeric);
+            return;
+        }
         CDB8ZSelection* selection = t->GetDB8ZSelection();
         CDB8ZTable* engineTable = t->GetDB8ZTable();
         CDB8ZField* engineField = engineTable != nullptr ? engineTable->GetField(field) : nullptr;
@@ -158,17 +187,27 @@ void do_stati(runtime8zLink* inLink)
             returnReal(inLink, 0);
             return;
         }
-        // The print accumulation of the field: n records, sum S, squares Q.
-        const double n = 0;
-        const double s = 0;
-        const double q = 0;
+        // The print accumulation of the field while the process prints;
+        // none otherwise: n = S = Q = 0.
         double result = 0;
-        const double variance = (q * n - s * s) / ((n - 1) * n);
-        switch (function) {
-            case eStatVariance: result = variance; break;
-            case eStatStandardDeviation: result = std::pow(variance, 0.5); break;
-            case eStatSumSquares: result = q; break;
-            default: break;
+        if (!sta_PrintStatistic(function, table, field, result)) {
+            const double n = 0;
+            const double s = 0;
+            const double q = 0;
+            const double variance = (q * n - s * s) / ((n - 1) * n);
+            switch (function) {
+                case eStatVariance:
+                    result = variance;
+                    break;
+                case eStatStandardDeviation:
+                    result = std::pow(variance, 0.5);
+                    break;
+                case eStatSumSquares:
+                    result = q;
+                    break;
+                default:
+                    break;
+            }
         }
         returnReal(inLink, result);
         return;

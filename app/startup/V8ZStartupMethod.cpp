@@ -54,6 +54,8 @@
 #include "web/VWebCommands.h"
 #include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
+#include "app/V8ZPrintSettingsLegacy.h"
+#include "forms/printing/VFormPrinting.h"
 
 namespace ovak {
 
@@ -303,6 +305,9 @@ void MakeLanguage()
     // The hierarchical list commands and the action command.
     VTreeCommands::InstallLanguageCommands();
     InstallGridJSONWriters();
+    // Print runs of output forms and the print settings of older databases.
+    ovak::InstallPrintingCommands();
+    ovak::InstallLegacyPrintSettings();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

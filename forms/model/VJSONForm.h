@@ -38,6 +38,11 @@ class V8ZPictureProxy;
 
 namespace ovak {
 
+class VPaper;
+class VPrinter;
+class VPrintSettings;
+struct TPrint8Z;
+
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VDragDropSettings;
@@ -60,6 +65,19 @@ public:
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
     IFolder* GetFolder() const { return fFolder.Get(); }
+
+    // The page format ("pageFormat") the form prints with: new print
+    // settings owned by the caller, or null when the form gives none.
+    VPrintSettings* CreatePrintSettings() const;
+    // Reads a "pageFormat" object into the settings (nothing unless it is
+    // an object and the settings are given).
+    static void GetPrintPageFormatFromJSON(const VJSONValue& inPageFormat, VPrintSettings* ioSettings);
+    // Writes the settings as a "pageFormat" object.
+    static void ConvertPrintPageFormatToJSON(const VPrintSettings* inSettings, VJSONValue& outPageFormat);
+    // Writes a legacy print record as a "pageFormat" object; the paper name
+    // is sought among inPapers.
+    static void ConvertPrintPageFormatToJSON(const TPrint8Z& inRecord, VPrinter* inPrinter,
+                                             std::vector<VRefPtr<VPaper>>& inPapers, VJSONValue& outPageFormat);
 
     // The runtime object list: a header record (type 17) with one chain of
     // object records per page, freed with ClearForm; null when the form has

@@ -1,0 +1,712 @@
+// The print run (imprimer), page breaks, break and header-level areas and
+// the variable-height detail of one record.
+#include "forms/printing/VFormPrinting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/VQueryLines.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VPrintingAccumulateContext.h"
+#include "forms/printing/VPrintingFormContext.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/graphics/VFont.h"
+#include "values/ChampVar.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+// The error of a form that is not loaded (here: nested too deep).
+constexpr int32_t kErr_FormCannotBeLoaded = -9988;
+constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
+                  kEvent_OnPrintingDetail = 23;
+
+struct imprimerLink {
+    struct Entry {
+        VPrintingFormContext* fContext = nullptr;
+        VPrintRect16 fRect;
+        int16_t fHeader = 0;    // cumulative header height
+        int16_t fReserve = 0;   // cumulative height kept for footers
+    };
+    int32_t fPageHeight = 0;
+    Entry fEntries[kMaxPrintEntries];
+    int16_t fCount = 0;
+    std::optional<VRegion> fPageClip;
+    VPrintingAccumulateContext* fAccumulate = nullptr;
+    VDBLanguageContext* fLanguage = nullptr;
+    bool fAccumulationSet = false;
+    bool fErrorRaised = false;
+    V8ZDatabase* fDatabase = nullptr;
+    // A repeating subform still has records (the detail prints again), and
+    // the record at which it stopped last.
+    bool fMore = false;
+    int32_t fContinueIndex = -1;
+};
+
+V8ZPrintManager_OVAK& pr_Manager() { return V8ZPrintManager_OVAK::Get(); }
+bool pr_Cancelled() { return pr_Manager().IsCancelled(); }
+
+// A printer error cancels the run and raises language error 45 once.
+void imptestprint(imprimerLink& ioLink)
+{
+    V8ZPrintManager_OVAK& manager = pr_Manager();
+    if (manager.GetLastError() == VE_OK || manager.IsCancelled())
+        return;
+    manager.SetCancelled(true);
+    if (ioLink.fErrorRaised)
+        return;
+    ioLink.fErrorRaised = true;
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    const bool printing = state.fPrinting, footer = state.fFooter;
+    state.fPrinting = state.fFooter = false;
+    (void)ThrowError8Z(nullptr, k8ZErrorPrinter);
+    state.fPrinting = printing;
+    state.fFooter = footer;
+}
+
+// The printing rectangle of a strip of inHeight at the current line, between
+// inLeft and inRight of the printable area, and the offsets that put the
+// form coordinate inTop at the current line.
+void pr_SetStrip(VPrintingFormContext* inContext, int16_t inTop, int16_t inHeight, int16_t inLeft, int16_t inRight)
+{
+    const VPrintRect16& area = CPArea();
+    const int32_t line = GetCurrentLine();
+    VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
+    r.left = int16_t(area.left + inLeft);
+    r.top = int16_t(line + area.top);
+    r.right = int16_t(std::min<int32_t>(area.left + inRight, area.right));
+    r.bottom = int16_t(std::min<int32_t>(line + area.top + inHeight, area.bottom));
+    inContext->SetOffsets(int16_t(area.left + inLeft), int16_t(line + area.top - inTop));
+}
+
+// Places one area of a context at the current line: its printing
+// rectangle and offsets, its event, its objects; the current line moves to
+// the rectangle's bottom.
+void pr_PlaceArea(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inTop, int16_t inHeight,
+                  int32_t inEvent, int16_t inLeft = 0, int16_t inRight = 30000, bool inFooter = false)
+{
+    if (inHeight <= 0 || pr_Cancelled())
+        return;
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    pr_SetStrip(inContext, inTop, inHeight, inLeft, inRight);
+    state.fFooter = inFooter;
+    inContext->ExecuteScripts(inEvent, inTop, int16_t(inTop + inHeight));
+    inContext->pform(ioLink.fPageClip);
+    state.fFooter = false;
+    imptestprint(ioLink);
+    SetCurrentLine(state.fPrintingRect.bottom - CPArea().top);
+}
+
+bool pr_OpenPage(imprimerLink& ioLink)
+{
+    if (!pr_Manager().OpenDocPage()) {
+        imptestprint(ioLink);
+        return false;
+    }
+    SetCurrentLine(0);
+    ioLink.fPageClip.reset();
+    return true;
+}
+
+// A page break: the trailers and the footer, the next page, the headers.
+void impnewpage(imprimerLink& ioLink)
+{
+    VPrintingAccumulateContext* acc = ioLink.fAccumulate;
+    if (acc != nullptr)
+        acc->ShowSavedSums(true);
+    for (int i = ioLink.fCount - 1; i >= 0 && !pr_Cancelled(); --i) {
+        imprimerLink::Entry& e = ioLink.fEntries[i];
+        VPrintingFormContext* ctx = e.fContext;
+        if (i > 0 || !ioLink.fAccumulationSet)
+            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2), ctx->GetTrailerHeight(), kEvent_OnPrintingBreak,
+                         e.fRect.left, e.fRect.right);
+        if (i == 0 && ctx->GetFooterHeight() > 0) {
+            SetCurrentLine(ioLink.fPageHeight - ctx->GetFooterHeight());
+            pr_PlaceArea(ioLink, ctx, ctx->GetFooterTop(), ctx->GetFooterHeight(), kEvent_OnPrintingFooter,
+                         e.fRect.left, e.fRect.right, true);
+        }
+    }
+    if (acc != nullptr)
+        acc->ShowSavedSums(false);
+    if (pr_Cancelled())
+        return;
+    int32_t first = 1, last = VPrintSettings::kLastPage;
+    pr_Manager().GetJobSettings().GetPageRange(first, last);
+    if (last != VPrintSettings::kLastPage && pr_Manager().GetCurrentPage() >= last) {
+        pr_Manager().SetCancelled(true);
+        return;
+    }
+    pr_Manager().CloseDocPage();
+    if (!pr_OpenPage(ioLink))
+        return;
+    for (int i = 0; i < ioLink.fCount && !pr_Cancelled(); ++i) {
+        imprimerLink::Entry& e = ioLink.fEntries[i];
+        pr_PlaceArea(ioLink, e.fContext, 0, e.fContext->GetHeaderHeight(), kEvent_OnHeader, e.fRect.left,
+                     e.fRect.right);
+        DoBackGround();
+    }
+}
+
+// A subtotal or header-level area: a page break first when it does not fit
+// above the footer.
+void pr_PlaceLevelArea(imprimerLink& ioLink, std::pair<int16_t, int16_t> inArea, int32_t inEvent)
+{
+    VPrintingFormContext* ctx = ioLink.fEntries[0].fContext;
+    if (inArea.second <= 0 || pr_Cancelled())
+        return;
+    if (ioLink.fPageHeight - ctx->GetFooterHeight() < GetCurrentLine() + inArea.second)
+        impnewpage(ioLink);
+    pr_PlaceArea(ioLink, ctx, inArea.first, inArea.second, inEvent);
+}
+
+void impsoustotaux(imprimerLink& ioLink, int32_t inLevel)
+{
+    VPrintingAccumulateContext* acc = ioLink.fAccumulate;
+    for (int32_t i = acc->GetLevelCount(); i >= inLevel && !pr_Cancelled(); --i) {
+        acc->SetCurrentLevel(i);
+        pr_PlaceLevelArea(ioLink, ioLink.fEntries[0].fContext->GetBreakArea(i), kEvent_OnPrintingBreak);
+    }
+}
+
+void impsoustitres(imprimerLink& ioLink, int32_t inFirst)
+{
+    VPrintingAccumulateContext* acc = ioLink.fAccumulate;
+    VPrintingFormContext* ctx = ioLink.fEntries[0].fContext;
+    for (int32_t i = std::max(inFirst, 1); i <= acc->GetLevelCount() && !pr_Cancelled(); ++i) {
+        acc->SetCurrentLevel(i);
+        if (ctx->GetHeaderLevelCount() >= i)
+            pr_PlaceLevelArea(ioLink, ctx->GetHeaderLevelArea(i), kEvent_OnHeader);
+    }
+}
+
+// ---- the detail of one record
+
+bool pr_IsVariable(const VFormObject_runtime& inObject)
+{
+    const lienobj* active = inObject.GetActiveRecord();
+    return active != nullptr && inObject.GetType() == kObjType_Active && active->controlKind == 0 &&
+           active->fixedPrintFrame == 0;
+}
+
+struct VSlice {
+    VFormObject_runtime* fObject = nullptr;   // null for the closing slice
+    int16_t fEnd = 0;                         // where the fixed part before it ends (from the detail top)
+    int16_t fNext = 0;                        // where the part after it starts
+};
+
+std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
+{
+    const int16_t top = inContext->GetDetailTop();
+    const int16_t height = int16_t(inContext->GetPrintMarker(kPrintMarker_Detail) - top);
+    std::vector<VSlice> slices;
+    for (VFormObject_runtime* object : inContext->GetChain()) {
+        const VRect r = object->GetDesignRect();
+        if (!pr_IsVariable(*object) || object->IsHidden() || r.GetTop() < top || r.GetTop() >= top + height)
+            continue;
+        slices.push_back(VSlice{object, int16_t(r.GetTop() - top), int16_t(r.GetBottom() - top)});
+    }
+    std::sort(slices.begin(), slices.end(), [](const VSlice& a, const VSlice& b) { return a.fEnd < b.fEnd; });
+    slices.push_back(VSlice{nullptr, height, height});
+    return slices;
+}
+
+// The printed height of a growing text and its line height.
+double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime& inObject, double& outLineHeight)
+{
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
+    VRefPtr<VGraphicContext> gc = pr_Manager().RetainGraphicContext();
+    const VString text = inContext->GetPrintedText(inObject);
+    outLineHeight = 16;
+    if (!gc || !font || text.IsEmpty())
+        return 0;
+    gc->SaveContext();
+    gc->SetFont(font.Get());
+    outLineHeight = gc->GetFontMetrics().GetLineHeight();
+    double width = inObject.GetDesignRect().width, height = 0;
+    gc->GetTextBoxSize(text, width, height, true);
+    (void)gc->RestoreContext();
+    return std::ceil(height);
+}
+
+int32_t calc_hauteur(VPrintingFormContext* inContext, const std::vector<VSlice>& inSlices)
+{
+    int32_t height = inSlices.back().fEnd;
+    for (const VSlice& s : inSlices) {
+        if (s.fObject == nullptr)
+            continue;
+        double lineHeight = 0;
+        height += int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight)) - (s.fNext - s.fEnd);
+    }
+    return height;
+}
+
+void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform);
+
+// Print options of a subform: fixed frame, growing list, repeated detail.
+constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
+
+const multi* pr_ListSubform(const VFormObject_runtime& inObject)
+{
+    if (!inObject.IsSubform())
+        return nullptr;
+    const multi* record = ObjRecord<multi>(inObject.GetRecord());
+    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
+}
+
+// Prints the fixed objects of the detail strip at the current line; with
+// inWithEntries false only the fixed drawing (no inputs, no subforms).
+void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight,
+             bool inWithEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
+{
+    pr_SetStrip(inContext, inFrom, inHeight, inLeft, inRight);
+    inContext->PrintInRegion(ioLink.fPageClip, [inWithEntries](const VFormObject_runtime& o) {
+        if (o.IsSubform())
+            return false;
+        if (!inWithEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
+            return false;
+        return !pr_IsVariable(o);
+    });
+    // Subforms in their frame, when their frame starts in the strip.
+    if (inWithEntries) {
+        const std::vector<VFormObject_runtime*> chain = inContext->GetChain();
+        for (VFormObject_runtime* object : chain) {
+            const multi* record = pr_ListSubform(*object);
+            const double top = object->GetDesignRect().GetTop();
+            if (record == nullptr || object->IsHidden() || (record->subformFlags & kSubformVariable) != 0 ||
+                top < inFrom || top >= inFrom + inHeight || pr_Cancelled())
+                continue;
+            impmult(ioLink, inContext, *object);
+        }
+    }
+    DoBackGround();
+    imptestprint(ioLink);
+}
+
+// A fixed or repeating subform in its frame: its list form's header, as
+// many of its table's records as fit, empty rows, its trailer.
+void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform)
+{
+    const multi* record = pr_ListSubform(inSubform);
+    const int16_t tableNumber = int16_t(-record->table);
+    VDBTableContext* table = GetPrintTableContext(ioLink.fLanguage, tableNumber);
+    if (table == nullptr)
+        return;
+    if (ioLink.fCount >= kMaxPrintEntries) {
+        // Deeper than the run's stack: not printed.
+        VString name = record->listForm;
+        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
+        return;
+    }
+    VRefPtr<VFormInfo> info =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, table->GetTableProxy(), ioLink.fLanguage);
+    if (form == nullptr || !sub->LoadForm(form))
+        return;
+    sub->SetPrintingClip(inContext->GetPrintingClip());
+    sub->InitGraphicContext(false);
+    const int32_t savedLine = GetCurrentLine();
+    const VPrintRect16 savedRect = GetCurrentTaskPrinting().fPrintingRect;
+    const VPrintRect16& area = CPArea();
+    // The frame in printable-area coordinates.
+    const VRect design = inSubform.GetDesignRect();
+    const int32_t frameTop = int32_t(design.GetTop()) + inContext->GetOffsetY() - area.top;
+    const int32_t frameBottom = frameTop + int32_t(design.height);
+    const int16_t frameLeft = int16_t(design.GetLeft() + inContext->GetOffsetX() - area.left);
+    const int16_t frameRight = int16_t(frameLeft + design.width);
+    const int16_t trailer = sub->GetTrailerHeight();
+    imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount++];
+    entry = imprimerLink::Entry{sub.get(), VPrintRect16{int16_t(frameTop), frameLeft, int16_t(frameBottom), frameRight},
+                                int16_t(ioLink.fEntries[ioLink.fCount - 2].fHeader + sub->GetHeaderHeight()),
+                                int16_t(ioLink.fEntries[ioLink.fCount - 2].fReserve + trailer)};
+    SetCurrentLine(frameTop);
+    pr_PlaceArea(ioLink, sub.get(), 0, sub->GetHeaderHeight(), kEvent_OnHeader, frameLeft, frameRight);
+    const bool repeat = (record->subformFlags & kSubformRepeat) != 0;
+    const int32_t count = table->CountSelectedRecords();
+    int32_t index = repeat ? std::max(table->GetCurrentSelectedRecordNumber(), 0) : 0;
+    const int16_t detailTop = sub->GetDetailTop();
+    const int16_t detailHeight = int16_t(sub->GetPrintMarker(kPrintMarker_Detail) - detailTop);
+    while (index < count && !pr_Cancelled() && GetCurrentLine() < frameBottom - trailer) {
+        const bool loaded = table->GotoSelectedRecord(index, 0) && table->GetCurrentRecord() != nullptr;
+        if (loaded && GetCurrentLine() + detailHeight < frameBottom) {
+            sub->ExecuteScripts(kEvent_OnPrintingDetail, sub->GetPrintMarker(kPrintMarker_Header),
+                                sub->GetPrintMarker(kPrintMarker_Detail));
+            impform(ioLink, sub.get(), detailTop, detailHeight, true, frameLeft, frameRight);
+            SetCurrentLine(GetCurrentLine() + detailHeight);
+            ++index;
+            continue;
+        }
+        // Does not fit: a repeated detail goes on from here, and a record
+        // that failed twice is skipped so that the run ends.
+        if (repeat && index == ioLink.fContinueIndex)
+            ++index;
+        ioLink.fContinueIndex = index;
+        break;
+    }
+    if (!repeat)
+        index = count;
+    if (index < count)
+        (void)table->GotoSelectedRecord(index, 0);
+    (void)table->UnloadCurrentRecord(true);
+    if (repeat && index < count)
+        ioLink.fMore = true;
+    // Empty rows down to the trailer.
+    while (!pr_Cancelled() && detailHeight > 0 && GetCurrentLine() + detailHeight <= frameBottom - trailer) {
+        impform(ioLink, sub.get(), detailTop, detailHeight, false, frameLeft, frameRight);
+        SetCurrentLine(GetCurrentLine() + detailHeight);
+    }
+    SetCurrentLine(frameBottom - trailer);
+    pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak,
+                 frameLeft, frameRight);
+    --ioLink.fCount;
+    sub->DeinitGraphicContext();
+    SetCurrentLine(savedLine);
+    GetCurrentTaskPrinting().fPrintingRect = savedRect;
+}
+
+// Repeating subforms start their tables on the first record.
+void razcur(imprimerLink& ioLink, VPrintingFormContext* inContext)
+{
+    for (VFormObject_runtime* object : inContext->GetChain())
+        if (const multi* record = pr_ListSubform(*object); record != nullptr && (record->subformFlags & kSubformRepeat))
+            if (VDBTableContext* t = GetPrintTableContext(ioLink.fLanguage, int16_t(-record->table)))
+                (void)t->GotoSelectedRecord(0, 0);
+}
+
+// A growing text: printed in pieces of whole lines, with page breaks
+// (footer, next page, headers) between them.
+void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inObject)
+{
+    double lineHeight = 16;
+    const double full = GetVariablePrintSize(inContext, inObject, lineHeight);
+    if (full <= 0 || pr_Cancelled())
+        return;
+    const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
+    const int32_t limit = ioLink.fPageHeight - entry.fReserve;
+    const VRect design = inObject.GetDesignRect();
+    double printed = 0;
+    int emptyPages = 0;
+    while (!pr_Cancelled()) {
+        const int32_t line = GetCurrentLine();
+        double piece = full - printed;
+        if (line + piece > limit)
+            piece = lineHeight > 0 ? std::floor((limit - line) / lineHeight) * lineHeight : 0;
+        if (piece > 0) {
+            emptyPages = 0;
+            const VPrintRect16& area = CPArea();
+            VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
+            r.left = int16_t(area.left + design.GetLeft());
+            r.right = int16_t(area.left + design.GetRight());
+            r.top = int16_t(line + area.top);
+            r.bottom = int16_t(line + area.top + std::lround(piece));
+            inContext->SetOffsets(area.left, int16_t(line + area.top - design.GetTop() - printed));
+            VRect grown = design;
+            grown.height = printed + piece;
+            (void)inObject.SetDesignRect(grown, false, kDesignRectReason_User);
+            inContext->PrintInRegion(ioLink.fPageClip,
+                                     [&inObject](const VFormObject_runtime& o) { return &o == &inObject; });
+            (void)inObject.SetDesignRect(design, false, kDesignRectReason_User);
+            SetCurrentLine(line + int32_t(std::lround(piece)));
+            printed += piece;
+            DoBackGround();
+            imptestprint(ioLink);
+        }
+        if (printed >= full - 0.5)
+            break;
+        // Not one line fits on a fresh page: stop rather than loop.
+        if (++emptyPages > 1)
+            break;
+        impnewpage(ioLink);
+    }
+}
+
+// The detail of the current record; true when it is taller than a page.
+bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
+{
+    std::vector<VSlice> slices = calculsep(inContext);
+    const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
+    bool taller = false;
+    const int32_t height = calc_hauteur(inContext, slices);
+    if (ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
+        if (GetCurrentLine() > entry.fHeader)
+            impnewpage(ioLink);
+        taller = ioLink.fPageHeight - entry.fHeader - entry.fReserve < height;
+    }
+    if (pr_Cancelled())
+        return taller;
+    inContext->ExecuteScripts(kEvent_OnPrintingDetail, inContext->GetPrintMarker(kPrintMarker_Header),
+                              inContext->GetPrintMarker(kPrintMarker_Detail));
+    slices = calculsep(inContext);   // the method may have moved markers
+    const int16_t top = inContext->GetDetailTop();
+    int16_t start = 0;
+    for (const VSlice& s : slices) {
+        if (pr_Cancelled())
+            break;
+        DoBackGround();
+        int16_t done = 0;
+        while (start + done < s.fEnd && !pr_Cancelled()) {
+            int32_t piece = std::min<int32_t>(s.fEnd - start - done, ioLink.fPageHeight - GetCurrentLine());
+            if (piece <= 0) {
+                pr_Manager().CloseDocPage();
+                if (!pr_OpenPage(ioLink))
+                    break;
+                continue;
+            }
+            impform(ioLink, inContext, int16_t(top + start + done), int16_t(piece));
+            SetCurrentLine(GetCurrentLine() + piece);
+            done = int16_t(done + piece);
+        }
+        if (s.fObject == nullptr)
+            break;
+        PrintText(ioLink, inContext, *s.fObject);
+        start = s.fNext;
+    }
+    return taller;
+}
+
+// ---- breaks
+
+// The sort value of level i (1-based) of the current record, as text.
+bool GetSortValue(VDBLanguageContext* inContext, const std::vector<VDBSortLine>& inLines, int32_t inLevel,
+                  int16_t inDefaultTable, VString& outValue, bool& outIsReal)
+{
+    outIsReal = false;
+    if (inLevel < 1 || size_t(inLevel) > inLines.size())
+        return false;
+    const VDBSortLine& line = inLines[size_t(inLevel - 1)];
+    const int16_t table = line.fTable != nullptr ? line.fTable->GetTableNumber() : inDefaultTable;
+    VDBTableContext* t = GetPrintTableContext(inContext, table);
+    VDBRecord* record = t != nullptr ? t->GetCurrentRecord() : nullptr;
+    if (record == nullptr)
+        return false;
+    int16_t length = 0;
+    outIsReal = t->GetFieldKind(line.fField, &length) == CV_Real;
+    return record->GetFieldString(line.fField, false, outValue) == 0;
+}
+
+bool pr_Differ(const VString& inA, const VString& inB, bool inIsReal)
+{
+    if (inIsReal) {
+        const double a = std::strtod(inA.ToStdString().c_str(), nullptr);
+        const double b = std::strtod(inB.ToStdString().c_str(), nullptr);
+        return std::fabs(a - b) > 1e-6;
+    }
+    return inA.ToStdString() != inB.ToStdString();
+}
+
+VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, VRefPtr<VFormInfo>& outInfo)
+{
+    VCurrentForm& current = inTable->GetOutputForm();
+    VDB8ZTableProxy* proxy = inTable->GetTableProxy();
+    if (VRefPtr<VJSONObject> description = AdoptRef(current.RetainFormInfo()))
+        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, proxy, nullptr, description.Get()));
+    else if (!current.GetFormName().IsEmpty())
+        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, proxy, nullptr, current.GetFormName()));
+    return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
+}
+
+}   // namespace
+
+uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
+                 bool inKeepSettings, bool inOneRecord, VPrintingAccumulateContext* inAccumulate)
+{
+    V8ZPrintManager_OVAK& manager = pr_Manager();
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    VPrintingAccumulateContext* acc =
+        inAccumulate != nullptr ? inAccumulate : VPrintingAccumulateContext::GetCurrent(true);
+    VDBTableContext* table = GetPrintTableContext(inContext, inTable);
+    if (table == nullptr)
+        return 1;
+    // 1. The printable area, the flags.
+    CalculCPArea(nullptr);
+    if (!acc->HasExplicitLevels())
+        acc->SetPageBreakLevel(0);
+    state.fPrinting = true;
+    manager.SetCancelled(false);
+    manager.ClearLastError();
+    imprimerLink link;
+    link.fAccumulate = acc;
+    link.fLanguage = inContext;
+    link.fDatabase = inDatabase;
+    const bool ownJob = !manager.IsCurrentTaskPrinting();
+    if (ownJob && table->GetTableProxy() != nullptr) {
+        VString name;
+        VDB8ZTableProxy::GetName(table->GetTableProxy(), name);
+        manager.SetDocumentName(name);
+    }
+    auto finish = [&](bool inPrinted) {
+        acc->SetCurrentLevel(0);
+        acc->ClearExplicitLevels();
+        state.fPrinting = false;
+        const bool cancelled = manager.IsCancelled();
+        manager.SetCancelled(false);
+        return uint8_t(inPrinted && !cancelled ? 1 : 0);
+    };
+    // 4. The output form in a printing context.
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = pr_LoadOutputForm(inDatabase, table, info);
+    auto context = std::make_unique<VPrintingFormContext>(inDatabase, table->GetTableProxy(), inContext);
+    if (form == nullptr || !context->LoadForm(form))
+        return finish(true);
+    // 5. The form's page format, unless the current settings are kept.
+    if (!inKeepSettings && !manager.IsCurrentTaskPrinting()) {
+        if (VPrintSettings* formSettings = form->CreatePrintSettings()) {
+            VRefPtr<VPrintSettings> adopted(formSettings, false);
+            adopted->SetOutputPath(manager.GetPrintSettings().GetOutputPath());
+            adopted->SetPageRange(1, VPrintSettings::kLastPage);
+            int32_t first = 1, last = VPrintSettings::kLastPage;
+            manager.GetPrintSettings().GetPageRange(first, last);
+            adopted->SetPageRange(first, last);
+            manager.SetPrintSettings(*adopted);
+        }
+    }
+    const int32_t count = inOneRecord ? 1 : table->CountSelectedRecords();
+    // 6. Nothing to print.
+    if (!inOneRecord && count == 0)
+        return finish(true);
+    // 7. The print dialog.
+    if (!inNoDialog && !manager.PrintJobDialog(nullptr, false)) {
+        manager.SetCancelled(true);
+        return finish(false);
+    }
+    const bool openedHere = ownJob && manager.OpenPrinter();
+    if (!manager.IsPrinterOpen())
+        return finish(false);
+    state.fJobPreview = state.fPreviewRequest;
+    // 8. The first page.
+    if (!pr_OpenPage(link)) {
+        if (openedHere)
+            manager.ClosePrinter();
+        return finish(true);
+    }
+    // 9. The printable area of the open page.
+    CalculCPArea(&manager.GetJobSettings());
+    context->InitGraphicContext(true);
+    link.fPageHeight = CPArea().bottom - CPArea().top;
+    VPrintingFormContext* ctx = context.get();
+    // 10. The header.
+    imprimerLink::Entry& root = link.fEntries[0];
+    root.fContext = ctx;
+    GetPrintAreaMargin(&manager.GetJobSettings(), root.fRect);
+    root.fRect.right = 30000;
+    root.fHeader = ctx->GetHeaderHeight();
+    link.fCount = 1;
+    // 11. Break levels.
+    std::vector<VDBSortLine> sorts;
+    if (VDBPendingLines& pending = table->GetPendingLines(); pending.fSortsConsumed)
+        sorts = pending.fSortLines;
+    const int32_t sortCount = int32_t(sorts.size());
+    if (!acc->HasExplicitLevels()) {
+        acc->SetLevelCount(std::max(sortCount - 1, 0));
+        acc->ClearItems();
+    } else {
+        acc->SetLevelCount(std::min(acc->GetLevelCount(), sortCount));
+    }
+    acc->razsoust();
+    acc->SetRecordCount(count);
+    link.fAccumulationSet = acc->IsSet();
+    root.fReserve = int16_t(ctx->GetFooterHeight() + (link.fAccumulationSet ? 0 : ctx->GetTrailerHeight()));
+    if (!inOneRecord)
+        (void)table->UnloadCurrentRecord(false);
+    pr_PlaceArea(link, ctx, 0, ctx->GetHeaderHeight(), kEvent_OnHeader);
+    DoBackGround();
+    const int32_t levels = acc->GetLevelCount();
+    // 12. The records.
+    bool previous = false;
+    for (int32_t r = 0; r < count && !pr_Cancelled(); ++r) {
+        DoBackGround();
+        if (!inOneRecord && !table->GotoSelectedRecord(r, 0))
+            continue;
+        if (table->GetCurrentRecord() == nullptr)
+            continue;
+        int32_t level = levels + 1;
+        std::vector<VString> values(size_t(levels) + 1);
+        std::vector<bool> reals(size_t(levels) + 1, false);
+        if (link.fAccumulationSet)
+            for (int32_t i = 1; i <= levels; ++i) {
+                bool isReal = false;
+                (void)GetSortValue(inContext, sorts, i, inTable, values[size_t(i - 1)], isReal);
+                reals[size_t(i - 1)] = isReal;
+            }
+        if (link.fAccumulationSet && !acc->HasNoSubtotalYet())
+            for (int32_t i = 1; i <= levels; ++i)
+                if (pr_Differ(values[size_t(i - 1)], acc->GetSavedValues()[size_t(i - 1)], reals[size_t(i - 1)])) {
+                    level = i;
+                    break;
+                }
+        // A break: the finished group's subtotals with its last record.
+        if (!inOneRecord && previous && level <= levels) {
+            (void)table->GotoSelectedRecord(r - 1, 0);
+            impsoustotaux(link, level);
+            if (level <= acc->GetPageBreakLevel())
+                impnewpage(link);
+            (void)table->GotoSelectedRecord(r, 0);
+        }
+        if (acc->HasNoSubtotalYet())
+            impsoustitres(link, 1);
+        else if (level <= levels)
+            impsoustitres(link, level);
+        acc->SetCurrentLevel(0);
+        acc->SaveSums();
+        acc->calcsom(inContext);
+        razcur(link, ctx);
+        link.fContinueIndex = -1;
+        bool taller = false;
+        do {
+            link.fMore = false;
+            taller = printform(link, ctx) || taller;
+        } while (link.fMore && !pr_Cancelled());
+        if (taller && !pr_Cancelled() && !inOneRecord && r != count - 1)
+            impnewpage(link);
+        acc->DiscardSavedSums();
+        if (!inOneRecord && link.fAccumulationSet) {
+            acc->calcsoust(inContext, level);
+            for (int32_t i = 1; i <= levels; ++i)
+                acc->GetSavedValues()[size_t(i - 1)] = values[size_t(i - 1)];
+        }
+        previous = true;
+    }
+    // 13. The end: the last subtotals, the level-0 area, the footer.
+    if (!inOneRecord && previous) {
+        if (link.fAccumulationSet && !pr_Cancelled()) {
+            (void)table->GotoSelectedRecord(count - 1, 0);
+            impsoustotaux(link, 0);
+        }
+        (void)table->UnloadCurrentRecord(false);
+    }
+    if (!link.fAccumulationSet && !pr_Cancelled()) {
+        const auto area = ctx->GetBreakArea(0);
+        if (area.second > 0) {
+            if (GetCurrentLine() + area.second > link.fPageHeight)
+                impnewpage(link);
+            acc->SetCurrentLevel(0);
+            pr_PlaceArea(link, ctx, area.first, area.second, kEvent_OnPrintingBreak);
+        }
+    }
+    if (ctx->GetFooterHeight() > 0 && !pr_Cancelled()) {
+        SetCurrentLine(link.fPageHeight - ctx->GetFooterHeight());
+        acc->SetCurrentLevel(0);
+        pr_PlaceArea(link, ctx, ctx->GetFooterTop(), ctx->GetFooterHeight(), kEvent_OnPrintingFooter, 0, 30000, true);
+    }
+    acc->ClearItems();
+    acc->razsoust();
+    context->DeinitGraphicContext();
+    manager.CloseDocPage();
+    // 14. The printer.
+    if (openedHere)
+        manager.ClosePrinter();
+    return finish(true);
+}
+
+}   // namespace ovak

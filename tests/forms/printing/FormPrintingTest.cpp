@@ -1,0 +1,602 @@
+// Print runs of a table's output form into PDF, read back with poppler's
+// pdfinfo and pdftotext: headers on every page, one detail per record,
+// subtotal areas at each change of a sort criterion with their sums, the
+// footer at the bottom of each page, growing texts split over pages, the
+// page format of the form, page ranges and printer errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/V8ZDatabase_engine.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "forms/printing/VPrintingFormContext.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VFile.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "tests/support/GoldenImage.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int16_t kSales = 3;
+
+// The output of a program run with an argument vector (no shell).
+std::string RunTool(const std::vector<std::string>& inArgs)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return std::string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::close(pipeEnds[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : inArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+int Count(const std::string& inText, const std::string& inWord)
+{
+    int n = 0;
+    for (size_t at = inText.find(inWord); at != std::string::npos; at = inText.find(inWord, at + 1))
+        ++n;
+    return n;
+}
+
+// The first group of every match of the pattern.
+std::vector<std::string> Matches(const std::string& inText, const char* inPattern)
+{
+    std::vector<std::string> found;
+    const std::regex pattern(inPattern);
+    for (auto it = std::sregex_iterator(inText.begin(), inText.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+std::vector<std::string> Pages(const std::string& inText)
+{
+    std::vector<std::string> pages;
+    std::stringstream in(inText);
+    std::string page;
+    while (std::getline(in, page, '\f'))
+        pages.push_back(page);
+    if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+        pages.pop_back();
+    return pages;
+}
+
+// The report of the sales: a header, three levels of subtotals and a
+// footer. Markers: header 40, detail 60, breaks 80 / 100 / 120 (levels 2,
+// 1 and 0 from the top), footer 150.
+const char* kReport = R"({"markerHeader":40,"markerBody":60,"markerBreak":[80,100,120],"markerFooter":150,
+ "method":"method.8Zm","events":["onPrintingBreak","onPrintingFooter","onHeader"],
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"REPORT HEADER","left":10,"top":5,"width":200,"height":20},
+ "region":{"type":"input","dataSource":"[Sales]Region","left":10,"top":42,"width":80,"height":16},
+ "city":{"type":"input","dataSource":"[Sales]City","left":100,"top":42,"width":80,"height":16},
+ "amount":{"type":"input","dataSource":"[Sales]Amount","left":200,"top":42,"width":80,"height":16},
+ "l2":{"type":"text","text":"City total","left":10,"top":62,"width":100,"height":16},
+ "v2":{"type":"input","dataSource":"vSub","left":200,"top":62,"width":80,"height":16},
+ "l1":{"type":"text","text":"Region total","left":10,"top":82,"width":100,"height":16},
+ "v1":{"type":"input","dataSource":"vSub","left":200,"top":82,"width":80,"height":16},
+ "l0":{"type":"text","text":"Grand total","left":10,"top":102,"width":100,"height":16},
+ "v0":{"type":"input","dataSource":"vSub","left":200,"top":102,"width":80,"height":16},
+ "foot":{"type":"text","text":"PAGE FOOTER","left":10,"top":125,"width":200,"height":20}
+}}]})";
+const char* kReportMethod =
+    "If (Form event.code=6)\nvSub:=Subtotal([Sales]Amount)\nvLevels:=vLevels+Value to text(Break level)\nEnd if\n"
+    "If (Form event.code=7)\nvSum:=Sum([Sales]Amount)\nvAverage:=Average([Sales]Amount)\n"
+    "vMax:=Maximum([Sales]Amount)\nEnd if\n";
+
+// A detail with a growing text between fixed objects.
+const char* kNotes = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
+ "pageFormat":{"paperName":"A5","orientation":"portrait"},
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"NOTES HEADER","left":10,"top":5,"width":200,"height":20},
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "notes":{"type":"input","dataSource":"[Sales]Notes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
+ "end":{"type":"text","text":"END OF DETAIL","left":10,"top":67,"width":200,"height":13},
+ "foot":{"type":"text","text":"NOTES FOOTER","left":10,"top":85,"width":200,"height":20}
+}}]})";
+
+// A4 landscape at 90 %.
+const char* kLandscape = R"({"markerHeader":20,"markerBody":40,"markerFooter":40,
+ "pageFormat":{"paperName":"A4","paperWidth":"210mm","paperHeight":"297mm","orientation":"landscape","scale":90},
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":22,"width":100,"height":16}
+}}]})";
+
+// A detail with a list of the orders: a frame of 165 points, rows of 16.
+const char* kWithLines = R"({"markerHeader":30,"markerBody":230,"markerFooter":260,
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"LINES HEADER","left":10,"top":5,"width":200,"height":20},
+ "detail":{"type":"text","text":"SALE DETAIL","left":10,"top":32,"width":200,"height":16},
+ "lines":{"type":"subform","table":"Orders","listForm":"Lines","printFrame":"%s",
+          "left":20,"top":50,"width":300,"height":165},
+ "foot":{"type":"text","text":"LINES FOOTER","left":10,"top":235,"width":200,"height":20}
+}}]})";
+const char* kLines = R"({"markerHeader":0,"markerBody":16,"markerFooter":16,
+ "pages":[{"objects":{}},{"objects":{
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":200,"height":16}
+}}]})";
+// A list form that lists itself in each row: one row fits its frame.
+const char* kSelf = R"({"markerHeader":0,"markerBody":18,"markerFooter":18,
+ "pages":[{"objects":{}},{"objects":{
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":100,"height":16},
+ "again":{"type":"subform","table":"Orders","listForm":"Self","printFrame":"fixed",
+          "left":100,"top":2,"width":100,"height":30}
+}}]})";
+
+class FormPrinting : public datatest::DataFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        InstallPrintingCommands();
+    }
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> sales(
+            fBase->CreateTable(VString("Sales"),
+                               {datatest::FieldDef("Region", DB8Z_String, 20),
+                                datatest::FieldDef("City", DB8Z_String, 20), datatest::FieldDef("Amount", DB8Z_Real),
+                                datatest::FieldDef("Notes", DB8Z_Text)},
+                               err),
+            false);
+        ASSERT_TRUE(sales) << err;
+        ASSERT_TRUE(InitTableProxies());
+        fProject = fDir + "/Project/";
+        fs::create_directories(fProject + "Sources/TableForms/3");
+        std::ofstream(fProject + "Sales.8ZProject") << "{}";
+        VFile project(VFilePath(VString((fProject + "Sales.8ZProject").c_str())));
+        ASSERT_TRUE(fDatabase->_Init_Project(&project));
+        fHarness->SetTables(fDatabase.Get());
+        fPDF = fDir + "/out.pdf";
+        VPrintSettings settings;
+        settings.SetOutputPath(fPDF);
+        V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+        ReinitPrintMargin();
+    }
+    void TearDown() override
+    {
+        V8ZPrintManager_OVAK::Get().SetProgressHook(nullptr);
+        DataFixture::TearDown();
+    }
+
+    void WriteForm(const char* inName, const char* inJSON, const char* inMethod = nullptr)
+    {
+        const std::string folder = fProject + "Sources/TableForms/3/" + inName + "/";
+        fs::create_directories(folder);
+        std::ofstream(folder + "form.8ZForm") << inJSON;
+        if (inMethod != nullptr)
+            std::ofstream(folder + "method.8Zm") << inMethod;
+        Table(kSales)->GetOutputForm().SetFormName(VString(inName));
+    }
+
+    void WriteListForm(const char* inName, const char* inJSON)
+    {
+        const std::string folder = fProject + "Sources/TableForms/2/" + inName + "/";
+        fs::create_directories(folder);
+        std::ofstream(folder + "form.8ZForm") << inJSON;
+    }
+    void AddOrders(int inCount)
+    {
+        VDBTableContext* t = Table(kOrders);
+        for (int i = 1; i <= inCount; ++i) {
+            ASSERT_TRUE(t->CreateRecord(0));
+            ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(("Order " + std::to_string(i)).c_str())), 0);
+            ASSERT_TRUE(t->SaveCurrentRecord(0));
+            ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        }
+    }
+
+    void AddSale(const std::string& inRegion, const std::string& inCity, double inAmount,
+                 const std::string& inNotes = std::string())
+    {
+        VDBTableContext* t = Table(kSales);
+        ASSERT_TRUE(t->CreateRecord(0));
+        VDBRecord* r = t->GetCurrentRecord();
+        ASSERT_EQ(r->SetFieldString(1, VString(inRegion.c_str())), 0);
+        ASSERT_EQ(r->SetFieldString(2, VString(inCity.c_str())), 0);
+        datatest::Cell amount{};
+        BuildEmptyCV(CV_Real, 0, &amount);
+        cv_Set<double>(amount, kCVOffPayload, inAmount);
+        ASSERT_EQ(r->SetFieldValue(3, &amount, 2), 0);
+        ASSERT_EQ(r->SetFieldString(4, VString(inNotes.c_str())), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    }
+
+    // 120 sales: 3 regions of 4 cities of 10 sales; the amounts 1 to 120.
+    void AddSales()
+    {
+        const char* regions[] = {"East", "North", "West"};
+        int amount = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i < 10; ++i)
+                    AddSale(regions[r], std::string(regions[r]).substr(0, 1) + "city" + std::to_string(c + 1),
+                            ++amount);
+    }
+
+    std::string PDFInfo() { return RunTool({"pdfinfo", fPDF}); }
+    int PageCount()
+    {
+        std::smatch m;
+        const std::string info = PDFInfo();
+        return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
+    }
+    std::string PDFText() { return RunTool({"pdftotext", "-layout", fPDF, "-"}); }
+
+    std::string fProject;
+    std::string fPDF;
+};
+
+}   // namespace
+
+TEST_F(FormPrinting, SelectionWithBreaksSubtotalsHeadersAndFooters)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("vLevels:=\"\"\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Break on level(2)\nAccumulate on([Sales]Amount)\n"
+                            "Print selection([Sales];*)\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    ASSERT_TRUE(fs::exists(fPDF));
+    const std::string text = PDFText();
+    const std::vector<std::string> pages = Pages(text);
+    // The page count follows from the heights: a page holds 806 points,
+    // the header takes 40, the footer 30 at the bottom; details and break
+    // areas 20 each, a break area moving to the next page when it does not
+    // fit above the footer, a detail when it does not fit above the footer.
+    int expectedPages = 1, line = 40;
+    auto area = [&](int inBottomLimit) {
+        if (line + 20 > inBottomLimit) {
+            ++expectedPages;
+            line = 40;
+        }
+        line += 20;
+    };
+    for (int r = 0; r < 120; ++r) {
+        if (r > 0 && r % 10 == 0) {
+            area(806 - 30);   // the city total
+            if (r % 40 == 0)
+                area(806 - 30);   // the region total
+        }
+        area(806 - 30);   // the detail
+    }
+    for (int i = 0; i < 3; ++i)
+        area(806 - 30);
+    EXPECT_EQ(PageCount(), expectedPages);
+    ASSERT_EQ(int(pages.size()), expectedPages);
+    for (const std::string& page : pages) {
+        EXPECT_EQ(Count(page, "REPORT HEADER"), 1);
+        EXPECT_EQ(Count(page, "PAGE FOOTER"), 1);
+        EXPECT_LT(page.find("REPORT HEADER"), page.find("PAGE FOOTER"));
+    }
+    EXPECT_EQ(Count(text, "Ecity"), 40);   // one detail a record
+    EXPECT_EQ(Count(text, "City total"), 12);
+    EXPECT_EQ(Count(text, "Region total"), 3);
+    EXPECT_EQ(Count(text, "Grand total"), 1);
+    // The sums: cities of ten amounts, regions of forty, all of them.
+    std::smatch m;
+    const std::vector<std::string> cityTotals = Matches(text, "City total\\s+(\\d+)");
+    const std::vector<std::string> regionTotals = Matches(text, "Region total\\s+(\\d+)");
+    ASSERT_EQ(cityTotals.size(), 12u);
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(cityTotals[size_t(c)], std::to_string(100 * c + 55)) << c;
+    EXPECT_EQ(regionTotals, (std::vector<std::string>{"820", "2420", "4020"}));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Grand total\\s+(\\d+)")));
+    EXPECT_EQ(m[1], "7260");
+    // The order of one group's end: the last detail, the city total, the
+    // region total, the next city's first detail.
+    const size_t lastEast = text.find("Ecity4");
+    ASSERT_NE(lastEast, std::string::npos);
+    const size_t regionEnd = text.find("Region total");
+    EXPECT_LT(text.find("City total"), regionEnd);
+    EXPECT_LT(regionEnd, text.find("Ncity1"));
+    // The level function during the break areas: 2 at each city, 1 then
+    // 2..., and 2, 1, 0 at the end.
+    const std::string levels = fHarness->Text("vLevels");
+    EXPECT_EQ(levels.size(), 16u);
+    EXPECT_EQ(levels.substr(levels.size() - 3), "210");
+    // The sum functions during the last footer: every record is summed,
+    // the average divides by the whole selection.
+    EXPECT_EQ(fHarness->Real("vSum"), 7260);
+    EXPECT_EQ(fHarness->Real("vAverage"), 60.5);
+    EXPECT_EQ(fHarness->Real("vMax"), 120);
+}
+
+TEST_F(FormPrinting, WithoutBreakLevelsTheAccumulationHasNoEffect)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("vLevels:=\"\"\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Accumulate on([Sales]Amount)\nPrint selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    // No subtotal areas: the area under the detail closes each page but
+    // the last, the level-0 area prints once at the end, with no sums.
+    EXPECT_EQ(Count(text, "City total"), PageCount() - 1);
+    EXPECT_EQ(Count(text, "Region total"), 0);
+    EXPECT_EQ(Count(text, "Grand total"), 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Grand total\\s+(\\d+)")));
+    EXPECT_EQ(m[1], "0");
+    EXPECT_EQ(fHarness->Real("vSum"), 0);
+}
+
+TEST_F(FormPrinting, AGrowingTextSplitsAtALineWithFooterThenHeader)
+{
+    std::string notes;
+    for (int i = 1; i <= 60; ++i)
+        notes += "Note line " + std::to_string(i) + (i < 60 ? "\n" : "");
+    AddSale("East", "Ecity1", 1, notes);
+    AddSale("East", "Ecity2", 2, "Short");
+    WriteForm("Notes", kNotes);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_GE(pages.size(), 2u);
+    // The form's page format: A5.
+    EXPECT_NE(PDFInfo().find("419.528 x 595.276"), std::string::npos) << PDFInfo();
+    const std::string& first = pages[0];
+    const std::string& second = pages[1];
+    // Page 1: header, the record, the first lines, the footer last.
+    EXPECT_LT(first.find("NOTES HEADER"), first.find("Note line 1"));
+    int lastOnFirst = 0;
+    for (const std::string& n : Matches(first, "Note line (\\d+)"))
+        lastOnFirst = std::stoi(n);
+    ASSERT_GT(lastOnFirst, 1);
+    ASSERT_LT(lastOnFirst, 60);
+    EXPECT_GT(first.find("NOTES FOOTER"), first.find("Note line " + std::to_string(lastOnFirst)));
+    EXPECT_EQ(first.find("END OF DETAIL"), std::string::npos);
+    // Page 2: the header, then the rest from the next line, no line lost
+    // or printed twice.
+    const size_t header = second.find("NOTES HEADER");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_LT(header, second.find("Note line " + std::to_string(lastOnFirst + 1)));
+    std::string all;
+    for (const std::string& p : pages)
+        all += p;
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_EQ(
+            Count(all, "Note line " + std::to_string(i) + "\n") + Count(all, "Note line " + std::to_string(i) + " "), 1)
+            << i;
+    // The rest of the detail follows the text, then the next record.
+    EXPECT_LT(all.find("Note line 60"), all.find("END OF DETAIL"));
+    EXPECT_LT(all.find("END OF DETAIL"), all.find("Ecity2"));
+}
+
+TEST_F(FormPrinting, PageFormatLandscapeAtNinetyPercent)
+{
+    AddSale("East", "Ecity1", 1);
+    WriteForm("Wide", kLandscape);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::string info = PDFInfo();
+    EXPECT_NE(info.find("841.89 x 595.276 pts"), std::string::npos) << info;
+    // ">" keeps the current settings (portrait A4) instead of the form's.
+    VPrintSettings portrait;
+    portrait.SetOutputPath(fPDF);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(portrait);
+    ASSERT_EQ(fHarness->Run("Print selection([Sales];>)\n"), 0);
+    EXPECT_NE(PDFInfo().find("595.276 x 841.89 pts"), std::string::npos) << PDFInfo();
+}
+
+TEST_F(FormPrinting, PageRangePrinterErrorCancelAndEmptySelection)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    // The page range ends the run at the page break after page 2.
+    VPrintSettings ranged;
+    ranged.SetOutputPath(fPDF);
+    ranged.SetPageRange(1, 2);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(ranged);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Region;>)\n"
+                            "Print selection([Sales];*)\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(PageCount(), 2);
+    // A printer error cancels the run and raises error 45 once.
+    fs::remove(fPDF);
+    VPrintSettings plain;
+    plain.SetOutputPath(fPDF);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(plain);
+    V8ZPrintManager_OVAK::Get().FailAtPage(2);
+    EXPECT_EQ(fHarness->Run("Print selection([Sales];*)\n"), 45);
+    EXPECT_FALSE(GetCurrentTaskPrinting().fPrinting);
+    // The printing progress cancels: OK 0, no file replaced.
+    fs::remove(fPDF);
+    V8ZPrintManager_OVAK::Get().SetProgressHook([] { return true; });
+    ASSERT_EQ(fHarness->Run("Print selection([Sales];*)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    V8ZPrintManager_OVAK::Get().SetProgressHook(nullptr);
+    // An empty selection prints nothing and succeeds.
+    fs::remove(fPDF);
+    ASSERT_EQ(fHarness->Run("Query records([Sales];[Sales]Amount;>;1000)\nPrint selection([Sales];*)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_FALSE(fs::exists(fPDF));
+}
+
+TEST_F(FormPrinting, SubformsInTheirFrame)
+{
+    AddSale("East", "Ecity1", 1);
+    AddOrders(25);
+    WriteListForm("Lines", kLines);
+    const struct {
+        const char* fFrame;
+        int fDetails;   // the detail prints again while orders are left
+        int fOrders;
+    } kCases[] = {{"fixedMultiple", 3, 25}, {"fixed", 1, 10}};
+    for (const auto& c : kCases) {
+        char form[2048];
+        std::snprintf(form, sizeof form, kWithLines, c.fFrame);
+        WriteForm("WithLines", form);
+        ASSERT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\n"
+                                "Print selection([Sales];*)\n"),
+                  0);
+        const std::string text = PDFText();
+        EXPECT_EQ(Count(text, "SALE DETAIL"), c.fDetails) << c.fFrame;
+        for (int i = 1; i <= 25; ++i)
+            EXPECT_EQ(Count(text, "Order " + std::to_string(i) + "\n") +
+                          Count(text, "Order " + std::to_string(i) + " "),
+                      i <= c.fOrders ? 1 : 0)
+                << c.fFrame << " " << i;
+        EXPECT_LT(text.find("Order 10"),
+                  text.find("Order 11") == std::string::npos ? text.size() : text.find("Order 11"));
+    }
+}
+
+TEST_F(FormPrinting, SubformsNestedDeeperThanTheStackAreNotPrinted)
+{
+    AddSale("East", "Ecity1", 1);
+    AddOrders(3);
+    WriteListForm("Self", kSelf);
+    char form[2048];
+    std::snprintf(form, sizeof form, kWithLines, "fixed");
+    std::string text = form;
+    text.replace(text.find("\"Lines\""), 7, "\"Self\"");
+    WriteForm("WithLines", text.c_str());
+    EXPECT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\nPrint selection([Sales];*)\n"),
+              -9988);
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(Count(PDFText(), "SALE DETAIL"), 1);
+}
+
+TEST_F(FormPrinting, CurrentRecordOnly)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Break on level(2)\nAccumulate on([Sales]Amount)\n"),
+              0);
+    VDBTableContext* t = Table(kSales);
+    ASSERT_TRUE(t->GotoSelectedRecord(44, 0));
+    ASSERT_EQ(fHarness->Run("Print current record([Sales];*)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(t->GetCurrentSelectedRecordNumber(), 44);   // the selection did not move
+    const std::string text = PDFText();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(Count(text, "REPORT HEADER"), 1);
+    EXPECT_EQ(Count(text, "Ncity1"), 1);   // record 45 only
+    EXPECT_EQ(Count(text, "45"), 1);
+    EXPECT_EQ(Count(text, "City total"), 0);
+    EXPECT_EQ(Count(text, "Region total"), 0);
+    EXPECT_EQ(Count(text, "PAGE FOOTER"), 1);
+}
+
+TEST_F(FormPrinting, MarkerMovesFollowTheObjectsAndComeBackAtReloading)
+{
+    WriteForm("Report", kReport, kReportMethod);
+    VRefPtr<VFormInfo> info = AdoptRef(
+        VJSONFormLoader::CreateFormInfo(fDatabase.Get(), Table(kSales)->GetTableProxy(), nullptr, VString("Report")));
+    ASSERT_TRUE(info);
+    auto* form = const_cast<VJSONForm*>(info->GetJSONForm());
+    VPrintingFormContext context(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
+    ASSERT_TRUE(context.LoadForm(form));
+    EXPECT_EQ(context.GetBreakMarkerCount(), 3);
+    EXPECT_EQ(context.GetFooterHeight(), 30);
+    EXPECT_EQ(context.GetBreakArea(2), (std::pair<int16_t, int16_t>(60, 20)));
+    EXPECT_EQ(context.GetBreakArea(0), (std::pair<int16_t, int16_t>(100, 20)));
+    auto top = [&context](const char* inName) { return context.FindObjectByName(VString(inName))->GetDesignRect().y; };
+    // Objects at or below the position move; those above stay.
+    context.MoveObjectsByMarker(60, 15, true);
+    EXPECT_EQ(top("l2"), 77);
+    EXPECT_EQ(top("foot"), 140);
+    EXPECT_EQ(top("amount"), 42);
+    ASSERT_EQ(context.GetMovedMarkers().size(), 1u);
+    // Loaded again, the move is replayed.
+    VPrintingFormContext again(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
+    again.SetMovedMarkers(context.GetMovedMarkers());
+    ASSERT_TRUE(again.LoadForm(form));
+    EXPECT_EQ(again.FindObjectByName(VString("l2"))->GetDesignRect().y, 77);
+    EXPECT_EQ(again.FindObjectByName(VString("title"))->GetDesignRect().y, 5);
+}
+
+TEST_F(FormPrinting, ThePrintDialog)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\n"), 0);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    // Unanswered, the dialog reads as cancelled: OK 0, no file.
+    ASSERT_EQ(fHarness->Run("Print selection([Sales])\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_FALSE(fs::exists(fPDF));
+    // Answered with a file and the first page only.
+    const std::string chosen = fDir + "/chosen.pdf";
+    answers.Push(
+        VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(chosen.c_str())}, {"to", VString("1")}}));
+    ASSERT_EQ(fHarness->Run("Print selection([Sales])\n"), 0);
+    EXPECT_EQ(RunTool({"pdfinfo", chosen}).find("Pages:           1\n") != std::string::npos, true)
+        << RunTool({"pdfinfo", chosen});
+    VScriptedQuestion last;
+    ASSERT_TRUE(answers.GetLastQuestion(last));
+    EXPECT_EQ(last.fKind, EQuestionKind::kPrint);
+    EXPECT_EQ(answers.GetQuestionCount(), 2u);
+    answers.Reset();
+}
+
+TEST_F(FormPrinting, APageLooksAsItsGoldenImage)
+{
+    AddSale("East", "Ecity1", 12, "First note\nSecond note");
+    AddSale("West", "Wcity2", 30, "One line");
+    WriteForm("Notes", kNotes);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string prefix = fDir + "/page";
+    (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", fPDF, prefix});
+    const fs::path actual = prefix + ".png";
+    ASSERT_TRUE(fs::exists(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "notes-page.png";
+    if (ovak_test::UpdatingGoldenImages())
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_EQ(shot.Width(), 420);    // A5 at 72 dpi
+    EXPECT_EQ(shot.Height(), 596);   // 595.3 points, rounded up
+    const long differing = ovak_test::CountDifferingPixels(expected, shot, 24);
+    EXPECT_LE(differing, 420 * 596 / 500) << "see " << actual;
+}
