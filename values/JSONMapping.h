@@ -54,7 +54,8 @@ public:
     void DebugDump(ovak::VString& ioDump) const override;
 
 private:
-    [[nodiscard]] ovak::VError StringifyElement(const champvar_template<256>& inArray, int32_t inIndex, ovak::VString& outText);
+    [[nodiscard]] ovak::VError StringifyElement(const champvar_template<256>& inArray, int32_t inIndex,
+                                                ovak::VString& outText);
     [[nodiscard]] ovak::VError StringifyArrayCV(const champvar_template<256>& inArray, ovak::VString& outText);
     void AppendLiteral(const ovak::UniChar* inUnits, ovak::VIndex inLength, ovak::VString& outText) const;
     bool DatesInLocalTime() const;
