@@ -16,6 +16,7 @@
 #include "interpreter/VInterpreterLoop.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
+#include "platform/core/VDefended.h"
 #include "platform/core/VError.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -560,6 +561,9 @@ bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cel
         return true;
     };
     auto copy = [&]() { return copycv(const_cast<Cell*>(&inValue), outSlot); };
+    // The binder sends only value kinds here; each has its case below.
+    if (OVAK_NEVER(!ovak::IsSyntValueKind(inType)))
+        return false;
     switch (inType) {
         case kSynt_Number:
         case kSynt_Real:
@@ -602,6 +606,9 @@ bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cel
 // The operator codes an operator kind stands for.
 bool ev_OperatorFits(uint8_t inType, unsigned char inOp)
 {
+    // The binder sends only operator kinds here; each has its case below.
+    if (OVAK_NEVER(!ovak::IsSyntOperatorKind(inType)))
+        return false;
     switch (inType) {
         case kSynt_Star:
             return inOp == stmultiplie;

@@ -16,6 +16,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
+#include "platform/core/VDefended.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/tokens/TokenFormat.h"
@@ -583,6 +584,8 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
                     return false;
                 break;
             default:
+                // Only expressions of number steps come here (IsNumbersStep).
+                (void)OVAK_NEVER(s.fKind == OperandKind::kText || s.fKind == OperandKind::kMethodCall);
                 return false;
         }
         if (s.fNegate) {

@@ -966,12 +966,12 @@ void do_ODBC_Login(runtime8zLink* inLink)
         LogoutHandler(inLink);
     VString name, user, password;
     const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
-    if (count >= 1)
-        (void)GetStringParam(inLink, 1, name);
-    if (count >= 2)
-        (void)GetStringParam(inLink, 2, user);
-    if (count >= 3)
-        (void)GetStringParam(inLink, 3, password);
+    if (count >= 1 && !GetStringParam(inLink, 1, name))
+        return;
+    if (count >= 2 && !GetStringParam(inLink, 2, user))
+        return;
+    if (count >= 3 && !GetStringParam(inLink, 3, password))
+        return;
     // Without a data source the login dialog chooses one; cancelled, it
     // leaves everything as it was.
     if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
@@ -1005,7 +1005,8 @@ void Options(runtime8zLink* inLink, bool inSet)
         VString text;
         const uint8_t kind = GetParamKind(inLink, 2);
         if (IsTextKind(kind) && kind != CV_Undefined) {
-            (void)GetStringParam(inLink, 2, text);
+            if (!GetStringParam(inLink, 2, text))
+                return;
         } else {
             const double v = GetRealParam(inLink, 2);
             if (v == std::floor(v) && std::fabs(v) < 2e18)
@@ -1033,7 +1034,8 @@ void do_ODBC_Execute(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
     VString statement;
-    (void)GetStringParam(inLink, 1, statement);
+    if (inLink != nullptr && inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, statement))
+        return;
     std::vector<ODBCCommands::Target> targets;
     for (int32_t i = 2; inLink != nullptr && i <= inLink->fParameterCount; ++i)
         targets.push_back(TargetOf(inLink, i));

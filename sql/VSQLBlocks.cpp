@@ -493,7 +493,8 @@ void TextStep(runtime8zLink* inLink)
         return;
     }
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     CSQLServer* server = sql_GetSQLServer();
     if (server == nullptr) {
         HandleBeginEndSQLError(inLink, kNotAvailable, VString("SQL Server is not available."), nullptr, nullptr,

@@ -81,7 +81,8 @@ void sql_DoQueryBySQL(runtime8zLink* inLink)
         return;
     }
     VString condition;
-    (void)GetStringParam(inLink, next, condition);
+    if (inLink->fParameterCount >= next && !GetStringParam(inLink, next, condition))
+        return;
     VDBBaseContext* base = context != nullptr ? db_GetBaseContext(context->GetParentOwner()) : nullptr;
     VDBTableContext* table = base != nullptr ? base->GetTableContext(tableNumber, true) : nullptr;
     CDB8ZBaseContext* engineContext = base != nullptr ? base->GetDB8ZBaseContext() : nullptr;

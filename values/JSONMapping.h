@@ -54,8 +54,9 @@ public:
     void DebugDump(ovak::VString& ioDump) const override;
 
 private:
-    ovak::VError StringifyElement(const champvar_template<256>& inArray, int32_t inIndex, ovak::VString& outText);
-    ovak::VError StringifyArrayCV(const champvar_template<256>& inArray, ovak::VString& outText);
+    [[nodiscard]] ovak::VError StringifyElement(const champvar_template<256>& inArray, int32_t inIndex,
+                                                ovak::VString& outText);
+    [[nodiscard]] ovak::VError StringifyArrayCV(const champvar_template<256>& inArray, ovak::VString& outText);
     void AppendLiteral(const ovak::UniChar* inUnits, ovak::VIndex inLength, ovak::VString& outText) const;
     bool DatesInLocalTime() const;
     bool TimesInMilliseconds() const;

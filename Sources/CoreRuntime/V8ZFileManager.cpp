@@ -234,13 +234,14 @@ void do_opendoc(runtime8zLink* inLink)
     if (count >= 2) {
         if (filemgr_IsNumber(GetParamKind(inLink, 2)))
             mode = GetLongParam(inLink, 2);
-        else
-            (void)GetStringParam(inLink, 2, types);
+        else if (!GetStringParam(inLink, 2, types))
+            return;
     }
     if (count == 3)
         mode = GetLongParam(inLink, 3);
     VString pathText;
-    (void)GetStringParam(inLink, 1, pathText);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, pathText))
+        return;
 
     VRefPtr<VFile> file;
     bool ok = true;
@@ -294,7 +295,8 @@ void do_closedocument(runtime8zLink* inLink)
 void do_AddFileFilter(runtime8zLink* inLink)
 {
     VString type;
-    (void)GetStringParam(inLink, 1, type);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, type))
+        return;
     if (type.GetLength() != 4)
         zsyntax(65, inLink);
 }
@@ -308,7 +310,8 @@ void do_GetFileSize(runtime8zLink* inLink)
         return;
     }
     VString pathText;
-    (void)GetStringParam(inLink, 1, pathText);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, pathText))
+        return;
     VRefPtr<VFile> file = AdoptRef(CreateVFileFromLanguagePath(nullptr, pathText));
     if (!file || !file->Exists()) {
         procerr5(inLink->fBlock, filemgr_kMsgPath, -43, file ? file->GetPath().GetPath() : pathText);
@@ -415,8 +418,8 @@ void do_selectfolder(runtime8zLink* inLink)
 {
     const int count = inLink->fParameterCount;
     VString prompt;
-    if (count >= 1)
-        (void)GetStringParam(inLink, 1, prompt);
+    if (count >= 1 && !GetStringParam(inLink, 1, prompt))
+        return;
     V8ZFileManager* manager = V8ZFileManager::Of(inLink);
     int32_t number = 0;
     VRefPtr<VFolder> start;

@@ -169,7 +169,8 @@ VString tokenTypeName(unsigned char inKind)
 void do_TokeniseLine(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     bool objectSyntax = false;
     (void)GetBoolOptParam(inLink, 2, objectSyntax);
     CParser parser(true, nullptr, false, sc_Language(inLink),
@@ -185,7 +186,8 @@ void do_TokeniseLine(runtime8zLink* inLink)
 void do_ParseString(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     V8ZParseTreeNode* root = nullptr;
     V8ZParser* parser = sc_Parse(text, &root);
     const bool parsed = root != nullptr && parser->GetConfig() != nullptr && parser->GetConfig()->fErrors.empty();
@@ -197,7 +199,8 @@ void do_ParseString(runtime8zLink* inLink)
 void do_TransformString(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     V8ZParseTreeNode* root = nullptr;
     V8ZParser* parser = sc_Parse(text, &root);
     VString result;
@@ -214,7 +217,8 @@ void do_TransformString(runtime8zLink* inLink)
 void do_GetMethodTokens(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     V8ZDatabase* database = db_GetHostDatabase();
     VString names;
     if (database != nullptr) {
@@ -367,7 +371,8 @@ template <class Check>
 void sc_CheckNamedMethods(runtime8zLink* inLink, const char* inLogPrefix, Check inCheck)
 {
     VString wanted;
-    (void)GetStringParam(inLink, 1, wanted);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, wanted))
+        return;
     V8ZDatabase* database = db_GetHostDatabase();
     VMethodList* list = sc_MethodList(database);
     bool result = true;
@@ -472,7 +477,8 @@ void do_SyntaxExtendedParse(runtime8zLink* inLink)
 void do_GetPreprocessedMethod(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     VString code;
     VString errors;
     bool result = true;

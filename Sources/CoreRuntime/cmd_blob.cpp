@@ -267,7 +267,8 @@ void do_TextToBlob(runtime8zLink* inLink)
         }
     } else {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+            return;
         const std::string utf8 = text.ToStdString();
         if (format == 5)
             blob_PutBE(image, uint32_t(utf8.size()), 4);

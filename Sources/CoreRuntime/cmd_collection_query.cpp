@@ -23,7 +23,8 @@ namespace {
 void cqm_Query(VJSONArray* inArray, runtime8zLink* inLink, bool inIndices)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     int last = inLink->fParameterCount;
     // A last parameter that is an object is the settings, not a value.
     VJSONValue settings;

@@ -241,7 +241,8 @@ void do_reverseArray(VJSONArray* inArray, runtime8zLink* inLink)
 void do_joinArray(VJSONArray* inArray, runtime8zLink* inLink)
 {
     VString separator, result;
-    (void)GetStringParam(inLink, 1, separator);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, separator))
+        return;
     const bool skipEmpty = (col_LongOpt(inLink, 2, 0) & 1) != 0;
     {
         StStorageLockerUse use(inArray->GetStorage());
@@ -327,7 +328,8 @@ void do_FillCollection(VJSONArray* inArray, runtime8zLink* inLink)
 void do_SetPropertyCollection(VJSONArray* inArray, runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     if (!name.IsEmpty()) {
         StStorageLockerUse use(inArray->GetStorage());
         VJSONValue value = col_Storable(inLink, 2);
@@ -360,7 +362,8 @@ void do_extractArray(VJSONArray* inArray, runtime8zLink* inLink)
     const int count = inLink->fParameterCount;
     if (count == 1 || (count == 2 && col_IsNumeric(inLink, 2))) {
         VString path;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         const bool keepNull = (col_LongOpt(inLink, 2, 0) & 2) != 0;
         for (size_t i = 0; i < inArray->GetCount(); ++i) {
             const VJSONObject* o = inArray->GetAtPtr(i)->GetObject();
@@ -374,8 +377,8 @@ void do_extractArray(VJSONArray* inArray, runtime8zLink* inLink)
         std::vector<std::pair<VString, VString>> pairs;
         for (int n = 1; n + 1 <= count; n += 2) {
             VString from, to;
-            (void)GetStringParam(inLink, n, from);
-            (void)GetStringParam(inLink, n + 1, to);
+            if (!GetStringParam(inLink, n, from) || !GetStringParam(inLink, n + 1, to))
+                return;
             pairs.emplace_back(from, to);
         }
         for (size_t i = 0; i < inArray->GetCount(); ++i) {
@@ -659,7 +662,8 @@ void do_SortCollection(VJSONArray* inArray, runtime8zLink* inLink)
     } else if (col_IsText(inLink, 1)) {
         for (int n = 1; n <= count; ++n) {
             VString text;
-            (void)GetStringParam(inLink, n, text);
+            if (!GetStringParam(inLink, n, text))
+                return;
             col_AddTextCriteria(text, predicate);
         }
     } else {
@@ -793,7 +797,8 @@ void do_DistinctCollection(VJSONArray* inArray, runtime8zLink* inLink)
     VString path;
     int optionsParam = 1;
     if (col_IsText(inLink, 1)) {
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         optionsParam = 2;
     }
     const bool diacritical = (col_LongOpt(inLink, optionsParam, 0) & 8) != 0;
@@ -824,8 +829,8 @@ void x_StatsOnCollection(VJSONArray* inArray, runtime8zLink* inLink, int inKind)
     StStorageLockerUse use(inArray->GetStorage());
     VString path;
     const int pathParam = inKind == 6 ? 2 : 1;
-    if (inLink->fParameterCount >= pathParam)
-        (void)GetStringParam(inLink, pathParam, path);
+    if (inLink->fParameterCount >= pathParam && !GetStringParam(inLink, pathParam, path))
+        return;
     VJSONValue searched = inKind == 6 ? col_Param(inLink, 1) : VJSONValue();
     if (searched.IsUndefined())
         searched.SetNull();

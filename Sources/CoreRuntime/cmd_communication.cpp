@@ -165,8 +165,8 @@ void do_regle(runtime8zLink* inLink)
         return;
     }
     VString path;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, path);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, path))
+        return;
     if (number != 10 && !path.IsEmpty()) {
         VFilePath given(path);
         VString extension;
@@ -225,7 +225,8 @@ void do_usefilter(runtime8zLink* inLink)
     CharSet set = VTC_UTF_8;
     if (!star) {
         VString name;
-        (void)GetStringParam(inLink, 1, name);
+        if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+            return;
         set = VTextConverters::GetCharSetFromName(name.ToStdString());
         if (set == VTC_UNKNOWN) {
             (void)procerr(inLink->fBlock, com_kMsgCharSet, -10512);
@@ -250,7 +251,8 @@ void do_envpack(runtime8zLink* inLink)
     }
     if (GetParamKind(inLink, packet) == CV_Blob) {
         VMemoryBuffer<> bytes;
-        (void)GetBlobParam(inLink, packet, bytes);
+        if (!GetBlobParam(inLink, packet, bytes))
+            return;
         valuecmds::SetOK(inLink, bytes.GetDataSize() == 0 ||
                                      puttab(reference, bytes.GetDataPtr(), int32_t(bytes.GetDataSize()), inLink));
         return;
@@ -260,7 +262,8 @@ void do_envpack(runtime8zLink* inLink)
         return;
     }
     VString text;
-    (void)GetStringParam(inLink, packet, text);
+    if (inLink->fParameterCount >= packet && !GetStringParam(inLink, packet, text))
+        return;
     const std::string bytes = com_Encode(text, channel->fSendCharSet);
     valuecmds::SetOK(inLink, !bytes.empty() && puttab(reference, bytes.data(), int32_t(bytes.size()), inLink));
 }
@@ -295,7 +298,8 @@ void do_recpack(runtime8zLink* inLink)
     bool ok = true;
     if (com_IsText(GetParamKind(inLink, how))) {
         VString stopText;
-        (void)GetStringParam(inLink, how, stopText);
+        if (!GetStringParam(inLink, how, stopText))
+            return;
         const std::string stop = com_Encode(stopText, set);
         if (!stop.empty()) {
             data.reserve(4096);

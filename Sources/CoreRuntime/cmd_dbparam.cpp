@@ -59,8 +59,8 @@ void do_DBParam(runtime8zLink* inLink)
     const bool hasValue = inLink->fParameterCount >= valueParam;
     if (set) {
         if (dbp_IsTextForSet(request.fSelector)) {
-            if (hasValue)
-                (void)GetStringParam(inLink, valueParam, text);
+            if (hasValue && !GetStringParam(inLink, valueParam, text))
+                return;
             request.fText = hasValue ? &text : nullptr;
         } else if (hasValue) {
             request.fValue = GetLongParam(inLink, valueParam);

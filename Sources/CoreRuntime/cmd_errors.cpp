@@ -70,7 +70,8 @@ OsType err_FourCharCode(const VString& inText)
 void do_OnErrorCall(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     if (VDBLanguageContext_interpreted* context = err_Context(inLink))
         context->SetOnErrorMethod(name);
 }
@@ -293,7 +294,8 @@ int32_t err_ExecuteMethod(runtime8zLink* inLink, const VString& inName, int inRe
 void do_ExecuteMethod(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     const int32_t code = err_ExecuteMethod(inLink, name, 2);
     if (VDBLanguageContext_interpreted* context = err_Context(inLink))
         context->SetOKVariable(code == 0);
@@ -302,7 +304,8 @@ void do_ExecuteMethod(runtime8zLink* inLink)
 void do_exec(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     VDBLanguageContext_interpreted* context = err_Context(inLink);
     if (text.IsEmpty() || context == nullptr)
         return;

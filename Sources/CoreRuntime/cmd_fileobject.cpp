@@ -766,7 +766,8 @@ void fo_NameAndOption(runtime8zLink* inLink, VString& outName, int32_t& outOptio
     outOption = 0;
     int optionAt = 2;
     if (inLink->fParameterCount >= 2 && fo_IsTextParam(inLink, 2)) {
-        (void)GetStringParam(inLink, 2, outName);
+        if (!GetStringParam(inLink, 2, outName))
+            return;
         optionAt = 3;
     }
     if (inLink->fParameterCount >= optionAt)
@@ -903,8 +904,8 @@ void do_file_move_to(VJSONObject* inThis, runtime8zLink* inLink)
         return;
     }
     VString name;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, name);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+        return;
     if (name.IsEmpty())
         file->GetName(name);
     VFilePath target(destination);
@@ -928,7 +929,8 @@ void do_file_rename(VJSONObject* inThis, runtime8zLink* inLink)
     fo_FileImpl* impl = fo_FileOf(inThis, inLink);
     VFile* file = impl != nullptr ? impl->GetVFile() : nullptr;
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     VFile* renamed = nullptr;
     {
         StErrorSilence silence;
@@ -988,8 +990,8 @@ void fo_CreateAlias(fo_ItemImpl* inImpl, runtime8zLink* inLink)
         return;
     }
     VString name;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, name);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+        return;
     if (name.IsEmpty())
         inImpl->GetItemPath().GetName(name);
     VFilePath aliasPath(destination);
@@ -1024,7 +1026,8 @@ void fo_RelativeItem(VJSONObject* inThis, runtime8zLink* inLink, bool inFolder)
 {
     fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, path))
+        return;
     if (impl == nullptr) {
         returnJSONObject(inLink, nullptr);
         return;
@@ -1249,8 +1252,8 @@ void do_folder_move_to(VJSONObject* inThis, runtime8zLink* inLink)
         return;
     }
     VString name;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, name);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+        return;
     if (name.IsEmpty())
         folder->GetName(name);
     VFolder destinationFolder(destination);
@@ -1287,7 +1290,8 @@ void do_folder_rename(VJSONObject* inThis, runtime8zLink* inLink)
     fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
     VFolder* folder = impl != nullptr ? impl->GetVFolder() : nullptr;
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     VFolder* renamed = nullptr;
     if (folder != nullptr && folder->Exists()) {
         StErrorSilence silence;
@@ -1423,7 +1427,8 @@ void fo_ObjectCommand(runtime8zLink* inLink, bool inFolder)
     VFilePath path;
     if (isText) {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text))
+            return;
         int32_t pathType = 0;
         if (count >= 2 && !valuecmds::IsStarParam(inLink, 2))
             pathType = GetLongParam(inLink, 2);

@@ -45,7 +45,8 @@ void do_NewFormula(runtime8zLink* inLink)
 void do_NewFormulaFromString(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     VJSONObject* object = VFormulaObject::CreateFromFormulaString(nullptr, text, inLink->fBlock);
     fml_ReturnObject(inLink, object);
     ReleaseRefCountable(&object);

@@ -130,7 +130,8 @@ void do_CreateIndex(runtime8zLink* inLink)
     VRefPtr<VDataSource> ds(CreateDataSource(inLink, next, true), false);
     int32_t type = GetLongParam(inLink, next + 1);
     VString name;
-    (void)GetStringParam(inLink, next + 2, name);
+    if (inLink->fParameterCount >= next + 2 && !GetStringParam(inLink, next + 2, name))
+        return;
     if (type == 0)
         type = ix_kDefaultType;
     if (!ds) {
@@ -186,7 +187,8 @@ void do_DropIndex(runtime8zLink* inLink)
     const uint8_t kind = GetParamKind(inLink, 1);
     if (kind == CV_Text || kind == CV_StrUnicode || kind == CV_Alpha) {
         VString name;
-        (void)GetStringParam(inLink, 1, name);
+        if (!GetStringParam(inLink, 1, name))
+            return;
         for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
             VRefPtr<CDB8ZIndex> index(base->RetainNthIndex(i), false);
             if (index && !name.IsEmpty() && index->GetName() == name) {

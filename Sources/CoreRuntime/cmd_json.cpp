@@ -91,7 +91,8 @@ void do_JSONStringifyArray(runtime8zLink* inLink)
 void do_JSONParse(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     int32_t kind = CV_Variant;
     int starAt = 2;
     if (inLink->fParameterCount >= 2 && !valuecmds::IsStarParam(inLink, 2)) {
@@ -109,7 +110,8 @@ void do_JSONParse(runtime8zLink* inLink)
 void do_JSONParseArray(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     VDataSource* source = CreateDataSource(inLink, 2, false);
     int16_t length = 0;
     if (source == nullptr || !IsArrayKind(source->GetValueKind(length))) {

@@ -79,7 +79,8 @@ void do_LDAP_Login(runtime8zLink* inLink)
             ldap_ThrowWith(VE_LDAP_BAD_PARAMETER, "param", VString(kNames[i]));
             return;
         }
-        (void)GetStringParam(inLink, i + 1, texts[i]);
+        if (!GetStringParam(inLink, i + 1, texts[i]))
+            return;
     }
     const int32_t mode = inLink->fParameterCount >= 4 ? GetLongParam(inLink, 4) : 0;
     if (mode >= 2 || mode < 0) {
@@ -136,12 +137,14 @@ bool ParseSearchParams(runtime8zLink* inLink, int inFirst, ldap_SearchParams& ou
 {
     int at = inFirst;
     if (at <= inLink->fParameterCount && ldap_IsText(GetParamKind(inLink, at))) {
-        (void)GetStringParam(inLink, at, outParams.fFilter);
+        if (!GetStringParam(inLink, at, outParams.fFilter))
+            return false;
         ++at;
     }
     if (at <= inLink->fParameterCount && ldap_IsText(GetParamKind(inLink, at))) {
         VString scope;
-        (void)GetStringParam(inLink, at, scope);
+        if (!GetStringParam(inLink, at, scope))
+            return false;
         const std::string text = scope.ToStdString();
         if (text == "base")
             outParams.fScope = ILDAPClient::kScopeBase;
@@ -223,7 +226,8 @@ bool ldap_Search(runtime8zLink* inLink, int inFirstOptional, std::vector<VRefPtr
     if (!ParseSearchParams(inLink, inFirstOptional, outParams))
         return false;
     VString root;
-    (void)GetStringParam(inLink, 1, root);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, root))
+        return false;
     outSearched = client->Search(root.ToStdString(), outParams.fFilter.ToStdString(), outParams.fScope,
                                  outParams.fAttributes, outEntries) == 0;
     return true;

@@ -444,13 +444,14 @@ void do_NewMailAttachment(runtime8zLink* inLink)
     }
     VString name, cid, type, disposition;
     for (auto [number, text] : {std::pair<int, VString*>{2, &name}, {3, &cid}, {4, &type}, {5, &disposition}}) {
-        if (inLink->fParameterCount >= number)
-            (void)GetStringParam(inLink, number, *text);
+        if (inLink->fParameterCount >= number && !GetStringParam(inLink, number, *text))
+            return;
     }
     VRefPtr<VMIMEMessagePart> part = AdoptRef(new VMIMEMessagePart);
     if (kind == CV_Blob) {
         VMemoryBuffer<> bytes;
-        (void)GetBlobParam(inLink, 1, bytes);
+        if (!GetBlobParam(inLink, 1, bytes))
+            return;
         part->fData.assign(static_cast<const char*>(bytes.GetDataPtr()), bytes.GetDataSize());
         if (type.IsEmpty() && !name.IsEmpty())
             type = VString(VMIMETypeManager::Get().FindContentTypeOfPath(name.ToStdString()));
@@ -460,7 +461,8 @@ void do_NewMailAttachment(runtime8zLink* inLink)
         }
     } else {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+            return;
         VRefPtr<VFile> file = AdoptRef(CreateVFileFromLanguagePath(nullptr, text));
         if (file == nullptr || !file->Exists()) {
             VString fileName;
@@ -539,11 +541,13 @@ void do_ParseMIMEMessage(runtime8zLink* inLink)
     std::string bytes;
     if (mail_IsText(kind)) {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text))
+            return;
         bytes = text.ToStdString();
     } else if (kind == CV_Blob) {
         VMemoryBuffer<> blob;
-        (void)GetBlobParam(inLink, 1, blob);
+        if (!GetBlobParam(inLink, 1, blob))
+            return;
         bytes.assign(static_cast<const char*>(blob.GetDataPtr()), blob.GetDataSize());
     } else {
         zsyntax(54, inLink);
@@ -581,7 +585,8 @@ void do_SendJMAPMessage(runtime8zLink* inLink)
         return;
     }
     VString host;
-    (void)GetStringParam(inLink, 2, host);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, host))
+        return;
     const int32_t port = GetLongParam(inLink, 3);
     bool sent = true;
     int32_t code = 0;

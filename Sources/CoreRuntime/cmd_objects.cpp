@@ -42,7 +42,8 @@ VJSONValue obj_StorableParam(runtime8zLink* inLink, int inNumber)
 {
     for (int n = inFirst; n + 1 <= inLink->fParameterCount; n += 2) {
         VString name;
-        (void)GetStringParam(inLink, n, name);
+        if (!GetStringParam(inLink, n, name))
+            return false;
         if (!ioObject->SetProperty(name, obj_StorableParam(inLink, n + 1)))
             return false;
     }
@@ -159,7 +160,8 @@ void do_JSONSetNull(runtime8zLink* inLink)
     if (object.IsNull())
         return;
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     (void)object->SetProperty(name, VJSONValue(JSON_null));
     source->TouchStamp();
 }
@@ -171,7 +173,8 @@ void do_JSONRemove(runtime8zLink* inLink)
     if (object.IsNull())
         return;
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     (void)object->RemoveProperty(name);
     source->TouchStamp();
 }
@@ -215,7 +218,8 @@ void do_JSONIsDefined(runtime8zLink* inLink)
         return;
     }
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     returnBool(inLink, !object.IsNull() && !object->GetProperty(name).IsUndefined());
 }
 
@@ -271,7 +275,8 @@ void do_JSONSetArray(runtime8zLink* inLink)
         return;
     }
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     champvar_template<256> cell{};
     cell.fKind = CV_Undefined;
     GetParamCV(inLink, 3, cell);

@@ -161,7 +161,8 @@ void do_puttosleep(runtime8zLink* inLink)
 void do_findtask(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     if (inLink->fParameterCount >= 2) {
         if (IProcessServerRequests* server = GetProcessServerRequests()) {
             int16_t number = 0;
@@ -227,13 +228,14 @@ void do_newprocess(runtime8zLink* inLink)
 {
     SyncThingsToForget(inLink);
     VString methodName;
-    (void)GetStringParam(inLink, 1, methodName);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, methodName))
+        return;
     // Up to 16 KiB of stack is raised to 16 KiB; 0 is the task layer's default.
     const uint32_t requested = uint32_t(GetLongParam(inLink, 2));
     const VSize stack = requested == 0 ? 0 : requested <= 16384 ? 16384 : VSize(requested);
     VString name;
-    if (inLink->fParameterCount >= 3)
-        (void)GetStringParam(inLink, 3, name);
+    if (inLink->fParameterCount >= 3 && !GetStringParam(inLink, 3, name))
+        return;
     const bool trace = stopnewprocess.load();
     int32_t result = 0;
     bool unique = false;
@@ -302,7 +304,8 @@ void do_CallWorker(runtime8zLink* inLink)
     VRefPtr<V8ZWorker> worker;
     if (proc_IsText(inLink, 1)) {
         VString name;
-        (void)GetStringParam(inLink, 1, name);
+        if (!GetStringParam(inLink, 1, name))
+            return;
         // A killed worker's own process may not revive it by name.
         if (self != nullptr && self->GetWorker() != nullptr && self->GetWorker()->IsKilled() &&
             self->GetWorker()->GetName() == name)
@@ -343,7 +346,8 @@ void do_KillWorker(runtime8zLink* inLink)
             worker = VRefPtr<V8ZWorker>(self->GetWorker());
     } else if (proc_IsText(inLink, 1)) {
         VString name;
-        (void)GetStringParam(inLink, 1, name);
+        if (!GetStringParam(inLink, 1, name))
+            return;
         worker = AdoptRef(manager->RetainWorker(name));
     } else {
         worker = AdoptRef(proc_RetainWorkerOfProcess(GetLongParam(inLink, 1)));
@@ -552,7 +556,8 @@ void do_ExecOnServer(runtime8zLink* inLink)
         return;
     }
     VString method;
-    (void)GetStringParam(inLink, 1, method);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, method))
+        return;
     const int32_t stack = GetLongParam(inLink, 2);
     VString name;
     bool unique = false;
@@ -561,8 +566,8 @@ void do_ExecOnServer(runtime8zLink* inLink)
     if (inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3)) {
         unique = true;
     } else {
-        if (inLink->fParameterCount >= 3)
-            (void)GetStringParam(inLink, 3, name);
+        if (inLink->fParameterCount >= 3 && !GetStringParam(inLink, 3, name))
+            return;
         count = cs_AppendValues(inLink, 4, buffer.GetBuffer(), &unique);
     }
     int32_t number = 0;
@@ -587,7 +592,8 @@ void do_RegisterClient(runtime8zLink* inLink)
     if (server == nullptr)
         return;
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     const int count = inLink->fParameterCount;
     const bool local = count >= 2 && valuecmds::IsStarParam(inLink, count);
     if (count >= 2 && !valuecmds::IsStarParam(inLink, 2))
@@ -644,8 +650,10 @@ void do_ExecuteOnClient(runtime8zLink* inLink)
     }
     VString client;
     VString method;
-    (void)GetStringParam(inLink, 1, client);
-    (void)GetStringParam(inLink, 2, method);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, client))
+        return;
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, method))
+        return;
     CBufferTemp buffer(server->SwapsBytes() ? 1 : 0, 1);
     buffertemp* b = buffer.GetBuffer();
     if (cs_AppendValues(inLink, 3, b, nullptr) < 0 || b->error != 0) {

@@ -317,7 +317,8 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     if (!tableparams::GetTableFieldParam(inLink, e, true, &fieldTable, &field))
         return;
     VString pathText;
-    (void)GetStringParam(inLink, e + 1, pathText);
+    if (inLink->fParameterCount >= e + 1 && !GetStringParam(inLink, e + 1, pathText))
+        return;
     uint8_t comparison = kQueryLine_Equal;
     (void)ParseComparisonOperator(inLink, e + 2, &comparison);
     const Cell* value = qry_Cell(inLink, e + 3);
@@ -739,7 +740,8 @@ void do_SetQueryDestination(runtime8zLink* inLink)
         case 1:
         case 2: {
             VString name;
-            (void)GetStringParam(inLink, 2, name);
+            if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+                return;
             if (mode == 1)
                 state->fSettings.SetContainerSet(name);
             else

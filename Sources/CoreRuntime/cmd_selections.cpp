@@ -308,7 +308,8 @@ void do_DistinctAttributeValues(runtime8zLink* inLink)
     if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &field))
         return;
     VString path;
-    (void)GetStringParam(inLink, 2, path);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, path))
+        return;
     VRefPtr<VDataSource> values = sel_Source(inLink, 3, false);
     VDBTableContext_db8z_Table* context = sel_Table(inLink, table);
     if (!values || context == nullptr)
@@ -422,7 +423,8 @@ void do_JSONToSelection(runtime8zLink* inLink)
     if (!tableparams::IsTableParam(inLink, 1, &table) || !tableparams::IsValidTable(inLink, table))
         return;
     VString text;
-    (void)GetStringParam(inLink, 2, text);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, text))
+        return;
     VDBTableContext_db8z_Table* context = sel_Table(inLink, table);
     if (context == nullptr)
         return;

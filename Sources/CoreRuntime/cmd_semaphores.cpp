@@ -45,7 +45,8 @@ void do_semaphore(runtime8zLink* inLink)
 {
     SyncThingsToForget(inLink);
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     int32_t ticks = 0;
     (void)GetLongOptParam(inLink, 2, ticks);
     if (ticks < 0)
@@ -69,7 +70,8 @@ void do_semaphore(runtime8zLink* inLink)
 void do_clearsem(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     VString stored;
     if (IProcessServerRequests* server = sem_Server(name, stored)) {
         int32_t answer = 0;
@@ -83,7 +85,8 @@ void do_CheckSema(runtime8zLink* inLink)
 {
     SyncThingsToForget(inLink);
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     VString stored;
     int32_t owner = 0;
     bool set = false;

@@ -123,7 +123,8 @@ void do_ReadArchive(runtime8zLink* inLink)
     VFilePath path;
     if (zip_IsText(GetParamKind(inLink, 1))) {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text))
+            return;
         VRefPtr<VFile> file = AdoptRef(CreateVFileFromLanguagePath(nullptr, text));
         if (file != nullptr)
             path = file->GetPath();
@@ -132,8 +133,8 @@ void do_ReadArchive(runtime8zLink* inLink)
         path = zip_PathOfFileObject(object.Get());
     }
     VString password;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, password);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, password))
+        return;
     VRefPtr<VZipArchive> archive;
     if (VZipComponent::Get() != nullptr && path.IsFile()) {
         StErrorSilence silence;   // an archive that cannot be opened is answered by null

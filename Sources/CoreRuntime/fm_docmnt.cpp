@@ -530,7 +530,8 @@ void do_VolumeList(runtime8zLink* inLink)
 void do_VolumeAttributes(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+        return;
     double size = 0, used = 0, free = 0;
     bool found = false;
     for (const auto& volume : VFilePath::GetVolumes()) {
@@ -649,7 +650,8 @@ void do_DocumentList(runtime8zLink* inLink)
 void do_CreateDirectory(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     const bool hierarchy = inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2);
     std::string raw = text.ToStdString();
     if (!hierarchy && !raw.empty() && raw.back() != ':' && raw.back() != '/')
@@ -684,7 +686,8 @@ void do_CreateDirectory(runtime8zLink* inLink)
 void do_TestDocument(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     if (text.IsEmpty()) {
         returnLong(inLink, -43);
         return;
@@ -857,7 +860,8 @@ void do_CopyFile(runtime8zLink* inLink)
     VFilePath destination = doc_PathParam(inLink, 2, destinationText);
     int last = 2;
     if (inLink->fParameterCount >= 3 && !valuecmds::IsStarParam(inLink, 3)) {
-        (void)GetStringParam(inLink, 3, name);
+        if (!GetStringParam(inLink, 3, name))
+            return;
         last = 3;
     }
     const bool overwrite = inLink->fParameterCount > last && valuecmds::IsStarParam(inLink, last + 1);
@@ -1002,7 +1006,8 @@ void do_resolvealias(runtime8zLink* inLink)
 void do_RevealInFinder(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     VFile* file = nullptr;
     VFolder* folder = nullptr;
     (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, text, file, folder);
@@ -1055,7 +1060,8 @@ void do_ConvertToPosixPath(runtime8zLink* inLink)
 void do_ConvertFromPosixPath(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     if (inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2))
         text = doc_PercentDecode(text);
     const VFilePath path(text, FPS_POSIX);
@@ -1089,7 +1095,8 @@ void do_TextToDocument(runtime8zLink* inLink)
     (void)RetainVFileParam(inLink, 1, false, raw);
     VRefPtr<VFile> file = AdoptRef(raw);
     VString text;
-    (void)GetStringParam(inLink, 2, text);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, text))
+        return;
     CharSet set = VTC_UTF_8;
     ECarriageReturnMode mode = eCRM_LF;
     if (file == nullptr || !fileobject::GetTextParameters(inLink, 3, VTC_UTF_8, set, mode))
@@ -1103,7 +1110,8 @@ void do_TextToDocument(runtime8zLink* inLink)
 void do_PathToObject(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
     int32_t type = 0;
     (void)GetLongOptParam(inLink, 2, type);
     const char separator = type == 0 ? ':' : '/';

@@ -435,7 +435,8 @@ void xdo_ObCall(runtime8zLink* inLink, bool inNoReturn)
     if (target == nullptr)
         return;
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
 
     if (target->fKind == CV_Object) {

@@ -43,7 +43,7 @@ public:
     void SetText(int inIndex, const ovak::VString& inValue);
     // 0, VE_UNIMPLEMENTED (3) for an index out of range or an impossible
     // conversion, VE_MEMORY_FULL (100) when the value has no language form.
-    ovak::VError SetVValue(int inIndex, const ovak::VValueSingle& inValue);
+    [[nodiscard]] ovak::VError SetVValue(int inIndex, const ovak::VValueSingle& inValue);
     // Takes over the value's content as it is (the caller owns it no more).
     void SetValue(int inIndex, const champvar_template<256>& inValue);
     void SetJSONObject(int inIndex, ovak::VJSONObject* inObject);
@@ -54,11 +54,11 @@ public:
     void GetJSONValue(int inIndex, ovak::VJSONValue& outValue, unsigned int inOptions) const;
 
     // Stream forms (integers and values in the stream's byte order).
-    ovak::VError WriteToStream(ovak::VStream* ioStream, VDBLanguageContext* inContext) const;
-    ovak::VError ReadFromStream(ovak::VStream* ioStream);
-    ovak::VError WriteParamsToStream(ovak::VStream* ioStream, VDBLanguageContext* inContext) const;
-    ovak::VError ReadResultFromStream(ovak::VStream* ioStream);
-    ovak::VError ReadPointerValuesFromStream(ovak::VStream* ioStream, VDBLanguageContext* inContext);
+    [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream, VDBLanguageContext* inContext) const;
+    [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream);
+    [[nodiscard]] ovak::VError WriteParamsToStream(ovak::VStream* ioStream, VDBLanguageContext* inContext) const;
+    [[nodiscard]] ovak::VError ReadResultFromStream(ovak::VStream* ioStream);
+    [[nodiscard]] ovak::VError ReadPointerValuesFromStream(ovak::VStream* ioStream, VDBLanguageContext* inContext);
 
 private:
     void _Dispose();

@@ -570,7 +570,8 @@ bool EditQuery(VDB8ZTableProxy* inTable, VQueryLines& ioLines, int16_t* ioMode, 
 void Patch_CheckSyntax(runtime8zLink* ioLink)
 {
     VString text;
-    (void)GetStringParam(ioLink, 1, text);
+    if (ioLink->fParameterCount >= 1 && !GetStringParam(ioLink, 1, text))
+        return;
     bool virtualNames = false;
     if (V8ZDialog* dialog = ed_RunningQueryDialog())
         (void)dialog->GetBool(VString("C_UseVirtualStructure"), virtualNames);
@@ -581,7 +582,8 @@ void Patch_CheckSyntax(runtime8zLink* ioLink)
 void Patch_ReadQuery(runtime8zLink* ioLink)
 {
     VString path;
-    (void)GetStringParam(ioLink, 1, path);
+    if (ioLink->fParameterCount >= 1 && !GetStringParam(ioLink, 1, path))
+        return;
     const int16_t mainTable = GetShortParam(ioLink, 3);
     VJSONValue query;
     query.SetNull();

@@ -64,7 +64,8 @@ int16_t V8ZMethodCaller::Call()
 
 bool RetainMethodInfoParam(runtime8zLink* inLink, int inNumber, bool inSilent, VString& outName)
 {
-    (void)GetStringParam(inLink, inNumber, outName);
+    if (inLink->fParameterCount >= inNumber && !GetStringParam(inLink, inNumber, outName))
+        return false;
     VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
     VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
     if (root != nullptr && !outName.IsEmpty() && root->HasMethod(outName))

@@ -74,6 +74,29 @@ TEST(JSONCommands, InvalidTextIsReported)
     }
 }
 
+// A parsed value of the wrong kind raises its one error; the command does
+// not go on to parse an empty text and report that as well.
+TEST(JSONCommands, AWrongKindTextRaisesOneError)
+{
+    Harness h;
+    const struct {
+        const char* fName;
+        void (*fAdd)(Call&);
+    } kCases[] = {
+        {"real", [](Call& c) { c.Real(5); }},
+        {"long", [](Call& c) { c.Long(3); }},
+        {"object", [](Call& c) { c.Json("{\"a\":1}"); }},
+    };
+    for (const auto& c : kCases) {
+        Call call(h);
+        c.fAdd(call);
+        vctest::Errors errors;
+        VJSONValue v = call.Command(1218);
+        EXPECT_TRUE(v.IsUndefined()) << c.fName;
+        EXPECT_EQ(errors.Numbers().size(), 1u) << c.fName;
+    }
+}
+
 TEST(JSONCommands, ValidationAgainstASchema)
 {
     Harness h;

@@ -273,3 +273,35 @@ TEST(ObjectCommands, TheStorageObjectOfTheDatabase)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(h.Real("vCounter"), 42);
 }
+
+// A property name of the wrong kind raises one error, and the command stops
+// there: it neither writes a property under an empty name nor raises a
+// second error on the way.
+TEST(ObjectCommands, AWrongKindNameRaisesOneErrorAndChangesNothing)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Json set null(vO;\"a\")"), 0);
+    const struct {
+        int32_t fCommand;
+        const char* fName;
+        bool fWithValue;
+    } kCases[] = {
+        {1220, "set", true},
+        {1233, "set null", false},
+        {1226, "remove", false},
+        {1227, "set array", true},
+    };
+    for (const auto& c : kCases) {
+        {
+            vctest::Errors errors;
+            Call call(h);
+            call.Variable("vO").Real(5);
+            if (c.fWithValue)
+                call.Json("[1]");
+            (void)call.Command(c.fCommand);
+            EXPECT_EQ(errors.Numbers().size(), 1u) << c.fName;
+        }
+        ASSERT_EQ(h.Run("vJ:=Json stringify(vO)"), 0);
+        EXPECT_EQ(h.Text("vJ"), "{\"a\":null}") << c.fName;
+    }
+}
