@@ -67,6 +67,7 @@ protected:
         WriteFile(fSources / "folders.json",
                   R"({"Shop":{"methods":["ShopLog","ShopData"],"tables":["Product"],"forms":["Order"],)"
                   R"("groups":["Tools"]},"Tools":{"methods":["SayHello"]},"Empty":{}})");
+        AddFiles();
         VErrorContext::Current().Clear();
         erreure = 0;
         auto params = AdoptRef(new VDatabaseStartupParameters());
@@ -84,6 +85,9 @@ protected:
         fs::remove_all(fRoot);
     }
 
+    // More files of the project, before it opens.
+    virtual void AddFiles() {}
+
     // A harness whose tokenizer knows the database's tables and methods.
     void Prepare(Harness& ioHarness) { ioHarness.SetTables(fDatabase); }
 
@@ -97,14 +101,19 @@ protected:
     V8ZDatabase_application* fDatabase = nullptr;
 };
 
-// Runs a listing and hands back its elements joined by "|".
+// Runs a listing into the array $a and hands back its elements joined by
+// "|" (what a listing appended before an error stays).
 std::string List(Harness& ioHarness, const std::string& inCall, int* outError = nullptr)
 {
-    const int err = ioHarness.Run("Declare text array($a;0)\n" + inCall +
-                                  "\nvN:=Array length($a)\nvAll:=\"\"\n"
-                                  "For($i;1;vN)\nIf($i>1)\nvAll:=vAll+\"|\"\nEnd if\nvAll:=vAll+$a{$i}\nEnd for");
+    std::string call = inCall;
+    for (size_t at = call.find("$a"); at != std::string::npos; at = call.find("$a", at))
+        call.replace(at, 2, "aList");
+    const int err = ioHarness.Run("Declare text array(aList;0)\n" + call);
     if (outError != nullptr)
         *outError = err;
+    EXPECT_EQ(ioHarness.Run("vN:=Array length(aList)\nvAll:=\"\"\n"
+                            "For($i;1;vN)\nIf($i>1)\nvAll:=vAll+\"|\"\nEnd if\nvAll:=vAll+aList{$i}\nEnd for"),
+              0);
     return ioHarness.Text("vAll");
 }
 
@@ -420,6 +429,60 @@ TEST_F(MethodAccess, LockedMethodsRefuseOrWaitByAccessMode)
     EXPECT_NE(ReadFile(file).find("vWaited:=1"), std::string::npos) << ReadFile(file);
     EXPECT_FALSE(manager->IsLocked({"method", id}));
     EXPECT_FALSE(manager->IsLocked({"method_list", 0}));
+}
+
+}  // namespace
+}  // namespace ovak
+
+namespace ovak {
+namespace {
+
+// Forms whose objects cannot all be named by a path stop a listing; what
+// was listed before stays.
+class BadForms : public MethodAccess {
+protected:
+    void AddFiles() override
+    {
+        WriteFile(fSources / "Forms/Twice/form.8ZForm",
+                  R"({"pages":[{"objects":{"b":{"method":"ObjectMethods/b.8zm"},"c":{"method":"ObjectMethods/c.8zm"}}},)"
+                  R"({"objects":{"b":{"method":"ObjectMethods/b.8zm"}}}]})");
+        WriteFile(fSources / "Forms/Twice/ObjectMethods/b.8zm", "vB:=1\n");
+        WriteFile(fSources / "Forms/Twice/ObjectMethods/c.8zm", "vC:=1\n");
+        WriteFile(fSources / "TableForms/3/Nameless/form.8ZForm",
+                  R"({"pages":[{"objects":{"x":{"name":"","method":"ObjectMethods/x.8zm"}}}]})");
+    }
+};
+
+TEST_F(BadForms, TwoObjectsOfOneNameOrAnUnnamedObjectWithAMethodStopTheListing)
+{
+    Harness h;
+    Prepare(h);
+    int err = 0;
+    EXPECT_EQ(List(h, "METHOD GET PATHS(4;$a)", &err),
+              "[projectForm]/Order/{formMethod}|[projectForm]/Order/bOK|[projectForm]/Order/bCancel|"
+              "[projectForm]/Twice/b|[projectForm]/Twice/c");
+    EXPECT_EQ(err, -9802);
+    EXPECT_EQ(List(h, "METHOD GET PATHS(16;$a)", &err), "[tableForm]/Customer/Entry/bSave");
+    EXPECT_EQ(err, -9803);
+}
+
+TEST_F(MethodAccess, OddPathTextsAndAttributesLinesAreTakenAsTheyStand)
+{
+    Harness h;
+    Prepare(h);
+    // "%" with fewer than two characters after it is dropped; a decoded
+    // "%2F" names a method with a slash; a path is only ever looked up by
+    // name, never as a file.
+    ASSERT_EQ(h.Run("OBJECT RESOLVE PATH(\"a%2\";vT;vPtr;vName;vObject)\nvN1:=vName\n"
+                    "OBJECT RESOLVE PATH(\"a%2Fb/c\";vT;vPtr;vName;vObject)\nvN2:=vName"),
+              0);
+    EXPECT_EQ(h.Text("vN1"), "a2");
+    EXPECT_EQ(h.Text("vN2"), "a/b");
+    EXPECT_EQ(h.Run("METHOD GET CODE(\"../Methods/ShopLog\";vCode)"), -9768);
+    EXPECT_EQ(h.Run("METHOD GET CODE(\"[trigger]/../Customer\";vCode)"), -9768);
+    // An attributes line that is JSON but not an object is ignored.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"ShopLog\";\"//%attributes = [1]\"+Character of code(13)+\"vL:=1\")"), 0);
+    EXPECT_EQ(ReadFile(fSources / "Methods/ShopLog.8zm"), "//%attributes = {}\nvL:=1");
 }
 
 }  // namespace
