@@ -18,6 +18,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/dbdefinition.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "interpreter/VCodeDescriptor.h"
@@ -62,12 +63,16 @@ enum : int32_t {
     kErr_BadType = -9761,
     kErr_Compiled = -9762,
     kErr_Component = -9763,
+    kErr_CommentLocked = -9764,
+    kErr_CommentsLocked = -9765,
     kErr_MethodLocked = -9766,
     kErr_ListLocked = -9767,
     kErr_NoCode = -9768,
     kErr_BadAttribute = -9769,
     kErr_NoInfo = -9770,
     kErr_AttributesNotStored = -9771,
+    kErr_CommentNotRead = -9772,
+    kErr_CommentNotWritten = -9773,
     kErr_CodeNotLoaded = -9774,
     kErr_CodeNotSaved = -9775,
     kErr_NotCreated = -9776,
@@ -1840,6 +1845,178 @@ void do_MethodSetAttributes(runtime8zLink* inLink)
         (void)SetAttributes(inLink, paths[i], database, locks, objects[i].Get());
 }
 
+// ---------------------------------------------------------------------------
+// Comments. A project keeps the comments of its tables in the structure (as
+// span text); its other design objects have no comment store, so their
+// comments read as empty and cannot be written.
+
+// The plain text of a span text: tags dropped, line breaks as CR, the five
+// XML entities decoded.
+VString mp_PlainOfSpan(const VString& inSpan)
+{
+    VString out;
+    const VIndex length = inSpan.GetLength();
+    for (VIndex i = 0; i < length; ++i) {
+        const UniChar c = inSpan[i];
+        if (c == '<') {
+            VIndex end = i;
+            while (end < length && inSpan[end] != '>')
+                ++end;
+            VString tag;
+            inSpan.GetSubString(i + 1, end - i + 1, tag);
+            if (tag.BeginsWith(VString("<br")))
+                out.AppendUniChar('\r');
+            i = end;
+            continue;
+        }
+        if (c == '&') {
+            static const struct {
+                const char* fName;
+                UniChar fChar;
+            } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool decoded = false;
+            for (const auto& entity : kEntities) {
+                const VString name(entity.fName);
+                VString piece;
+                inSpan.GetSubString(i + 1, std::min<VIndex>(name.GetLength(), length - i), piece);
+                if (piece.EqualToStringRaw(name)) {
+                    out.AppendUniChar(entity.fChar);
+                    i += name.GetLength() - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded)
+                continue;
+        }
+        out.AppendUniChar(c);
+    }
+    return out;
+}
+
+// The table whose comment a path names, or null.
+VDB8ZTableProxy* mp_CommentTable(VCodeDescriptor* inDescriptor)
+{
+    return inDescriptor != nullptr && inDescriptor->GetKind() == eCodeType_Trigger
+               ? inDescriptor->GetAssociatedTable()
+               : nullptr;
+}
+
+// 1189: the comments of paths in span text.
+void do_MethodGetComments(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
+    VCodeDescriptorSearchContext context(database, kAllKinds, false, false);
+    auto read = [&](const VString& inPath, VString& outComment) {
+        outComment.Clear();
+        VMethodPath path(inPath);
+        if (!path.GetObjectName().IsEmpty() &&
+            (path.GetKind() == VMethodPath::kProjectForm || path.GetKind() == VMethodPath::kTableForm))
+            return;
+        int32_t error = 0;
+        VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, inPath, context, error));
+        // A form comment goes by the form; a method's by its identifier.
+        const bool form = path.GetKind() == VMethodPath::kProjectForm || path.GetKind() == VMethodPath::kTableForm;
+        if (descriptor == nullptr ||
+            (mp_CommentTable(descriptor.Get()) == nullptr && !form && descriptor->GetMethodID() == 0)) {
+            mp_RaiseWithPath(inLink, kErr_CommentNotRead, inPath);
+            return;
+        }
+        VString stored;
+        if (VDB8ZTableProxy* table = mp_CommentTable(descriptor.Get()))
+            (void)GetTableComment(table, stored);
+        if (!mp_PlainOfSpan(stored).IsEmpty())
+            outComment = stored;
+    };
+    if (mp_IsTextValue(inLink, 1)) {
+        VString path, comment;
+        (void)GetStringParam(inLink, 1, path);
+        read(path, comment);
+        (void)mp_WriteText(inLink, 2, comment);
+        return;
+    }
+    std::vector<VString> paths, comments;
+    if (!mp_ReadTextArray(inLink, 1, paths))
+        return;
+    for (const VString& path : paths) {
+        VString comment;
+        read(path, comment);
+        comments.push_back(comment);
+    }
+    (void)mp_WriteTextArray(inLink, 2, comments);
+}
+
+// 1193: the comments of paths; a project writes only those of tables.
+void do_MethodSetComments(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
+    const bool single = mp_IsTextValue(inLink, 1);
+    std::vector<VString> paths, comments;
+    if (single) {
+        VString path, comment;
+        (void)GetStringParam(inLink, 1, path);
+        (void)GetStringParam(inLink, 2, comment);
+        paths.push_back(path);
+        comments.push_back(comment);
+    } else {
+        uint8_t kind = 0;
+        const int pathCount = mp_ArraySize(inLink, 1, kind);
+        const bool textPaths = pathCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
+        const int commentCount = mp_ArraySize(inLink, 2, kind);
+        const bool textComments = commentCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
+        if (!textPaths || !textComments || pathCount != commentCount) {
+            SyntaxError(inLink->fBlock, 74);
+            return;
+        }
+        if (!mp_ReadTextArray(inLink, 1, paths) || !mp_ReadTextArray(inLink, 2, comments))
+            return;
+    }
+    if (!mp_CheckWritable(inLink, database))
+        return;
+    // Every comment is had and locked before any is written.
+    V8ZUserLockManager* manager = database->GetUserLockManager();
+    std::vector<VRefPtr<V8ZUserLock>> locks;
+    std::vector<VDB8ZTableProxy*> tables;
+    VCodeDescriptorSearchContext context(database, kAllKinds, false, false);
+    for (const VString& text : paths) {
+        VMethodPath path(text);
+        if (path.GetKind() != VMethodPath::kTrigger) {
+            mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
+            return;
+        }
+        int32_t error = 0;
+        VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, text, context, error));
+        VDB8ZTableProxy* table = mp_CommentTable(descriptor.Get());
+        if (table == nullptr) {
+            if (single)
+                mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
+            tables.push_back(nullptr);
+            continue;
+        }
+        VRefPtr<V8ZUserLock> lock = AdoptRef(
+            manager->AcquireWithOptions("LOCKED_CS_TableComment", "LOCKED_CS_ExplainCantEdit", nullptr,
+                                        mp_LockOptions(inLink), {{"table_comment", table->GetTableNo()}}));
+        if (lock == nullptr) {
+            if (single) {
+                (void)ThrowError8Z(inLink->fBlock, kErr_CommentLocked);
+                mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
+            } else {
+                (void)ThrowError8Z(inLink->fBlock, kErr_CommentsLocked);
+            }
+            return;
+        }
+        locks.push_back(lock);
+        tables.push_back(table);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (tables[i] == nullptr)
+            continue;
+        VString span = comments[i];
+        VString plain = mp_PlainOfSpan(span);
+        SetTableComment(tables[i], span, plain, nullptr);
+    }
+}
+
 // 1522: the Explorer folders of the host database as one object.
 void do_ExportExplorerGroups(runtime8zLink* inLink)
 {
@@ -1881,9 +2058,11 @@ void InstallCommands_method()
         {1168, &do_FormGetPaths},
         {1169, &do_MethodGetAttribute},
         {1170, &do_MethodGetModificationDate},
+        {1189, &do_MethodGetComments},
         {1190, &do_MethodGetCode},
         {1191, &do_MethodSetAccessMode},
         {1192, &do_MethodSetAttribute},
+        {1193, &do_MethodSetComments},
         {1194, &do_MethodSetCode},
         {1201, &do_CurrentMethodPath},
         {1206, &do_MethodGetFolders},

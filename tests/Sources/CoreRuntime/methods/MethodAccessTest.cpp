@@ -487,3 +487,53 @@ TEST_F(MethodAccess, OddPathTextsAndAttributesLinesAreTakenAsTheyStand)
 
 }  // namespace
 }  // namespace ovak
+
+namespace ovak {
+namespace {
+
+// A project writes only the comments of tables (trigger paths), in span
+// text; any other path is refused, and a locked comment is not written.
+TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
+{
+    Harness h;
+    Prepare(h);
+    ASSERT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>Goods &amp; <span style=\"+Character of code(34)+"
+                    "\"font-weight:bold\"+Character of code(34)+\">prices</span></span>\")\n"
+                    "METHOD GET COMMENTS(\"[trigger]/Product\";vComment)\n"
+                    "METHOD GET COMMENTS(\"[trigger]/Customer\";vNone)\n"
+                    "METHOD GET COMMENTS(\"[projectForm]/Order/bOK\";vObject)\n"
+                    "METHOD GET COMMENTS(\"ShopLog\";vMethod)"),
+              0);
+    EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
+    EXPECT_EQ(h.Text("vNone"), "");
+    EXPECT_EQ(h.Text("vObject"), "");
+    EXPECT_EQ(h.Text("vMethod"), "");
+    struct Error {
+        const char* fCode;
+        int fError;
+    } errors[] = {
+        {"METHOD SET COMMENTS(\"ShopLog\";\"x\")", -9773},
+        {"METHOD SET COMMENTS(\"[projectForm]/Order/{formMethod}\";\"x\")", -9773},
+        {"METHOD SET COMMENTS(\"[databaseMethod]/onStartup\";\"x\")", -9773},
+        {"METHOD GET COMMENTS(\"NoSuchMethod\";vC)", -9772},
+        {"Declare text array($p;2)\nDeclare text array($c;1)\nMETHOD SET COMMENTS($p;$c)", 74},
+    };
+    for (const Error& e : errors) {
+        SCOPED_TRACE(e.fCode);
+        EXPECT_EQ(h.Run(e.fCode), e.fError);
+    }
+    // Held by another process: refused at once in mode 0, nothing written.
+    V8ZUserLock* held =
+        fDatabase->GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 1, {{"table_comment", 2}});
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>new</span>\")"), -9773);
+    EXPECT_EQ(h.Run("Declare text array($p;1)\n$p{1}:=\"[trigger]/Product\"\nDeclare text array($c;1)\n"
+                    "METHOD SET COMMENTS($p;$c)"),
+              -9765);
+    held->Release();
+    ASSERT_EQ(h.Run("METHOD GET COMMENTS(\"[trigger]/Product\";vComment)"), 0);
+    EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
+}
+
+}  // namespace
+}  // namespace ovak
