@@ -22,6 +22,7 @@
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VCurrentCode.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -32,6 +33,7 @@
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_json.h"
 #include "methods/detail/MethodFileSupport.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -691,22 +693,10 @@ VCodeDescriptor* RetainCodeDescriptor(runtime8zLink* inLink, const VString& inPa
 // The path of the code the process runs, or an empty text.
 VString mp_CurrentPath(runtime8zLink* inLink)
 {
-    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
-    if (context == nullptr)
-        return VString();
-    const auto& frames = context->GetFrames();
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        if (it->fLink == nullptr)
-            continue;
-        VMethodPath path;
-        if (it->fDescriptor != nullptr && it->fDescriptor->GetMethodPath(path))
-            return mp_PathText(path);
-        if (it->fMethodName.IsEmpty())
-            return VString();
-        path.InitFromProjectMethod(it->fMethodName);
-        return mp_PathText(path);
-    }
-    return VString();
+    VRefPtr<VCodeDescriptor> descriptor =
+        AdoptRef(RetainCurrentCodeDescriptor(valuecmds::Interpreted(inLink), tableparams::Database(inLink)));
+    VMethodPath path;
+    return descriptor != nullptr && descriptor->GetMethodPath(path) ? mp_PathText(path) : VString();
 }
 
 // ---------------------------------------------------------------------------
@@ -1008,6 +998,10 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
     if (auto* project = dynamic_cast<VProjectMethodDesc*>(inDescriptor))
         project->GetMethodName(name);
     if (inDescriptor->GetMethodID() != 0) {
+        // A compiler method declares variables the code editor suggests.
+        if (projectMethod && name.BeginsWith(VString("Compiler_"), true))
+            if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
+                syntax->SetVariablesToRebuild();
         if (files->SaveMethod(inDescriptor->GetMethodID(), tokens.Get(), projectMethod) != 0) {
             mp_RaiseWithPath(inLink, kErr_CodeNotSaved, inPath);
             return kErr_CodeNotSaved;
