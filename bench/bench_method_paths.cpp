@@ -59,7 +59,8 @@ void BM_MethodGetPaths(benchmark::State& state)
             Write(form / ("ObjectMethods/b" + std::to_string(o) + ".8zm"), "vB:=1\n");
     }
     auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
-    auto structure = ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((root / "Project/Sample.8ZProject").c_str()))));
+    auto structure =
+        ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((root / "Project/Sample.8ZProject").c_str()))));
     auto data = ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((root / "Data/Sample.8ZD").c_str()))));
     params->SetStructureFileToOpen(structure.Get(), false);
     params->SetDataFileToOpen(data.Get(), true);

@@ -23,4 +23,4 @@ VCodeDescriptor* RetainCurrentCodeDescriptor(VDBLanguageContext_interpreted* inC
     return nullptr;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -16,4 +16,4 @@ class VCodeDescriptor;
 // inDatabase with the frame's name and no identifier.
 VCodeDescriptor* RetainCurrentCodeDescriptor(VDBLanguageContext_interpreted* inContext, V8ZDatabase* inDatabase);
 
-}  // namespace ovak
+}   // namespace ovak

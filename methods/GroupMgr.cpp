@@ -28,7 +28,7 @@ bool grp_WriteNames(VJSONObject* ioFolder, const char* inKey, const std::vector<
     return ioFolder->SetProperty(VString(inKey), VJSONValue(array.Get()));
 }
 
-}  // namespace
+}   // namespace
 
 GroupMgr::GroupMgr(const V8ZProject* inProject)
 {
@@ -126,8 +126,7 @@ bool GroupMgr::ImportGroups(const VJSONObject* inGroups)
 bool GroupMgr::_Write()
 {
     VRefPtr<VJSONObject> groups = AdoptRef(ExportGroups());
-    return groups != nullptr && fFile != nullptr &&
-           mrepo::WriteJSONFile(*fFile, VJSONValue(groups.Get())) == VE_OK;
+    return groups != nullptr && fFile != nullptr && mrepo::WriteJSONFile(*fFile, VJSONValue(groups.Get())) == VE_OK;
 }
 
-}  // namespace ovak
+}   // namespace ovak

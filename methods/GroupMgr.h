@@ -60,4 +60,4 @@ private:
     std::vector<Object8ZGroup> fGroups;
 };
 
-}  // namespace ovak
+}   // namespace ovak

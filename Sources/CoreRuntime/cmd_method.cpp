@@ -597,8 +597,7 @@ class VCodeDescriptorSearchContext : public VObject {
 public:
     VCodeDescriptorSearchContext(V8ZDatabase* inDatabase, int32_t inKinds, bool inFormObjects, bool inExistingOnly)
         : fDatabase(inDatabase), fKinds(inKinds), fFormObjects(inFormObjects), fExistingOnly(inExistingOnly)
-    {
-    }
+    {}
     // The layout document of a form, read once per context.
     const LayoutDocument& GetLayout(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inForm)
     {
@@ -723,10 +722,8 @@ uint32_t mp_LockOptions(runtime8zLink* inLink)
 // The design-object locks one command holds; all go when it returns.
 class VMethodResourcesUserLock : public VObject {
 public:
-    VMethodResourcesUserLock(V8ZDatabase* inDatabase, uint32_t inOptions)
-        : fDatabase(inDatabase), fOptions(inOptions)
-    {
-    }
+    VMethodResourcesUserLock(V8ZDatabase* inDatabase, uint32_t inOptions) : fDatabase(inDatabase), fOptions(inOptions)
+    {}
 
     bool AcquireProjectMethodList() { return _Acquire(fMethodList, {{"method_list", 0}}, nullptr); }
     bool AcquireMethod(VCodeDescriptor* inDescriptor)
@@ -787,7 +784,7 @@ VString mp_LanguageCode()
 {
     VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
     return VString(language != nullptr && !language->IsEnglishUS() && language->GetLanguageDialect() == 1036 ? "fr"
-                                                                                                            : "en");
+                                                                                                             : "en");
 }
 
 // "//%attributes = {...} comment added and reserved by 8Z."; empty when the
@@ -907,8 +904,8 @@ void mp_MoveToFolder(VMethodResourcesUserLock& ioLocks, V8ZDatabase* inDatabase,
         return;
     GroupMgr groups(mp_Project(inDatabase));
     const Object8ZGroup* current = groups.FindGroupOfMethod(inMethod);
-    if (!inFolder.IsEmpty() && (groups.FindGroupByName(inFolder) == nullptr ||
-                                (current != nullptr && mp_SameName(current->fName, inFolder))))
+    if (!inFolder.IsEmpty() &&
+        (groups.FindGroupByName(inFolder) == nullptr || (current != nullptr && mp_SameName(current->fName, inFolder))))
         return;
     if (inFolder.IsEmpty() && current == nullptr)
         return;
@@ -1007,8 +1004,8 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
             return kErr_CodeNotSaved;
         }
         if (projectMethod && attributes != nullptr) {
-            if (list == nullptr ||
-                !list->SetMethodAttributes(inDescriptor->GetMethodID(), attributes.Get(), ioLocks.GetMethodListLock())) {
+            if (list == nullptr || !list->SetMethodAttributes(inDescriptor->GetMethodID(), attributes.Get(),
+                                                              ioLocks.GetMethodListLock())) {
                 mp_RaiseWithPath(inLink, kErr_AttributesNotStored, inPath);
                 return kErr_AttributesNotStored;
             }
@@ -1103,7 +1100,7 @@ struct AttributeKey {
     const char* fKey;
 };
 constexpr AttributeKey kAttributeKeys[] = {
-    {1, "invisible"}, {2, "publishedWeb"}, {3, "publishedSoap"},     {4, "publishedWsdl"},
+    {1, "invisible"}, {2, "publishedWeb"}, {3, "publishedSoap"},    {4, "publishedWsdl"},
     {5, "shared"},    {7, "publishedSql"}, {8, "executedOnServer"},
 };
 
@@ -1124,19 +1121,34 @@ bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& io
     for (const AttributeKey& key : kAttributeKeys) {
         bool value = false;
         switch (key.fNumber) {
-            case 1: value = inInfo->GetInvisibleFlag(); break;
-            case 2: value = inInfo->Is8ZActionAllowed(); break;
-            case 3: value = inInfo->IsWebService(); break;
-            case 4: value = inInfo->IsPublishedInWSDL(); break;
-            case 5: value = inInfo->IsExported(); break;
-            case 7: value = inInfo->IsSQLCallable(); break;
-            case 8: value = inInfo->IsRemote(); break;
+            case 1:
+                value = inInfo->GetInvisibleFlag();
+                break;
+            case 2:
+                value = inInfo->Is8ZActionAllowed();
+                break;
+            case 3:
+                value = inInfo->IsWebService();
+                break;
+            case 4:
+                value = inInfo->IsPublishedInWSDL();
+                break;
+            case 5:
+                value = inInfo->IsExported();
+                break;
+            case 7:
+                value = inInfo->IsSQLCallable();
+                break;
+            case 8:
+                value = inInfo->IsRemote();
+                break;
         }
         ok = ioObject.SetPropertyAsBool(VString(key.fKey), value) && ok;
     }
     const uint8_t safety = inInfo->GetThreadSafety();
-    ok = ioObject.SetPropertyAsString(VString("preemptive"),
-                                      VString(safety == 0 ? "indifferent" : safety == 2 ? "capable" : "incapable")) &&
+    ok = ioObject.SetPropertyAsString(VString("preemptive"), VString(safety == 0   ? "indifferent"
+                                                                     : safety == 2 ? "capable"
+                                                                                   : "incapable")) &&
          ok;
     static const char* const kScopes[] = {"none", "table", "currentRecord", "currentSelection"};
     const uint8_t mode = inInfo->GetRESTMode();
@@ -1375,8 +1387,8 @@ int mp_TableParam(runtime8zLink* inLink, V8ZDatabase* inDatabase, VDB8ZTableProx
 int64_t mp_FormStamp(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inForm)
 {
     V8ZProject* project = mp_Project(inDatabase);
-    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainFormFile(mp_TableNo(inTable), inForm, eCheckExists)
-                                                      : nullptr);
+    VRefPtr<VFile> file =
+        AdoptRef(project != nullptr ? project->RetainFormFile(mp_TableNo(inTable), inForm, eCheckExists) : nullptr);
     if (file == nullptr)
         return 0;
     const VTime time = mrepo::GetModificationTime(*file);
@@ -1891,9 +1903,8 @@ VString mp_PlainOfSpan(const VString& inSpan)
 // The table whose comment a path names, or null.
 VDB8ZTableProxy* mp_CommentTable(VCodeDescriptor* inDescriptor)
 {
-    return inDescriptor != nullptr && inDescriptor->GetKind() == eCodeType_Trigger
-               ? inDescriptor->GetAssociatedTable()
-               : nullptr;
+    return inDescriptor != nullptr && inDescriptor->GetKind() == eCodeType_Trigger ? inDescriptor->GetAssociatedTable()
+                                                                                   : nullptr;
 }
 
 // 1189: the comments of paths in span text.
@@ -1987,9 +1998,9 @@ void do_MethodSetComments(runtime8zLink* inLink)
             tables.push_back(nullptr);
             continue;
         }
-        VRefPtr<V8ZUserLock> lock = AdoptRef(
-            manager->AcquireWithOptions("LOCKED_CS_TableComment", "LOCKED_CS_ExplainCantEdit", nullptr,
-                                        mp_LockOptions(inLink), {{"table_comment", table->GetTableNo()}}));
+        VRefPtr<V8ZUserLock> lock =
+            AdoptRef(manager->AcquireWithOptions("LOCKED_CS_TableComment", "LOCKED_CS_ExplainCantEdit", nullptr,
+                                                 mp_LockOptions(inLink), {{"table_comment", table->GetTableNo()}}));
         if (lock == nullptr) {
             if (single) {
                 (void)ThrowError8Z(inLink->fBlock, kErr_CommentLocked);
@@ -2039,29 +2050,20 @@ void do_ImportExplorerGroups(runtime8zLink* inLink)
     (void)groups.ImportGroups(object.Get());
 }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_method()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1163, &do_MethodGetPaths},
-        {1164, &do_ObjectGetPath},
-        {1165, &do_ObjectResolvePath},
-        {1166, &do_MethodGetNames},
-        {1167, &do_FormGetNames},
-        {1168, &do_FormGetPaths},
-        {1169, &do_MethodGetAttribute},
-        {1170, &do_MethodGetModificationDate},
-        {1189, &do_MethodGetComments},
-        {1190, &do_MethodGetCode},
-        {1191, &do_MethodSetAccessMode},
-        {1192, &do_MethodSetAttribute},
-        {1193, &do_MethodSetComments},
-        {1194, &do_MethodSetCode},
-        {1201, &do_CurrentMethodPath},
-        {1206, &do_MethodGetFolders},
-        {1213, &do_MethodOpenPath},
-        {1334, &do_MethodGetAttributes},
+        {1163, &do_MethodGetPaths},      {1164, &do_ObjectGetPath},
+        {1165, &do_ObjectResolvePath},   {1166, &do_MethodGetNames},
+        {1167, &do_FormGetNames},        {1168, &do_FormGetPaths},
+        {1169, &do_MethodGetAttribute},  {1170, &do_MethodGetModificationDate},
+        {1189, &do_MethodGetComments},   {1190, &do_MethodGetCode},
+        {1191, &do_MethodSetAccessMode}, {1192, &do_MethodSetAttribute},
+        {1193, &do_MethodSetComments},   {1194, &do_MethodSetCode},
+        {1201, &do_CurrentMethodPath},   {1206, &do_MethodGetFolders},
+        {1213, &do_MethodOpenPath},      {1334, &do_MethodGetAttributes},
         {1335, &do_MethodSetAttributes},
     };
     AddCommandHandlers(kHandlers);
@@ -2072,6 +2074,6 @@ void InstallCommands_method()
     AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

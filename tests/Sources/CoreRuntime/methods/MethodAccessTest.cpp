@@ -147,7 +147,8 @@ TEST_F(MethodAccess, PathsAreListedKindByKindAndByFolder)
     } cases[] = {
         {"METHOD GET PATHS(8;$a)", "[trigger]/Product"},
         {"METHOD GET PATHS(16;$a)", "[tableForm]/Customer/Entry/bSave"},
-        {"METHOD GET PATHS(4;$a)", "[projectForm]/Order/{formMethod}|[projectForm]/Order/bOK|[projectForm]/Order/bCancel"},
+        {"METHOD GET PATHS(4;$a)",
+         "[projectForm]/Order/{formMethod}|[projectForm]/Order/bOK|[projectForm]/Order/bCancel"},
         // A folder lists its methods, its tables' triggers, its forms, then
         // its sub-folders.
         {"METHOD GET PATHS(\"shop\";31;$a)",
@@ -193,10 +194,11 @@ TEST_F(MethodAccess, AStampListsOnlyWhatChangedAfterItAndHandsBackTheHighest)
         if (entry.is_regular_file())
             fs::last_write_time(entry.path(), old);
     fs::last_write_time(fSources / "Methods/ShopLog.8zm", fs::file_time_type::clock::now());
-    ASSERT_EQ(h.Run("Declare text array($a;0)\nvStamp:=0\nMETHOD GET PATHS(31;$a;vStamp)\nvAll:=Array length($a)\n"
-                    "vFirst:=vStamp\nMETHOD GET PATHS(31;$a;vStamp)\nvAfter:=Array length($a)\n"
-                    "vStamp2:=vFirst-(24*3600*1000)\nMETHOD GET PATHS(31;$a;vStamp2)\nvOne:=$a{1}\nvCount:=Array length($a)"),
-              0);
+    ASSERT_EQ(
+        h.Run("Declare text array($a;0)\nvStamp:=0\nMETHOD GET PATHS(31;$a;vStamp)\nvAll:=Array length($a)\n"
+              "vFirst:=vStamp\nMETHOD GET PATHS(31;$a;vStamp)\nvAfter:=Array length($a)\n"
+              "vStamp2:=vFirst-(24*3600*1000)\nMETHOD GET PATHS(31;$a;vStamp2)\nvOne:=$a{1}\nvCount:=Array length($a)"),
+        0);
     EXPECT_GT(h.Real("vAll"), 20);
     // The highest stamp is the changed file's, in ms since 2000-01-01 UTC.
     const double now = double(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -273,8 +275,8 @@ TEST_F(MethodAccess, CodeComesWithItsAttributesLineAndGoesBackUnchanged)
                     "Declare text array($c;0)\nMETHOD GET CODE($p;$c)\nvN:=Array length($c)\nvOK:=$c{2}"),
               0);
     const std::string code = h.Text("vCode");
-    EXPECT_EQ(code.rfind("//%attributes = {\"folder\":\"Shop\",\"lang\":\"en\"} comment added and reserved by 8Z.\r", 0),
-              0u)
+    EXPECT_EQ(
+        code.rfind("//%attributes = {\"folder\":\"Shop\",\"lang\":\"en\"} comment added and reserved by 8Z.\r", 0), 0u)
         << code;
     EXPECT_NE(code.find("\rLOG EVENT(6;\"shop: \"+$1+Character of code(10))"), std::string::npos) << code;
     EXPECT_EQ(h.Text("vAgain"), code);
@@ -319,8 +321,9 @@ TEST_F(MethodAccess, WritesTakeTheirAttributesLineOrRefuseWithoutWriting)
         int fError;
     } refused[] = {
         // Another command language: nothing written.
-        {"NewTool", "\"//%attributes = {\"+Character of code(34)+\"lang\"+Character of code(34)+\":\"+"
-                    "Character of code(34)+\"fr\"+Character of code(34)+\"}\"+Character of code(13)+\"vNew:=9\"",
+        {"NewTool",
+         "\"//%attributes = {\"+Character of code(34)+\"lang\"+Character of code(34)+\":\"+"
+         "Character of code(34)+\"fr\"+Character of code(34)+\"}\"+Character of code(13)+\"vNew:=9\"",
          -9777},
         // Names that are no method name: no file is made.
         {"ThisNameIsFarTooLongForAnyMethodXY", "\"vX:=1\"", -9776},
@@ -342,9 +345,10 @@ TEST_F(MethodAccess, WritesTakeTheirAttributesLineOrRefuseWithoutWriting)
     // Arrays of different sizes.
     EXPECT_EQ(h.Run("Declare text array($p;2)\nDeclare text array($c;1)\nMETHOD SET CODE($p;$c)"), 74);
     // The array form writes each path; a path that names nothing is skipped.
-    ASSERT_EQ(h.Run("Declare text array($p;2)\nDeclare text array($c;2)\n$p{1}:=\"[trigger]/Customer\"\n$c{1}:=\"vT:=1\"\n"
-                    "$p{2}:=\"[databaseMethod]/onExit\"\n$c{2}:=\"vE:=1\"\nMETHOD SET CODE($p;$c)"),
-              0);
+    ASSERT_EQ(
+        h.Run("Declare text array($p;2)\nDeclare text array($c;2)\n$p{1}:=\"[trigger]/Customer\"\n$c{1}:=\"vT:=1\"\n"
+              "$p{2}:=\"[databaseMethod]/onExit\"\n$c{2}:=\"vE:=1\"\nMETHOD SET CODE($p;$c)"),
+        0);
     EXPECT_EQ(ReadFile(fSources / "Triggers/table_1.8zm"), "vT:=1");
     EXPECT_EQ(ReadFile(fSources / "DatabaseMethods/onExit.8zm"), "vE:=1");
 }
@@ -367,8 +371,9 @@ TEST_F(MethodAccess, AttributesAreReadAndMergedAsObjects)
               0u)
         << ReadFile(fSources / "Methods/ShopLog.8zm");
     // The folder attribute moves the method; an unknown folder changes nothing.
-    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"ShopLog\";1024;\"Tools\")\nMETHOD SET ATTRIBUTE(\"ShopLog\";1024;\"Nowhere\")"),
-              0);
+    ASSERT_EQ(
+        h.Run("METHOD SET ATTRIBUTE(\"ShopLog\";1024;\"Tools\")\nMETHOD SET ATTRIBUTE(\"ShopLog\";1024;\"Nowhere\")"),
+        0);
     EXPECT_EQ(List(h, "METHOD GET PATHS(\"Tools\";1;$a)"), "SayHello|ShopLog");
     struct Error {
         const char* fCode;
@@ -431,8 +436,8 @@ TEST_F(MethodAccess, LockedMethodsRefuseOrWaitByAccessMode)
     EXPECT_FALSE(manager->IsLocked({"method_list", 0}));
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
 
 namespace ovak {
 namespace {
@@ -443,9 +448,10 @@ class BadForms : public MethodAccess {
 protected:
     void AddFiles() override
     {
-        WriteFile(fSources / "Forms/Twice/form.8ZForm",
-                  R"({"pages":[{"objects":{"b":{"method":"ObjectMethods/b.8zm"},"c":{"method":"ObjectMethods/c.8zm"}}},)"
-                  R"({"objects":{"b":{"method":"ObjectMethods/b.8zm"}}}]})");
+        WriteFile(
+            fSources / "Forms/Twice/form.8ZForm",
+            R"({"pages":[{"objects":{"b":{"method":"ObjectMethods/b.8zm"},"c":{"method":"ObjectMethods/c.8zm"}}},)"
+            R"({"objects":{"b":{"method":"ObjectMethods/b.8zm"}}}]})");
         WriteFile(fSources / "Forms/Twice/ObjectMethods/b.8zm", "vB:=1\n");
         WriteFile(fSources / "Forms/Twice/ObjectMethods/c.8zm", "vC:=1\n");
         WriteFile(fSources / "TableForms/3/Nameless/form.8ZForm",
@@ -485,8 +491,8 @@ TEST_F(MethodAccess, OddPathTextsAndAttributesLinesAreTakenAsTheyStand)
     EXPECT_EQ(ReadFile(fSources / "Methods/ShopLog.8zm"), "//%attributes = {}\nvL:=1");
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
 
 namespace ovak {
 namespace {
@@ -497,13 +503,14 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
 {
     Harness h;
     Prepare(h);
-    ASSERT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>Goods &amp; <span style=\"+Character of code(34)+"
-                    "\"font-weight:bold\"+Character of code(34)+\">prices</span></span>\")\n"
-                    "METHOD GET COMMENTS(\"[trigger]/Product\";vComment)\n"
-                    "METHOD GET COMMENTS(\"[trigger]/Customer\";vNone)\n"
-                    "METHOD GET COMMENTS(\"[projectForm]/Order/bOK\";vObject)\n"
-                    "METHOD GET COMMENTS(\"ShopLog\";vMethod)"),
-              0);
+    ASSERT_EQ(
+        h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>Goods &amp; <span style=\"+Character of code(34)+"
+              "\"font-weight:bold\"+Character of code(34)+\">prices</span></span>\")\n"
+              "METHOD GET COMMENTS(\"[trigger]/Product\";vComment)\n"
+              "METHOD GET COMMENTS(\"[trigger]/Customer\";vNone)\n"
+              "METHOD GET COMMENTS(\"[projectForm]/Order/bOK\";vObject)\n"
+              "METHOD GET COMMENTS(\"ShopLog\";vMethod)"),
+        0);
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
     EXPECT_EQ(h.Text("vNone"), "");
     EXPECT_EQ(h.Text("vObject"), "");
@@ -535,5 +542,5 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
