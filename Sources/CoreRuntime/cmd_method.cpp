@@ -545,6 +545,31 @@ int mp_ArraySize(runtime8zLink* inLink, int inNumber, uint8_t& outKind)
     return GetArraySize(&array);
 }
 
+// The paths and texts of a writing command: a path and a text, or two text
+// arrays of one size (syntax error 74 otherwise); false when refused.
+bool mp_ReadPathsAndTexts(runtime8zLink* inLink, bool inSingle, std::vector<VString>& outPaths,
+                          std::vector<VString>& outTexts)
+{
+    if (inSingle) {
+        VString path, text;
+        (void)GetStringParam(inLink, 1, path);
+        (void)GetStringParam(inLink, 2, text);
+        outPaths.push_back(path);
+        outTexts.push_back(text);
+        return true;
+    }
+    uint8_t kind = 0;
+    const int pathCount = mp_ArraySize(inLink, 1, kind);
+    const bool textPaths = pathCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
+    const int textCount = mp_ArraySize(inLink, 2, kind);
+    const bool textTexts = textCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
+    if (!textPaths || !textTexts || pathCount != textCount) {
+        SyntaxError(inLink->fBlock, 74);
+        return false;
+    }
+    return mp_ReadTextArray(inLink, 1, outPaths) && mp_ReadTextArray(inLink, 2, outTexts);
+}
+
 // Hands a text array to the array variable of a parameter.
 bool mp_WriteTextArray(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts)
 {
@@ -1562,25 +1587,8 @@ void do_MethodSetCode(runtime8zLink* inLink)
     V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
     const bool single = mp_IsTextValue(inLink, 1);
     std::vector<VString> paths, codes;
-    if (single) {
-        VString path, code;
-        (void)GetStringParam(inLink, 1, path);
-        (void)GetStringParam(inLink, 2, code);
-        paths.push_back(path);
-        codes.push_back(code);
-    } else {
-        uint8_t kind = 0;
-        const int pathCount = mp_ArraySize(inLink, 1, kind);
-        const bool textPaths = pathCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
-        const int codeCount = mp_ArraySize(inLink, 2, kind);
-        const bool textCodes = codeCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
-        if (!textPaths || !textCodes || pathCount != codeCount) {
-            SyntaxError(inLink->fBlock, 74);
-            return;
-        }
-        if (!mp_ReadTextArray(inLink, 1, paths) || !mp_ReadTextArray(inLink, 2, codes))
-            return;
-    }
+    if (!mp_ReadPathsAndTexts(inLink, single, paths, codes))
+        return;
     if (!mp_CheckWritable(inLink, database))
         return;
     VMethodResourcesUserLock locks(database, mp_LockOptions(inLink));
@@ -1957,25 +1965,8 @@ void do_MethodSetComments(runtime8zLink* inLink)
     V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
     const bool single = mp_IsTextValue(inLink, 1);
     std::vector<VString> paths, comments;
-    if (single) {
-        VString path, comment;
-        (void)GetStringParam(inLink, 1, path);
-        (void)GetStringParam(inLink, 2, comment);
-        paths.push_back(path);
-        comments.push_back(comment);
-    } else {
-        uint8_t kind = 0;
-        const int pathCount = mp_ArraySize(inLink, 1, kind);
-        const bool textPaths = pathCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
-        const int commentCount = mp_ArraySize(inLink, 2, kind);
-        const bool textComments = commentCount >= 0 && IsAlphaKind(GuessBestArrayElementKind(kind));
-        if (!textPaths || !textComments || pathCount != commentCount) {
-            SyntaxError(inLink->fBlock, 74);
-            return;
-        }
-        if (!mp_ReadTextArray(inLink, 1, paths) || !mp_ReadTextArray(inLink, 2, comments))
-            return;
-    }
+    if (!mp_ReadPathsAndTexts(inLink, single, paths, comments))
+        return;
     if (!mp_CheckWritable(inLink, database))
         return;
     // Every comment is had and locked before any is written.
