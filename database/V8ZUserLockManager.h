@@ -24,7 +24,8 @@ class V8ZDatabase;
 class V8ZUserLockManager;
 
 // One design object of a lock: its kind ("method", "method_comment",
-// "method_list", "form", "form_comment", "form_list") and identifier.
+// "method_list", "form", "form_comment", "form_list", "database_method_list",
+// "explorer_groups", "table_comment") and identifier.
 using V8ZLockedObject = std::pair<std::string, int32_t>;
 
 // A held lock on a list of design objects; the objects are free again when

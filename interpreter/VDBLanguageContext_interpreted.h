@@ -131,9 +131,6 @@ public:
         bool fCurrentFormRunsEvents = true;
         std::optional<uint8_t> fSQLCaseSensitivity;   // database parameter 52 set in the process
         ovak::VRefPtr<ovak::VEnvironmentVariables> fEnvironment;
-        // How the method access commands meet a design object locked by
-        // another user: 0 fail at once, 1 wait, 2 ask the user.
-        int32_t fMethodAccessMode = 0;
     };
     struct ObjectSlots {
         std::unique_ptr<ovak::VObject> fHTTPClient;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -726,10 +727,46 @@ VString mp_CurrentPath(runtime8zLink* inLink)
 // ---------------------------------------------------------------------------
 // Locks
 
-int32_t mp_AccessMode(runtime8zLink* inLink)
+// The method access mode of each process (0 to 2; 0 until set), by the
+// identifier of the process's outermost language context. Identifiers are
+// never given twice, so a process never finds the mode of an earlier one.
+class VMethodAccessModes {
+public:
+    static int32_t Get(uint32_t inContextID)
+    {
+        std::lock_guard<std::mutex> guard(sMutex);
+        auto it = sModes.find(inContextID);
+        return it != sModes.end() ? it->second : 0;
+    }
+    static void Set(uint32_t inContextID, int32_t inMode)
+    {
+        std::lock_guard<std::mutex> guard(sMutex);
+        if (inMode == 0)
+            sModes.erase(inContextID);
+        else
+            sModes[inContextID] = inMode;
+    }
+
+private:
+    static inline std::mutex sMutex;
+    static inline std::map<uint32_t, int32_t> sModes;
+};
+
+// The identifier of the language context that owns the calling process;
+// 0 without one.
+uint32_t mp_OwnerContextID(runtime8zLink* inLink)
 {
     VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
-    return context != nullptr ? context->GetProcessSlots().fMethodAccessMode : 0;
+    VDBLanguageContext* owner = context != nullptr ? context->GetParentOwner() : nullptr;
+    VDBLanguageContext_interpreted* interpreted =
+        owner != nullptr ? VDBLanguageContext_interpreted::From(owner) : nullptr;
+    return interpreted != nullptr ? interpreted->GetContextID() : 0;
+}
+
+int32_t mp_AccessMode(runtime8zLink* inLink)
+{
+    const uint32_t id = mp_OwnerContextID(inLink);
+    return id != 0 ? VMethodAccessModes::Get(id) : 0;
 }
 
 uint32_t mp_LockOptions(runtime8zLink* inLink)
@@ -1576,9 +1613,9 @@ void do_MethodGetCode(runtime8zLink* inLink)
 void do_MethodSetAccessMode(runtime8zLink* inLink)
 {
     const int32_t mode = GetLongParam(inLink, 1);
-    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
-    if (context != nullptr && mode >= 0 && mode <= 2)
-        context->GetProcessSlots().fMethodAccessMode = mode;
+    const uint32_t id = mp_OwnerContextID(inLink);
+    if (id != 0 && mode >= 0 && mode <= 2)
+        VMethodAccessModes::Set(id, mode);
 }
 
 // 1194: replaces (or creates) the code of paths.

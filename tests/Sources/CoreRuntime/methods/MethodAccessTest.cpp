@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -417,16 +418,13 @@ TEST_F(MethodAccess, LockedMethodsRefuseOrWaitByAccessMode)
         w.SetTables(fDatabase);
         waitingResult = w.Run("METHOD SET ACCESS MODE(1)\nMETHOD SET CODE(\"ShopData\";\"vWaited:=1\")");
     });
-    // The waiting writer holds the project method list: a write of another
-    // method in mode 0 is refused while it waits.
-    bool sawWaiting = false;
-    for (int attempt = 0; attempt < 200000 && !sawWaiting; ++attempt) {
-        const int err = h.Run("METHOD SET ACCESS MODE(0)\nMETHOD SET CODE(\"ShopLog\";\"vLog:=1\")");
-        sawWaiting = err == -9767;
-        if (!sawWaiting)
-            std::this_thread::yield();
-    }
-    EXPECT_TRUE(sawWaiting);
+    // The waiting writer holds the project method list while it waits: a
+    // write of another method in mode 0 is refused.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!manager->IsLocked({"method_list", 0}) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(manager->IsLocked({"method_list", 0}));
+    EXPECT_EQ(h.Run("METHOD SET ACCESS MODE(0)\nMETHOD SET CODE(\"ShopLog\";\"vLog:=1\")"), -9767);
     EXPECT_EQ(ReadFile(file), before);
     editor->Release();
     waiter.join();
