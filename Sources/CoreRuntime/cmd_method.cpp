@@ -35,6 +35,7 @@
 #include "methods/VMethodList_json.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -1076,10 +1077,10 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
             mp_MoveToFolder(ioLocks, database, name, folder);
         return 0;
     }
-    int32_t id = 0;
     switch (inDescriptor->GetKind()) {
         case eCodeType_ProjectMethod: {
             // The name is checked before any file is made.
+            int32_t id = 0;
             if (!IsValidMethodName(name) || list == nullptr || files->CreateProjectMethod(name, id) != 0) {
                 mp_RaiseWithPath(inLink, kErr_NotCreated, inPath);
                 return kErr_NotCreated;
@@ -1096,16 +1097,18 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
                 mp_MoveToFolder(ioLocks, database, name, folder);
             return 0;
         }
-        case eCodeType_DatabaseMethod: {
-            auto* desc = static_cast<VDatabaseMethodDesc*>(inDescriptor);
-            if (files->CreateDatabaseMethod(desc->GetDatabaseMethodKind(), tokens.Get(), id) == 0 && id != 0)
-                return 0;
+        // The host database makes them under its database method list and
+        // settings locks (and refuses in a packed project).
+        case eCodeType_DatabaseMethod:
+            if (auto* host = dynamic_cast<V8ZDatabase_application*>(database))
+                if (host->CreateDatabaseMethod(static_cast<VDatabaseMethodDesc*>(inDescriptor)->GetDatabaseMethodKind(),
+                                               tokens.Get()) != 0)
+                    return 0;
             break;
-        }
         case eCodeType_Trigger:
-            if (files->CreateTriggerMethod(mp_TableNo(inDescriptor->GetAssociatedTable()), tokens.Get(), id) == 0 &&
-                id != 0)
-                return 0;
+            if (auto* host = dynamic_cast<V8ZDatabase_application*>(database))
+                if (host->CreateTriggerMethod(inDescriptor->GetAssociatedTable(), tokens.Get()) != 0)
+                    return 0;
             break;
         default:
             break;
