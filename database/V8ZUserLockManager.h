@@ -16,6 +16,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -23,7 +24,8 @@ class V8ZDatabase;
 class V8ZUserLockManager;
 
 // One design object of a lock: its kind ("method", "method_comment",
-// "method_list", "form", "form_comment", "form_list") and identifier.
+// "method_list", "form", "form_comment", "form_list", "database_method_list",
+// "explorer_groups", "table_comment") and identifier.
 using V8ZLockedObject = std::pair<std::string, int32_t>;
 
 // A held lock on a list of design objects; the objects are free again when
@@ -65,6 +67,48 @@ public:
             fHeld.insert({object, true});
         Retain();   // a lock keeps its table alive
         return new V8ZUserLock(this, inObjects);
+    }
+
+    // Lock options of AcquireWithOptions.
+    enum : uint32_t {
+        kLockOption_OneAttempt = 0,
+        // The lock dialog names the object and its holder and lets the user
+        // retry or give up; headless it is answered by its script, which
+        // gives up.
+        kLockOption_AskUser = 1,
+        // Tried again after 500 ms, then every 1000 ms, as long as the table
+        // knows who holds one of the objects.
+        kLockOption_Retry = 2,
+    };
+
+    // AcquireMultipleObjects under those options. A waiting process sleeps
+    // with the run token given up, so the holder can run and release.
+    V8ZUserLock* AcquireWithOptions(const char* inMessageKey, const char* inExplainKey, const VString* inName,
+                                    uint32_t inOptions, const std::vector<V8ZLockedObject>& inObjects)
+    {
+        V8ZUserLock* lock = AcquireMultipleObjects(inMessageKey, inExplainKey, inName, 1, inObjects);
+        if (lock != nullptr || inOptions != kLockOption_Retry)
+            return lock;
+        int32_t delay = 500;
+        while (lock == nullptr && IsAnyHeld(inObjects)) {
+            VTask* task = VTask::GetCurrent();
+            if (task != nullptr && task->IsDying())
+                return nullptr;
+            VTask::Sleep(delay);
+            delay = 1000;
+            lock = AcquireMultipleObjects(inMessageKey, inExplainKey, inName, 1, inObjects);
+        }
+        // Freed between the check and the attempt: one last try.
+        return lock != nullptr ? lock : AcquireMultipleObjects(inMessageKey, inExplainKey, inName, 1, inObjects);
+    }
+
+    bool IsAnyHeld(const std::vector<V8ZLockedObject>& inObjects) const
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        for (const V8ZLockedObject& object : inObjects)
+            if (fHeld.count(object) != 0)
+                return true;
+        return false;
     }
 
     // Whether an object is held by some lock.

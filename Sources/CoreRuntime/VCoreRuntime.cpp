@@ -50,6 +50,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_vardocs();
     coreruntime::InstallCommands_fileobject();
     coreruntime::InstallCommands_zip();
+    coreruntime::InstallCommands_method();
     coreruntime::InstallCommands_mail();
     coreruntime::InstallCommands_communication();
     coreruntime::InstallCommands_ldap();

@@ -150,6 +150,11 @@ public:
     // without preferences and AdjustFontSize use.
     static void SetApplicationPreferences(VPreferences* inPreferences);
 
+    // The declared variables are gathered again before the next
+    // suggestion (after a compiler method changed).
+    void SetVariablesToRebuild() { fVariablesStale = true; }
+    bool AreVariablesToRebuild() const { return fVariablesStale; }
+
     // ---- preferences and styles
     // Loads the preferences (the application's when null) and tells the
     // editors.

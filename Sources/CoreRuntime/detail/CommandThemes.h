@@ -44,6 +44,7 @@ void InstallCommands_blob();
 void InstallCommands_vardocs();
 void InstallCommands_fileobject();
 void InstallCommands_zip();
+void InstallCommands_method();
 void InstallCommands_mail();
 void InstallCommands_communication();
 void InstallCommands_ldap();
