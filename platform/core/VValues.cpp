@@ -53,9 +53,18 @@ void VNumberValue<Derived, T, K>::GetString(VString& outString) const
 template <class Derived, class T, ValueKind K>
 void VNumberValue<Derived, T, K>::FromString(const VString& inString)
 {
-    if constexpr (std::is_same_v<T, bool>)
-        Set(inString.GetBoolean());
-    else if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_same_v<T, bool>) {
+        // Bags written by other tools spell booleans as words; a number
+        // reads as itself (non-zero: true), as the bags of this system write.
+        VString word(inString);
+        word.TrimeSpaces();
+        if (word.EqualToString(VString("true")))
+            Set(true);
+        else if (word.EqualToString(VString("false")))
+            Set(false);
+        else
+            Set(inString.GetBoolean());
+    } else if constexpr (std::is_floating_point_v<T>)
         Set(T(inString.GetReal()));
     else
         Set(T(inString.GetLong8()));
