@@ -193,7 +193,8 @@ void do_savepass(runtime8zLink* inLink)
     if (!CheckForbiddenCommandFromComponent(inLink))
         return;
     VString password;
-    (void)GetStringParam(inLink, 1, password);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, password))
+        return;   // the read raised its error
     VRefPtr<VSecurityManager> manager = pass_Manager();
     VRefPtr<VSecurityToken> token = pass_ProcessToken();
     bool ok = false;
@@ -224,11 +225,13 @@ void do_changepriv(runtime8zLink* inLink)
     int32_t code = 0;
     if (inLink->fParameterCount >= 2) {
         VString password;
-        (void)GetStringParam(inLink, 2, password);
+        if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, password))
+            return;   // the read raised its error
         VRefPtr<VSecurityToken> token;
         if (pass_IsTextKind(GetParamKind(inLink, 1))) {
             VString name;
-            (void)GetStringParam(inLink, 1, name);
+            if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
+                return;   // the read raised its error
             token = AdoptRef(manager->RetainToken(name, password, false, nullptr));
         } else {
             token = AdoptRef(manager->RetainToken(GetLongParam(inLink, 1), password, false));
@@ -253,8 +256,10 @@ void do_changepriv(runtime8zLink* inLink)
 void do_isuseringroup(runtime8zLink* inLink)
 {
     VString user, group;
-    (void)GetStringParam(inLink, 1, user);
-    (void)GetStringParam(inLink, 2, group);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, user))
+        return;   // the read raised its error
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, group))
+        return;   // the read raised its error
     VRefPtr<VSecurityManager> manager = pass_Manager();
     bool member = false;
     if (manager) {
@@ -311,8 +316,10 @@ void do_SetUserAtt(runtime8zLink* inLink)
     StUsersLock lock(*manager);
     int32_t id = GetLongParam(inLink, 1);
     VString name, method;
-    (void)GetStringParam(inLink, 2, name);
-    (void)GetStringParam(inLink, 3, method);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+        return;   // the read raised its error
+    if (inLink->fParameterCount >= 3 && !GetStringParam(inLink, 3, method))
+        return;   // the read raised its error
     const V8ZCurrentUser current = pass_Current();
     const int32_t me = current.GetCurrentUserID();
     if (!current.IsCurrentUserDesigner(false) && id != me && (!current.IsCurrentUserAdmin() || id == 1)) {
@@ -334,8 +341,8 @@ void do_SetUserAtt(runtime8zLink* inLink)
     }
     VString password;
     const bool keepPassword = IsStarParam(inLink, 4);
-    if (!keepPassword)
-        (void)GetStringParam(inLink, 4, password);
+    if (!keepPassword && inLink->fParameterCount >= 4 && !GetStringParam(inLink, 4, password))
+        return;   // the read raised its error
     const int32_t uses = GetLongParam(inLink, 5);
     datum date{};
     GetDateParam(inLink, 6, date);
@@ -410,7 +417,8 @@ void do_SetGroupAtt(runtime8zLink* inLink)
     }
     int32_t id = GetLongParam(inLink, 1);
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, name))
+        return;   // the read raised its error
     if (id == -1 || id == -2) {
         id = manager->CreateGroup(id == -1 ? eSMR_Design : eSMR_Admin, name);
         if (id == 0) {
@@ -495,7 +503,8 @@ void do_validatepassword(runtime8zLink* inLink)
         manager->Sync();
         const int32_t id = pass_UserParam(inLink, 1, *manager);
         VString password;
-        (void)GetStringParam(inLink, 2, password);
+        if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, password))
+            return;   // the read raised its error
         bool isDigest = false;
         (void)GetBoolOptParam(inLink, 3, isDigest);
         VString given, name, stored;
@@ -566,7 +575,8 @@ void do_SetPluginGroupAcces(runtime8zLink* inLink)
         return;
     const int32_t number = GetLongParam(inLink, 1);
     VString group;
-    (void)GetStringParam(inLink, 2, group);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, group))
+        return;   // the read raised its error
     int32_t granter = 0;
     VString granterName;
     VRefPtr<VSecurityManager> manager = pass_Manager();
@@ -720,7 +730,8 @@ void do_PasswordHashVerify(runtime8zLink* inLink)
 void do_SetUserAlias(runtime8zLink* inLink)
 {
     VString alias;
-    (void)GetStringParam(inLink, 1, alias);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, alias))
+        return;   // the read raised its error
     SetApplicationUserAlias(alias);
 }
 
