@@ -3,7 +3,9 @@
 // of integer arithmetic, a text concatenation loop, 1 million calls of a
 // small function, a recursive Fibonacci (fib 27), an array of 300,000
 // elements filled and summed, and a collection of 50,000 objects filtered
-// and reduced through a method (in Lua a table and a closure). Each
+// and reduced through a method (in Lua a table and a closure), and the
+// integer loop again in a cooperative process of its own, as methods run
+// in the application (it offers its turn at every line). Each
 // benchmark runs our method, then the Lua script in a child process
 // (/usr/bin/lua5.4, started with posix_spawn and an argument vector, timed
 // from spawn to exit), and reports both times and the ratio ours / Lua; a
@@ -22,6 +24,9 @@
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
 
 extern char** environ;
 
@@ -99,6 +104,30 @@ void BM_VsLua_IntegerLoop(benchmark::State& state)
     bl_Compare(state, h, "loop", "local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
 }
 BENCHMARK(BM_VsLua_IntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_IntegerLoopInAProcess(benchmark::State& state)
+{
+    static const bool sTasks = [] {
+        if (ovak::V8ZTaskManager::Get() != nullptr)
+            return true;
+        if (!ovak::VTaskMgr::Init())
+            return false;
+        new ovak::V8ZTaskManager;
+        initprocesses();
+        return true;
+    }();
+    if (!sTasks) {
+        state.SkipWithError("the process layer did not start");
+        return;
+    }
+    interp_test::Harness h;
+    h.AddMethod("loop", "vS:=0\nFor (vI;1;10000000)\nvS:=vS+(vI%7)*3\nEnd for\n<>vLoopDone:=True");
+    // The waiting process sleeps a tick at a time: the loop runs alone.
+    h.AddMethod("inprocess", "<>vLoopDone:=False\nvP:=Start new process(\"loop\";0;\"loop\")\n"
+                             "Repeat\nDelay process(Current process number;1)\nUntil (<>vLoopDone)");
+    bl_Compare(state, h, "inprocess", "local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
+}
+BENCHMARK(BM_VsLua_IntegerLoopInAProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_VsLua_TextConcatenation(benchmark::State& state)
 {

@@ -539,7 +539,7 @@ void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
 
 void V8ZScheduler::Yield()
 {
-    if (VTaskMgr::GetMilliseconds() < gProcessTimer)
+    if (VTaskMgr::IsBefore(gProcessTimer))
         return;
     YieldNow();
     if (VTask::IsCurrentMain())

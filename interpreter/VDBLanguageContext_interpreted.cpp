@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VContextDatabaseCalls.h"
@@ -309,7 +310,9 @@ VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::Curre
 
 void VDBLanguageContext_interpreted::CheckTaskThingsToDo(const TaskChecks& inChecks)
 {
-    if (inChecks.fYieldingTask != nullptr)
+    // The scheduler hands the token on only once the time slice it set is
+    // over: before then the line does not call it at all.
+    if (inChecks.fYieldingTask != nullptr && !ovak::VTaskMgr::IsBefore(ovak::gProcessTimer))
         ovak::VTaskMgr::Yield();
     if (inChecks.fProcess != nullptr)
         inChecks.fProcess->CheckThingsToDo();

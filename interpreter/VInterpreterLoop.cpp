@@ -156,8 +156,8 @@ int lp_Condition(cctLink& ioLink, int32_t inLine)
     ioLink.fLine = lp_Line(ioLink, inLine);
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
         lp_ResetValue(ioLink.fValue);
-        code->EvaluateCondition(ioLink, &ioLink.fValue);
-        (void)ioLink.fContext->CheckErrorStack();
+        if (!code->EvaluateCondition(ioLink, &ioLink.fValue))
+            (void)ioLink.fContext->CheckErrorStack();
     } else {
         ioLink.fPosition = 0;
         get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
@@ -737,12 +737,13 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
 {
     lp_ResetValue(ioLink.fValue);
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
-        code->RunStatement(ioLink);
+        if (!code->RunStatement(ioLink))
+            (void)ioLink.fContext->CheckErrorStack();
     } else {
         calculLink eval(&ioLink, ioLink.fLine);
         eval.Execute(nullptr);
+        (void)ioLink.fContext->CheckErrorStack();
     }
-    (void)ioLink.fContext->CheckErrorStack();
     testeditproc(ioLink);
     ++ioLink.fCurrentLine;
 }

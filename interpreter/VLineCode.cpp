@@ -3,6 +3,7 @@
 // by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -158,6 +159,21 @@ bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
     }
     std::memcpy(outCell, &c, 16);
     return true;
+}
+
+// A real or longint cell as a number; false for the other kinds.
+inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong, double& outReal)
+{
+    outKind = inCell.fKind;
+    if (outKind == CV_Real) {
+        outReal = cv_Get<double>(inCell, kCVOffPayload);
+        return true;
+    }
+    if (outKind == CV_Long) {
+        outLong = cv_Get<int32_t>(inCell, kCVOffPayload);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -327,6 +343,8 @@ public:
         e.fNumbers = true;
         for (const Step& s : steps)
             e.fNumbers = e.fNumbers && IsNumbersStep(s);
+        if (e.fNumbers)
+            e.fNumbers = LayNumbers(steps, e);
         fCode.fSteps.insert(fCode.fSteps.end(), steps.begin(), steps.end());
         if (inReserved >= 0) {
             fCode.fExpressions[size_t(inReserved)] = e;
@@ -355,6 +373,69 @@ public:
             default:
                 return false;
         }
+    }
+
+    // Lays the number steps of an expression flat (its groups' own flat
+    // steps copied in place); false when its stack would grow too deep.
+    bool LayNumbers(const std::vector<Step>& inSteps, VLineCode::Expression& ioExpression)
+    {
+        std::vector<NumberOp>& ops = fCode.fNumberOps;
+        const size_t first = ops.size();
+        uint32_t depth = 0, deepest = 0;
+        for (size_t i = 0; i < inSteps.size(); ++i) {
+            const Step& s = inSteps[i];
+            NumberOp op;
+            op.fOperator = s.fOperator;
+            op.fFamily = s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie
+                             ? NumberOp::kAddSubtractMultiply
+                         : s.fOperator == stdivise      ? NumberOp::kDivide
+                         : s.fOperator == stmodulo      ? NumberOp::kModulo
+                         : lc_IsComparison(s.fOperator) ? NumberOp::kCompare
+                                                        : NumberOp::kOther;
+            op.fApply = i != 0;
+            op.fNegate = s.fNegate;
+            switch (s.fKind) {
+                case OperandKind::kVariable:
+                    op.fCode = NumberOp::kVariable;
+                    op.fScope = s.fScope;
+                    op.fName = s.fName;
+                    op.fNameID = s.fNameID;
+                    break;
+                case OperandKind::kParameter:
+                    op.fCode = NumberOp::kParameter;
+                    op.fParameter = s.fParameter;
+                    break;
+                case OperandKind::kConstant:
+                    op.fCode = NumberOp::kConstant;
+                    (void)lc_ReadNumber(*reinterpret_cast<const Cell*>(s.fConstant), op.fConstant.fKind,
+                                        op.fConstant.fLong, op.fConstant.fReal);
+                    break;
+                case OperandKind::kGroup: {
+                    const VLineCode::Expression inner = fCode.fExpressions[s.fIndex];
+                    deepest = std::max(deepest, depth + inner.fDepth);
+                    // Copied by index: the vector may grow while it is copied.
+                    for (uint32_t k = 0; k < inner.fProgramCount; ++k)
+                        ops.push_back(NumberOp(ops[inner.fProgram + k]));
+                    op.fCode = NumberOp::kGroupEnd;
+                    break;
+                }
+                default:
+                    ops.resize(first);
+                    return false;
+            }
+            ops.push_back(op);
+            deepest = std::max(deepest, ++depth);
+            if (op.fApply)
+                --depth;
+        }
+        if (deepest > kMaxNumberDepth) {
+            ops.resize(first);
+            return false;
+        }
+        ioExpression.fDepth = uint8_t(deepest);
+        ioExpression.fProgram = uint32_t(first);
+        ioExpression.fProgramCount = uint32_t(ops.size() - first);
+        return true;
     }
 
     // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
@@ -486,21 +567,6 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
 
 namespace {
 
-// A real or longint cell as a number; false for the other kinds.
-inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong, double& outReal)
-{
-    outKind = inCell.fKind;
-    if (outKind == CV_Real) {
-        outReal = cv_Get<double>(inCell, kCVOffPayload);
-        return true;
-    }
-    if (outKind == CV_Long) {
-        outLong = cv_Get<int32_t>(inCell, kCVOffPayload);
-        return true;
-    }
-    return false;
-}
-
 inline void lc_NumberCell(uint8_t inKind, int32_t inLong, double inReal, Cell& outCell)
 {
     outCell.fKind = inKind;
@@ -558,88 +624,100 @@ inline int32_t lc_Compared(int inSign, uint8_t inOperator)
 bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const
 {
     const Expression& e = fExpressions[inExpression];
-    Number acc;
-    for (uint32_t i = 0; i < e.fCount; ++i) {
-        const Step& s = fSteps[e.fFirst + i];
-        Number r;
-        switch (s.fKind) {
-            case OperandKind::kVariable: {
+    // The values pending, as the evaluator holds them while it reads
+    // groups: top is the value the next operator combines with.
+    Number stack[kMaxNumberDepth];
+    Number* top = stack - 1;
+    const NumberOp* op = fNumberOps.data() + e.fProgram;
+    const NumberOp* const end = op + e.fProgramCount;
+    for (; op != end; ++op) {
+        Number r{};
+        switch (op->fCode) {
+            case NumberOp::kVariable: {
                 V8ZVariables::Entry* entry =
-                    ioLink.fContext->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                    ioLink.fContext->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);
                 if (entry == nullptr || !lc_ReadNumber(entry->fValue, r.fKind, r.fLong, r.fReal))
                     return false;
                 break;
             }
-            case OperandKind::kParameter: {
-                const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+            case NumberOp::kParameter: {
+                const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(op->fParameter) : nullptr;
                 if (cell == nullptr || !lc_ReadNumber(*cell, r.fKind, r.fLong, r.fReal))
                     return false;
                 break;
             }
-            case OperandKind::kConstant:
-                (void)lc_ReadNumber(*reinterpret_cast<const Cell*>(s.fConstant), r.fKind, r.fLong, r.fReal);
+            case NumberOp::kConstant:
+                r = op->fConstant;
                 break;
-            case OperandKind::kGroup:
-                if (!EvaluateNumbers(ioLink, s.fIndex, ioTolerance, r) || r.fKind == CV_Bool)
-                    return false;
+            case NumberOp::kGroupEnd:
+                r = *top--;
+                if (r.fKind == CV_Bool)
+                    return false;   // a comparison's result operated on: the full run raises what it must
                 break;
-            default:
-                // Only expressions of number steps come here (IsNumbersStep).
-                (void)OVAK_NEVER(s.fKind == OperandKind::kText || s.fKind == OperandKind::kMethodCall);
-                return false;
         }
-        if (s.fNegate) {
+        if (op->fNegate) {
             r.fReal = -r.fReal;
             r.fLong = int32_t(0u - uint32_t(r.fLong));
         }
-        if (i == 0) {
-            acc = r;   // the start of the expression: the operand itself
+        if (!op->fApply) {
+            *++top = r;   // the start of an expression: the operand itself
             continue;
         }
+        Number& acc = *top;
         if (acc.fKind == CV_Bool)
             return false;   // a comparison's result operated on: the full run raises what it must
-        const uint8_t op = s.fOperator;
-        const bool compares = lc_IsComparison(op);
-        if (acc.fKind == CV_Long && r.fKind == CV_Long) {
-            const uint32_t ul = uint32_t(acc.fLong), ur = uint32_t(r.fLong);
-            if (op == stplus || op == stmoins || op == stmultiplie) {
-                acc.fLong = int32_t(op == stplus ? ul + ur : op == stmoins ? ul - ur : ul * ur);
+        const bool longs = acc.fKind == CV_Long && r.fKind == CV_Long;
+        const uint8_t o = op->fOperator;
+        switch (op->fFamily) {
+            case NumberOp::kAddSubtractMultiply:
+                if (longs) {
+                    const uint32_t ul = uint32_t(acc.fLong), ur = uint32_t(r.fLong);
+                    acc.fLong = int32_t(o == stplus ? ul + ur : o == stmoins ? ul - ur : ul * ur);
+                } else {
+                    const double l = acc.fKind == CV_Real ? acc.fReal : double(acc.fLong);
+                    const double rr = r.fKind == CV_Real ? r.fReal : double(r.fLong);
+                    acc.fKind = CV_Real;
+                    acc.fReal = o == stplus ? l + rr : o == stmoins ? l - rr : l * rr;
+                }
                 continue;
-            }
-            if (compares) {
-                acc.fLong = lc_Compared(acc.fLong < r.fLong ? -1 : acc.fLong > r.fLong ? 1 : 0, op);
-                acc.fKind = CV_Bool;
-                continue;
-            }
-        } else {
-            const double l = acc.fKind == CV_Real ? acc.fReal : double(acc.fLong);
-            const double rr = r.fKind == CV_Real ? r.fReal : double(r.fLong);
-            if (op <= stmultiplie) {
+            case NumberOp::kDivide:
+                if (longs)
+                    break;   // two longints: the operator's own rule
+                acc.fReal = (acc.fKind == CV_Real ? acc.fReal : double(acc.fLong)) /
+                            (r.fKind == CV_Real ? r.fReal : double(r.fLong));
                 acc.fKind = CV_Real;
-                acc.fReal = op == stplus ? l + rr : op == stmoins ? l - rr : op == stdivise ? l / rr : l * rr;
                 continue;
-            }
-            if (op == stmodulo) {
+            case NumberOp::kModulo: {
+                if (longs)
+                    break;
                 // The operands rounded to longints, the result a real.
-                const int32_t a = Num2Longint(l), b = Num2Longint(rr);
+                const int32_t a = Num2Longint(acc.fKind == CV_Real ? acc.fReal : double(acc.fLong));
+                const int32_t b = Num2Longint(r.fKind == CV_Real ? r.fReal : double(r.fLong));
                 acc.fKind = CV_Real;
                 acc.fReal = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
                 continue;
             }
-            if (compares) {
-                if (ioTolerance < 0) {
-                    const VDBLanguageRoot* root = ioLink.fContext->GetRoot();
-                    ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+            case NumberOp::kCompare:
+                if (longs) {
+                    acc.fLong = lc_Compared(acc.fLong < r.fLong ? -1 : acc.fLong > r.fLong ? 1 : 0, o);
+                } else {
+                    if (ioTolerance < 0) {
+                        const VDBLanguageRoot* root = ioLink.fContext->GetRoot();
+                        ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+                    }
+                    acc.fLong = lc_Compared(lc_Sign(acc.fKind == CV_Real ? acc.fReal : double(acc.fLong),
+                                                    r.fKind == CV_Real ? r.fReal : double(r.fLong), ioTolerance),
+                                            o);
                 }
-                acc.fLong = lc_Compared(lc_Sign(l, rr, ioTolerance), op);
                 acc.fKind = CV_Bool;
                 continue;
-            }
+            case NumberOp::kOther:
+                break;
         }
-        if (!lc_OperateNumbers(op, r.fKind, r.fLong, r.fReal, acc.fKind, acc.fLong, acc.fReal))
+        if (!lc_OperateNumbers(o, r.fKind, r.fLong, r.fReal, acc.fKind, acc.fLong, acc.fReal))
             return false;
     }
-    outValue = acc;
+    outValue = *top;
     return true;
 }
 
@@ -651,7 +729,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         return;
     if (fExpressions[inExpression].fNumbers) {
         double tolerance = -1;
-        Number n;
+        Number n{};
         if (EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
             lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
             return;
@@ -895,26 +973,27 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     cell_Dispose(&current);
 }
 
-void VLineCode::RunStatement(cctLink& ioLink) const
+bool VLineCode::RunStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (fTargetMemberCount != 0) {
         AssignMember(ioLink);
-        return;
+        return false;
     }
     int32_t index1 = -1, index2 = -1;
     if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
-        return;
+        return false;
     Cell value;
     double tolerance = -1;
-    Number n;
-    if (fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n)) {
+    Number n{};
+    const bool plain = fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n);
+    if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
         Evaluate(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
-            return;
+            return false;
         }
     }
     value.fSpare = 0;
@@ -925,14 +1004,14 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         if (slot == nullptr) {
             DisposeCV(&value);
             lc_Raise(ctx, ovak::kLangErr_BadForParameter);
-            return;
+            return false;
         }
     } else {
         entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
         if (entry == nullptr) {
             DisposeCV(&value);
             lc_Raise(ctx, -108);
-            return;
+            return false;
         }
         slot = &entry->fValue;
     }
@@ -941,7 +1020,7 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         if (!IsArrayKind(slot->fKind)) {
             DisposeCV(&value);
             lc_Raise(ctx, ovak::kLangErr_NotAnArray);
-            return;
+            return false;
         }
         const int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
         if (err == kCV_OutOfRange)
@@ -951,7 +1030,7 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         else if (err != kCV_OK)
             lc_Raise(ctx, -108);
         ++entry->fStamp;
-        return;
+        return false;
     }
     // A scalar over a scalar of the same kind, or of a variable whose kind
     // may change: the value's bytes replace the old ones (its declared mark
@@ -963,20 +1042,22 @@ void VLineCode::RunStatement(cctLink& ioLink) const
         slot->fSpare = spare;
         if (entry != nullptr)
             ++entry->fStamp;
-        return;
+        return plain;
     }
     if (const int err = AssignCell(entry, slot, &value); err != 0)
         lc_Raise(ctx, err);
+    return false;
 }
 
-void VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
+bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
 {
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
-    Number n;
+    Number n{};
     if (fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n)) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
-        return;
+        return true;
     }
     Evaluate(ioLink, 0, outValue);
+    return false;
 }

@@ -31,10 +31,12 @@ public:
     static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine);
 
     // Runs the assignment for the link's method (errors raised as the
-    // evaluator raises them).
-    void RunStatement(cctLink& ioLink) const;
-    // Evaluates the condition into outValue (undefined first).
-    void EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+    // evaluator raises them). True when it ran on plain numbers alone, where
+    // nothing can be raised: the caller need not look at the error stack.
+    bool RunStatement(cctLink& ioLink) const;
+    // Evaluates the condition into outValue (undefined first); true as for
+    // RunStatement.
+    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
 
 private:
     enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall };
@@ -65,13 +67,45 @@ private:
         // nothing and fit there).
         uint8_t fConstant[16] = {};
     };
+    // Left without initializers: the run's stack of them is not cleared.
+    struct Number {
+        uint8_t fKind;   // CV_Real, CV_Long or CV_Bool
+        int32_t fLong;   // longints and booleans
+        double fReal;
+    };
+    // One step of a number expression laid flat for EvaluateNumbers: an
+    // operand pushed on the run's stack (a group's steps come first, then
+    // its end takes its value), then, when fApply, combined by fOperator
+    // with the value below it, left to right as the evaluator does.
+    struct NumberOp {
+        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd };
+        // The operator's family, chosen once: the run switches on it.
+        enum Family : uint8_t { kAddSubtractMultiply, kDivide, kModulo, kCompare, kOther };
+        Code fCode = kConstant;
+        Family fFamily = kOther;
+        uint8_t fOperator = 0;
+        bool fApply = false;
+        bool fNegate = false;
+        uint8_t fScope = 0;
+        int16_t fParameter = 0;
+        uint32_t fName = 0;
+        uint32_t fNameID = 0;
+        Number fConstant{};
+    };
+    // The deepest stack a flat number expression may use; deeper ones run
+    // through Evaluate.
+    static constexpr uint32_t kMaxNumberDepth = 16;
     struct Expression {
         uint32_t fFirst = 0;
         uint32_t fCount = 0;
         // Only plain variables, parameters, number constants and such
         // groups under arithmetic and comparison operators: tried first on
-        // reals and longints alone (EvaluateNumbers).
+        // reals and longints alone (EvaluateNumbers), from its flat steps
+        // (fProgramCount of them from fProgram in fNumberOps).
         bool fNumbers = false;
+        uint8_t fDepth = 0;
+        uint32_t fProgram = 0;
+        uint32_t fProgramCount = 0;
     };
     class Decoder;
 
@@ -80,11 +114,6 @@ private:
     // longints now, computed on their first 16 bytes; false, with nothing
     // raised or changed, when an operand holds another kind (or a
     // comparison's result is operated on): Evaluate then runs it in full.
-    struct Number {
-        uint8_t fKind = 0;   // CV_Real, CV_Long or CV_Bool
-        int32_t fLong = 0;   // longints and booleans
-        double fReal = 0;
-    };
     bool EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
@@ -114,6 +143,7 @@ private:
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
+    std::vector<NumberOp> fNumberOps;
     std::vector<uint32_t> fArguments;
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;

@@ -68,7 +68,16 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 
 }  // namespace
 
-int32_t Num2Longint(double inValue) { return int32_t(uint64_t(RealToInt64(std::nearbyint(inValue)))); }
+int32_t Num2Longint(double inValue)
+{
+    // A whole number within the longint range is itself: no rounding call.
+    if (inValue >= -2147483648.0 && inValue <= 2147483647.0) {
+        const int32_t whole = int32_t(inValue);
+        if (double(whole) == inValue)
+            return whole;
+    }
+    return int32_t(uint64_t(RealToInt64(std::nearbyint(inValue))));
+}
 int16_t Num2Integer(double inValue) { return int16_t(uint64_t(RealToInt64(std::nearbyint(inValue)))); }
 
 double ConvertDateToDays(const datum& inDate)

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -723,6 +724,34 @@ int64_t VTaskMgr::GetMilliseconds()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// The resolution of the coarse monotonic clock in nanoseconds (-1 when the
+// system has none), read once at start-up.
+const int64_t kCoarseTickNs = [] {
+    timespec r{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &r) != 0)
+        return int64_t(-1);
+    return int64_t(r.tv_sec) * 1000000000 + int64_t(r.tv_nsec);
+}();
+
+}   // namespace
+
+bool VTaskMgr::IsBefore(int64_t inMs)
+{
+    // The steady clock is the monotonic clock; its coarse form is the time
+    // of the last tick, never ahead of it and behind by at most a tick.
+    if (inMs > INT64_MAX / 1000000)
+        return true;
+    if (kCoarseTickNs >= 0) {
+        timespec t{};
+        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0 &&
+            int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec) + kCoarseTickNs + 1000000 < inMs * 1000000)
+            return true;
+    }
+    return GetMilliseconds() < inMs;
 }
 
 StReleaseRunToken::StReleaseRunToken() : fHeld(VTaskMgr::HoldsRunToken())

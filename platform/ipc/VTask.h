@@ -211,6 +211,11 @@ public:
 
     // Milliseconds of a steady clock.
     static int64_t GetMilliseconds();
+    // Whether GetMilliseconds() is still below inMs. Asked at every line a
+    // process runs, so it is answered from the kernel's coarse clock (a few
+    // nanoseconds) while that is clearly before inMs, and from the precise
+    // clock only within the coarse clock's resolution of it.
+    static bool IsBefore(int64_t inMs);
 };
 
 // Gives up the calling task's run token for a blocking section and takes

@@ -117,18 +117,25 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     // comparisons and what falls back to the full run.
     const char* numberSnippets[] = {
         "Declare longint(vL)\nvL:=2147483647\nvR:=vL+vL",   // wraps
-        "Declare longint(vL)\nvL:=7\nvR:=vL/2+vL\\2+vL%3",
-        "Declare longint(vL)\nvL:=-7\nvR:=vL^2-vL%0",
-        "Declare longint(vL)\nvL:=3\nvR:=(vL<3.0000001)&(vL#3)",
-        "Declare longint(vL)\nvL:=3\nvR:=vL*vA>=21",
+        "Declare longint(vL)\nvL:=7\nvR:=vL/2+vL\\2+vL%3", "Declare longint(vL)\nvL:=-7\nvR:=vL^2-vL%0",
+        "Declare longint(vL)\nvL:=3\nvR:=(vL<3.0000001)&(vL#3)", "Declare longint(vL)\nvL:=3\nvR:=vL*vA>=21",
         "vR:=vA=7.0000001",   // the tolerance
         "vR:=-(vA-10)*((vB))",
         "vR:=((vA<8)=(vB>1))",   // a comparison's result operated on
         "vR:=(vA>1)+1",
         "vR:=vT<1",   // a text in a line of numbers
-        "vR:=vUnset<1",
-        "vR:=vA\\0+vA%0",
+        "vR:=vUnset<1", "vR:=vA\\0+vA%0",
         "vT:=vA*2\nvR:=vT",   // a number over a text
+        // Groups inside groups, negated, in the middle of a line and as deep
+        // as the flat form goes and deeper.
+        "vR:=vA-(vB-(vA-(vB*3)))*2",                                                           // nested groups
+        "vR:=-(vA%(vB+1))+-(-vB)",                                                             // negated groups
+        "Declare longint(vL)\nvL:=5\nvR:=vL*(vL-(2*(vL+1)))",                                  // longints in groups
+        "vR:=((((((((((((((((vA+1)))))))))))))))))",                                           // groups alone
+        "vR:=1+(2+(3+(4+(5+(6+(7+(8+(9+(10+(11+(12+(13+(14+(15+(16+(17+vA)))))))))))))))))",   // deeper
+        "vR:=(vA+(vB<1))*2",                               // a comparison inside a group operated on
+        "vR:=(vA>(vB+(vA*2)))",                            // a condition
+        "Declare longint(vL)\nvL:=6\nvR:=(vL/(vL-6))+1",   // two longints divided by zero
     };
     std::vector<const char*> all(std::begin(snippets), std::end(snippets));
     all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
