@@ -42,20 +42,29 @@ uint32_t ctx_NextFrameID()
 }
 
 // The lowest address of the calling thread's stack (0 when unknown).
-uintptr_t ctx_StackLow()
+[[gnu::noinline]] uintptr_t ctx_ReadStackLow()
 {
-    thread_local uintptr_t low = [] {
-        pthread_attr_t attr;
-        uintptr_t result = 0;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            void* addr = nullptr;
-            size_t size = 0;
-            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
-                result = reinterpret_cast<uintptr_t>(addr);
-            pthread_attr_destroy(&attr);
-        }
-        return result;
-    }();
+    pthread_attr_t attr;
+    uintptr_t result = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+            result = reinterpret_cast<uintptr_t>(addr);
+        pthread_attr_destroy(&attr);
+    }
+    return result;
+}
+
+// Read once per thread; a plain value (1 until read), so that each check
+// costs a load, not a call through the thread's initialisation guard.
+thread_local uintptr_t tStackLow = 1;
+
+inline uintptr_t ctx_StackLow()
+{
+    uintptr_t low = tStackLow;
+    if (low == 1) [[unlikely]]
+        low = tStackLow = ctx_ReadStackLow();
     return low;
 }
 
@@ -554,18 +563,24 @@ ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned ch
     return name;
 }
 
-V8ZTokens* VDBLanguageContext_interpreted::RetainCalledMethod(const unsigned char* inName)
+uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* inName)
 {
-    if (fRoot == nullptr || inName == nullptr)
-        return nullptr;
-    const uint32_t generation = fRoot->GetMethodsGeneration();
-    // The slot of a name: from its bytes, so that every copy of the name
-    // finds the same one.
+    // From the name's bytes, so that every copy of the name finds the same
+    // slot.
     const size_t size = size_t(inName[0]) + 1;
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < size; ++i)
         h = (h ^ inName[i]) * 16777619u;
-    CalledMethod& slot = fCalledMethods[h % fCalledMethods.size()];
+    return h != 0 ? h : 1;
+}
+
+V8ZTokens* VDBLanguageContext_interpreted::RetainCalledMethod(const unsigned char* inName, uint32_t inHash)
+{
+    if (fRoot == nullptr || inName == nullptr)
+        return nullptr;
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    const size_t size = size_t(inName[0]) + 1;
+    CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
     if (slot.fTokens && slot.fGeneration == generation && std::memcmp(slot.fName, inName, size) == 0) {
         slot.fTokens->Retain();
         return slot.fTokens.Get();
@@ -589,9 +604,12 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
                                                                         const ovak::VString& inFrameName,
                                                                         int32_t inCount,
-                                                                        champvar_template<256>* ioCells)
+                                                                        champvar_template<256>* ioCells,
+                                                                        uint32_t inNameHash)
 {
-    V8ZTokens* tokens = RetainCalledMethod(inName);
+    if (inNameHash == 0 && inName != nullptr)
+        inNameHash = CalledMethodHash(inName);
+    V8ZTokens* tokens = RetainCalledMethod(inName, inNameHash);
     if (tokens == nullptr) {
         ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
         return CheckErrorStack();

@@ -180,9 +180,14 @@ public:
     // ExecuteProjectMethod).
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
                                                           champvar_template<256>* ioCells);
-    // The same with the frame's name already made (FrameNameOfToken).
+    // The same with the frame's name already made (FrameNameOfToken) and,
+    // when not 0, the name's CalledMethodHash.
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
-                                                          int32_t inCount, champvar_template<256>* ioCells);
+                                                          int32_t inCount, champvar_template<256>* ioCells,
+                                                          uint32_t inNameHash = 0);
+    // The hash of a method token's name that chooses its slot among the
+    // methods called last (never 0): a decoded call keeps it.
+    static uint32_t CalledMethodHash(const unsigned char* inName);
     // The name of the frame of a method token's name.
     static ovak::VString FrameNameOfToken(const unsigned char* inName);
     // Calls the command of the link through the language's command table;
@@ -257,7 +262,7 @@ private:
     // The tokens of a method token's name, through the few methods this
     // process called last (valid while the root's methods generation
     // stays); retained for the caller, or null.
-    V8ZTokens* RetainCalledMethod(const unsigned char* inName);
+    V8ZTokens* RetainCalledMethod(const unsigned char* inName, uint32_t inHash);
     struct CalledMethod {
         uint32_t fGeneration = 0;
         unsigned char fName[256] = {};

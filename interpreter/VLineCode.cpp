@@ -289,6 +289,7 @@ public:
             } else if (k == xproc) {
                 s.fKind = OperandKind::kMethodCall;
                 s.fName = AddName(t->payload);
+                s.fNameHash = VDBLanguageContext_interpreted::CalledMethodHash(t->payload);
                 s.fFrameName = uint32_t(fCode.fFrameNames.size());
                 fCode.fFrameNames.push_back(VDBLanguageContext_interpreted::FrameNameOfToken(t->payload));
                 std::vector<uint32_t> arguments;
@@ -725,8 +726,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (!ctx->CheckFreeStack())
-        return;
+    // Numbers first: they call nothing, so they need no check of the stack.
     if (fExpressions[inExpression].fNumbers) {
         double tolerance = -1;
         Number n{};
@@ -735,6 +735,8 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             return;
         }
     }
+    if (!ctx->CheckFreeStack())
+        return;
     // The accumulated value alternates between outValue and a cell of its
     // own, so that each step writes its result without a move; whatever the
     // exit, outValue ends holding the accumulated value.
@@ -901,7 +903,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
             return;   // a failed argument skips the call
     }
     const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), fFrameNames[inStep.fFrameName],
-                                                             cells.fCount - 1, cells.fData);
+                                                             cells.fCount - 1, cells.fData, inStep.fNameHash);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result

@@ -50,8 +50,10 @@ private:
         // variables: its number in the variable tables.
         uint32_t fName = 0;
         uint32_t fNameID = 0;
-        // Calls: the name of the callee's frame in fFrameNames.
+        // Calls: the name of the callee's frame in fFrameNames, and the
+        // hash that finds the callee among the methods called last.
         uint32_t fFrameName = 0;
+        uint32_t fNameHash = 0;
         // Groups: their expression; calls: the first of their arguments in
         // fArguments, fCount arguments; texts: their text in fTexts.
         uint32_t fIndex = 0;
