@@ -335,7 +335,16 @@ void CompactDataTools::_MoveDataFiles()
     if (fPutInPlace) {
         BeginLogIndentation(Localized(8009, 5, "Putting the new data file in place"));
         placed = MoveFile(fTarget, data) == VE_OK;
+        if (!placed) {
+            // The old file goes back: the database is never left without one.
+            (void)MoveFile(kept, data);
+            for (const char* suffix : {"-wal", "-shm"})
+                if (PathExists(Sibling(kept, suffix)))
+                    (void)MoveFile(Sibling(kept, suffix), Sibling(data, suffix));
+        }
         EndLogIndentation();
+        if (!placed)
+            return;
     }
     if (!fByRecords) {
         const VFilePath oldExternal = ExternalDataFolder(data);
