@@ -217,39 +217,30 @@ void VerifyDataTools::_CheckIndexes()
     CDB8ZRawDataBase* raw = GetRawDataBase();
     SetObjectKind(kObject_Index);
     BeginLogIndentation(Localized(8009, 3, "Checking the indexes"));
-    std::vector<int32_t> indexes;
+    // The indexes of the listed fields, else of every table.
+    std::vector<int32_t> all, indexes;
     if (!fFields.empty()) {
         for (const auto& [table, field] : fFields) {
-            if (VError err = raw->GetFieldIndexes(table, field, indexes); err != VE_OK) {
+            if (VError err = raw->GetFieldIndexes(table, field, indexes); err != VE_OK)
                 NotifyInternalError("GetFieldInfo failed for table %d field %d, error code is %d", int(table),
                                     int(field), int(ErrorNumber(err)));
-                VErrorContext::Current().Clear();
-                continue;
-            }
-            for (int32_t ix : indexes) {
-                _CheckOneIndex(ix);
-                if (IsAbort())
-                    break;
-            }
-            if (IsAbort())
-                break;
+            all.insert(all.end(), indexes.begin(), indexes.end());
         }
     } else {
-        for (int16_t table = 1; table <= raw->CountTables() && !IsAbort(); ++table) {
+        for (int16_t table = 1; table <= raw->CountTables(); ++table) {
             if (raw->GetTableName(table).IsEmpty())
                 continue;
-            if (VError err = raw->GetTableIndexes(table, indexes); err != VE_OK) {
+            if (VError err = raw->GetTableIndexes(table, indexes); err != VE_OK)
                 NotifyInternalError("GetTableIndexes failed for table %d, error code is %d", int(table),
                                     int(ErrorNumber(err)));
-                VErrorContext::Current().Clear();
-                continue;
-            }
-            for (int32_t ix : indexes) {
-                _CheckOneIndex(ix);
-                if (IsAbort())
-                    break;
-            }
+            all.insert(all.end(), indexes.begin(), indexes.end());
         }
+    }
+    VErrorContext::Current().Clear();
+    for (int32_t ix : all) {
+        if (IsAbort())
+            break;
+        _CheckOneIndex(ix);
     }
     EndLogIndentation();
 }

@@ -106,24 +106,34 @@ GenericDataTools::GenericDataTools() = default;
 GenericDataTools::GenericDataTools(VFile* inStructure, VFile* inData, CDB8ZBase* inOpenBase)
     : fStructure(inStructure), fData(inData)
 {
-    const St8ZFolderDatabase* host = Get8ZApplicationFolderDatabase();
     CDB8ZBase* hostBase = inOpenBase;
     if (hostBase == nullptr) {
         V8ZDatabase* db = db_GetHostDatabase();
         hostBase = db != nullptr && !db->IsRemote() ? db->GetDB8ZBase() : nullptr;
     }
-    if (host == nullptr || host->fIsRemote || hostBase == nullptr || !hostBase->IsDataFileOpen())
+    if (hostBase == nullptr || !hostBase->IsDataFileOpen())
         return;
-    const bool none = inStructure == nullptr && inData == nullptr;
-    const bool same = inStructure != nullptr && inData != nullptr && host->fStructureFile && host->fDataFile &&
-                      inStructure->GetPath() == host->fStructureFile->GetPath() &&
-                      inData->GetPath() == host->fDataFile->GetPath();
-    if (none || same) {
-        fCurrentDatabase = true;
-        fStructure = host->fStructureFile;
-        fData = host->fDataFile;
-        fOpenBase = VRefPtr<CDB8ZBase>(hostBase);
+    // No files, or the open database's own data file (whatever the path
+    // that names it): the tool works on the open database. The open data
+    // file is never taken for another one.
+    const std::string openData = hostBase->_GetDataPath();
+    bool same = false;
+    if (inData != nullptr) {
+        std::error_code ec;
+        const std::string given = inData->GetPath().GetPath().ToStdString();
+        same = given == openData || std::filesystem::equivalent(given, openData, ec);
     }
+    if ((inStructure != nullptr || inData != nullptr) && !same)
+        return;
+    fCurrentDatabase = true;
+    fOpenBase = VRefPtr<CDB8ZBase>(hostBase);
+    fData = VRefPtr<VFile>(new VFile(VFilePath(VString(openData.c_str()))), false);
+    V8ZDatabase* db = db_GetHostDatabase();
+    const St8ZFolderDatabase* host = Get8ZApplicationFolderDatabase();
+    if (db != nullptr && db->GetDB8ZBase() == hostBase && db->GetStructureFile() != nullptr)
+        fStructure = VRefPtr<VFile>(db->GetStructureFile());
+    else if (host != nullptr && host->fStructureFile)
+        fStructure = host->fStructureFile;
 }
 
 GenericDataTools::~GenericDataTools()
@@ -342,16 +352,28 @@ void GenericDataTools::GetLogPath(VString& outPath)
         return;
     if (fLogPath.IsEmpty()) {
         VString base;
-        if (fStructure)
-            fStructure->GetPath().GetFileName(base, false);
-        else if (const St8ZFolderDatabase* host = Get8ZApplicationFolderDatabase())
-            base = host->GetNameWithoutExtension();
         VRefPtr<VFolder> folder;
-        if (!fLogFolder.IsEmpty())
-            folder = VRefPtr<VFolder>(new VFolder(fLogFolder), false);
-        else
+        const St8ZFolderDatabase* host = fCurrentDatabase ? Get8ZApplicationFolderDatabase() : nullptr;
+        if (host != nullptr) {
+            base = Get8ZLogBaseName(host);
+            folder = VRefPtr<VFolder>(Retain8ZLogFolder(GetLogKind(), true, host), false);
+        } else {
+            if (fStructure)
+                fStructure->GetPath().GetFileName(base, false);
             folder = VRefPtr<VFolder>(Retain8ZLogFolder(GetLogKind(), fStructure.Get(), fData.Get(), true, true, true),
                                       false);
+        }
+        if (!fLogFolder.IsEmpty())
+            folder = VRefPtr<VFolder>(new VFolder(fLogFolder), false);
+        if (!folder && fData) {
+            // Without a structure file (a project opened from its package),
+            // the logs go to the Logs folder beside the data file.
+            VFilePath logs;
+            if (fData->GetPath().GetFolder(logs)) {
+                logs.ToSubFolder(VString("Logs"));
+                folder = VRefPtr<VFolder>(new VFolder(logs), false);
+            }
+        }
         if (!folder)
             return;
         if (!folder->Exists())
@@ -385,6 +407,8 @@ void GenericDataTools::_OpenLog()
     VString fileName;
     if (fStructure)
         fStructure->GetPath().GetFileName(fileName, false);
+    else if (const St8ZFolderDatabase* host = fCurrentDatabase ? Get8ZApplicationFolderDatabase() : nullptr)
+        fileName = host->GetNameWithoutExtension();
     std::string name = Utf8(fileName);
     _Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     _Write("<verifylog operation=\"" + Escape(Utf8(GetJobName()), false) + "\" name=\"" + Escape(name, false) +

@@ -262,6 +262,27 @@ VError ReadSchema(sqlite3* inDB, std::vector<SchemaEntry>& outEntries)
     return VE_OK;
 }
 
+// One table read row by row: which table it is, its columns, and a reader
+// over its rows (none when even the columns cannot be read).
+struct TableWalk {
+    DB8ZScannedTable fScanned;
+    TableColumns fColumns;
+    std::unique_ptr<RowReader> fReader;
+    TableWalk(sqlite3* inDB, const std::string& inTable, int16_t inNumber)
+    {
+        fScanned.fName = inTable;
+        fScanned.fNumber = inNumber;
+        VErrorContext& errors = VErrorContext::Current();
+        size_t depth = errors.GetDepth();
+        if (ReadColumns(inDB, inTable, fColumns) != VE_OK)
+            errors.TruncateTo(depth);
+        else
+            fReader = std::make_unique<RowReader>(inDB, inTable, fColumns);
+    }
+    bool Next() { return fReader && fReader->IsOK() && fReader->Next(); }
+    void Finish() { fScanned.fDamaged = !fReader || !fReader->IsOK() || fReader->Damaged(); }
+};
+
 }   // namespace
 
 CDB8ZRawDataBase::~CDB8ZRawDataBase() { Close(); }
@@ -726,6 +747,14 @@ VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath)
     return VE_OK;
 }
 
+int16_t CDB8ZRawDataBase::_TableNumberOf(const std::string& inSQLName) const
+{
+    for (int16_t n = 1; n <= CountTables(); ++n)
+        if (_TableSQLName(n) == inSQLName)
+            return n;
+    return 0;
+}
+
 VError CDB8ZRawDataBase::Scan(std::vector<DB8ZScannedTable>& outTables)
 {
     outTables.clear();
@@ -739,23 +768,11 @@ VError CDB8ZRawDataBase::Scan(std::vector<DB8ZScannedTable>& outTables)
     for (const SchemaEntry& e : schema) {
         if (e.fType != "table")
             continue;
-        DB8ZScannedTable scanned;
-        scanned.fName = e.fName;
-        for (int16_t n = 1; n <= CountTables(); ++n)
-            if (_TableSQLName(n) == e.fName)
-                scanned.fNumber = n;
-        TableColumns columns;
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
-        if (ReadColumns(db, e.fName, columns) != VE_OK) {
-            errors.TruncateTo(depth);
-            scanned.fDamaged = true;
-        } else {
-            RowReader reader(db, e.fName, columns);
-            while (reader.IsOK() && reader.Next())
-                ++scanned.fReadable;
-            scanned.fDamaged = !reader.IsOK() || reader.Damaged();
-        }
+        TableWalk walk(db, e.fName, _TableNumberOf(e.fName));
+        while (walk.Next())
+            ++walk.fScanned.fReadable;
+        walk.Finish();
+        DB8ZScannedTable scanned = walk.fScanned;
         if (fFeedback != nullptr) {
             if (VError stop = fFeedback->Progress(++done, int64_t(schema.size())); stop != VE_OK)
                 return stop;
@@ -800,23 +817,12 @@ VError CDB8ZRawDataBase::RebuildInto(const VString& inTargetPath, const std::vec
         const bool internal = e.fName.rfind("db8z_", 0) == 0;
         if (!internal && !inTables.empty() && std::find(inTables.begin(), inTables.end(), e.fName) == inTables.end())
             continue;
-        DB8ZScannedTable scanned;
-        scanned.fName = e.fName;
-        for (int16_t n = 1; n <= CountTables(); ++n)
-            if (_TableSQLName(n) == e.fName)
-                scanned.fNumber = n;
-        TableColumns columns;
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
-        if (ReadColumns(source, e.fName, columns) != VE_OK) {
-            errors.TruncateTo(depth);
-            scanned.fDamaged = true;
-        } else {
-            RowReader reader(source, e.fName, columns);
+        TableWalk walk(source, e.fName, _TableNumberOf(e.fName));
+        if (walk.fReader) {
             std::string cols = "rowid", marks = "?";
-            for (size_t i = 0; i < columns.fNames.size(); ++i)
-                if (int(i) != columns.fRowidAlias) {
-                    cols += ", " + QuoteIdent(columns.fNames[i]);
+            for (size_t i = 0; i < walk.fColumns.fNames.size(); ++i)
+                if (int(i) != walk.fColumns.fRowidAlias) {
+                    cols += ", " + QuoteIdent(walk.fColumns.fNames[i]);
                     marks += ", ?";
                 }
             sqlite3_stmt* insert = nullptr;
@@ -825,9 +831,9 @@ VError CDB8ZRawDataBase::RebuildInto(const VString& inTargetPath, const std::vec
                 -1, &insert, nullptr);
             if (rc != SQLITE_OK)
                 return fail(db8z::ThrowSQLite(out->Get(), rc));
-            while (reader.IsOK() && reader.Next()) {
-                sqlite3_stmt* row = reader.Statement();
-                for (int c = 0; c < reader.ColumnCount(); ++c)
+            while (walk.Next()) {
+                sqlite3_stmt* row = walk.fReader->Statement();
+                for (int c = 0; c < walk.fReader->ColumnCount(); ++c)
                     sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
                 rc = sqlite3_step(insert);
                 sqlite3_reset(insert);
@@ -835,11 +841,12 @@ VError CDB8ZRawDataBase::RebuildInto(const VString& inTargetPath, const std::vec
                     sqlite3_finalize(insert);
                     return fail(db8z::ThrowSQLite(out->Get(), rc));
                 }
-                ++scanned.fReadable;
+                ++walk.fScanned.fReadable;
             }
             sqlite3_finalize(insert);
-            scanned.fDamaged = !reader.IsOK() || reader.Damaged();
         }
+        walk.Finish();
+        const DB8ZScannedTable& scanned = walk.fScanned;
         if (scanned.fDamaged) {
             VString label = scanned.fNumber != 0 ? GetTableName(scanned.fNumber) : VString(e.fName);
             (void)_Report(db8zproblem::kRecovery, db8zproblem::kLevelWarning, 71,

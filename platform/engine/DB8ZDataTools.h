@@ -138,6 +138,8 @@ private:
     std::string _TableSQLName(int16_t inTable) const;   // unquoted
     [[nodiscard]] VError _RunIntegrity(const std::string& inPragma, std::vector<std::string>& outLines);
     void _ReportIntegrityLine(const std::string& inLine, int32_t inKind);
+    // The number of the structure's table of that SQLite name (0: none).
+    int16_t _TableNumberOf(const std::string& inSQLName) const;
     // Whether a statement runs to its end (a walk of a b-tree).
     bool _Walks(const std::string& inSQL);
     int16_t _TableOfIndexName(const std::string& inName) const;
