@@ -5,6 +5,8 @@
 namespace ovak {
 
 void maintenance_InstallCommands();
+// The data tools' commands (verify, compact), installed with the others.
+void maintenance_InstallDataToolsCommands();
 // Installs the restore of the last backup into the opening (once, at start-up).
 void maintenance_InstallServices();
 // The host database has opened: its backup settings are read and the

@@ -7,6 +7,7 @@
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
@@ -99,44 +100,11 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
     workName.AppendString(name);
     workName.AppendString(VString(".restore"));
     work.ToSubFolder(workName);
-    std::error_code ec;
-    std::filesystem::remove_all(work.GetPath().ToStdString(), ec);
+    // The damaged file stays beside, under a dated name.
     StErrorDrop drop;
-    VArchiveUnStreamWrapper reader;
-    VFile source(archive);
-    reader.SetSourceFile(&source);
-    reader.SetDestinationFolder(work);
-    bool done = false;
-    if (reader.ProceedCatalog() == VE_OK) {
-        // Only the data file is restored here.
-        VArchiveCatalog* data = nullptr;
-        for (VArchiveCatalog* entry : reader.GetCatalog()) {
-            const bool isData = entry->GetExtra().EqualToString(VString("DataFile"), true);
-            entry->SetExtractFlag(isData);
-            if (isData)
-                data = entry;
-        }
-        if (data != nullptr && std::filesystem::create_directories(work.GetPath().ToStdString(), ec) &&
-            reader.ProceedFile() == VE_OK) {
-            // The damaged file stays beside, under a dated name.
-            VString stem, extension;
-            dataPath.GetFileName(stem, false);
-            dataPath.GetExtension(extension);
-            VFilePath damaged = dataPath;
-            stem.AppendString(ComputeTimeStamp());
-            stem.AppendString(VString("damaged."));
-            stem.AppendString(extension);
-            damaged.SetFileName(stem);
-            const std::string target = dataPath.GetPath().ToStdString();
-            std::filesystem::rename(target, damaged.GetPath().ToStdString(), ec);
-            for (const char* suffix : {"-wal", "-shm"})
-                std::filesystem::remove(target + suffix, ec);
-            std::filesystem::rename(data->GetFile()->GetPath().GetPath().ToStdString(), target, ec);
-            done = !ec;
-        }
-    }
-    std::filesystem::remove_all(work.GetPath().ToStdString(), ec);
-    return done;
+    VString stamp = ComputeTimeStamp();
+    stamp.AppendString(VString("damaged."));
+    return ExtractDataFiles(archive, folder, work, true, stamp) == VE_OK;
 }
 
 bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }

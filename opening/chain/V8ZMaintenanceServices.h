@@ -7,27 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "opening/chain/GenericDataTools.h"
 #include "platform/core/VString.h"
 
 namespace ovak {
 
 class VFile;
-
-// The maintenance tools (verify, repair, compact) when they open a database
-// of their own: whether its structure may be opened read-write, and the
-// problems the opening finds, as items of a localized list with their
-// values (the report of a failed step carries its name).
-class GenericDataTools {
-public:
-    enum EProblemKind : int32_t { kProblem_Warning = 0, kProblem_Error = 1 };
-    // Kind of the report of a failed opening step (error 8011).
-    static constexpr int32_t kOpeningStepKind = 11;
-
-    virtual ~GenericDataTools() = default;
-    virtual bool OpenStructReadWrite() const { return true; }
-    virtual void ReportProblem(EProblemKind inKind, int32_t inList, int32_t inItem,
-                               const std::vector<VString>& inValues) = 0;
-};
 
 class IV8ZMaintenanceServices {
 public:

@@ -11,6 +11,7 @@
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VJournalCommands.h"
+#include "maintenance/VRollback.h"
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
@@ -336,4 +337,77 @@ TEST_F(BackupRun, JournalExportsItsOperationsAsJSON)
     EXPECT_FALSE(structure && structure->AttributeExists(StPackedDictionaryKey("filepath")));
     ASSERT_EQ(db8z_SetDataFileExtraProperties(fBase.Get(), nullptr), VE_OK);
     EXPECT_EQ(db8z_RetainDataFileExtraProperties(fBase.Get()), nullptr);
+}
+
+// A rollback restores the last backup's data file beside the current one
+// (kept under the time-stamped name) and replays the journal up to the
+// chosen operation: exactly the records saved by then.
+TEST_F(BackupRun, RollbackGivesTheRecordsOfTheChosenOperation)
+{
+    for (int i = 0; i < 10; ++i)
+        Add(i, "before the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    int64_t chosen = 0;
+    for (int i = 10; i < 20; ++i) {
+        Add(i, "after the backup");
+        if (i == 14)
+            chosen = fBase->GetJournalNextOperation() - 1;
+    }
+    ASSERT_GT(chosen, 0);
+    fContext = nullptr;
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+
+    VRollbackRequest request;
+    request.fArchive = VFilePath(VString(P("backups/Invoices[0001].8BK")));
+    request.fJournal = VFilePath(VString(P("db/Invoices.journal")));
+    request.fDataFile = VFilePath(VString(P("db/Invoices.8ZD")));
+    request.fOperation = chosen;
+    request.fTimeStamp = VString(" 2026-01-02 03h04m05.");
+    int64_t replayed = 0;
+    ASSERT_EQ(xBackupRollback(request, fBase.Get(), replayed), VE_OK);
+    EXPECT_GT(replayed, 0);
+    fBase->CloseDataFile();
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") +
+                     "' 'SELECT count(*), min(Num), max(Num) FROM "
+                     "People NOT INDEXED'"),
+              "15|0|14\n");
+    // The current data file, with all twenty, is kept under the stamped name.
+    const std::string kept = P("db/Invoices 2026-01-02 03h04m05.8ZD");
+    EXPECT_EQ(Output("sqlite3 -readonly '" + kept + "' 'SELECT count(*) FROM People NOT INDEXED'"), "20\n");
+    EXPECT_FALSE(std::filesystem::exists(P("db/rollback.tmp")));
+
+    // No data file: error 600, nothing touched.
+    VRollbackRequest none = request;
+    none.fDataFile = VFilePath();
+    EXPECT_EQ(xBackupRollback(none, fBase.Get(), replayed), MakeError(kCOMPONENT_TOOLBOX, 600));
+}
+
+// When a move fails midway, the files moved so far go back: the folder of
+// the data file is as it was.
+TEST_F(BackupRun, RestoreThatFailsMidwayPutsEveryFileBack)
+{
+    for (int i = 0; i < 5; ++i)
+        Add(i, "kept by the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    fContext = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    fTemp->Write("db/Invoices.8ZD", "current data");
+    fTemp->Write("db/Invoices.8ZD-wal", "current log");
+    // The stamped name of the data file is taken by a folder that holds a
+    // file: the old data file cannot be renamed there, after its log was.
+    fTemp->Write("db/Invoices 2026-01-02 03h04m05.8ZD/blocker", "x");
+    const VString stamp(" 2026-01-02 03h04m05.");
+    EXPECT_NE(ExtractDataFiles(VFilePath(VString(P("backups/Invoices[0001].8BK"))), Folder("db"), Folder("db/tmp"),
+                               true, stamp),
+              VE_OK);
+    EXPECT_EQ(fTemp->Read("db/Invoices.8ZD"), "current data");
+    EXPECT_EQ(fTemp->Read("db/Invoices.8ZD-wal"), "current log");
+    EXPECT_FALSE(std::filesystem::exists(P("db/Invoices 2026-01-02 03h04m05.8ZD-wal")));
+    EXPECT_FALSE(std::filesystem::exists(P("db/tmp")));
 }

@@ -1,0 +1,126 @@
+// The verify and compact tools on the data tools' base, and the preparation
+// of a compaction, repair or scan from paths and option bits: the archive
+// folder that receives the old files, the new file written beside them, and
+// the swap of the files once the new one is whole.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "opening/chain/GenericDataTools.h"
+#include "opening/folders/V8ZLogFiles.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VString.h"
+
+class VDBLanguageContext;
+
+namespace ovak {
+
+class VProgressIndicator;
+
+// Option bits of the compaction and of the verify commands.
+enum EDataToolsOption : int32_t {
+    kDataTools_Repair = 0x200,
+    kDataTools_RepairByRecords = 0x800,
+    kDataTools_Scan = 0x1000,
+    kDataTools_StructureOnly = 0x2000,
+    kDataTools_NoLog = 0x4000,
+    kDataTools_OwnProcess = 0x8000,
+    kDataTools_OpenBase = 0x10000,
+    kDataTools_OpenBaseNoKeep = 0x20000,
+    kDataTools_TimeStampedLog = 0x40000,
+    kDataTools_EncryptionMode = 0x80000,
+};
+
+// Objects of the verification.
+enum EVerifyObjects : int32_t { kVerify_Records = 4, kVerify_Indexes = 8, kVerify_All = 16 };
+
+// The first file of the folder by that name, or by the name followed by
+// "_1", "_2"... before the extension, that does not exist.
+VFilePath FindAvailableName(const VFilePath& inFolder, const VString& inFileName);
+
+class VerifyDataTools : public GenericDataTools {
+public:
+    VerifyDataTools(VFile* inStructure, VFile* inData, CDB8ZBase* inOpenBase = nullptr)
+        : GenericDataTools(inStructure, inData, inOpenBase)
+    {}
+    VString GetJobName() const override { return VString("Verify"); }
+    int32_t GetLogKind() const override { return eLog_Verify; }
+
+    void SetObjects(int32_t inObjects);
+    // Tables whose records are checked (empty: all); (table, field) pairs
+    // whose indexes are checked (empty: every index).
+    void SetTables(const std::vector<int16_t>& inTables) { fTables = inTables; }
+    void SetFields(const std::vector<std::pair<int16_t, int16_t>>& inFields) { fFields = inFields; }
+
+    // Whether a verification runs now.
+    static bool IsRunning();
+
+protected:
+    VError DoJob() override;
+
+private:
+    void _CheckTables();
+    void _CheckIndexes();
+    void _CheckOneIndex(int32_t inIndex);
+    bool fCheckRecords = true;
+    bool fCheckIndexes = true;
+    bool fCheckAll = false;
+    std::vector<int16_t> fTables;
+    std::vector<std::pair<int16_t, int16_t>> fFields;
+};
+
+class CompactDataTools : public GenericDataTools {
+public:
+    CompactDataTools(VFile* inStructure, VFile* inData, const VFilePath& inTarget, CDB8ZBase* inOpenBase = nullptr)
+        : GenericDataTools(inStructure, inData, inOpenBase), fTarget(inTarget)
+    {}
+    VString GetJobName() const override { return VString(fRepairing ? "Repair" : "Compact"); }
+    int32_t GetLogKind() const override { return fRepairing ? eLog_Repair : eLog_Compact; }
+    bool OpenStructReadWrite() const override { return true; }
+    bool StopsOnEngineErrors() const override { return !fRepairing; }
+
+    void SetRepair(bool inRepair, bool inByRecords)
+    {
+        fRepairing = inRepair;
+        fByRecords = inRepair && inByRecords;
+    }
+    void SetScan(bool inScan) { fScan = inScan; }
+    void SetArchiveFolder(const VFilePath& inFolder) { fArchive = inFolder; }
+    void SetPutInPlace(bool inPut) { fPutInPlace = inPut; }
+
+    static bool IsRunning();
+
+protected:
+    VError DoJob() override;
+
+private:
+    void _MoveDataFiles();
+    VFilePath fTarget;
+    VFilePath fArchive;
+    bool fByRecords = false;
+    bool fScan = false;
+    bool fPutInPlace = false;
+};
+
+struct VCompactRequest {
+    VString fStructurePath;
+    VString fDataPath;      // in and out
+    VString fArchivePath;   // in and out
+    bool fArchivePathIsNull = true;
+    int32_t fOptions = 0;
+    VString fMethod;
+    VDBLanguageContext* fContext = nullptr;
+    bool fFromCentre = false;
+    VProgressIndicator* fProgress = nullptr;
+    VString fLogPath;   // out
+};
+
+// Runs a compaction, repair or scan; 0 or a toolbox error: 3 without
+// language context, 205 for a structure or data file missing, 650 for an
+// archive folder path that is not an existing folder, 615 for the open
+// database's own files named outside the centre, 6 when cancelled.
+VError CompactDatabase(VCompactRequest& ioRequest);
+
+}   // namespace ovak

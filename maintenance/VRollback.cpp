@@ -1,0 +1,190 @@
+// Restoring a backup's data files beside the data file, with every move
+// undone when one fails, and the rollback to an operation of the journal.
+#include "maintenance/VRollback.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
+
+namespace ovak {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+VError Toolbox(uint32_t inNumber) { return MakeError(kCOMPONENT_TOOLBOX, inNumber); }
+
+// A file: its name without extension, the time stamp (which ends with its
+// own "."), then the extension. A folder: its name without extension, the
+// stamp without its final ".", then "." and the extension.
+fs::path Stamped(const fs::path& inPath, const std::string& inStamp)
+{
+    std::string ext = inPath.extension().string();
+    if (!inStamp.empty() && inStamp.back() == '.' && !ext.empty())
+        ext.erase(0, 1);
+    return inPath.parent_path() / (inPath.stem().string() + inStamp + ext);
+}
+
+// The moves done so far, undone in reverse order when a later one fails.
+class MoveLog {
+public:
+    bool Move(const fs::path& inFrom, const fs::path& inTo)
+    {
+        std::error_code ec;
+        fs::rename(inFrom, inTo, ec);
+        if (ec)
+            return false;
+        fDone.emplace_back(inFrom, inTo);
+        return true;
+    }
+    void Undo()
+    {
+        std::error_code ec;
+        for (auto it = fDone.rbegin(); it != fDone.rend(); ++it)
+            fs::rename(it->second, it->first, ec);
+        fDone.clear();
+    }
+
+private:
+    std::vector<std::pair<fs::path, fs::path>> fDone;
+};
+
+bool IsCompanion(const fs::path& inFile, const fs::path& inData)
+{
+    if (inData.empty())
+        return false;
+    fs::path base = inData;
+    for (const char* ext : {".8ZIndx", ".8ZSyncData", ".8ZSyncHeader"})
+        if (inFile == fs::path(base).replace_extension(ext))
+            return true;
+    return false;
+}
+
+}   // namespace
+
+VError ExtractDataFiles(const VFilePath& inArchive, const VFilePath& inDestination, const VFilePath& inTemporaryFolder,
+                        bool inKeepOld, const VString& inTimeStamp)
+{
+    const fs::path temp = inTemporaryFolder.GetPath().ToStdString();
+    const fs::path destination = inDestination.GetPath().ToStdString();
+    std::error_code ec;
+    if (fs::exists(temp, ec))
+        fs::remove_all(temp, ec);
+    VFile archive(inArchive);
+    if (inArchive.IsEmpty() || destination.empty() || !archive.Exists())
+        return VE_OK;
+    fs::create_directories(temp, ec);
+    VFilePath tempFolder = inTemporaryFolder;
+    tempFolder.ToFolder();
+
+    // Only the data file, its companions and its external data.
+    std::vector<fs::path> files;
+    VError err;
+    {
+        VArchiveUnStreamWrapper reader;
+        reader.SetSourceFile(&archive);
+        reader.SetDestinationFolder(tempFolder);
+        err = reader.ProceedCatalog();
+        if (err == VE_OK) {
+            fs::path data;
+            for (VArchiveCatalog* entry : reader.GetCatalog())
+                if (data.empty() && entry->GetExtra().EqualToString(VString("DataFile"), true) && entry->GetFile())
+                    data = entry->GetFile()->GetPath().GetPath().ToStdString();
+            for (VArchiveCatalog* entry : reader.GetCatalog()) {
+                const fs::path file =
+                    entry->GetFile() ? fs::path(entry->GetFile()->GetPath().GetPath().ToStdString()) : fs::path();
+                const bool wanted = (!file.empty() && (file == data || IsCompanion(file, data))) ||
+                                    entry->GetExtra().EqualToString(VString("ED"), true);
+                entry->SetExtractFlag(wanted);
+                if (wanted && !file.empty())
+                    files.push_back(file);
+            }
+            if (data.empty())
+                err = Toolbox(205);
+        }
+        if (err == VE_OK)
+            err = reader.ProceedFile();
+    }
+    if (err != VE_OK) {
+        fs::remove_all(temp, ec);
+        return err;
+    }
+
+    std::string stamp = inTimeStamp.ToStdString();
+    const std::string folderSuffix = !stamp.empty() && stamp.back() == '.' ? stamp.substr(0, stamp.size() - 1) : stamp;
+    MoveLog moves;
+    bool failed = false;
+    // External data folders first: the ones in the destination are kept
+    // under a stamped name (or deleted), then the extracted ones go there.
+    for (const auto& entry : fs::directory_iterator(temp, ec)) {
+        if (!entry.is_directory())
+            continue;
+        const fs::path there = destination / entry.path().filename();
+        if (fs::exists(there)) {
+            if (inKeepOld)
+                failed = !moves.Move(there, Stamped(there, folderSuffix));
+            else
+                fs::remove_all(there, ec);
+        }
+        if (failed || !moves.Move(entry.path(), there)) {
+            failed = true;
+            break;
+        }
+    }
+    for (size_t i = 0; !failed && i < files.size(); ++i) {
+        const fs::path relative = fs::relative(files[i], temp, ec);
+        if (ec || relative.empty() || relative.begin()->string() == "..")
+            continue;
+        if (!fs::exists(files[i]))
+            continue;   // inside a folder moved above
+        const fs::path there = destination / relative;
+        fs::create_directories(there.parent_path(), ec);
+        if (fs::exists(there)) {
+            // A data file's write-ahead log belongs to it: it goes along,
+            // never onto the restored file.
+            for (const char* suffix : {"-wal", "-shm", ""}) {
+                const fs::path old = there.string() + suffix;
+                if (!fs::exists(old))
+                    continue;
+                if (inKeepOld)
+                    failed = failed || !moves.Move(old, Stamped(there, stamp).string() + suffix);
+                else
+                    fs::remove(old, ec);
+            }
+        }
+        if (failed || !moves.Move(files[i], there))
+            failed = true;
+    }
+    if (failed) {
+        moves.Undo();
+        err = Toolbox(1);
+    }
+    fs::remove_all(temp, ec);
+    return err;
+}
+
+VError xBackupRollback(const VRollbackRequest& inRequest, CDB8ZBase* inBase, int64_t& outReplayed)
+{
+    outReplayed = 0;
+    if (inRequest.fDataFile.IsEmpty() || inBase == nullptr)
+        return Toolbox(600);
+    VFilePath folder;
+    if (!inRequest.fDataFile.GetFolder(folder))
+        return Toolbox(600);
+    VFilePath temp = folder;
+    temp.ToSubFolder(VString("rollback.tmp"));
+    const VString stamp = inRequest.fTimeStamp.IsEmpty() ? ComputeTimeStamp() : inRequest.fTimeStamp;
+    if (VError err = ExtractDataFiles(inRequest.fArchive, folder, temp, true, stamp); err != VE_OK)
+        return err;
+    if (VError err = inBase->OpenDataFile(inRequest.fDataFile.GetPath(), true); err != VE_OK)
+        return err;
+    return IntegrateJournalFile(inRequest.fJournal, inBase, 0, inRequest.fOperation, outReplayed);
+}
+
+}   // namespace ovak

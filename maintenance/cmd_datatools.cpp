@@ -1,0 +1,216 @@
+// The data tools' commands: verify a data file (939) or the open one
+// (1008), and compact or repair a data file into an archive folder (937).
+#include <vector>
+
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "maintenance/VBackupCommands.h"
+#include "maintenance/VDataTools.h"
+#include "maintenance/VMaintenanceLanguage.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONValue.h"
+#include "values/ChampVar.h"
+#include "values/JSONMapping.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+bool OnRemoteClient()
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    return db != nullptr && db->IsRemote();
+}
+
+// The numbers of an array parameter (elements 1 to n), through its JSON form.
+VJSONValue ArrayParamAsJSON(runtime8zLink* inLink, int inNumber)
+{
+    VJSONValue value;
+    if (inLink->fParameterCount < inNumber)
+        return value;
+    champvar_template<256> cell{};
+    cell.fKind = CV_Undefined;
+    GetParamCV(inLink, inNumber, cell);
+    if (CVToVJSONValue(cell, value, 0) != 0)
+        value = VJSONValue();
+    DisposeCV(&cell);
+    return value;
+}
+
+std::vector<int16_t> TablesParam(runtime8zLink* inLink, int inNumber)
+{
+    std::vector<int16_t> tables;
+    VJSONValue value = ArrayParamAsJSON(inLink, inNumber);
+    if (const VJSONArray* array = value.GetArray())
+        for (size_t i = 0; i < array->GetCount(); ++i)
+            if (const double n = array->GetAt(i).GetNumber(); n >= 1 && n <= 32767)
+                tables.push_back(int16_t(n));
+    return tables;
+}
+
+// A two-dimensional array: in each row, element 0 is a table number and the
+// others are field numbers.
+std::vector<std::pair<int16_t, int16_t>> FieldsParam(runtime8zLink* inLink, int inNumber)
+{
+    std::vector<std::pair<int16_t, int16_t>> pairs;
+    VJSONValue value = ArrayParamAsJSON(inLink, inNumber);
+    const VJSONArray* rows = value.GetArray();
+    for (size_t r = 0; rows != nullptr && r < rows->GetCount(); ++r) {
+        const VJSONArray* row = rows->GetAt(r).GetArray();
+        if (row == nullptr || row->GetCount() < 2)
+            continue;
+        const double table = row->GetAt(0).GetNumber();
+        if (table < 1 || table > 32767)
+            continue;
+        for (size_t f = 1; f < row->GetCount(); ++f)
+            if (const double field = row->GetAt(f).GetNumber(); field >= 1 && field <= 32767)
+                pairs.emplace_back(int16_t(table), int16_t(field));
+    }
+    return pairs;
+}
+
+calcblock* BlockOf(runtime8zLink* inLink) { return inLink != nullptr ? inLink->fBlock : nullptr; }
+
+// A named file that does not exist: error -43 naming it.
+bool CheckFileExists(runtime8zLink* inLink, const VString& inLanguagePath, VRefPtr<VFile>& outFile)
+{
+    VFilePath path;
+    GetVFilePathFromLanguagePath(Get8ZApplicationFolderDatabase(), inLanguagePath, path, false);
+    if (!path.IsEmpty()) {
+        outFile = VRefPtr<VFile>(new VFile(path), false);
+        if (outFile->Exists())
+            return true;
+    }
+    const VString named = path.IsEmpty() ? inLanguagePath : path.GetPath();
+    (void)ThrowError8Z(BlockOf(inLink), -43, 91, 104, &named);
+    outFile = nullptr;
+    return false;
+}
+
+void do_VerifyBase(runtime8zLink* inLink, bool inCurrent)
+{
+    if (OnRemoteClient())
+        return;
+    int first = 1;
+    VRefPtr<VFile> structure, data;
+    bool failed = false;
+    int32_t options = 0;
+    if (!inCurrent) {
+        VString structurePath, dataPath;
+        if (!GetStringParam(inLink, 1, structurePath) || !GetStringParam(inLink, 2, dataPath))
+            return;
+        first = 3;
+        // Optional parameters are read before the files: the options say
+        // whether a data file is wanted.
+        (void)GetLongOptParam(inLink, 4, options);
+        // An empty path would let the user choose; headless nobody does,
+        // so the tool is built without that file.
+        if (!structurePath.IsEmpty() && !CheckFileExists(inLink, structurePath, structure))
+            failed = true;
+        if ((options & kDataTools_StructureOnly) == 0 && !dataPath.IsEmpty() &&
+            !CheckFileExists(inLink, dataPath, data))
+            failed = true;
+    }
+    int32_t objects = 0;
+    (void)GetLongOptParam(inLink, first, objects);
+    if (inCurrent)
+        (void)GetLongOptParam(inLink, first + 1, options);
+    if (objects == 0)
+        objects = inLink->fParameterCount > 0 ? kVerify_Records | kVerify_Indexes : kVerify_All;
+    VString method;
+    (void)GetStringOptParam(inLink, first + 2, method);
+    if (failed) {
+        maintenance_SetOK(inLink, false);
+        maintenance_SetDocument(inLink, VString());
+        return;
+    }
+    VerifyDataTools tool(inCurrent ? nullptr : structure.Get(), inCurrent ? nullptr : data.Get());
+    tool.SetStructureOnly((options & kDataTools_StructureOnly) != 0);
+    tool.SetObjects(objects);
+    tool.SetCallbackMethod(method);
+    tool.SetTables(TablesParam(inLink, first + 3));
+    tool.SetFields(FieldsParam(inLink, first + 4));
+    tool.SetWithLog((options & kDataTools_NoLog) == 0);
+    tool.SetTimeStampedLog((options & kDataTools_TimeStampedLog) != 0);
+    VString log;
+    tool.GetLogPath(log);
+    const VError result = tool.Start(runtime8zLink::LanguageContextOf(inLink));
+    const bool ok = result == VE_OK || result == MakeError(kCOMPONENT_TOOLBOX, 6);
+    if (!ok)
+        (void)ThrowError8Z(BlockOf(inLink), int32_t(int16_t(ErrorNumber(result) & 0xFFFF)), 91, 110, nullptr);
+    maintenance_SetOK(inLink, ok);
+    maintenance_SetDocument(inLink, log);
+}
+
+void do_VerifyDataFile(runtime8zLink* inLink) { do_VerifyBase(inLink, false); }
+void do_VerifyCurrentDataFile(runtime8zLink* inLink) { do_VerifyBase(inLink, true); }
+
+void do_CompactBase(runtime8zLink* inLink)
+{
+    if (OnRemoteClient())
+        return;
+    VCompactRequest request;
+    VString structurePath, dataPath;
+    if (!GetStringParam(inLink, 1, structurePath) || !GetStringParam(inLink, 2, dataPath))
+        return;
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    VFilePath path;
+    if (!structurePath.IsEmpty()) {
+        GetVFilePathFromLanguagePath(folders, structurePath, path, false);
+        request.fStructurePath = path.GetPath();
+    }
+    // A plain name stays a name: it lies beside the structure file.
+    request.fDataPath = dataPath;
+    if (dataPath.ToStdString().find_first_of("/:") != std::string::npos) {
+        GetVFilePathFromLanguagePath(folders, dataPath, path, false);
+        request.fDataPath = path.GetPath();
+    }
+    if (inLink->fParameterCount >= 3) {
+        VString archive;
+        if (!GetStringParam(inLink, 3, archive))
+            return;
+        request.fArchivePathIsNull = false;
+        if (!archive.IsEmpty()) {
+            GetVFilePathFromLanguagePath(folders, archive, path, true);
+            std::string text = path.IsEmpty() ? archive.ToStdString() : path.GetPath().ToStdString();
+            if (!text.empty() && text.back() != '/')
+                text += '/';
+            request.fArchivePath = VString(text.c_str());
+        }
+    }
+    (void)GetLongOptParam(inLink, 4, request.fOptions);
+    (void)GetStringOptParam(inLink, 5, request.fMethod);
+    request.fContext = runtime8zLink::LanguageContextOf(inLink);
+    const VString askedArchive = request.fArchivePath;
+    const VError result = CompactDatabase(request);
+    const bool ok = result == VE_OK;
+    if (result == MakeError(kCOMPONENT_TOOLBOX, 650)) {
+        (void)ThrowError8Z(BlockOf(inLink), CurrentTaskErrorToError8Z(result), 91, 103, &askedArchive);
+    } else if (!ok && result != MakeError(kCOMPONENT_TOOLBOX, 6)) {
+        const int32_t number = int32_t(ErrorNumber(result)) - 1000;
+        (void)ThrowError8Z(BlockOf(inLink), number, 91, 110, nullptr);
+    }
+    maintenance_SetOK(inLink, ok);
+    maintenance_SetDocument(inLink, request.fLogPath);
+    returnString(inLink, ok ? request.fArchivePath : VString());
+}
+
+}   // namespace
+
+void maintenance_InstallDataToolsCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {937, &do_CompactBase},
+        {939, &do_VerifyDataFile},
+        {1008, &do_VerifyCurrentDataFile},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak

@@ -1,0 +1,120 @@
+// Runs the built sample application headless with a start-up method that
+// verifies its open data file (1008), names files that do not exist (939),
+// asks to compact its own files outside the maintenance centre (937) and
+// cancels a verification from its callback method; the error method logs
+// the numbers raised.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCatcher = "Get last error(aCodes;aComps;aTexts)\n"
+                                 "ShopLog(\"error \"+Value to text(aCodes{1}))\n";
+
+// Cancels at the first progress event.
+constexpr const char* kStopAtOnce = "If ($1=1)\n"
+                                    "$0:=1\n"
+                                    "End if\n";
+
+// The start-up method; %DB% stands for the database folder.
+constexpr const char* kStartup = "On error call(\"ToolCatch\")\n"
+                                 "ShopCatalog\n"
+                                 "ShopOrders\n"
+                                 "ShopData\n"
+                                 "ShopLog(\"verify current\")\n"
+                                 "Verify current data file\n"
+                                 "ShopLog(\"current \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
+                                 "ShopLog(\"verify missing\")\n"
+                                 "Verify base(\"/nowhere/none.8ZZ\";\"/nowhere/none.8ZD\")\n"
+                                 "ShopLog(\"missing \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
+                                 "ShopLog(\"compact own\")\n"
+                                 "$r:=\"unset\"\n"
+                                 "$r:=Compact base(\"%DB%/Sample.8ZZ\";\"%DB%/Data/data.8ZD\")\n"
+                                 "ShopLog(\"own \"+Value to text(OK)+\" [\"+$r+\"]\")\n"
+                                 "ShopLog(\"cancel\")\n"
+                                 "Verify current data file(0;262144;\"StopAtOnce\")\n"
+                                 "ShopLog(\"canceled \"+Value to text(OK))\n"
+                                 "ShopLog(\"tools done\")\n";
+
+std::string Between(const std::string& inOut, const std::string& inMarker, const std::string& inNext)
+{
+    const size_t from = inOut.find("shop: " + inMarker);
+    const size_t to = inOut.find("shop: " + inNext, from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos)
+        return "?";
+    return inOut.substr(from, to - from);
+}
+
+std::string LineAfter(const std::string& inOut, const std::string& inPrefix)
+{
+    const size_t at = inOut.find("shop: " + inPrefix);
+    if (at == std::string::npos)
+        return "?";
+    const size_t start = at + 6 + inPrefix.size();
+    return inOut.substr(start, inOut.find('\n', start) - start);
+}
+
+}   // namespace
+
+TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const std::string project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile(project + "/Sources/Methods/ToolCatch.8zm", kCatcher);
+    apptest::WriteFile(project + "/Sources/Methods/StopAtOnce.8zm", kStopAtOnce);
+    std::string startup = kStartup;
+    for (size_t at = startup.find("%DB%"); at != std::string::npos; at = startup.find("%DB%"))
+        startup.replace(at, 4, bundle + "/Database");
+    apptest::WriteFile(project + "/Sources/DatabaseMethods/onStartup.8zm", startup);
+    auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, bundle + "/Database/Sample.8ZZ"}, home);
+    ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    ASSERT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: tools done"), std::string::npos) << r.fOut;
+
+    // The open data file verifies; the log is well formed and says so.
+    const std::string current = LineAfter(r.fOut, "current ");
+    ASSERT_EQ(current.rfind("1 [", 0), 0u) << r.fOut;
+    const std::string log = current.substr(3, current.size() - 4);
+    EXPECT_NE(log.find("_Verify_Log.xml"), std::string::npos) << log;
+    EXPECT_EQ(apptest::Run("/usr/bin/xmllint", {"--noout", log}, home).fStatus, 0) << apptest::ReadFile(log);
+    const std::string text = apptest::ReadFile(log);
+    EXPECT_NE(text.find("<verifylog operation=\"Verify\" name=\"Sample\""), std::string::npos) << text;
+    EXPECT_NE(text.find("data=\"" + bundle + "/Database/Data/data.8ZD\""), std::string::npos) << text;
+    EXPECT_NE(text.find("success=\"true\" user_canceled=\"false\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("<error"), std::string::npos) << text;
+
+    // Each missing file is named by its own error -43.
+    const std::string missing = Between(r.fOut, "verify missing", "missing ");
+    EXPECT_NE(missing.find("shop: error -43"), std::string::npos) << missing;
+    EXPECT_EQ(LineAfter(r.fOut, "missing "), "0 []") << r.fOut;
+
+    // The open database's own files are not compacted outside the centre.
+    EXPECT_NE(Between(r.fOut, "compact own", "own ").find("shop: error -385"), std::string::npos) << r.fOut;
+    // The failing command stops its line: the result keeps its former value.
+    EXPECT_EQ(LineAfter(r.fOut, "own "), "0 [unset]") << r.fOut;
+    size_t archives = 0;
+    for (const auto& entry : fs::directory_iterator(bundle + "/Database"))
+        archives += entry.path().filename().string().rfind("Compacted data", 0) == 0;
+    EXPECT_EQ(archives, 0u);
+
+    // A callback method that returns 1 cancels the run with error 1.
+    EXPECT_NE(Between(r.fOut, "cancel", "canceled ").find("shop: error 1\n"), std::string::npos) << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "canceled "), "0") << r.fOut;
+}

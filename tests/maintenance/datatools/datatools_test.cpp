@@ -1,0 +1,364 @@
+// The verify and compact tools on real files: the XML log (its elements,
+// tabs and control-character names, checked by xmllint), a page of a table
+// overwritten and then found and repaired, the archive folder with the old
+// files, and the refusals of CompactDatabase.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "maintenance/VDataTools.h"
+#include "opening/host/V8ZMaintenanceStatus.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VProgressIndicator.h"
+#include "platform/engine/DB8Z.h"
+#include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+
+using namespace ovak;
+using namespace ovak::test;
+using filetest::Output;
+using filetest::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string& inText, const std::string& inWhat)
+{
+    size_t n = 0;
+    for (size_t at = inText.find(inWhat); at != std::string::npos; at = inText.find(inWhat, at + 1))
+        ++n;
+    return n;
+}
+
+// A tool whose job writes what the tests give it.
+class ScriptedTools : public GenericDataTools {
+public:
+    ScriptedTools(VFile* inStructure, VFile* inData) : GenericDataTools(inStructure, inData) {}
+    VString GetJobName() const override { return VString("Verify"); }
+    int32_t GetLogKind() const override { return eLog_Verify; }
+    std::function<void(ScriptedTools&)> fJob;
+    IDB8Z_DataToolsIntf* Feedback() const { return GetFeedback(); }
+
+protected:
+    VError DoJob() override
+    {
+        if (fJob)
+            fJob(*this);
+        return VE_OK;
+    }
+};
+
+class DataToolsFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fTemp = std::make_unique<TempFolder>("ovak-datatools");
+        fs::create_directories(P("config"));
+        fs::create_directories(P("db"));
+        ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("db/Shop.8ZB").c_str()), nullptr, err));
+        ASSERT_TRUE(base) << err;
+        auto people = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(people);
+        auto index = Adopt(base->CreateIndex({people->GetField(kString)}, false, VString("byName"), err));
+        ASSERT_EQ(base->CreateDataFile(VString(P("db/Shop.8ZD").c_str())), VE_OK);
+        auto context = Adopt(base->NewContext());
+        ASSERT_EQ(context->StartTransaction(), VE_OK);
+        for (int i = 1; i <= kPeople; ++i) {
+            auto r = Adopt(people->NewRecord(context.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+            ASSERT_EQ(r->SetFieldValue(kString, VString(("person " + std::to_string(i)).c_str())), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+        ASSERT_EQ(context->CommitTransaction(), VE_OK);
+        context = nullptr;
+        index = nullptr;
+        people = nullptr;
+        base->Close();
+        fStructure = Adopt(new VFile(VFilePath(VString(P("db/Shop.8ZB").c_str()))));
+        fData = Adopt(new VFile(VFilePath(VString(P("db/Shop.8ZD").c_str()))));
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_CONFIG_HOME");
+        VErrorContext::Current().Clear();
+    }
+    std::string P(const std::string& inName) const { return fTemp->P(inName); }
+    std::string Sql(const std::string& inFile, const std::string& inSQL) const
+    {
+        std::string out = Output("sqlite3 -readonly '" + inFile + "' \"" + inSQL + "\"");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // Overwrites the third leaf page of the People table; its cell count.
+    int CorruptPeoplePage()
+    {
+        const std::string data = P("db/Shop.8ZD");
+        std::string row = Sql(data, "SELECT pageno, ncell FROM dbstat WHERE name='People' AND pagetype='leaf' "
+                                    "ORDER BY pageno LIMIT 1 OFFSET 2");
+        const size_t bar = row.find('|');
+        EXPECT_NE(bar, std::string::npos) << row;
+        if (bar == std::string::npos)
+            return 0;
+        const int page = std::stoi(row.substr(0, bar));
+        const int size = std::stoi(Sql(data, "PRAGMA page_size"));
+        std::string junk(size_t(size), '\x5A');
+        int fd = ::open(data.c_str(), O_WRONLY);
+        EXPECT_EQ(::pwrite(fd, junk.data(), junk.size(), off_t(page - 1) * size), ssize_t(size));
+        ::close(fd);
+        return std::stoi(row.substr(bar + 1));
+    }
+    void ExpectWellFormed(const std::string& inLog)
+    {
+        EXPECT_EQ(Output("xmllint --noout '" + inLog + "'"), "") << Read(inLog);
+    }
+    int32_t Status(const std::string& inLog)
+    {
+        VTime time;
+        VFile log{VFilePath(VString(inLog.c_str()))};
+        return opening_ReadMaintenanceLog(log, time);
+    }
+
+    static constexpr int kPeople = 3000;
+    std::unique_ptr<TempFolder> fTemp;
+    VRefPtr<VFile> fStructure, fData;
+    VDBLanguageContext fContext;
+};
+
+}   // namespace
+
+TEST_F(DataToolsFiles, VerificationLogsEveryStepOfASoundFile)
+{
+    VerifyDataTools tool(fStructure.Get(), fData.Get());
+    tool.SetObjects(kVerify_Records | kVerify_Indexes);
+    VString logPath;
+    tool.GetLogPath(logPath);
+    ASSERT_FALSE(logPath.IsEmpty());
+    EXPECT_EQ(tool.Start(&fContext), VE_OK);
+    const std::string log = Read(logPath.ToStdString());
+    ExpectWellFormed(logPath.ToStdString());
+    EXPECT_NE(logPath.ToStdString().find("Shop_Verify_Log.xml"), std::string::npos) << logPath.ToStdString();
+    EXPECT_EQ(log.find("<verifylog operation=\"Verify\" name=\"Shop\" structure=\"" + P("db/Shop.8ZB") + "\" data=\"" +
+                       P("db/Shop.8ZD") + "\" os=\""),
+              log.find("<verifylog"))
+        << log;
+    EXPECT_NE(log.find("\">\n<start_timer time=\""), std::string::npos) << log;
+    // Steps nest with one tab more for each open step.
+    EXPECT_NE(log.find("\n<step title=\"Checking the records\">\n\t<step title=\"People\">\n\t</step>\n</step>\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\n<step title=\"Checking the indexes\">\n\t<step title=\"byName\">\n\t</step>\n</step>\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Occurrences(log, "<error"), 0u) << log;
+    EXPECT_NE(log.find("success=\"true\" user_canceled=\"false\"/>\n</verifylog>\n"), std::string::npos) << log;
+    EXPECT_EQ(Status(logPath.ToStdString()), 3);
+}
+
+TEST_F(DataToolsFiles, DamagedPageIsReportedAndRepairRecoversTheReadableRows)
+{
+    const int lost = CorruptPeoplePage();
+    ASSERT_GT(lost, 0);
+    const std::string before = Read(P("db/Shop.8ZD"));
+    for (int32_t objects : {int32_t(kVerify_Records | kVerify_Indexes), int32_t(kVerify_All)}) {
+        VerifyDataTools verify(fStructure.Get(), fData.Get());
+        verify.SetObjects(objects);
+        verify.SetTimeStampedLog(objects == kVerify_All);
+        VString logPath;
+        verify.GetLogPath(logPath);
+        EXPECT_EQ(verify.Start(&fContext), VE_OK) << objects;
+        const std::string log = Read(logPath.ToStdString());
+        ExpectWellFormed(logPath.ToStdString());
+        EXPECT_GT(Occurrences(log, "<error error_type=\""), 0u) << log;
+        EXPECT_NE(log.find("success=\"false\""), std::string::npos) << log;
+        EXPECT_EQ(Status(logPath.ToStdString()), 4);
+    }
+    // A plain compaction of the damaged file writes nothing and keeps it.
+    VCompactRequest compact;
+    compact.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    compact.fDataPath = VString("Shop.8ZD");
+    compact.fContext = &fContext;
+    EXPECT_EQ(CompactDatabase(compact), VE_OK);
+    EXPECT_TRUE(Read(P("db/Shop.8ZD")) == before) << "the original is unchanged";
+    EXPECT_FALSE(fs::exists(compact.fArchivePath.ToStdString() + "_Shop.8ZD"));
+
+    VCompactRequest repair;
+    repair.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    repair.fDataPath = VString(P("db/Shop.8ZD").c_str());
+    repair.fOptions = kDataTools_Repair | kDataTools_RepairByRecords;
+    repair.fContext = &fContext;
+    ASSERT_EQ(CompactDatabase(repair), VE_OK);
+    ExpectWellFormed(repair.fLogPath.ToStdString());
+    EXPECT_NE(repair.fLogPath.ToStdString().find("Shop_Repair_Log.xml"), std::string::npos);
+    const std::string log = Read(repair.fLogPath.ToStdString());
+    EXPECT_NE(log.find("<verifylog operation=\"Repair\""), std::string::npos) << log;
+    // The damaged file is kept in the archive folder, the rebuilt one took its place.
+    const std::string archive = repair.fArchivePath.ToStdString();
+    EXPECT_NE(archive.find("/db/Repaired data "), std::string::npos) << archive;
+    EXPECT_TRUE(Read(archive + "Shop.8ZD") == before) << "the damaged file is kept as it was";
+    EXPECT_NE(log.find("<move from=\"" + P("db/Shop.8ZD") + "\" to=\"" + archive + "Shop.8ZD\">\n</move>\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Sql(P("db/Shop.8ZD"), "SELECT count(*) FROM People NOT INDEXED"), std::to_string(kPeople - lost));
+    VerifyDataTools again(fStructure.Get(), fData.Get());
+    again.SetObjects(kVerify_All);
+    VString againLog;
+    again.GetLogPath(againLog);
+    EXPECT_EQ(again.Start(&fContext), VE_OK);
+    EXPECT_EQ(Status(againLog.ToStdString()), 3) << Read(againLog.ToStdString());
+}
+
+TEST_F(DataToolsFiles, CompactionKeepsTheOldFilesInATimeNamedFolderBesideTheStructure)
+{
+    fs::create_directories(P("db/Shop.ExternalData"));
+    std::ofstream(P("db/Shop.ExternalData/blob.bin")) << "outside";
+    VCompactRequest request;
+    request.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    request.fDataPath = VString("Shop.8ZD");
+    request.fContext = &fContext;
+    ASSERT_EQ(CompactDatabase(request), VE_OK);
+    const std::string archive = request.fArchivePath.ToStdString();
+    EXPECT_EQ(fs::path(archive).parent_path().parent_path().string(), P("db"));
+    EXPECT_TRUE(fs::exists(archive + "Shop.8ZD"));
+    EXPECT_TRUE(fs::exists(archive + "Shop.ExternalData/blob.bin"));
+    EXPECT_FALSE(fs::exists(archive + "_Shop.8ZD")) << "the new file took the old one's place";
+    EXPECT_EQ(request.fDataPath.ToStdString(), P("db/Shop.8ZD"));
+    EXPECT_EQ(Sql(P("db/Shop.8ZD"), "SELECT count(*) FROM People NOT INDEXED"), std::to_string(kPeople));
+    ExpectWellFormed(request.fLogPath.ToStdString());
+    EXPECT_EQ(Status(request.fLogPath.ToStdString()), 3);
+    // A second run within the same second gets a folder of its own.
+    VCompactRequest second = request;
+    second.fDataPath = VString("Shop.8ZD");
+    second.fArchivePath.Clear();
+    ASSERT_EQ(CompactDatabase(second), VE_OK);
+    EXPECT_NE(second.fArchivePath, request.fArchivePath);
+    EXPECT_TRUE(fs::exists(second.fArchivePath.ToStdString() + "Shop.8ZD"));
+}
+
+TEST_F(DataToolsFiles, StoppedCompactionLeavesTheOriginalAndSaysSo)
+{
+    const std::string before = Read(P("db/Shop.8ZD"));
+    // The stop button is pressed as soon as the run shows its progress.
+    struct PressedAtOnce : VProgressIndicator {
+        void DoBeginSession(int) override { (void)ExchangeStopRequest(1); }
+    } progress;
+    VCompactRequest request;
+    request.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    request.fDataPath = VString("Shop.8ZD");
+    request.fContext = &fContext;
+    request.fProgress = &progress;
+    EXPECT_EQ(CompactDatabase(request), MakeError(kCOMPONENT_TOOLBOX, 6));
+    EXPECT_TRUE(Read(P("db/Shop.8ZD")) == before) << "the original is unchanged";
+    const std::string log = Read(request.fLogPath.ToStdString());
+    ExpectWellFormed(request.fLogPath.ToStdString());
+    EXPECT_NE(log.find("Compact failed because user canceled it. The original data was not replaced."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("user_canceled=\"true\""), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(request.fArchivePath.ToStdString() + "_Shop.8ZD"));
+}
+
+TEST_F(DataToolsFiles, CompactDatabaseRefusesBadPaths)
+{
+    std::ofstream(P("plain.txt")) << "x";
+    struct Case {
+        const char* fName;
+        std::string fStructure, fData, fArchive;
+        bool fArchiveNull;
+        bool fContext;
+        uint32_t fError;
+    } cases[] = {
+        {"no language context", P("db/Shop.8ZB"), "Shop.8ZD", "", true, false, 3},
+        {"missing structure", P("db/None.8ZB"), "Shop.8ZD", "", true, true, 205},
+        {"missing data file", P("db/Shop.8ZB"), "None.8ZD", "", true, true, 205},
+        {"archive folder missing", P("db/Shop.8ZB"), "Shop.8ZD", P("nowhere/"), false, true, 650},
+        {"archive path of a file", P("db/Shop.8ZB"), "Shop.8ZD", P("plain.txt"), false, true, 650},
+    };
+    for (const Case& c : cases) {
+        VCompactRequest request;
+        request.fStructurePath = VString(c.fStructure.c_str());
+        request.fDataPath = VString(c.fData.c_str());
+        request.fArchivePath = VString(c.fArchive.c_str());
+        request.fArchivePathIsNull = c.fArchiveNull;
+        request.fContext = c.fContext ? &fContext : nullptr;
+        EXPECT_EQ(CompactDatabase(request), MakeError(kCOMPONENT_TOOLBOX, c.fError)) << c.fName;
+    }
+    // Nothing was made beside the structure.
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(P("db")))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 0u);
+}
+
+TEST_F(DataToolsFiles, FindAvailableNameCountsBeforeTheExtension)
+{
+    fs::create_directories(P("a"));
+    for (const char* name : {"Shop.8ZD", "Shop_1.8ZD", "README"})
+        std::ofstream(P("a/") + name) << "x";
+    const VFilePath folder(VString(P("a/").c_str()));
+    struct Case {
+        const char* fName;
+        const char* fExpected;
+    } cases[] = {{"Shop.8ZD", "Shop_2.8ZD"}, {"README", "README_1"}, {"New.8ZD", "New.8ZD"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FindAvailableName(folder, VString(c.fName)).GetPath().ToStdString(), P("a/") + c.fExpected)
+            << c.fName;
+}
+
+TEST_F(DataToolsFiles, LogNamesControlCharactersAndCountsWarningsPastTheLimit)
+{
+    ScriptedTools tool(fStructure.Get(), fData.Get());
+    tool.fJob = [](ScriptedTools& t) {
+        t.BeginLogIndentation(VString("tab\there"));
+        t.ReportInfo(VString("line\nfeed"));
+        t.ReportError(0, 0, VString("error\nmessage"));
+        t.EndLogIndentation();
+        IDB8Z_DataToolsIntf* feedback = t.Feedback();
+        feedback->OpenProgression(VString("Many"), 250);
+        for (int i = 0; i < 250; ++i) {
+            VValueBag problem;
+            (void)problem.SetLong(VValueBag::StKey(db8zproblem::kProblemType), 3);
+            (void)problem.SetLong(VValueBag::StKey(db8zproblem::kErrorNumber), 7);
+            (void)problem.SetLong(VValueBag::StKey(db8zproblem::kErrorLevel), db8zproblem::kLevelWarning);
+            (void)problem.SetString(VValueBag::StKey(db8zproblem::kErrorText), VString("odd"));
+            (void)problem.SetString(VValueBag::StKey(db8zproblem::kProblemTypeText), VString("Table"));
+            EXPECT_EQ(feedback->AddProblem(problem), 0);
+        }
+        feedback->CloseProgression();
+    };
+    VString logPath;
+    tool.GetLogPath(logPath);
+    EXPECT_EQ(tool.Start(&fContext), VE_OK);
+    const std::string log = Read(logPath.ToStdString());
+    ExpectWellFormed(logPath.ToStdString());
+    EXPECT_NE(log.find("<step title=\"tab(TAB)here\">\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t<info>line(LF)feed</info>\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t<error error_type=\"0\" error_num=\"0\">error message</error>\n"), std::string::npos) << log;
+    EXPECT_EQ(Occurrences(log, "<warning warning_type=\"3\" warning_num=\"7\">Table : odd</warning>"), 199u);
+    EXPECT_NE(log.find("<warning warning_type=\"0\" warning_num=\"0\">Other warnings : 51</warning>"),
+              std::string::npos)
+        << log;
+    // Warnings alone leave the run successful.
+    EXPECT_NE(log.find("success=\"true\""), std::string::npos);
+
+    // Without a log nothing is written and the path is empty.
+    ScriptedTools quiet(fStructure.Get(), fData.Get());
+    quiet.SetWithLog(false);
+    VString none;
+    quiet.GetLogPath(none);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(quiet.Start(&fContext), VE_OK);
+}
