@@ -6,10 +6,21 @@
 #include "importexport/IE.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 
 namespace ovak::ie {
 
 IE_Settings::~IE_Settings() = default;
+
+void IE_Settings::SetDefaultDelimit(VDBLanguageContext* inContext)
+{
+    unsigned short field = 9, record = 13;
+    if (auto* context = VDBLanguageContext_interpreted::From(inContext))
+        context->GetImportDelimiters(&field, &record);
+    fFieldDelimiter = std::string(1, char(uint8_t(field)));
+    fRecordDelimiter = std::string(1, char(uint8_t(record)));
+    fEOF.clear();
+}
 
 uint8_t IE_Settings::PlatformOfLineEnding(uint8_t inByte)
 {
