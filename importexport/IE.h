@@ -540,6 +540,14 @@ private:
     size_t fBufferEnd = 0;
 };
 
+// Line endings of the platforms: automatic and Mac give CR, Windows CR LF,
+// Unix LF; the custom platform (or an unknown code) keeps the delimiter.
+void PlatformToLineEnding(uint8_t inPlatform, std::string& ioDelimiter);
+// The platform of a record delimiter: CR 1, CR LF 2, LF 3, anything else 4.
+uint8_t LineEndingToPlatform(const std::string& inDelimiter);
+// Whether a format offers a platform in that direction.
+bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform);
+
 // The number shown by the progress of a run, and the message.
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);
 

@@ -10,6 +10,8 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
+#include "importexport/dialog/VIEDialogDelegate.h"
+#include "importexport/dialog/VIEDialogSettings.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VValueBag.h"
@@ -95,7 +97,6 @@ void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSett
 bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const VString& inFile, VValueBag* ioSettings,
               bool inInteractive, VString& outPath)
 {
-    (void)inUseVirtualStructure;   // every field of the table is visible here
     const int16_t firstTable = FirstTable();
     IE_Settings settings(firstTable, true);
     settings.SetDefaultDelimit(inContext);
@@ -128,9 +129,10 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         settings.SetFilePath(path);
         if (settings.GetTable() <= 0 && !settings.GetCreateTable())
             settings.SetTable(firstTable);
-        if (settings.GetCreateTable()) {
-            // A new table is made only by the structure editor of an
-            // interpreted database; a compiled one refuses it outright.
+        // A new table: refused outright while the database runs compiled;
+        // otherwise the dialog may still change the choice, but a run that
+        // asks for one cannot create it.
+        if (settings.GetCreateTable() && (HostRunsCompiled() || !inInteractive)) {
             IE::IE_Alert(HostRunsCompiled() ? 16 : 18, 0, VString());
             return fail();
         }
@@ -152,6 +154,20 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         (void)settings.GetEngine()->BuildCurrentRecord();
         settings.ImportFieldsFromDefaults(GetCritHandle(settings.GetTable()));
     }
+    if (inInteractive) {
+        // The dialog edits the settings; the import itself is a second,
+        // non-interactive run with the validated settings.
+        VRefPtr<VValueBag> work = ioSettings != nullptr ? VRefPtr<VValueBag>(ioSettings) : AdoptRef(new VValueBag());
+        work->Destroy();
+        settings.SaveSettingsToBag(work.Get());
+        VIEDialogSettings model(inContext, true, inUseVirtualStructure);
+        model.FromBag(*work);
+        if (!VIEImportDelegate::Show(&model))
+            return false;
+        *work = *model.GetBag();
+        settings.DropEngine();
+        return DoImport(inUseVirtualStructure, inContext, inFile, work.Get(), false, outPath);
+    }
     if (GetCritHandle(settings.GetTable()) == nullptr)
         return fail();
 
@@ -164,8 +180,6 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
 bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const VString& inFile, int16_t inTable,
               VValueBag* ioSettings, bool inInteractive, VString& outPath)
 {
-    (void)inUseVirtualStructure;
-    (void)inInteractive;   // the file is asked for whenever none is known
     outPath.Clear();
     IE_Settings settings(inTable, false);
     settings.SetDefaultDelimit(inContext);
@@ -195,6 +209,20 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
     else
         settings.ExportFieldsFromDefaults(engine, proxy);
 
+    if (inInteractive) {
+        VRefPtr<VValueBag> work = ioSettings != nullptr ? VRefPtr<VValueBag>(ioSettings) : AdoptRef(new VValueBag());
+        work->Destroy();
+        settings.SaveSettingsToBag(work.Get());
+        VIEDialogSettings model(inContext, false, inUseVirtualStructure);
+        model.FromBag(*work);
+        if (!VIEExportDelegate::Show(&model))
+            return false;
+        *work = *model.GetBag();
+        VString path = model.GetFilePath();
+        if (path.IsEmpty() && !AskSaveFile(path))
+            return true;   // no file chosen: nothing written
+        return DoExport(inUseVirtualStructure, inContext, path, inTable, work.Get(), false, outPath);
+    }
     (void)engine->InitBaseRecord();
     if (engine->GetAbsRecordCount() == 0) {
         IE::IE_Message(1);

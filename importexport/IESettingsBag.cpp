@@ -7,6 +7,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
+#include "importexport/IEBagMaps.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VValueBag.h"
 
@@ -33,6 +34,9 @@ constexpr BagMapRow kXSLModeMap[] = {{"none", 0}, {"apply", 1}, {"reference", 2}
 constexpr BagMapRow kFieldKindMap[] = {{"alpha", 0}, {"text", 2},    {"date", 4},    {"time", 11}, {"boolean", 6},
                                        {"int16", 8}, {"int32", 9},   {"int64", 25},  {"real", 1},  {"float", 35},
                                        {"blob", 30}, {"picture", 3}, {"object", 38}, {nullptr, 0}};
+constexpr BagMapRow kDialogFieldKindMap[] = {
+    {"alpha", 0},  {"text", 33}, {"date", 4},  {"time", 11},    {"boolean", 6}, {"int32", 9}, {"int16", 8},
+    {"int64", 25}, {"real", 1},  {"blob", 30}, {"picture", 10}, {"object", 38}, {nullptr, 0}};
 
 template <size_t N>
 void WriteCode(VValueBag* ioBag, const char* inKey, const BagMapRow (&inMap)[N], int32_t inCode)
@@ -140,6 +144,53 @@ int32_t LeadingNumber(const std::string& inPiece)
 bool IsFixedText(uint8_t inFormat) { return inFormat == kIE_FixedText; }
 
 }   // namespace
+
+void WriteBagCode(VValueBag* ioBag, const char* inKey, IEBagMap inMap, int32_t inCode)
+{
+    if (ioBag == nullptr)
+        return;
+    switch (inMap) {
+        case IEBagMap::kFormat:
+            return WriteCode(ioBag, inKey, kFormatMap, inCode);
+        case IEBagMap::kCharDisplay:
+            return WriteCode(ioBag, inKey, kCharDisplayMap, inCode);
+        case IEBagMap::kPlatform:
+            return WriteCode(ioBag, inKey, kPlatformMap, inCode);
+        case IEBagMap::kImportMode:
+            return WriteCode(ioBag, inKey, kModeMap, inCode);
+        case IEBagMap::kDTDMode:
+            return WriteCode(ioBag, inKey, kDTDModeMap, inCode);
+        case IEBagMap::kXSLMode:
+            return WriteCode(ioBag, inKey, kXSLModeMap, inCode);
+        case IEBagMap::kFieldKind:
+            return WriteCode(ioBag, inKey, kFieldKindMap, inCode);
+        case IEBagMap::kDialogFieldKind:
+            return WriteCode(ioBag, inKey, kDialogFieldKindMap, inCode);
+    }
+}
+
+int32_t ReadBagCode(const VValueBag* inBag, const char* inKey, IEBagMap inMap)
+{
+    switch (inMap) {
+        case IEBagMap::kFormat:
+            return ReadCode(inBag, inKey, kFormatMap);
+        case IEBagMap::kCharDisplay:
+            return ReadCode(inBag, inKey, kCharDisplayMap);
+        case IEBagMap::kPlatform:
+            return ReadCode(inBag, inKey, kPlatformMap);
+        case IEBagMap::kImportMode:
+            return ReadCode(inBag, inKey, kModeMap);
+        case IEBagMap::kDTDMode:
+            return ReadCode(inBag, inKey, kDTDModeMap);
+        case IEBagMap::kXSLMode:
+            return ReadCode(inBag, inKey, kXSLModeMap);
+        case IEBagMap::kFieldKind:
+            return ReadCode(inBag, inKey, kFieldKindMap);
+        case IEBagMap::kDialogFieldKind:
+            return ReadCode(inBag, inKey, kDialogFieldKindMap);
+    }
+    return 0;
+}
 
 void IE_Settings::SetXSL(uint8_t inMode, const VString& inName)
 {

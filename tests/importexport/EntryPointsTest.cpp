@@ -171,29 +171,22 @@ TEST_F(EntryPointsTest, ANewTableIsRefused)
     host->SetCompiled(false);
 }
 
-// Interactive runs ask for the file they lack through the file dialogs.
-TEST_F(EntryPointsTest, InteractiveRunsAskForTheirFile)
+// Without anything to show the dialog, an interactive run does nothing and
+// answers false; a cancelled open-file dialog leaves the caller's path.
+TEST_F(EntryPointsTest, InteractiveRunsWithoutADialog)
 {
     AddClients();
     VString used;
-    fDriver.AnswerNextSaveFile(VString(Path("asked.txt")));
-    ASSERT_TRUE(DoExport(true, Context(), VString(), kClients, nullptr, true, used));
-    EXPECT_EQ(used.ToStdString(), Path("asked.txt"));
-    ASSERT_TRUE(std::filesystem::exists(Path("asked.txt")));
-
-    DeleteAll();
+    EXPECT_FALSE(DoExport(true, Context(), VString(Path("asked.txt")), kClients, nullptr, true, used));
+    EXPECT_FALSE(std::filesystem::exists(Path("asked.txt")));
     used = VString("as passed");
     fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
     EXPECT_FALSE(DoImport(true, Context(), VString(), nullptr, true, used));
     EXPECT_EQ(used.ToStdString(), "as passed");
-    fDriver.AnswerNextOpenFile(VString(Path("asked.txt")));
-    ASSERT_TRUE(DoImport(true, Context(), VString(), nullptr, true, used));
-    EXPECT_EQ(used.ToStdString(), Path("asked.txt"));
-    EXPECT_EQ(Table(kClients)->CountRecords(), 2);
 }
 
-// The commands read their settings from XML text or a BLOB, set OK and
-// Document, and write the bag back when given a third parameter.
+// The commands read their settings from XML text or a BLOB and set OK and
+// Document; with two parameters and a document they show no dialog.
 TEST_F(EntryPointsTest, CommandsTakeSettingsAsTextOrBlob)
 {
     AddClients();
@@ -203,15 +196,10 @@ TEST_F(EntryPointsTest, CommandsTakeSettingsAsTextOrBlob)
         "vS", "\"<?xml version=\\\"1.0\\\"?><settings-import-export table_no=\\\"1\\\" format=\\\"text\\\" "
               "platform=\\\"unix\\\"><text_settings delimiter_field=\\\"124\\\" delimiter_record=\\\"10\\\" "
               "with_bom=\\\"false\\\"/></settings-import-export>\""));
-    const std::string run = "vX:=0\nExport with settings(\"" + file + "\";vS;vX)";
-    ASSERT_EQ(fHarness->Run(run), 0);
+    ASSERT_EQ(fHarness->Run("Export with settings(\"" + file + "\";vS)"), 0);
     EXPECT_TRUE(OK());
     EXPECT_EQ(fHarness->Text("Document"), file);
     EXPECT_EQ(ReadFile(file), "Ann Lee|1|12.5\nBo|2|-3.25\n");
-    // Written back: a settings document with the same options.
-    const std::string back = fHarness->Text("vS");
-    EXPECT_EQ(back.rfind("<?xml", 0), 0u);
-    EXPECT_NE(back.find("delimiter_field=\"124\""), std::string::npos);
 
     // Imported back from a BLOB holding the document.
     DeleteAll();
@@ -230,11 +218,11 @@ TEST_F(EntryPointsTest, CommandsTakeSettingsAsTextOrBlob)
     EXPECT_EQ(Table(kClients)->CountRecords(), 2);
     EXPECT_NE(fHarness->Run("Export with settings(\"" + Path("plain.txt") + "\";12)"), 0);
     EXPECT_EQ(ReadFile(Path("plain.txt")).substr(0, 10), "Ann Lee\t1\t");
-    // An empty settings variable given with a third parameter is filled.
-    ASSERT_EQ(fHarness->Run("vE:=\"\"\nExport with settings(\"" + Path("e.txt") + "\";vE;vX)"), 0);
-    EXPECT_NE(fHarness->Text("vE").find("<text_settings delimiter_record=\"13\" delimiter_field=\"9\"/>"),
-              std::string::npos)
-        << fHarness->Text("vE");
+    // One parameter, or an empty document: the dialog, which nothing shows
+    // here, so nothing is done.
+    ASSERT_EQ(fHarness->Run("Export with settings(\"\";vS)"), 0);
+    EXPECT_FALSE(OK());
+    EXPECT_TRUE(fHarness->Text("Document").empty());
 }
 
 }   // namespace
