@@ -79,6 +79,26 @@ IE* OpenImportEngine(IE_Settings& ioSettings, VDBLanguageContext* inContext)
     return engine;
 }
 
+// Shows the dialog on the settings of a run: the work bag is the caller's
+// (or a new one), emptied and filled with the settings; after a validated
+// dialog it holds the dialog's settings. False when it was not validated.
+template <class Delegate>
+bool ShowDialog(VDBLanguageContext* inContext, bool inUseVirtualStructure, IE_Settings& inSettings,
+                VValueBag* ioSettings, VRefPtr<VValueBag>& outWork, VString* outPath)
+{
+    outWork = ioSettings != nullptr ? VRefPtr<VValueBag>(ioSettings) : AdoptRef(new VValueBag());
+    outWork->Destroy();
+    inSettings.SaveSettingsToBag(outWork.Get());
+    VIEDialogSettings model(inContext, inSettings.IsForImport(), inUseVirtualStructure);
+    model.FromBag(*outWork);
+    if (!Delegate::Show(&model))
+        return false;
+    *outWork = *model.GetBag();
+    if (outPath != nullptr)
+        *outPath = model.GetFilePath();
+    return true;
+}
+
 }   // namespace
 
 void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSettings)
@@ -157,14 +177,9 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
     if (inInteractive) {
         // The dialog edits the settings; the import itself is a second,
         // non-interactive run with the validated settings.
-        VRefPtr<VValueBag> work = ioSettings != nullptr ? VRefPtr<VValueBag>(ioSettings) : AdoptRef(new VValueBag());
-        work->Destroy();
-        settings.SaveSettingsToBag(work.Get());
-        VIEDialogSettings model(inContext, true, inUseVirtualStructure);
-        model.FromBag(*work);
-        if (!VIEImportDelegate::Show(&model))
+        VRefPtr<VValueBag> work;
+        if (!ShowDialog<VIEImportDelegate>(inContext, inUseVirtualStructure, settings, ioSettings, work, nullptr))
             return false;
-        *work = *model.GetBag();
         settings.DropEngine();
         return DoImport(inUseVirtualStructure, inContext, inFile, work.Get(), false, outPath);
     }
@@ -210,15 +225,10 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         settings.ExportFieldsFromDefaults(engine, proxy);
 
     if (inInteractive) {
-        VRefPtr<VValueBag> work = ioSettings != nullptr ? VRefPtr<VValueBag>(ioSettings) : AdoptRef(new VValueBag());
-        work->Destroy();
-        settings.SaveSettingsToBag(work.Get());
-        VIEDialogSettings model(inContext, false, inUseVirtualStructure);
-        model.FromBag(*work);
-        if (!VIEExportDelegate::Show(&model))
+        VRefPtr<VValueBag> work;
+        VString path;
+        if (!ShowDialog<VIEExportDelegate>(inContext, inUseVirtualStructure, settings, ioSettings, work, &path))
             return false;
-        *work = *model.GetBag();
-        VString path = model.GetFilePath();
         if (path.IsEmpty() && !AskSaveFile(path))
             return true;   // no file chosen: nothing written
         return DoExport(inUseVirtualStructure, inContext, path, inTable, work.Get(), false, outPath);

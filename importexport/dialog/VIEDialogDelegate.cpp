@@ -71,14 +71,6 @@ void SetCustomPage(VTree::Item* ioItem, int32_t inPage)
         (void)ioItem->GetOrCreateCustomData()->SetLong(VValueBag::StKey("page"), inPage);
 }
 
-int32_t CustomPage(const VTree::Item* inItem)
-{
-    int32_t page = 0;
-    if (inItem != nullptr && inItem->GetCustomData() != nullptr)
-        (void)inItem->GetCustomData()->GetLong(VValueBag::StKey("page"), page);
-    return page;
-}
-
 VString Localized(int inList, int inIndex, const char* inFallback)
 {
     VString text;
@@ -775,11 +767,23 @@ void VIEDialogDelegate::C_SET_SETTINGS(runtime8zLink* ioLink)
 
 void VIEDialogDelegate::C_BUILD_PREVIEW(runtime8zLink* ioLink)
 {
-    // Previews of the file or the records are not built here: the form's
-    // array is left as it is and the command answers 0.
-    returnLong(ioLink, 0);
-    if (sDialog != nullptr && sDelegate != nullptr && !sDelegate->fModel->Importing())
-        sDialog->SetLong(VString("v_SelRec"), 0);
+    returnLong(ioLink, sDelegate != nullptr && sDelegate->BuildPreview() ? 2 : 0);
+}
+
+bool VIEDialogDelegate::BuildPreview()
+{
+    bool built = false;
+    if (fModel->Importing()) {
+        built = fModel->BuildImportPreview(fPreview);
+    } else {
+        int32_t count = 0;
+        built = fModel->BuildExportPreview(fPreview, count);
+        if (fDialog != nullptr)
+            fDialog->SetLong(VString("v_SelRec"), count);
+    }
+    if (built)
+        _FieldsToDlog();
+    return built;
 }
 
 // ----------------------------------------------------------------- import
@@ -901,7 +905,7 @@ void VIEExportDelegate::DoDialogWillShow(V8ZDialog* inDialog)
 
 uint8_t VIEExportDelegate::FormatOfElement(int32_t inElement) const
 {
-    return inElement >= 1 && inElement <= 7 ? uint8_t(inElement - 1) : kIE_Text;
+    return inElement >= 1 && inElement <= 7 ? uint8_t(inElement - 1) : uint8_t(kIE_Text);
 }
 
 bool VIEExportDelegate::BrowseFile()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "toolbox/VRefPtr.h"
@@ -24,8 +25,6 @@ struct runtime8zLink;
 }   // namespace ovak
 
 namespace ovak::ie {
-
-class VIEDialogSettings;
 
 // One named choice of a character drop-down: its label and its characters.
 struct VImpExpDelimiter {
@@ -55,6 +54,10 @@ public:
     // The n-th entry (from 1) of the format's pages: the last one when the
     // list is shorter, 1 for an empty list.
     int32_t GetAdvancedPage(int32_t inN) const;
+    // Builds the preview of the file (import) or of the records (export,
+    // their count in "v_SelRec"); true when the field entries changed.
+    bool BuildPreview();
+    const VIEDialogSettings::Preview& GetPreview() const { return fPreview; }
     // The user clicked the n-th tab of the settings pages.
     void SelectPageTab(int32_t inN);
 
@@ -105,6 +108,7 @@ protected:
     VRefPtr<VTree> fTables;
     VRefPtr<VTree> fFormats;
     VRefPtr<VTree> fPlatforms;
+    VIEDialogSettings::Preview fPreview;
 };
 
 class VIEImportDelegate : public VIEDialogDelegate {

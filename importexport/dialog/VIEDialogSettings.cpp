@@ -1,7 +1,9 @@
 // The dialog model: every accessor reads or writes the held bag.
 #include "importexport/dialog/VIEDialogSettings.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
@@ -482,6 +484,101 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
         WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
         (void)fBag->AddElement(Key("field"), entry.Get());
     }
+}
+
+// ----------------------------------------------------------------- previews
+
+namespace {
+
+// Adds an entry of the dialog kind of each field beyond the entries.
+bool AddMissingEntries(VValueBag* ioBag, const std::vector<std::unique_ptr<IE_Field>>& inFields, int32_t inEntries)
+{
+    bool changed = false;
+    for (size_t i = size_t(std::max(inEntries, 0)); i < inFields.size(); ++i) {
+        VRefPtr<VValueBag> entry(new VValueBag(), false);
+        WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(inFields[i]->GetKind()));
+        (void)ioBag->AddElement(Key("field"), entry.Get());
+        changed = true;
+    }
+    return changed;
+}
+
+void FillPreview(const std::vector<std::unique_ptr<IE_Field>>& inFields, int32_t inRecords, bool inBinaryAsMark,
+                 VIEDialogSettings::Preview& outPreview)
+{
+    outPreview.assign(inFields.size(), {});
+    for (size_t c = 0; c < inFields.size(); ++c) {
+        const IE_Field& field = *inFields[c];
+        const uint8_t kind = field.GetItem() != nullptr && field.GetItem()->GetTable() != nullptr
+                                 ? field.GetItem()->GetType()
+                                 : field.GetKind();
+        const int32_t count = std::min(inRecords, field.GetValueCount());
+        for (int32_t r = 0; r < count; ++r) {
+            VString text;
+            if (inBinaryAsMark && (kind == 3 || kind == 10 || kind == 30))
+                text = VString("0xBINHEX");
+            else
+                field.GetFormattedValue(text, r, true, false);
+            outPreview[c].push_back(text);
+        }
+    }
+}
+
+}   // namespace
+
+bool VIEDialogSettings::BuildImportPreview(Preview& outPreview)
+{
+    outPreview.clear();
+    const int32_t entries = GetXMLFieldsCount();
+    const VString path = GetFilePath();
+    if (!FileExists(path)) {
+        SetFilePath(VString());
+        return entries > 0;
+    }
+    IE_Settings settings(GetTable(), true);
+    (void)settings.LoadSettingsFromBag(fBag.Get());
+    settings.SetFilePath(path);
+    IE* engine = settings.NewIEForFormat(settings.GetFormat(), fContext);
+    if (engine == nullptr || engine->ReadHeader() != kIE_OK)
+        return entries > 0;
+    (void)engine->BuildCurrentRecord();
+    const size_t columns = settings.ImportFields().size();
+    (void)settings.LoadImportFieldsFromBag(fBag.Get());
+    // Entries beyond the file's columns show nothing.
+    settings.ImportFields().resize(std::min(settings.ImportFields().size(), std::max(columns, size_t(entries))));
+    // Columns without a target still show their text.
+    for (auto& column : settings.ImportFields())
+        if (column->GetItem() == nullptr)
+            column->SetLinkItem(IE_Item(), false);
+    (void)engine->InitBaseRecord();
+    (void)engine->LoadStreamRecords(0, kIE_PreviewWindow);
+    const bool changed = AddMissingEntries(fBag.Get(), settings.ImportFields(), entries);
+    FillPreview(settings.ImportFields(), kIE_PreviewWindow, false, outPreview);
+    return changed || entries != int32_t(columns);
+}
+
+bool VIEDialogSettings::BuildExportPreview(Preview& outPreview, int32_t& outCount)
+{
+    outPreview.clear();
+    outCount = 0;
+    const int32_t entries = GetXMLFieldsCount();
+    IE_Settings settings(GetTable(), false);
+    (void)settings.LoadSettingsFromBag(fBag.Get());
+    VDB8ZTableProxy* proxy = GetCritHandle(settings.GetTable());
+    IE* engine = proxy != nullptr ? settings.NewIEForFormat(settings.GetFormat(), fContext) : nullptr;
+    if (engine == nullptr)
+        return false;
+    if (entries > 0)
+        (void)settings.LoadExportFieldsFromBag(fBag.Get());
+    else
+        settings.ExportFieldsFromDefaults(engine, proxy);
+    (void)engine->InitBaseRecord();
+    outCount = engine->GetAbsRecordCount();
+    if (outCount > 0 && !settings.GetAllRecords())
+        (void)engine->LoadBaseRecords(0, std::min(outCount, kIE_PreviewWindow));
+    const bool changed = AddMissingEntries(fBag.Get(), settings.ExportFields(), entries);
+    FillPreview(settings.ExportFields(), std::min(outCount, kIE_PreviewWindow), true, outPreview);
+    return changed;
 }
 
 }   // namespace ovak::ie

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -125,6 +126,17 @@ public:
     // field order; fields hidden from the virtual structure are left out.
     void InitToDefaultImportFields(int16_t inTable);
     void InitToDefaultExportFields(int16_t inTable);
+
+    // The preview grid: one column per file column or export entry, each
+    // with the texts of at most 50 records.
+    using Preview = std::vector<std::vector<VString>>;
+    // The first records of the import file; columns without an entry get
+    // one. A missing file clears "file_path" and gives an empty grid. True
+    // when the entries changed.
+    bool BuildImportPreview(Preview& outPreview);
+    // The first records the export would write (pictures and BLOBs show
+    // "0xBINHEX"); outCount receives the number of records it would write.
+    bool BuildExportPreview(Preview& outPreview, int32_t& outCount);
 
 private:
     VValueBag* _Element(const char* inKey) const;

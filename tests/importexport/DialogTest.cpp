@@ -440,9 +440,61 @@ TEST_F(IEDialogTest, CommandsWriteTheSettingsBack)
     EXPECT_NE(back.find("with_line_number=\"1\""), std::string::npos);
 
     Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) { d->DoObjectAction(VString("b_OK")); }});
-    ASSERT_EQ(fHarness->Run("vE:=\"\"\nExport with settings(\"" + Path("e.txt") + "\";vE;vX)"), 0);
+    // The third parameter is not read: an undefined variable will do.
+    ASSERT_EQ(fHarness->Run("vE:=\"\"\nExport with settings(\"" + Path("e.txt") + "\";vE;vUndefined)"), 0);
     EXPECT_TRUE(OK());
     EXPECT_NE(fHarness->Text("vE").find("delimiter_field=\"9\""), std::string::npos) << fHarness->Text("vE");
+}
+
+// Previews: at most 50 records of the file or of the selection, entries
+// added for the columns that had none, the export's record count.
+TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
+{
+    std::string lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += "name " + std::to_string(i) + "\t" + std::to_string(i) + "\t1.5\r";
+    std::ofstream(Path("many.txt"), std::ios::binary) << lines;
+
+    VIEDialogSettings imp(&fHarness->Context(), true, false);
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetString(Key("file_path"), VString(Path("many.txt")));
+    (void)bag->SetLong(Key("table_no"), kClients);
+    ovak::VRefPtr<VValueBag> text = ovak::AdoptRef(new VValueBag());
+    (void)text->SetString(Key("delimiter_field"), VString("9"));
+    (void)text->SetString(Key("delimiter_record"), VString("13"));
+    ASSERT_TRUE(bag->AddElement(Key("text_settings"), text.Get()));
+    imp.FromBag(*bag);
+    VIEDialogSettings::Preview preview;
+    EXPECT_TRUE(imp.BuildImportPreview(preview));
+    ASSERT_EQ(preview.size(), 3u);
+    ASSERT_EQ(preview[0].size(), 50u);
+    EXPECT_EQ(preview[0][0].ToStdString(), "name 1");
+    EXPECT_EQ(preview[1][49].ToStdString(), "50");
+    EXPECT_EQ(imp.GetXMLFieldsCount(), 3);
+    EXPECT_FALSE(imp.BuildImportPreview(preview));   // the entries are there now
+
+    // A missing file: no path, no grid.
+    imp.SetFilePath(VString(Path("gone.txt")));
+    (void)imp.BuildImportPreview(preview);
+    EXPECT_TRUE(preview.empty());
+    EXPECT_TRUE(imp.GetFilePath().IsEmpty());
+
+    // The export preview of the current selection, from the dialog.
+    AddClient("Cid", 3, 7);
+    Table(kClients)->AllRecords(0);
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         (void)delegate->BuildPreview();
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         const VIEDialogSettings::Preview& grid = delegate->GetPreview();
+                         ASSERT_EQ(grid.size(), 3u);
+                         ASSERT_EQ(grid[0].size(), 3u);
+                         EXPECT_EQ(grid[0][2].ToStdString(), "Cid");
+                         EXPECT_EQ(grid[2][0].ToStdString(), "12.5");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
 }
 
 }   // namespace
