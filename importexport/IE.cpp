@@ -883,6 +883,9 @@ void IE::IE_Alert(int inKind, int inToolboxError, const VString& inText)
             index = 4;
             number = -48;
             break;
+        case 18:
+            index = 8;
+            break;
         default:
             break;
     }

@@ -25,6 +25,7 @@ class VDBTableContext;
 namespace ovak {
 class VDB8ZTableProxy;
 class VProgressIndicator;
+class VValueBag;
 }   // namespace ovak
 
 namespace ovak::ie {
@@ -128,6 +129,7 @@ public:
     int16_t GetFxLen() const { return fFixedLength; }
     void SetFxLen(int16_t inLength) { fFixedLength = inLength; }
     const VString& GetFormat() const { return fFormat; }
+    int16_t GetFormatNumber() const { return fFormatNumber; }
     void SetFormat(const VString& inFormat, int16_t inNumber)
     {
         fFormat = inFormat;
@@ -206,6 +208,10 @@ public:
     IE_Settings(int16_t inTable, bool inForImport) : fTable(inTable), fForImport(inForImport) {}
     ~IE_Settings();
 
+    // The field and record delimiters of the process ("FldDelimit" and
+    // "RecDelimit", 9 and 13 when they cannot be read); no end-of-file mark.
+    void SetDefaultDelimit(VDBLanguageContext* inContext);
+
     int16_t GetTable() const { return fTable; }
     void SetTable(int16_t inTable) { fTable = inTable; }
     bool IsForImport() const { return fForImport; }
@@ -272,6 +278,69 @@ public:
     bool GetBraces() const { return fBraces; }
     void SetBraces(bool inOn) { fBraces = inOn; }
 
+    // What the settings bag keeps beyond the engine's options.
+    const VString& GetFormName() const { return fFormName; }
+    void SetFormName(const VString& inName) { fFormName = inName; }
+    uint8_t GetCharDisplayFormat() const { return fCharDisplay; }
+    void SetCharDisplayFormat(uint8_t inFormat) { fCharDisplay = inFormat; }
+    bool GetCreateTable() const { return fCreateTable; }
+    void SetCreateTable(bool inOn) { fCreateTable = inOn; }
+    const VString& GetTableName() const { return fTableName; }
+    void SetTableName(const VString& inName) { fTableName = inName; }
+    bool GetUseTitle() const { return fUseTitle; }
+    const VString& GetTitle() const { return fTitle; }
+    void SetTitle(bool inOn, const VString& inTitle)
+    {
+        fUseTitle = inOn;
+        fTitle = inOn ? inTitle : VString();
+    }
+    bool GetWithLineNumber() const { return fWithLineNumber; }
+    void SetWithLineNumber(bool inOn) { fWithLineNumber = inOn; }
+    bool GetRebuildIndexes() const { return fRebuildIndexes; }
+    void SetRebuildIndexes(bool inOn) { fRebuildIndexes = inOn; }
+    // XML style sheets: none, applied (kept, not run) or referred to.
+    enum XSLMode : uint8_t { kXSL_None = 0, kXSL_Apply = 1, kXSL_Reference = 2 };
+    uint8_t GetXSLMode() const { return fXSLMode; }
+    const VString& GetXSLApplyName() const { return fXSLApply; }
+    void SetXSL(uint8_t inMode, const VString& inName);
+    bool GetEncodeBinaryAsBase64() const { return fBinaryBase64; }
+    bool GetEncodePictureAsPNG() const { return fPicturePNG; }
+    void SetBinaryEncodings(bool inBase64, bool inPNG)
+    {
+        fBinaryBase64 = inBase64;
+        fPicturePNG = inPNG;
+    }
+    bool GetValidateXML() const { return fValidateXML; }
+    void SetValidateXML(bool inOn) { fValidateXML = inOn; }
+    const VString& GetAlternateDTD() const { return fAlternateDTD; }
+    void SetAlternateDTD(const VString& inPath) { fAlternateDTD = inPath; }
+
+    // The settings bag ("settings-import-export"). Loading reads every key
+    // (missing ones give their defaults) but leaves the direction, the field
+    // lists, the engine and the file alone; it always succeeds. Saving adds
+    // the keys of the run's direction to an empty bag, then the field list.
+    bool LoadSettingsFromBag(const VValueBag* inBag);
+    void SaveSettingsToBag(VValueBag* ioBag) const;
+    // One "field" element per entry of the direction's list; nothing
+    // without a table or an engine.
+    void SaveFieldsToBag(VValueBag* ioBag) const;
+    // Links the file's columns, in order, to the bag's "field" targets
+    // (columns are added when the bag names more); no element: no change.
+    bool LoadImportFieldsFromBag(const VValueBag* inBag);
+    // Replaces the export list with one entry per "field" element; a target
+    // that is no field of an existing table writes an empty column.
+    bool LoadExportFieldsFromBag(const VValueBag* inBag);
+    // A delimiter as the bag writes it: the decimal codes of its bytes up to
+    // the first zero, separated by spaces ("13 10"); empty for none.
+    static VString DelimiterToBagString(const std::string& inBytes);
+    // The reverse: up to four numbers; a number outside 0-255 or a piece
+    // that is no number gives a zero byte, which ends the delimiter.
+    static std::string BagStringToDelimiter(const VString& inText);
+    // A settings bag from a settings document (UTF-8, or UTF-16 after its
+    // byte-order mark), or null when the buffer holds no readable document
+    // (the reader's error is left on the task's stack).
+    static VValueBag* CreateBagFromSettingsBuffer(const void* inBuffer, size_t inLength);
+
     // The field lists (owned).
     std::vector<std::unique_ptr<IE_Field>>& ImportFields() { return fImport; }
     std::vector<std::unique_ptr<IE_Field>>& ExportFields() { return fExport; }
@@ -316,6 +385,20 @@ private:
     uint8_t fDTDMode = kDTD_None;
     VString fDTDName;
     VString fStyleSheet;
+    VString fFormName;
+    uint8_t fCharDisplay = 2;
+    bool fCreateTable = false;
+    VString fTableName;
+    bool fUseTitle = false;
+    VString fTitle;
+    bool fWithLineNumber = false;
+    bool fRebuildIndexes = true;
+    uint8_t fXSLMode = kXSL_None;
+    VString fXSLApply;
+    bool fBinaryBase64 = true;
+    bool fPicturePNG = true;
+    bool fValidateXML = false;
+    VString fAlternateDTD;
     int32_t fFirstLine = 1;
     std::vector<std::unique_ptr<IE_Field>> fImport;
     std::vector<std::unique_ptr<IE_Field>> fExport;
@@ -421,7 +504,7 @@ public:
     VDBTableContext* TableContext() const;
 
     // The subsystem's failure reports: a language error with list 441.
-    void IE_Alert(int inKind, int inToolboxError, const VString& inText);
+    static void IE_Alert(int inKind, int inToolboxError, const VString& inText);
     static void IE_Message(int inKind);
 
 protected:
@@ -456,6 +539,14 @@ private:
     size_t fBufferPos = 0;
     size_t fBufferEnd = 0;
 };
+
+// Line endings of the platforms: automatic and Mac give CR, Windows CR LF,
+// Unix LF; the custom platform (or an unknown code) keeps the delimiter.
+void PlatformToLineEnding(uint8_t inPlatform, std::string& ioDelimiter);
+// The platform of a record delimiter: CR 1, CR LF 2, LF 3, anything else 4.
+uint8_t LineEndingToPlatform(const std::string& inDelimiter);
+// Whether a format offers a platform in that direction.
+bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform);
 
 // The number shown by the progress of a run, and the message.
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);

@@ -8,6 +8,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "importexport/IEEntryPoints.h"
 #include "importexport/formats/IEFormats.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -25,13 +26,10 @@ namespace {
 void CommandSettings(VDBLanguageContext* inContext, IE_Settings& ioSettings)
 {
     ioSettings.SetEncoding(VString());
-    unsigned short field = 9, record = 13;
-    if (auto* context = VDBLanguageContext_interpreted::From(inContext))
-        context->GetImportDelimiters(&field, &record);
-    ioSettings.SetFieldDelimiter(std::string(1, char(uint8_t(field))));
-    ioSettings.SetRecordDelimiter(std::string(1, char(uint8_t(record))));
+    ioSettings.SetDefaultDelimit(inContext);
+    const uint8_t record = uint8_t(ioSettings.GetRecordDelimiter()[0]);
     if (record != 13)
-        ioSettings.SetPlatform(IE_Settings::PlatformOfLineEnding(uint8_t(record)));
+        ioSettings.SetPlatform(IE_Settings::PlatformOfLineEnding(record));
 }
 
 }   // namespace
@@ -130,9 +128,9 @@ void do_ImportExport(runtime8zLink* inLink)
 
 void importexport_InstallCommands()
 {
-    static const VCommandHandlerEntry kHandlers[] = {{84, &do_ImportExport},  {85, &do_ImportExport},
-                                                     {86, &do_ImportExport},  {87, &do_ImportExport},
-                                                     {167, &do_ImportExport}, {168, &do_ImportExport}};
+    static const VCommandHandlerEntry kHandlers[] = {
+        {84, &do_ImportExport},  {85, &do_ImportExport},  {86, &do_ImportExport}, {87, &do_ImportExport},
+        {167, &do_ImportExport}, {168, &do_ImportExport}, {665, &do_Import},      {666, &do_Export}};
     AddCommandHandlers(kHandlers);
 }
 

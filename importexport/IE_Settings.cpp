@@ -6,10 +6,21 @@
 #include "importexport/IE.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 
 namespace ovak::ie {
 
 IE_Settings::~IE_Settings() = default;
+
+void IE_Settings::SetDefaultDelimit(VDBLanguageContext* inContext)
+{
+    unsigned short field = 9, record = 13;
+    if (auto* context = VDBLanguageContext_interpreted::From(inContext))
+        context->GetImportDelimiters(&field, &record);
+    fFieldDelimiter = std::string(1, char(uint8_t(field)));
+    fRecordDelimiter = std::string(1, char(uint8_t(record)));
+    fEOF.clear();
+}
 
 uint8_t IE_Settings::PlatformOfLineEnding(uint8_t inByte)
 {
@@ -112,6 +123,57 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
 }
 
 void IE_Settings::DropEngine() { fEngine.reset(); }
+
+void PlatformToLineEnding(uint8_t inPlatform, std::string& ioDelimiter)
+{
+    switch (inPlatform) {
+        case kIE_PlatformAuto:
+        case kIE_PlatformCR:
+            ioDelimiter = "\r";
+            break;
+        case kIE_PlatformCRLF:
+            ioDelimiter = "\r\n";
+            break;
+        case kIE_PlatformLF:
+            ioDelimiter = "\n";
+            break;
+        default:
+            break;
+    }
+}
+
+uint8_t LineEndingToPlatform(const std::string& inDelimiter)
+{
+    if (inDelimiter == "\r")
+        return kIE_PlatformCR;
+    if (inDelimiter == "\r\n")
+        return kIE_PlatformCRLF;
+    if (inDelimiter == "\n")
+        return kIE_PlatformLF;
+    return kIE_PlatformCustom;
+}
+
+bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform)
+{
+    if (inPlatform > kIE_PlatformCustom)
+        return false;
+    switch (inFormat) {
+        case kIE_Text:
+        case kIE_FixedText:
+            return true;
+        case kIE_DIF:
+        case kIE_SYLK:
+            return inExporting ? inPlatform != kIE_PlatformCustom
+                               : inPlatform >= kIE_PlatformCR && inPlatform <= kIE_PlatformLF;
+        case kIE_DBF:
+        case kIE_8Z:
+            return inPlatform == kIE_PlatformAuto;
+        case kIE_XML:
+            return inExporting ? inPlatform != kIE_PlatformCustom : inPlatform == kIE_PlatformAuto;
+        default:
+            return false;
+    }
+}
 
 namespace {
 

@@ -326,6 +326,13 @@ bool TEXT_IE::WriteHeader()
                 break;
         }
     }
+    // A title line, then the column titles.
+    if (fSettings->GetUseTitle()) {
+        std::string end;
+        EncodeText(VString(fEndRec.c_str()), end);
+        (void)Write_Value(fSettings->GetTitle());
+        Write_File(end.data(), end.size());
+    }
     if (fSettings->GetFirstLineIsNames()) {
         WriteFields([this](IE_Field& inField) {
             VString name;

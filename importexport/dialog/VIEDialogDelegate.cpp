@@ -1,0 +1,923 @@
+// The import and export dialogs: pages per format, the controls set from
+// the model, the user's actions, settings documents and the private
+// commands of the dialog forms.
+#include "importexport/dialog/VIEDialogDelegate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/dbdefinition.h"
+#include "importexport/IE.h"
+#include "importexport/dialog/VIEDialogSettings.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/folders/V8ZSettingsDocuments.h"
+#include "platform/core/VError.h"
+#include "platform/core/VTextConverter.h"
+#include "platform/core/VValueBag.h"
+#include "platform/gui/VFileDialog.h"
+#include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VDialogPresenter.h"
+
+namespace ovak::ie {
+
+V8ZDialog* VIEDialogDelegate::sDialog = nullptr;
+VIEDialogDelegate* VIEDialogDelegate::sDelegate = nullptr;
+
+namespace {
+
+constexpr const char* kSettingsRoot = "settings-import-export";
+
+// The settings pages offered for each format, import then export.
+const std::vector<int32_t>& PagesOf(uint8_t inFormat, bool inImporting)
+{
+    static const std::vector<int32_t> kImport[7] = {{1, 2, 3, 5}, {1, 2, 3, 4}, {1}, {1}, {1}, {1}, {1, 6, 5}};
+    static const std::vector<int32_t> kExport[7] = {{1, 2, 3, 5}, {1, 2, 3, 5, 4}, {1, 5}, {1, 5}, {1, 5},
+                                                    {},           {1, 6, 5}};
+    static const std::vector<int32_t> kNone;
+    if (inFormat > 6)
+        return kNone;
+    return inImporting ? kImport[inFormat] : kExport[inFormat];
+}
+
+constexpr VImpExpDelimiter kEndField[] = {{"Tab", "\t"},  {"Semicolon", ";"}, {"Comma", ","},
+                                          {"Space", " "}, {"None", ""},       {"Other", nullptr}};
+constexpr VImpExpDelimiter kEndRec[] = {
+    {"Return", "\r"}, {"Return and line feed", "\r\n"}, {"Line feed", "\n"}, {"None", ""}, {"Other", nullptr}};
+
+// The position (from 1) of the choice holding these characters; the last
+// ("Other") when none does.
+template <size_t N>
+int32_t ChoiceOf(const VImpExpDelimiter (&inTable)[N], const std::string& inChars)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (inTable[i].fChars != nullptr && inChars == inTable[i].fChars)
+            return int32_t(i + 1);
+    return int32_t(N);
+}
+
+VRefPtr<VTree> NewList() { return VRefPtr<VTree>(new VTree(), false); }
+
+void SetCustomPage(VTree::Item* ioItem, int32_t inPage)
+{
+    if (ioItem != nullptr)
+        (void)ioItem->GetOrCreateCustomData()->SetLong(VValueBag::StKey("page"), inPage);
+}
+
+VString Localized(int inList, int inIndex, const char* inFallback)
+{
+    VString text;
+    gs(text, inList, inIndex);
+    if (text.IsEmpty())
+        text = VString(inFallback);
+    return text;
+}
+
+}   // namespace
+
+VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
+    : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
+      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList())
+{}
+
+VIEDialogDelegate::~VIEDialogDelegate()
+{
+    if (sDelegate == this) {
+        sDelegate = nullptr;
+        sDialog = nullptr;
+    }
+}
+
+bool VIEDialogDelegate::Show()
+{
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    VString text("Intercepted Dialog: [");
+    (text += fFormName) += "]";
+    if (fModel == nullptr || presenter == nullptr || presenter->InterceptDialog(text))
+        return false;
+    sDelegate = this;
+    V8ZDialog* dialog = presenter->Create(fFormName, this, nullptr, false);
+    if (dialog == nullptr) {
+        sDelegate = nullptr;
+        return false;
+    }
+    sDialog = dialog;
+    dialog->Show(1, nullptr, 68);
+    dialog->RunEventLoop();
+    const bool validated = dialog->IsValidated();
+    dialog->Close();
+    dialog->DetachDelegate();
+    dialog->Release();
+    sDialog = nullptr;
+    sDelegate = nullptr;
+    fDialog = nullptr;
+    return validated;
+}
+
+// ---------------------------------------------------------------- loading
+
+void VIEDialogDelegate::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    fDialog = inDialog;
+    sDialog = inDialog;
+    inDialog->SetString(VString("v_TableName"), fModel->GetTableName(), false);
+    const VDialogFormInfo* form = inDialog->GetFormInfo();
+    if (V8ZDatabase* base = form != nullptr ? form->GetDatabase() : nullptr) {
+        base->RegisterProjectMethodPatch(VString("C_GET_SETTINGS"), &C_GET_SETTINGS);
+        base->RegisterProjectMethodPatch(VString("C_SET_SETTINGS"), &C_SET_SETTINGS);
+        base->RegisterProjectMethodPatch(VString("C_BUILD_PREVIEW"), &C_BUILD_PREVIEW);
+    }
+    inDialog->SetReal(VString("t_Page"), fPages->GetTreeRef(), false);
+    inDialog->SetReal(VString("t_Mode"), fModes->GetTreeRef(), false);
+    inDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
+    inDialog->SetReal(VString("a_Format_list"), fFormats->GetTreeRef(), false);
+    inDialog->SetReal(VString("a_Platform_list"), fPlatforms->GetTreeRef(), false);
+    inDialog->SetBool(VString("ck_EncodePicture"), true, false);
+    inDialog->SetBool(VString("ck_EncodeBinary"), true, false);
+    _SetTablePopUp();
+}
+
+void VIEDialogDelegate::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    fDialog = inDialog;
+    _ResetCurrentPlatform();
+    IE_GotoPage(1);
+    _UpdateRightSettingsTabs();
+    _FieldsToDlog();
+}
+
+bool VIEDialogDelegate::DoDialogCanValidate(V8ZDialog*) { return true; }
+
+void VIEDialogDelegate::_SetTablePopUp()
+{
+    fTables->MakeEmpty();
+    const short last = GetLastTableNo();
+    for (short t = 1; t <= last && t > 0; ++t) {
+        VDB8ZTableProxy* proxy = GetCritHandle(t);
+        if (proxy == nullptr)
+            continue;
+        VString name;
+        VDB8ZTableProxy::GetName(proxy, name);
+        (void)fTables->NewChild(name, t, proxy);
+    }
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString("a_Table_list"), fTables->GetTreeRef(), false);
+}
+
+// ------------------------------------------------------------------ pages
+
+int32_t VIEDialogDelegate::GetAdvancedPage(int32_t inN) const
+{
+    const std::vector<int32_t>& pages = PagesOf(fModel->GetFileFormat(), fModel->Importing());
+    if (pages.empty() || inN < 1)
+        return 1;
+    return pages[size_t(std::min<int32_t>(inN, int32_t(pages.size())) - 1)];
+}
+
+void VIEDialogDelegate::IE_GotoPage(int32_t inPage)
+{
+    if (fDialog == nullptr)
+        return;
+    fDialog->SetEnabled(VString("b_OK"), false, true);
+    fDialog->GotoPage(inPage);
+}
+
+void VIEDialogDelegate::_UpdateRightSettingsTabs()
+{
+    const uint8_t format = fModel->GetFileFormat();
+    if (fTabsFormat != format) {
+        IE_GotoPage(1);
+        fTabsFormat = format;
+    }
+    fPages->MakeEmpty();
+    if (format > 6) {
+        fTabsFormat = 255;
+        IE_GotoPage(1);
+        return;
+    }
+    for (int32_t page : PagesOf(format, fModel->Importing())) {
+        VTree::Item* item =
+            fPages->NewChild(Localized(432, page, ("Page " + std::to_string(page)).c_str()), page, nullptr);
+        SetCustomPage(item, page);
+    }
+    if (fDialog != nullptr) {
+        fDialog->SetLong(VString("t_Page_selected"), 1);
+        fDialog->SetBool(VString("ck_Advanced"), true, false);
+        fDialog->SetEnabled(VString("t_Page"), false, true);
+    }
+}
+
+void VIEDialogDelegate::SelectPageTab(int32_t inN)
+{
+    if (fDialog == nullptr)
+        return;
+    fDialog->SetLong(VString("t_Page_selected"), inN);
+    fDialog->DoObjectAction(VString("t_Page"));
+}
+
+// -------------------------------------------------------------- controls
+
+bool VIEDialogDelegate::Flag(const char* inName)
+{
+    bool on = false;
+    return fDialog != nullptr && fDialog->GetBool(VString(inName), on) && on;
+}
+
+VString VIEDialogDelegate::CharsToString(const std::string& inChars, uint8_t inDisplay)
+{
+    VString out;
+    for (size_t i = 0; i < inChars.size() && i < 4 && inChars[i] != 0; ++i) {
+        const uint8_t c = uint8_t(inChars[i]);
+        switch (inDisplay) {
+            case 1:
+                out.AppendChar(char(c));
+                break;
+            case 2:
+                if (i > 0)
+                    out.AppendChar('/');
+                out.AppendString(VString(std::to_string(c).c_str()));
+                break;
+            case 3: {
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02X", c);
+                if (i > 0)
+                    out.AppendChar('/');
+                out.AppendString(VString(hex));
+                break;
+            }
+            default:
+                return VString();
+        }
+    }
+    return out;
+}
+
+std::string VIEDialogDelegate::StringToChar(const VString& inText, uint8_t inDisplay)
+{
+    const std::string text = inText.ToStdString();
+    std::string out;
+    if (text.empty() || inDisplay < 1 || inDisplay > 3)
+        return out;
+    size_t pos = 0;
+    for (int n = 0; n < 4; ++n) {
+        const size_t slash = text.find('/', pos);
+        const std::string piece = text.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        uint32_t value = 0;
+        if (inDisplay == 1) {
+            value = piece.empty() ? 0 : uint8_t(piece[0]);
+        } else if (inDisplay == 2) {
+            // The integer value of the piece; letters count as nothing.
+            value = uint32_t(std::atol(piece.c_str()));
+        } else {
+            for (char c : piece) {
+                uint32_t digit = 0;
+                if (c >= '0' && c <= '9')
+                    digit = uint32_t(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    digit = uint32_t(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F')
+                    digit = uint32_t(c - 'A' + 10);
+                value = value * 16 + digit;
+            }
+        }
+        out.push_back(char(uint8_t(value & 0xFF)));
+        if (slash == std::string::npos)
+            break;
+        pos = slash + 1;
+    }
+    // The characters end at the first zero.
+    const size_t zero = out.find('\0');
+    if (zero != std::string::npos)
+        out.resize(zero);
+    return out;
+}
+
+void VIEDialogDelegate::_ShowChars()
+{
+    if (fDialog == nullptr)
+        return;
+    const uint8_t display = fModel->GetFormChar();
+    fDialog->SetLong(VString("a_FormDel"), display);
+    fDialog->SetLong(VString("a_FormPad"), display);
+    const std::string field = fModel->GetEndField(), record = fModel->GetEndRec(), end = fModel->GetEndFile();
+    fDialog->SetLong(VString("a_EndField"), ChoiceOf(kEndField, field));
+    fDialog->SetString(VString("v_EndField"), CharsToString(field, display), false);
+    fDialog->SetLong(VString("a_EndRec"), ChoiceOf(kEndRec, record));
+    fDialog->SetString(VString("v_EndRec"), CharsToString(record, display), false);
+    fDialog->SetLong(VString("a_EndFile"), ChoiceOf(kEndRec, end));
+    fDialog->SetString(VString("v_EndFile"), CharsToString(end, display), false);
+}
+
+bool VIEDialogDelegate::ApplyCharField(const char* inValueName, std::string& outChars)
+{
+    VString text;
+    if (fDialog == nullptr || !fDialog->GetString(VString(inValueName), text) || text.IsEmpty())
+        return false;
+    outChars = StringToChar(text, fModel->GetFormChar());
+    return true;
+}
+
+void VIEDialogDelegate::_ResetCurrentPlatform()
+{
+    const uint8_t format = fModel->GetFileFormat();
+    const bool exporting = !fModel->Importing();
+    fPlatforms->MakeEmpty();
+    static const char* const kNames[] = {"Automatic", "Mac", "Windows", "Unix", "Custom"};
+    bool valid = false;
+    for (uint8_t p = 0; p <= 4; ++p)
+        if (IsPlatformValidForFormat(exporting, format, p)) {
+            (void)fPlatforms->NewChild(VString(kNames[p]), p, nullptr);
+            valid = valid || p == fModel->GetPlatform();
+        }
+    if (!valid && fPlatforms->GetChildCount() > 0) {
+        const uint8_t platform = IsPlatformValidForFormat(exporting, format, 0) ? 0 : 1;
+        fModel->SetPlatform(platform);
+        std::string record = fModel->GetEndRec();
+        PlatformToLineEnding(platform, record);
+        fModel->SetEndRec(record);
+    }
+    if (fDialog != nullptr) {
+        for (size_t i = 0; i < fPlatforms->GetChildCount(); ++i)
+            if (fPlatforms->GetChildAt(i)->GetIdentifier() == fModel->GetPlatform())
+                fDialog->SetLong(VString("a_Platform"), int32_t(i + 1));
+        const bool shown = format != kIE_DBF && format != kIE_8Z && (format != kIE_XML || exporting);
+        fDialog->SetVisible(VString("a_Platform"), false, shown);
+    }
+}
+
+void VIEDialogDelegate::_SetDTDFields()
+{
+    if (fDialog == nullptr)
+        return;
+    if (fModel->GetNoDTD()) {
+        fDialog->SetBool(VString("r_NoDTD"), true, false);
+        fDialog->SetBool(VString("r_InsideDTD"), false, false);
+        fDialog->SetBool(VString("r_OutsideDTD"), false, false);
+        fDialog->SetBool(VString("r_ReferExternalDTD"), false, false);
+    } else if (fModel->GetGenerateDTD()) {
+        fDialog->SetBool(VString("r_NoDTD"), false, false);
+        fDialog->SetBool(VString("r_InsideDTD"), fModel->GetInsideDTD(), false);
+        fDialog->SetBool(VString("r_OutsideDTD"), !fModel->GetInsideDTD(), false);
+        fDialog->SetBool(VString("r_ReferExternalDTD"), false, false);
+    } else if (fModel->GetReferExternalDTD()) {
+        fDialog->SetBool(VString("r_NoDTD"), false, false);
+        fDialog->SetBool(VString("r_InsideDTD"), false, false);
+        fDialog->SetBool(VString("r_OutsideDTD"), false, false);
+        fDialog->SetBool(VString("r_ReferExternalDTD"), true, false);
+    }
+    const bool external = fModel->GetReferExternalDTD() || (fModel->GetGenerateDTD() && !fModel->GetInsideDTD());
+    fDialog->SetEnabled(VString("b_BrowseExternalDTD"), false, external);
+    fDialog->SetString(VString("v_ReferExternalDTD"), external ? fModel->GetExternalDTDString() : VString(), false);
+}
+
+void VIEDialogDelegate::_SetFileFormatPopUp()
+{
+    if (fDialog == nullptr)
+        return;
+    const uint8_t format = fModel->GetFileFormat();
+    fDialog->SetLong(VString("a_Format"), format + 1);
+    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z);
+}
+
+void VIEDialogDelegate::_SetFieldList()
+{
+    fFields->MakeEmpty();
+    for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
+        const int16_t table = fModel->GetNthTableNo(i), field = fModel->GetNthFieldNo(i);
+        VString name;
+        if (VDB8ZTableProxy* proxy = table > 0 ? GetCritHandle(table) : nullptr)
+            VDB8ZTableProxy::GetFieldName(proxy, field, name);
+        else
+            fModel->GetNthName(i, name);
+        (void)fFields->NewChild(name, int32_t(table) * 65536 + field, nullptr);
+    }
+}
+
+void VIEDialogDelegate::_RebuildDefaultFields()
+{
+    if (fModel->Importing())
+        fModel->InitToDefaultImportFields(fModel->GetTable());
+    else
+        fModel->InitToDefaultExportFields(fModel->GetTable());
+    _SetFieldList();
+}
+
+void VIEDialogDelegate::SetEnableOK()
+{
+    if (fDialog != nullptr)
+        fDialog->SetEnabled(VString("b_OK"), false, fModel->GetXMLFieldsCount() > 0);
+}
+
+void VIEDialogDelegate::_FieldsToDlog()
+{
+    if (fDialog == nullptr)
+        return;
+    V8ZDialog* d = fDialog;
+    const int16_t mode = fModel->GetModeRec();
+    d->SetBool(VString("rb_Create"), mode == 0, false);
+    d->SetBool(VString("rb_Replace"), mode == 1, false);
+    d->SetBool(VString("rb_Update"), mode == 2, false);
+    _ShowChars();
+    d->SetBool(VString("r_all"), fModel->GetAllRecordsMode(), false);
+    d->SetBool(VString("r_select"), !fModel->GetAllRecordsMode(), false);
+    _SetFileFormatPopUp();
+    d->SetBool(VString("ck_Index"), fModel->GetNeedRebuildIndex(), false);
+    const bool xml = fModel->GetFileFormat() == kIE_XML;
+    if (fModel->GetUseTitle()) {
+        d->SetBool(VString("ck_Title"), true, false);
+        d->SetVisible(VString("v_Title"), false, true);
+        d->SetEnabled(VString("v_Title"), false, true);
+        d->SetString(VString("v_Title"), fModel->GetTitleString(), false);
+        if (xml)
+            d->SetEnabled(VString("ck_ColumnTitle"), false, true);
+    } else {
+        d->SetBool(VString("ck_Title"), false, false);
+        d->SetEnabled(VString("v_Title"), false, false);
+        d->SetVisible(VString("v_Title"), false, false);
+        d->SetString(VString("v_Title"), VString(), false);
+        if (xml)
+            d->SetEnabled(VString("ck_ColumnTitle"), false, false);
+    }
+    d->SetBool(VString("ck_ColumnTitle"), fModel->GetUseColumnTitle(), false);
+    d->SetBool(VString("ck_LineNumber"), fModel->GetAddLineNumber(), false);
+    d->SetLong(VString("v_FirstLine"), fModel->GetFirstLine());
+    d->SetBool(VString("ck_ReplaceSP"), fModel->GetReplaceSP(), false);
+    d->SetBool(VString("ck_Indented"), fModel->GetWithIndentation(), false);
+    _SetDTDFields();
+    d->SetBool(VString("ck_BOM"), fModel->GetGenerateBOM(), false);
+    d->SetVisible(VString("ck_BOM"), false, fModel->GetFileFormat() <= kIE_FixedText);
+    d->SetBool(VString("ck_Validation"), fModel->GetValidation(), false);
+    for (size_t i = 0; i < fTables->GetChildCount(); ++i)
+        if (fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
+            d->SetLong(VString("a_Table"), int32_t(i + 1));
+    d->SetVisible(VString("a_Table"), false, !fModel->GetCreateMode());
+    d->SetVisible(VString("v_TableName"), false, fModel->GetCreateMode());
+    d->SetBool(VString("ck_Create"), fModel->GetCreateMode(), false);
+    _SetFieldList();
+    d->SetString(VString("v_FileName"), fModel->GetFilePath(), false);
+    SetEnableOK();
+}
+
+void VIEDialogDelegate::Refresh()
+{
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
+    _FieldsToDlog();
+    SetEnableOK();
+}
+
+void VIEDialogDelegate::ChangeFormat(uint8_t inOldFormat, uint8_t inNewFormat)
+{
+    if (inOldFormat != inNewFormat) {
+        const uint8_t platform = fModel->GetPlatform();
+        fModel->SetFileFormat(inNewFormat);
+        if (inNewFormat == kIE_FixedText)
+            fModel->SetEndField(std::string());
+        else if (inNewFormat == kIE_Text)
+            fModel->SetEndField("\t");
+        if (fModel->Importing())
+            fModel->SetPlatform(platform);
+        _ResetCurrentPlatform();
+        _RebuildDefaultFields();
+        if (fDialog != nullptr)
+            fDialog->SetVisible(VString("ck_BOM"), false, inNewFormat <= kIE_FixedText);
+    }
+    _UpdateRightSettingsTabs();
+}
+
+// --------------------------------------------------------------- actions
+
+void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName)
+{
+    fDialog = inDialog;
+    const std::string action = inActionName.ToStdString();
+    if (action.empty())
+        return;
+    bool refresh = true;
+    if (action == "r_All" || action == "r_Select" || action == "r_all" || action == "r_select") {
+        fModel->SetAllRecordsMode(action == "r_All" || action == "r_all");
+    } else if (action == "v_TableName") {
+        VString name;
+        (void)inDialog->GetString(VString("v_TableName"), name);
+        fModel->SetTableName(name);
+    } else if (action == "ck_Title") {
+        VString title;
+        (void)inDialog->GetString(VString("v_Title"), title);
+        fModel->SetTitleString(Flag("ck_Title") ? title : VString());
+        fModel->SetUseTitle(Flag("ck_Title"));
+    } else if (action == "v_Title") {
+        VString title;
+        (void)inDialog->GetString(VString("v_Title"), title);
+        fModel->SetTitleString(title);
+    } else if (action == "ck_ColumnTitle") {
+        const bool on = Flag("ck_ColumnTitle");
+        fModel->SetUseColumnTitle(on);
+        if (fModel->Importing()) {
+            fModel->SetFirstLine(std::max(1, fModel->GetFirstLine() + (on ? 1 : -1)));
+            fModel->InitToDefaultImportFields(0);
+        }
+    } else if (action == "ck_LineNumber") {
+        fModel->SetAddLineNumber(Flag("ck_LineNumber"));
+    } else if (action == "b_OK" || action == "bOK") {
+        VString title, name;
+        (void)inDialog->GetString(VString("v_Title"), title);
+        (void)inDialog->GetString(VString("v_TableName"), name);
+        fModel->SetTitleString(title);
+        fModel->SetTableName(name);
+    } else if (action == "rb_Create" || action == "rb_Replace" || action == "rb_Update") {
+        if (Flag(action.c_str()))
+            fModel->SetModeRec(action == "rb_Create" ? 0 : action == "rb_Replace" ? 1 : 2);
+    } else if (action == "t_Page") {
+        const int32_t n = inDialog->GetLong(VString("t_Page_selected"));
+        IE_GotoPage(GetAdvancedPage(n));
+    } else if (action == "b_Browse") {
+        const int16_t table = fModel->GetTable();
+        if (BrowseFile()) {
+            fModel->SetTable(table);
+            _RebuildDefaultFields();
+        }
+        IE_GotoPage(1);
+        _UpdateRightSettingsTabs();
+    } else if (action == "b_Load") {
+        (void)LoadSettings();
+        _UpdateRightSettingsTabs();
+    } else if (action == "b_Save") {
+        (void)SaveSettings();
+        refresh = false;
+    } else if (action == "b_DefaultFields") {
+        _RebuildDefaultFields();
+    } else if (action == "ck_BOM") {
+        fModel->SetGenerateBOM(Flag("ck_BOM"));
+    } else if (action == "ck_Index") {
+        fModel->SetNeedRebuildIndex(Flag("ck_Index"));
+    } else if (action == "ck_Create") {
+        const bool on = Flag("ck_Create");
+        int16_t table = 0;
+        if (!on) {
+            const int32_t element = inDialog->GetLong(VString("a_Table"));
+            const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr;
+            table = item != nullptr ? int16_t(item->GetIdentifier()) : 0;
+        }
+        fModel->SetTable(table);
+        fModel->SetCreateMode(on);
+        fModel->InitToDefaultImportFields(table);
+    } else if (action == "ck_ReplaceSP") {
+        fModel->SetReplaceSP(Flag("ck_ReplaceSP"));
+    } else if (action == "ck_Indented") {
+        fModel->SetWithIndentation(Flag("ck_Indented"));
+    } else if (action == "r_NoDTD") {
+        fModel->SetNoDTD(Flag("r_NoDTD"));
+        if (fModel->GetNoDTD()) {
+            fModel->SetGenerateDTD(false);
+            fModel->SetReferExternalDTD(false);
+        }
+    } else if (action == "r_InsideDTD") {
+        fModel->SetReferExternalDTD(false);
+        fModel->SetInsideDTD(true);
+        fModel->SetGenerateDTD(true);
+        fModel->SetNoDTD(false);
+    } else if (action == "r_OutsideDTD") {
+        fModel->SetReferExternalDTD(true);
+        fModel->SetInsideDTD(false);
+        fModel->SetGenerateDTD(true);
+        fModel->SetNoDTD(false);
+    } else if (action == "r_ReferExternalDTD") {
+        fModel->SetReferExternalDTD(Flag("r_ReferExternalDTD"));
+        if (fModel->GetReferExternalDTD()) {
+            fModel->SetGenerateDTD(false);
+            fModel->SetNoDTD(false);
+        }
+        _SetDTDFields();
+    } else if (action == "v_ReferExternalDTD") {
+        VString name;
+        (void)inDialog->GetString(VString("v_ReferExternalDTD"), name);
+        fModel->SetExternalDTDString(name);
+    } else if (action == "ck_Validation") {
+        fModel->SetValidation(Flag("ck_Validation"));
+    } else if (action == "v_FirstLine") {
+        const int32_t line = inDialog->GetLong(VString("v_FirstLine"));
+        if (line != fModel->GetFirstLine()) {
+            fModel->SetFirstLine(line);
+            _RebuildDefaultFields();
+        }
+    } else if (action == "a_Table") {
+        const int32_t element = inDialog->GetLong(VString("a_Table"));
+        if (const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr) {
+            fModel->SetTable(int16_t(item->GetIdentifier()));
+            _RebuildDefaultFields();
+        }
+    } else if (action == "a_Format") {
+        const uint8_t format = FormatOfElement(inDialog->GetLong(VString("a_Format")));
+        IE_GotoPage(1);
+        ChangeFormat(fModel->GetFileFormat(), format);
+        _RebuildDefaultFields();
+    } else if (action == "a_Platform") {
+        const int32_t element = inDialog->GetLong(VString("a_Platform"));
+        if (const VTree::Item* item = element > 0 ? fPlatforms->GetChildAt(size_t(element - 1)) : nullptr) {
+            fModel->SetPlatform(uint8_t(item->GetIdentifier()));
+            std::string record = fModel->GetEndRec();
+            PlatformToLineEnding(fModel->GetPlatform(), record);
+            fModel->SetEndRec(record);
+        }
+    } else if (action == "a_FormDel" || action == "a_FormPad") {
+        const int32_t display = inDialog->GetLong(VString(action.c_str()));
+        if (display >= 1 && display <= 3)
+            fModel->SetFormChar(uint8_t(display));
+    } else if (action == "a_EndField" || action == "a_EndRec" || action == "a_EndFile") {
+        const int32_t element = inDialog->GetLong(VString(action.c_str()));
+        const bool field = action == "a_EndField";
+        const VImpExpDelimiter* table = field ? kEndField : kEndRec;
+        const int32_t count = field ? int32_t(std::size(kEndField)) : int32_t(std::size(kEndRec));
+        // "Other", nothing chosen or beyond the list: the value field is typed.
+        if (element >= 1 && element <= count && table[element - 1].fChars != nullptr) {
+            const std::string chars = table[element - 1].fChars;
+            if (field) {
+                fModel->SetEndField(chars);
+            } else if (action == "a_EndRec") {
+                fModel->SetEndRec(chars);
+                fModel->SetPlatform(LineEndingToPlatform(chars));
+            } else {
+                fModel->SetEndFile(chars);
+            }
+            _RebuildDefaultFields();
+        }
+    } else if (action == "v_EndField" || action == "v_EndRec" || action == "v_EndFile") {
+        std::string chars;
+        if (ApplyCharField(action.c_str(), chars)) {
+            if (action == "v_EndField") {
+                fModel->SetEndField(chars);
+            } else if (action == "v_EndRec") {
+                fModel->SetEndRec(chars);
+                fModel->SetPlatform(LineEndingToPlatform(chars));
+            } else {
+                fModel->SetEndFile(chars);
+            }
+            _RebuildDefaultFields();
+        }
+    } else if (action == "b_DefaultDel") {
+        fModel->SetDefaultDelimit();
+        fModel->SetPlatform(LineEndingToPlatform(fModel->GetEndRec()));
+        _RebuildDefaultFields();
+    } else {
+        refresh = false;
+    }
+    if (refresh)
+        Refresh();
+    else
+        SetEnableOK();
+}
+
+// ------------------------------------------------------ settings documents
+
+bool VIEDialogDelegate::LoadSettings()
+{
+    VGetFileDialog dialog;
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
+        return false;
+    std::ifstream in(chosen.GetPath().ToStdString(), std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string data = bytes.str();
+    VRefPtr<VValueBag> bag = AdoptRef(IE_Settings::CreateBagFromSettingsBuffer(data.data(), data.size()));
+    if (!bag) {
+        // A document that gives no settings leaves the model as it was.
+        VErrorContext::Current().Clear();
+        return false;
+    }
+    fModel->FromBag(*bag);
+    return true;
+}
+
+bool VIEDialogDelegate::SaveSettings()
+{
+    if (fDialog != nullptr) {
+        VString title;
+        (void)fDialog->GetString(VString("v_Title"), title);
+        fModel->SetTitleString(title);
+    }
+    VPutFileDialog dialog;
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
+        return false;
+    std::string xml;
+    MakeBagXMLDocument(*fModel->GetBag(), VString(kSettingsRoot), VString(), xml);
+    // Written beside the target, then renamed over it: never half a document.
+    const std::string target = chosen.GetPath().ToStdString();
+    const std::string temporary = target + ".part";
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        written = out && out.write(xml.data(), std::streamsize(xml.size())) && out.flush();
+    }
+    std::error_code ec;
+    if (written)
+        std::filesystem::rename(temporary, target, ec);
+    if (!written || ec) {
+        std::filesystem::remove(temporary, ec);
+        VErrorContext::Current().Clear();
+        IE::IE_Alert(11, 0, VString());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------- private commands
+
+void VIEDialogDelegate::C_GET_SETTINGS(runtime8zLink* ioLink)
+{
+    VString text;
+    if (sDelegate != nullptr) {
+        std::string xml;
+        sDelegate->fModel->GetBag()->DumpXML(xml, VString(kSettingsRoot), true);
+        text = VString(std::string_view(xml));
+    }
+    returnString(ioLink, text);
+}
+
+void VIEDialogDelegate::C_SET_SETTINGS(runtime8zLink* ioLink)
+{
+    VString text;
+    if (!GetStringParam(ioLink, 1, text))
+        return;
+    returnLong(ioLink, 0);
+    if (sDelegate == nullptr)
+        return;
+    const std::string utf8 = text.ToStdString();
+    VRefPtr<VValueBag> bag = AdoptRef(IE_Settings::CreateBagFromSettingsBuffer(utf8.data(), utf8.size()));
+    if (!bag) {
+        VErrorContext::Current().Clear();   // the model stays as it was
+        return;
+    }
+    sDelegate->fModel->FromBag(*bag);
+    if (sDialog != nullptr)
+        sDialog->AskOutsideCall();
+    sDelegate->_SetFieldList();
+    sDelegate->SetEnableOK();
+}
+
+void VIEDialogDelegate::C_BUILD_PREVIEW(runtime8zLink* ioLink)
+{
+    returnLong(ioLink, sDelegate != nullptr && sDelegate->BuildPreview() ? 2 : 0);
+}
+
+bool VIEDialogDelegate::BuildPreview()
+{
+    bool built = false;
+    if (fModel->Importing()) {
+        built = fModel->BuildImportPreview(fPreview);
+    } else {
+        int32_t count = 0;
+        built = fModel->BuildExportPreview(fPreview, count);
+        if (fDialog != nullptr)
+            fDialog->SetLong(VString("v_SelRec"), count);
+    }
+    if (built)
+        _FieldsToDlog();
+    return built;
+}
+
+// ----------------------------------------------------------------- import
+
+VIEImportDelegate::VIEImportDelegate(VIEDialogSettings* inModel) : VIEDialogDelegate(inModel, "NEW_IMPORT") {}
+
+bool VIEImportDelegate::Show(VIEDialogSettings* inModel)
+{
+    VIEImportDelegate delegate(inModel);
+    return delegate.VIEDialogDelegate::Show();
+}
+
+void VIEImportDelegate::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    VIEDialogDelegate::DoDialogLoaded(inDialog);
+    fFormats->MakeEmpty();
+    (void)fFormats->NewChild(Localized(435, 1, "Text"), kIE_Text, nullptr);
+    (void)fFormats->NewChild(Localized(435, 2, "Fixed-width text"), kIE_FixedText, nullptr);
+    (void)fFormats->NewChild(VString("XML"), kIE_XML, nullptr);
+}
+
+uint8_t VIEImportDelegate::FormatOfElement(int32_t inElement) const
+{
+    return inElement == 2 ? kIE_FixedText : inElement == 3 ? kIE_XML : kIE_Text;
+}
+
+bool VIEImportDelegate::DoDialogCanValidate(V8ZDialog* inDialog)
+{
+    if (!fModel->GetCreateMode())
+        return true;
+    VString name;
+    (void)inDialog->GetString(VString("v_TableName"), name);
+    fModel->SetTableName(name);
+    return IsGoodTableName(name, true, nullptr);
+}
+
+bool VIEImportDelegate::BrowseFile()
+{
+    IE_Settings settings(fModel->GetTable(), true);
+    VGetFileDialog dialog;
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
+        return false;
+    settings.SetFilePath(chosen.GetPath());
+    settings.SetDefaultDelimit(fModel->GetLanguageContext());
+    IE* engine = settings.NewIEForFile(fModel->GetLanguageContext());
+    if (engine == nullptr) {
+        IE::IE_Alert(6, 0, chosen.GetPath());
+        return false;
+    }
+    if (settings.GetFormat() <= kIE_FixedText) {
+        const CharSet found = engine->GetActualCharSet();
+        if (found != engine->GetSettingsCharSet())
+            if (const char* name = VTextConverters::GetNameFromCharSet(found))
+                settings.SetEncoding(VString(name));
+        settings.SetRecordDelimiter(engine->GetActualEndRec());
+    }
+    VRefPtr<VValueBag> bag(new VValueBag(), false);
+    settings.SaveSettingsToBag(bag.Get());
+    fModel->FromBag(*bag);
+    return true;
+}
+
+void VIEImportDelegate::SetEnableOK()
+{
+    if (fDialog != nullptr)
+        fDialog->SetEnabled(VString("b_OK"), false, fFields->GetChildCount() > 0);
+}
+
+void VIEImportDelegate::_FieldsToDlog()
+{
+    if (fDialog != nullptr && fModel->GetCreateMode())
+        fDialog->SetString(VString("v_TableName"), fModel->GetTableName(), false);
+    VIEDialogDelegate::_FieldsToDlog();
+    if (fDialog != nullptr)
+        fDialog->SetVisible(VString("ck_ColumnTitle"), false, fModel->GetCreateMode());
+}
+
+void VIEImportDelegate::_SetFileFormatPopUp()
+{
+    if (fDialog == nullptr)
+        return;
+    const uint8_t format = fModel->GetFileFormat();
+    const bool popup = format == kIE_Text || format == kIE_FixedText || format == kIE_XML;
+    fDialog->SetVisible(VString("a_Format"), false, popup);
+    fDialog->SetVisible(VString("v_Format"), false, !popup);
+    if (popup)
+        fDialog->SetLong(VString("a_Format"), format == kIE_XML ? 3 : format + 1);
+    else
+        fDialog->SetString(VString("v_Format"), Localized(435, format + 1, ""), false);
+    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z && format != kIE_XML);
+}
+
+// ----------------------------------------------------------------- export
+
+VIEExportDelegate::VIEExportDelegate(VIEDialogSettings* inModel) : VIEDialogDelegate(inModel, "NEW_EXPORT") {}
+
+bool VIEExportDelegate::Show(VIEDialogSettings* inModel)
+{
+    VIEExportDelegate delegate(inModel);
+    return delegate.VIEDialogDelegate::Show();
+}
+
+void VIEExportDelegate::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    VIEDialogDelegate::DoDialogLoaded(inDialog);
+    fFormats->MakeEmpty();
+    static const char* const kNames[] = {"Text", "Fixed-width text", "DIF", "SYLK", "dBASE", "Binary records", "XML"};
+    for (int i = 0; i < 7; ++i)
+        (void)fFormats->NewChild(Localized(435, i + 1, kNames[i]), i, nullptr);
+}
+
+void VIEExportDelegate::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    VIEDialogDelegate::DoDialogWillShow(inDialog);
+    _UpdateRightSettingsTabs();
+    _FieldsToDlog();
+}
+
+uint8_t VIEExportDelegate::FormatOfElement(int32_t inElement) const
+{
+    return inElement >= 1 && inElement <= 7 ? uint8_t(inElement - 1) : uint8_t(kIE_Text);
+}
+
+bool VIEExportDelegate::BrowseFile()
+{
+    VPutFileDialog dialog;
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
+        return false;
+    fModel->SetFilePath(chosen.GetPath());
+    if (fDialog != nullptr)
+        fDialog->SetString(VString("v_FileName"), chosen.GetPath(), false);
+    return true;
+}
+
+}   // namespace ovak::ie

@@ -1,0 +1,141 @@
+// The import and export dialogs ("NEW_IMPORT", "NEW_EXPORT"): a delegate
+// sets the form's objects from the dialog model (VIEDialogSettings), turns
+// the user's actions into model changes and offers the form's methods three
+// private commands ("C_GET_SETTINGS", "C_SET_SETTINGS", "C_BUILD_PREVIEW").
+// Lists (settings pages, modes, tables, fields, the character drop-downs)
+// are VTree lists whose reference the form variable of the object holds;
+// a drop-down's or a tab control's chosen entry is the number variable of
+// its name (from 1). Value changes of pop-ups and value fields reach the
+// delegate as the action of their object.
+// Thread rule: one import/export dialog at a time, in the calling process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "importexport/dialog/VIEDialogSettings.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VObject.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+class VTree;
+struct runtime8zLink;
+}   // namespace ovak
+
+namespace ovak::ie {
+
+// One named choice of a character drop-down: its label and its characters.
+struct VImpExpDelimiter {
+    const char* fLabel;
+    const char* fChars;
+};
+
+class VIEDialogDelegate : public VObject, public I8ZDialogDelegate {
+public:
+    VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName);
+    ~VIEDialogDelegate() override;
+
+    // Runs the dialog on the model; true when the user validated it. A
+    // headless run (or one without a presenter) logs it and answers false.
+    bool Show();
+
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    bool DoDialogCanValidate(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+    VIEDialogSettings* GetModel() const { return fModel; }
+    // The settings pages of the current format (custom data: the page).
+    const VTree* GetPages() const { return fPages.Get(); }
+    const VTree* GetFields() const { return fFields.Get(); }
+    const VTree* GetFormats() const { return fFormats.Get(); }
+    // The n-th entry (from 1) of the format's pages: the last one when the
+    // list is shorter, 1 for an empty list.
+    int32_t GetAdvancedPage(int32_t inN) const;
+    // Builds the preview of the file (import) or of the records (export,
+    // their count in "v_SelRec"); true when the field entries changed.
+    bool BuildPreview();
+    const VIEDialogSettings::Preview& GetPreview() const { return fPreview; }
+    // The user clicked the n-th tab of the settings pages.
+    void SelectPageTab(int32_t inN);
+
+    // The text of characters in a display format (1 characters, 2 decimal,
+    // 3 hexadecimal, codes separated by "/") and the reverse.
+    static VString CharsToString(const std::string& inChars, uint8_t inDisplay);
+    static std::string StringToChar(const VString& inText, uint8_t inDisplay);
+
+    // The dialog being shown and its delegate; null when none is.
+    static V8ZDialog* sDialog;
+    static VIEDialogDelegate* sDelegate;
+
+    // The private commands of the dialog form's methods.
+    static void C_GET_SETTINGS(runtime8zLink* ioLink);
+    static void C_SET_SETTINGS(runtime8zLink* ioLink);
+    static void C_BUILD_PREVIEW(runtime8zLink* ioLink);
+
+protected:
+    virtual bool BrowseFile() = 0;
+    virtual void ChangeFormat(uint8_t inOldFormat, uint8_t inNewFormat);
+    virtual void SetEnableOK();
+    virtual void _FieldsToDlog();
+    virtual void _SetFileFormatPopUp();
+    // The format of an element of the format pop-up.
+    virtual uint8_t FormatOfElement(int32_t inElement) const = 0;
+
+    void IE_GotoPage(int32_t inPage);
+    void _UpdateRightSettingsTabs();
+    void _SetTablePopUp();
+    void _SetFieldList();
+    void _SetDTDFields();
+    void _RebuildDefaultFields();
+    void _ResetCurrentPlatform();
+    void _ShowChars();
+    void Refresh();
+    bool LoadSettings();
+    bool SaveSettings();
+    bool ApplyCharField(const char* inValueName, std::string& outChars);
+    bool Flag(const char* inName);
+
+    VIEDialogSettings* fModel;
+    VString fFormName;
+    V8ZDialog* fDialog = nullptr;
+    uint8_t fTabsFormat = 255;
+    VRefPtr<VTree> fPages;
+    VRefPtr<VTree> fModes;
+    VRefPtr<VTree> fFields;
+    VRefPtr<VTree> fTables;
+    VRefPtr<VTree> fFormats;
+    VRefPtr<VTree> fPlatforms;
+    VIEDialogSettings::Preview fPreview;
+};
+
+class VIEImportDelegate : public VIEDialogDelegate {
+public:
+    explicit VIEImportDelegate(VIEDialogSettings* inModel);
+    static bool Show(VIEDialogSettings* inModel);
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    bool DoDialogCanValidate(V8ZDialog* inDialog) override;
+
+protected:
+    bool BrowseFile() override;
+    void SetEnableOK() override;
+    void _FieldsToDlog() override;
+    void _SetFileFormatPopUp() override;
+    uint8_t FormatOfElement(int32_t inElement) const override;
+};
+
+class VIEExportDelegate : public VIEDialogDelegate {
+public:
+    explicit VIEExportDelegate(VIEDialogSettings* inModel);
+    static bool Show(VIEDialogSettings* inModel);
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+
+protected:
+    bool BrowseFile() override;
+    uint8_t FormatOfElement(int32_t inElement) const override;
+};
+
+}   // namespace ovak::ie

@@ -1,0 +1,500 @@
+// The import and export dialogs on the product's own forms, played by a
+// scripted user: pages per format and direction, format switches and their
+// delimiter and platform effects, the DTD radio buttons, the title rules,
+// settings documents saved and loaded back, the character fields, and
+// validated dialogs that run the import or the export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "importexport/IE.h"
+#include "importexport/IECommands.h"
+#include "importexport/IEEntryPoints.h"
+#include "importexport/dialog/VIEDialogDelegate.h"
+#include "importexport/dialog/VIEDialogSettings.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VValueBag.h"
+#include "tests/support/VGuiDriver.h"
+#include "values/VTree.h"
+#include "values/calling/VDialogPresenter.h"
+
+namespace {
+
+using namespace ovak::ie;
+using ovak::VString;
+using ovak::VValueBag;
+using Key = VValueBag::StKey;
+
+// Opens the dialogs on the forms of the product and plays the user with
+// the script given for each form name (none: the dialog is cancelled).
+class ScriptedPresenter : public I8ZDialogPresenter {
+public:
+    explicit ScriptedPresenter(ovak::V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current())
+    {
+        Current() = this;
+    }
+    ~ScriptedPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, ovak::VJSONObject* inDescription,
+                      bool) override
+    {
+        return V8ZDialog::Create(fBase, inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString& inText) override
+    {
+        if (fHeadless)
+            fLogged.push_back(inText.ToStdString());
+        return fHeadless;
+    }
+    bool IsHeadless() const override { return fHeadless; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    // Each pass of the modal loop plays the next step; none left: cancelled.
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        auto it = fScripts.find(inDialog->GetFormName().ToStdString());
+        if (it == fScripts.end() || it->second.empty())
+            return false;
+        auto step = it->second.front();
+        it->second.erase(it->second.begin());
+        step(inDialog);
+        return true;
+    }
+    void Play(const std::string& inForm, std::vector<std::function<void(V8ZDialog*)>> inSteps)
+    {
+        fScripts[inForm] = std::move(inSteps);
+    }
+
+    ovak::V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+    bool fHeadless = false;
+    std::map<std::string, std::vector<std::function<void(V8ZDialog*)>>> fScripts;
+    std::vector<std::string> fLogged;
+};
+
+// The handlers are installed before the language definition is built.
+const bool sInstalled = [] {
+    importexport_InstallCommands();
+    return true;
+}();
+
+class IEDialogTest : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        AddClient("Ann Lee", 1, 12.5);
+        AddClient("Bo", 2, -3.25);
+        Table(kClients)->AllRecords(0);
+        ovak::VRefPtr<ovak::VFolder> resources = ovak::AdoptRef(
+            new ovak::VFolder(ovak::VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fDialogs = ovak::AdoptRef(ovak::V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        fPresenter = std::make_unique<ScriptedPresenter>(fDialogs.Get());
+    }
+    void TearDown() override
+    {
+        fPresenter.reset();
+        fDialogs = nullptr;
+        DataFixture::TearDown();
+    }
+    std::string Path(const char* inName) const { return fDir + "/" + inName; }
+    static std::string ReadFile(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static VIEDialogDelegate* Delegate(V8ZDialog* inDialog)
+    {
+        return dynamic_cast<VIEDialogDelegate*>(inDialog->GetDelegate());
+    }
+    static std::vector<int32_t> Pages(V8ZDialog* inDialog)
+    {
+        std::vector<int32_t> out;
+        const ovak::VTree* pages = Delegate(inDialog)->GetPages();
+        for (size_t i = 0; i < pages->GetChildCount(); ++i)
+            out.push_back(pages->GetChildAt(i)->GetIdentifier());
+        return out;
+    }
+    static bool On(V8ZDialog* inDialog, const char* inName)
+    {
+        bool on = false;
+        return inDialog->GetBool(VString(inName), on) && on;
+    }
+    static std::string Text(V8ZDialog* inDialog, const char* inName)
+    {
+        VString s;
+        (void)inDialog->GetString(VString(inName), s);
+        return s.ToStdString();
+    }
+    // Sets an object's value and fires its action, as the user does.
+    static void Choose(V8ZDialog* inDialog, const char* inName, int32_t inElement)
+    {
+        inDialog->SetLong(VString(inName), inElement);
+        inDialog->DoObjectAction(VString(inName));
+    }
+    static void Type(V8ZDialog* inDialog, const char* inName, const char* inText)
+    {
+        inDialog->SetString(VString(inName), VString(inText), false);
+        inDialog->DoObjectAction(VString(inName));
+    }
+    static void Tick(V8ZDialog* inDialog, const char* inName, bool inOn)
+    {
+        inDialog->SetBool(VString(inName), inOn, false);
+        inDialog->DoObjectAction(VString(inName));
+    }
+
+    ScriptedPresenter& Presenter() { return *fPresenter; }
+    ovak::VRefPtr<ovak::V8ZDatabase_dial8z> fDialogs;
+    std::unique_ptr<ScriptedPresenter> fPresenter;
+    ovak::VGuiDriver fDriver;
+};
+
+// The export dialog: pages for each format, the tabs, format switches and
+// the field delimiter, the DTD radio buttons, the title; validated, the
+// export runs with the dialog's settings.
+TEST_F(IEDialogTest, ExportDialogPagesFormatsAndRun)
+{
+    bool played = false;
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         played = true;
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         ASSERT_NE(delegate, nullptr);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         EXPECT_EQ(delegate->GetFormats()->GetChildCount(), 7u);
+                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 5}));
+                         EXPECT_EQ(d->GetPage(), 1);
+                         EXPECT_TRUE(d->GetEnabled(VString("b_OK"), false));   // default fields of the table
+
+                         // Fixed-width text empties the field delimiter; text puts the tab back.
+                         Choose(d, "a_Format", 2);
+                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 5, 4}));
+                         EXPECT_TRUE(model->GetEndField().empty());
+                         Choose(d, "a_Format", 1);
+                         EXPECT_EQ(model->GetEndField(), "\t");
+
+                         // XML: pages 1, 6, 5 from page 1; the third tab is page 5, a tab
+                         // beyond the list its last page.
+                         Choose(d, "a_Format", 7);
+                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 6, 5}));
+                         EXPECT_EQ(d->GetPage(), 1);
+                         delegate->SelectPageTab(3);
+                         EXPECT_EQ(d->GetPage(), 5);
+                         delegate->SelectPageTab(9);
+                         EXPECT_EQ(d->GetPage(), 5);
+                         delegate->SelectPageTab(2);
+                         EXPECT_EQ(d->GetPage(), 6);
+
+                         // The DTD radio buttons.
+                         EXPECT_TRUE(On(d, "r_NoDTD"));
+                         d->DoObjectAction(VString("r_OutsideDTD"));
+                         EXPECT_TRUE(On(d, "r_OutsideDTD"));
+                         EXPECT_FALSE(On(d, "r_NoDTD"));
+                         EXPECT_TRUE(d->GetEnabled(VString("b_BrowseExternalDTD"), false));
+                         d->DoObjectAction(VString("r_InsideDTD"));
+                         EXPECT_TRUE(On(d, "r_InsideDTD"));
+                         EXPECT_FALSE(On(d, "r_OutsideDTD"));
+                         EXPECT_FALSE(d->GetEnabled(VString("b_BrowseExternalDTD"), false));
+
+                         // The own binary format: no settings page.
+                         Choose(d, "a_Format", 6);
+                         EXPECT_TRUE(Pages(d).empty());
+
+                         // Back to text with a title line; validated.
+                         Choose(d, "a_Format", 1);
+                         EXPECT_FALSE(d->GetVisible(VString("v_Title"), false));
+                         d->SetString(VString("v_Title"), VString("Clients"), false);
+                         Tick(d, "ck_Title", true);
+                         EXPECT_TRUE(d->GetVisible(VString("v_Title"), false));
+                         EXPECT_EQ(Text(d, "v_Title"), "Clients");
+                         Tick(d, "ck_BOM", false);
+                         Choose(d, "a_EndRec", 3);   // line feed: the platform follows
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformLF);
+                         model->SetFilePath(VString(Path("dialog.txt")));
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    VString used;
+    ovak::VRefPtr<VValueBag> bag = ovak::AdoptRef(new VValueBag());
+    ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, bag.Get(), true, used));
+    ASSERT_TRUE(played);
+    EXPECT_EQ(used.ToStdString(), Path("dialog.txt"));
+    EXPECT_EQ(ReadFile(Path("dialog.txt")), "Clients\nAnn Lee\t1\t12.5\nBo\t2\t-3.25\n");
+    // The caller's bag holds the dialog's settings.
+    const VValueBag* text = bag->GetUniqueElement(Key("text_settings"));
+    ASSERT_NE(text, nullptr);
+    VString title;
+    EXPECT_TRUE(text->GetString(Key("title"), title));
+    EXPECT_EQ(title.ToStdString(), "Clients");
+
+    // Cancelled: false, nothing written. Headless: logged, false.
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(Path("no.txt")), kClients, nullptr, true, used));
+    Presenter().fHeadless = true;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(Path("no.txt")), kClients, nullptr, true, used));
+    EXPECT_FALSE(std::filesystem::exists(Path("no.txt")));
+    ASSERT_EQ(Presenter().fLogged.size(), 1u);
+    EXPECT_NE(Presenter().fLogged[0].find("NEW_EXPORT"), std::string::npos);
+}
+
+// "b_Save" writes a settings document that "b_Load" reads back to the same
+// settings; a document that gives no settings leaves the model as it was.
+TEST_F(IEDialogTest, SavedSettingsLoadBack)
+{
+    const std::string doc = Path("saved.8zie-settings");
+    std::string saved, reloaded, afterBad;
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         Choose(d, "a_Format", 7);
+                         d->DoObjectAction(VString("r_InsideDTD"));
+                         Tick(d, "ck_Indented", false);
+                         Tick(d, "r_all", true);
+                         d->DoObjectAction(VString("r_All"));
+                         fDriver.AnswerNextSaveFile(VString(doc));
+                         d->DoObjectAction(VString("b_Save"));
+                         model->GetBag()->DumpXML(saved, VString("settings-import-export"), false);
+
+                         Choose(d, "a_Format", 1);
+                         Tick(d, "ck_LineNumber", true);
+                         fDriver.AnswerNextOpenFile(VString(doc));
+                         d->DoObjectAction(VString("b_Load"));
+                         model->GetBag()->DumpXML(reloaded, VString("settings-import-export"), false);
+                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 6, 5}));
+                         EXPECT_TRUE(On(d, "r_InsideDTD"));
+                         EXPECT_FALSE(On(d, "ck_Indented"));
+                         EXPECT_TRUE(On(d, "r_all"));
+
+                         std::ofstream(Path("junk.txt")) << "not settings";
+                         fDriver.AnswerNextOpenFile(VString(Path("junk.txt")));
+                         d->DoObjectAction(VString("b_Load"));
+                         model->GetBag()->DumpXML(afterBad, VString("settings-import-export"), false);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(reloaded, saved);
+    EXPECT_EQ(afterBad, saved);
+    const std::string text = ReadFile(doc);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("<settings-import-export"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(doc + ".part"));
+}
+
+// The import dialog: its three formats, the column-title rule, a new table
+// whose bad name keeps the dialog open; validated, the import runs.
+TEST_F(IEDialogTest, ImportDialogRulesAndRun)
+{
+    VString used;
+    ASSERT_TRUE(DoCmdExport(&fHarness->Context(), VString(Path("in.txt")), kClients, kIE_Text, used));
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->DeleteSelectedRecords(&fHarness->Context()));
+
+    int shown = 0;
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                                        ++shown;
+                                        VIEDialogDelegate* delegate = Delegate(d);
+                                        VIEDialogSettings* model = delegate->GetModel();
+                                        EXPECT_EQ(delegate->GetFormats()->GetChildCount(), 3u);
+                                        EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 5}));
+                                        EXPECT_EQ(Text(d, "v_FileName"), Path("in.txt"));
+                                        EXPECT_EQ(delegate->GetFields()->GetChildCount(), 3u);
+                                        // Fixed-width text, then back: delimiter emptied, then a tab; the
+                                        // platform stays.
+                                        const uint8_t platform = model->GetPlatform();
+                                        Choose(d, "a_Format", 2);
+                                        EXPECT_TRUE(model->GetEndField().empty());
+                                        EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 4}));
+                                        Choose(d, "a_Format", 1);
+                                        EXPECT_EQ(model->GetEndField(), "\t");
+                                        EXPECT_EQ(model->GetPlatform(), platform);
+
+                                        // A new table: the pop-up hides, the name and the column-title box
+                                        // show; column titles raise the first line, unticked it comes back.
+                                        EXPECT_FALSE(d->GetVisible(VString("ck_ColumnTitle"), false));
+                                        Tick(d, "ck_Create", true);
+                                        EXPECT_FALSE(d->GetVisible(VString("a_Table"), false));
+                                        EXPECT_TRUE(d->GetVisible(VString("v_TableName"), false));
+                                        EXPECT_TRUE(d->GetVisible(VString("ck_ColumnTitle"), false));
+                                        Tick(d, "ck_ColumnTitle", true);
+                                        EXPECT_EQ(model->GetFirstLine(), 2);
+                                        EXPECT_EQ(d->GetLong(VString("v_FirstLine")), 2);
+                                        Tick(d, "ck_ColumnTitle", false);
+                                        EXPECT_EQ(model->GetFirstLine(), 1);
+                                        // A bad name (an empty one) keeps the dialog open.
+                                        d->SetString(VString("v_TableName"), VString(), false);
+                                        d->DoObjectAction(VString("b_OK"));
+                                    },
+                                    [&](V8ZDialog* d) {
+                                        // Still open, with the name the user typed.
+                                        ++shown;
+                                        VIEDialogSettings* model = Delegate(d)->GetModel();
+                                        EXPECT_FALSE(d->IsDone());
+                                        EXPECT_TRUE(model->GetTableName().IsEmpty());
+                                        Tick(d, "ck_Create", false);
+                                        EXPECT_TRUE(d->GetVisible(VString("a_Table"), false));
+                                        EXPECT_EQ(model->GetTable(), kClients);
+                                        Tick(d, "rb_Replace", true);
+                                        EXPECT_EQ(model->GetModeRec(), 1);
+                                        d->DoObjectAction(VString("b_OK"));
+                                    }});
+    const bool imported = DoImport(false, &fHarness->Context(), VString(Path("in.txt")), nullptr, true, used);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(used.ToStdString(), Path("in.txt"));
+    EXPECT_EQ(Table(kClients)->CountRecords(), 2);
+
+    // An interactive import without a file asks for it first; cancelled,
+    // the caller's path is left alone.
+    used = VString("as passed");
+    fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(), nullptr, true, used));
+    EXPECT_EQ(used.ToStdString(), "as passed");
+}
+
+// Characters in their three display forms, and typed values that do not
+// fit the form.
+TEST_F(IEDialogTest, CharacterFields)
+{
+    const struct {
+        std::string fChars;
+        uint8_t fDisplay;
+        const char* fText;
+    } kShown[] = {
+        {"\r\n", 2, "13/10"}, {"\r\n", 3, "0D/0A"}, {"\t", 3, "09"}, {";", 1, ";"}, {"", 2, ""}, {"ab", 4, ""},
+    };
+    for (const auto& c : kShown)
+        EXPECT_EQ(VIEDialogDelegate::CharsToString(c.fChars, c.fDisplay).ToStdString(), c.fText) << c.fText;
+    const struct {
+        const char* fText;
+        uint8_t fDisplay;
+        std::string fChars;
+    } kRead[] = {
+        {"0D/0A", 3, "\r\n"}, {"0d/0a", 3, "\r\n"}, {"13/10", 2, "\r\n"},
+        {"a/b", 1, "ab"},     {"ab", 1, "a"},       {"x9", 2, ""},
+        {"zz/0A", 3, ""},     {"300", 2, ","},      {"1/2/3/4/5", 2, "\x01\x02\x03\x04"},
+    };
+    for (const auto& c : kRead)
+        EXPECT_EQ(VIEDialogDelegate::StringToChar(VString(c.fText), c.fDisplay), c.fChars) << c.fText;
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         EXPECT_EQ(d->GetLong(VString("a_FormDel")), 2);   // decimal
+                         Type(d, "v_EndRec", "13/10");
+                         EXPECT_EQ(Text(d, "v_EndRec"), "13/10");
+                         EXPECT_EQ(d->GetLong(VString("a_EndRec")), 2);   // "Return and line feed"
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformCRLF);
+                         Type(d, "v_EndRec", "10");
+                         EXPECT_EQ(d->GetLong(VString("a_EndRec")), 3);
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformLF);
+                         // Letters in a decimal field count as 0: no delimiter is kept.
+                         Type(d, "v_EndField", "tab");
+                         EXPECT_TRUE(model->GetEndField().empty());
+                         // The hexadecimal form shows every field again.
+                         Choose(d, "a_FormDel", 3);
+                         EXPECT_EQ(d->GetLong(VString("a_FormPad")), 3);
+                         EXPECT_EQ(Text(d, "v_EndRec"), "0A");
+                         Type(d, "v_EndField", "3B");
+                         EXPECT_EQ(model->GetEndField(), ";");
+                         EXPECT_EQ(d->GetLong(VString("a_EndField")), 2);
+                         d->DoObjectAction(VString("b_DefaultDel"));
+                         EXPECT_EQ(model->GetEndField(), "\t");
+                         EXPECT_EQ(model->GetEndRec(), "\r");
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformCR);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// A method gives its settings with a third parameter: the dialog shows
+// them, and after the validated run the variable holds the dialog's
+// settings; an empty variable is filled.
+TEST_F(IEDialogTest, CommandsWriteTheSettingsBack)
+{
+    ASSERT_TRUE(fHarness->SetJSON(
+        "vS", "\"<?xml version=\\\"1.0\\\"?><settings-import-export table_no=\\\"1\\\" format=\\\"text\\\" "
+              "platform=\\\"unix\\\"><text_settings delimiter_field=\\\"124\\\" delimiter_record=\\\"10\\\" "
+              "with_bom=\\\"false\\\"/></settings-import-export>\""));
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         EXPECT_EQ(Text(d, "v_EndField"), "124");
+                         Tick(d, "ck_LineNumber", true);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    const std::string file = Path("cmd.txt");
+    ASSERT_EQ(fHarness->Run("vX:=0\nExport with settings(\"" + file + "\";vS;vX)"), 0);
+    EXPECT_TRUE(OK());
+    EXPECT_EQ(fHarness->Text("Document"), file);
+    EXPECT_EQ(ReadFile(file).substr(0, 15), "Ann Lee|1|12.5\n");
+    const std::string back = fHarness->Text("vS");
+    EXPECT_EQ(back.rfind("<?xml", 0), 0u);
+    EXPECT_NE(back.find("delimiter_field=\"124\""), std::string::npos);
+    EXPECT_NE(back.find("with_line_number=\"1\""), std::string::npos);
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) { d->DoObjectAction(VString("b_OK")); }});
+    // The third parameter is not read: an undefined variable will do.
+    ASSERT_EQ(fHarness->Run("vE:=\"\"\nExport with settings(\"" + Path("e.txt") + "\";vE;vUndefined)"), 0);
+    EXPECT_TRUE(OK());
+    EXPECT_NE(fHarness->Text("vE").find("delimiter_field=\"9\""), std::string::npos) << fHarness->Text("vE");
+}
+
+// Previews: at most 50 records of the file or of the selection, entries
+// added for the columns that had none, the export's record count.
+TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
+{
+    std::string lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += "name " + std::to_string(i) + "\t" + std::to_string(i) + "\t1.5\r";
+    std::ofstream(Path("many.txt"), std::ios::binary) << lines;
+
+    VIEDialogSettings imp(&fHarness->Context(), true, false);
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetString(Key("file_path"), VString(Path("many.txt")));
+    (void)bag->SetLong(Key("table_no"), kClients);
+    ovak::VRefPtr<VValueBag> text = ovak::AdoptRef(new VValueBag());
+    (void)text->SetString(Key("delimiter_field"), VString("9"));
+    (void)text->SetString(Key("delimiter_record"), VString("13"));
+    ASSERT_TRUE(bag->AddElement(Key("text_settings"), text.Get()));
+    imp.FromBag(*bag);
+    VIEDialogSettings::Preview preview;
+    EXPECT_TRUE(imp.BuildImportPreview(preview));
+    ASSERT_EQ(preview.size(), 3u);
+    ASSERT_EQ(preview[0].size(), 50u);
+    EXPECT_EQ(preview[0][0].ToStdString(), "name 1");
+    EXPECT_EQ(preview[1][49].ToStdString(), "50");
+    EXPECT_EQ(imp.GetXMLFieldsCount(), 3);
+    EXPECT_FALSE(imp.BuildImportPreview(preview));   // the entries are there now
+
+    // A missing file: no path, no grid.
+    imp.SetFilePath(VString(Path("gone.txt")));
+    (void)imp.BuildImportPreview(preview);
+    EXPECT_TRUE(preview.empty());
+    EXPECT_TRUE(imp.GetFilePath().IsEmpty());
+
+    // The export preview of the current selection, from the dialog.
+    AddClient("Cid", 3, 7);
+    Table(kClients)->AllRecords(0);
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         (void)delegate->BuildPreview();
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         const VIEDialogSettings::Preview& grid = delegate->GetPreview();
+                         ASSERT_EQ(grid.size(), 3u);
+                         ASSERT_EQ(grid[0].size(), 3u);
+                         EXPECT_EQ(grid[0][2].ToStdString(), "Cid");
+                         EXPECT_EQ(grid[2][0].ToStdString(), "12.5");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+}   // namespace
