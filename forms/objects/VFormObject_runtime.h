@@ -214,7 +214,7 @@ public:
 
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }
-    void SetAppearance(int32_t inAppearance);
+    virtual void SetAppearance(int32_t inAppearance);
 
     // Invalidation. Requests are kept until Synchronize turns them into
     // redraws of the window; a whole-object request absorbs the rectangle

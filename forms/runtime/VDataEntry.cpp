@@ -798,7 +798,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-            control != nullptr && !fFocus->IsEntry() && control->DoKey(ControlKeyCode(code), text))
+            control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.
