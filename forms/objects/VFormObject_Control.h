@@ -140,7 +140,7 @@ public:
     ovak::VRect GetInvalRect() const override { return GetInvalRect(false); }
     ovak::VRect GetInvalRect(bool inLargest) const;
     // A splitter inside the form takes clicks 2 points beyond its sides.
-    bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
+    virtual bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
     // Sizes: the least the control may shrink to, the room its scroll
     // bars add, and its best size (the view size for kinds that measure
     // nothing).
@@ -163,6 +163,9 @@ protected:
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
 
+    // Draws the object's description (with a forced draw state unless
+    // inDrawState is negative), then its appearance.
+    void PaintDescription(ovak::VGraphicContext* inContext, int32_t inDrawState = -1);
     // Follows a click with the object's tracker; false without one.
     bool _TrackControl(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
 

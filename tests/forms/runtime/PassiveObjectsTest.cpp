@@ -39,7 +39,8 @@ const char* kForm = R"({"width":320,"height":220,"pages":[{"objects":{}},{"objec
  "radio":{"type":"radio","text":"Radio","left":20,"top":160,"width":80,"height":20},
  "entry":{"type":"input","left":110,"top":160,"width":90,"height":20},
  "bar":{"type":"progress","left":210,"top":160,"width":100,"height":16},
- "ruler":{"type":"ruler","left":210,"top":185,"width":100,"height":24}
+ "ruler":{"type":"ruler","left":210,"top":185,"width":100,"height":24},
+ "tabs":{"type":"tab","labels":["One","Two"],"left":220,"top":90,"width":90,"height":60}
 }}]})";
 
 class PassiveObjects : public ::testing::Test {
@@ -158,4 +159,5 @@ TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
     EXPECT_EQ(pixel(170, 30), 0x00FF00u) << file;   // the oval's centre
     EXPECT_EQ(pixel(216, 77), 0x0000FFu) << file;   // the opaque label's background
     EXPECT_NE(pixel(250, 30), 0xECECECu) << file;   // the line
+    EXPECT_NE(pixel(230, 165), 0xECECECu) << file;  // the progress indicator's track
 }
