@@ -140,19 +140,42 @@ class VFormObject_TabControl : public VFormObject_Control {
 public:
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_TabControl() override;
-    void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting) override;
 
+    int32_t GetUserType() const { return 37; }
     ovak::VTree* GetChoiceList() const { return fChoices; }
     void SetChoiceList(ovak::VTree* inList);
     int16_t GetCurrentSelectedTab() const { return fCurrentSelectedTab; }
-    void SetCurrentSelectedTab(int16_t inTab) { fCurrentSelectedTab = inTab; }
+    // Sets the tab, counted as a change until the next drawing.
+    void SetCurrentSelectedTab(int16_t inTab);
+    int32_t GetChangeCount() const { return fChangeCount; }
+    // With the action "gotoPage", the tab follows the form's page: an array
+    // takes the page (at most its size) as its element, a number the page.
+    void SyncAutoPage();
+    // Only "gotoPage" is kept; any other action becomes "none".
+    void SetAutomaticActionEx(const ovak::VString& inAction);
+    void PageChanged(int32_t inPage) override;
+    // The tab clicked (its array element, its page with "gotoPage"); a
+    // click on a scroll arrow of the strip only moves the strip.
+    void DoMouseUp(const ovak::VPoint& inLocal) override;
+    void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting) override;
 
+protected:
+    // The memorized tab, else the page; the labels of the record's list.
+    void DoFormLoaded(bool inNewRecord) override;
+    void DoPageOpened(int32_t inPage) override;
+    bool DoSynchronize(bool inPending) override;
+    void DoCollectGeometryValue(ovak::VJSONObject& ioEntry) override;
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
+
+public:
     int16_t fFirstVisibleTab = 1;
     bool fTabOption = false;
     bool fEnabled = true;
     bool fTransparent = false;
 
 private:
+    bool IsGotoPage() const;
     ovak::VTree* fChoices = nullptr;
-    int16_t fCurrentSelectedTab = 0;
+    int16_t fCurrentSelectedTab = 1;
+    int32_t fChangeCount = 0;
 };

@@ -485,15 +485,9 @@ VFormObject_runtime* VFormObject_ThermoRuler::DoDuplicate(VDuplicateFromObjectPa
 }
 
 // ---------------------------------------------------------------------------
-// Scroll bars and tab controls
+// Scroll bars
 
 void VFormObject_ScrollBar::DoPaint(VGraphicContext* inContext, bool inPrinting)
-{
-    (void)inPrinting;
-    PaintDescription(inContext);
-}
-
-void VFormObject_TabControl::DoPaint(VGraphicContext* inContext, bool inPrinting)
 {
     (void)inPrinting;
     PaintDescription(inContext);

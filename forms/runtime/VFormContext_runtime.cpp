@@ -500,6 +500,8 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
     for (VFormObject_runtime* object : fChain)
         if (!object->IsPageOpened())
             object->PageOpened(inPage);
+    for (VFormObject_runtime* object : fChain)
+        object->PageChanged(inPage);
     fTabOrder.Rebuild();
     return true;
 }

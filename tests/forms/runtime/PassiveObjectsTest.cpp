@@ -155,9 +155,9 @@ TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
     EXPECT_EQ(shot.Width(), 320);
     EXPECT_EQ(shot.Height(), 220);
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
-    EXPECT_EQ(pixel(40, 30), 0xFFFF00u) << file;    // the filled rectangle
-    EXPECT_EQ(pixel(170, 30), 0x00FF00u) << file;   // the oval's centre
-    EXPECT_EQ(pixel(216, 77), 0x0000FFu) << file;   // the opaque label's background
-    EXPECT_NE(pixel(250, 30), 0xECECECu) << file;   // the line
-    EXPECT_NE(pixel(230, 165), 0xECECECu) << file;  // the progress indicator's track
+    EXPECT_EQ(pixel(40, 30), 0xFFFF00u) << file;     // the filled rectangle
+    EXPECT_EQ(pixel(170, 30), 0x00FF00u) << file;    // the oval's centre
+    EXPECT_EQ(pixel(216, 77), 0x0000FFu) << file;    // the opaque label's background
+    EXPECT_NE(pixel(250, 30), 0xECECECu) << file;    // the line
+    EXPECT_NE(pixel(230, 165), 0xECECECu) << file;   // the progress indicator's track
 }
