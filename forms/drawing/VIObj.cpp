@@ -14,6 +14,7 @@
 #include "forms/drawing/VLayoutObjectDrawingSpec.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
+#include "forms/objects/VFormObject_Shape.h"
 #include "forms/drawing/VI_Tracker.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VFormGraphicContexts.h"
@@ -540,11 +541,7 @@ ovak::AlignStyle VIObj::GetOVAKJustification() const
 short VIObj::AjustCornerRadius(VRect inRect, int inRadius, int) const
 {
     // The corner may not take more than half of the shorter side.
-    const int half = int(std::min(inRect.width, inRect.height) / 2);
-    int radius = inRadius < 0 ? 0 : inRadius;
-    if (radius > half)
-        radius = half < 0 ? 0 : half;
-    return short(radius);
+    return VFormObject_Shape::AjustCornerRadius(inRect, inRadius, 0);
 }
 
 // ---- Grey ramp, looks

@@ -33,7 +33,8 @@ bool IsFieldEntry(const VFormObject_runtime& inObject)
 {
     const lienobj* record = inObject.GetActiveRecord();
     return record != nullptr && (record->controlKind == 0 || record->controlKind == 1) &&
-           dynamic_cast<VDataSource_field*>(inObject.GetDataSource()) != nullptr;
+           (dynamic_cast<VDataSource_field*>(inObject.GetDataSource()) != nullptr ||
+            dynamic_cast<const VFormObject_BooleanField*>(&inObject) != nullptr);
 }
 
 // The drawing kind of an active object type (the runtime table).
@@ -359,7 +360,8 @@ void VIObj::xFrom8ZField(VFormObject_runtime& inObject)
     fTransparent = record.drawing.GetFillMode() == 0;
     SetFlag(kVI_FlagFocusRing, inObject.ShouldShowFocusRing());
     fValueKind = inObject.GetValueKind();
-    if (fValueKind == CV_Bool)
+    const auto* boolean = dynamic_cast<const VFormObject_BooleanField*>(&inObject);
+    if (fValueKind == CV_Bool || boolean != nullptr)
         fKind = kVI_Bool;
     SetFlag(kVI_FlagFocus, inObject.IsFocused());
     const bool enterable = record.entryAttributes != nullptr && *record.entryAttributes != nullptr
@@ -373,7 +375,8 @@ void VIObj::xFrom8ZField(VFormObject_runtime& inObject)
     inObject.GetFormat(fFormat);
     fValue = IntegerValue(inObject);
     ApplyFont(*this, record.font);
-    SetFlag(kVI_FlagThreeState, false);
+    // A Boolean field of a query by example has three states.
+    SetFlag(kVI_FlagThreeState, boolean != nullptr && boolean->IsThreeState());
     fHandler = nullptr;
 }
 

@@ -104,10 +104,10 @@ public:
     // the caller's plain click handling applies. While the object holds
     // the data entry's capture, moves and idle moments go to it, and the
     // mouse up ends the click: the value and the click event follow.
-    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+    virtual bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
     void DoMouseMove(const ovak::VPoint& inLocal);
     void DoMouseCaptureIdle(const ovak::VPoint& inLocal);
-    void DoMouseUp(const ovak::VPoint& inLocal);
+    virtual void DoMouseUp(const ovak::VPoint& inLocal);
     // Whether the last mouse down was taken by a tracker.
     bool IsClickTracked() const { return fClickTracked; }
     // Set while a button is drawn pressed by its keyboard shortcut.
@@ -116,7 +116,10 @@ public:
     // the object is hidden or dimmed.
     bool DoShortcut();
     // Space, return and the arrows of radio groups; true when handled.
-    bool DoKey(uint16_t inKeyCode, const ovak::VString& inText);
+    virtual bool DoKey(uint16_t inKeyCode, const ovak::VString& inText);
+    // Whether the focused object takes the keys of DoKey (controls, and
+    // the entries that are controls).
+    virtual bool TakesControlKeys() const { return !IsEntry(); }
     // Radio buttons of one group: by group name, or (in databases that do
     // not group them by name) by the first letter of their variables.
     bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
@@ -128,7 +131,7 @@ public:
 
     // Drawing: the control through its description by kind, then its
     // appearance frame; a default button with its default mark.
-    void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting);
+    virtual void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting);
     void DrawAppearance(ovak::VGraphicContext* inContext);
     // Whether the description of a push button carries the default mark.
     bool HasDefaultMark() const;
@@ -137,7 +140,7 @@ public:
     ovak::VRect GetInvalRect() const override { return GetInvalRect(false); }
     ovak::VRect GetInvalRect(bool inLargest) const;
     // A splitter inside the form takes clicks 2 points beyond its sides.
-    bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
+    virtual bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const;
     // Sizes: the least the control may shrink to, the room its scroll
     // bars add, and its best size (the view size for kinds that measure
     // nothing).
@@ -160,8 +163,13 @@ protected:
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
 
-private:
+    // Draws the object's description (with a forced draw state unless
+    // inDrawState is negative), then its appearance.
+    void PaintDescription(ovak::VGraphicContext* inContext, int32_t inDrawState = -1);
+    // Follows a click with the object's tracker; false without one.
     bool _TrackControl(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
+
+private:
     bool fClickTracked = false;
     bool fPressedByShortcut = false;
 };
@@ -187,7 +195,6 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_BooleanField);
 OVAK_PLAIN_CONTROL(VFormObject_Picture);
 OVAK_PLAIN_CONTROL(VFormObject_Chooser);
 OVAK_PLAIN_CONTROL(VFormObject_DropDown);
@@ -201,3 +208,5 @@ OVAK_PLAIN_CONTROL(VFormObject_Write);
 
 // The text entry object.
 #include "forms/objects/VFormObject_TextEdit.h"
+// The Boolean field object.
+#include "forms/objects/VFormObject_BooleanField.h"

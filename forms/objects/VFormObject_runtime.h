@@ -212,9 +212,12 @@ public:
     // body only while the list is edited and by the row's visibility.
     bool IsActive() const;
 
+    // The form shows another page (every object of the page shown is told).
+    virtual void PageChanged(int32_t inPage) { (void)inPage; }
+
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }
-    void SetAppearance(int32_t inAppearance);
+    virtual void SetAppearance(int32_t inAppearance);
 
     // Invalidation. Requests are kept until Synchronize turns them into
     // redraws of the window; a whole-object request absorbs the rectangle

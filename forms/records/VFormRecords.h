@@ -39,6 +39,7 @@ enum : uint8_t {
     kObjType_Picture = 10,
     kObjType_Subform = 11,
     kObjType_Header = 17,
+    kObjType_ObjectGroup = 18,
     kObjType_Group = 20,
     kObjType_Listbox = 22,
     kObjType_PluginArea = 23,

@@ -16,6 +16,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
@@ -683,6 +684,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
+    // Indeterminate progress indicators move on (their clock in milliseconds).
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
+            indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
@@ -779,6 +784,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     if (event == nullptr || fDone)
         return false;
     if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
+        // A ruler under the mouse takes the wheel; the form scrolls otherwise.
+        if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         if (fScroller)
             (void)fScroller->HandleScrollWheel(*wheel);
         return true;
@@ -798,7 +807,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-            control != nullptr && !fFocus->IsEntry() && control->DoKey(ControlKeyCode(code), text))
+            control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.

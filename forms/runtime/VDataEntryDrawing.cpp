@@ -24,7 +24,8 @@ void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runt
     }
     // Controls draw themselves, with their tracked look.
     if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
-        control != nullptr && inObject.GetActiveRecord() != nullptr && inObject.IsButton() &&
+        control != nullptr && inObject.GetActiveRecord() != nullptr &&
+        (inObject.IsButton() || dynamic_cast<VFormObject_BooleanField*>(control) != nullptr) &&
         VI_Manager::GetScreenHandler() != nullptr) {
         control->DoPaint(&ioContext, IsPrinting());
         return;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "forms/drawing/VIObj.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -188,11 +191,9 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         ioContext.DrawTextBox(GetEntryText(inObject), rect.Inset(3, 1), AL_LEFT, false);
         return;
     }
-    if (type == kObjType_Text) {
-        if (font)
-            ioContext.SetFont(font.Get());
-        ioContext.SetTextColor(kText);
-        ioContext.DrawTextBox(GetShownText(inObject), rect, AL_LEFT, true);
+    // Shapes, labels, group boxes and object groups draw themselves.
+    if (auto* painted = dynamic_cast<IPaintedFormObject*>(&inObject)) {
+        painted->DoPaint(ioContext, IsPrinting());
         return;
     }
     if (type == kObjType_Picture) {
@@ -202,6 +203,13 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         return;
     }
     const lienobj* active = inObject.GetActiveRecord();
+    // The other controls (indicators, rulers, menus, tabs, ...) draw
+    // themselves through their description by kind.
+    if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
+        control != nullptr && active != nullptr && !inObject.IsButton() && VI_Manager::GetScreenHandler() != nullptr) {
+        control->DoPaint(&ioContext, IsPrinting());
+        return;
+    }
     VIObj description;
     description.SetVRect(rect);
     description.SetFormObject(&inObject);
@@ -212,10 +220,6 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         description.fKind = kKinds[index];
         description.fObjectType = kTypes[index];
         description.fTitle = DefinitionText(inObject);
-    } else if (type == kObjType_Rect || type == kObjType_Oval || type == kObjType_RoundRect) {
-        description.fKind = type == kObjType_Rect ? kVI_Rect : type == kObjType_Oval ? kVI_Oval : kVI_RoundRect;
-        description.fObjectType = 2;
-        description.fStyle = 1;
     } else {
         return;
     }

@@ -15,6 +15,7 @@
 #include "database/VInterpretedDatabaseRunner.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_Passive.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "forms/runtime/VKeyNames.h"
@@ -321,7 +322,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
             else
-                object = std::make_unique<VFormObject_runtime>(this, r, int16_t(p), json);
+                object.reset(InstantiatePassiveObject(this, r, int16_t(p), json));
             // Kinds that build nothing keep no runtime object.
             if (object)
                 fObjects.push_back(std::move(object));
@@ -499,6 +500,8 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
     for (VFormObject_runtime* object : fChain)
         if (!object->IsPageOpened())
             object->PageOpened(inPage);
+    for (VFormObject_runtime* object : fChain)
+        object->PageChanged(inPage);
     fTabOrder.Rebuild();
     return true;
 }

@@ -347,16 +347,32 @@ void calcdefault(const VString& inDefault, VDataSource* ioTarget, VDB8ZTableProx
     }
 }
 
+namespace {
+
+// The title as the record gives it (references not computed): the text of
+// a label, the title of a group box.
+VString TitleSource(const VFormObject_runtime& inObject)
+{
+    if (const texte* text =
+            dynamic_cast<const texte*>(inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr))
+        return text->text;
+    if (const groupobj* group =
+            dynamic_cast<const groupobj*>(inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr))
+        return group->title;
+    return VString();
+}
+
+}   // namespace
+
 bool VFormContext_runtime::ComputeTextFormulas()
 {
     bool any = false;
     for (const auto& object : fObjects) {
-        if (object->GetType() != kObjType_Text)
+        if (object->GetType() != kObjType_Text && object->GetType() != kObjType_Group)
             continue;
         VTextFormula& formula = fTextFormulas[object.get()];
         if (!formula.fSetUp) {
-            const texte* record = ObjRecord<texte>(object->GetRecord());
-            const VString source = record != nullptr ? record->text : VString();
+            const VString source = TitleSource(*object);
             SetupTextFormula(object.get(), &source, formula);
         }
         if (ComputeTextFormula(object.get(), formula)) {
@@ -372,6 +388,5 @@ VString VFormContext_runtime::GetShownText(const VFormObject_runtime& inObject) 
     const auto found = fTextFormulas.find(&inObject);
     if (found != fTextFormulas.end() && found->second.fSetUp)
         return found->second.fText;
-    const texte* record = ObjRecord<texte>(inObject.GetRecord());
-    return record != nullptr ? record->text : VString();
+    return TitleSource(inObject);
 }

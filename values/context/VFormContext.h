@@ -110,6 +110,12 @@ public:
     // Set while an object acts on its keyboard shortcut.
     void SetInKeyboardShortcut(bool inOn) { fInKeyboardShortcut = inOn; }
     bool IsInKeyboardShortcut() const { return fInKeyboardShortcut; }
+    // Whether the form is used for a query by example (its Boolean fields
+    // then have three states).
+    void SetQueryByExample(bool inOn) { fQueryByExample = inOn; }
+    bool IsQueryByExample() const { return fQueryByExample; }
+    // Whether the record shown may be modified.
+    virtual bool AllowsModification() const { return true; }
     // Whether the click being handled is a double click.
     void SetDoubleClick(bool inOn) { fDoubleClick = inOn; }
     bool IsDoubleClick() const { return fDoubleClick; }
@@ -125,6 +131,7 @@ private:
     bool fWithAnimation = false;
     bool fInKeyboardShortcut = false;
     bool fDoubleClick = false;
+    bool fQueryByExample = false;
     VFormObject* fCapture = nullptr;
 };
 

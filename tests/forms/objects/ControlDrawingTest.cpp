@@ -104,8 +104,8 @@ TEST_F(ControlDrawingTest, EachKindPaintsItsDescriptionThenItsAppearance)
     VFormObject_Control& area = Make(1, Rect{60, 0, 80, 80});
     EXPECT_FALSE(Paint(area).empty());
     EXPECT_TRUE(Paint(area, true).empty());
-    // Kinds drawn by other objects paint nothing here.
-    EXPECT_TRUE(Paint(Make(32, Rect{90, 0, 110, 80}, "0;100;1;10;10;0")).empty());
+    // A scroll bar draws its own description.
+    EXPECT_FALSE(Paint(Make(32, Rect{90, 0, 110, 80}, "0;100;1;10;10;0")).empty());
 }
 
 TEST_F(ControlDrawingTest, DefaultButtonMarkByLookAndFocus)

@@ -1,0 +1,184 @@
+// The tab control object: the tab chosen, kept in step with the form's
+// page when its action is "gotoPage", its labels from the record's list.
+#include <algorithm>
+
+#include "forms/actions/StdActionURL.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
+#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFormObject.h"
+#include "platform/core/VJSONValue.h"
+#include "values/VTree.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+
+bool IsNumberKind(uint8_t inKind) { return inKind == CV_Real || inKind == CV_Long || inKind == CV_Word; }
+
+}   // namespace
+
+void VFormObject_TabControl::SetCurrentSelectedTab(int16_t inTab)
+{
+    fCurrentSelectedTab = inTab;
+    ++fChangeCount;
+    Inval(false, true);
+}
+
+bool VFormObject_TabControl::IsGotoPage() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && StdActionURL::GetActionName(record->action).EqualToString(VString("gotoPage"), false);
+}
+
+void VFormObject_TabControl::SetAutomaticActionEx(const VString& inAction)
+{
+    lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return;
+    const bool gotoPage = StdActionURL::GetActionName(inAction).EqualToString(VString("gotoPage"), false);
+    record->action = gotoPage ? inAction : VString("none");
+}
+
+void VFormObject_TabControl::SyncAutoPage()
+{
+    if (!IsGotoPage())
+        return;
+    VFormContext* context = GetFormContext();
+    const int32_t page = context != nullptr ? context->GetCurrentPage() : 0;
+    VDataSource* source = GetDataSource();
+    if (source == nullptr)
+        return;
+    const uint8_t kind = GetValueKind();
+    if (IsArrayKind(kind)) {
+        VDataSource_array array(source);
+        if (!array._LoadArray())
+            return;
+        const int32_t element = std::min(array.GetCount(), page);
+        if (array.GetCurrentIndex() != element) {
+            array.SetCurrentIndex(element);
+            (void)array.Flush();
+        }
+        SetCurrentSelectedTab(int16_t(std::clamp(element, 0, 32767)));
+    } else if (IsNumberKind(kind) && page != fCurrentSelectedTab) {
+        SetCurrentSelectedTab(int16_t(std::clamp(page, 0, 32767)));
+    }
+}
+
+void VFormObject_TabControl::PageChanged(int32_t inPage)
+{
+    (void)inPage;
+    SyncAutoPage();
+}
+
+void VFormObject_TabControl::DoFormLoaded(bool inNewRecord)
+{
+    // A memorized tab wins over the page.
+    const VJSONValue memorized = GetInitialValueFromGeometry();
+    if (memorized.IsNumber() && memorized.GetNumber() > 0)
+        SetCurrentSelectedTab(int16_t(std::min(memorized.GetNumber(), 32767.0)));
+    else
+        SyncAutoPage();
+    VFormObject_Control::DoFormLoaded(inNewRecord);
+    // An array gives the tabs; otherwise the record's list does.
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (IsArrayKind(GetValueKind()))
+        SetChoiceList(nullptr);
+    else if (attributes != nullptr && attributes->choiceTree != nullptr)
+        SetChoiceList(attributes->choiceTree);
+}
+
+void VFormObject_TabControl::DoPageOpened(int32_t inPage)
+{
+    VFormObject_Control::DoPageOpened(inPage);
+    SyncAutoPage();
+}
+
+bool VFormObject_TabControl::DoSynchronize(bool inPending)
+{
+    if (!IsDirty(false))
+        return false;
+    if (IsGotoPage()) {
+        VFormContext* context = GetFormContext();
+        if (context != nullptr && context->GetCurrentPage() != fCurrentSelectedTab)
+            SetCurrentSelectedTab(int16_t(std::clamp(context->GetCurrentPage(), 0, 32767)));
+    }
+    return VFormObject_Control::DoSynchronize(inPending);
+}
+
+void VFormObject_TabControl::DoMouseUp(const VPoint& inLocal)
+{
+    VI_Tracker* tracker = RetainTracker();
+    if (tracker == nullptr) {
+        ReleaseCapture();
+        return;
+    }
+    ReleaseCapture();
+    const Point point{int16_t(inLocal.y), int16_t(inLocal.x)};
+    if (!tracker->IsDone())
+        tracker->DoTrack_End(point);
+    const VIObj& result = tracker->GetVIObj();
+    const int32_t event = result.fClickKind == 2 ? kEvent_DoubleClick : kEvent_Click;
+    const int64_t hit = result.fData;
+    const int16_t firstDrawn = result.fTabBlock != nullptr ? int16_t(result.fTabBlock->fFirstVisible) : 0;
+    ReleaseTracker();
+    tracker->Release();
+    if (hit < 0) {
+        // A scroll arrow: only the strip moves.
+        fFirstVisibleTab = int16_t(firstDrawn + 1);
+        Inval(false, true);
+        return;
+    }
+    const int32_t tab = int32_t(hit) + 1;
+    if (VDataSource* source = GetDataSource(); source != nullptr && IsArrayKind(GetValueKind())) {
+        VDataSource_array array(source);
+        if (array._LoadArray()) {
+            array.SetCurrentIndex(tab);
+            (void)array.Flush();
+        }
+    }
+    SetCurrentSelectedTab(int16_t(std::min(tab, 32767)));
+    if (IsGotoPage()) {
+        VString action("gotoPage?value=");
+        action.AppendLong(tab);
+        Invoke(event, &action);
+    } else {
+        const VString none("none");
+        Invoke(event, &none);
+    }
+    Inval(false, true);
+}
+
+void VFormObject_TabControl::DoPaint(VGraphicContext* inContext, bool inPrinting)
+{
+    (void)inPrinting;
+    PaintDescription(inContext);
+    fChangeCount = 0;
+}
+
+void VFormObject_TabControl::DoCollectGeometryValue(VJSONObject& ioEntry)
+{
+    (void)ioEntry.SetProperty(VString("value"), VJSONValue(double(fCurrentSelectedTab)));
+}
+
+VFormObject_runtime* VFormObject_TabControl::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    if (ioParams.fDataSource) {
+        int16_t length = 0;
+        const uint8_t kind = ioParams.fDataSource->GetValueKind(length);
+        if (kind != CV_Word && kind != CV_Long && kind != 15 && kind != 16)
+            return nullptr;
+    }
+    if (lienobj* record = inRecord != nullptr ? dynamic_cast<lienobj*>(*inRecord) : nullptr)
+        record->valueKind = 5;
+    VFormObject_runtime* copy = VFormObject_Control::DoDuplicate(ioParams, inRecord);
+    if (auto* tab = dynamic_cast<VFormObject_TabControl*>(copy))
+        tab->fCurrentSelectedTab = fCurrentSelectedTab;
+    return copy;
+}

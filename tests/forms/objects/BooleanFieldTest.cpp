@@ -1,0 +1,192 @@
+// The Boolean field object: user types by format, keys in normal and
+// query-by-example modes (space, the localized words, the format's
+// labels), clicks through the tracker with their events, duplication
+// refused into other kinds, the drawing of two choices or a check box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VDisplayFormat.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/VLocalizedStrings.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+using namespace ovak;
+
+namespace {
+
+class Entry : public saisierec {
+public:
+    VWindow GetWindow() const override { return VWindow(); }
+    bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override
+    {
+        (void)inObject;
+        (void)inFlag;
+        fEvents.push_back(inEvent);
+        if (outResult != nullptr)
+            *outResult = 0;
+        return true;
+    }
+    std::vector<int32_t> fEvents;
+};
+
+class Form : public VFormContext {
+public:
+    saisierec* GetZ() const override { return const_cast<Entry*>(&fEntry); }
+    Entry fEntry;
+};
+
+// The words of true and false as the application's strings give them.
+class Words : public VLocalizedStringSource {
+public:
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 145 || (inIndex != 1 && inIndex != 2))
+            return false;
+        outText = VString(inIndex == 1 ? "True" : "False");
+        return true;
+    }
+    bool LocalizeStringWithKey(const VString&, VString&) const override { return false; }
+};
+
+class BooleanFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetLocalizedStringSource(&fWords); }
+    ~BooleanFieldTest() override
+    {
+        SetLocalizedStringSource(nullptr);
+        fObjects.clear();
+        for (obj** r : fRecords)
+            DisposeObjHandle(r);
+    }
+    // A Boolean object over a value of the kind (a query's criterion holds
+    // a long integer), with its display format.
+    VFormObject_BooleanField& Make(uint8_t inValueKind, const char* inFormat = "")
+    {
+        obj** r = newlien();
+        (*r)->type = kObjType_Active;
+        (*r)->bounds = Rect{0, 0, 20, 120};
+        (*r)->name = VString("b");
+        lienobj* record = ObjRecord<lienobj>(r);
+        record->valueKind = CV_Bool;
+        BinaryUnion format;
+        VStringToDisplayFormat(VString(inFormat), format);
+        std::memcpy(record->format, format.bytes, sizeof format.bytes);
+        fRecords.push_back(r);
+        VDSCell& cell = fCells.emplace_back();
+        cell.fKind = inValueKind;
+        VRefPtr<VDataSource> source = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
+        fObjects.push_back(std::make_unique<VFormObject_BooleanField>(&fForm, r, 1, source.Get()));
+        fObjects.back()->PageOpened(1);
+        return *fObjects.back();
+    }
+    static int32_t Value(VFormObject_BooleanField& inObject)
+    {
+        int32_t value = -1;
+        EXPECT_TRUE(inObject.GetLongValue(value));
+        return value;
+    }
+
+    VI_Manager fManager;
+    Words fWords;
+    Form fForm;
+    std::vector<obj**> fRecords;
+    std::deque<VDSCell> fCells;   // the values the objects show
+    std::vector<std::unique_ptr<VFormObject_BooleanField>> fObjects;
+};
+
+}   // namespace
+
+TEST_F(BooleanFieldTest, UserTypeByFormat)
+{
+    EXPECT_EQ(Make(CV_Bool, "Yes;No").GetUserType(), 5);
+    EXPECT_EQ(Make(CV_Bool, "Paid").GetUserType(), 25);
+    EXPECT_EQ(Make(CV_Bool).GetUserType(), 25);
+}
+
+TEST_F(BooleanFieldTest, KeysInNormalMode)
+{
+    VFormObject_BooleanField& field = Make(CV_Bool, "Yes;No");
+    EXPECT_FALSE(field.IsThreeState());
+    struct Case {
+        const char* key;
+        bool handled;
+        int32_t value;
+    } cases[] = {
+        {" ", true, 1},                    // space toggles
+        {" ", true, 0},  {"t", true, 1},   // the localized word of true
+        {"T", false, 1},                   // already true: not handled
+        {"f", true, 0},  {"y", true, 1},   // the format's first label
+        {"n", true, 0},                    // its second
+        {"z", false, 0},                   // nothing matches
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(field.DoKey(c.key[0] == ' ' ? 32 : 0, VString(c.key)), c.handled);
+        EXPECT_EQ(Value(field), c.value);
+    }
+    // Each change reported a click.
+    EXPECT_EQ(fForm.fEntry.fEvents, (std::vector<int32_t>{4, 4, 4, 4, 4, 4}));
+}
+
+TEST_F(BooleanFieldTest, ThreeStatesInAQueryByExample)
+{
+    fForm.fEntry.SetQueryByExample(true);
+    VFormObject_BooleanField& criterion = Make(CV_Long, "Yes;No");
+    ASSERT_TRUE(criterion.IsThreeState());
+    EXPECT_EQ(Value(criterion), 0);   // no criterion
+    EXPECT_TRUE(criterion.DoKey(32, VString(" ")));
+    EXPECT_EQ(Value(criterion), 1);
+    EXPECT_TRUE(criterion.DoKey(0, VString("F")));
+    EXPECT_EQ(Value(criterion), 2);
+    // A key that matches nothing is still taken in a query.
+    EXPECT_TRUE(criterion.DoKey(0, VString("z")));
+    EXPECT_EQ(Value(criterion), 2);
+    EXPECT_TRUE(criterion.DoKey(32, VString(" ")));   // false gives true
+    EXPECT_EQ(Value(criterion), 1);
+    // Queries report no events.
+    EXPECT_TRUE(fForm.fEntry.fEvents.empty());
+    // Painting a three-state description.
+    VRecordingGraphicContext log;
+    criterion.DoPaint(&log, false);
+    EXPECT_FALSE(log.GetLines().empty());
+}
+
+TEST_F(BooleanFieldTest, ClicksChangeTheValueWithTheirEvent)
+{
+    VFormObject_BooleanField& field = Make(CV_Bool);
+    const VPoint inside{10, 10};
+    ASSERT_TRUE(field.DoMouseDown(inside, true, false));
+    field.DoMouseUp(inside);
+    EXPECT_EQ(Value(field), 1);
+    ASSERT_EQ(fForm.fEntry.fEvents.size(), 1u);
+    EXPECT_EQ(fForm.fEntry.fEvents[0], 13);   // a double click that changed the value
+    ASSERT_TRUE(field.DoMouseDown(inside, false, false));
+    field.DoMouseUp(inside);
+    EXPECT_EQ(Value(field), 0);
+    EXPECT_EQ(fForm.fEntry.fEvents.back(), 4);
+    // A release outside changes nothing.
+    ASSERT_TRUE(field.DoMouseDown(inside, false, false));
+    field.DoMouseUp(VPoint{500, 500});
+    EXPECT_EQ(Value(field), 0);
+    EXPECT_EQ(fForm.fEntry.fEvents.size(), 2u);
+}
+
+TEST_F(BooleanFieldTest, DuplicationKeepsBooleanAndIntegerKindsOnly)
+{
+    VFormObject_BooleanField& field = Make(CV_Bool);
+    for (uint8_t kind : {CV_Text, CV_Real, CV_Date}) {
+        VDuplicateFromObjectParam params;
+        params.fName = VString("copy");
+        VDSCell& cell = fCells.emplace_back();
+        cell.fKind = kind;
+        params.fDataSource = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
+        EXPECT_EQ(field.Duplicate(params), nullptr) << int(kind);
+    }
+}
