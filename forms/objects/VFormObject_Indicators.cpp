@@ -46,13 +46,6 @@ VString Joined(const std::vector<VString>& inItems)
     return text;
 }
 
-VRect UnionOf(const VRect& inA, const VRect& inB)
-{
-    const double left = std::min(inA.x, inB.x), top = std::min(inA.y, inB.y);
-    const double right = std::max(inA.GetRight(), inB.GetRight()), bottom = std::max(inA.GetBottom(), inB.GetBottom());
-    return VRect{left, top, right - left, bottom - top};
-}
-
 uint8_t SourceKind(VFormObject_runtime& inObject)
 {
     VDataSource* source = inObject.GetDataSource();
@@ -187,7 +180,7 @@ void VFormObject_BevelButton::GetBestSize(VGraphicContext* inContext, int32_t& o
     if (block.fTitleVisible && !block.fTitleRect.IsEmpty())
         content = block.fTitleRect;
     if (block.fIconVisible && !block.fIconRect.IsEmpty())
-        content = content.IsEmpty() ? block.fIconRect : UnionOf(content, block.fIconRect);
+        content = FormUnionRect(content, block.fIconRect);
     const double marginX = block.fBounds.width - block.fContentRect.width;
     const double marginY = block.fBounds.height - block.fContentRect.height;
     outWidth = int32_t(std::ceil(marginX + content.width));

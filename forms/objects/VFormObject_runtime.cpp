@@ -33,16 +33,6 @@ int32_t AppearanceInset(int32_t inAppearance)
     return inAppearance >= 1 && inAppearance <= 7 ? kInsets[inAppearance - 1] : 0;
 }
 
-VRect UnionRect(const VRect& inA, const VRect& inB)
-{
-    if (inA.IsEmpty())
-        return inB;
-    if (inB.IsEmpty())
-        return inA;
-    const double left = std::min(inA.x, inB.x), top = std::min(inA.y, inB.y);
-    const double right = std::max(inA.GetRight(), inB.GetRight()), bottom = std::max(inA.GetBottom(), inB.GetBottom());
-    return VRect{left, top, right - left, bottom - top};
-}
 
 VRect RectOfRecord(const obj* inRecord)
 {
@@ -56,6 +46,17 @@ int16_t ClampToDesign(double inValue) { return int16_t(std::clamp(inValue, -3276
 int32_t sTemporaryVariables = 0;
 
 }   // namespace
+
+VRect FormUnionRect(const VRect& inA, const VRect& inB)
+{
+    if (inA.IsEmpty())
+        return inB;
+    if (inB.IsEmpty())
+        return inA;
+    const double left = std::min(inA.x, inB.x), top = std::min(inA.y, inB.y);
+    const double right = std::max(inA.GetRight(), inB.GetRight()), bottom = std::max(inA.GetBottom(), inB.GetBottom());
+    return VRect{left, top, right - left, bottom - top};
+}
 
 // ---------------------------------------------------------------------------
 // Value cache
@@ -616,7 +617,7 @@ void VFormObject_runtime::RequestInvalRect(const VRect& inRect, bool inEvenIfHid
         return;
     if (fPendingInval && fPendingRect.IsEmpty())
         return;   // the whole object is already asked for
-    fPendingRect = fPendingInval ? UnionRect(fPendingRect, inRect) : inRect;
+    fPendingRect = fPendingInval ? FormUnionRect(fPendingRect, inRect) : inRect;
     fPendingInval = true;
 }
 

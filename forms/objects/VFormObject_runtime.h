@@ -96,6 +96,9 @@ enum : int32_t {
 
 class VFormObject_runtime;
 
+// The smallest rectangle holding both (an empty one adds nothing).
+ovak::VRect FormUnionRect(const ovak::VRect& inA, const ovak::VRect& inB);
+
 // One duplication of an object: the new name (empty: a name made from the
 // source's), the data source the copy shows (null: one made from its
 // record), where it stands (none: where the source stands).
