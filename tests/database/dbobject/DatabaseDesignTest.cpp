@@ -99,7 +99,7 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     tree.Project("components/Tools.8zbase", "Tools", {{"Hidden", true}});   // hidden by the internal one
     tree.Project("components/Extra.8zbase", "Extra", {{"Exported", true}, {"Helper", false}});
     tree.Write("components/Old.8ZB", "binary");    // binary components do not open yet
-    tree.Write("components/Zipped.8ZZ", "zip");    // nor packed ones
+    tree.Write("components/Zipped.8ZZ", "zip");    // a damaged packed one is refused
 
     V8ZDatabase::SetComponentOpener(nullptr);
     VErrorContext::Current().Clear();
@@ -128,7 +128,7 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     size_t others = 0;
     for (size_t i = 1; i <= errors.GetCount(); ++i) {
         if (LanguageErrorNumber(errors.GetNth(i)->GetError()) != -10510) {
-            ++others;   // the refused files' own reasons (VE_UNIMPLEMENTED)
+            ++others;   // the refused files' own reasons (VE_UNIMPLEMENTED, the unreadable archive)
             continue;
         }
         VString file;
@@ -145,6 +145,9 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     EXPECT_EQ(Owner(host, "Helper"), "");
     EXPECT_EQ(Owner(host, "Hidden"), "");
     EXPECT_EQ(Owner(*extra, "Helper"), "Helper");   // a component runs its own methods
+    // ... and what the host's other components export, not their own ones.
+    EXPECT_EQ(Owner(*tools, "Exported"), "Exported");
+    EXPECT_EQ(Owner(*tools, "Helper"), "");
     V8ZDatabase::SetComponentOpener(nullptr);
 }
 
