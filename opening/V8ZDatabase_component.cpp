@@ -8,15 +8,20 @@
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
+#include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/host/V8ZDatabaseSettingsInit.h"
 #include "opening/host/V8ZProjectSources.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileError.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak {
 
 namespace {
+constexpr int32_t kComponentNotUnicode = -10522;
+
 V8ZDatabase* dbcomp_OpenComponent(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile, int32_t inIndex)
 {
     return V8ZDatabase_component::Open(inHost, inKind, inFile, inIndex);
@@ -61,6 +66,19 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     }
     if (!InitDatabaseRepository(*component, compiled))
         return nullptr;
+    // Its parameters (a project keeps none: the defaults) and settings; its
+    // code runs only in Unicode mode.
+    component->SetParamBlock(opening_DefaultParamRecord());
+    if (!InitDatabaseSettings(*component, true))
+        return nullptr;
+    if (!component->WithUnicodeLanguageAtNextRelaunch()) {
+        auto* e = new VErrorBase(LanguageErrorCode(kComponentNotUnicode));
+        VString name;
+        component->GetName(name, true);
+        e->SetString("database_name", name);
+        _PushRetainedError(e);
+        return nullptr;
+    }
     auto* repository = dynamic_cast<V8ZRepository_file*>(component->GetRepository());
     VMethodList_json* list = repository != nullptr ? repository->CreateProjectMethodList(compiled) : nullptr;
     if (list == nullptr)

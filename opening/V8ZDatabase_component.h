@@ -24,7 +24,9 @@ public:
     // (".8ZProject") open in place; a packed project (".8ZZ") opens
     // read-only from a private unpacked copy, removed when the component
     // goes. A binary structure is refused with VE_UNIMPLEMENTED naming the
-    // file.
+    // file. The component gets the default parameters and its own settings;
+    // one whose "unicode_mode" setting is off is refused with -10522 naming
+    // it.
     static V8ZDatabase_component* Open(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile,
                                        int32_t inIndex);
 

@@ -145,4 +145,4 @@ bool V8ZDatabase_Library::LoadOneComponent(int32_t inKind, const VFilePath& inFi
     return _LoadOneComponent(inKind, inFile, false);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -52,4 +52,4 @@ private:
     std::string fBaseFolder;       // the engine base made from the catalog
 };
 
-}  // namespace ovak
+}   // namespace ovak

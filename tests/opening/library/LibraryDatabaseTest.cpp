@@ -28,11 +28,10 @@ using namespace ovak;
 
 namespace {
 
-const char* const kCatalog =
-    "<base name=\"Lib\">"
-    "<table name=\"Customer\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/></table>"
-    "<table name=\"Invoice\" id=\"2\"><field name=\"Total\" type=\"6\" id=\"1\"/></table>"
-    "</base>";
+const char* const kCatalog = "<base name=\"Lib\">"
+                             "<table name=\"Customer\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/></table>"
+                             "<table name=\"Invoice\" id=\"2\"><field name=\"Total\" type=\"6\" id=\"1\"/></table>"
+                             "</base>";
 
 class LibraryDatabase : public ::testing::Test {
 protected:
@@ -188,4 +187,4 @@ TEST_F(LibraryDatabase, FilesThatAreNoProjectAreRefused)
     }
 }
 
-}  // namespace
+}   // namespace
