@@ -392,6 +392,22 @@ void MarkIfExported(VDBLanguageRoot& ioRoot, const V8ZDatabase* inDatabase, cons
     ioRoot.SetMethodExported(name, true);
 }
 
+// Tokenizes the project methods of the sources into a root, marking those
+// the database exports; a method that does not tokenize is reported and
+// left out (calls to it fail when they run).
+void AddProjectMethods(VDBLanguageRoot& ioRoot, VStartupDatabase& inNames, const VStartupMethodSources& inSources,
+                       const V8ZDatabase* inDatabase)
+{
+    for (const auto& m : inSources.fMethods) {
+        V8ZTokens* tokens = Tokenize(inNames, m.first, m.second);
+        if (tokens == nullptr)
+            continue;
+        ioRoot.AddMethod(VString(m.first.c_str()), tokens);
+        tokens->Release();
+        MarkIfExported(ioRoot, inDatabase, m.first);
+    }
+}
+
 // The root of one component: its project methods (its shared ones
 // exported), tokenized against what the component may call, with its host's
 // constants. Null when its methods cannot be read.
@@ -405,14 +421,7 @@ std::unique_ptr<VDBLanguageRoot> MakeComponentRoot(V8ZDatabase& inComponent, con
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
     root->SetDatabase(&inComponent);
     root->SetConstantsManager(ConstantsOf(inHost));
-    for (const auto& m : sources.fMethods) {
-        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
-        if (tokens == nullptr)
-            continue;   // reported; calls to it fail when they run
-        root->AddMethod(VString(m.first.c_str()), tokens);
-        tokens->Release();
-        MarkIfExported(*root, &inComponent, m.first);
-    }
+    AddProjectMethods(*root, database, sources, &inComponent);
     return root;
 }
 
@@ -423,14 +432,7 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
     VStartupDatabase database(inSources);
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
     root->SetConstantsManager(database.GetConstantsManager());
-    for (const auto& m : inSources.fMethods) {
-        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
-        if (tokens == nullptr)
-            continue;   // reported; calls to it fail when they run
-        root->AddMethod(VString(m.first.c_str()), tokens);
-        tokens->Release();
-        MarkIfExported(*root, db_GetHostDatabase(), m.first);
-    }
+    AddProjectMethods(*root, database, inSources, db_GetHostDatabase());
     // The database methods, under their own names, for the processes that
     // run them in their context (the web processes); a project method of
     // the same name keeps its name.
