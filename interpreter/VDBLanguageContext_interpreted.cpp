@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -78,6 +79,60 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
         fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
         fRoot->RegisterLanguageContext(this, &fContextID);
     }
+}
+
+VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot,
+                                                               VDBLanguageContext_interpreted* inOwner)
+    : VDBLanguageContext(inOwner), fRoot(inRoot)
+{
+    SetServices(this);
+    InitSystemVariables();
+    if (fRoot != nullptr) {
+        fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
+        fRoot->RegisterLanguageContext(this, &fContextID);
+    }
+}
+
+VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::GetContextForRoot(VDBLanguageRoot* inRoot)
+{
+    VDBLanguageContext_interpreted* owner = From(GetParentOwner());
+    if (owner == nullptr || inRoot == nullptr || owner->fRoot == nullptr)
+        return nullptr;
+    if (inRoot == owner->fRoot)
+        return owner;
+    const std::vector<VDBLanguageRoot*>& components = owner->fRoot->GetLinkedComponents();
+    auto it = std::find(components.begin(), components.end(), inRoot);
+    if (it == components.end())
+        return nullptr;
+    const size_t index = size_t(it - components.begin());
+    if (owner->fComponentContexts.size() <= index)
+        owner->fComponentContexts.resize(components.size());
+    std::unique_ptr<VDBLanguageContext_interpreted>& slot = owner->fComponentContexts[index];
+    if (!slot || slot->fRoot != inRoot)
+        slot = std::make_unique<VDBLanguageContext_interpreted>(inRoot, owner);
+    return slot.get();
+}
+
+int32_t VDBLanguageContext_interpreted::ExecuteLinkedMethod(const ovak::VString& inName,
+                                                            const ovak::VString& inFrameName, int32_t inCount,
+                                                            champvar_template<256>* ioCells)
+{
+    VDBLanguageRoot* owner = nullptr;
+    V8ZTokens* tokens = fRoot != nullptr ? fRoot->RetainLinkedMethod(inName, &owner) : nullptr;
+    VDBLanguageContext_interpreted* target = tokens != nullptr ? GetContextForRoot(owner) : nullptr;
+    if (target == nullptr) {
+        if (tokens != nullptr)
+            tokens->Release();
+        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
+        return CheckErrorStack();
+    }
+    // The other database's context starts each call clean; its error comes
+    // back to the caller as the call's result.
+    target->SetError(0);
+    const int32_t err = target->ExecuteTokens(tokens, inFrameName, inCount, ioCells);
+    target->SetError(0);
+    tokens->Release();
+    return err;
 }
 
 namespace {
@@ -184,6 +239,8 @@ void VDBLanguageContext_interpreted::GetImportDelimiters(unsigned short* outFiel
 
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
 {
+    // The nested contexts of the components end before the process's own.
+    fComponentContexts.clear();
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
     // The registry of database contexts names this context: let it go with it.
@@ -516,10 +573,8 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
                                                              champvar_template<256>* ioCells)
 {
     V8ZTokens* tokens = RetainMethodByName(inName);
-    if (tokens == nullptr) {
-        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
-        return CheckErrorStack();
-    }
+    if (tokens == nullptr)
+        return ExecuteLinkedMethod(inName, inName, inCount, ioCells);
     int32_t err = ExecuteTokens(tokens, inName, inCount, ioCells);
     tokens->Release();
     return err;
@@ -610,10 +665,8 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
     if (inNameHash == 0 && inName != nullptr)
         inNameHash = CalledMethodHash(inName);
     V8ZTokens* tokens = RetainCalledMethod(inName, inNameHash);
-    if (tokens == nullptr) {
-        ovak::RaiseLanguageError(ovak::kLangErr_NoSuchMethod);
-        return CheckErrorStack();
-    }
+    if (tokens == nullptr)
+        return ExecuteLinkedMethod(inFrameName, inFrameName, inCount, ioCells);
     int32_t err = ExecuteTokens(tokens, inFrameName, inCount, ioCells);
     tokens->Release();
     return err;

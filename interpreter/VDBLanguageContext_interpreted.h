@@ -52,6 +52,9 @@ struct AStackDesc {
 class VDBLanguageContext_interpreted : public VDBLanguageContext, public VDBLanguageServices {
 public:
     explicit VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot);
+    // A nested context of a process over a component's root: the process
+    // context inOwner keeps it and shares its process-level slots with it.
+    VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot, VDBLanguageContext_interpreted* inOwner);
     ~VDBLanguageContext_interpreted() override;
 
     // The process's context of a table, through the database context
@@ -188,6 +191,12 @@ public:
     // The hash of a method token's name that chooses its slot among the
     // methods called last (never 0): a decoded call keeps it.
     static uint32_t CalledMethodHash(const unsigned char* inName);
+    // The context of this process that runs the code of another root linked
+    // with this one: the process's own context for its root, a nested
+    // context (made on first use, kept by the process's context until it
+    // ends) for a component's root; null for a root of no database linked
+    // with the process's.
+    VDBLanguageContext_interpreted* GetContextForRoot(VDBLanguageRoot* inRoot);
     // The name of the frame of a method token's name.
     static ovak::VString FrameNameOfToken(const unsigned char* inName);
     // Calls the command of the link through the language's command table;
@@ -279,7 +288,15 @@ private:
     };
     CalledByName fCalledByName;
 
+    // Runs a method that this root does not have but a database linked
+    // with it exports, in this process's context of that database; -10508
+    // when none exports it.
+    int32_t ExecuteLinkedMethod(const ovak::VString& inName, const ovak::VString& inFrameName, int32_t inCount,
+                                champvar_template<256>* ioCells);
+
     VDBLanguageRoot* fRoot;
+    // The nested contexts of the components (on the process's context).
+    std::vector<std::unique_ptr<VDBLanguageContext_interpreted>> fComponentContexts;
     V8ZVariables fProcess;
     std::vector<AStackDesc> fStack;
     // Emptied local tables of popped frames, reused by the next frames.

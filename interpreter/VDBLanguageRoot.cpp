@@ -8,6 +8,7 @@
 #include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 
+#include <algorithm>
 #include <string_view>
 
 std::atomic<int32_t> VDBLanguageRoot::sLanguageRootID_seed{0};
@@ -76,6 +77,78 @@ bool VDBLanguageRoot::HasMethod(const ovak::VString& inName) const
 {
     std::lock_guard<std::mutex> lock(fMutex);
     return fMethods.count(MethodKey(inName)) != 0;
+}
+
+void VDBLanguageRoot::SetMethodExported(const ovak::VString& inName, bool inExported)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (inExported)
+        fExported.insert(MethodKey(inName));
+    else
+        fExported.erase(MethodKey(inName));
+}
+
+bool VDBLanguageRoot::IsMethodExported(const ovak::VString& inName) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fExported.count(MethodKey(inName)) != 0;
+}
+
+V8ZTokens* VDBLanguageRoot::RetainExportedMethod(const ovak::VString& inName) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::string key = MethodKey(inName);
+    if (fExported.count(key) == 0)
+        return nullptr;
+    auto it = fMethods.find(key);
+    if (it == fMethods.end() || !it->second)
+        return nullptr;
+    it->second->Retain(nullptr);
+    return it->second.Get();
+}
+
+bool VDBLanguageRoot::LinkComponents(const std::vector<VDBLanguageRoot*>& inComponents)
+{
+    for (size_t i = 0; i < inComponents.size(); ++i) {
+        VDBLanguageRoot* component = inComponents[i];
+        if (component == nullptr || component == this ||
+            std::count(inComponents.begin(), inComponents.end(), component) != 1)
+            return false;
+    }
+    for (VDBLanguageRoot* old : fComponents) {
+        old->fComponentIndex = 0;
+        old->SetParent(nullptr);
+    }
+    fComponents = inComponents;
+    for (size_t i = 0; i < fComponents.size(); ++i) {
+        fComponents[i]->SetParent(this);
+        fComponents[i]->fComponentIndex = int32_t(i + 1);
+    }
+    return true;
+}
+
+V8ZTokens* VDBLanguageRoot::RetainLinkedMethod(const ovak::VString& inName, VDBLanguageRoot** outOwner) const
+{
+    if (outOwner != nullptr)
+        *outOwner = nullptr;
+    // The host's root, and the components in load order; a component
+    // looks at its host first.
+    const VDBLanguageRoot* host = fComponentIndex != 0 && fParent != nullptr ? fParent : this;
+    std::vector<VDBLanguageRoot*> candidates;
+    if (host != this)
+        candidates.push_back(const_cast<VDBLanguageRoot*>(host));
+    for (VDBLanguageRoot* component : host->fComponents) {
+        if (component != this)
+            candidates.push_back(component);
+    }
+    for (VDBLanguageRoot* root : candidates) {
+        if (V8ZTokens* tokens = root->RetainExportedMethod(inName)) {
+            if (outOwner != nullptr)
+                *outOwner = root;
+            return tokens;
+        }
+    }
+    return nullptr;
 }
 
 void VDBLanguageRoot::SetParent(VDBLanguageRoot* inParent)

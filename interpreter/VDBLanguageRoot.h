@@ -18,7 +18,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "interpreter/VVariableTable.h"
 #include "language/tokens/V8ZTokens.h"
@@ -57,6 +59,26 @@ public:
     // The same from a length-prefixed UTF-8 token name (a method token).
     V8ZTokens* RetainMethodByTokenName(const unsigned char* inName) const;
     bool HasMethod(const ovak::VString& inName) const;
+    // Methods that the code of the other databases linked with this root
+    // may run (a component's shared methods, the host's exported ones).
+    void SetMethodExported(const ovak::VString& inName, bool inExported);
+    bool IsMethodExported(const ovak::VString& inName) const;
+
+    // Components. The host's root links the roots of its components, in
+    // load order (a component's index is its position plus one); each of
+    // them gets the host's root as parent. Linking again replaces the list;
+    // false for a null root or a root linked twice.
+    [[nodiscard]] bool LinkComponents(const std::vector<VDBLanguageRoot*>& inComponents);
+    const std::vector<VDBLanguageRoot*>& GetLinkedComponents() const { return fComponents; }
+    // 0 for a root that is no linked component, else its index.
+    int32_t GetComponentIndex() const { return fComponentIndex; }
+    // The method that a call of this root's code reaches in another
+    // database when this root has none of that name: for the host's root
+    // the first component (in load order) that exports it; for a
+    // component's root the host's exported method, else the first other
+    // component that exports one. The tokens are retained for the caller
+    // and *outOwner names the root they belong to; null when none.
+    V8ZTokens* RetainLinkedMethod(const ovak::VString& inName, VDBLanguageRoot** outOwner) const;
     // Moves each time a method is registered or replaced: what a process
     // remembered of the methods under an older number is looked up again.
     uint32_t GetMethodsGeneration() const { return fMethodsGeneration.load(std::memory_order_acquire); }
@@ -129,6 +151,12 @@ private:
     double fEpsilon = 0.000001;
     mutable std::mutex fMutex;
     std::map<std::string, ovak::VRefPtr<V8ZTokens>, std::less<>> fMethods;
+    std::set<std::string> fExported;   // method keys
+    // Linked component roots (on the host's root), not owned.
+    std::vector<VDBLanguageRoot*> fComponents;
+    int32_t fComponentIndex = 0;
+    // The exported method of that name, retained; null when none.
+    V8ZTokens* RetainExportedMethod(const ovak::VString& inName) const;
     std::atomic<uint32_t> fMethodsGeneration{0};
     V8ZVariables fInterprocess;
     const ovak::V8ZConstantsManager* fConstants = nullptr;

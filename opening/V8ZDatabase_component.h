@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "database/V8ZDatabase.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -17,13 +20,25 @@ namespace ovak {
 class V8ZDatabase_component : public V8ZDatabase {
 public:
     // Opens the component of a file for a host, with the index it will
-    // have; null with the reasons on the error stack. Only projects
-    // (".8ZProject") open: a binary or packed component is refused with
-    // VE_UNIMPLEMENTED naming the file.
+    // have; null with the reasons on the error stack. Projects
+    // (".8ZProject") open in place; a packed project (".8ZZ") opens
+    // read-only from a private unpacked copy, removed when the component
+    // goes. A binary structure is refused with VE_UNIMPLEMENTED naming the
+    // file. The component gets the default parameters and its own settings;
+    // one whose "unicode_mode" setting is off is refused with -10522 naming
+    // it.
     static V8ZDatabase_component* Open(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile,
                                        int32_t inIndex);
 
+    ~V8ZDatabase_component() override;
+
     bool IsComponent() const override { return true; }
+    // The file the component was loaded from (the archive of a packed one).
+    VFile* GetStructureFile() const override { return fStructureFile.Get(); }
+    bool IsPacked() const { return !fUnpackedFolder.empty(); }
+    // The component's own method of that name; else a method its host
+    // exports; else one exported by another of the host's components.
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override;
     bool IsProject() const override { return GetProject() != nullptr; }
     V8ZDatabase* GetHostDatabase() const { return fHost; }
     int32_t GetComponentIndex() const { return fIndex; }
@@ -42,6 +57,8 @@ private:
     V8ZDatabase* fHost;   // not retained: the host owns its components
     int32_t fIndex;
     VString fFileName;    // with extension
+    VRefPtr<VFile> fStructureFile;
+    std::string fUnpackedFolder;   // the private copy of a packed project
 };
 
 // Loads the components of a host: its "Internal User Components" folder

@@ -14,6 +14,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "design/toolbox/VDesignFilters.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
@@ -262,6 +263,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();
+    // The components' roots are linked under the host's as it opens.
+    InstallComponentLinking();
 
     if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
         VFile* data = inParams->GetDataFile();
@@ -304,6 +307,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
         VRefPtr<VFile> menus = AdoptRef(project->RetainMenusFile(eCheckExists));
         LoadProjectDesignLists(db, lists.Get(), menus.Get());
+        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
+        LoadProjectFilters(db, filters.Get());
     }
     application = true;
     return db;

@@ -40,6 +40,7 @@
 #include "app/project/VMethodPath.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "opening/chain/V8ZOpeningServices.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -197,9 +198,13 @@ const V8ZConstantsManager* ConstantsOf(const V8ZDatabase* inHost)
     return gDatabase_dial8z != nullptr ? gDatabase_dial8z->GetConstantsManager() : nullptr;
 }
 
+// The methods of the other linked databases are known too: a component's
+// (inComponent) sees what it may run of its host and the host's other
+// components; the host sees what its components export.
 class VStartupDatabase : public V8ZDatabase {
 public:
-    explicit VStartupDatabase(const VStartupMethodSources& inSources) : fHost(db_GetHostDatabase())
+    explicit VStartupDatabase(const VStartupMethodSources& inSources, const V8ZDatabase* inComponent = nullptr)
+        : fHost(db_GetHostDatabase()), fComponent(inComponent)
     {
         for (const auto& m : inSources.fMethods)
             fNames[Lower(m.first)] = m.first;
@@ -207,7 +212,11 @@ public:
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
     {
         auto it = fNames.find(Lower(inName.ToStdString()));
-        return it != fNames.end() ? new VStartupMethodInfo(VString(it->second.c_str())) : nullptr;
+        if (it != fNames.end())
+            return new VStartupMethodInfo(VString(it->second.c_str()));
+        if (fComponent != nullptr)
+            return fComponent->RetainRunnableMethodInfo(inName);
+        return fHost != nullptr ? fHost->RetainComponentExportedMethodInfo(inName) : nullptr;
     }
     CDB8ZBase* GetDB8ZBase() const override { return fHost != nullptr ? fHost->GetDB8ZBase() : nullptr; }
     bool IsProject() const override { return fHost == nullptr || fHost->IsProject(); }
@@ -229,6 +238,7 @@ public:
 
 private:
     V8ZDatabase* fHost;
+    const V8ZDatabase* fComponent;
     std::map<std::string, std::string> fNames;   // lower-case name to name
 };
 
@@ -371,6 +381,50 @@ EStartupMethodRun RunStartupMethod(const VStartupMethodSources& inSources)
 
 namespace startup_method_detail {
 
+// Marks a method of a root that its database exports (components may run it).
+void MarkIfExported(VDBLanguageRoot& ioRoot, const V8ZDatabase* inDatabase, const std::string& inName)
+{
+    const VString name(inName.c_str());
+    VMethodInfo* info = inDatabase != nullptr ? inDatabase->RetainExportedMethodInfo(name) : nullptr;
+    if (info == nullptr)
+        return;
+    info->Release();
+    ioRoot.SetMethodExported(name, true);
+}
+
+// Tokenizes the project methods of the sources into a root, marking those
+// the database exports; a method that does not tokenize is reported and
+// left out (calls to it fail when they run).
+void AddProjectMethods(VDBLanguageRoot& ioRoot, VStartupDatabase& inNames, const VStartupMethodSources& inSources,
+                       const V8ZDatabase* inDatabase)
+{
+    for (const auto& m : inSources.fMethods) {
+        V8ZTokens* tokens = Tokenize(inNames, m.first, m.second);
+        if (tokens == nullptr)
+            continue;
+        ioRoot.AddMethod(VString(m.first.c_str()), tokens);
+        tokens->Release();
+        MarkIfExported(ioRoot, inDatabase, m.first);
+    }
+}
+
+// The root of one component: its project methods (its shared ones
+// exported), tokenized against what the component may call, with its host's
+// constants. Null when its methods cannot be read.
+std::unique_ptr<VDBLanguageRoot> MakeComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
+{
+    VStartupMethodSources sources;
+    if (inComponent.GetStructureFile() == nullptr ||
+        !ReadStartupMethodSources(*inComponent.GetStructureFile(), sources))
+        return nullptr;
+    VStartupDatabase database(sources, &inComponent);
+    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    root->SetDatabase(&inComponent);
+    root->SetConstantsManager(ConstantsOf(inHost));
+    AddProjectMethods(*root, database, sources, &inComponent);
+    return root;
+}
+
 // A root with the project methods of the sources and the triggers of the
 // host database's tables, under the names the trigger manager asks for.
 std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources)
@@ -378,13 +432,7 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
     VStartupDatabase database(inSources);
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
     root->SetConstantsManager(database.GetConstantsManager());
-    for (const auto& m : inSources.fMethods) {
-        V8ZTokens* tokens = Tokenize(database, m.first, m.second);
-        if (tokens == nullptr)
-            continue;   // reported; calls to it fail when they run
-        root->AddMethod(VString(m.first.c_str()), tokens);
-        tokens->Release();
-    }
+    AddProjectMethods(*root, database, inSources, db_GetHostDatabase());
     // The database methods, under their own names, for the processes that
     // run them in their context (the web processes); a project method of
     // the same name keeps its name.
@@ -462,7 +510,37 @@ struct VHostRoot {
     const CDB8ZBase* fBase = nullptr;
     size_t fSourcesKey = 0;
     std::unique_ptr<VDBLanguageRoot> fRoot;
+    // The roots of the host's components, linked under fRoot; they go first.
+    std::vector<std::unique_ptr<VDBLanguageRoot>> fComponentRoots;
+    bool fComponentsLinked = false;
+    void Drop(std::vector<std::unique_ptr<VDBLanguageRoot>>& outComponents, std::unique_ptr<VDBLanguageRoot>& outRoot)
+    {
+        outComponents = std::move(fComponentRoots);
+        fComponentRoots.clear();
+        outRoot = std::move(fRoot);
+        fComponentsLinked = false;
+    }
 };
+
+// The roots of the host's components, in load order, linked under the
+// host's root; false when a component's methods cannot be read (the roots
+// made before it stay linked).
+bool LinkComponentRoots(VHostRoot& ioHost, V8ZDatabase* inDatabase)
+{
+    std::vector<VDBLanguageRoot*> linked;
+    bool ok = true;
+    for (int32_t i = 1; i <= inDatabase->CountComponents() && ok; ++i) {
+        std::unique_ptr<VDBLanguageRoot> root = MakeComponentRoot(*inDatabase->GetNthComponent(i), inDatabase);
+        ok = root != nullptr;
+        if (ok) {
+            linked.push_back(root.get());
+            ioHost.fComponentRoots.push_back(std::move(root));
+        }
+    }
+    ok = ioHost.fRoot->LinkComponents(linked) && ok;
+    ioHost.fComponentsLinked = ok;
+    return ok;
+}
 
 // What the root was made from: another opening that reuses the addresses of
 // a closed one is still told apart when its methods differ.
@@ -511,9 +589,10 @@ void ReleaseHostLanguageRoot()
 {
     startup_method_detail::VHostRoot& host = startup_method_detail::HostRoot();
     std::unique_ptr<VDBLanguageRoot> dropped;
+    std::vector<std::unique_ptr<VDBLanguageRoot>> droppedComponents;
     {
         std::lock_guard<std::mutex> lock(host.fMutex);
-        dropped = std::move(host.fRoot);
+        host.Drop(droppedComponents, dropped);
         host.fDatabase = nullptr;
         host.fBase = nullptr;
     }
@@ -551,15 +630,17 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
     }
     VHostRoot& host = HostRoot();
     std::unique_ptr<VDBLanguageRoot> dropped;
+    std::vector<std::unique_ptr<VDBLanguageRoot>> droppedComponents;
     std::lock_guard<std::mutex> lock(host.fMutex);
     const size_t key = SourcesKey(inSources);
     if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
         host.fSourcesKey != key) {
-        dropped = std::move(host.fRoot);
+        host.Drop(droppedComponents, dropped);
         host.fRoot = MakeRoot(inSources);
         host.fDatabase = inDatabase;
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
+        (void)LinkComponentRoots(host, inDatabase);
     }
     // A root made before the opening built the database's constants gets
     // them now.
@@ -596,6 +677,38 @@ VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase)
     if (!ReadHostSources(inDatabase, sources))
         return nullptr;
     return AcquireHostRoot(inDatabase, sources);
+}
+
+namespace startup_method_detail {
+
+// The component step of the opening: the host's root is made with its
+// components' roots linked under it; each component then answers whether
+// its root is linked. A host whose methods cannot be read (or that is no
+// project) runs no code here, so it has nothing to link.
+bool LinkComponentsAtOpening(V8ZDatabase& inRootOwner, V8ZDatabase_application& inHost)
+{
+    if (&inRootOwner == &inHost) {
+        (void)PrepareHostLanguageRoot(&inHost);
+        return true;
+    }
+    VHostRoot& host = HostRoot();
+    std::lock_guard<std::mutex> lock(host.fMutex);
+    if (!host.fRoot || host.fDatabase != &inHost)
+        return true;
+    for (VDBLanguageRoot* root : host.fRoot->GetLinkedComponents()) {
+        if (root->GetDatabase() == &inRootOwner)
+            return true;
+    }
+    return false;
+}
+
+}   // namespace startup_method_detail
+
+void InstallComponentLinking()
+{
+    VOpeningServices services = opening_GetServices();
+    services.fLinkComponents = &startup_method_detail::LinkComponentsAtOpening;
+    opening_SetServices(services);
 }
 
 EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)

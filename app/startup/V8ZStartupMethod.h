@@ -75,6 +75,10 @@ VDBLanguageRoot* GetHostLanguageRoot();
 // web server) runs: a database without a start-up method has one too. Null
 // for a database that is not a project or whose methods cannot be read.
 VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase);
+// Installs the opening's component step: the host's root is made with the
+// roots of its components (their methods, the shared ones callable from the
+// host and the host's exported ones from them) linked under it.
+void InstallComponentLinking();
 // Drops that root; only once the processes that ran over it have ended
 // (the closing, after its waiting loop).
 void ReleaseHostLanguageRoot();

@@ -1,5 +1,6 @@
 // The per-database design lists and their registries.
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VDesignFilters.h"
 
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "values/VFilterManager.h"
 
 namespace ovak {
 
@@ -264,10 +266,30 @@ void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, c
         LoadMenuBars(inDatabase, object);
 }
 
+void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
+{
+    if (inDatabase == nullptr)
+        return;
+    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
+    VJSONValue file = ReadDesignFile(inFiltersFile);
+    const VJSONObject* object = file.GetObject();
+    if (object == nullptr)
+        return;
+    for (VJSONPropertyConstIterator it(object); it; ++it) {
+        if (!it.GetValue().IsString())
+            continue;
+        VString value;
+        it.GetValue().GetString(value);
+        filters->SetFilter(it.GetName(), value);
+    }
+}
+
 void DropDesignLists(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return;
+    VFilterManager::ForgetDatabase(inDatabase);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)
         for (const VString& reference : bars->GetMenuReferences())

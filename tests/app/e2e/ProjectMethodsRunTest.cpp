@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "../startup/AppTestSupport.h"
 
@@ -137,3 +139,82 @@ TEST(ProjectMethodsRun, HeadlessAlertsCarryTheCallChainAndCommandsRenderByName)
 }
 
 }  // namespace
+
+namespace {
+
+// Writes a component project: its project file and its methods, each a
+// name, whether it is shared and its text.
+void WriteComponent(const fs::path& inProjectFolder, const std::string& inName,
+                    const std::vector<std::tuple<std::string, bool, std::string>>& inMethods)
+{
+    apptest::WriteFile((inProjectFolder / (inName + ".8ZProject")).string(), "{}");
+    for (const auto& [method, shared, text] : inMethods)
+        apptest::WriteFile((inProjectFolder / "Sources/Methods" / (method + ".8zm")).string(),
+                           std::string(shared ? "//%attributes = {\"shared\":true}\n" : "") + text);
+}
+
+// The host calls the shared methods of a project component and of a packed
+// one from its Components folder; each runs its own private helper and may
+// call back a method the host shares. A damaged packed component and a
+// component's private method stay out of reach, and the host still opens.
+TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodsOfItsComponents)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path tmp = temp.Path() + "/tmp";
+    fs::create_directories(tmp);
+
+    const fs::path components = bundle + "/Components";
+    fs::create_directories(components);
+    WriteComponent(components / "Tools.8zbase/Project", "Tools",
+                   {{"ToolsTwice", true, "$0:=ToolsHelper($1)*2\n"},
+                    {"ToolsHelper", false, "$0:=$1+1\n"},
+                    {"ToolsAskHost", true, "$0:=HostShared(\"tools\")\n"}});
+    const fs::path zipped = temp.Path() + "/Zipped";
+    WriteComponent(
+        zipped, "Zipped",
+        {{"ZippedGreeting", true, "$0:=\"zipped \"+ZippedName\n"}, {"ZippedName", false, "$0:=\"component\"\n"}});
+    PackFolder(zipped, components / "Zipped.8ZZ");
+    apptest::WriteFile((components / "Broken.8ZZ").string(), "not an archive");
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/Methods/HostShared.8zm").string(),
+                       "//%attributes = {\"shared\":true}\n$0:=\"host for \"+$1\n");
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "LOG EVENT(6; \"twice: \"+Value to text(ToolsTwice(20))+Character of code(10))\n"
+                       "LOG EVENT(6; \"packed: \"+ZippedGreeting+Character of code(10))\n"
+                       "LOG EVENT(6; \"back: \"+ToolsAskHost+Character of code(10))\n"
+                       "On error call(\"HostCatch\")\n"
+                       "Execute method(\"ToolsHelper\"; vPrivate; 1)\n"
+                       "On error call(\"\")\n"
+                       "LOG EVENT(6; \"private: \"+Value to text(vPrivate)+Character of code(10))\n");
+    apptest::WriteFile((project / "Sources/Methods/HostCatch.8zm").string(),
+                       "LOG EVENT(6; \"caught: \"+Value to text(Error)+Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    const std::string previous = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    if (previous.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", previous.c_str(), 1);
+
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "twice: "), "42") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "packed: "), "zipped component") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "back: "), "host for tools") << r.fOut << r.fErr;
+    // A private method of a component is no method of the host.
+    EXPECT_EQ(LineStarting(r.fOut, "caught: "), "-10508") << r.fOut << r.fErr;
+    // The unpacked copies of the packed project and component are gone.
+    EXPECT_EQ(CountPrivateFolders(tmp), 0u);
+}
+
+}   // namespace

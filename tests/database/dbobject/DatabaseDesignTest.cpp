@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "InterpreterHarness.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "database/V8ZDatabase.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "opening/V8ZDatabase_component.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
@@ -95,11 +98,20 @@ std::string Owner(const V8ZDatabase& inHost, const char* inMethod)
 TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMethods)
 {
     TempTree tree;
+    interp_test::Harness installs;   // the commands install the settings keys
+    // A component whose settings turn Unicode mode off is refused.
+    tree.Project("components/Legacy.8zbase", "Legacy", {{"LegacyShared", true}});
+    {
+        VRefPtr<VPreferences> settings = AdoptRef(new VPreferences());
+        settings->SetValue(SettingsDatabaseMisc::unicode_mode, false);
+        ASSERT_EQ(settings->SaveToFile(tree.File("components/Legacy.8zbase/Project/Sources/settings.8ZSettings")),
+                  VE_OK);
+    }
     tree.Project("internal/Tools.8zbase", "Tools", {{"ToolsShared", true}});
     tree.Project("components/Tools.8zbase", "Tools", {{"Hidden", true}});   // hidden by the internal one
     tree.Project("components/Extra.8zbase", "Extra", {{"Exported", true}, {"Helper", false}});
     tree.Write("components/Old.8ZB", "binary");    // binary components do not open yet
-    tree.Write("components/Zipped.8ZZ", "zip");    // nor packed ones
+    tree.Write("components/Zipped.8ZZ", "zip");    // a damaged packed one is refused
 
     V8ZDatabase::SetComponentOpener(nullptr);
     VErrorContext::Current().Clear();
@@ -128,7 +140,7 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     size_t others = 0;
     for (size_t i = 1; i <= errors.GetCount(); ++i) {
         if (LanguageErrorNumber(errors.GetNth(i)->GetError()) != -10510) {
-            ++others;   // the refused files' own reasons (VE_UNIMPLEMENTED)
+            ++others;   // the refused files' own reasons (-10522, VE_UNIMPLEMENTED, the unreadable archive)
             continue;
         }
         VString file;
@@ -136,8 +148,9 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
         refused.push_back(fs::path(file.ToStdString()).filename().string());
     }
     errors.Clear();
-    EXPECT_EQ(refused, (std::vector<std::string>{"Old.8ZB", "Zipped.8ZZ"}));
-    EXPECT_EQ(others, 2u);   // nothing for the hidden duplicate
+    EXPECT_EQ(refused, (std::vector<std::string>{"Old.8ZB", "Zipped.8ZZ", "Legacy.8ZProject"}));
+    EXPECT_EQ(others, 3u);   // nothing for the hidden duplicate
+    EXPECT_EQ(Owner(host, "LegacyShared"), "");
 
     // The host runs what components export, and only that.
     EXPECT_EQ(Owner(host, "ToolsShared"), "ToolsShared");
@@ -145,6 +158,9 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     EXPECT_EQ(Owner(host, "Helper"), "");
     EXPECT_EQ(Owner(host, "Hidden"), "");
     EXPECT_EQ(Owner(*extra, "Helper"), "Helper");   // a component runs its own methods
+    // ... and what the host's other components export, not their own ones.
+    EXPECT_EQ(Owner(*tools, "Exported"), "Exported");
+    EXPECT_EQ(Owner(*tools, "Helper"), "");
     V8ZDatabase::SetComponentOpener(nullptr);
 }
 

@@ -12,6 +12,8 @@
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VDesignFilters.h"
+#include "values/VFilterManager.h"
 #include "platform/core/VFile.h"
 #include "values/VTree.h"
 
@@ -118,4 +120,31 @@ TEST_F(DesignListsTest, MissingOrUnreadableFilesGiveNoLists)
     LoadProjectDesignLists(&fDatabase, missing.Get(), nullptr);
     LoadProjectDesignLists(nullptr, missing.Get(), missing.Get());
     EXPECT_EQ(VEnumManager::RetainManager(&fDatabase), nullptr);
+}
+
+// The filters file: text properties in the file's order, others skipped; a
+// second load replaces the first; a damaged file and closing leave none.
+TEST_F(DesignListsTest, FiltersOfTheProjectFile)
+{
+    auto filters = Write("filters.json", R"({"Phone":"&9###-####","Count":3,"Code":"~A##","phone2":""})");
+    LoadProjectFilters(&fDatabase, filters.Get());
+    VFilterManager* manager = VFilterManager::GetFilterManager(&fDatabase);
+    EXPECT_EQ(manager->CountFilters(), 3);
+    VString value;
+    ASSERT_TRUE(manager->GetFilterValue(VString("Code"), value));
+    EXPECT_EQ(value.ToStdString(), "~A##");
+    EXPECT_FALSE(manager->GetFilterValue(VString("Count"), value));
+
+    filters = Write("filters.json", R"({"Zip":"#####"})");
+    LoadProjectFilters(&fDatabase, filters.Get());
+    manager = VFilterManager::GetFilterManager(&fDatabase);
+    EXPECT_EQ(manager->CountFilters(), 1);
+    EXPECT_FALSE(manager->GetFilterValue(VString("Phone"), value));
+
+    filters = Write("filters.json", "[\"Phone\"]");
+    LoadProjectFilters(&fDatabase, filters.Get());
+    EXPECT_EQ(VFilterManager::GetFilterManager(&fDatabase)->CountFilters(), 0);
+    LoadProjectFilters(&fDatabase, Write("filters.json", R"({"A":"#"})").Get());
+    DropDesignLists(&fDatabase);
+    EXPECT_EQ(VFilterManager::GetFilterManager(&fDatabase)->CountFilters(), 0);
 }

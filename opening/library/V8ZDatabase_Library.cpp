@@ -1,0 +1,148 @@
+// Opening a library database from a project or a packed project: the
+// project over the file (an unpacked copy for a packed one), an engine base
+// made from its catalog in a private folder, its repository, parameters,
+// settings, table mirrors with their form lists and its project methods.
+#include "opening/library/V8ZDatabase_Library.h"
+
+#include <algorithm>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "methods/V8ZDatabaseRepository.h"
+#include "methods/V8ZRepository.h"
+#include "methods/VMethodList_json.h"
+#include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/host/V8ZDatabaseSettingsInit.h"
+#include "opening/host/V8ZHostEngineBase.h"
+#include "opening/host/V8ZProjectFormLists.h"
+#include "opening/host/V8ZProjectSources.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFileError.h"
+#include "platform/engine/DB8Z.h"
+
+namespace ovak {
+
+V8ZDatabase_Library* V8ZDatabase_Library::Open(const VFile& inFile, bool inReadOnly)
+{
+    const bool packed = inFile.MatchExtension(k8ZPackedProjectExtension);
+    if (!packed && !inFile.MatchExtension(k8ZProjectExtension)) {
+        // A binary structure needs its resource store: not opened here.
+        (void)vThrowFileError(inFile.GetPath(), VE_UNIMPLEMENTED);
+        return nullptr;
+    }
+    VRefPtr<V8ZDatabase_Library> library = AdoptRef(new V8ZDatabase_Library);
+    library->fStructureFile = AdoptRef(new VFile(inFile.GetPath()));
+    VString name;
+    inFile.GetPath().GetFileName(name, false);
+    if (!library->_Open(inReadOnly || packed, name))
+        return nullptr;
+    return library.Forget();
+}
+
+bool V8ZDatabase_Library::_Open(bool inReadOnly, const VString& inName)
+{
+    // The project over the file.
+    VRefPtr<VFile> projectFile = fStructureFile;
+    if (fStructureFile->MatchExtension(k8ZPackedProjectExtension)) {
+        projectFile = AdoptRef(opening_UnpackHostProject(*fStructureFile, inName, fUnpackedFolder));
+        if (!projectFile)
+            return false;
+    }
+    if (!_Init_Project(projectFile.Get()) || GetProject() == nullptr)
+        return false;
+    if (!fUnpackedFolder.empty())
+        GetProject()->MarkPacked();
+    // Its engine base, from the catalog; no data file.
+    VRefPtr<VValueBag> definition;
+    if (!opening_ReadProjectCatalog(*fStructureFile, inName, definition))
+        return false;
+    opening_NormalizeDefinitionBooleans(*definition);
+    (void)opening_CompleteDefinitionUUIDs(*definition);
+    VRefPtr<CDB8ZBase> base(opening_CreateProjectBase(*definition, inName, fBaseFolder), false);
+    if (!base)
+        return false;
+    _SetDB8ZBase(base.Get());
+    if (inReadOnly)
+        SetStructureWritable(false);
+    // Repository, parameters and settings, then the tables, methods and
+    // forms.
+    if (!InitDatabaseRepository(*this, false))
+        return false;
+    SetParamBlock(opening_DefaultParamRecord());
+    if (!InitDatabaseSettings(*this, true) || !_Init_CritHandles() || !_FitParamToTables())
+        return false;
+    auto* repository = dynamic_cast<V8ZRepository_file*>(GetRepository());
+    VMethodList_json* methods = repository != nullptr ? repository->CreateProjectMethodList(false) : nullptr;
+    if (methods == nullptr)
+        return false;
+    SetProjectMethodList(methods);
+    SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
+    return true;
+}
+
+// The parameters record holds one entry per table slot; a record listing
+// more tables than there are is refused.
+bool V8ZDatabase_Library::_FitParamToTables()
+{
+    std::vector<uint8_t> record = GetParamBlock();
+    if (!db_IsValidParamBlock(record))
+        return false;
+    const int16_t slots = GetLastTableNo();
+    const int16_t listed = db_GetParamWord(record, kParamOffset_TableCount);
+    if (listed > slots)
+        return false;
+    const size_t size = kParamHeaderSize + kParamTableEntrySize * size_t(slots);
+    if (record.size() < size)
+        record.resize(size, 0);
+    std::copy_n(reinterpret_cast<const uint8_t*>(&slots), sizeof(slots), record.begin() + kParamOffset_TableCount);
+    SetParamBlock(std::move(record));
+    return true;
+}
+
+V8ZDatabase_Library::~V8ZDatabase_Library()
+{
+    if (CDB8ZBase* base = GetDB8ZBase())
+        base->Close();
+    opening_RemoveBaseFolder(fBaseFolder);
+    opening_RemoveUnpackedFolder(fUnpackedFolder);
+}
+
+void V8ZDatabase_Library::GetName(VString& outName, bool inWithoutExtension) const
+{
+    outName.Clear();
+    if (fStructureFile)
+        fStructureFile->GetPath().GetFileName(outName, !inWithoutExtension);
+}
+
+VFormList* V8ZDatabase_Library::_CreateTableFormList(VDB8ZTableProxy* inProxy)
+{
+    if (inProxy == nullptr)
+        return nullptr;
+    return VProjectFormList::Create(GetProject(), inProxy->GetTableNumber());
+}
+
+bool V8ZDatabase_Library::FindFormByID(int32_t inID, VString& outName, int16_t* outTable) const
+{
+    outName.Clear();
+    if (outTable != nullptr)
+        *outTable = 0;
+    if (GetProjectFormList() != nullptr && GetProjectFormList()->GetFormNameFromID(inID, outName))
+        return true;
+    for (short n = GetNextTableNo(0); n > 0; n = GetNextTableNo(n)) {
+        VFormList* forms = GetTableFormList(GetCritHandle(n));
+        if (forms != nullptr && forms->GetFormNameFromID(inID, outName)) {
+            if (outTable != nullptr)
+                *outTable = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool V8ZDatabase_Library::LoadOneComponent(int32_t inKind, const VFilePath& inFile)
+{
+    return _LoadOneComponent(inKind, inFile, false);
+}
+
+}   // namespace ovak
