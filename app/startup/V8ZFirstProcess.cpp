@@ -9,6 +9,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
@@ -272,6 +273,9 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
             data = inParams->GetDataFile();
         }
         bool missing = data == nullptr || (!inParams->GetCreateDataFile() && !data->Exists());
+        // When a user can be asked: open another, create one or go on without data.
+        if (missing && AskForMissingDataFile(structure, inParams))
+            missing = false;
         if (missing) {
             // No user can be asked here: report and quit.
             VString dbName;

@@ -1,0 +1,97 @@
+// Choosing the data file of a structure or a project: the open dialog for
+// data files (refusing a data file of another structure), the save dialog
+// for a new one (proposing the next free name), and the built-in dialog
+// "MissingDataFile" shown when a database's data file cannot be found
+// (open another, create a new one, or go on without data).
+// Thread rule: the task owning the user interface.
+#pragma once
+
+#include <cstdint>
+
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VUUID.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZProject;
+class VDatabaseStartupParameters;
+class VFile;
+class VFolder;
+
+// The open dialog for data files, starting in inDefaultFolder (may be
+// null). With a non-null structure UUID, a chosen data file bound to
+// another structure is refused with an alert and the dialog opens again; a
+// file never bound (null UUID) is accepted; a file that is not a data file
+// is refused the same way. The chosen file (retained), or
+// null when cancelled.
+VFile* SelectDataFile(VFolder* inDefaultFolder, const VUUID* inStructureUUID);
+
+// The name a new data file is proposed under: the proposed path's name
+// when no such file exists, else the first of name1 … name100 (extension
+// kept) that is free; the plain name when all are taken.
+VString ProposeNewDataFileName(const VFilePath& inProposed);
+
+// The save dialog for a new data file at a proposed path: the chosen path
+// with the data extension, as a file object not created on disk (retained),
+// or null when cancelled. A folder that cannot be written to, or a file
+// already there, is said and the dialog opens again.
+VFile* SelectNewDataFile(const VFilePath& inProposed);
+
+// At start-up, a structure whose data file is missing: when a user can be
+// asked (a presenter that is not headless), the "MissingDataFile" dialog.
+// A file chosen is set in the parameters (to be created when asked), the
+// no-data choice makes them dataless; true then. False when nobody could be
+// asked or the dialog was cancelled: the parameters are unchanged.
+bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioParams);
+
+// The data file that goes with a structure (binary or project file): with
+// inChooseInAnyCase the dialog at once; otherwise the parameters' data file
+// (aliases resolved), else the one the structure records, else the
+// structure's name with the data extension; one that is neither to be
+// created nor existing goes to the dialog. Retained, or null (cancelled or
+// no data); *outCreate tells whether it is to be created.
+VFile* RetainDataFileForStructure(VFile* inStructure, const VDatabaseStartupParameters* inParams,
+                                  bool inChooseInAnyCase, bool* outCreate);
+// The same for a project: the parameters' data file, else the "data_path"
+// of the project's user preferences, else the project's default data file.
+VFile* RetainDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID,
+                                const VDatabaseStartupParameters* inParams, bool inChooseInAnyCase, bool* outCreate);
+
+// The delegate of the "MissingDataFile" dialog, made for one question.
+class VMissingDataFileDialog : public VObject, public I8ZDialogDelegate {
+public:
+    enum EVariant : int32_t { kPlain = 0, kMaintenance = 1, kOptionKey = 2 };
+
+    ~VMissingDataFileDialog() override;
+
+    // Asks for the data file of a structure, proposing inProposed (may be
+    // null). The chosen file (retained) or null; *outCreate when it is to be
+    // created, *outNoData (may be null) when the user goes on without data.
+    static VFile* SelectDataFileForStructure(VFile* inStructure, VFile* inProposed, bool* outCreate,
+                                             bool inAllowCreation, bool inMaintenance, bool* outNoData);
+    static VFile* SelectDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID, bool* outCreate,
+                                           bool inAllowCreation, bool inMaintenance, bool* outNoData);
+
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+private:
+    VMissingDataFileDialog(const VString& inDatabaseName, const VFilePath& inDefaultDataPath, const VUUID& inUUID,
+                           int32_t inVariant);
+    VFile* _ShowAndRetainFile(bool inAllowCreation, bool* outCreate, bool* outNoData);
+
+    VString fDatabaseName;
+    VFilePath fDefaultDataPath;
+    VUUID fStructureUUID;
+    VRefPtr<VFile> fChosen;
+    bool fCreate = false;
+    bool fAllowCreation = false;
+    bool fNoData = false;
+    int32_t fVariant = kPlain;
+};
+
+}   // namespace ovak
