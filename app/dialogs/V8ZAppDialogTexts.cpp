@@ -43,6 +43,7 @@ const ListDefault kListDefaults[] = {
     {1029, 8, "On the server"},
     {1029, 9, "On client: "},
     {91, 63, "You are not allowed to run this method."},
+    {96, 21, "The method does not exist"},
 };
 
 V8ZLocalizationManager* Localization() { return GetDialogsLocalizationManager(); }
