@@ -3,6 +3,7 @@
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZAboutDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -69,6 +70,8 @@ void V8ZAppCommandHost::OpenRecentDatabase(int32_t inIndex, bool inReveal)
     if (GetPathFromOpenRecentMenuWithIndex(source, inIndex, path))
         (void)OpenRecentDatabasePath(path, inReveal, GetApplicationRestart());
 }
+
+void V8ZAppCommandHost::ShowAbout() { (void)apple_ausujet(); }
 
 bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
 {

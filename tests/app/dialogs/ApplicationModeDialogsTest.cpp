@@ -1,8 +1,9 @@
-// The Execute Method dialog on an opened project: the methods it offers
-// (sorted, invisible ones left out), its controls on a local application,
-// a method run here, by a double click, in new processes with consecutive
-// names, an unknown method refused, and the choice reached from the
-// Application mode's command.
+// The Application mode's dialogs on an opened project. Execute Method: the
+// methods it offers (sorted, invisible ones left out), its controls on a
+// local application, a method run here, by a double click, in new processes
+// with consecutive names, an unknown method refused, the dialog reached from
+// the mode's command. About: one built-in window, or the database's about
+// method once it declared one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "DialogScript.h"
 #include "app/V8ZAppFolders.h"
+#include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZExecMethodDialog.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZFirstProcess.h"
@@ -62,7 +64,7 @@ bool RunUntilIdle(int inMs = 20000)
     return !HasActive8ZTasks();
 }
 
-class ExecMethod : public ::testing::Test {
+class ApplicationModeDialogs : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -77,6 +79,10 @@ protected:
         Write(project / "Sources" / "Methods" / "Greet.8zm",
               "//%attributes = {}\nLOG EVENT(6; \"greet \"+Current process name+Character of code(10))\n");
         Write(project / "Sources" / "Methods" / "alpha.8zm", "LOG EVENT(6; \"alpha\"+Character of code(10))\n");
+        Write(project / "Sources" / "Methods" / "AboutBox.8zm",
+              "//%attributes = {\"invisible\":true}\nLOG EVENT(6; \"about\"+Character of code(10))\n");
+        Write(project / "Sources" / "Methods" / "DeclareAbout.8zm",
+              "//%attributes = {\"invisible\":true}\nSet about(\"About Shop\";\"AboutBox\")\n");
         Write(project / "Sources" / "Methods" / "Hidden.8zm",
               "//%attributes = {\"invisible\": true}\nLOG EVENT(6; \"hidden\"+Character of code(10))\n");
     }
@@ -121,9 +127,9 @@ protected:
     dialogtest::ScriptedUser fUser;
 };
 
-fs::path ExecMethod::sRoot;
+fs::path ApplicationModeDialogs::sRoot;
 
-TEST_F(ExecMethod, OffersTheVisibleMethodsSortedAndRunsTheChosenOneHere)
+TEST_F(ApplicationModeDialogs, OffersTheVisibleMethodsSortedAndRunsTheChosenOneHere)
 {
     std::vector<std::string> offered;
     std::string items, places;
@@ -172,7 +178,7 @@ TEST_F(ExecMethod, OffersTheVisibleMethodsSortedAndRunsTheChosenOneHere)
     EXPECT_EQ(RunDialog(), "");
 }
 
-TEST_F(ExecMethod, NewProcessesGetConsecutiveNames)
+TEST_F(ApplicationModeDialogs, NewProcessesGetConsecutiveNames)
 {
     const int32_t before = GetLastExecProcessNumber();
     for (int i = 0; i < 2; ++i) {
@@ -187,7 +193,7 @@ TEST_F(ExecMethod, NewProcessesGetConsecutiveNames)
     EXPECT_EQ(out, "greet P_" + std::to_string(before + 1) + "\ngreet P_" + std::to_string(before + 2) + "\n");
 }
 
-TEST_F(ExecMethod, AnUnknownMethodOrAPlaceElsewhereIsRefused)
+TEST_F(ApplicationModeDialogs, AnUnknownMethodOrAPlaceElsewhereIsRefused)
 {
     EXPECT_FALSE(
         ExecOneProc(fDatabase, kExecCode_ProjectMethod, VString("NoSuchMethod"), 0, false, false, 0, false, VString()));
@@ -197,13 +203,38 @@ TEST_F(ExecMethod, AnUnknownMethodOrAPlaceElsewhereIsRefused)
         ExecOneProc(fDatabase, kExecCode_ProjectMethod, VString("Greet"), 0, false, false, 0, true, VString()));
 }
 
-TEST_F(ExecMethod, TheApplicationModesCommandOpensTheDialog)
+TEST_F(ApplicationModeDialogs, TheApplicationModesCommandOpensTheDialog)
 {
     fUser.Click("ExecProc", "bCancel");
     V8ZCommand command;
     command.fCode = FourCC("EXEM");
     EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
     EXPECT_EQ(fUser.fShown, std::vector<std::string>{"ExecProc"});
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationModeDialogs, AboutShowsOneBuiltInWindowUntilTheDatabaseDeclaresItsOwnMethod)
+{
+    EXPECT_EQ(apple_ausujet(), 1);
+    EXPECT_EQ(apple_ausujet(), 1);   // the window open is brought to the front
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"About"});
+    V8ZDialog* about = VAboutDialog::GetOpenDialog();
+    ASSERT_NE(about, nullptr);
+    VString version;
+    ASSERT_TRUE(about->GetString(VString("version"), version));
+    EXPECT_EQ(version.ToStdString().rfind("8Z ", 0), 0u) << version.ToStdString();
+    about->DoObjectAction(VString("bOK"));   // the user closes it
+    EXPECT_EQ(VAboutDialog::GetOpenDialog(), nullptr);
+
+    // With an about method declared, About runs it instead.
+    ASSERT_EQ(RunHostProjectMethod(fDatabase, VString("DeclareAbout")), kStartupRun_Done);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(apple_ausujet(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "about\n");
+    EXPECT_EQ(fUser.fShown.size(), 1u);
 }
 
 }   // namespace
