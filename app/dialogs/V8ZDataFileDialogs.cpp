@@ -173,8 +173,10 @@ bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioPar
     if (ioParams == nullptr || presenter == nullptr || presenter->IsHeadless() || gDatabase_dial8z == nullptr)
         return false;
     bool create = false, noData = false;
+    // At start-up the dialog offers no creation: a new data file is asked for
+    // on the command line or by the alternate open dialog.
     VRefPtr<VFile> chosen = AdoptRef(VMissingDataFileDialog::SelectDataFileForStructure(
-        inStructure, ioParams->GetDataFile(), &create, true, false, &noData));
+        inStructure, ioParams->GetDataFile(), &create, false, false, &noData));
     if (chosen) {
         ioParams->SetDataFileToOpen(chosen.Get(), create);
         return true;

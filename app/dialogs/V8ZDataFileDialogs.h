@@ -41,8 +41,8 @@ VString ProposeNewDataFileName(const VFilePath& inProposed);
 VFile* SelectNewDataFile(const VFilePath& inProposed);
 
 // At start-up, a structure whose data file is missing: when a user can be
-// asked (a presenter that is not headless), the "MissingDataFile" dialog.
-// A file chosen is set in the parameters (to be created when asked), the
+// asked (a presenter that is not headless), the "MissingDataFile" dialog
+// without its creation button. A file chosen is set in the parameters, the
 // no-data choice makes them dataless; true then. False when nobody could be
 // asked or the dialog was cancelled: the parameters are unchanged.
 bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioParams);

@@ -9,6 +9,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZAltOpenDialog.h"
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
@@ -263,6 +264,10 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();
+
+    // Holding Option while a structure opens asks what to do with its data.
+    if (structure != nullptr && optionenfoncee() && !RunAltOpenChoice(inParams))
+        return nullptr;
 
     if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
         VFile* data = inParams->GetDataFile();

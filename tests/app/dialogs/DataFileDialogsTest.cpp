@@ -24,6 +24,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -299,13 +301,21 @@ TEST_F(MissingDataAtStartup, TheChosenDataFileIsTheOneThatOpens)
     EXPECT_FALSE(fs::exists(fRoot / "Shop" / "Data" / "data.8ZD"));
     SetHostDatabase(nullptr);
 
-    // Created with the next free name beside the missing one.
-    fs::create_directories(fRoot / "Shop" / "Data");
-    fUser.Click("MissingDataFile", "bCreate");
-    AnswerSave(fRoot / "Shop" / "Data" / "data.8ZD");
-    db = TryOpenFile(Params(fRoot / "Shop" / "Data" / "data.8ZD", false).Get(), nullptr, nullptr);
+    // Creation is not offered at start-up; going on without data opens the
+    // structure alone.
+    bool createShown = true;
+    fUser.Then("MissingDataFile", [&](V8ZDialog* d) {
+        createShown = d->GetVisible(VString("bCreate"), false);
+        d->DoObjectAction(VString("bCreate"));   // hidden: nothing happens
+        d->DoObjectAction(VString("bNoData"));
+    });
+    params = Params(fRoot / "Shop" / "Data" / "data.8ZD", false);
+    db = TryOpenFile(params.Get(), nullptr, nullptr);
     ASSERT_NE(db, nullptr);
-    EXPECT_TRUE(fs::exists(fRoot / "Shop" / "Data" / "data.8ZD"));
+    EXPECT_FALSE(createShown);
+    EXPECT_TRUE(params->GetDataless());
+    EXPECT_EQ(db->GetDataFile(), nullptr);
+    EXPECT_FALSE(fs::exists(fRoot / "Shop" / "Data"));
     SetHostDatabase(nullptr);
 
     // Cancelled: the opening fails as before, and nothing is created.
@@ -313,6 +323,77 @@ TEST_F(MissingDataAtStartup, TheChosenDataFileIsTheOneThatOpens)
     EXPECT_EQ(TryOpenFile(Params(fRoot / "Nowhere" / "data.8ZD", false).Get(), nullptr, nullptr), nullptr);
     EXPECT_FALSE(fs::exists(fRoot / "Nowhere"));
     EXPECT_FALSE(VErrorContext::Current().IsEmpty());
+}
+
+}   // namespace
+
+namespace {
+
+// Holding Option while the project opens.
+TEST_F(MissingDataAtStartup, TheOptionKeyAsksWhatToDoWithTheData)
+{
+    struct OptionDown {
+        OptionDown() { XMacEvent::SetCurrentModifiers(kModifier_Option); }
+        ~OptionDown() { XMacEvent::SetCurrentModifiers(0); }
+    } option;
+    const fs::path data = fRoot / "Shop" / "Data" / "data.8ZD";
+    auto choose = [this](const char* inRadio) {
+        fUser.Then("OpenWithAltKey", [inRadio](V8ZDialog* d) {
+            d->SetLong(VString("rContinue"), 0);
+            d->SetLong(VString(inRadio), 1);
+            d->DoObjectAction(VString("oOK"));
+        });
+    };
+
+    // A new data file under the next free name, then the same one selected.
+    fs::create_directories(data.parent_path());
+    std::string message;
+    fUser.Then("OpenWithAltKey", [&message](V8ZDialog* d) {
+        VString title;
+        (void)d->GetTitle(VString("oMess"), false, title);
+        message = title.ToStdString();
+        d->SetLong(VString("rContinue"), 0);
+        d->SetLong(VString("rCreateNew"), 1);
+        d->DoObjectAction(VString("oOK"));
+    });
+    AnswerSave(fRoot / "Shop" / "Data" / "fresh.8ZD");
+    SetHostDatabase(nullptr);
+    V8ZDatabase_application* db = TryOpenFile(Params(data, false).Get(), nullptr, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetDataFile()->GetPath().GetPath().ToStdString(), (fRoot / "Shop" / "Data" / "fresh.8ZD").string());
+    EXPECT_NE(message.find("option (alt)"), std::string::npos) << message;
+    SetHostDatabase(nullptr);
+    choose("rSelectOther");
+    AnswerOpen(fRoot / "Shop" / "Data" / "fresh.8ZD");
+    db = TryOpenFile(Params(data, true).Get(), nullptr, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetDataFile()->GetPath().GetPath().ToStdString(), (fRoot / "Shop" / "Data" / "fresh.8ZD").string());
+    EXPECT_FALSE(fs::exists(data));
+    SetHostDatabase(nullptr);
+
+    // Another data file asked for and the file dialog cancelled: nothing
+    // opens, after the quitting alert; the dialog cancelled: nothing opens.
+    choose("rSelectOther");
+    EXPECT_EQ(TryOpenFile(Params(data, true).Get(), nullptr, nullptr), nullptr);
+    ASSERT_EQ(fUser.fAlerts.size(), 1u);
+    EXPECT_NE(fUser.fAlerts[0].find("quit"), std::string::npos) << fUser.fAlerts[0];
+    fUser.Click("OpenWithAltKey", "oCancel");
+    EXPECT_EQ(TryOpenFile(Params(data, true).Get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(fUser.fAlerts.size(), 1u);
+    EXPECT_FALSE(fs::exists(data));
+
+    // The maintenance centre: the parameters ask for the tools instead.
+    choose("rMSC");
+    auto params = Params(data, true);
+    EXPECT_EQ(TryOpenFile(params.Get(), nullptr, nullptr), nullptr);
+    EXPECT_TRUE(params->GetOpenTools());
+
+    // Continue: opens as if the key were up.
+    fUser.Click("OpenWithAltKey", "oOK");
+    db = TryOpenFile(Params(data, true).Get(), nullptr, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetDataFile()->GetPath().GetPath().ToStdString(), data.string());
+    SetHostDatabase(nullptr);
 }
 
 }   // namespace
