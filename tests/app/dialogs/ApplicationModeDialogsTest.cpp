@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "DialogPictures.h"
 #include "DialogScript.h"
 #include "app/V8ZAppFolders.h"
 #include "app/dialogs/V8ZAboutDialog.h"
@@ -148,6 +149,7 @@ TEST_F(ApplicationModeDialogs, OffersTheVisibleMethodsSortedAndRunsTheChosenOneH
         d->SetLong(VString("listeProc"), 2);
         d->SetLong(VString("cbnewprocess"), 0);
         (void)d->DoCycle(kFormEvent_DataChange);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
         d->DoObjectAction(VString("bex"));
     });
     EXPECT_EQ(RunDialog(), "greet main\n");   // run in the calling process
@@ -226,6 +228,7 @@ TEST_F(ApplicationModeDialogs, AboutShowsOneBuiltInWindowUntilTheDatabaseDeclare
     VString version;
     ASSERT_TRUE(about->GetString(VString("version"), version));
     EXPECT_EQ(version.ToStdString().rfind("8Z ", 0), 0u) << version.ToStdString();
+    EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(about)));
     about->DoObjectAction(VString("bOK"));   // the user closes it
     EXPECT_EQ(VAboutDialog::GetOpenDialog(), nullptr);
 

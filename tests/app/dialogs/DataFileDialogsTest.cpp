@@ -17,6 +17,7 @@
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "DialogPictures.h"
 #include "DialogScript.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -170,6 +171,7 @@ TEST_F(DataFileDialogs, TheMissingDataFileDialogOpensCreatesOrGoesOnWithoutData)
         (void)d->GetTitle(VString("Mess0"), false, title);
         message = title.ToStdString();
         createShown = d->GetVisible(VString("bCreate"), false);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
         d->DoObjectAction(VString("bOpen"));
     });
     AnswerOpen(data);
@@ -354,6 +356,7 @@ TEST_F(MissingDataAtStartup, TheOptionKeyAsksWhatToDoWithTheData)
         message = title.ToStdString();
         d->SetLong(VString("rContinue"), 0);
         d->SetLong(VString("rCreateNew"), 1);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
         d->DoObjectAction(VString("oOK"));
     });
     AnswerSave(fRoot / "Shop" / "Data" / "fresh.8ZD");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "DialogPictures.h"
 #include "DialogScript.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "platform/core/VAuthInfos.h"
@@ -37,6 +38,7 @@ TEST(HTTPAuthenticationDialog, HandsBackWhatWasTypedOnlyWithAUserName)
     user.Then("HTTPAuthentication", [&](V8ZDialog* d) {
         stayedOpen = !d->IsDone();
         Type(d, "ann", "pw:1");
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
         d->DoObjectAction(VString("bOK"));
     });
     VAuthInfos infos;
