@@ -9,6 +9,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
@@ -186,6 +187,67 @@ bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioPar
         return true;
     }
     return false;
+}
+
+// ---- the data file commands of the application
+
+namespace {
+
+// The default data file of a project host, or the current data file with
+// the data extension.
+VFilePath ProposedDataPath(V8ZDatabase_application* inDatabase)
+{
+    VFile* structure = inDatabase->GetStructureFile();
+    if (inDatabase->IsProject() && structure != nullptr) {
+        VRefPtr<V8ZProject> project = AdoptRef(V8ZProject::Create(structure, nullptr));
+        VRefPtr<VFile> data = project ? AdoptRef(project->RetainDefaultDataFile(eCheckNone)) : nullptr;
+        if (data)
+            return data->GetPath();
+    }
+    VFilePath path;
+    if (inDatabase->GetDataFile() != nullptr)
+        path = inDatabase->GetDataFile()->GetPath();
+    else if (structure != nullptr)
+        path = structure->GetPath();
+    if (path.IsFile())
+        path.SetExtension(k8ZDataFileExtension);
+    return path;
+}
+
+VDatabaseStartupParameters* RestartParameters(V8ZDatabase_application* inDatabase, VFile* inData, bool inCreate)
+{
+    const VDatabaseStartupParameters* current = inDatabase->GetStartupParameters();
+    VDatabaseStartupParameters* params = current != nullptr ? current->CloneForRestart() : nullptr;
+    if (params == nullptr)
+        return nullptr;
+    params->SetDataless(false);
+    params->SetDataFileToOpen(inData, inCreate);
+    return params;
+}
+
+}   // namespace
+
+VDatabaseStartupParameters* RetainParametersWithNewDataFile(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr || inDatabase->IsRemote())
+        return nullptr;
+    VRefPtr<VFile> file = AdoptRef(SelectNewDataFile(ProposedDataPath(inDatabase)));
+    return file ? RestartParameters(inDatabase, file.Get(), true) : nullptr;
+}
+
+VDatabaseStartupParameters* RetainParametersWithOtherDataFile(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr || inDatabase->IsRemote())
+        return nullptr;
+    VFilePath folderPath;
+    (void)ProposedDataPath(inDatabase).GetFolder(folderPath);
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(folderPath));
+    VUUID uuid;
+    const size_t depth = VErrorContext::Current().GetDepth();
+    (void)GetDatabaseFileProperties(inDatabase->GetStructureFile(), &uuid, nullptr, nullptr, nullptr);
+    VErrorContext::Current().TruncateTo(depth);
+    VRefPtr<VFile> file = AdoptRef(SelectDataFile(folder.Get(), &uuid));
+    return file ? RestartParameters(inDatabase, file.Get(), false) : nullptr;
 }
 
 // ---- which data file goes with a structure or a project

@@ -16,6 +16,7 @@
 
 namespace ovak {
 
+class V8ZDatabase_application;
 class V8ZProject;
 class VDatabaseStartupParameters;
 class VFile;
@@ -46,6 +47,16 @@ VFile* SelectNewDataFile(const VFilePath& inProposed);
 // no-data choice makes them dataless; true then. False when nobody could be
 // asked or the dialog was cancelled: the parameters are unchanged.
 bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioParams);
+
+// The application's New Data File and Open Data File commands on the open
+// host database (local only): the data file chosen in the save dialog
+// (from the project's default data file, or the current data file with the
+// data extension) or in the open dialog (from the default data folder or
+// the current data file's folder, matched with the structure), set in a
+// copy of the current start-up parameters to restart on (to be created for
+// a new one). Retained, or null when cancelled or not possible.
+VDatabaseStartupParameters* RetainParametersWithNewDataFile(V8ZDatabase_application* inDatabase);
+VDatabaseStartupParameters* RetainParametersWithOtherDataFile(V8ZDatabase_application* inDatabase);
 
 // The data file that goes with a structure (binary or project file): with
 // inChooseInAnyCase the dialog at once; otherwise the parameters' data file

@@ -16,6 +16,7 @@
 #include "DialogScript.h"
 #include "app/V8ZAppFolders.h"
 #include "app/dialogs/V8ZAboutDialog.h"
+#include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/dialogs/V8ZExecMethodDialog.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZFirstProcess.h"
@@ -238,6 +239,38 @@ TEST_F(ApplicationModeDialogs, AboutShowsOneBuiltInWindowUntilTheDatabaseDeclare
     EXPECT_EQ(apple_ausujet(), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "about\n");
     EXPECT_EQ(fUser.fShown.size(), 1u);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationModeDialogs, TheDataFileCommandsGiveTheParametersToRestartOn)
+{
+    const fs::path data = sRoot / "Shop" / "Data" / "data.8ZD";
+    VScriptedAnswers::Get().Push(
+        VScriptedAnswer::Path(EQuestionKind::kFileSave, Text(sRoot / "Shop" / "Data" / "second.8ZD")));
+    VRefPtr<VDatabaseStartupParameters> next = AdoptRef(RetainParametersWithNewDataFile(fDatabase));
+    ASSERT_TRUE(next);
+    ASSERT_NE(next->GetDataFile(), nullptr);
+    EXPECT_EQ(next->GetDataFile()->GetPath().GetPath().ToStdString(),
+              (sRoot / "Shop" / "Data" / "second.8ZD").string());
+    EXPECT_TRUE(next->GetCreateDataFile());
+    EXPECT_EQ(next->GetStructureFile()->GetPath(), fDatabase->GetStructureFile()->GetPath());
+    VScriptedQuestion asked;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+    EXPECT_EQ(asked.fDetail.ToStdString(), "data1.8ZD");   // the default one is taken
+    EXPECT_FALSE(fs::exists(sRoot / "Shop" / "Data" / "second.8ZD"));
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, Text(data)));
+    next = AdoptRef(RetainParametersWithOtherDataFile(fDatabase));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetDataFile()->GetPath().GetPath().ToStdString(), data.string());
+    EXPECT_FALSE(next->GetCreateDataFile());
+
+    // Cancelled: nothing to restart on.
+    EXPECT_FALSE(AdoptRef(RetainParametersWithNewDataFile(fDatabase)));
+    EXPECT_FALSE(AdoptRef(RetainParametersWithOtherDataFile(fDatabase)));
 }
 
 }   // namespace
