@@ -13,7 +13,6 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
-#include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/host/V8ZDataFileOpening.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -21,7 +20,6 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VFileDialog.h"
-#include "toolbox/tasks/VPreferences.h"
 
 namespace ovak {
 
@@ -34,21 +32,6 @@ VRefPtr<VFileDialogFilter> DataFileFilter()
     if (!filter->AddFileKind(k8ZDataFileKind))
         filter->AddTransientFileKind(k8ZDataFileKind, VString("data file"), {k8ZDataFileExtension});
     return filter;
-}
-
-// A file given as an alias opens its target; the alias itself when it
-// cannot be followed.
-VRefPtr<VFile> Resolved(VFile* inFile)
-{
-    VRefPtr<VFile> file(inFile);
-    if (inFile == nullptr || !inFile->IsAliasFile())
-        return file;
-    const size_t depth = VErrorContext::Current().GetDepth();
-    VFilePath target;
-    if (inFile->ResolveAlias(target) == VE_OK)
-        file = AdoptRef(new VFile(target));
-    VErrorContext::Current().TruncateTo(depth);
-    return file;
 }
 
 bool IsProjectStructure(const VFile* inStructure)
@@ -250,89 +233,6 @@ VDatabaseStartupParameters* RetainParametersWithOtherDataFile(V8ZDatabase_applic
     return file ? RestartParameters(inDatabase, file.Get(), false) : nullptr;
 }
 
-// ---- which data file goes with a structure or a project
-
-VFile* RetainDataFileForStructure(VFile* inStructure, const VDatabaseStartupParameters* inParams,
-                                  bool inChooseInAnyCase, bool* outCreate)
-{
-    bool create = false;
-    VRefPtr<VFile> file;
-    if (inChooseInAnyCase) {
-        file = AdoptRef(
-            VMissingDataFileDialog::SelectDataFileForStructure(inStructure, nullptr, &create, true, false, nullptr));
-    } else {
-        if (inParams != nullptr) {
-            create = inParams->GetCreateDataFile() || inParams->GetCreateStructureFile();
-            file = Resolved(inParams->GetDataFile());
-        }
-        if (!file && inStructure != nullptr) {
-            VString recorded;
-            const size_t depth = VErrorContext::Current().GetDepth();
-            if (GetStructPathToData(inStructure, recorded) == VE_OK && !recorded.IsEmpty() &&
-                VFilePath(recorded).IsFile()) {
-                file = AdoptRef(new VFile(VFilePath(recorded)));
-            } else {
-                VFilePath path(inStructure->GetPath());
-                path.SetExtension(k8ZDataFileExtension);
-                file = AdoptRef(new VFile(path));
-            }
-            VErrorContext::Current().TruncateTo(depth);
-        }
-        if (file && !create && !file->Exists())
-            file = AdoptRef(VMissingDataFileDialog::SelectDataFileForStructure(inStructure, file.Get(), &create, true,
-                                                                               false, nullptr));
-    }
-    if (outCreate != nullptr)
-        *outCreate = file ? create : false;
-    return file.Forget();
-}
-
-VFile* RetainDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID,
-                                const VDatabaseStartupParameters* inParams, bool inChooseInAnyCase, bool* outCreate)
-{
-    bool create = false;
-    VRefPtr<VFile> file;
-    if (!inChooseInAnyCase && inProject != nullptr) {
-        if (inParams != nullptr) {
-            create = inParams->GetCreateDataFile();
-            file = Resolved(inParams->GetDataFile());
-            if (file && create && file->Exists())
-                create = false;
-        }
-        if (!file) {
-            VRefPtr<VFile> prefsFile = AdoptRef(inProject->RetainUserPreferencesFile(eCheckExists));
-            if (prefsFile && inProject->GetProjectFile() != nullptr) {
-                VPreferences prefs;
-                VString stored;
-                const size_t depth = VErrorContext::Current().GetDepth();
-                if (prefs.LoadFromFile(prefsFile->GetPath()) == VE_OK) {
-                    GetStructPathToData(&prefs, stored);
-                    if (!stored.IsEmpty()) {
-                        VFilePath resolved;
-                        ResolveStoredRelativePosixPath(inProject->GetProjectFile()->GetPath(), stored, resolved);
-                        if (resolved.IsFile())
-                            file = AdoptRef(new VFile(resolved));
-                    }
-                }
-                VErrorContext::Current().TruncateTo(depth);
-            }
-        }
-        if (!file)
-            file = AdoptRef(inProject->RetainDefaultDataFile(eCheckNone));
-        if (file && (create || file->Exists())) {
-            if (outCreate != nullptr)
-                *outCreate = create;
-            return file.Forget();
-        }
-    }
-    create = false;
-    file = AdoptRef(
-        VMissingDataFileDialog::SelectDataFileForProject(inProject, inStructureUUID, &create, true, false, nullptr));
-    if (outCreate != nullptr)
-        *outCreate = file ? create : false;
-    return file.Forget();
-}
-
 // ---- the "MissingDataFile" dialog
 
 VMissingDataFileDialog::VMissingDataFileDialog(const VString& inDatabaseName, const VFilePath& inDefaultDataPath,
@@ -370,22 +270,6 @@ VFile* VMissingDataFileDialog::SelectDataFileForStructure(VFile* inStructure, VF
         inStructure->GetNameWithoutExtension(databaseName);
     }
     VMissingDataFileDialog delegate(databaseName, path, uuid, inMaintenance ? kMaintenance : kPlain);
-    return delegate._ShowAndRetainFile(inAllowCreation, outCreate, outNoData);
-}
-
-VFile* VMissingDataFileDialog::SelectDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID,
-                                                        bool* outCreate, bool inAllowCreation, bool inMaintenance,
-                                                        bool* outNoData)
-{
-    VFilePath path;
-    VString name;
-    if (inProject != nullptr) {
-        VRefPtr<VFile> data = AdoptRef(inProject->RetainDefaultDataFile(eCheckNone));
-        if (data)
-            path = data->GetPath();
-        name = inProject->GetName();
-    }
-    VMissingDataFileDialog delegate(name, path, inStructureUUID, inMaintenance ? kMaintenance : kPlain);
     return delegate._ShowAndRetainFile(inAllowCreation, outCreate, outNoData);
 }
 

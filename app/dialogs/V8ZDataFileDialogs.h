@@ -17,7 +17,6 @@
 namespace ovak {
 
 class V8ZDatabase_application;
-class V8ZProject;
 class VDatabaseStartupParameters;
 class VFile;
 class VFolder;
@@ -58,19 +57,6 @@ bool AskForMissingDataFile(VFile* inStructure, VDatabaseStartupParameters* ioPar
 VDatabaseStartupParameters* RetainParametersWithNewDataFile(V8ZDatabase_application* inDatabase);
 VDatabaseStartupParameters* RetainParametersWithOtherDataFile(V8ZDatabase_application* inDatabase);
 
-// The data file that goes with a structure (binary or project file): with
-// inChooseInAnyCase the dialog at once; otherwise the parameters' data file
-// (aliases resolved), else the one the structure records, else the
-// structure's name with the data extension; one that is neither to be
-// created nor existing goes to the dialog. Retained, or null (cancelled or
-// no data); *outCreate tells whether it is to be created.
-VFile* RetainDataFileForStructure(VFile* inStructure, const VDatabaseStartupParameters* inParams,
-                                  bool inChooseInAnyCase, bool* outCreate);
-// The same for a project: the parameters' data file, else the "data_path"
-// of the project's user preferences, else the project's default data file.
-VFile* RetainDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID,
-                                const VDatabaseStartupParameters* inParams, bool inChooseInAnyCase, bool* outCreate);
-
 // The delegate of the "MissingDataFile" dialog, made for one question.
 class VMissingDataFileDialog : public VObject, public I8ZDialogDelegate {
 public:
@@ -83,8 +69,6 @@ public:
     // created, *outNoData (may be null) when the user goes on without data.
     static VFile* SelectDataFileForStructure(VFile* inStructure, VFile* inProposed, bool* outCreate,
                                              bool inAllowCreation, bool inMaintenance, bool* outNoData);
-    static VFile* SelectDataFileForProject(V8ZProject* inProject, const VUUID& inStructureUUID, bool* outCreate,
-                                           bool inAllowCreation, bool inMaintenance, bool* outNoData);
 
     void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoDialogWillShow(V8ZDialog* inDialog) override;

@@ -217,27 +217,6 @@ TEST_F(DataFileDialogs, TheMissingDataFileDialogOpensCreatesOrGoesOnWithoutData)
     EXPECT_FALSE(fs::exists(fRoot / "gone" / "Fresh.8ZD"));
 }
 
-TEST_F(DataFileDialogs, AProjectsDataFileFollowsItsUserPreferencesBeforeTheDefault)
-{
-    const fs::path project = fRoot / "Shop" / "Project" / "Shop.8ZProject";
-    Write(project, "{}");
-    VFile projectFile(VFilePath(Text(project)));
-    VRefPtr<V8ZProject> p = AdoptRef(V8ZProject::Create(&projectFile, nullptr));
-    ASSERT_TRUE(p);
-    VRefPtr<VFile> prefs = AdoptRef(p->RetainUserPreferencesFile(eCheckCreate));
-    ASSERT_TRUE(prefs);
-    Write(fRoot / "Shop" / "Elsewhere" / "kept.8ZD", "");
-    Write(fs::path(prefs->GetPath().GetPath().ToStdString()),
-          "<preferences><kestrune><database><data_storage data_path=\"../Elsewhere/kept.8ZD\"/>"
-          "</database></kestrune></preferences>");
-    bool create = true;
-    VRefPtr<VFile> data = AdoptRef(RetainDataFileForProject(p.Get(), VUUID(), nullptr, false, &create));
-    ASSERT_TRUE(data);
-    EXPECT_EQ(fs::weakly_canonical(data->GetPath().GetPath().ToStdString()),
-              fs::weakly_canonical(fRoot / "Shop" / "Elsewhere" / "kept.8ZD"));
-    EXPECT_FALSE(create);
-}
-
 // The opening at start-up, on a project whose data file is gone.
 class MissingDataAtStartup : public DataFileDialogs {
 protected:
