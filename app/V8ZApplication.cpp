@@ -15,6 +15,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/commands/VAppMenuCommands.h"
+#include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/VIdleable.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/network/VHTTPClient.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VArgOption.h"
 
@@ -94,6 +96,7 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 {
     sSingleton = this;
     I8ZDialogPresenter::Current() = &app_detail::sDialogPresenter;
+    SetHTTPAuthenticationDialogCallBack(&V8ZHTTPRequestAuthenticationDialogCallBack);
 }
 
 V8ZApplication::~V8ZApplication()
@@ -107,6 +110,8 @@ V8ZApplication::~V8ZApplication()
         V8ZWindowManager::SetApplicationManager(nullptr);
     if (I8ZDialogPresenter::Current() == &app_detail::sDialogPresenter)
         I8ZDialogPresenter::Current() = nullptr;
+    if (GetHTTPAuthenticationDialogCallBack() == &V8ZHTTPRequestAuthenticationDialogCallBack)
+        SetHTTPAuthenticationDialogCallBack(nullptr);
     SetErrorDialogPresenter(nullptr);
     fNextStartupParameters = nullptr;
     fStartupOptions = nullptr;

@@ -361,6 +361,36 @@ void SetAuthenticationInfos(const VAuthInfos& inInfos, VHTTPClient& ioClient, bo
                                          inInfos.GetAuthenticationMethod(), inProxy);
 }
 
+// Asks the user through the application's authentication dialog for the
+// realm of the server's challenge; sends the request again with what was
+// typed. The answer of the first send stays when nobody gave credentials.
+int ResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustom)
+{
+    HTTPAuthenticationDialogCallBack ask = GetHTTPAuthenticationDialogCallBack();
+    std::string challenge, realm, host, path;
+    int32_t scheme = 0;
+    int port = 0;
+    bool secure = false;
+    if (ask == nullptr || !ioClient.GetResponseHeaderValue("WWW-Authenticate", challenge) ||
+        !HTTPParseAuthenticationChallenge(challenge, scheme, realm) ||
+        !VHTTPClient::ParseURL(ioClient.GetURL(), host, port, path, secure))
+        return 0;
+    VAuthInfos infos;
+    infos.SetRealm(Utf8(realm));
+    infos.SetDomain(Utf8(host));
+    infos.SetURL(Utf8(ioClient.GetURL()));
+    infos.SetAuthenticationMethod(scheme);
+    if (!ask(infos, nullptr) || infos.GetUserName().IsEmpty())
+        return 0;
+    ioClient.SetAuthenticationValues(infos.GetUserName().ToStdString(), infos.GetPassword().ToStdString(), scheme,
+                                     false);
+    infos.Clear();
+    const int rc = ioClient.Send(inMethod, inCustom);
+    // The typed credentials serve this request only.
+    ioClient.SetAuthenticationValues({}, {}, 0, false);
+    return rc;
+}
+
 // 1157 and 1158 share the exchange. inBody is the body's parameter (0 for
 // a GET), inResponse the variable of the answer, inNames the first header
 // array (0 when none).
@@ -422,7 +452,12 @@ int32_t DoRequest(runtime8zLink* inLink, const VString& inMethod, const VString&
             method = HTTP_CLIENT_CUSTOM;
             custom = inMethod.ToStdString();
     }
-    const int rc = client->Send(method, custom);
+    int rc = client->Send(method, custom);
+    // A server that wants credentials the request did not give: the user
+    // is asked when the option says so, and the request goes again once.
+    if (rc == 0 && client->GetHTTPStatusCode() == 401 && state->fAuthenticationDialog &&
+        !state->fServerCredentials.IsPresent())
+        rc = ResendWithAskedCredentials(*client, method, custom);
     int32_t status = client->GetHTTPStatusCode();
     if (rc != 0) {
         ThrowHTTPClientError(inLink, *client, rc);

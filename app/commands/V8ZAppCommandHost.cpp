@@ -3,8 +3,11 @@
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZAboutDialog.h"
+#include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "interpreter/V8ZTask.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
 namespace ovak {
@@ -70,6 +73,8 @@ void V8ZAppCommandHost::OpenRecentDatabase(int32_t inIndex, bool inReveal)
         (void)OpenRecentDatabasePath(path, inReveal, GetApplicationRestart());
 }
 
+void V8ZAppCommandHost::ShowAbout() { (void)apple_ausujet(); }
+
 bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
 {
     switch (inCommand.fCode) {
@@ -85,6 +90,18 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
     case FourCC("OPEN"):
         (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_Open);
         return true;
+    case FourCC("NwDf"):
+    case FourCC("OpDF"): {
+        // Another data file for the open database: the application restarts on it.
+        VDatabaseStartupParameters* next = inCommand.fCode == FourCC("NwDf")
+                                               ? RetainParametersWithNewDataFile(gDatabase_application)
+                                               : RetainParametersWithOtherDataFile(gDatabase_application);
+        if (next != nullptr) {
+            fApplication.RestartAsynchronously(nullptr, next);
+            next->Release();
+        }
+        return true;
+    }
     case FourCC("StdA"):
         // An action that no form of the target window took: the
         // application's own actions only (never routed again).

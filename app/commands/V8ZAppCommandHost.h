@@ -28,6 +28,7 @@ public:
     // The new-project, new-database and open choices ("NPRO", "NWDB",
     // "OPEN") restart on what was chosen; the other services are absent.
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
+    void ShowAbout() override;
     // The recent database of Open Recent item inIndex is opened (the
     // application restarts on it) or, with inReveal, shown in its folder.
     void OpenRecentDatabase(int32_t inIndex, bool inReveal) override;

@@ -7,6 +7,7 @@
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZExecMethodDialog.h"
 #include "app/prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/actions/V8ZActionNames.h"
@@ -126,6 +127,8 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
             quitglobal = true;
         else if (FindEnabledItem("Quit", "q", item))
             choixmenu(item.fLegacyItem, inForTest, &fromSystem);
+    } else if (code == FourCC("EXEM")) {
+        execproc();
     } else if (inOther) {
         inOther(inCommand);
     }

@@ -9,6 +9,8 @@
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZAltOpenDialog.h"
+#include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
@@ -266,6 +268,10 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     // The components' roots are linked under the host's as it opens.
     InstallComponentLinking();
 
+    // Holding Option while a structure opens asks what to do with its data.
+    if (structure != nullptr && optionenfoncee() && !RunAltOpenChoice(inParams))
+        return nullptr;
+
     if (structure != nullptr && structure->Exists() && !inParams->GetDataless() && !inParams->GetCreateStructureFile()) {
         VFile* data = inParams->GetDataFile();
         // Asked to create a data file without naming it: the default one.
@@ -275,6 +281,9 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
             data = inParams->GetDataFile();
         }
         bool missing = data == nullptr || (!inParams->GetCreateDataFile() && !data->Exists());
+        // When a user can be asked: open another, create one or go on without data.
+        if (missing && AskForMissingDataFile(structure, inParams))
+            missing = false;
         if (missing) {
             // No user can be asked here: report and quit.
             VString dbName;

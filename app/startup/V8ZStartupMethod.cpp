@@ -29,6 +29,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "app/dialogs/V8ZAboutDialog.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "values/context/VLanguageErrors.h"
@@ -318,6 +319,8 @@ void MakeLanguage()
     // Print runs of output forms and the print settings of older databases.
     ovak::InstallPrintingCommands();
     ovak::InstallLegacyPrintSettings();
+    // The About command's "Set about".
+    InstallAboutCommand();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

@@ -1,5 +1,7 @@
 #include "platform/network/VHTTPClient.h"
 
+#include <atomic>
+#include <cctype>
 #include <curl/curl.h>
 
 #include <mutex>
@@ -324,6 +326,55 @@ void VHTTPClient::CloseConnection()
         curl_easy_cleanup(static_cast<CURL*>(fCurl));
         fCurl = nullptr;
     }
+}
+
+namespace {
+std::atomic<HTTPAuthenticationDialogCallBack> sAuthenticationDialog{nullptr};
+}   // namespace
+
+void SetHTTPAuthenticationDialogCallBack(HTTPAuthenticationDialogCallBack inCallBack)
+{
+    sAuthenticationDialog.store(inCallBack);
+}
+
+HTTPAuthenticationDialogCallBack GetHTTPAuthenticationDialogCallBack() { return sAuthenticationDialog.load(); }
+
+bool HTTPParseAuthenticationChallenge(const std::string& inChallenge, int32_t& outMethod, std::string& outRealm)
+{
+    outMethod = 0;
+    outRealm.clear();
+    size_t at = inChallenge.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return false;
+    const size_t end = inChallenge.find_first_of(" \t", at);
+    std::string scheme = inChallenge.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "basic")
+        outMethod = kHTTPClientAuthBasic;
+    else if (scheme == "digest")
+        outMethod = kHTTPClientAuthDigest;
+    else
+        return false;
+    // realm="..." with backslash escapes, or a bare token.
+    std::string lower(inChallenge);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    size_t realm = lower.find("realm=", end == std::string::npos ? inChallenge.size() : end);
+    if (realm == std::string::npos)
+        return true;
+    size_t p = realm + 6;
+    if (p < inChallenge.size() && inChallenge[p] == '"') {
+        for (++p; p < inChallenge.size() && inChallenge[p] != '"'; ++p) {
+            if (inChallenge[p] == '\\' && p + 1 < inChallenge.size())
+                ++p;
+            outRealm += inChallenge[p];
+        }
+    } else {
+        while (p < inChallenge.size() && inChallenge[p] != ',' && inChallenge[p] != ' ')
+            outRealm += inChallenge[p++];
+    }
+    return true;
 }
 
 }  // namespace ovak

@@ -147,4 +147,20 @@ private:
     std::string fErrorText;
 };
 
+class VAuthInfos;
+
+// How a request made by the system asks the user for credentials when the
+// server wants them and the request gave none: the callback reads the realm
+// and the domain of ioInfos and writes back the user name and the password;
+// false when the user gave none (ioInfos is then unchanged). The application
+// installs it at start-up; without one nobody is asked.
+using HTTPAuthenticationDialogCallBack = bool (*)(VAuthInfos& ioInfos, void* inParentWindow);
+void SetHTTPAuthenticationDialogCallBack(HTTPAuthenticationDialogCallBack inCallBack);
+HTTPAuthenticationDialogCallBack GetHTTPAuthenticationDialogCallBack();
+
+// The scheme and realm of a WWW-Authenticate challenge ("Basic realm=\"x\"",
+// "Digest realm=\"x\", nonce=..."): kHTTPClientAuthBasic or
+// kHTTPClientAuthDigest; false for another scheme.
+bool HTTPParseAuthenticationChallenge(const std::string& inChallenge, int32_t& outMethod, std::string& outRealm);
+
 }  // namespace ovak

@@ -184,7 +184,8 @@ TEST(DialogsDatabase, NamesFormsAndRefusals)
 
     // Every dialog the system opens has its form.
     for (const char* name : {"MESSAGE", "REQUEST", "Cadran_1", "LogFileNotFound", "CacheAlert", "BackupRestoreManual",
-                             "BackupIntegrat", "HTTPAuthentication", "Query", "Order By", "Calc Editor"}) {
+                             "BackupIntegrat", "HTTPAuthentication", "Query", "Order By", "Calc Editor",
+                             "MissingDataFile", "OpenWithAltKey", "ExecProc", "About"}) {
         VRefPtr<ovak::VDialogFormInfo> info = ovak::AdoptRef(V8ZDialog::RetainFormInfo(base.Get(), VString(name)));
         EXPECT_TRUE(info) << name;
     }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "platform/core/VAuthInfos.h"
 #include "platform/network/IHTTPServer.h"
+#include "platform/network/VHTTPClient.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "web/VHTTPClientCommands.h"
 
@@ -229,6 +231,98 @@ TEST_F(HTTPCommands, KeepsTheConnectionToOurServerAndRefusesAnUnknownCertificate
     // Our certificate is no certificate the system trusts.
     EXPECT_EQ(h.Run("Declare text(vT)\nvS:=Http get(" + secure + ";vT)"), -10021);
     EXPECT_EQ(h.Real("vS"), 0);
+    project->Stop();
+    project->Release();
+}
+
+// Asks Basic credentials for "/vault.txt"; ann with "pw:1" passes.
+class VaultGate final : public ovak::IAuthenticationManager {
+public:
+    ovak::VError CheckAndValidateAuthentication(ovak::IHTTPResponse* ioResponse) override
+    {
+        if (ioResponse->GetRequest().GetURLPath() != "/vault.txt")
+            return ovak::VE_OK;
+        const ovak::IHTTPAuthenticationInfo* auth = ioResponse->GetRequest().GetAuthenticationInfo();
+        if (auth != nullptr && auth->GetMethod() == ovak::AUTH_BASIC && auth->GetUserName() == "ann" &&
+            auth->GetPassword() == "pw:1")
+            return ovak::VE_OK;
+        ioResponse->SetAuthenticationChallenge(ovak::AUTH_BASIC, "Shop vault");
+        return ovak::MakeHTTPError(401);
+    }
+    void SetAuthorizationHeader(ovak::IHTTPResponse*) override {}
+};
+
+// What the user of the authentication dialog answers.
+struct AskedUser {
+    static inline int sAsked = 0;
+    static inline std::string sRealm, sDomain, sName, sPassword;
+    static bool Answer(ovak::VAuthInfos& ioInfos, void*)
+    {
+        ++sAsked;
+        sRealm = ioInfos.GetRealm().ToStdString();
+        sDomain = ioInfos.GetDomain().ToStdString();
+        if (sName.empty())
+            return false;
+        ioInfos.SetUserName(ovak::VString(sName.c_str()));
+        ioInfos.SetPassword(ovak::VString(sPassword.c_str()));
+        return true;
+    }
+};
+
+TEST_F(HTTPCommands, TheAuthenticationDialogOptionAsksTheUserWhenTheServerWantsCredentials)
+{
+    nettest::TempFolder folder;
+    folder.Write("web/vault.txt", "gold");
+    ovak::IHTTPServerProject* project = ovak::GetHTTPServerComponent()->NewProject();
+    auto& s = project->GetSettings();
+    s.SetListeningAddress("127.0.0.1");
+    s.SetListeningPort(nettest::PickFreePort());
+    s.SetWebFolderPath((folder.fPath / "web").string());
+    auto* gate = new VaultGate();
+    project->SetAuthenticationManager(gate);
+    gate->Release();
+    ASSERT_EQ(project->Start(), ovak::VE_OK);
+    const std::string url = Q("http://127.0.0.1:" + std::to_string(project->GetBoundHTTPPort()) + "/vault.txt");
+    ovak::SetHTTPAuthenticationDialogCallBack(&AskedUser::Answer);
+    Harness h;
+    struct Case {
+        const char* fOption;
+        const char* fName;
+        const char* fPassword;
+        int fAsked;
+        int fStatus;
+        const char* fBody;
+    } cases[] = {
+        {"0", "ann", "pw:1", 0, 401, nullptr},    // the option is off: nobody is asked
+        {"1", "ann", "pw:1", 1, 200, "gold"},     // asked once, sent again with the answer
+        {"1", "ann", "wrong", 1, 401, nullptr},   // the server still refuses: asked only once
+        {"1", "", "", 1, 401, nullptr},           // cancelled: the first answer stands
+    };
+    for (const Case& c : cases) {
+        AskedUser::sAsked = 0;
+        AskedUser::sName = c.fName;
+        AskedUser::sPassword = c.fPassword;
+        ASSERT_EQ(
+            h.Run(std::string("Http set option(4;") + c.fOption + ")\nDeclare text(vT)\nvS:=Http get(" + url + ";vT)"),
+            0)
+            << c.fOption << c.fName;
+        EXPECT_EQ(AskedUser::sAsked, c.fAsked) << c.fOption << c.fName << c.fPassword;
+        EXPECT_EQ(h.Real("vS"), c.fStatus) << c.fOption << c.fName << c.fPassword;
+        if (c.fBody != nullptr)
+            EXPECT_EQ(h.Text("vT"), c.fBody);
+    }
+    EXPECT_EQ(AskedUser::sRealm, "Shop vault");
+    EXPECT_EQ(AskedUser::sDomain, "127.0.0.1");
+    // Credentials typed once are not kept for the next request.
+    AskedUser::sName.clear();
+    ASSERT_EQ(h.Run("Http set option(4;1)\nDeclare text(vT)\nvS:=Http get(" + url + ";vT)"), 0);
+    EXPECT_EQ(h.Real("vS"), 401);
+    // Given credentials are sent as they are, without asking.
+    AskedUser::sAsked = 0;
+    ASSERT_EQ(h.Run("Http authenticate(\"ann\";\"pw:1\")\nDeclare text(vT)\nvS:=Http get(" + url + ";vT)"), 0);
+    EXPECT_EQ(h.Real("vS"), 200);
+    EXPECT_EQ(AskedUser::sAsked, 0);
+    ovak::SetHTTPAuthenticationDialogCallBack(nullptr);
     project->Stop();
     project->Release();
 }

@@ -1,0 +1,219 @@
+// The Execute Method dialog and the run of one method.
+#include "app/dialogs/V8ZExecMethodDialog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/V8ZWorker.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "platform/core/VError.h"
+#include "platform/core/VUUID.h"
+#include "values/context/VMethodInfo.h"
+
+namespace ovak {
+
+namespace {
+
+// The new-process choice, kept between uses.
+std::atomic<int32_t> sNewProcessChoice{1};
+// The counter of processes started by the dialog.
+std::atomic<int32_t> sAutoProcesses{0};
+
+const VString kList("listeProc"), kListItems("listeProcItems"), kDoubleClicked("doisexe"), kNewProcess("cbnewprocess"),
+    kPlaces("vClientsLists"), kPlacesItems("vClientsListsItems"), kExecute("bex"), kDebug("bDebug");
+
+// A method's first line marks it invisible when its attributes say so.
+bool IsInvisible(const std::string& inSource)
+{
+    const size_t end = inSource.find('\n');
+    const std::string first = inSource.substr(0, end);
+    if (first.rfind("//%attributes", 0) != 0)
+        return false;
+    std::string packed;
+    for (char c : first)
+        if (c != ' ' && c != '\t')
+            packed += c;
+    return packed.find("\"invisible\":true") != std::string::npos;
+}
+
+void Say(const VString& inText) { attention(inText, nullptr); }
+
+VString Joined(const std::vector<VString>& inLines)
+{
+    std::string text;
+    for (const VString& line : inLines) {
+        if (!text.empty())
+            text += '\n';
+        text += line.ToStdString();
+    }
+    return VString(text.c_str());
+}
+
+class ExecProcDelegate : public I8ZDialogDelegate {
+public:
+    explicit ExecProcDelegate(const std::vector<VString>& inMethods) : fMethods(inMethods) {}
+
+    void DoDialogLoaded(V8ZDialog* inDialog) override
+    {
+        inDialog->SetString(kListItems, Joined(fMethods), false);
+        inDialog->SetLong(kList, fMethods.empty() ? 0 : 1);
+        inDialog->SetLong(kDoubleClicked, 0);
+        inDialog->SetLong(kNewProcess, sNewProcessChoice.load());
+        // A local application runs methods here only.
+        inDialog->SetString(kPlacesItems, AppDialogListText(1029, 7), false);
+        inDialog->SetLong(kPlaces, 1);
+        inDialog->SetEnabled(kPlaces, false, false);
+        _Update(inDialog);
+    }
+    void DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*) override { _Update(inDialog); }
+    void DoObjectSelectionChanged(V8ZDialog* inDialog, VFormObject*) override { _Update(inDialog); }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inAction) override
+    {
+        if (inAction.EqualToString(kList, true)) {
+            // A double click on a method runs it.
+            if (_Selected(inDialog) > 0) {
+                inDialog->SetLong(kDoubleClicked, 1);
+                fEnd = kEnd_DoubleClick;
+                inDialog->Validate();
+            }
+        } else if (inAction.EqualToString(kExecute, true)) {
+            fEnd = kEnd_Execute;
+            inDialog->Validate();
+        } else if (inAction.EqualToString(kDebug, true)) {
+            fEnd = kEnd_Debug;
+            inDialog->Validate();
+        }
+    }
+    void DoDialogClosed(V8ZDialog* inDialog) override
+    {
+        sNewProcessChoice.store(inDialog->GetLong(kNewProcess) != 0 ? 1 : 0);
+        fPlace = inDialog->GetLong(kPlaces);
+        fNewProcess = inDialog->GetLong(kNewProcess) != 0;
+        const int32_t selected = _Selected(inDialog);
+        if (selected > 0)
+            fChosen = fMethods[size_t(selected - 1)];
+        if (!inDialog->IsValidated())
+            fEnd = kEnd_None;
+    }
+
+    enum EEnd { kEnd_None, kEnd_DoubleClick, kEnd_Execute, kEnd_Debug };
+    EEnd fEnd = kEnd_None;
+    VString fChosen;
+    int32_t fPlace = 1;
+    bool fNewProcess = false;
+
+private:
+    int32_t _Selected(V8ZDialog* inDialog) const
+    {
+        const int32_t line = inDialog->GetLong(kList);
+        return line >= 1 && size_t(line) <= fMethods.size() ? line : 0;
+    }
+    void _Update(V8ZDialog* inDialog)
+    {
+        const int32_t place = inDialog->GetLong(kPlaces);
+        if (place >= 2) {
+            // The server or another client: never a new process.
+            inDialog->SetLong(kNewProcess, 0);
+            inDialog->SetEnabled(kNewProcess, true, false);
+        } else {
+            inDialog->SetEnabled(kNewProcess, true, true);
+        }
+        const bool selected = _Selected(inDialog) > 0;
+        inDialog->SetEnabled(kExecute, false, selected);
+        // This application has no debugger to run a method under.
+        inDialog->SetEnabled(kDebug, false, false);
+    }
+
+    std::vector<VString> fMethods;
+};
+
+}   // namespace
+
+int32_t GetLastExecProcessNumber() { return sAutoProcesses.load(); }
+
+std::vector<VString> GetExecutableMethodNames(V8ZDatabase_application* inDatabase)
+{
+    std::vector<VString> names;
+    VFile* structure = inDatabase != nullptr ? inDatabase->GetStructureFile() : nullptr;
+    VStartupMethodSources sources;
+    if (structure == nullptr || !ReadStartupMethodSources(*structure, sources))
+        return names;
+    VDBLanguageRoot* root = PrepareHostLanguageRoot(inDatabase);
+    for (const auto& [name, source] : sources.fMethods) {
+        if (IsInvisible(source))
+            continue;
+        VString text(name.c_str());
+        VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(root, text));
+        if (method && method->IsAllowed(nullptr))
+            names.push_back(text);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const VString& a, const VString& b) { return a.CompareToString(b, false) == CR_SMALLER; });
+    return names;
+}
+
+bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const VString& inMethodName, int32_t inNumber,
+                 bool inDebug, bool inNewProcess, int32_t inClientIndex, bool inOnServer, const VString&)
+{
+    if (inDatabase == nullptr)
+        return false;
+    // Runs elsewhere belong to remote clients.
+    if (inOnServer || inClientIndex > 0)
+        return false;
+    if (inCodeType == kExecCode_DatabaseMethod) {
+        if (inDatabase != gDatabase_application || inNumber == 0)
+            return false;
+        return RunHostDatabaseMethod(inDatabase, inNumber) == kStartupRun_Done;
+    }
+    if (inCodeType != kExecCode_ProjectMethod)
+        return false;
+    VDBLanguageRoot* root = PrepareHostLanguageRoot(inDatabase);
+    VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(root, inMethodName));
+    if (!method) {
+        std::string text = AppDialogListText(96, 21).ToStdString() + ": " + inMethodName.ToStdString();
+        Say(VString(text.c_str()));
+        return false;
+    }
+    if (!method->IsAllowed(nullptr)) {
+        Say(AppDialogListText(91, 63));
+        return false;
+    }
+    if (inNewProcess) {
+        const int32_t n = sAutoProcesses.fetch_add(1) + 1;
+        const std::string name = "P_" + std::to_string(n);
+        VRefPtr<V8ZMethodCallParameters> params = AdoptRef(new V8ZMethodCallParameters);
+        const uint32_t flags = inDebug ? 31 : 15;
+        return LaunchMethodTask(method.Get(), false, 0, VString(name.c_str()), 3, flags, params.Get(), nullptr, nullptr,
+                                VUUID(), root) > 0;
+    }
+    return RunHostProjectMethod(inDatabase, inMethodName) == kStartupRun_Done;
+}
+
+void execproc()
+{
+    V8ZDatabase_application* db = gDatabase_application;
+    if (db == nullptr || gDatabase_dial8z == nullptr)
+        return;
+    ExecProcDelegate delegate(GetExecutableMethodNames(db));
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("ExecProc"), &delegate, nullptr);
+    if (dialog == nullptr)
+        return;
+    if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
+        dialog->RunEventLoop();
+    V8ZDialog::CloseAndRelease(dialog, false);
+    if (delegate.fEnd == ExecProcDelegate::kEnd_None || delegate.fChosen.IsEmpty())
+        return;
+    const int32_t place = delegate.fPlace;
+    (void)ExecOneProc(db, kExecCode_ProjectMethod, delegate.fChosen, 0, delegate.fEnd == ExecProcDelegate::kEnd_Debug,
+                      delegate.fNewProcess, place - 2, place == 2, VString());
+}
+
+}   // namespace ovak

@@ -1,0 +1,44 @@
+// The dialog that asks for a user name and a password when a server met by
+// a request of the system (an HTTP client request of the language with the
+// authentication dialog option) wants credentials and none were given. The
+// callback is installed in the HTTP client layer at start-up.
+// Thread rule: shown on the task that asks when it may show windows (the
+// main task or a cooperative process); a preemptive task gets no dialog.
+#pragma once
+
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class VAuthInfos;
+
+// Fills the user name and the password of ioInfos from the dialog for its
+// realm and domain; false (ioInfos unchanged) when cancelled or when no
+// dialog can be shown.
+bool V8ZHTTPRequestAuthenticationDialogCallBack(VAuthInfos& ioInfos, void* inParentWindow);
+
+class VHTTPAuthenticationDialog : public VObject, public I8ZDialogDelegate {
+public:
+    VHTTPAuthenticationDialog(const VString& inRealm, const VString& inDomain);
+    ~VHTTPAuthenticationDialog() override;
+
+    // True when the user validated the dialog with a user name.
+    bool RunModal(void* inParentWindow);
+    const VString& GetUserName() const { return fUserName; }
+    const VString& GetPassword() const { return fPassword; }
+
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    bool DoDialogCanValidate(V8ZDialog* inDialog) override;
+    void DoDialogClosed(V8ZDialog* inDialog) override;
+
+private:
+    VString fRealm;
+    VString fDomain;
+    VString fUserName;
+    VString fPassword;
+    bool fValidated = false;
+};
+
+}   // namespace ovak

@@ -1,0 +1,276 @@
+// The Application mode's dialogs on an opened project. Execute Method: the
+// methods it offers (sorted, invisible ones left out), its controls on a
+// local application, a method run here, by a double click, in new processes
+// with consecutive names, an unknown method refused, the dialog reached from
+// the mode's command. About: one built-in window, or the database's about
+// method once it declared one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DialogPictures.h"
+#include "DialogScript.h"
+#include "app/V8ZAppFolders.h"
+#include "app/dialogs/V8ZAboutDialog.h"
+#include "app/dialogs/V8ZDataFileDialogs.h"
+#include "app/dialogs/V8ZExecMethodDialog.h"
+#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/ipc/VTask.h"
+#include "interpreter/V8ZTask.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+
+// The process manager, as the application has it.
+class ProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sEnvironment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+bool RunUntilIdle(int inMs = 20000)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+class ApplicationModeDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = fs::temp_directory_path() / ("execmethod_" + std::to_string(::getpid()));
+        fs::create_directories(sRoot / "bin");
+        fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", sRoot / "Resources");
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath(Text(sRoot / "bin" / "Sample")));
+        const fs::path project = sRoot / "Shop" / "Project";
+        Write(project / "Shop.8ZProject", "{}");
+        Write(project / "Sources" / "catalog.8ZCatalog",
+              "<base name=\"Shop\"><table name=\"Item\"><field name=\"ID\" type=\"4\"/></table></base>\n");
+        Write(project / "Sources" / "Methods" / "Greet.8zm",
+              "//%attributes = {}\nLOG EVENT(6; \"greet \"+Current process name+Character of code(10))\n");
+        Write(project / "Sources" / "Methods" / "alpha.8zm", "LOG EVENT(6; \"alpha\"+Character of code(10))\n");
+        Write(project / "Sources" / "Methods" / "AboutBox.8zm",
+              "//%attributes = {\"invisible\":true}\nLOG EVENT(6; \"about\"+Character of code(10))\n");
+        Write(project / "Sources" / "Methods" / "DeclareAbout.8zm",
+              "//%attributes = {\"invisible\":true}\nSet about(\"About Shop\";\"AboutBox\")\n");
+        Write(project / "Sources" / "Methods" / "Hidden.8zm",
+              "//%attributes = {\"invisible\": true}\nLOG EVENT(6; \"hidden\"+Character of code(10))\n");
+    }
+    static void TearDownTestSuite()
+    {
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        fs::remove_all(sRoot, ec);
+    }
+    void SetUp() override
+    {
+        VErrorContext::Current().Clear();
+        ASSERT_TRUE(SetUpApplicationLanguage());
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop" / "Project" / "Shop.8ZProject"))));
+        auto d = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop" / "Data" / "data.8ZD"))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), !fs::exists(sRoot / "Shop" / "Data" / "data.8ZD"));
+        fDatabase = TryOpenFile(params.Get(), nullptr, nullptr);
+        ASSERT_NE(fDatabase, nullptr);
+        ASSERT_EQ(gDatabase_application, fDatabase);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(RunUntilIdle());
+        ReleaseHostLanguageRoot();
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+    }
+    // Runs the dialog with the user's steps; what the runs wrote.
+    std::string RunDialog()
+    {
+        ::testing::internal::CaptureStdout();
+        execproc();
+        EXPECT_TRUE(RunUntilIdle());
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    static fs::path sRoot;
+    V8ZDatabase_application* fDatabase = nullptr;
+    dialogtest::ScriptedUser fUser;
+};
+
+fs::path ApplicationModeDialogs::sRoot;
+
+TEST_F(ApplicationModeDialogs, OffersTheVisibleMethodsSortedAndRunsTheChosenOneHere)
+{
+    std::vector<std::string> offered;
+    std::string items, places;
+    bool placesEnabled = true, debugEnabled = true, executeEnabled = false;
+    int32_t newProcess = -1;
+    fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("listeProcItems"), text);
+        items = text.ToStdString();
+        (void)d->GetString(VString("vClientsListsItems"), text);
+        places = text.ToStdString();
+        placesEnabled = d->GetEnabled(VString("vClientsLists"), false);
+        debugEnabled = d->GetEnabled(VString("bDebug"), false);
+        executeEnabled = d->GetEnabled(VString("bex"), false);
+        newProcess = d->GetLong(VString("cbnewprocess"));
+        d->SetLong(VString("listeProc"), 2);
+        d->SetLong(VString("cbnewprocess"), 0);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
+        d->DoObjectAction(VString("bex"));
+    });
+    EXPECT_EQ(RunDialog(), "greet main\n");   // run in the calling process
+    EXPECT_EQ(items, "alpha\nGreet");
+    EXPECT_EQ(places, "Here");
+    EXPECT_FALSE(placesEnabled);   // a local application runs methods here only
+    EXPECT_FALSE(debugEnabled);
+    EXPECT_TRUE(executeEnabled);
+    EXPECT_EQ(newProcess, 1);   // the first use starts with a new process
+
+    // The choice is kept for the next use; a double click runs at once.
+    fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        newProcess = d->GetLong(VString("cbnewprocess"));
+        d->SetLong(VString("listeProc"), 1);
+        d->DoObjectAction(VString("listeProc"));
+    });
+    EXPECT_EQ(RunDialog(), "alpha\n");
+    EXPECT_EQ(newProcess, 0);
+
+    // Cancelled, or no method chosen: nothing runs.
+    fUser.Click("ExecProc", "bCancel");
+    EXPECT_EQ(RunDialog(), "");
+    fUser.Then("ExecProc", [](V8ZDialog* d) {
+        d->SetLong(VString("listeProc"), 0);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        d->DoObjectAction(VString("bex"));   // disabled: nothing happens
+    });
+    EXPECT_EQ(RunDialog(), "");
+}
+
+TEST_F(ApplicationModeDialogs, NewProcessesGetConsecutiveNames)
+{
+    const int32_t before = GetLastExecProcessNumber();
+    for (int i = 0; i < 2; ++i) {
+        fUser.Then("ExecProc", [](V8ZDialog* d) {
+            d->SetLong(VString("listeProc"), 2);
+            d->SetLong(VString("cbnewprocess"), 1);
+            d->DoObjectAction(VString("bex"));
+        });
+    }
+    std::string out = RunDialog();
+    out += RunDialog();
+    EXPECT_EQ(out, "greet P_" + std::to_string(before + 1) + "\ngreet P_" + std::to_string(before + 2) + "\n");
+}
+
+TEST_F(ApplicationModeDialogs, AnUnknownMethodOrAPlaceElsewhereIsRefused)
+{
+    EXPECT_FALSE(
+        ExecOneProc(fDatabase, kExecCode_ProjectMethod, VString("NoSuchMethod"), 0, false, false, 0, false, VString()));
+    ASSERT_EQ(fUser.fAlerts.size(), 1u);
+    EXPECT_NE(fUser.fAlerts[0].find("NoSuchMethod"), std::string::npos) << fUser.fAlerts[0];
+    EXPECT_FALSE(
+        ExecOneProc(fDatabase, kExecCode_ProjectMethod, VString("Greet"), 0, false, false, 0, true, VString()));
+}
+
+TEST_F(ApplicationModeDialogs, TheApplicationModesCommandOpensTheDialog)
+{
+    fUser.Click("ExecProc", "bCancel");
+    V8ZCommand command;
+    command.fCode = FourCC("EXEM");
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"ExecProc"});
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationModeDialogs, AboutShowsOneBuiltInWindowUntilTheDatabaseDeclaresItsOwnMethod)
+{
+    EXPECT_EQ(apple_ausujet(), 1);
+    EXPECT_EQ(apple_ausujet(), 1);   // the window open is brought to the front
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"About"});
+    V8ZDialog* about = VAboutDialog::GetOpenDialog();
+    ASSERT_NE(about, nullptr);
+    VString version;
+    ASSERT_TRUE(about->GetString(VString("version"), version));
+    EXPECT_EQ(version.ToStdString().rfind("8Z ", 0), 0u) << version.ToStdString();
+    EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(about)));
+    about->DoObjectAction(VString("bOK"));   // the user closes it
+    EXPECT_EQ(VAboutDialog::GetOpenDialog(), nullptr);
+
+    // With an about method declared, About runs it instead.
+    ASSERT_EQ(RunHostProjectMethod(fDatabase, VString("DeclareAbout")), kStartupRun_Done);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(apple_ausujet(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "about\n");
+    EXPECT_EQ(fUser.fShown.size(), 1u);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationModeDialogs, TheDataFileCommandsGiveTheParametersToRestartOn)
+{
+    const fs::path data = sRoot / "Shop" / "Data" / "data.8ZD";
+    VScriptedAnswers::Get().Push(
+        VScriptedAnswer::Path(EQuestionKind::kFileSave, Text(sRoot / "Shop" / "Data" / "second.8ZD")));
+    VRefPtr<VDatabaseStartupParameters> next = AdoptRef(RetainParametersWithNewDataFile(fDatabase));
+    ASSERT_TRUE(next);
+    ASSERT_NE(next->GetDataFile(), nullptr);
+    EXPECT_EQ(next->GetDataFile()->GetPath().GetPath().ToStdString(),
+              (sRoot / "Shop" / "Data" / "second.8ZD").string());
+    EXPECT_TRUE(next->GetCreateDataFile());
+    EXPECT_EQ(next->GetStructureFile()->GetPath(), fDatabase->GetStructureFile()->GetPath());
+    VScriptedQuestion asked;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+    EXPECT_EQ(asked.fDetail.ToStdString(), "data1.8ZD");   // the default one is taken
+    EXPECT_FALSE(fs::exists(sRoot / "Shop" / "Data" / "second.8ZD"));
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, Text(data)));
+    next = AdoptRef(RetainParametersWithOtherDataFile(fDatabase));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetDataFile()->GetPath().GetPath().ToStdString(), data.string());
+    EXPECT_FALSE(next->GetCreateDataFile());
+
+    // Cancelled: nothing to restart on.
+    EXPECT_FALSE(AdoptRef(RetainParametersWithNewDataFile(fDatabase)));
+    EXPECT_FALSE(AdoptRef(RetainParametersWithOtherDataFile(fDatabase)));
+}
+
+}   // namespace
