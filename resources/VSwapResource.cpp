@@ -380,6 +380,11 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
         ApplyToRecords(17, bytes, 18);
         return 1;
     }
+    if (In(inType, {FourCC("8ZHE"), FourCC("BAHE"), FourCC("CCHE"), FourCC("FIHE"), FourCC("FOHE"), FourCC("GRHE"),
+                    FourCC("IHHE"), FourCC("MEHE")})) {
+        (void)SwapDoc(inToNative, inSize, ioData);   // a damaged document sets errSwap
+        return 1;
+    }
     if (inType == FourCC("PIC#")) {
         SwapPictList(inToNative, inSize, ioData);
         return 1;

@@ -30,6 +30,10 @@ void StructByteSwap(bool inToNative, uint32_t inType, int32_t inSize, void* ioDa
 // Walkers of structures whose layout the data decides.
 void SwapPictList(bool inToNative, int32_t inSize, void* ioData);
 void SwapBundle(void* ioData, int32_t inSize, bool inToNative);
+// One tokenized language line; 1 on failure (errSwap set), else 0.
+int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens);
+// A help document; the position after it, or -1 (errSwap set).
+int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData);
 
 // Loads the application's byte-order rules from its resources folder and
 // makes SwapResource the conversion every new container starts with. 0, or

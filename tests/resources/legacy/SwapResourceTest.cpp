@@ -117,5 +117,72 @@ TEST(SwapResourceTest, MethodListsGoToTheirOwnConverterAndOthersByRecord)
     SetResourceTypeSwapper(Code("TP8Z"), nullptr);
 }
 
+TEST(SwapResourceTest, TokenizedLinesConvertTokenByToken)
+{
+    struct Case {
+        const char* fWhat;
+        std::vector<Field> fStored;
+        std::vector<Field> fNative;
+        int32_t fFailed;
+    };
+    const Case cases[] = {
+        {"empty line", {}, {}, 0},
+        {"kind 0 and kind 1", {Raw({0, 0, 0, 0}), Raw({1, 0}), W(0x1234)}, {Raw({0, 0, 0, 0}), Raw({1, 0}), W(0x1234)}, 0},
+        {"kind 2, sub-kind 4: three words", {Raw({2, 0, 4, 0}), W(1), W(2), W(3)}, {Raw({2, 0, 4, 0}), W(1), W(2), W(3)}, 0},
+        {"kind 2, sub-kind 9: one long", {Raw({2, 0, 9, 0}), L(7)}, {Raw({2, 0, 9, 0}), L(7)}, 0},
+        {"kind 2, sub-kind 0: a padded name", {Raw({2, 0, 0, 0, 3, 'a', 'b', 'c'})}, {Raw({2, 0, 0, 0, 3, 'a', 'b', 'c'})}, 0},
+        {"kind 3 with two values", {Raw({3, 0}), W(5), W(6), W(2), W(8), W(9)}, {Raw({3, 0}), W(5), W(6), W(2), W(8), W(9)}, 0},
+        {"kind 22 with a 5-character name starting with 2", {Raw({22, 0, 5, 2}), W(0x0102), W(0x0304)},
+         {Raw({22, 0, 5, 2}), W(0x0102), W(0x0304)}, 0},
+        {"kind 10 repeats the size before it", {Raw({4, 0}), Raw({10, 0})}, {Raw({4, 0}), Raw({10, 0})}, 0},
+        {"an unknown kind fails", {Raw({40, 0})}, {Raw({40, 0})}, 1},
+        {"kind 2 with an unknown sub-kind fails", {Raw({2, 0, 7, 0})}, {Raw({2, 0, 7, 0})}, 1},
+        {"a token longer than the line fails", {Raw({3, 0}), W(5), W(6), W(100)}, {Raw({3, 0}), Raw({0, 5}), Raw({0, 6}), Raw({0, 100})}, 1},
+        {"a name past the line fails", {Raw({9, 0, 200})}, {Raw({9, 0, 200})}, 1},
+        {"kind 10 first fails", {Raw({10, 0})}, {Raw({10, 0})}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        VSwapMgr::SetErrSwap(false);
+        std::vector<uint8_t> bytes = Big(c.fStored);
+        EXPECT_EQ(SwapLine(true, int32_t(bytes.size()), bytes.data()), c.fFailed);
+        EXPECT_EQ(VSwapMgr::GetErrSwap(), c.fFailed == 1);
+        if (c.fFailed == 0) {
+            EXPECT_EQ(bytes, NativeBytes(c.fNative));
+            EXPECT_EQ(SwapLine(false, int32_t(bytes.size()), bytes.data()), 0);
+            EXPECT_EQ(bytes, Big(c.fStored));
+        }
+    }
+}
+
+TEST(SwapResourceTest, HelpDocumentsConvertByTheirLayout)
+{
+    // The record layout ('O' in the fourth byte).
+    std::vector<Field> records = {Raw({'D', 'O', 'C', 'O'}), L(1), L(2), W(1), L(3), W(1), W(2), W(3), W(4),
+                                  W(5), W(6), W(7), W(8), L(9)};
+    std::vector<uint8_t> bytes = Big(records);
+    EXPECT_EQ(SwapDoc(true, int32_t(bytes.size()), bytes.data()), 38);
+    std::vector<Field> native = records;
+    native[0] = L(0x444F434F);   // the first value is a 32-bit value too
+    EXPECT_EQ(bytes, NativeBytes(native));
+    // The three-part layout: a text part, an index part, a record part.
+    std::vector<Field> parts = {L(0x54585431), L(3), Raw({'a', 'b', 'c', 0}),
+                                L(24), W(1), W(1), L(1), L(2), L(3), L(4), W(5), W(6),
+                                L(18), W(1), W(2), W(3), W(4), Raw({9, 9}), W(5), W(6), W(7), W(8)};
+    bytes = Big(parts);
+    EXPECT_EQ(SwapDoc(true, int32_t(bytes.size()), bytes.data()), int32_t(bytes.size()));
+    EXPECT_EQ(bytes, NativeBytes(parts));
+    EXPECT_EQ(SwapDoc(false, int32_t(bytes.size()), bytes.data()), int32_t(bytes.size()));
+    EXPECT_EQ(bytes, Big(parts));
+    // Counts and lengths that claim more than the document holds.
+    for (size_t cut : {size_t(6), size_t(20), bytes.size() - 2}) {
+        std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + cut);
+        EXPECT_EQ(SwapDoc(true, int32_t(shorter.size()), shorter.data()), -1) << cut;
+        EXPECT_TRUE(VSwapMgr::GetErrSwap());
+    }
+    std::vector<uint8_t> lying = Big({Raw({'D', 'O', 'C', 'H'}), L(1), L(2), W(500), L(3)});
+    EXPECT_EQ(SwapDoc(true, int32_t(lying.size()), lying.data()), -1);
+}
+
 }  // namespace
 }  // namespace ovak::restest
