@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         Legacy8ZRecord record(1, -3, nullptr, false, 0);
         int32_t position = 0;
-        if (record.FillLegacyZoneMem(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()), position,
-                                     true, true) != 0)
+        if (record.FillLegacyZoneMem(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()), position, true,
+                                     true) != 0)
             continue;
         if (position < 0 || size_t(position) > bytes.size())
             std::abort();
         for (int16_t field = 0; field <= record.CountFields() + 1; ++field) {
-            for (uint8_t type : {kLegacy_Alpha, kLegacy_Real, kLegacy_Text, kLegacy_Picture, kLegacy_Date,
-                                 kLegacy_Boolean, kLegacy_Integer, kLegacy_Longint, kLegacy_Time, kLegacy_Long8,
-                                 kLegacy_Blob})
+            for (uint8_t type :
+                 {kLegacy_Alpha, kLegacy_Real, kLegacy_Text, kLegacy_Picture, kLegacy_Date, kLegacy_Boolean,
+                  kLegacy_Integer, kLegacy_Longint, kLegacy_Time, kLegacy_Long8, kLegacy_Blob})
                 (void)record.GetNthField(type, field);
         }
     }

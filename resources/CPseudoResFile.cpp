@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kUnknownHandleType = 0x21212121;   // "!!!!"
 constexpr int32_t kUnknownHandleID = -10000;
-constexpr uint32_t kNamesType = 0x4E414D23;           // "NAM#"
+constexpr uint32_t kNamesType = 0x4E414D23;   // "NAM#"
 constexpr int32_t kNamesID = 128;
 constexpr size_t kNameRecord = 34;
 
@@ -60,7 +60,7 @@ uint32_t NowStamp()
     return uint32_t(seconds);
 }
 
-}  // namespace
+}   // namespace
 
 namespace resfile {
 void Scramble(void* ioData, size_t inSize, int16_t inID, uint16_t inAttributes)
@@ -75,7 +75,7 @@ void Scramble(void* ioData, size_t inSize, int16_t inID, uint16_t inAttributes)
             bytes[word * 4 + b] ^= uint8_t(mask >> (24 - 8 * b));
     }
 }
-}  // namespace resfile
+}   // namespace resfile
 
 CPseudoResFile::CPseudoResFile(VFile* inFile, bool inReadOnly, CPseudoResManager* inManager)
     : CPseudoResContainer(inFile, inReadOnly, inManager)
@@ -649,4 +649,4 @@ int16_t CPseudoResFile::RemoveResource(uint32_t, int32_t) { return _Fail(kPseudo
 int16_t CPseudoResFile::RemoveResources(uint32_t) { return _Fail(kPseudoRes_ReadOnly); }
 int16_t CPseudoResFile::SetResName(uint32_t, int32_t, const VString&) { return _Fail(kPseudoRes_ReadOnly); }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -22,9 +22,9 @@ constexpr uint32_t kResFileMagic_U = 0x44445555;   // "DDUU", refused with kResF
 
 // Codes of this store besides the containers' own.
 enum : int16_t {
-    kResFile_Map = -2,         // the map could not be read
-    kResFile_IOError = -36,    // reading or positioning failed, or the file lies about a place
-    kResFile_OldHeader = 4,    // the old "DDUU" header
+    kResFile_Map = -2,        // the map could not be read
+    kResFile_IOError = -36,   // reading or positioning failed, or the file lies about a place
+    kResFile_OldHeader = 4,   // the old "DDUU" header
 };
 
 // Layout of the file, named once.
@@ -45,7 +45,7 @@ constexpr uint16_t kAttrSecondKey = 0x0400;
 constexpr uint16_t kAttrKeptOnRead = 0x2C00;
 // Scrambles (or unscrambles: the same) data stored with kAttrScrambled.
 void Scramble(void* ioData, size_t inSize, int16_t inID, uint16_t inAttributes);
-}  // namespace resfile
+}   // namespace resfile
 
 // Thread rule: no lock of its own; reached through the manager, whose lock
 // covers each call.
@@ -135,4 +135,4 @@ private:
     int16_t fLastError = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

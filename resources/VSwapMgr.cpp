@@ -19,8 +19,8 @@ std::atomic<bool> sErrSwap{false};
 
 // Keywords in the order a word is compared with them.
 constexpr const char* kKeywords[] = {
-    "Rien",  "CHAR", "WORD",        "LONG", "STRVAR", "STRFIX", "TABVAR",    "TABFIX",  ".",
-    "Title", "End of File", "REAL", "SWITCH", "CASE", "ENDSWITCH", "ENDCASE", "PADWORD", "PADLONG",
+    "Rien",  "CHAR",        "WORD", "LONG",   "STRVAR", "STRFIX",    "TABVAR",  "TABFIX",  ".",
+    "Title", "End of File", "REAL", "SWITCH", "CASE",   "ENDSWITCH", "ENDCASE", "PADWORD", "PADLONG",
 };
 constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxElements = 60;
@@ -89,8 +89,7 @@ class RulesReader {
 public:
     RulesReader(const char* inText, size_t inSize, VSwapMgr& inMgr, std::function<TokenInv*()> inNew)
         : fText(inText), fSize(inSize), fMgr(inMgr), fNew(std::move(inNew))
-    {
-    }
+    {}
 
     // One element with its enclosing definition (may be null). outKind is
     // the keyword that was read; outElement is null for the end markers.
@@ -377,7 +376,7 @@ struct Walk {
     }
 };
 
-}  // namespace
+}   // namespace
 
 VSwapMgr* VSwapMgr::Get()
 {
@@ -536,4 +535,4 @@ void ASI_ByteSwapLONGS(void* ioData, size_t inBytes)
         ASI_ByteSwapLONG(p + i);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -24,7 +24,7 @@ enum : int16_t {
     kSwap_NoRules = -43,     // the rules file cannot be found or read
     kSwap_BadRule = -50,     // a line names an unknown type or field, or holds too much
     kSwap_MemFull = -108,
-    kSwap_Overrun = -193,    // a description ran past the data's length
+    kSwap_Overrun = -193,   // a description ran past the data's length
 };
 
 // Keyword numbers of a description element.
@@ -53,11 +53,11 @@ enum : uint32_t {
 // The registry owns every element; references between them are plain.
 struct TokenInv {
     uint32_t fKind = kSwapKind_None;
-    std::string fName;                 // a definition's or a named field's name
-    int32_t fValue = 0;                // number, count, size, field position or case value
-    int32_t fLastValue = 0;            // last 16/32-bit value met, platform order
-    TokenInv* fElement = nullptr;      // element type of an array
-    std::vector<TokenInv*> fElements;  // elements of a definition or case, cases of a switch
+    std::string fName;                  // a definition's or a named field's name
+    int32_t fValue = 0;                 // number, count, size, field position or case value
+    int32_t fLastValue = 0;             // last 16/32-bit value met, platform order
+    TokenInv* fElement = nullptr;       // element type of an array
+    std::vector<TokenInv*> fElements;   // elements of a definition or case, cases of a switch
 };
 
 // Thread rule: the registry is filled once at start-up; conversions take
@@ -115,4 +115,4 @@ void ASI_ByteSwapDOUBLE(void* ioValue);
 void ASI_ByteSwapWORDS(void* ioData, size_t inBytes);
 void ASI_ByteSwapLONGS(void* ioData, size_t inBytes);
 
-}  // namespace ovak
+}   // namespace ovak

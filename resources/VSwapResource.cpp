@@ -182,7 +182,7 @@ void SwapColorTable(bool inToNative, Bytes inBytes)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void SetResourceTypeSwapper(uint32_t inType, PseudoResTypeSwapper inSwapper)
 {
@@ -339,21 +339,20 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
         (void)bytes.Long(0);
         return 1;
     }
-    if (In(inType,
-           {FourCC("****"), FourCC("ALDN"), FourCC("BKBK"), FourCC("BKBP"), FourCC("BKDP"), FourCC("BKSP"),
-            FourCC("BLDA"), FourCC("BXPP"), FourCC("CERT"), FourCC("CMN#"), FourCC("DFOM"), FourCC("DOCH"),
-            FourCC("FO8U"), FourCC("HE8Z"), FourCC("HTad"), FourCC("IOth"), FourCC("IPPC"), FourCC("IX86"),
-            FourCC("LBKP"), FourCC("LCKM"), FourCC("LPME"), FourCC("LPOM"), FourCC("List"), FourCC("Look"),
-            FourCC("M68K"), FourCC("MAP8"), FourCC("MEGA"), FourCC("MEPL"), FourCC("MNFG"), FourCC("MOD8"),
-            FourCC("MPPC"), FourCC("MUTt"), FourCC("MX86"), FourCC("MovR"), FourCC("OLGV"), FourCC("OMPL"),
-            FourCC("PBNM"), FourCC("PRPG"), FourCC("PrTo"), FourCC("QATZ"), FourCC("SENM"), FourCC("SGAN"),
-            FourCC("SGGA"), FourCC("SHCW"), FourCC("SOna"), FourCC("SOpr"), FourCC("SOse"), FourCC("STR "),
-            FourCC("StlN"), FourCC("UUID"), FourCC("VART"), FourCC("VLFG"), FourCC("WEDD"), FourCC("WFSH"),
-            FourCC("WN8Z"), FourCC("Webf"), FourCC("XTDE"), FourCC("XX8Z"), FourCC("atbl"), FourCC("brkl"),
-            FourCC("brkp"), FourCC("comp"), FourCC("dbpr"), FourCC("dbws"), FourCC("fnam"), FourCC("form"),
-            FourCC("hmpg"), FourCC("mo8Z"), FourCC("path"), FourCC("sqac"), FourCC("sqcs"), FourCC("sqon"),
-            FourCC("sqss"), FourCC("tmpf"), FourCC("umod"), FourCC("vhos"), FourCC("webl"), FourCC("wlbk"),
-            FourCC("wlto")}))
+    if (In(inType, {FourCC("****"), FourCC("ALDN"), FourCC("BKBK"), FourCC("BKBP"), FourCC("BKDP"), FourCC("BKSP"),
+                    FourCC("BLDA"), FourCC("BXPP"), FourCC("CERT"), FourCC("CMN#"), FourCC("DFOM"), FourCC("DOCH"),
+                    FourCC("FO8U"), FourCC("HE8Z"), FourCC("HTad"), FourCC("IOth"), FourCC("IPPC"), FourCC("IX86"),
+                    FourCC("LBKP"), FourCC("LCKM"), FourCC("LPME"), FourCC("LPOM"), FourCC("List"), FourCC("Look"),
+                    FourCC("M68K"), FourCC("MAP8"), FourCC("MEGA"), FourCC("MEPL"), FourCC("MNFG"), FourCC("MOD8"),
+                    FourCC("MPPC"), FourCC("MUTt"), FourCC("MX86"), FourCC("MovR"), FourCC("OLGV"), FourCC("OMPL"),
+                    FourCC("PBNM"), FourCC("PRPG"), FourCC("PrTo"), FourCC("QATZ"), FourCC("SENM"), FourCC("SGAN"),
+                    FourCC("SGGA"), FourCC("SHCW"), FourCC("SOna"), FourCC("SOpr"), FourCC("SOse"), FourCC("STR "),
+                    FourCC("StlN"), FourCC("UUID"), FourCC("VART"), FourCC("VLFG"), FourCC("WEDD"), FourCC("WFSH"),
+                    FourCC("WN8Z"), FourCC("Webf"), FourCC("XTDE"), FourCC("XX8Z"), FourCC("atbl"), FourCC("brkl"),
+                    FourCC("brkp"), FourCC("comp"), FourCC("dbpr"), FourCC("dbws"), FourCC("fnam"), FourCC("form"),
+                    FourCC("hmpg"), FourCC("mo8Z"), FourCC("path"), FourCC("sqac"), FourCC("sqcs"), FourCC("sqon"),
+                    FourCC("sqss"), FourCC("tmpf"), FourCC("umod"), FourCC("vhos"), FourCC("webl"), FourCC("wlbk"),
+                    FourCC("wlto")}))
         return 1;
     static const std::map<uint32_t, int32_t> kDefinitions = {
         {FourCC("FI8Z"), 13},  {FourCC("TF8Z"), 15},  {FourCC("LE8Z"), 19},  {FourCC("EN8Z"), 21},
@@ -476,4 +475,4 @@ int16_t InstallResourceByteOrder(const VFilePath& inResourcesFolder)
     return VSwapMgr::Get()->InitTokens(inResourcesFolder);
 }
 
-}  // namespace ovak
+}   // namespace ovak

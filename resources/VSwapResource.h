@@ -41,4 +41,4 @@ int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData);
 // need no rules still convert).
 [[nodiscard]] int16_t InstallResourceByteOrder(const VFilePath& inResourcesFolder);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -60,7 +60,7 @@ bool Fail()
 
 int64_t Even(int64_t inLength) { return (inLength + 1) & ~int64_t(1); }
 
-}  // namespace
+}   // namespace
 
 int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
 {
@@ -72,9 +72,13 @@ int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
         const uint8_t kind = w.fData[pos];
         int64_t size = -1;
         switch (kind) {
-            case 0: size = 4; break;
+            case 0:
+                size = 4;
+                break;
             case 1:
-            case 13: size = 4; break;
+            case 13:
+                size = 4;
+                break;
             case 2:
                 if (!w.Has(pos, 3))
                     break;
@@ -84,12 +88,21 @@ int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
                         size = name < 0 ? -1 : 4 + name;
                         break;
                     }
-                    case 1: size = 14; break;
-                    case 4: size = 10; break;
+                    case 1:
+                        size = 14;
+                        break;
+                    case 4:
+                        size = 10;
+                        break;
                     case 9:
-                    case 11: size = 8; break;
-                    case 25: size = 12; break;
-                    default: break;
+                    case 11:
+                        size = 8;
+                        break;
+                    case 25:
+                        size = 12;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case 3:
@@ -117,7 +130,9 @@ int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
                 size = name < 0 ? -1 : 4 + name;
                 break;
             }
-            case 10: size = previous; break;
+            case 10:
+                size = previous;
+                break;
             default:
                 if ((kind >= 4 && kind <= 8) || kind == 12 || (kind >= 14 && kind <= 21) || kind == 24 || kind == 25 ||
                     (kind >= 28 && kind <= 34) || kind == 37 || kind == 38 || kind == 46 || kind == 47 || kind == 49 ||
@@ -132,7 +147,9 @@ int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
         }
         switch (kind) {
             case 1:
-            case 13: (void)w.Word(pos + 2); break;
+            case 13:
+                (void)w.Word(pos + 2);
+                break;
             case 2:
                 if (w.fData[pos + 2] == 4) {
                     (void)w.Word(pos + 4);
@@ -155,7 +172,8 @@ int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens)
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         previous = size;
         pos += size;
@@ -224,4 +242,4 @@ int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData)
     return int32_t(part3 + Even(l3));
 }
 
-}  // namespace ovak
+}   // namespace ovak

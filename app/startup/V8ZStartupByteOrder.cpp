@@ -22,7 +22,7 @@ bool SwapPrintRecord(bool, int32_t inSize, void* ioData)
     return inSize > 0 && SwapMyResPrintRecord(static_cast<uint8_t*>(ioData), size_t(inSize));
 }
 
-}  // namespace
+}   // namespace
 
 int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
 {
@@ -31,4 +31,4 @@ int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
     return InstallResourceByteOrder(inResourcesFolder);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -14,4 +14,4 @@ namespace ovak {
 // convert; a missing file is logged by the caller).
 [[nodiscard]] int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -53,19 +53,29 @@ void Swap64(uint8_t* p)
 size_t FixedSize(uint8_t inType)
 {
     switch (inType) {
-        case kLegacy_Alpha: return 1;   // at least its length byte
-        case kLegacy_Real: return 10;
-        case kLegacy_Date: return 6;
+        case kLegacy_Alpha:
+            return 1;   // at least its length byte
+        case kLegacy_Real:
+            return 10;
+        case kLegacy_Date:
+            return 6;
         case kLegacy_Boolean:
-        case kLegacy_Integer: return 2;
+        case kLegacy_Integer:
+            return 2;
         case kLegacy_Longint:
-        case kLegacy_Time: return 4;
-        case kLegacy_Long8: return 8;
-        default: return 0;
+        case kLegacy_Time:
+            return 4;
+        case kLegacy_Long8:
+            return 8;
+        default:
+            return 0;
     }
 }
 
-bool IsVariable(uint8_t inType) { return inType == kLegacy_Text || inType == kLegacy_Picture || inType == kLegacy_Blob; }
+bool IsVariable(uint8_t inType)
+{
+    return inType == kLegacy_Text || inType == kLegacy_Picture || inType == kLegacy_Blob;
+}
 
 // Converts one record in place; the position after it (or the length when
 // the data ran out).
@@ -98,7 +108,8 @@ size_t SwapOne(uint8_t* ioBytes, size_t inLength, int inDepth)
         const uint8_t* entry = ioBytes + kHeaderSize + kEntrySize * size_t(i);
         const int16_t offset = Get<int16_t>(entry + 2);
         const size_t size = entry[0] == kLegacy_Alpha ? 0 : FixedSize(entry[0]);
-        if (size == 0 || offset < 0 || size_t(offset) + size > size_t(fixedLength) || fixedAt + size_t(offset) + size > inLength)
+        if (size == 0 || offset < 0 || size_t(offset) + size > size_t(fixedLength) ||
+            fixedAt + size_t(offset) + size > inLength)
             continue;
         uint8_t* value = ioBytes + fixedAt + size_t(offset);
         switch (entry[0]) {
@@ -112,10 +123,16 @@ size_t SwapOne(uint8_t* ioBytes, size_t inLength, int inDepth)
                 for (int w = 0; w < 5; ++w)
                     Swap16(value + 2 * w);
                 break;
-            case kLegacy_Long8: Swap64(value); break;
+            case kLegacy_Long8:
+                Swap64(value);
+                break;
             case kLegacy_Boolean:
-            case kLegacy_Integer: Swap16(value); break;
-            default: Swap32(value); break;
+            case kLegacy_Integer:
+                Swap16(value);
+                break;
+            default:
+                Swap32(value);
+                break;
         }
     }
     if (end > inLength)
@@ -184,7 +201,7 @@ std::string FormatTime(int64_t inSeconds)
 
 int64_t ParseInteger(const std::string& inText) { return std::strtoll(inText.c_str(), nullptr, 10); }
 
-}  // namespace
+}   // namespace
 
 int32_t Swap_Record(unsigned char* ioBuffer, int32_t inLength, unsigned char inAlreadySwapped)
 {
@@ -195,15 +212,11 @@ int32_t Swap_Record(unsigned char* ioBuffer, int32_t inLength, unsigned char inA
     return inLength - int32_t(SwapOne(ioBuffer, size_t(inLength), 0));
 }
 
-Legacy8ZRecord::Legacy8ZRecord(int32_t inTableOrFieldNumber, int64_t inRecordNumber,
-                               std::vector<CDB8ZField*>* inFields, bool inIsSubrecord, int64_t inParentRecordNumber)
-    : fTableOrField(inTableOrFieldNumber),
-      fRecordNumber(inRecordNumber),
-      fIsSubrecord(inIsSubrecord),
-      fParentRecordNumber(inParentRecordNumber),
-      fFieldList(inFields)
-{
-}
+Legacy8ZRecord::Legacy8ZRecord(int32_t inTableOrFieldNumber, int64_t inRecordNumber, std::vector<CDB8ZField*>* inFields,
+                               bool inIsSubrecord, int64_t inParentRecordNumber)
+    : fTableOrField(inTableOrFieldNumber), fRecordNumber(inRecordNumber), fIsSubrecord(inIsSubrecord),
+      fParentRecordNumber(inParentRecordNumber), fFieldList(inFields)
+{}
 
 Legacy8ZRecord::~Legacy8ZRecord() = default;
 
@@ -326,7 +339,8 @@ int32_t Legacy8ZRecord::_Fill(const char* inBuffer, int32_t inLength, int32_t& i
 
 bool Legacy8ZRecord::_Fixed(const Entry& inEntry, size_t inSize, const uint8_t*& outBytes) const
 {
-    if (inEntry.fOffset < 0 || size_t(inEntry.fOffset) > fFixed.size() || fFixed.size() - size_t(inEntry.fOffset) < inSize)
+    if (inEntry.fOffset < 0 || size_t(inEntry.fOffset) > fFixed.size() ||
+        fFixed.size() - size_t(inEntry.fOffset) < inSize)
         return false;
     outBytes = fFixed.data() + inEntry.fOffset;
     return true;
@@ -542,7 +556,9 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 value = std::move(s);
                 break;
             }
-            case kLegacy_Real: value = std::make_unique<VReal>(GetNthField(kLegacy_Real, i, &error).fReal); break;
+            case kLegacy_Real:
+                value = std::make_unique<VReal>(GetNthField(kLegacy_Real, i, &error).fReal);
+                break;
             case kLegacy_Date: {
                 const VLegacyValue d = GetNthField(kLegacy_Date, i, &error);
                 if (d.fYear != 0 || d.fMonth != 0 || d.fDay != 0) {
@@ -565,7 +581,9 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 value = std::move(d);
                 break;
             }
-            case kLegacy_Long8: value = std::make_unique<VLong8>(GetNthField(kLegacy_Long8, i, &error).fInteger); break;
+            case kLegacy_Long8:
+                value = std::make_unique<VLong8>(GetNthField(kLegacy_Long8, i, &error).fInteger);
+                break;
             case kLegacy_Blob: {
                 const VLegacyValue b = GetNthField(kLegacy_Blob, i, &error);
                 if (!b.fBytes.empty())
@@ -583,4 +601,4 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
     return result;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -64,11 +64,11 @@ int32_t Swap_Record(unsigned char* ioBuffer, int32_t inLength, unsigned char inA
 // One field's value, as stored or converted to a wanted legacy type.
 struct VLegacyValue {
     uint8_t fType = kLegacy_Alpha;
-    std::string fText;              // alpha and text bytes (legacy encoding)
+    std::string fText;   // alpha and text bytes (legacy encoding)
     double fReal = 0;
     int16_t fDay = 0, fMonth = 0, fYear = 0;
-    int64_t fInteger = 0;           // boolean, integer, longint, time, 64-bit integer
-    std::vector<uint8_t> fBytes;    // picture and BLOB bytes
+    int64_t fInteger = 0;          // boolean, integer, longint, time, 64-bit integer
+    std::vector<uint8_t> fBytes;   // picture and BLOB bytes
     bool fHasBlock = false;
 };
 
@@ -124,4 +124,4 @@ private:
     std::vector<Entry> fEntries;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -42,5 +42,5 @@ TEST(ByteOrderStartupTest, RulesLoadAndOwnFormatsGoToTheirConverters)
     EXPECT_EQ(print, swapped);
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak

@@ -235,13 +235,19 @@ TEST_F(LegacyRecordTest, StoredTypesConvertToTheFieldsKinds)
     };
     const std::string hundred(100, 'z');
     const Case cases[] = {
-        {"a longint of 40000 as an integer", LegacyBuilder(false).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Longint(40000).Build(), kWord, "0"},
-        {"a longint of -32767 as an integer", LegacyBuilder(true).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Longint(-32767).Build(), kWord, "-32767"},
-        {"an alpha of 100 characters in a field of 20", LegacyBuilder(false).Alpha(hundred).Build(), kAlpha, std::string(20, 'z')},
+        {"a longint of 40000 as an integer",
+         LegacyBuilder(false).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Longint(40000).Build(), kWord, "0"},
+        {"a longint of -32767 as an integer",
+         LegacyBuilder(true).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Longint(-32767).Build(), kWord,
+         "-32767"},
+        {"an alpha of 100 characters in a field of 20", LegacyBuilder(false).Alpha(hundred).Build(), kAlpha,
+         std::string(20, 'z')},
         {"an integer as a real", LegacyBuilder(false).Alpha("").Integer(12).Build(), kReal, "12"},
         {"a real as an alpha", LegacyBuilder(true).Real(2.5).Build(), kAlpha, "2.5"},
         {"a boolean as a text", LegacyBuilder(false).Alpha("").Real(0).Bool(true).Build(), kText, "True"},
-        {"a text as a longint", LegacyBuilder(false).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Integer(0).Text("815").Build(), kLong, "815"},
+        {"a text as a longint",
+         LegacyBuilder(false).Alpha("").Real(0).Text("").Date(0, 0, 0).Bool(false).Integer(0).Text("815").Build(),
+         kLong, "815"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);
@@ -302,7 +308,9 @@ TEST_F(LegacyRecordTest, BlocksThatOverrunAreRefusedAndTheRecordIsKept)
     std::vector<uint8_t> many = LegacyBuilder(false).Build(511);
     many.resize(many.size() + 511 * 4, 0);
     int32_t position = 0;
-    EXPECT_EQ(record.FillLegacyZoneMem(reinterpret_cast<const char*>(many.data()), int32_t(many.size()), position, true, true), 0);
+    EXPECT_EQ(record.FillLegacyZoneMem(reinterpret_cast<const char*>(many.data()), int32_t(many.size()), position, true,
+                                       true),
+              0);
     EXPECT_EQ(record.CountFields(), 511);
     const char none[2] = {0, 0};
     position = 0;
@@ -311,7 +319,8 @@ TEST_F(LegacyRecordTest, BlocksThatOverrunAreRefusedAndTheRecordIsKept)
     EXPECT_EQ(position, 2);
     // A text whose length runs past the block is dropped; the record reads.
     VRefPtr<CDB8ZRecord> r = NewRecord();
-    ASSERT_EQ(Unpack(r.Get(), LegacyBuilder(false).Alpha("kept").Real(1).RawVariable(kLegacy_Text, 5000, "abc").Build()), 0);
+    ASSERT_EQ(
+        Unpack(r.Get(), LegacyBuilder(false).Alpha("kept").Real(1).RawVariable(kLegacy_Text, 5000, "abc").Build()), 0);
     EXPECT_EQ(Text(r.Get(), kAlpha), "kept");
     EXPECT_EQ(Text(r.Get(), kText), "");
     // A record with more fields than the table is refused as a whole.
@@ -346,5 +355,5 @@ TEST_F(LegacyRecordTest, SubrecordsAreReadPastAndNestedOnesDropped)
     }
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak

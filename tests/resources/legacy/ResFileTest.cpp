@@ -177,7 +177,8 @@ TEST_F(ResFileTest, ScrambledDataIsUnscrambledOnReading)
         std::vector<uint8_t> stored = plain;
         resfile::Scramble(stored.data(), stored.size(), 12, key);
         EXPECT_NE(stored, plain);
-        EXPECT_EQ(std::vector<uint8_t>(stored.end() - 2, stored.end()), std::vector<uint8_t>(plain.end() - 2, plain.end()));
+        EXPECT_EQ(std::vector<uint8_t>(stored.end() - 2, stored.end()),
+                  std::vector<uint8_t>(plain.end() - 2, plain.end()));
         int16_t err = 0;
         CPseudoResFile* store = Open(BuildResFile({{Code("STR "), 12, {Raw(stored)}, key}}, false), err);
         ASSERT_NE(store, nullptr);
@@ -194,7 +195,7 @@ TEST_F(ResFileTest, LyingHeadersMapsAndEntriesAreRefused)
 {
     struct Damage {
         const char* fWhat;
-        int16_t fInitError;    // 0: opens, and reading resource 1 fails with fReadError
+        int16_t fInitError;   // 0: opens, and reading resource 1 fails with fReadError
         int16_t fReadError;
         void (*fApply)(std::vector<uint8_t>&, const FixtureLayout&, bool);
     };
@@ -267,5 +268,5 @@ TEST_F(ResFileTest, TheManagerOpensLegacyFilesReadOnlyInItsChain)
     EXPECT_EQ(manager.CountOpenFiles(), 0u);
 }
 
-}  // namespace
-}  // namespace ovak::restest
+}   // namespace
+}   // namespace ovak::restest

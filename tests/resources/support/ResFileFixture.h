@@ -15,7 +15,7 @@
 namespace ovak::restest {
 
 struct Field {
-    int fWidth;                  // 2, 4, or 0 for raw bytes
+    int fWidth;   // 2, 4, or 0 for raw bytes
     uint32_t fValue = 0;
     std::vector<uint8_t> fRaw;
 };
@@ -174,4 +174,4 @@ inline void Poke16(std::vector<uint8_t>& ioBytes, size_t inAt, uint16_t inValue,
     std::memcpy(ioBytes.data() + inAt, w.Out().data(), 2);
 }
 
-}  // namespace ovak::restest
+}   // namespace ovak::restest
