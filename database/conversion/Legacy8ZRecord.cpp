@@ -201,6 +201,14 @@ std::string FormatTime(int64_t inSeconds)
 
 int64_t ParseInteger(const std::string& inText) { return std::strtoll(inText.c_str(), nullptr, 10); }
 
+// Legacy text bytes (Mac Roman) as a string value.
+std::unique_ptr<VValueSingle> UnicodeOf(const std::string& inBytes)
+{
+    auto s = std::make_unique<VString>();
+    (void)MacStringToVString(reinterpret_cast<const unsigned char*>(inBytes.data()), int(inBytes.size()), *s);
+    return s;
+}
+
 }   // namespace
 
 int32_t Swap_Record(unsigned char* ioBuffer, int32_t inLength, unsigned char inAlreadySwapped)
@@ -544,18 +552,12 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 std::string text = GetNthField(kLegacy_Alpha, i, &error).fText;
                 if (declared > 0 && text.size() > size_t(declared))
                     text.resize(size_t(declared));
-                auto s = std::make_unique<VString>();
-                (void)MacStringToVString(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), *s);
-                value = std::move(s);
+                value = UnicodeOf(text);
                 break;
             }
-            case kLegacy_Text: {
-                const std::string text = GetNthField(kLegacy_Text, i, &error).fText;
-                auto s = std::make_unique<VString>();
-                (void)MacStringToVString(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), *s);
-                value = std::move(s);
+            case kLegacy_Text:
+                value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
                 break;
-            }
             case kLegacy_Real:
                 value = std::make_unique<VReal>(GetNthField(kLegacy_Real, i, &error).fReal);
                 break;
