@@ -21,6 +21,7 @@
 #include "interpreter/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
+#include "app/startup/V8ZStartupByteOrder.h"
 
 namespace ovak {
 
@@ -171,6 +172,12 @@ bool V8ZCoreApplication::Init(unsigned int)
         fResourceChain = std::make_unique<VResourceChain>();
         _Init_ResourceChain(resources, extensions, dialect, *fResourceChain);
     }
+    // Resources stored big-endian by older versions convert by type in every
+    // store opened from now on; without the rules file only the conversions
+    // that need no rules run.
+    if (InstallLegacyByteOrder(resources) != 0)
+        std::fprintf(stderr, "%s: the byte-order rules \"ByteSwap.TXT\" cannot be read\n",
+                     fProductName.ToStdString().c_str());
 
     if (!DoInitPreferences()) {
         std::fprintf(stderr, "%s: the user's preferences folder cannot be found or created\n",

@@ -3,6 +3,7 @@
 // changes the record (a hostile or truncated block never reaches it).
 #include "database/VDBPackedRecord.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/conversion/Legacy8ZRecord.h"
 #include "database/VDBTableContext_db8z.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
@@ -184,10 +186,24 @@ int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize
         return kUnpackRecord_Failed;
     int16_t marker = 0;
     std::memcpy(&marker, inData, sizeof marker);
-    if (marker == kLegacyRecordMarker || marker == kLegacyRecordMarkerSwapped)
-        return kUnpackRecord_Failed;
-
     CDB8ZTable* table = ioRecord->GetTable();
+    // A legacy block is decoded whole, from a copy converted to the
+    // machine's order, before the record changes.
+    std::unique_ptr<Legacy8ZRecord> legacy;
+    if (marker == kLegacyRecordMarker || marker == kLegacyRecordMarkerSwapped) {
+        if (inLength > VSize(INT32_MAX))
+            return kUnpackRecord_Failed;
+        std::vector<unsigned char> copy(static_cast<const unsigned char*>(inData),
+                                        static_cast<const unsigned char*>(inData) + inLength);
+        if (marker == kLegacyRecordMarkerSwapped)
+            (void)Swap_Record(copy.data(), int32_t(copy.size()), 0);
+        legacy = std::make_unique<Legacy8ZRecord>(table->GetNum(), -3, nullptr, false, 0);
+        int32_t position = 0;
+        if (legacy->FillLegacyZoneMem(reinterpret_cast<const char*>(copy.data()), int32_t(copy.size()), position, true,
+                                      true) != 0)
+            return kUnpackRecord_Failed;
+    }
+
     std::vector<VDBPackedField> read;
     if ((marker == kPackedRecordMarker || marker == kPackedRecordMarkerSwapped) &&
         !db_ReadPackedRecordFields(inData, inLength, read))
@@ -206,7 +222,9 @@ int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize
         saved.emplace_back(v != nullptr ? v->Clone() : nullptr);
     }
     int32_t result = 0;
-    for (int16_t n = 1; n <= table->CountFields() && result == 0; ++n)
+    if (legacy && legacy->NewDB8ZRecordAux(table, ioRecord) != 0)
+        result = kUnpackRecord_Failed;
+    for (int16_t n = 1; !legacy && n <= table->CountFields() && result == 0; ++n)
         if (table->GetField(n) != nullptr && !ioRecord->IsFieldNull(n) && ioRecord->SetFieldToNull(n) != VE_OK)
             result = kUnpackRecord_Failed;
     for (auto& [field, value] : values) {

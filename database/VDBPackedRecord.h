@@ -65,8 +65,10 @@ struct VDBPackedField {
 // field numbers are skipped). A value the field refuses puts the record
 // back as it was, answers kUnpackRecord_Failed and gives the field's
 // language kind in outFieldKind (12 otherwise). A block of the legacy
-// format is refused (no legacy reader here); a block with any other marker
-// leaves the record empty and succeeds.
+// format (marker 1, or 256 big-endian) is decoded by Legacy8ZRecord and its
+// values converted to the fields' kinds; a block the decoder refuses leaves
+// the record as it was. A block with any other marker leaves the record
+// empty and succeeds.
 [[nodiscard]] int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize inLength,
                                               uint8_t* outFieldKind);
 

@@ -9,6 +9,7 @@
 #include "interpreter/V8ZTask.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
+#include "resources/CPseudoResFile.h"
 
 namespace ovak {
 
@@ -339,6 +340,19 @@ CPseudoResDB8Z* CPseudoResManager::OpenDB8Z(VFile* inFile, CDB8ZBase* inBase, bo
         return nullptr;
     }
     return store;
+}
+
+int16_t CPseudoResManager::OpenLegacyFile(VFile* inFile, CPseudoResFile** outStore)
+{
+    *outStore = nullptr;
+    auto* store = new CPseudoResFile(inFile, true, this);
+    int16_t err = store->Init(true, true);
+    if (err != 0) {
+        delete store;
+        return err;
+    }
+    *outStore = store;
+    return 0;
 }
 
 // ---- listeners and messages

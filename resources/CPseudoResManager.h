@@ -17,6 +17,7 @@ namespace ovak {
 
 class CDB8ZBase;
 class CPseudoResDB8Z;
+class CPseudoResFile;
 class CPseudoResClientServer;
 class IPseudoResServerLink;
 class VUUID;
@@ -87,6 +88,9 @@ public:
 
     // Opens the table store of a structure (in the chain); null on failure.
     CPseudoResDB8Z* OpenDB8Z(VFile* inFile, CDB8ZBase* inBase, bool inReadOnly);
+    // Opens a resource-map file read-only, in the chain; 0 or the store's
+    // code (*outStore null).
+    [[nodiscard]] int16_t OpenLegacyFile(VFile* inFile, CPseudoResFile** outStore);
     // Asks the server for its resource files and opens their client store.
     [[nodiscard]] int16_t OpenFileOnServer(IPseudoResServerLink* inLink, VFile* inFile, const VUUID& inUUID,
                                            CPseudoResClientServer** outContainer);

@@ -268,7 +268,7 @@ TEST_F(PackedRecordTest, DamagedBuffersAreRefusedAndTheRecordKeepsItsValues)
         {"negative length", negative},
         {"unknown kind", unknownKind},
         {"only one byte", std::string(1, '\2')},
-        {"legacy block", std::string("\1\0\0\0", 4)},
+        {"legacy block cut in its header", std::string("\1\0\0\0", 4)},
     };
     for (const Case& c : cases) {
         VRefPtr<CDB8ZRecord> target = FullRecord();

@@ -6,6 +6,7 @@
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
+#include "resources/VSwapResource.h"
 #include "tests/resources/support/ResTestSupport.h"
 
 namespace ovak::restest {
@@ -442,6 +443,36 @@ TEST_F(TableStoreTest, DuplicateKeysAreRepairedKeepingTheMostRecent)
     EXPECT_TRUE(store->FindID(kU, 1));
     EXPECT_TRUE(store->HasKeyIndex());
     store->Close(true);
+}
+
+TEST_F(TableStoreTest, BigEndianResourcesConvertByTypeOnceTheByteOrderIsInstalled)
+{
+    constexpr uint32_t kParams = Code("DBPR");
+    const char stored[8] = {0, 0, 0, 1, 0, 0, 0, 2};
+    CPseudoResDB8Z* store = Open(true);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->AddResData(stored, 8, kParams, 1, nullptr, nullptr, true), 0);
+    store->Close(true);
+    {
+        Raw raw;
+        OpenRaw(raw);
+        VError err = VE_OK;
+        VRefPtr<CDB8ZSelection> all = AdoptRef(raw.fTable->AllRecords(raw.fContext.Get(), err));
+        for (int32_t rid : all->GetIDs()) {
+            VRefPtr<CDB8ZRecord> r = AdoptRef(raw.fTable->LoadRecord(rid, DB8Z_Lock, raw.fContext.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(kResField_LittleEndian, VBoolean(false)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    store = Open(false);
+    ASSERT_NE(store, nullptr);
+    const int32_t native[2] = {1, 2};
+    char** h = store->GetRes(kParams, 1, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(*h, *h + GetHandleSize(h)), std::string(reinterpret_cast<const char*>(native), 8));
+    store->Close(true);
+    CPseudoResContainer::SetDefaultSwapProc(nullptr);
 }
 
 }  // namespace

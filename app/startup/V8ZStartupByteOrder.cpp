@@ -1,0 +1,34 @@
+// Installs the byte-order conversion of legacy resources at start-up, before
+// any database opens its resource store (see V8ZStartupByteOrder.h).
+#include "app/startup/V8ZStartupByteOrder.h"
+
+#include "forms/printing/VLegacyPrintRecord.h"
+#include "methods/VMethodList_resource.h"
+#include "platform/core/VTypes.h"
+#include "resources/VSwapResource.h"
+
+namespace ovak {
+
+namespace {
+
+bool SwapMethodList(bool inToNative, int32_t inSize, void* ioData)
+{
+    VMethodList_resource::ByteSwapResource(ioData, inSize, inToNative);
+    return true;
+}
+
+bool SwapPrintRecord(bool, int32_t inSize, void* ioData)
+{
+    return inSize > 0 && SwapMyResPrintRecord(static_cast<uint8_t*>(ioData), size_t(inSize));
+}
+
+}   // namespace
+
+int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
+{
+    SetResourceTypeSwapper(FourCC("TP8Z"), &SwapMethodList);
+    SetResourceTypeSwapper(FourCC("PS8Z"), &SwapPrintRecord);
+    return InstallResourceByteOrder(inResourcesFolder);
+}
+
+}   // namespace ovak

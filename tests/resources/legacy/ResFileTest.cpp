@@ -1,0 +1,272 @@
+// The resource-map file store over files the tests write byte by byte in
+// both byte orders: several types read back as the same native bytes, the
+// names resource names them, and every lying header, map or entry is
+// refused with its code instead of being read past the file.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "resources/CPseudoResFile.h"
+#include "resources/VSwapMgr.h"
+#include "resources/VSwapResource.h"
+#include "tests/resources/support/ResFileFixture.h"
+#include "tests/resources/support/ResTestSupport.h"
+
+namespace ovak::restest {
+namespace {
+
+std::vector<uint8_t> NameRecord(int16_t inID, const std::string& inName, bool inBig)
+{
+    ByteWriter w(inBig);
+    w.Put16(uint16_t(inID));
+    std::vector<uint8_t> name(32, 0);
+    name[0] = uint8_t(inName.size());
+    std::memcpy(name.data() + 1, inName.data(), inName.size());
+    w.Bytes(name);
+    return w.Out();
+}
+
+// A structure's worth of resources of several types, each with integers
+// that the conversion by type must put in the platform's order.
+std::vector<FixtureRes> SampleResources()
+{
+    return {
+        {Code("DBPR"), 1, {L(7), L(0x01020304), L(0xFFFFFFFE)}},
+        {Code("DBPR"), 2, {L(42)}},
+        {Code("#GRP"), 5, {W(3), W(0x0102), L(0x0A0B0C0D), L(9)}},
+        // The 16-bit halves between the records stay as they are.
+        {Code("WL8Z"), 9, {L(0x11223344), Raw({0xAB, 0xCD}), L(0x55667788), Raw({1, 2}), L(0x99AABBCC)}},
+        {Code("clut"), 3, {L(0xDEADBEEF), W(0), W(0), W(1), W(2), W(3), W(4)}},
+        {Code("STR "), 128, {Raw({5, 'h', 'e', 'l', 'l', 'o'})}},
+    };
+}
+
+class ResFileTest : public ResTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    }
+
+    CPseudoResFile* Open(const std::vector<uint8_t>& inBytes, int16_t& outError, bool inReadOnly = true)
+    {
+        WriteFile(Path("store.res"), inBytes);
+        auto* store = new CPseudoResFile(File("store.res").Get(), inReadOnly, nullptr);
+        outError = store->Init(false, true);
+        if (outError != 0) {
+            delete store;
+            return nullptr;
+        }
+        return store;
+    }
+};
+
+TEST_F(ResFileTest, BothByteOrdersReadBackTheSameNativeBytes)
+{
+    std::vector<FixtureRes> resources = SampleResources();
+    std::vector<std::vector<uint8_t>> seen[2];
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        std::vector<FixtureRes> withNames = resources;
+        // The names resource holds Mac strings after its 16-bit IDs: its
+        // fields are laid out by the file's order like the others.
+        withNames.push_back({Code("NAM#"),
+                             128,
+                             {L(2), L(Code("DBPR")), L(1), W(1), Raw(NameRecord(1, "Settings", false)), L(Code("WL8Z")),
+                              L(1), W(9), Raw(NameRecord(9, "Window list", false))}});
+        for (auto& f : withNames.back().fFields) {
+            if (f.fWidth == 0)
+                f.fRaw.erase(f.fRaw.begin(), f.fRaw.begin() + 2);   // the ID went in as a field
+        }
+        std::vector<uint8_t> bytes = BuildResFile(withNames, big);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), big ? "DDUX" : "XUDD");
+        int16_t err = 0;
+        CPseudoResFile* store = Open(bytes, err);
+        ASSERT_NE(store, nullptr) << err;
+        EXPECT_EQ(store->IsSwapped(), big);
+        EXPECT_EQ(store->GetMagic(), kResFileMagic_X);
+        std::unique_ptr<std::vector<uint32_t>> types(store->GetTypeList());
+        EXPECT_EQ(*types, (std::vector<uint32_t>{Code("DBPR"), Code("#GRP"), Code("WL8Z"), Code("clut"), Code("STR "),
+                                                 Code("NAM#")}));
+        EXPECT_EQ(store->CountRes(Code("DBPR")), 2);
+        for (const FixtureRes& r : resources) {
+            int16_t e = 0;
+            char** h = store->GetRes(r.fType, r.fID, &e);
+            ASSERT_NE(h, nullptr) << e;
+            std::vector<uint8_t> got(*h, *h + GetHandleSize(h));
+            EXPECT_EQ(got, NativeBytes(r.fFields)) << std::hex << r.fType;
+            seen[big ? 1 : 0].push_back(got);
+        }
+        VString name;
+        EXPECT_EQ(store->GetResName(Code("WL8Z"), 9, name), 0);
+        EXPECT_EQ(name.ToStdString(), "Window list");
+        EXPECT_EQ(store->GetResName(Code("DBPR"), 1, name), 0);
+        EXPECT_EQ(name.ToStdString(), "Settings");
+        EXPECT_EQ(store->GetResName(Code("DBPR"), 2, name), 0);
+        EXPECT_TRUE(name.IsNull());
+        store->Close(false);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST_F(ResFileTest, LookupsAnswerTheirMarkersForAbsentThings)
+{
+    int16_t err = 0;
+    std::vector<FixtureRes> resources = {{Code("DBPR"), 1, {L(1)}, 0, 0xFFFFFFFFu}};
+    CPseudoResFile* store = Open(BuildResFile(resources, true), err);
+    ASSERT_NE(store, nullptr);
+    // An ID outside 16 bits is never found.
+    EXPECT_FALSE(store->FindID(Code("DBPR"), 40000));
+    EXPECT_EQ(store->GetResSize(Code("DBPR"), 40000), -1);
+    EXPECT_EQ(store->GetLastError(), kPseudoRes_NotFound);
+    EXPECT_EQ(store->GetIndTyp(0), kResType_Unknown);
+    char** foreign = MakeHandle("x");
+    int32_t id = 0;
+    uint32_t type = 0;
+    EXPECT_FALSE(store->GetResInfo(foreign, &id, &type));
+    EXPECT_EQ(type, 0x21212121u);
+    EXPECT_EQ(id, -10000);
+    effhandle(foreign);
+    // The stamp that says "unknown" reads as the time of opening.
+    uint32_t stamp = 0;
+    ASSERT_EQ(store->GetResStamp(Code("DBPR"), 1, stamp), 0);
+    VTime when;
+    ASSERT_TRUE(store->GetResModificationTime(Code("DBPR"), 1, when));
+    VTime now;
+    VTime::Now(now);
+    EXPECT_NE(stamp, 0xFFFFFFFFu);
+    EXPECT_LT(std::llabs(now.GetStamp() - when.GetStamp()), 86400LL * 1000);
+    // A handed-out resource is no longer purgeable and counts its use.
+    char** h = store->GetRes(Code("DBPR"), 1, nullptr);
+    int32_t attributes = 0;
+    ASSERT_EQ(store->GetIndResAttributes(Code("DBPR"), 1, &attributes), 0);
+    EXPECT_EQ(attributes & 0x4000, 0);
+    EXPECT_NE(attributes & 0x1000, 0);
+    EXPECT_EQ(store->GetRes(Code("DBPR"), 1, nullptr), h);
+    EXPECT_EQ(store->AddResData("ab", 2, Code("DBPR"), 3, nullptr, nullptr, true), kPseudoRes_ReadOnly);
+    store->Close(false);
+}
+
+TEST_F(ResFileTest, TheOldWriteMagicIsRewrittenOnlyWhenWritable)
+{
+    for (bool big : {false, true}) {
+        std::vector<uint8_t> bytes = BuildResFile({{Code("DBPR"), 1, {L(1)}}}, big, kResFileMagic_W);
+        int16_t err = 0;
+        CPseudoResFile* store = Open(bytes, err, true);
+        ASSERT_NE(store, nullptr);
+        store->Close(false);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), big ? "DDUW" : "WUDD");
+        std::ifstream in(Path("store.res"), std::ios::binary);
+        char head[4];
+        in.read(head, 4);
+        EXPECT_EQ(std::string(head, 4), big ? "DDUW" : "WUDD");
+        in.close();
+        store = Open(bytes, err, false);
+        ASSERT_NE(store, nullptr);
+        store->Close(false);
+        std::ifstream again(Path("store.res"), std::ios::binary);
+        again.read(head, 4);
+        EXPECT_EQ(std::string(head, 4), big ? "DDUX" : "XUDD");
+    }
+}
+
+TEST_F(ResFileTest, ScrambledDataIsUnscrambledOnReading)
+{
+    std::vector<uint8_t> plain = NativeBytes({L(1), L(2), L(3), W(4)});
+    for (uint16_t key : {uint16_t(0x0800), uint16_t(0x0C00)}) {
+        std::vector<uint8_t> stored = plain;
+        resfile::Scramble(stored.data(), stored.size(), 12, key);
+        EXPECT_NE(stored, plain);
+        EXPECT_EQ(std::vector<uint8_t>(stored.end() - 2, stored.end()),
+                  std::vector<uint8_t>(plain.end() - 2, plain.end()));
+        int16_t err = 0;
+        CPseudoResFile* store = Open(BuildResFile({{Code("STR "), 12, {Raw(stored)}, key}}, false), err);
+        ASSERT_NE(store, nullptr);
+        char** h = store->GetRes(Code("STR "), 12, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(store->IsCrypted(h));
+        EXPECT_EQ(std::vector<uint8_t>(*h, *h + GetHandleSize(h)), plain);
+        store->Close(false);
+    }
+}
+
+// Each damage in both byte orders: Init's code, or the resource's read error.
+TEST_F(ResFileTest, LyingHeadersMapsAndEntriesAreRefused)
+{
+    struct Damage {
+        const char* fWhat;
+        int16_t fInitError;   // 0: opens, and reading resource 1 fails with fReadError
+        int16_t fReadError;
+        void (*fApply)(std::vector<uint8_t>&, const FixtureLayout&, bool);
+    };
+    const Damage damages[] = {
+        {"short header", kPseudoRes_Failed, 0, [](auto& b, auto&, bool) { b.resize(20); }},
+        {"unknown magic", kPseudoRes_Failed, 0, [](auto& b, auto&, bool big) { Poke32(b, 0, 0x12345678, big); }},
+        {"old magic", kResFile_OldHeader, 0, [](auto& b, auto&, bool big) { Poke32(b, 0, kResFileMagic_U, big); }},
+        {"map past the end", kResFile_Map, 0,
+         [](auto& b, auto&, bool big) { Poke32(b, 8, uint32_t(b.size()) - 4, big); }},
+        {"negative map offset", kResFile_Map, 0, [](auto& b, auto&, bool big) { Poke32(b, 8, 0xFFFFFF00u, big); }},
+        {"map size past the end", kResFile_Map, 0,
+         [](auto& b, auto&, bool big) { Poke32(b, 16, uint32_t(b.size()), big); }},
+        {"page table past the end", kResFile_IOError, 0,
+         [](auto& b, auto&, bool big) { Poke32(b, 12, uint32_t(b.size()) - 2, big); }},
+        {"more types than the map holds", kResFile_Map, 0,
+         [](auto& b, auto& l, bool big) { Poke16(b, l.fMapOffset, 500, big); }},
+        {"negative type count", kResFile_Map, 0,
+         [](auto& b, auto& l, bool big) { Poke16(b, l.fMapOffset, 0x8000, big); }},
+        {"more entries than the map holds", kResFile_Map, 0,
+         [](auto& b, auto& l, bool big) { Poke16(b, l.fMapOffset + 2, 30000, big); }},
+        {"data past the end", 0, kResFile_IOError,
+         [](auto& b, auto& l, bool big) { Poke32(b, l.fEntryOffsets[0] + 4, uint32_t(b.size()) - 8, big); }},
+        {"data size below its head", 0, kResFile_IOError,
+         [](auto& b, auto& l, bool big) { Poke32(b, l.fEntryOffsets[0] + 8, 4, big); }},
+        {"huge data size", 0, kResFile_IOError,
+         [](auto& b, auto& l, bool big) { Poke32(b, l.fEntryOffsets[0] + 8, 0x7FFFFFF0, big); }},
+        {"negative data offset", 0, kResFile_IOError,
+         [](auto& b, auto& l, bool big) { Poke32(b, l.fEntryOffsets[0] + 4, 0x80000000u, big); }},
+    };
+    for (const Damage& d : damages) {
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(d.fWhat) + (big ? " (big-endian)" : " (little-endian)"));
+            FixtureLayout layout;
+            std::vector<uint8_t> bytes = BuildResFile(SampleResources(), big, kResFileMagic_X, &layout);
+            d.fApply(bytes, layout, big);
+            int16_t err = 0;
+            CPseudoResFile* store = Open(bytes, err);
+            EXPECT_EQ(err, d.fInitError);
+            if (store == nullptr)
+                continue;
+            int16_t readError = 0;
+            EXPECT_EQ(store->GetRes(Code("DBPR"), 1, &readError), nullptr);
+            EXPECT_EQ(readError, d.fReadError);
+            // The other resources still read.
+            EXPECT_NE(store->GetRes(Code("DBPR"), 2, nullptr), nullptr);
+            store->Close(false);
+        }
+    }
+}
+
+TEST_F(ResFileTest, TheManagerOpensLegacyFilesReadOnlyInItsChain)
+{
+    CPseudoResManager manager;
+    WriteFile(Path("lib.res"), BuildResFile(SampleResources(), true));
+    CPseudoResFile* store = nullptr;
+    ASSERT_EQ(manager.OpenLegacyFile(File("lib.res").Get(), &store), 0);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_EQ(manager.GetCurFile(), store);
+    int16_t err = 0;
+    char** h = manager.GetRes(Code("DBPR"), 2, &err);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(NativeBytes({L(42)}), std::vector<uint8_t>(*h, *h + GetHandleSize(h)));
+    store->Close(false);
+    EXPECT_EQ(manager.GetCurFile(), nullptr);
+
+    WriteFile(Path("bad.res"), std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(manager.OpenLegacyFile(File("bad.res").Get(), &store), kPseudoRes_Failed);
+    EXPECT_EQ(store, nullptr);
+    EXPECT_EQ(manager.CountOpenFiles(), 0u);
+}
+
+}   // namespace
+}   // namespace ovak::restest
