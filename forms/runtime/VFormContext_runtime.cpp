@@ -3,6 +3,7 @@
 // answers to the database's form entry points.
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/listbox/VFormListBox.h"
 
 #include <algorithm>
 #include <atomic>
@@ -320,6 +321,8 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             std::unique_ptr<VFormObject_runtime> object;
             if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
+            else if ((*r)->type == kObjType_Listbox)
+                object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));
             else
                 object = std::make_unique<VFormObject_runtime>(this, r, int16_t(p), json);
             // Kinds that build nothing keep no runtime object.
