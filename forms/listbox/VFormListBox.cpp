@@ -153,24 +153,27 @@ int32_t VFormListBox::GetVisibleGridViewRect(Rect& outRect)
 // ---------------------------------------------------------------------------
 // Form and page life
 
+bool VFormListBox::IsNameTaken(const VString& inName) const
+{
+    VFormContext* context = GetFormContext();
+    if (context != nullptr && context->FindObjectByName(inName) != nullptr)
+        return true;
+    // The list box's own columns, headers and footers are objects of the
+    // form too.
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridColumn* column = GetColumn(c);
+        if (column->GetName() == inName || (column->GetHeader() && column->GetHeader()->GetName() == inName) ||
+            (column->GetFooter() && column->GetFooter()->GetName() == inName))
+            return true;
+    }
+    return false;
+}
+
 void VFormListBox::_ValidateObjectName(VString& ioName, const VString& inDefaultName) const
 {
     if (!ioName.IsEmpty())
         return;
-    VFormContext* context = GetFormContext();
-    auto exists = [&](const VString& inName) {
-        if (context != nullptr && context->FindObjectByName(inName) != nullptr)
-            return true;
-        // The list box's own sub-objects count as taken names too.
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            const VGridColumn* column = GetColumn(c);
-            if (column->GetName() == inName || (column->GetHeader() && column->GetHeader()->GetName() == inName) ||
-                (column->GetFooter() && column->GetFooter()->GetName() == inName))
-                return true;
-        }
-        return false;
-    };
-    if (!MakeDuplicateName(inDefaultName, exists, ioName))
+    if (!MakeDuplicateName(inDefaultName, [this](const VString& inName) { return IsNameTaken(inName); }, ioName))
         ioName = inDefaultName;
 }
 

@@ -374,6 +374,9 @@ protected:
 
 private:
     void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
+    // Whether an object of the form or a sub-object of the list box has
+    // the name.
+    bool IsNameTaken(const ovak::VString& inName) const;
     // Runs a form event for the list box alone.
     void SendEvent(int32_t inEvent);
     void NotifySelectionChange();

@@ -238,10 +238,8 @@ int32_t VFormListBox::GetRowsCount(const VFormObjectRef* inReference) const
 
 int32_t VFormListBox::_GenUniqueName(const VString& inWanted, VString& outName, std::vector<VString>& ioTaken) const
 {
-    VFormContext* context = GetFormContext();
     auto taken = [&](const VString& inName) {
-        return (context != nullptr && context->FindObjectByName(inName) != nullptr) ||
-               std::find(ioTaken.begin(), ioTaken.end(), inName) != ioTaken.end();
+        return IsNameTaken(inName) || std::find(ioTaken.begin(), ioTaken.end(), inName) != ioTaken.end();
     };
     if (!taken(inWanted)) {
         outName = inWanted;
