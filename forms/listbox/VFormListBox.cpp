@@ -25,9 +25,9 @@ namespace {
 
 const VValueBag* GridBagOf(obj** inRecord)
 {
-    const listboxobj* record =
-        inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox ? ObjRecord<listboxobj>(inRecord)
-                                                                                             : nullptr;
+    const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
+                                   ? ObjRecord<listboxobj>(inRecord)
+                                   : nullptr;
     return record != nullptr ? record->gridBag : nullptr;
 }
 
@@ -37,7 +37,7 @@ bool BoolAttribute(const VValueBag& inBag, const char* inKey)
     return inBag.GetBool(VValueBag::StKey(inKey), value) && value;
 }
 
-}  // namespace
+}   // namespace
 
 bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
 {
@@ -173,7 +173,8 @@ void VFormListBox::_ValidateObjectName(VString& ioName, const VString& inDefault
 {
     if (!ioName.IsEmpty())
         return;
-    if (!MakeDuplicateName(inDefaultName, [this](const VString& inName) { return IsNameTaken(inName); }, ioName))
+    if (!MakeDuplicateName(
+            inDefaultName, [this](const VString& inName) { return IsNameTaken(inName); }, ioName))
         ioName = inDefaultName;
 }
 

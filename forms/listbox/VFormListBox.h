@@ -31,7 +31,7 @@ class VFormObjectRef;
 namespace ovak {
 class VGraphicContext;
 class VJSONObject;
-}  // namespace ovak
+}   // namespace ovak
 
 // How a click or a key applies to the selection.
 enum EListSelectionOption : int32_t { kListSel_Replace = 0, kListSel_Toggle = 1, kListSel_Extend = 2 };
@@ -149,8 +149,7 @@ public:
     VGridDataArray* GetColumnArray(int32_t inColumn) const;
 
     // Selection (rows from 1).
-    bool SelectRow(int32_t inRow, EListSelectionOption inOption, bool inSynchronize = true,
-                   bool inVisibleOnly = false);
+    bool SelectRow(int32_t inRow, EListSelectionOption inOption, bool inSynchronize = true, bool inVisibleOnly = false);
     void SelectRow(int32_t inRow, ECellSelectionAction inAction, const VFormObjectRef* inReference);
     bool SelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool inSynchronize);
     bool SelectAllRows(bool inSynchronize, bool inVisibleOnly);
@@ -211,8 +210,7 @@ public:
     bool _MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
                             bool inFooters) const;
     // Whether a name and a source pointer are designated (the iterator's test).
-    bool _MatchCandidate(const VFormObjectRef& inReference, const ovak::VString& inName,
-                         VDataSource* inSource) const;
+    bool _MatchCandidate(const VFormObjectRef& inReference, const ovak::VString& inName, VDataSource* inSource) const;
     int32_t GetUserType(const VFormObjectRef* inReference) const;
     bool IsHidden(const VFormObjectRef* inReference) const;
     void SetHidden(bool inHidden, const VFormObjectRef* inReference);

@@ -32,7 +32,7 @@ const VColor kSelectionBackground(56, 117, 215);
 const VColor kText(0, 0, 0);
 const VColor kSelectedText(255, 255, 255);
 
-}  // namespace
+}   // namespace
 
 double VFormListBox::RowHeight() const
 {
@@ -126,7 +126,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             }
             if (fView->IsVGridVisible()) {
                 ioContext.SetLineColor(kGridLine);
-                ioContext.DrawLine(VPoint{cell.x + cell.width - 1, cell.y}, VPoint{cell.x + cell.width - 1, cell.y + cell.height});
+                ioContext.DrawLine(VPoint{cell.x + cell.width - 1, cell.y},
+                                   VPoint{cell.x + cell.width - 1, cell.y + cell.height});
             }
             x += column->GetWidth();
         }
@@ -246,7 +247,7 @@ bool LimitFromBag(const VValueBag* inBag, const char* inKey, VGridDynamicHeight&
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 VJSONObject* VFormListBox::RetainGridJSONDescription() const
 {
@@ -273,9 +274,9 @@ VJSONObject* VFormListBox::RetainGridJSONDescription() const
     for (const char* key : {"automaticMin", "automaticMax"}) {
         VGridDynamicHeight limit;
         if (LimitFromBag(bag, key, limit))
-            (void)json->SetPropertyAsString(VString(key == std::string("automaticMin") ? "rowHeightAutoMin"
-                                                                                      : "rowHeightAutoMax"),
-                                            HeightToString(limit));
+            (void)json->SetPropertyAsString(
+                VString(key == std::string("automaticMin") ? "rowHeightAutoMin" : "rowHeightAutoMax"),
+                HeightToString(limit));
     }
     (void)json->SetPropertyAsString(VString("rowControlSource"), VString());
     VString heights;

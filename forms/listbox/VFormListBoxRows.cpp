@@ -24,8 +24,7 @@ VGridItemIterator::VGridItemIterator(const VFormListBox* inGrid, const VFormObje
                                      bool inColumns, bool inHeaders, bool inFooters)
     : fGrid(inGrid), fReference(inReference), fListBox(inListBox), fColumns(inColumns), fHeaders(inHeaders),
       fFooters(inFooters)
-{
-}
+{}
 
 bool VGridItemIterator::FindNextItem(int8_t& outKind, int32_t& outColumn, int32_t& outVariable)
 {
@@ -37,7 +36,8 @@ bool VGridItemIterator::FindNextItem(int8_t& outKind, int32_t& outColumn, int32_
     if (fListBox) {
         fListBox = false;
         if (fGrid->_MatchCandidate(*fReference, fGrid->GetName(),
-                                   fGrid->GetSelectionArray() ? fGrid->GetSelectionArray()->GetDataSource(0) : nullptr)) {
+                                   fGrid->GetSelectionArray() ? fGrid->GetSelectionArray()->GetDataSource(0)
+                                                              : nullptr)) {
             outKind = kGridItem_ListBox;
             return true;
         }
@@ -47,8 +47,8 @@ bool VGridItemIterator::FindNextItem(int8_t& outKind, int32_t& outColumn, int32_
         bool& flag;
         int8_t kind;
     };
-    for (Walk walk : {Walk{fColumns, kGridItem_Column}, Walk{fHeaders, kGridItem_Header},
-                      Walk{fFooters, kGridItem_Footer}}) {
+    for (Walk walk :
+         {Walk{fColumns, kGridItem_Column}, Walk{fHeaders, kGridItem_Header}, Walk{fFooters, kGridItem_Footer}}) {
         if (!walk.flag)
             continue;
         while (fColumn < count) {
@@ -92,12 +92,12 @@ bool VFormListBox::_MatchCandidate(const VFormObjectRef& inReference, const VStr
     if (inSource != nullptr)
         pointer = AdoptRef(inSource->RetainSourcePointer());
     VFormContext* context = GetFormContext();
-    return inReference.MatchForReference(context != nullptr ? context->GetLanguageContext() : nullptr, nullptr,
-                                         inName, pointer.Get());
+    return inReference.MatchForReference(context != nullptr ? context->GetLanguageContext() : nullptr, nullptr, inName,
+                                         pointer.Get());
 }
 
-bool VFormListBox::_MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns,
-                                      bool inHeaders, bool inFooters) const
+bool VFormListBox::_MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
+                                      bool inFooters) const
 {
     VGridItemIterator iterator(this, inReference, inListBox, inColumns, inHeaders, inFooters);
     int8_t kind = 0;
@@ -367,8 +367,7 @@ void VFormListBox::InsertColumn(int32_t inPosition, const VString& inColumnName,
     column->SetName(name);
     (void)_GenUniqueName(inHeaderName, name, taken);
     column->GetHeader()->SetName(name);
-    (void)_GenUniqueName(inFooterName.IsEmpty() ? VString(VGridModel::sDefaultFooterName) : inFooterName, name,
-                         taken);
+    (void)_GenUniqueName(inFooterName.IsEmpty() ? VString(VGridModel::sDefaultFooterName) : inFooterName, name, taken);
     if (column->GetFooter() != nullptr)
         column->GetFooter()->SetName(name);
     if (inData != nullptr) {
@@ -469,7 +468,8 @@ void VFormListBox::RemoveColumns(int32_t inFirst, int32_t inCount, const VFormOb
     fView->RemoveColumns(inFirst, n);
     if (size_t(inFirst - 1) < fHeaderSelection.size())
         fHeaderSelection.erase(fHeaderSelection.begin() + (inFirst - 1),
-                               fHeaderSelection.begin() + std::min<size_t>(size_t(inFirst - 1 + n), fHeaderSelection.size()));
+                               fHeaderSelection.begin() +
+                                   std::min<size_t>(size_t(inFirst - 1 + n), fHeaderSelection.size()));
     if (fLastSortedColumn >= inFirst)
         fLastSortedColumn = fLastSortedColumn < inFirst + n ? 0 : fLastSortedColumn - n;
     bool redrawn = false;

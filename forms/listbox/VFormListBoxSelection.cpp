@@ -295,7 +295,7 @@ bool IsSortableKind(uint8_t inKind)
     return std::find(std::begin(kUnsortable), std::end(kUnsortable), inKind) == std::end(kUnsortable);
 }
 
-}  // namespace
+}   // namespace
 
 void VFormListBox::_SetLastSortedColumn(int32_t inColumn)
 {

@@ -126,7 +126,7 @@ private:
     int* fDeleted;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ArrayListBox, SetUpRunsInOrderAndTheFirstOpenOnlyOnce)
 {
@@ -134,8 +134,8 @@ TEST_F(ArrayListBox, SetUpRunsInOrderAndTheFirstOpenOnlyOnce)
     trace.erase(std::remove_if(trace.begin(), trace.end(),
                                [](const std::string& s) { return s.rfind("synchronize", 0) == 0 || s == "inval"; }),
                 trace.end());
-    const std::vector<std::string> expected{"construct", "init-frame", "setup", "form-loaded", "page-opened",
-                                            "first-open"};
+    const std::vector<std::string> expected{"construct",   "init-frame",  "setup",
+                                            "form-loaded", "page-opened", "first-open"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(fGrid->GetDataCacheTouches(), 1);
     const auto& full = fGrid->GetTrace();
@@ -244,8 +244,8 @@ TEST_F(ArrayListBox, SelectionByReplaceToggleAndExtend)
 {
     // Row 3 is hidden by the row control array: it cannot be selected.
     ASSERT_EQ(h.Run("Declare longint array(aHide;5)\naHide{3}:=1"), 0);
-    VRefPtr<VDataSource> hide = AdoptRef<VDataSource>(
-        new VDataSource_variable(&h.Context(), uint8_t(1), VString("aHide"), kDSOpt_Convert));
+    VRefPtr<VDataSource> hide =
+        AdoptRef<VDataSource>(new VDataSource_variable(&h.Context(), uint8_t(1), VString("aHide"), kDSOpt_Convert));
     VRefPtr<VGridDataArray> control = AdoptRef(VGridData::CreateGridDataArray(hide.Get()));
     fGrid->GetGridView()->SetExtraProperties(control.Get());
 
@@ -260,9 +260,9 @@ TEST_F(ArrayListBox, SelectionByReplaceToggleAndExtend)
         {2, kListSel_Replace, true, "01000", 2, 2},
         {2, kListSel_Replace, false, "01000", 2, 2},   // the only selected row again
         {4, kListSel_Toggle, true, "01010", 4, 4},
-        {2, kListSel_Toggle, true, "00010", 4, 4},      // removing keeps anchor and last
-        {1, kListSel_Extend, true, "11010", 4, 1},      // 1..4 without the hidden row 3
-        {3, kListSel_Replace, false, "11010", 4, 1},    // not selectable
+        {2, kListSel_Toggle, true, "00010", 4, 4},     // removing keeps anchor and last
+        {1, kListSel_Extend, true, "11010", 4, 1},     // 1..4 without the hidden row 3
+        {3, kListSel_Replace, false, "11010", 4, 1},   // not selectable
         {5, kListSel_Extend, true, "00011", 4, 5},
     };
     for (const Step& s : steps) {
@@ -334,11 +334,7 @@ TEST_F(ArrayListBox, ReferencesFindTheListBoxThenItsColumns)
         std::vector<int> kinds;
     };
     const Case cases[] = {
-        {"lb@", {0, 1}},
-        {"@", {0, 1, 1, 1, 2, 2, 2, 3, 3, 3}},
-        {"c@", {1, 1}},
-        {"h@", {2, 2, 2}},
-        {"nothing", {}},
+        {"lb@", {0, 1}}, {"@", {0, 1, 1, 1, 2, 2, 2, 3, 3, 3}}, {"c@", {1, 1}}, {"h@", {2, 2, 2}}, {"nothing", {}},
     };
     for (const Case& c : cases) {
         VFormObjectRef ref = Ref(c.name);
@@ -405,7 +401,7 @@ TEST_F(ArrayListBox, RowsInsertAndRemoveAtTheirPositions)
     const Step steps[] = {
         {true, 0, 2, true, 7},     // position 0 is 1
         {true, 50, 2, true, 9},    // past the end appends
-        {true, -1, 1, false, 9},
+        {true, -1, 1, false, 9},   // a negative position
         {false, 0, 1, false, 9},   // nothing at 0
         {false, 8, 5, true, 7},    // cut to the last row
         {false, 8, 1, false, 7},   // past the end
