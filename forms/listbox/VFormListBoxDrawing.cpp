@@ -183,6 +183,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     int32_t column = 0, row = 0;
     if (!FindCell(inLocal, column, row))
         return false;
+
     if (row == -1) {
         // A header click: onHeaderClick, then the sort the methods allowed.
         fLastEventColumn = column;

@@ -543,7 +543,7 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
             continue;
-        if ((*it)->GetActiveRecord() != nullptr)
+        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox)
             return *it;
         // A subform's objects stand in its rectangle.
         if (VFormContext_runtime* subform = GetSubformContext(*it)) {
