@@ -13,6 +13,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "values/ArrayStats.h"
 #include "values/ChampVar.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -189,6 +190,8 @@ void VFormListBox::DoFormLoaded(bool inReloading)
         VString name = column->GetName();
         _ValidateObjectName(name, VString("Column1"));
         column->SetName(name);
+        if (VGridData* data = column->GetDataSource())
+            data->DoCreateDataSource(this);
         if (VGridHeader* header = column->GetHeader()) {
             name = header->GetName();
             _ValidateObjectName(name, VString("Header1"));
@@ -198,16 +201,25 @@ void VFormListBox::DoFormLoaded(bool inReloading)
                     (void)variable->DoCreateDynamicVariable(this, CV_Long, false);
             }
         }
+        // The footer's variable takes the kind of its calculation over the
+        // column's data, so it is made after the column's array.
         if (VGridFooter* footer = column->GetFooter()) {
             name = footer->GetName();
             _ValidateObjectName(name, VString("Footer1"));
             footer->SetName(name);
-            if (VGridVariable* variable = footer->GetVariable())
-                (void)variable->DoCreateVariable(this);
+            footer->DoCreateVariable(this);
+            footer->SetNeedsUpdate(true);
         }
-        if (VGridData* data = column->GetDataSource())
-            data->DoCreateDataSource(this);
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (VGridData* style = column->GetDataStyle(kind))
+                style->DoCreateDataSource(this);
     }
+    // The row control array and the list box's style arrays.
+    if (VGridData* control = fView ? fView->GetExtraProperties() : nullptr)
+        control->DoCreateDataSource(this);
+    for (int32_t kind = 0; fView && kind < 4; ++kind)
+        if (VGridData* style = fView->GetDataStyle(kind))
+            style->DoCreateDataSource(this);
     // The memorised sort arrow.
     const VJSONValue memo = GetInitialValueFromGeometry();
     if (const VJSONObject* object = memo.GetObject()) {
@@ -353,11 +365,13 @@ bool VFormListBox::_DoSynchronizeData(int32_t& outCurrentPos)
 {
     outCurrentPos = -1;
     bool changed = false;
+    fChangedColumns.assign(size_t(std::max(0, GetColumnCount())), false);
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         VGridColumn* column = GetColumn(c);
         VGridData* data = column->GetDataSource();
         if (data == nullptr || !data->DoSynchronize())
             continue;
+        fChangedColumns[size_t(c - 1)] = true;
         if (const auto* array = dynamic_cast<VGridDataArray*>(data))
             outCurrentPos = array->GetCurrentPos();
         changed = true;
@@ -407,12 +421,79 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
     }
     int32_t position = -1;
     const bool data = _DoSynchronizeData(position);
+    const bool footers = _DoSynchronizeFooters();
     const bool selection = _DoSynchronizeSelection(position);
+    const bool styles = _DoSynchronizeStyle();
+    const bool visibility = _DoSynchronizeVisibility();
     if (!data && selection && position > 0 && fSelectWithElem0)
         (void)ShowRow(position);
     if (data && selection && position > 0 && fSelectWithElem0)
         (void)ShowRow(position);
-    return size || headers || data || selection;
+    return size || headers || data || footers || selection || styles || visibility;
+}
+
+bool VFormListBox::_DoSynchronizeStyle()
+{
+    bool changed = false;
+    for (int32_t kind = 0; fView && kind < 4; ++kind)
+        if (VGridData* style = fView->GetDataStyle(kind))
+            changed = style->DoSynchronize() || changed;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (VGridData* style = GetColumn(c)->GetDataStyle(kind))
+                changed = style->DoSynchronize() || changed;
+    return changed;
+}
+
+bool VFormListBox::_DoSynchronizeVisibility()
+{
+    VGridData* control = fView ? fView->GetExtraProperties() : nullptr;
+    if (control == nullptr || !control->DoSynchronize())
+        return false;
+    // A hidden row being edited ends its edit.
+    if (IsCurEdited() && !fModel->IsRowVisible(fFocusedRow))
+        (void)_EndFocusInCell(fFocusedColumn, false, false, false);
+    fView->DoRowsHeightChanged(-1);
+    return true;
+}
+
+bool VFormListBox::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter)
+{
+    const uint8_t type = inFooter->GetContentType();
+    if (type == VGridFooter::kFooter_Custom)
+        return false;
+    VGridData* data = inColumn->GetDataSource();
+    VDataSource* source = data != nullptr ? data->GetDataSource(-1) : nullptr;
+    VDataSource* target = inFooter->GetVariable() != nullptr ? inFooter->GetVariable()->GetDataSource() : nullptr;
+    if (source == nullptr || target == nullptr)
+        return false;
+    VDataSource_array array(source);
+    VValueSingle* result = nullptr;
+    if (array.ComputeStatistics(EStatisticalFunction(type), nullptr, result) != kDS_OK || result == nullptr) {
+        delete result;
+        return false;
+    }
+    inFooter->SetNeedsUpdate(false);
+    return target->SetVValue(result, 12) == kDS_OK;
+}
+
+bool VFormListBox::_DoSynchronizeFooters()
+{
+    bool changed = false;
+    bool fromHere = false;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridColumn* column = GetColumn(c);
+        VGridFooter* footer = column->GetFooter();
+        if (footer == nullptr)
+            continue;
+        // From the first column whose array changed on, every footer is
+        // computed again; before it only those asking for it.
+        fromHere = fromHere || (size_t(c - 1) < fChangedColumns.size() && fChangedColumns[size_t(c - 1)]);
+        if (fromHere || footer->NeedsUpdate())
+            (void)_UpdateFooter(column, footer);
+        changed = footer->DoSynchronize() || changed;
+    }
+    return changed;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 class VFormListBox;
 class VGridCellValue;
 class VGridColumn;
+class VGridFooter;
 class VGridModel;
 class VGridView;
 class VFormObjectRef;
@@ -366,6 +367,12 @@ protected:
     bool _DoSynchronizeSize();
     bool _DoSynchronizeData(int32_t& outCurrentPos);
     bool _DoSynchronizeSelection(int32_t inCurrentPos);
+    bool _DoSynchronizeFooters();
+    bool _DoSynchronizeStyle();
+    bool _DoSynchronizeVisibility();
+    // Stores the footer's calculation over its column's array in its
+    // variable; false for a footer without one or when nothing is computed.
+    bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
     bool _DoInsertRows(int32_t inPosition, int32_t inCount);
     bool _DoRemoveRows(int32_t inPosition, int32_t inCount);
     bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
@@ -383,6 +390,10 @@ private:
     double RowHeight() const;
     double HeaderHeight() const;
     bool HeadersShown() const;
+    bool FootersShown() const;
+    double FooterHeight() const;
+    // A row style of a cell (font colour, background...), -255 for none.
+    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
     std::vector<std::string> fTrace;
     bool fInitialised = false;
@@ -405,6 +416,7 @@ private:
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;
+    std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;

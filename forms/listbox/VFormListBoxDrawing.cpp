@@ -11,6 +11,7 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDynamicHeight.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
@@ -50,12 +51,37 @@ double VFormListBox::HeaderHeight() const
     return height > 0 ? height : 20;
 }
 
+bool VFormListBox::FootersShown() const { return fView && fView->HasColFooters() && fView->IsColFootersShown(); }
+
+double VFormListBox::FooterHeight() const
+{
+    if (!FootersShown())
+        return 0;
+    const int32_t height = fView->GetFootersDynamicHeightObject().GetValue(kGridHeight_Pixels);
+    return height > 0 ? height : 20;
+}
+
+int32_t VFormListBox::RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const
+{
+    // The column's value first, then the list box's; -255 is none.
+    if (const VGridColumn* column = GetColumn(inColumn)) {
+        const int32_t value = column->GetRowDataStyle(inKind, inRow);
+        if (value != VGridColumn::kNoRowStyle)
+            return value;
+    }
+    const auto* array = fView ? dynamic_cast<VGridDataArray*>(fView->GetDataStyle(inKind)) : nullptr;
+    int32_t value = VGridColumn::kNoRowStyle;
+    if (array == nullptr || !array->GetRowLongValue(inRow, value))
+        return VGridColumn::kNoRowStyle;
+    return value;
+}
+
 bool VFormListBox::ShowRow(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;
     const VRect rect = GetViewRect(-1);
-    const int32_t visible = std::max(1, int32_t((rect.height - HeaderHeight()) / RowHeight()));
+    const int32_t visible = std::max(1, int32_t((rect.height - HeaderHeight() - FooterHeight()) / RowHeight()));
     if (inRow < fTopRow)
         fTopRow = inRow;
     else if (inRow >= fTopRow + visible)
@@ -101,9 +127,40 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             x += column->GetWidth();
         }
     }
+    // Footer strip.
+    const double footerHeight = FooterHeight();
+    const double bodyBottom = rect.y + rect.height - footerHeight;
+    if (footerHeight > 0) {
+        double x = rect.x;
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            const VGridColumn* column = GetColumn(c);
+            if (column->IsHidden())
+                continue;
+            const VRect cell{x, bodyBottom, double(column->GetWidth()), footerHeight};
+            ioContext.SetFillColor(kHeaderBackground);
+            ioContext.FillRect(cell);
+            ioContext.SetLineColor(kListFrame);
+            ioContext.FrameRect(cell);
+            const VGridFooter* footer = column->GetFooter();
+            VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
+                                      ? footer->GetVariable()->GetDataSource()
+                                      : nullptr;
+            VValueSingle* value = nullptr;
+            if (source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr) {
+                VString text;
+                value->GetString(text);
+                ioContext.SetTextColor(kText);
+                ioContext.DrawTextBox(text, cell.Inset(3, 1), AL_RIGHT, false);
+            }
+            delete value;
+            x += column->GetWidth();
+        }
+        ioContext.SaveContext();
+        ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
+    }
     // Rows.
     double y = rect.y + headerHeight;
-    for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount && y < rect.y + rect.height; ++row) {
+    for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
         const bool selected = IsRowSelected(row);
@@ -117,11 +174,21 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             if (column->IsHidden())
                 continue;
             const VRect cell{x, y, double(column->GetWidth()), rowHeight};
+            // Row colours of the style arrays (0x00RRGGBB), under the selection.
+            const int32_t back = RowStyle(kGridStyle_BackColor, c, row);
+            if (!selected && back != VGridColumn::kNoRowStyle && back >= 0) {
+                ioContext.SetFillColor(VColor(uint8_t(back >> 16), uint8_t(back >> 8), uint8_t(back)));
+                ioContext.FillRect(cell);
+            }
+            const int32_t fore = RowStyle(kGridStyle_FontColor, c, row);
             std::unique_ptr<VGridCellValue> value(_GetCellValue(c, row));
             if (value) {
                 VString text;
                 value->GetString(text);
-                ioContext.SetTextColor(selected ? kSelectedText : kText);
+                ioContext.SetTextColor(selected ? kSelectedText
+                                       : fore != VGridColumn::kNoRowStyle && fore >= 0
+                                           ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
+                                           : kText);
                 ioContext.DrawTextBox(text, cell.Inset(3, 1), value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
             }
             if (fView->IsVGridVisible()) {
@@ -137,6 +204,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         }
         y += rowHeight;
     }
+    if (footerHeight > 0)
+        (void)ioContext.RestoreContext();
     ioContext.SetLineColor(kListFrame);
     ioContext.FrameRect(rect);
     (void)ioContext.RestoreContext();
@@ -165,6 +234,8 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
         outRow = -1;
         return true;
     }
+    if (inLocal.y >= rect.y + rect.height - FooterHeight())
+        return true;
     double y = rect.y + headerHeight;
     for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount; ++row) {
         if (!fModel->IsRowVisible(row))
@@ -279,7 +350,10 @@ VJSONObject* VFormListBox::RetainGridJSONDescription() const
                 VString(key == std::string("automaticMin") ? "rowHeightAutoMin" : "rowHeightAutoMax"),
                 HeightToString(limit));
     }
-    (void)json->SetPropertyAsString(VString("rowControlSource"), VString());
+    VString control;
+    if (const VGridData* data = fView ? fView->GetExtraProperties() : nullptr)
+        data->GetExpression(control);
+    (void)json->SetPropertyAsString(VString("rowControlSource"), control);
     VString heights;
     if (bag != nullptr) {
         if (const VValueBag* element = G::ExactlyOneElement(*bag, G::rows_heights_array))

@@ -21,6 +21,7 @@
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
@@ -38,10 +39,12 @@ namespace {
 const char* kForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
        "selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px","rowHeightAutoMax":"4em",
+       "rowControlSource":"aHide","rowFillSource":"aFill",
        "columns":[
         {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
          "footer":{"name":"fName"}},
-        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},"footer":{}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
+         "footer":{"name":"fAge","dataSource":"vTotal","variableCalculation":"sum"}},
         {"name":"lbPicture","dataSource":"aPictures","width":40,"header":{"name":"hPic","text":"P"},"footer":{}}]}
 }}]})";
 
@@ -78,7 +81,9 @@ protected:
         ASSERT_EQ(h.Run("Declare text array(aNames;5)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
                         "aNames{4}:=\"Bea\"\naNames{5}:=\"Eve\"\n"
                         "Declare longint array(aAges;5)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\naAges{4}:=50\n"
-                        "aAges{5}:=10\nDeclare picture array(aPictures;5)"),
+                        "aAges{5}:=10\nDeclare picture array(aPictures;5)\nDeclare longint array(aHide;5)\n"
+                        "Declare longint array(aFill;5)\naFill{1}:=-255\naFill{2}:=-255\naFill{3}:=-255\n"
+                        "aFill{4}:=0x00FFEE00\naFill{5}:=-255"),
                   0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
@@ -243,11 +248,10 @@ TEST_F(ArrayListBox, EditingACellKeepsTheOldValueInElementZero)
 TEST_F(ArrayListBox, SelectionByReplaceToggleAndExtend)
 {
     // Row 3 is hidden by the row control array: it cannot be selected.
-    ASSERT_EQ(h.Run("Declare longint array(aHide;5)\naHide{3}:=1"), 0);
-    VRefPtr<VDataSource> hide =
-        AdoptRef<VDataSource>(new VDataSource_variable(&h.Context(), uint8_t(1), VString("aHide"), kDSOpt_Convert));
-    VRefPtr<VGridDataArray> control = AdoptRef(VGridData::CreateGridDataArray(hide.Get()));
-    fGrid->GetGridView()->SetExtraProperties(control.Get());
+    ASSERT_EQ(h.Run("aHide{3}:=1"), 0);
+    fGrid->ClearTrace();
+    EXPECT_TRUE(fGrid->DoSynchronize(false));
+    EXPECT_EQ(fGrid->GetTrace().back(), "inval");
 
     struct Step {
         int32_t row;
@@ -508,7 +512,7 @@ TEST_F(ArrayListBox, JSONDescriptionCarriesTheArrayKindAndHeights)
     EXPECT_EQ(text("headerHeight"), "22px");
     EXPECT_EQ(text("rowHeightAutoMax"), "4em");
     EXPECT_EQ(text("selectionMode"), "multiple");
-    EXPECT_EQ(text("rowControlSource"), "");
+    EXPECT_EQ(text("rowControlSource"), "aHide");
 }
 
 TEST_F(ArrayListBox, DrawsHeadersRowsAndTheSelection)
@@ -522,4 +526,59 @@ TEST_F(ArrayListBox, DrawsHeadersRowsAndTheSelection)
     // The selected row is filled with the selection colour at its place.
     EXPECT_NE(all.find("10,52,260,20"), std::string::npos) << all;
     EXPECT_NE(all.find("#3875D7FF"), std::string::npos) << all;
+}
+
+TEST_F(ArrayListBox, FootersFollowTheirCalculationAndShow)
+{
+    EXPECT_EQ(h.Real("vTotal"), 150);
+    ASSERT_EQ(h.Run("aAges{1}:=40"), 0);
+    EXPECT_TRUE(fGrid->DoSynchronize(false));
+    EXPECT_EQ(h.Real("vTotal"), 160);
+    // A footer without a calculation keeps what its variable holds.
+    EXPECT_EQ(fGrid->GetColumn(1)->GetFooter()->GetContentType(), 0);
+
+    VFormObjectRef footer = Ref("fAge");
+    fGrid->SetHidden(false, &footer);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const std::string all = log.GetLog();
+    EXPECT_NE(all.find("160"), std::string::npos) << all;
+    // Row 4 has its own fill from the style array; the others none.
+    EXPECT_NE(all.find("#FFEE00FF"), std::string::npos) << all;
+}
+
+TEST_F(ArrayListBox, ElementListsOfTheWrongLengthCountAsAbsent)
+{
+    listboxobj* record = ObjRecord<listboxobj>(fGrid->GetRecord());
+    VValueBag* bag = record->gridBag;
+    // One "common" element is read; its missing keys read as false.
+    VValueBag* common = GridBagKeys::AddChildElement(*bag, GridBagKeys::common);
+    ASSERT_NE(common, nullptr);
+    (void)common->SetBool(VValueBag::StKey("single_click_edit"), true);
+    (void)common->SetString(VValueBag::StKey("hide_empty_rows"), VString("not a boolean"));
+    {
+        VFormListBox grid(&fContext, fGrid->GetRecord(), 1, nullptr);
+        // The form's own "common" element and this one make two.
+        EXPECT_FALSE(grid.GetSingleClickEdit());
+    }
+    bag->RemoveElements(GridBagKeys::common);
+    common = GridBagKeys::AddChildElement(*bag, GridBagKeys::common);
+    (void)common->SetBool(VValueBag::StKey("single_click_edit"), true);
+    (void)common->SetString(VValueBag::StKey("hide_empty_rows"), VString("not a boolean"));
+    {
+        VFormListBox grid(&fContext, fGrid->GetRecord(), 1, nullptr);
+        EXPECT_TRUE(grid.GetSingleClickEdit());
+        EXPECT_FALSE(grid.GetHideEmptyRows());
+        EXPECT_FALSE(grid.GetDragColumn());
+        EXPECT_EQ(grid.GetColumnCount(), 3);
+    }
+    // Two "view" elements: no columns, no rows, and the list box still works.
+    (void)GridBagKeys::AddChildElement(*bag, GridBagKeys::view);
+    VFormListBox grid(&fContext, fGrid->GetRecord(), 1, nullptr);
+    grid.FormLoaded(false);
+    grid.PageOpened(1);
+    EXPECT_EQ(grid.GetColumnCount(), 0);
+    EXPECT_EQ(grid.GetUncachedDataRowCount(), 0);
+    EXPECT_FALSE(grid.SelectRow(1, kListSel_Replace));
+    EXPECT_FALSE(grid.SortColumn(1, 1));
 }
