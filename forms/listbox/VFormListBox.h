@@ -104,6 +104,15 @@ private:
     int32_t fColumn = 0;
 };
 
+// The first match of a reference.
+struct VGridFoundItem {
+    bool found = false;
+    int8_t kind = kGridItem_None;
+    int32_t column = 0, variable = 0;
+};
+
+class VGridHeaderFooter;
+
 class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
 public:
     VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
@@ -210,6 +219,10 @@ public:
     bool MatchForReference(const VFormObjectRef& inReference) const override;
     bool _MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
                             bool inFooters) const;
+    VGridFoundItem _FindFirstItem(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
+                                  bool inFooters) const;
+    // The header or footer an item found is, else null.
+    VGridHeaderFooter* GetHeaderOrFooter(const VGridFoundItem& inItem) const;
     // Whether a name and a source pointer are designated (the iterator's test).
     bool _MatchCandidate(const VFormObjectRef& inReference, const ovak::VString& inName, VDataSource* inSource) const;
     int32_t GetUserType(const VFormObjectRef* inReference) const;
@@ -373,8 +386,13 @@ protected:
     // Stores the footer's calculation over its column's array in its
     // variable; false for a footer without one or when nothing is computed.
     bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
-    bool _DoInsertRows(int32_t inPosition, int32_t inCount);
-    bool _DoRemoveRows(int32_t inPosition, int32_t inCount);
+    // Inserts or removes rows of every column array and of the selection
+    // array; false when one of them refused.
+    bool _DoChangeRows(int32_t inPosition, int32_t inCount, bool inInsert);
+    // A new column at the position takes its data and variables and the
+    // grid is told.
+    void _BindNewColumn(int32_t inPosition, VGridData* inData, VGridVariable* inHeaderVariable,
+                        VGridVariable* inFooterVariable);
     bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
 
 private:
@@ -391,6 +409,11 @@ private:
     double HeaderHeight() const;
     bool HeadersShown() const;
     bool FootersShown() const;
+    // Paints a header or footer strip: one cell per shown column with the
+    // text inTextOf gives it.
+    template <class TextOf>
+    void DrawStrip(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop, double inHeight,
+                   int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
     // A row style of a cell (font colour, background...), -255 for none.
     int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;

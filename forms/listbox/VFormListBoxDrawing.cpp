@@ -35,30 +35,54 @@ const VColor kSelectedText(255, 255, 255);
 
 }   // namespace
 
-double VFormListBox::RowHeight() const
+namespace {
+
+// A height in pixels, 20 when it gives none.
+double PixelsOf(const VGridDynamicHeight& inHeight)
 {
-    const int32_t height = fView ? fView->GetRowsDynamicHeight(kGridHeight_Pixels) : 0;
+    const int32_t height = inHeight.GetValue(kGridHeight_Pixels);
     return height > 0 ? height : 20;
 }
+
+}   // namespace
+
+double VFormListBox::RowHeight() const { return fView ? PixelsOf(fView->GetRowsDynamicHeightObject()) : 20; }
 
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
 double VFormListBox::HeaderHeight() const
 {
-    if (!HeadersShown())
-        return 0;
-    const int32_t height = fView->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels);
-    return height > 0 ? height : 20;
+    return HeadersShown() ? PixelsOf(fView->GetHeadersDynamicHeightObject()) : 0;
 }
 
 bool VFormListBox::FootersShown() const { return fView && fView->HasColFooters() && fView->IsColFootersShown(); }
 
 double VFormListBox::FooterHeight() const
 {
-    if (!FootersShown())
-        return 0;
-    const int32_t height = fView->GetFootersDynamicHeightObject().GetValue(kGridHeight_Pixels);
-    return height > 0 ? height : 20;
+    return FootersShown() ? PixelsOf(fView->GetFootersDynamicHeightObject()) : 0;
+}
+
+template <class TextOf>
+void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, double inTop, double inHeight,
+                             int32_t inAlignment, TextOf&& inTextOf) const
+{
+    double x = inBounds.x;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridColumn* column = GetColumn(c);
+        if (column->IsHidden())
+            continue;
+        const VRect cell{x, inTop, double(column->GetWidth()), inHeight};
+        ioContext.SetFillColor(kHeaderBackground);
+        ioContext.FillRect(cell);
+        ioContext.SetLineColor(kListFrame);
+        ioContext.FrameRect(cell);
+        VString text;
+        if (inTextOf(*column, text)) {
+            ioContext.SetTextColor(kText);
+            ioContext.DrawTextBox(text, cell.Inset(3, 1), inAlignment, false);
+        }
+        x += column->GetWidth();
+    }
 }
 
 int32_t VFormListBox::RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const
@@ -109,52 +133,30 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     const double headerHeight = HeaderHeight();
     const double rowHeight = RowHeight();
     // Header strip.
-    if (headerHeight > 0) {
-        double x = rect.x;
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            const VGridColumn* column = GetColumn(c);
-            if (column->IsHidden())
-                continue;
-            const VRect cell{x, rect.y, double(column->GetWidth()), headerHeight};
-            ioContext.SetFillColor(kHeaderBackground);
-            ioContext.FillRect(cell);
-            ioContext.SetLineColor(kListFrame);
-            ioContext.FrameRect(cell);
-            if (const VGridHeader* header = column->GetHeader()) {
-                ioContext.SetTextColor(kText);
-                ioContext.DrawTextBox(header->GetTitle(), cell.Inset(3, 1), AL_LEFT, false);
-            }
-            x += column->GetWidth();
-        }
-    }
-    // Footer strip.
+    if (headerHeight > 0)
+        DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT, [](const VGridColumn& inColumn, VString& outText) {
+            if (inColumn.GetHeader() == nullptr)
+                return false;
+            outText = inColumn.GetHeader()->GetTitle();
+            return true;
+        });
+    // Footer strip: the footer variables.
     const double footerHeight = FooterHeight();
     const double bodyBottom = rect.y + rect.height - footerHeight;
     if (footerHeight > 0) {
-        double x = rect.x;
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            const VGridColumn* column = GetColumn(c);
-            if (column->IsHidden())
-                continue;
-            const VRect cell{x, bodyBottom, double(column->GetWidth()), footerHeight};
-            ioContext.SetFillColor(kHeaderBackground);
-            ioContext.FillRect(cell);
-            ioContext.SetLineColor(kListFrame);
-            ioContext.FrameRect(cell);
-            const VGridFooter* footer = column->GetFooter();
-            VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
-                                      ? footer->GetVariable()->GetDataSource()
-                                      : nullptr;
-            VValueSingle* value = nullptr;
-            if (source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr) {
-                VString text;
-                value->GetString(text);
-                ioContext.SetTextColor(kText);
-                ioContext.DrawTextBox(text, cell.Inset(3, 1), AL_RIGHT, false);
-            }
-            delete value;
-            x += column->GetWidth();
-        }
+        DrawStrip(ioContext, rect, bodyBottom, footerHeight, AL_RIGHT,
+                  [](const VGridColumn& inColumn, VString& outText) {
+                      const VGridFooter* footer = inColumn.GetFooter();
+                      VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
+                                                ? footer->GetVariable()->GetDataSource()
+                                                : nullptr;
+                      VValueSingle* value = nullptr;
+                      const bool got = source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr;
+                      if (got)
+                          value->GetString(outText);
+                      delete value;
+                      return got;
+                  });
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
     }

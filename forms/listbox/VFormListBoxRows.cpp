@@ -96,13 +96,31 @@ bool VFormListBox::_MatchCandidate(const VFormObjectRef& inReference, const VStr
                                          pointer.Get());
 }
 
+VGridFoundItem VFormListBox::_FindFirstItem(const VFormObjectRef* inReference, bool inListBox, bool inColumns,
+                                            bool inHeaders, bool inFooters) const
+{
+    VGridFoundItem item;
+    VGridItemIterator iterator(this, inReference, inListBox, inColumns, inHeaders, inFooters);
+    item.found = iterator.FindNextItem(item.kind, item.column, item.variable);
+    return item;
+}
+
 bool VFormListBox::_MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
                                       bool inFooters) const
 {
-    VGridItemIterator iterator(this, inReference, inListBox, inColumns, inHeaders, inFooters);
-    int8_t kind = 0;
-    int32_t column = 0, variable = 0;
-    return iterator.FindNextItem(kind, column, variable);
+    return _FindFirstItem(inReference, inListBox, inColumns, inHeaders, inFooters).found;
+}
+
+VGridHeaderFooter* VFormListBox::GetHeaderOrFooter(const VGridFoundItem& inItem) const
+{
+    const VGridColumn* column = GetColumn(inItem.column);
+    if (column == nullptr)
+        return nullptr;
+    if (inItem.kind == kGridItem_Header)
+        return column->GetHeader();
+    if (inItem.kind == kGridItem_Footer)
+        return column->GetFooter();
+    return nullptr;
 }
 
 bool VFormListBox::MatchForReference(const VFormObjectRef& inReference) const
@@ -112,12 +130,7 @@ bool VFormListBox::MatchForReference(const VFormObjectRef& inReference) const
 
 int32_t VFormListBox::GetUserType(const VFormObjectRef* inReference) const
 {
-    VGridItemIterator iterator(this, inReference, true, true, true, true);
-    int8_t kind = 0;
-    int32_t column = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, column, variable))
-        return 7;
-    switch (kind) {
+    switch (_FindFirstItem(inReference, true, true, true, true).kind) {
         case kGridItem_Column:
             return 9;
         case kGridItem_Header:
@@ -133,16 +146,12 @@ bool VFormListBox::IsHidden(const VFormObjectRef* inReference) const
 {
     if (inReference == nullptr)
         return VFormObject_runtime::IsHidden();
-    VGridItemIterator iterator(this, inReference, true, true, true, true);
-    int8_t kind = 0;
-    int32_t column = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, column, variable))
-        return false;
-    switch (kind) {
+    const VGridFoundItem item = _FindFirstItem(inReference, true, true, true, true);
+    switch (item.kind) {
         case kGridItem_ListBox:
             return VFormObject_runtime::IsHidden();
         case kGridItem_Column:
-            return GetColumn(column)->IsHidden();
+            return GetColumn(item.column)->IsHidden();
         case kGridItem_Header:
             return !fView->IsColHeadersShown();
         case kGridItem_Footer:
@@ -191,35 +200,22 @@ void VFormListBox::GetTipText(VString& outText, const VFormObjectRef* inReferenc
     outText = fTip;
     if (inReference == nullptr)
         return;
-    VGridItemIterator iterator(this, inReference, true, false, true, true);
-    int8_t kind = 0;
-    int32_t column = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, column, variable))
-        return;
-    if (kind == kGridItem_Header)
-        GetColumn(column)->GetHeader()->GetTipText(outText);
-    else if (kind == kGridItem_Footer)
-        GetColumn(column)->GetFooter()->GetTipText(outText);
+    if (const VGridHeaderFooter* item = GetHeaderOrFooter(_FindFirstItem(inReference, true, false, true, true)))
+        item->GetTipText(outText);
 }
 
 void VFormListBox::SetTipText(const VString& inText, const VFormObjectRef* inReference)
 {
     if (inReference == nullptr)
         return;
-    VGridItemIterator iterator(this, inReference, true, false, true, true);
-    int8_t kind = 0;
-    int32_t column = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, column, variable))
-        return;
-    if (kind == kGridItem_ListBox) {
+    const VGridFoundItem found = _FindFirstItem(inReference, true, false, true, true);
+    if (found.kind == kGridItem_ListBox) {
         // The object's own tip keeps at most 512 characters.
         fTip = inText;
         if (fTip.GetLength() > 512)
             fTip.Truncate(512);
-    } else if (kind == kGridItem_Header) {
-        GetColumn(column)->GetHeader()->SetTipText(inText);
-    } else if (kind == kGridItem_Footer) {
-        GetColumn(column)->GetFooter()->SetTipText(inText);
+    } else if (VGridHeaderFooter* item = GetHeaderOrFooter(found)) {
+        item->SetTipText(inText);
     }
 }
 
@@ -265,37 +261,22 @@ int32_t VFormListBox::_GenUniqueName(const VString& inWanted, VString& outName, 
 // ---------------------------------------------------------------------------
 // Rows
 
-bool VFormListBox::_DoInsertRows(int32_t inPosition, int32_t inCount)
+bool VFormListBox::_DoChangeRows(int32_t inPosition, int32_t inCount, bool inInsert)
 {
+    // Every array takes the change, even when another refused it.
     bool done = true;
     std::vector<VDataSource*> changed;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         VGridData* data = GetColumn(c)->GetDataSource();
-        if (data != nullptr && !data->InsertRows(inPosition, inCount, &changed))
+        if (data != nullptr && !(inInsert ? data->InsertRows(inPosition, inCount, &changed)
+                                          : data->RemoveRows(inPosition, inCount, &changed)))
             done = false;
     }
     if (fSelection && fSelection->GetDataSource(0) != nullptr) {
         VDataSource_array array(fSelection->GetDataSource(0));
-        if (array.InsertElements(inPosition, inCount) != kDS_OK || array.Flush() != kDS_OK)
-            done = false;
-    }
-    bool redrawn = false;
-    (void)_DoSynchronize(redrawn, false);
-    return done;
-}
-
-bool VFormListBox::_DoRemoveRows(int32_t inPosition, int32_t inCount)
-{
-    bool done = true;
-    std::vector<VDataSource*> changed;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        VGridData* data = GetColumn(c)->GetDataSource();
-        if (data != nullptr && !data->RemoveRows(inPosition, inCount, &changed))
-            done = false;
-    }
-    if (fSelection && fSelection->GetDataSource(0) != nullptr) {
-        VDataSource_array array(fSelection->GetDataSource(0));
-        if (array.DeleteElements(inPosition, inCount) != kDS_OK || array.Flush() != kDS_OK)
+        const EDataSourceError err =
+            inInsert ? array.InsertElements(inPosition, inCount) : array.DeleteElements(inPosition, inCount);
+        if (err != kDS_OK || array.Flush() != kDS_OK)
             done = false;
     }
     bool redrawn = false;
@@ -316,7 +297,7 @@ bool VFormListBox::InsertRows(int32_t inPosition, int32_t inCount, const VFormOb
         position = rows + 1;
     if (fFocusedRow != 0 && fFocusedRow >= position)
         fFocusedRow += inCount;
-    const bool done = _DoInsertRows(position, inCount);
+    const bool done = _DoChangeRows(position, inCount, true);
     if (fLastSelectedRow != 0 && fLastSelectedRow >= position) {
         fLastSelectedRow += inCount;
         fLastSelectedDataRow = fLastSelectedRow;
@@ -337,7 +318,7 @@ bool VFormListBox::RemoveRows(int32_t inPosition, int32_t inCount, const VFormOb
     const int32_t count = std::min(inCount, rows - inPosition + 1);
     if (IsCurEdited() && fFocusedRow >= inPosition && fFocusedRow < inPosition + count)
         (void)RemoveFocusFromCol(fFocusedColumn, true, false, true, true);
-    const bool done = _DoRemoveRows(inPosition, count);
+    const bool done = _DoChangeRows(inPosition, count, false);
     if (fLastSelectedRow != 0 && fLastSelectedRow >= inPosition) {
         fLastSelectedRow = fLastSelectedRow < inPosition + count ? 0 : fLastSelectedRow - count;
         fLastSelectedDataRow = fLastSelectedRow;
@@ -370,6 +351,16 @@ void VFormListBox::InsertColumn(int32_t inPosition, const VString& inColumnName,
     (void)_GenUniqueName(inFooterName.IsEmpty() ? VString(VGridModel::sDefaultFooterName) : inFooterName, name, taken);
     if (column->GetFooter() != nullptr)
         column->GetFooter()->SetName(name);
+    _BindNewColumn(position, inData, inHeaderVariable, inFooterVariable);
+    bool redrawn = false;
+    (void)_DoSynchronize(redrawn, false);
+    RequestInval(false);
+}
+
+void VFormListBox::_BindNewColumn(int32_t inPosition, VGridData* inData, VGridVariable* inHeaderVariable,
+                                  VGridVariable* inFooterVariable)
+{
+    VGridColumn* column = GetColumn(inPosition);
     if (inData != nullptr) {
         column->SetDataSource(inData);
         inData->DoCreateDataSource(this);
@@ -382,13 +373,10 @@ void VFormListBox::InsertColumn(int32_t inPosition, const VString& inColumnName,
         column->GetFooter()->SetVariable(inFooterVariable);
         (void)inFooterVariable->DoCreateVariable(this);
     }
-    fHeaderSelection.insert(fHeaderSelection.begin() + std::min<size_t>(size_t(position - 1), fHeaderSelection.size()),
-                            false);
+    fHeaderSelection.insert(
+        fHeaderSelection.begin() + std::min<size_t>(size_t(inPosition - 1), fHeaderSelection.size()), false);
     fView->DoColsWidthChanged(1);
-    (void)DoInsertColumns(position, 1);
-    bool redrawn = false;
-    (void)_DoSynchronize(redrawn, false);
-    RequestInval(false);
+    (void)DoInsertColumns(inPosition, 1);
 }
 
 void VFormListBox::DuplicateColumn(int32_t inPosition, const VString& inColumnName, const VString& inHeaderName,
@@ -397,11 +385,10 @@ void VFormListBox::DuplicateColumn(int32_t inPosition, const VString& inColumnNa
 {
     if (!fView || inReference == nullptr)
         return;
-    VGridItemIterator iterator(this, inReference, false, true, false, false);
-    int8_t kind = 0;
-    int32_t sourceColumn = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, sourceColumn, variable))
+    const VGridFoundItem found = _FindFirstItem(inReference, false, true, false, false);
+    if (!found.found)
         return;
+    const int32_t sourceColumn = found.column;
     const int32_t position = std::clamp(inPosition, 1, GetColumnCount() + 1);
     const VGridColumn* source = GetColumn(sourceColumn);
     const VString sourceFooter = source->GetFooter() != nullptr ? source->GetFooter()->GetName() : VString();
@@ -428,24 +415,9 @@ void VFormListBox::DuplicateColumn(int32_t inPosition, const VString& inColumnNa
         }
         column->GetFooter()->SetName(footer);
     }
-    if (inData != nullptr) {
-        if (source->GetDataSource() != nullptr)
-            inData->SetDesignKind(source->GetDataSource()->GetDesignKind());
-        column->SetDataSource(inData);
-        inData->DoCreateDataSource(this);
-    }
-    if (inHeaderVariable != nullptr) {
-        column->GetHeader()->SetVariable(inHeaderVariable);
-        (void)inHeaderVariable->DoCreateVariable(this);
-    }
-    if (inFooterVariable != nullptr && column->GetFooter() != nullptr) {
-        column->GetFooter()->SetVariable(inFooterVariable);
-        (void)inFooterVariable->DoCreateVariable(this);
-    }
-    fHeaderSelection.insert(fHeaderSelection.begin() + std::min<size_t>(size_t(position - 1), fHeaderSelection.size()),
-                            false);
-    fView->DoColsWidthChanged(1);
-    (void)DoInsertColumns(position, 1);
+    if (inData != nullptr && source->GetDataSource() != nullptr)
+        inData->SetDesignKind(source->GetDataSource()->GetDesignKind());
+    _BindNewColumn(position, inData, inHeaderVariable, inFooterVariable);
     // A column with a method runs it once for onLoad.
     if (column->GetScript() != 0)
         (void)_SendColumnEvent(1, column);
@@ -481,11 +453,10 @@ void VFormListBox::MoveColumn(int32_t inPosition, const VFormObjectRef* inRefere
 {
     if (!fView || inReference == nullptr)
         return;
-    VGridItemIterator iterator(this, inReference, false, true, false, false);
-    int8_t kind = 0;
-    int32_t from = 0, variable = 0;
-    if (!iterator.FindNextItem(kind, from, variable))
+    const VGridFoundItem found = _FindFirstItem(inReference, false, true, false, false);
+    if (!found.found)
         return;
+    const int32_t from = found.column;
     const int32_t to = std::clamp(inPosition, 1, GetColumnCount());
     fView->MoveColumn(from, to);
     fLastMovedColumnFrom = from;
