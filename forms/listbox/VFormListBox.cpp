@@ -196,10 +196,7 @@ void VFormListBox::DoFormLoaded(bool inReloading)
             name = header->GetName();
             _ValidateObjectName(name, VString("Header1"));
             header->SetName(name);
-            if (VGridVariable* variable = header->GetVariable()) {
-                if (!variable->DoCreateVariable(this))
-                    (void)variable->DoCreateDynamicVariable(this, CV_Long, false);
-            }
+            header->DoCreateVariable(this);
         }
         // The footer's variable takes the kind of its calculation over the
         // column's data, so it is made after the column's array.
@@ -412,7 +409,10 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
     bool headers = false;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         VGridHeader* header = GetColumn(c)->GetHeader();
-        if (header != nullptr && header->DoSynchronize()) {
+        // A header variable changed by code, or an order the list box set
+        // itself since the last synchronisation.
+        if (header != nullptr && (header->DoSynchronize() || header->IsSortChanged())) {
+            header->ClearSortChanged();
             headers = true;
             const int32_t order = header->GetSortOrder();
             if (order == 1 || order == 2)
@@ -421,6 +421,14 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
     }
     int32_t position = -1;
     const bool data = _DoSynchronizeData(position);
+    // Code that changed the sorted column's data leaves the rows unsorted:
+    // the sort indicators go, unless the header variables changed too.
+    if (data && !headers && fLastSortedColumn > 0 && fView->CanSortColumns() &&
+        size_t(fLastSortedColumn - 1) < fChangedColumns.size() && fChangedColumns[size_t(fLastSortedColumn - 1)]) {
+        const VGridDataArray* sorted = GetColumnArray(fLastSortedColumn);
+        if (sorted != nullptr && !sorted->IsSortStampSynchronized())
+            CancelSort();
+    }
     const bool footers = _DoSynchronizeFooters();
     const bool selection = _DoSynchronizeSelection(position);
     const bool styles = _DoSynchronizeStyle();
@@ -620,39 +628,48 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     return result;
 }
 
-bool VFormListBox::GetFirstEditableRow(int32_t inColumn, int32_t inStart, bool inDown, bool inWrap,
-                                       int32_t& outRow) const
+bool VFormListBox::_IsRowEnabled(int32_t inRow) const
 {
-    outRow = -1;
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);
+}
+
+bool VFormListBox::GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const
+{
+    outRow = inStart;
     const int32_t rows = fDataRowCount;
-    if (GetColumn(inColumn) == nullptr || rows < 1)
+    if (!fView || inStart < 1 || inStart > rows)
         return false;
-    const int32_t step = inDown ? 1 : -1;
-    int32_t row = std::clamp(inStart, 1, rows);
-    for (int32_t visited = 0; visited < rows; ++visited) {
-        if (_IsCellEnterable(inColumn, row)) {
+    int32_t row = inStart;
+    while (true) {
+        if (_IsRowEnabled(row)) {
             outRow = row;
             return true;
         }
-        row += step;
-        if (row > rows || row < 1) {
-            if (!inWrap)
-                return false;
-            row = row > rows ? 1 : rows;
+        row += inBackwards ? -1 : 1;
+        if (inWrap && row < 1)
+            row = rows;
+        else if (inWrap && row > rows)
+            row = 1;
+        if (row < 1 || row > rows) {
+            outRow = row;
+            return false;
+        }
+        if (row == inStart) {
+            // Round once: nothing qualifies.
+            outRow = -1;
+            return false;
         }
     }
-    return false;
 }
 
 void VFormListBox::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
 {
-    outKeys.clear();
-    // While a cell is edited only Enter is the data entry's.
-    if (IsCurEdited()) {
-        outKeys.push_back(3);
-        return;
+    // Enter always; Tab and Return only while no cell is focused.
+    outKeys = {43};
+    if (fFocusedColumn == 0 || fFocusedRow == 0) {
+        outKeys.push_back(9);
+        outKeys.push_back(13);
     }
-    outKeys = {9, 13, 3};
 }
 
 void VFormListBox::_SetCurrentPos(int32_t inRow, bool inSynchronize)

@@ -247,10 +247,12 @@ public:
     // then onLosingFocus) and ends the edit.
     bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
     bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
-    // The first row from inStart (down, or up with a negative step) whose
-    // cell of the column can be edited; with wrap the search goes round
-    // once. False, with row -1, when none.
-    bool GetFirstEditableRow(int32_t inColumn, int32_t inStart, bool inDown, bool inWrap, int32_t& outRow) const;
+    // A row is enabled while it is shown.
+    bool _IsRowEnabled(int32_t inRow) const;
+    // The first enabled row from inStart (backwards or forwards); with wrap
+    // the search goes on from the other end and, back at its start, ends
+    // with row -1. False when none (or inStart is no row).
+    bool GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const;
     // Keys the data entry leaves to the list box.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
     void GetLastEventCell(int32_t& outColumn, int32_t& outRow) const

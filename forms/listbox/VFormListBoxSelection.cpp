@@ -383,8 +383,14 @@ bool VFormListBox::SortColumn(int32_t inColumn, int32_t inOrder)
     if (done) {
         _SetLastSortedColumn(inColumn);
         _SetLastSelectedRow(0);
+        // One column shows the sort indicator.
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            VGridHeader* other = GetColumn(c)->GetHeader();
+            if (other != nullptr && other != header && other->GetSortOrder() != 0)
+                other->SetSortOrder(0, true);
+        }
         if (header != nullptr)
-            header->SetSortOrder(order, false);
+            header->SetSortOrder(order, true);
         RequestInval(false);
     } else if (header != nullptr) {
         header->SetSortOrder(0, true);

@@ -319,6 +319,20 @@ TEST_F(ArrayListBox, SortingMovesEveryArrayAndRefusesPictures)
     EXPECT_EQ(fGrid->GetLastSelectedRow(), 0);
     EXPECT_TRUE(fGrid->SortColumn(2, -1));
     EXPECT_EQ(Texts(h, "aAges")[1], "10");
+    EXPECT_EQ(fGrid->GetColumn(2)->GetHeader()->GetSortOrder(), 1);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetSortOrder(), 0) << "one indicator at a time";
+    (void)fGrid->DoSynchronize(false);
+    // Code changing the sorted column's data takes the sort indicator away.
+    ASSERT_EQ(h.Run("aAges{1}:=99"), 0);
+    EXPECT_TRUE(fGrid->DoSynchronize(false));
+    EXPECT_EQ(fGrid->GetColumn(2)->GetHeader()->GetSortOrder(), 0);
+
+    // A header click sorts (the next order) between onHeaderClick and
+    // onAfterSort.
+    fGrid->ClearTrace();
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{20, 15}, 0, false));
+    EXPECT_EQ(fGrid->GetTrace(), (std::vector<std::string>{"event 42", "event 30"}));
+    EXPECT_EQ(Texts(h, "aNames")[1], "Abe");
 
     // A picture column answers false but still ends the edit in progress.
     ASSERT_TRUE(fGrid->EditCell(1, 3));
@@ -476,23 +490,46 @@ TEST_F(ArrayListBox, ColumnsInsertMoveDuplicateAndRemove)
 
 TEST_F(ArrayListBox, EditableRowsAndEntryKeys)
 {
+    // Row 5 is hidden.
+    ASSERT_EQ(h.Run("aHide{5}:=1"), 0);
+    (void)fGrid->DoSynchronize(false);
+    struct Case {
+        int32_t start;
+        bool backwards, wrap, found;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {4, false, false, true, 4}, {5, false, true, true, 1},  {5, false, false, false, 6},
+        {5, true, false, true, 4},  {0, false, true, false, 0}, {9, false, true, false, 9},
+    };
+    for (const Case& c : cases) {
+        int32_t row = 0;
+        EXPECT_EQ(fGrid->GetFirstEditableRow(c.start, row, c.backwards, c.wrap), c.found) << c.start;
+        EXPECT_EQ(row, c.row) << c.start << " " << c.backwards << c.wrap;
+    }
+    // Wrapping comes back to the start when no row qualifies: row -1.
+    ASSERT_EQ(h.Run("aHide{1}:=1\naHide{2}:=1\naHide{3}:=1\naHide{4}:=1"), 0);
+    (void)fGrid->DoSynchronize(false);
     int32_t row = 0;
-    EXPECT_TRUE(fGrid->GetFirstEditableRow(1, 4, true, false, row));
-    EXPECT_EQ(row, 4);
-    fGrid->GetColumn(1)->SetEnterable(false);
-    // Wrapping comes back to the start: none, row -1.
-    EXPECT_FALSE(fGrid->GetFirstEditableRow(1, 3, true, true, row));
+    EXPECT_FALSE(fGrid->GetFirstEditableRow(3, row, false, true));
     EXPECT_EQ(row, -1);
+    ASSERT_EQ(h.Run("aHide{1}:=0\naHide{2}:=0\naHide{3}:=0\naHide{4}:=0"), 0);
+    (void)fGrid->DoSynchronize(false);
+
     // A cell that cannot be entered selects its row only.
+    fGrid->GetColumn(1)->SetEnterable(false);
     EXPECT_FALSE(fGrid->EditCell(1, 2));
     EXPECT_EQ(Selection(h), "01000");
     int32_t column = 0;
     fGrid->GetLastEventCell(column, row);
     EXPECT_EQ(column, 0);
+    // Enter always; Tab and Return only while no cell is focused.
     std::vector<uint16_t> keys;
+    fGrid->GetEntryFilteredKeys(keys);
+    EXPECT_EQ(keys, (std::vector<uint16_t>{43, 9, 13}));
     ASSERT_TRUE(fGrid->EditCell(2, 2));
     fGrid->GetEntryFilteredKeys(keys);
-    EXPECT_EQ(keys, std::vector<uint16_t>{3});
+    EXPECT_EQ(keys, std::vector<uint16_t>{43});
 }
 
 TEST_F(ArrayListBox, JSONDescriptionCarriesTheArrayKindAndHeights)
