@@ -54,6 +54,7 @@ public:
     void SetSortOrder(int32_t inOrder, bool inUpdate);
     int32_t GetSortOrder() const { return fSortOrder; }
     bool IsSortChanged() const { return fSortChanged; }
+    void ClearSortChanged() { fSortChanged = false; }
     // Reads the sort order back when the variable changed; true then.
     bool DoSynchronize();
     // Binds the header variable at form load (a long integer, 0 when new).

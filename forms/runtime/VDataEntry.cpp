@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
@@ -905,6 +906,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 // The click puts the caret where it falls.
                 if (edit != nullptr && fFocus == object)
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            }
+            if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
+                (void)grid->DoMouseDown(local, mouse->GetModifiers(), false);
+                return true;
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))

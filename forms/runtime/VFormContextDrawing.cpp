@@ -14,6 +14,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/listbox/VFormListBox.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VFont.h"
@@ -174,6 +175,10 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
     const VRect rect = inObject.GetViewRect(-1);
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     const uint8_t type = inObject.GetType();
+    if (auto* grid = dynamic_cast<VFormListBox*>(&inObject)) {
+        grid->DoPaint(ioContext);
+        return;
+    }
     if (inObject.IsWebArea()) {
         // The page a headless web area shows is blank until it loads one.
         ioContext.SetFillColor(kWebAreaBackground);

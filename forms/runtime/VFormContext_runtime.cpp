@@ -3,6 +3,7 @@
 // answers to the database's form entry points.
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/listbox/VFormListBox.h"
 
 #include <algorithm>
 #include <atomic>
@@ -321,6 +322,8 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             std::unique_ptr<VFormObject_runtime> object;
             if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
+            else if ((*r)->type == kObjType_Listbox)
+                object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));
             else
                 object.reset(InstantiatePassiveObject(this, r, int16_t(p), json));
             // Kinds that build nothing keep no runtime object.
@@ -543,7 +546,7 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
             continue;
-        if ((*it)->GetActiveRecord() != nullptr)
+        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox)
             return *it;
         // A subform's objects stand in its rectangle.
         if (VFormContext_runtime* subform = GetSubformContext(*it)) {

@@ -1652,3 +1652,34 @@ TEST_F(DataEntryTest, ActionsRunAtOnceFromButtonsAndArePostedFromOtherProcesses)
     EXPECT_FALSE(posted);      // not performed by the caller...
     EXPECT_FALSE(s.fResult);   // ...but cancelled by the posted action
 }
+
+// An array list box in a dialog: a click on its second row selects it in
+// the selection array and runs onSelectionChange, then onClick, through the
+// list box's method and the form method.
+TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": ["onSelectionChange", "onClick"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px", "method": "ObjectMethods/log.8Zm",
+               "events": ["onSelectionChange", "onClick"],
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"";
+    s.fAfter =
+        "vSel:=\"\"\nIf (aSel{2})\nvSel:=\"second\"\nEnd if\nIf (aSel{1} | aSel{3})\nvSel:=vSel+\" and more\"\nEnd if";
+    s.fRead = {"vEvents", "vSel"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 10 + 20 + 25});   // the second row
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vSel"], "second");
+    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+}

@@ -1,0 +1,690 @@
+// The array list box: construction, form and page life, the
+// synchronisation with its arrays and the deferred operations, variables
+// of the form's context, cells and editing (see the header).
+#include "forms/listbox/VFormListBox.h"
+
+#include <algorithm>
+
+#include "forms/records/VFormRecords.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "values/ArrayStats.h"
+#include "values/ChampVar.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
+
+using namespace ovak;
+namespace G = GridBagKeys;
+
+namespace {
+
+const VValueBag* GridBagOf(obj** inRecord)
+{
+    const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
+                                   ? ObjRecord<listboxobj>(inRecord)
+                                   : nullptr;
+    return record != nullptr ? record->gridBag : nullptr;
+}
+
+bool BoolAttribute(const VValueBag& inBag, const char* inKey)
+{
+    bool value = false;
+    return inBag.GetBool(VValueBag::StKey(inKey), value) && value;
+}
+
+}   // namespace
+
+bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
+{
+    const bool animate = Pop() != 0;
+    const int32_t column = Pop();
+    const int32_t row = Pop();
+    (void)animate;
+    (void)column;
+    if (inGrid == nullptr || inGrid->GetGridView() == nullptr)
+        return false;
+    return inGrid->ShowRow(row);
+}
+
+VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                               const VJSONObject* inDefinition)
+{
+    const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
+                                   ? ObjRecord<listboxobj>(inRecord)
+                                   : nullptr;
+    if (record != nullptr && record->variant == 34)
+        return new VFormListBox(inContext, inRecord, inPage, inDefinition);
+    return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
+}
+
+VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const VJSONObject* inDefinition)
+    : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
+{
+    Trace("construct");
+    const VValueBag* bag = GridBagOf(inRecord);
+    if (bag != nullptr) {
+        if (const VValueBag* common = G::ExactlyOneElement(*bag, G::common)) {
+            fExtendsSingleColVis = BoolAttribute(*common, "extends_single_col_vis");
+            fDragColumn = BoolAttribute(*common, "drag_column");
+            fSingleClickEdit = BoolAttribute(*common, "single_click_edit");
+            fHideEmptyRows = BoolAttribute(*common, "hide_empty_rows");
+        }
+    }
+    fModel = std::make_unique<VGridModel>(this);
+    _InitFormFrameControl();
+    // Own set-up: the selection array from the record's variable, and
+    // whether the selection follows the arrays' current element.
+    const listboxobj* record = ObjRecord<listboxobj>(inRecord);
+    if (record != nullptr && !record->dataSource.IsEmpty()) {
+        VString name;
+        const uint8_t range = VGridVariable::ParseName(record->dataSource, name);
+        fSelection = AdoptRef(VGridData::CreateGridDataArray(name, range));
+    } else {
+        fSelection = AdoptRef(VGridData::CreateGridDataArray(VString(), 1));
+    }
+    if (bag != nullptr) {
+        if (const VValueBag* arrays = G::ExactlyOneElement(*bag, VValueBag::StKey("arrays")))
+            fSelectWithElem0 = BoolAttribute(*arrays, "select_with_elem0");
+    }
+    Trace("setup");
+}
+
+VFormListBox::~VFormListBox()
+{
+    if (IsPageOpened())
+        PageClosed(0);
+    // Operations still waiting are deleted unrun.
+    fBefore.clear();
+    fAfter.clear();
+    fView.reset();
+    fModel.reset();
+}
+
+void VFormListBox::_InitFormFrameControl()
+{
+    if (fView)
+        return;
+    fView = std::make_unique<VGridView>(this, fModel.get());
+    fModel->SetGridView(fView.get());
+    const VValueBag* bag = GridBagOf(GetRecord());
+    if (bag != nullptr) {
+        if (const VValueBag* view = G::ExactlyOneElement(*bag, G::view))
+            (void)fView->LoadFromBag(*view);
+    }
+    fHeaderSelection.assign(size_t(std::max(0, fView->GetColumnCount())), false);
+    fInitialised = true;
+    Trace("init-frame");
+}
+
+// ---------------------------------------------------------------------------
+// Variables of the form's language context
+
+VDataSource* VFormListBox::CreateDynamicDataSourceVariable(uint8_t inType, bool inArray)
+{
+    return CreateDataSourceForTemporaryVariable(GetFormContext(), inType, inArray);
+}
+
+VDataSource* VFormListBox::CreateDataSourceVariable(uint8_t inRange, const VString& inName)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inName.IsEmpty() || inRange > 2)
+        return nullptr;
+    return new VDataSource_variable(language, inRange, inName, kDSOpt_Convert);
+}
+
+int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)
+{
+    outDatabase = GetDatabase();
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::GetVisibleGridViewRect(Rect& outRect)
+{
+    outRect = GetViewRect(-1);
+    return kGridCtl_Done;
+}
+
+// ---------------------------------------------------------------------------
+// Form and page life
+
+bool VFormListBox::IsNameTaken(const VString& inName) const
+{
+    VFormContext* context = GetFormContext();
+    if (context != nullptr && context->FindObjectByName(inName) != nullptr)
+        return true;
+    // The list box's own columns, headers and footers are objects of the
+    // form too.
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridColumn* column = GetColumn(c);
+        if (column->GetName() == inName || (column->GetHeader() && column->GetHeader()->GetName() == inName) ||
+            (column->GetFooter() && column->GetFooter()->GetName() == inName))
+            return true;
+    }
+    return false;
+}
+
+void VFormListBox::_ValidateObjectName(VString& ioName, const VString& inDefaultName) const
+{
+    if (!ioName.IsEmpty())
+        return;
+    if (!MakeDuplicateName(
+            inDefaultName, [this](const VString& inName) { return IsNameTaken(inName); }, ioName))
+        ioName = inDefaultName;
+}
+
+void VFormListBox::DoFormLoaded(bool inReloading)
+{
+    (void)inReloading;
+    Trace("form-loaded");
+    if (fSelection)
+        fSelection->DoCreateVariable(this, CV_BoolArray);
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridColumn* column = GetColumn(c);
+        VString name = column->GetName();
+        _ValidateObjectName(name, VString("Column1"));
+        column->SetName(name);
+        if (VGridData* data = column->GetDataSource())
+            data->DoCreateDataSource(this);
+        if (VGridHeader* header = column->GetHeader()) {
+            name = header->GetName();
+            _ValidateObjectName(name, VString("Header1"));
+            header->SetName(name);
+            header->DoCreateVariable(this);
+        }
+        // The footer's variable takes the kind of its calculation over the
+        // column's data, so it is made after the column's array.
+        if (VGridFooter* footer = column->GetFooter()) {
+            name = footer->GetName();
+            _ValidateObjectName(name, VString("Footer1"));
+            footer->SetName(name);
+            footer->DoCreateVariable(this);
+            footer->SetNeedsUpdate(true);
+        }
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (VGridData* style = column->GetDataStyle(kind))
+                style->DoCreateDataSource(this);
+    }
+    // The row control array and the list box's style arrays.
+    if (VGridData* control = fView ? fView->GetExtraProperties() : nullptr)
+        control->DoCreateDataSource(this);
+    for (int32_t kind = 0; fView && kind < 4; ++kind)
+        if (VGridData* style = fView->GetDataStyle(kind))
+            style->DoCreateDataSource(this);
+    // The memorised sort arrow.
+    const VJSONValue memo = GetInitialValueFromGeometry();
+    if (const VJSONObject* object = memo.GetObject()) {
+        VJSONValue name, order;
+        if (object->GetProperty(VString("lb_headerName"), name) && name.IsString()) {
+            double value = -1;
+            if (object->GetProperty(VString("lb_sortOrder"), order) && order.IsNumber())
+                value = order.GetNumber();
+            for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+                VGridHeader* header = GetColumn(c)->GetHeader();
+                if (header != nullptr && header->GetName() == *name.GetStringPtr())
+                    header->SetSortOrder(int32_t(value), false);
+            }
+        }
+    }
+}
+
+void VFormListBox::DoPageOpened(int32_t inPage)
+{
+    (void)inPage;
+    if (!fView)
+        return;
+    Trace("page-opened");
+    const bool first = !fOpenedOnce;
+    bool redrawn = false;
+    (void)_DoSynchronize(redrawn, first);
+    if (first) {
+        Trace("first-open");
+        TouchDataCache();
+        fOpenedOnce = true;
+    }
+    // A page-turning list box selects the row of the current page.
+    if (fView->GetGotoPage() && _GetRowsCount() > 0 && GetFormContext() != nullptr) {
+        const int32_t page = std::min(GetFormContext()->GetCurrentPage(), _GetRowsCount());
+        if (page > 0)
+            (void)DoExecuteSelectRows(page, 1, kCellSel_Replace, true);
+    }
+}
+
+void VFormListBox::DoPageClosed(int32_t inPage)
+{
+    (void)inPage;
+    if (IsCurEdited())
+        (void)_EndFocusInCell(fFocusedColumn, false, false, true);
+}
+
+// ---------------------------------------------------------------------------
+// Synchronisation
+
+void VFormListBox::_AddAsynchronousOperation(std::unique_ptr<VGridAsyncOperation> inOperation, bool inBefore)
+{
+    if (inOperation)
+        (inBefore ? fBefore : fAfter).push_back(std::move(inOperation));
+}
+
+bool VFormListBox::DoSynchronize(bool inForce)
+{
+    if (!IsPageOpened())
+        PageOpened(0);
+    Trace(inForce ? "synchronize forced" : "synchronize");
+    bool operations = false;
+    // Operations queued while one runs wait for the next synchronisation.
+    std::vector<std::unique_ptr<VGridAsyncOperation>> before = std::move(fBefore);
+    fBefore.clear();
+    for (auto& operation : before)
+        operations = operation->Execute(this) || operations;
+    before.clear();
+    bool redrawn = false;
+    const bool changed = _DoSynchronize(redrawn, false);
+    std::vector<std::unique_ptr<VGridAsyncOperation>> after = std::move(fAfter);
+    fAfter.clear();
+    for (auto& operation : after)
+        operations = operation->Execute(this) || operations;
+    after.clear();
+    if (operations || (changed && !redrawn) || inForce) {
+        Inval(inForce, true);
+        Trace("inval");
+        return true;
+    }
+    return redrawn;
+}
+
+int32_t VFormListBox::GetColumnCount() const { return fView ? fView->GetColumnCount() : 0; }
+
+VGridColumn* VFormListBox::GetColumn(int32_t inColumn) const
+{
+    return fView && inColumn >= 1 && inColumn <= fView->GetColumnCount() ? fView->GetColumn(inColumn) : nullptr;
+}
+
+VGridDataArray* VFormListBox::GetColumnArray(int32_t inColumn) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    return column != nullptr ? dynamic_cast<VGridDataArray*>(column->GetDataSource()) : nullptr;
+}
+
+int32_t VFormListBox::GetUncachedDataRowCount() const
+{
+    int32_t rows = -1;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridDataArray* array = GetColumnArray(c);
+        if (array == nullptr || array->GetVariableCount() == 0)
+            continue;
+        const int32_t size = std::max(0, array->GetArraySize(false));
+        rows = rows < 0 ? size : std::min(rows, size);
+    }
+    return std::max(0, rows);
+}
+
+int32_t VFormListBox::_GetRowsCount() const
+{
+    if (fSelection && fSelection->GetDataSource(0) != nullptr) {
+        const int32_t size = std::max(0, fSelection->GetArraySize(false));
+        if (size != 0)
+            return size;
+    }
+    return fInitialised ? 0 : GetUncachedDataRowCount();
+}
+
+bool VFormListBox::_DoSynchronizeSize()
+{
+    const int32_t rows = GetUncachedDataRowCount();
+    bool changed = rows != fDataRowCount;
+    if (fSelection && fSelection->GetDataSource(0) != nullptr && fSelection->GetArraySize(false) != rows) {
+        VDataSource_array array(fSelection->GetDataSource(0));
+        const int32_t before = std::max(0, array.GetCount());
+        if (array.ResizeForKind(rows, CV_Bool, 0, false) == kDS_OK) {
+            for (int32_t r = before + 1; r <= rows; ++r)
+                (void)array.SetBool(r, false);
+            (void)array.Flush();
+        }
+        _SetLastSelectedRow(0);
+        changed = true;
+    }
+    if (IsCurEdited() && fFocusedRow > rows)
+        (void)_EndFocusInCell(fFocusedColumn, false, false, false);
+    if (fView)
+        fView->SetRowCount(rows);
+    fDataRowCount = rows;
+    return changed;
+}
+
+bool VFormListBox::_DoSynchronizeData(int32_t& outCurrentPos)
+{
+    outCurrentPos = -1;
+    bool changed = false;
+    fChangedColumns.assign(size_t(std::max(0, GetColumnCount())), false);
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridColumn* column = GetColumn(c);
+        VGridData* data = column->GetDataSource();
+        if (data == nullptr || !data->DoSynchronize())
+            continue;
+        fChangedColumns[size_t(c - 1)] = true;
+        if (const auto* array = dynamic_cast<VGridDataArray*>(data))
+            outCurrentPos = array->GetCurrentPos();
+        changed = true;
+    }
+    return changed;
+}
+
+bool VFormListBox::_DoSynchronizeSelection(int32_t inCurrentPos)
+{
+    if (!fSelection)
+        return false;
+    bool changed = false;
+    if (fSelection->DoSynchronize()) {
+        for (int32_t r = 1; r <= fDataRowCount; ++r) {
+            if (IsRowSelected(r)) {
+                fLastSelectedDataRow = r;
+                break;
+            }
+        }
+        changed = true;
+    }
+    if (inCurrentPos > 0 && fSelectWithElem0 && inCurrentPos <= fDataRowCount) {
+        fSelection->SetAllBooleanValue(false);
+        fSelection->SetRowBooleanValue(inCurrentPos, true);
+        (void)fSelection->DoSynchronize();
+        _SetLastSelectedRow(inCurrentPos);
+        fAnchor = inCurrentPos;
+        changed = true;
+    }
+    return changed;
+}
+
+bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
+{
+    (void)inFirst;
+    outRedrawn = false;
+    const bool size = _DoSynchronizeSize();
+    bool headers = false;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridHeader* header = GetColumn(c)->GetHeader();
+        // A header variable changed by code, or an order the list box set
+        // itself since the last synchronisation.
+        if (header != nullptr && (header->DoSynchronize() || header->IsSortChanged())) {
+            header->ClearSortChanged();
+            headers = true;
+            const int32_t order = header->GetSortOrder();
+            if (order == 1 || order == 2)
+                fLastSortedColumn = c;
+        }
+    }
+    int32_t position = -1;
+    const bool data = _DoSynchronizeData(position);
+    // Code that changed the sorted column's data leaves the rows unsorted:
+    // the sort indicators go, unless the header variables changed too.
+    if (data && !headers && fLastSortedColumn > 0 && fView->CanSortColumns() &&
+        size_t(fLastSortedColumn - 1) < fChangedColumns.size() && fChangedColumns[size_t(fLastSortedColumn - 1)]) {
+        const VGridDataArray* sorted = GetColumnArray(fLastSortedColumn);
+        if (sorted != nullptr && !sorted->IsSortStampSynchronized())
+            CancelSort();
+    }
+    const bool footers = _DoSynchronizeFooters();
+    const bool selection = _DoSynchronizeSelection(position);
+    const bool styles = _DoSynchronizeStyle();
+    const bool visibility = _DoSynchronizeVisibility();
+    if (!data && selection && position > 0 && fSelectWithElem0)
+        (void)ShowRow(position);
+    if (data && selection && position > 0 && fSelectWithElem0)
+        (void)ShowRow(position);
+    return size || headers || data || footers || selection || styles || visibility;
+}
+
+bool VFormListBox::_DoSynchronizeStyle()
+{
+    bool changed = false;
+    for (int32_t kind = 0; fView && kind < 4; ++kind)
+        if (VGridData* style = fView->GetDataStyle(kind))
+            changed = style->DoSynchronize() || changed;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (VGridData* style = GetColumn(c)->GetDataStyle(kind))
+                changed = style->DoSynchronize() || changed;
+    return changed;
+}
+
+bool VFormListBox::_DoSynchronizeVisibility()
+{
+    VGridData* control = fView ? fView->GetExtraProperties() : nullptr;
+    if (control == nullptr || !control->DoSynchronize())
+        return false;
+    // A hidden row being edited ends its edit.
+    if (IsCurEdited() && !fModel->IsRowVisible(fFocusedRow))
+        (void)_EndFocusInCell(fFocusedColumn, false, false, false);
+    fView->DoRowsHeightChanged(-1);
+    return true;
+}
+
+bool VFormListBox::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter)
+{
+    const uint8_t type = inFooter->GetContentType();
+    if (type == VGridFooter::kFooter_Custom)
+        return false;
+    VGridData* data = inColumn->GetDataSource();
+    VDataSource* source = data != nullptr ? data->GetDataSource(-1) : nullptr;
+    VDataSource* target = inFooter->GetVariable() != nullptr ? inFooter->GetVariable()->GetDataSource() : nullptr;
+    if (source == nullptr || target == nullptr)
+        return false;
+    VDataSource_array array(source);
+    VValueSingle* result = nullptr;
+    if (array.ComputeStatistics(EStatisticalFunction(type), nullptr, result) != kDS_OK || result == nullptr) {
+        delete result;
+        return false;
+    }
+    inFooter->SetNeedsUpdate(false);
+    return target->SetVValue(result, 12) == kDS_OK;
+}
+
+bool VFormListBox::_DoSynchronizeFooters()
+{
+    bool changed = false;
+    bool fromHere = false;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridColumn* column = GetColumn(c);
+        VGridFooter* footer = column->GetFooter();
+        if (footer == nullptr)
+            continue;
+        // From the first column whose array changed on, every footer is
+        // computed again; before it only those asking for it.
+        fromHere = fromHere || (size_t(c - 1) < fChangedColumns.size() && fChangedColumns[size_t(c - 1)]);
+        if (fromHere || footer->NeedsUpdate())
+            (void)_UpdateFooter(column, footer);
+        changed = footer->DoSynchronize() || changed;
+    }
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void VFormListBox::SendEvent(int32_t inEvent)
+{
+    Trace("event " + std::to_string(inEvent));
+    (void)CallCycle(inEvent);
+}
+
+int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
+{
+    if (inColumn == nullptr)
+        return 0;
+    Trace("column event " + std::to_string(inEvent) + " " + inColumn->GetName().ToStdString());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Cells and editing
+
+VGridCellValue* VFormListBox::_GetCellValue(int32_t inColumn, int32_t inRow) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr || column->GetDataSource() == nullptr || inRow < 0)
+        return nullptr;
+    return column->GetDataSource()->GetRowValue(inRow, 0);
+}
+
+bool VFormListBox::_SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                                 const VGridCellValue& inOldValue)
+{
+    VGridDataArray* array = GetColumnArray(inColumn);
+    if (array == nullptr || inRow < 1 || inRow > array->GetArraySize(false))
+        return false;
+    if (array->SetRowValue(inRow, inNewValue, 0, nullptr) != 0)
+        return false;
+    (void)array->SetRowValue(0, inOldValue, 0, nullptr);
+    array->SetCurrentPos(inRow, false);
+    return true;
+}
+
+bool VFormListBox::_IsCellEnterable(int32_t inColumn, int32_t inRow) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr || inRow < 1 || inRow > fDataRowCount)
+        return false;
+    return column->IsEditable(inRow) && !column->IsHidden() && fModel->IsRowVisible(inRow);
+}
+
+bool VFormListBox::GetFocusedCell(int32_t& outColumn, int32_t& outRow) const
+{
+    outColumn = fFocusedColumn;
+    outRow = fFocusedRow;
+    return fFocusedColumn != 0 && fFocusedRow != 0;
+}
+
+bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
+{
+    if (!fView || inRow < 1 || inRow > fDataRowCount || !fModel->IsRowVisible(inRow))
+        return false;
+    VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr)
+        return false;
+    if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
+        !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
+        return false;
+    if (!_IsCellEnterable(inColumn, inRow)) {
+        (void)SelectRow(inRow, kListSel_Replace);
+        fLastEventColumn = 0;
+        fLastEventRow = inRow;
+        return false;
+    }
+    (void)SelectRow(inRow, kListSel_Replace);
+    column->SetFocused(true);
+    fFocusedColumn = inColumn;
+    fFocusedRow = inRow;
+    fEditing = true;
+    fLastEventColumn = inColumn;
+    fLastEventRow = inRow;
+    _SendColumnEvent(15, column);   // onGettingFocus
+    RequestInval(false);
+    return true;
+}
+
+bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce,
+                                      bool inRedraw)
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (!fView || column == nullptr || !column->IsFocused() || fFocusedColumn == 0 || fFocusedRow == 0)
+        return true;
+    bool valid = true;
+    if (inValidate) {
+        valid = DoValidateInput();
+        if (valid)
+            _SendColumnEvent(20, column);   // onDataChange
+    }
+    if (inForce || valid) {
+        _SendColumnEvent(14, column);   // onLosingFocus
+        (void)_EndFocusInCell(inColumn, false, inKeepRowData, inRedraw);
+        return true;
+    }
+    return false;
+}
+
+bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw)
+{
+    (void)inKeepRowData;
+    VGridColumn* column = GetColumn(inColumn);
+    if (!fView || column == nullptr || !column->IsFocused() || fFocusedColumn == 0 || fFocusedRow == 0)
+        return false;
+    bool result = false;
+    if (fEditing) {
+        result = inValidate ? DoValidateInput() : false;
+        fEditing = false;
+    }
+    column->SetFocused(false);
+    fFocusedColumn = 0;
+    fFocusedRow = 0;
+    Trace("end-edit");
+    if (inRedraw)
+        RequestInval(false);
+    return result;
+}
+
+bool VFormListBox::_IsRowEnabled(int32_t inRow) const
+{
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);
+}
+
+bool VFormListBox::GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const
+{
+    outRow = inStart;
+    const int32_t rows = fDataRowCount;
+    if (!fView || inStart < 1 || inStart > rows)
+        return false;
+    int32_t row = inStart;
+    while (true) {
+        if (_IsRowEnabled(row)) {
+            outRow = row;
+            return true;
+        }
+        row += inBackwards ? -1 : 1;
+        if (inWrap && row < 1)
+            row = rows;
+        else if (inWrap && row > rows)
+            row = 1;
+        if (row < 1 || row > rows) {
+            outRow = row;
+            return false;
+        }
+        if (row == inStart) {
+            // Round once: nothing qualifies.
+            outRow = -1;
+            return false;
+        }
+    }
+}
+
+void VFormListBox::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
+{
+    // Enter always; Tab and Return only while no cell is focused.
+    outKeys = {43};
+    if (fFocusedColumn == 0 || fFocusedRow == 0) {
+        outKeys.push_back(9);
+        outKeys.push_back(13);
+    }
+}
+
+void VFormListBox::_SetCurrentPos(int32_t inRow, bool inSynchronize)
+{
+    if (inRow < 0)
+        return;
+    if (fSelection)
+        fSelection->SetCurrentPos(inRow, inSynchronize);
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        if (VGridDataArray* array = GetColumnArray(c))
+            array->SetCurrentPos(inRow, inSynchronize);
+    }
+}
+
+int32_t VFormListBox::_GetCurrentPos() const
+{
+    return fSelection && fSelection->GetDataSource(0) != nullptr ? fSelection->GetCurrentPos() : -1;
+}

@@ -1,0 +1,450 @@
+// The array list box of a running form: the runtime form object that owns
+// a list box grid (its model and view, loaded from the record's value
+// bag), binds the columns to their language arrays and the list box to its
+// boolean selection array, keeps itself in step with them at each
+// synchronisation (with the two queues of deferred operations), selects
+// rows by replace, toggle and extend, inserts and removes rows and
+// columns, answers references to itself and to its columns, headers and
+// footers, draws itself and raises its events.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/objects/VFormObject_runtime.h"
+#include "listbox/VFormGrid.h"
+#include "listbox/VGridData.h"
+#include "toolbox/VRefPtr.h"
+
+class VFormListBox;
+class VGridCellValue;
+class VGridColumn;
+class VGridFooter;
+class VGridModel;
+class VGridView;
+class VFormObjectRef;
+
+namespace ovak {
+class VGraphicContext;
+class VJSONObject;
+}   // namespace ovak
+
+// How a click or a key applies to the selection.
+enum EListSelectionOption : int32_t { kListSel_Replace = 0, kListSel_Toggle = 1, kListSel_Extend = 2 };
+// What to do with a run of rows: replace the selection, add, remove.
+enum ECellSelectionAction : int32_t { kCellSel_Replace = 0, kCellSel_Add = 1, kCellSel_Remove = 2 };
+// The grid view's selection modes.
+enum : int32_t { kGridSelection_None = 0, kGridSelection_Single = 1, kGridSelection_Multiple = 3 };
+// The kinds a reference finds.
+enum : int8_t {
+    kGridItem_None = -1,   // 255 as a byte
+    kGridItem_ListBox = 0,
+    kGridItem_Column = 1,
+    kGridItem_Header = 2,
+    kGridItem_Footer = 3,
+};
+
+// An operation asked for between two synchronisations: run at the next
+// one, before or after the data synchronisation. Its parameters are pushed
+// at the back in order and taken back from the back.
+class VGridAsyncOperation {
+public:
+    virtual ~VGridAsyncOperation() = default;
+    // True when the operation changed what is shown.
+    virtual bool Execute(VFormListBox* inGrid) = 0;
+
+protected:
+    void Push(int32_t inValue) { fParams.push_back(inValue); }
+    int32_t Pop()
+    {
+        if (fParams.empty())
+            return 0;
+        const int32_t value = fParams.back();
+        fParams.pop_back();
+        return value;
+    }
+
+private:
+    std::deque<int32_t> fParams;
+};
+
+// Brings a data cell into view (after the data synchronisation).
+class VGridAsyncOpScrollList : public VGridAsyncOperation {
+public:
+    VGridAsyncOpScrollList(int32_t inRow, int32_t inColumn, bool inAnimate)
+    {
+        Push(inRow);
+        Push(inColumn);
+        Push(inAnimate ? 1 : 0);
+    }
+    bool Execute(VFormListBox* inGrid) override;
+};
+
+// Finds the list box and its sub-objects a reference designates, one call
+// at a time: the list box first, then the columns, the headers and the
+// footers, left to right.
+class VGridItemIterator {
+public:
+    VGridItemIterator(const VFormListBox* inGrid, const VFormObjectRef* inReference, bool inListBox, bool inColumns,
+                      bool inHeaders, bool inFooters);
+    virtual ~VGridItemIterator() = default;
+    // The next match: its kind, its column (from 1) and the number of the
+    // column variable that matched; false (kind -1, 0, 0) when none is left.
+    bool FindNextItem(int8_t& outKind, int32_t& outColumn, int32_t& outVariable);
+
+private:
+    const VFormListBox* fGrid;
+    const VFormObjectRef* fReference;
+    bool fListBox, fColumns, fHeaders, fFooters;
+    int32_t fColumn = 0;
+};
+
+// The first match of a reference.
+struct VGridFoundItem {
+    bool found = false;
+    int8_t kind = kGridItem_None;
+    int32_t column = 0, variable = 0;
+};
+
+class VGridHeaderFooter;
+
+class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
+public:
+    VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
+    ~VFormListBox() override;
+    VFormListBox(const VFormListBox&) = delete;
+    VFormListBox& operator=(const VFormListBox&) = delete;
+
+    // The runtime object of a list box record: an array list box for the
+    // array variant, a plain object for the others (built later).
+    static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                            const ovak::VJSONObject* inDefinition);
+
+    VGridView* GetGridView() const { return fView.get(); }
+    VGridModel* GetGridModel() const override { return fModel.get(); }
+    void SetGridModel(VGridModel*) override {}
+    VGridDataArray* GetSelectionArray() const { return fSelection.Get(); }
+    bool GetSelectionFollowsCurrentElement() const { return fSelectWithElem0; }
+    bool IsOpenedOnce() const { return fOpenedOnce; }
+    bool IsFrameControlInitialised() const { return fInitialised; }
+    bool GetExtendsSingleColumnVisibility() const { return fExtendsSingleColVis; }
+    bool GetHideEmptyRows() const { return fHideEmptyRows; }
+    bool GetSingleClickEdit() const { return fSingleClickEdit; }
+    bool GetDragColumn() const { return fDragColumn; }
+
+    // What the list box did, in order (set-up steps, synchronisations,
+    // events): read by the tests and the debug log.
+    const std::vector<std::string>& GetTrace() const { return fTrace; }
+    void ClearTrace() { fTrace.clear(); }
+
+    // Deferred operations: the list box owns them from then on.
+    void _AddAsynchronousOperation(std::unique_ptr<VGridAsyncOperation> inOperation, bool inBefore);
+    size_t GetPendingOperationCount() const { return fBefore.size() + fAfter.size(); }
+    // Runs the deferred operations and the data synchronisation; with the
+    // force flag, or when something changed, the object is invalidated and
+    // the answer is true.
+    bool DoSynchronize(bool inForce) override;
+
+    // Rows and counts. The data rows the arrays give (the smallest array),
+    // and the rows the list box shows since its last synchronisation.
+    int32_t GetUncachedDataRowCount() const;
+    int32_t _GetRowsCount() const;
+    int32_t GetColumnCount() const;
+    VGridColumn* GetColumn(int32_t inColumn) const;
+    VGridDataArray* GetColumnArray(int32_t inColumn) const;
+
+    // Selection (rows from 1).
+    bool SelectRow(int32_t inRow, EListSelectionOption inOption, bool inSynchronize = true, bool inVisibleOnly = false);
+    void SelectRow(int32_t inRow, ECellSelectionAction inAction, const VFormObjectRef* inReference);
+    bool SelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool inSynchronize);
+    bool SelectAllRows(bool inSynchronize, bool inVisibleOnly);
+    bool DeSelectAllRows(bool inSynchronize);
+    bool DoSelectAll();
+    bool DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool inSynchronize);
+    bool IsRowSelected(int32_t inRow) const;
+    int32_t GetSelectedRowsCount() const;
+    bool _IsRowSelectable(int32_t inRow) const;
+    int32_t GetLastSelectedRow() const { return fLastSelectedRow; }
+    int32_t GetLastSelectedDataRow() const { return fLastSelectedDataRow; }
+    int32_t GetSelectionAnchor() const { return fAnchor; }
+    void _SetLastSelectedRow(int32_t inRow);
+    // Header selection.
+    void SelectHeaders(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool* outChanged);
+    void DeSelectAllHeaders(bool* outChanged);
+    bool IsHeaderSelected(int32_t inColumn) const;
+    int32_t GetSelectedHeadersCount() const;
+
+    // Sorting.
+    bool SortColumn(int32_t inColumn, int32_t inOrder);
+    void SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders,
+                     const VFormObjectRef* inReference);
+    void UpdateSort();
+    void CancelSort();
+    int32_t GetLastSortedColumn() const { return fLastSortedColumn; }
+    void _SetLastSortedColumn(int32_t inColumn);
+
+    // Current position: the current element of every array.
+    void _SetCurrentPos(int32_t inRow, bool inSynchronize);
+    int32_t _GetCurrentPos() const;
+
+    // Rows and columns changed by the language (the row and column
+    // operations act only on a reference designating the list box).
+    bool InsertRows(int32_t inPosition, int32_t inCount, const VFormObjectRef* inReference);
+    bool RemoveRows(int32_t inPosition, int32_t inCount, const VFormObjectRef* inReference);
+    void InsertColumn(int32_t inPosition, const ovak::VString& inColumnName, const ovak::VString& inHeaderName,
+                      const ovak::VString& inFooterName, VGridData* inData, VGridVariable* inHeaderVariable,
+                      VGridVariable* inFooterVariable, const VFormObjectRef* inReference);
+    void RemoveColumns(int32_t inFirst, int32_t inCount, const VFormObjectRef* inReference);
+    void MoveColumn(int32_t inPosition, const VFormObjectRef* inReference);
+    void DuplicateColumn(int32_t inPosition, const ovak::VString& inColumnName, const ovak::VString& inHeaderName,
+                         const ovak::VString& inFooterName, VGridData* inData, VGridVariable* inHeaderVariable,
+                         VGridVariable* inFooterVariable, const VFormObjectRef* inReference);
+    // A name no object of the form has and the taken list does not hold:
+    // the wanted name (answer 0) or its stem with a number (answer the
+    // number plus 1); the name made is added to the taken list.
+    int32_t _GenUniqueName(const ovak::VString& inWanted, ovak::VString& outName,
+                           std::vector<ovak::VString>& ioTaken) const;
+    // An empty name becomes the default's stem with the first free number
+    // after the default's.
+    void _ValidateObjectName(ovak::VString& ioName, const ovak::VString& inDefaultName) const;
+    void GetLastMovedItemPos(int32_t inWhich, int32_t& outFrom, int32_t& outTo,
+                             const VFormObjectRef* inReference) const;
+
+    // References.
+    bool MatchForReference(const VFormObjectRef& inReference) const override;
+    bool _MatchForReference(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
+                            bool inFooters) const;
+    VGridFoundItem _FindFirstItem(const VFormObjectRef* inReference, bool inListBox, bool inColumns, bool inHeaders,
+                                  bool inFooters) const;
+    // The header or footer an item found is, else null.
+    VGridHeaderFooter* GetHeaderOrFooter(const VGridFoundItem& inItem) const;
+    // Whether a name and a source pointer are designated (the iterator's test).
+    bool _MatchCandidate(const VFormObjectRef& inReference, const ovak::VString& inName, VDataSource* inSource) const;
+    int32_t GetUserType(const VFormObjectRef* inReference) const;
+    bool IsHidden(const VFormObjectRef* inReference) const;
+    void SetHidden(bool inHidden, const VFormObjectRef* inReference);
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const;
+    void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference);
+    int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
+    int32_t GetRowsCount(const VFormObjectRef* inReference) const;
+
+    // Cells.
+    [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
+    bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                       const VGridCellValue& inOldValue);
+    bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
+    // Starts editing a cell (the focused cell); false when the row is not
+    // shown or the cell cannot be entered (the row is then selected).
+    bool EditCell(int32_t inColumn, int32_t inRow);
+    bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    bool GetFocusedCell(int32_t& outColumn, int32_t& outRow) const;
+    // Leaves the focused cell with its events (validate: onDataChange;
+    // then onLosingFocus) and ends the edit.
+    bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
+    bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
+    // A row is enabled while it is shown.
+    bool _IsRowEnabled(int32_t inRow) const;
+    // The first enabled row from inStart (backwards or forwards); with wrap
+    // the search goes on from the other end and, back at its start, ends
+    // with row -1. False when none (or inStart is no row).
+    bool GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const;
+    // Keys the data entry leaves to the list box.
+    void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
+    void GetLastEventCell(int32_t& outColumn, int32_t& outRow) const
+    {
+        outColumn = fLastEventColumn;
+        outRow = fLastEventRow;
+    }
+
+    // The JSON description of the list box (one count for the caller).
+    ovak::VJSONObject* RetainGridJSONDescription() const;
+
+    // Drawing and the mouse (points in the form's coordinates).
+    void DoPaint(ovak::VGraphicContext& ioContext);
+    // The row and column under a point (0 when none; row -1 in the header
+    // strip).
+    bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
+    // A click: selects by the modifiers (Shift extends, Command toggles),
+    // then onSelectionChange when the selection changed, and onClick.
+    bool DoMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
+    // The first shown row and how many rows the body can show.
+    int32_t GetTopRow() const { return fTopRow; }
+    bool ShowRow(int32_t inRow);
+
+    // Runs a form event for a column (its method when it has one).
+    int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
+
+    // IGridViewController.
+    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintColHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintColFooterBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintColFooterContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintForeColHeader(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintForeColFooter(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintRowHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoPaintRowHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoMouseDownInCell(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoMouseDownInColHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoMouseDownInRowHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoMouseDownInColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t DoMouseDownInForeColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override
+    {
+        return kGridCtl_NotHandled;
+    }
+    int32_t AllowsMultistyle(bool& outAllows) override
+    {
+        outAllows = false;
+        return kGridCtl_Done;
+    }
+    int32_t DoFrameMessage(const ovak::VFrameMessage&) override { return kGridCtl_NotHandled; }
+    int32_t GetVisibleGridViewRect(Rect& outRect) override;
+    int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
+    int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
+    int32_t DoMoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
+    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override
+    {
+        outText = inText;
+        return kGridCtl_Done;
+    }
+    int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return kGridCtl_NotHandled; }
+    int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
+    int32_t SetTransparentBack(bool) override { return kGridCtl_NotHandled; }
+    int32_t DrawUpdateRegion() override { return kGridCtl_NotHandled; }
+    int32_t InvalRegion() override
+    {
+        RequestInval(false);
+        return kGridCtl_Done;
+    }
+    void TouchDataCache() override { ++fDataCacheTouches; }
+    int32_t GetDataCacheTouches() const { return fDataCacheTouches; }
+
+    // VFormGrid: variables of the form's language context.
+    VDataSource* CreateDynamicDataSourceVariable(uint8_t inType, bool inArray) override;
+    VDataSource* CreateDataSourceVariable(uint8_t inRange, const ovak::VString& inName) override;
+
+protected:
+    void _InitFormFrameControl();
+    void DoFormLoaded(bool inReloading) override;
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    // The data synchronisation: sizes, data, selection; true when anything
+    // changed.
+    bool _DoSynchronize(bool& outRedrawn, bool inFirst);
+    bool _DoSynchronizeSize();
+    bool _DoSynchronizeData(int32_t& outCurrentPos);
+    bool _DoSynchronizeSelection(int32_t inCurrentPos);
+    bool _DoSynchronizeFooters();
+    bool _DoSynchronizeStyle();
+    bool _DoSynchronizeVisibility();
+    // Stores the footer's calculation over its column's array in its
+    // variable; false for a footer without one or when nothing is computed.
+    bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
+    // Inserts or removes rows of every column array and of the selection
+    // array; false when one of them refused.
+    bool _DoChangeRows(int32_t inPosition, int32_t inCount, bool inInsert);
+    // A new column at the position takes its data and variables and the
+    // grid is told.
+    void _BindNewColumn(int32_t inPosition, VGridData* inData, VGridVariable* inHeaderVariable,
+                        VGridVariable* inFooterVariable);
+    bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
+
+private:
+    void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
+    // Whether an object of the form or a sub-object of the list box has
+    // the name.
+    bool IsNameTaken(const ovak::VString& inName) const;
+    // Runs a form event for the list box alone.
+    void SendEvent(int32_t inEvent);
+    void NotifySelectionChange();
+    // A column's first array's current element made the position.
+    int32_t ColumnCurrentPos() const;
+    double RowHeight() const;
+    double HeaderHeight() const;
+    bool HeadersShown() const;
+    bool FootersShown() const;
+    // Paints a header or footer strip: one cell per shown column with the
+    // text inTextOf gives it.
+    template <class TextOf>
+    void DrawStrip(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop, double inHeight,
+                   int32_t inAlignment, TextOf&& inTextOf) const;
+    double FooterHeight() const;
+    // A row style of a cell (font colour, background...), -255 for none.
+    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
+
+    std::vector<std::string> fTrace;
+    bool fInitialised = false;
+    std::vector<bool> fHeaderSelection;
+    bool fExtendsSingleColVis = false;
+    bool fDragColumn = false;
+    bool fHideEmptyRows = false;
+    bool fSingleClickEdit = false;
+    bool fSelectWithElem0 = false;
+    std::unique_ptr<VGridModel> fModel;
+    std::unique_ptr<VGridView> fView;
+    ovak::VRefPtr<VGridDataArray> fSelection;
+    int32_t fFocusedColumn = 0, fFocusedRow = 0;
+    bool fEditing = false;
+    int32_t fLastEventColumn = 0, fLastEventRow = 0;
+    int32_t fLastSelectedDataRow = 0, fLastSelectedRow = 0, fAnchor = 0;
+    int32_t fLastSortedColumn = 0;
+    int32_t fLastMovedColumnFrom = 0, fLastMovedColumnTo = 0;
+    int32_t fLastMovedRowFrom = 0, fLastMovedRowTo = 0;
+    std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
+    bool fOpenedOnce = false;
+    int32_t fDataRowCount = 0;
+    std::vector<bool> fChangedColumns;   // by the last data synchronisation
+    int32_t fTopRow = 1;
+    int32_t fDataCacheTouches = 0;
+    ovak::VString fTip;
+    // The last number used for each name stem of new sub-objects.
+    mutable std::map<std::string, int32_t> fNameCounters;
+};
