@@ -1177,6 +1177,22 @@ void calculLink::Assign()
 
 int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
 {
+    // An array variable receiving a number selects that element (a real
+    // rounded, a longint cut, to 16 bits); another array replaces it; any
+    // other value is refused.
+    if (IsArrayKind(ioSlot->fKind) && !IsArrayKind(ioValue->fKind)) {
+        int16_t element = 0;
+        switch (ioValue->fKind) {
+            case CV_Real: element = Num2Integer(cv_Get<double>(*ioValue, kCVOffPayload)); break;
+            case CV_Long: element = int16_t(cv_Get<int32_t>(*ioValue, kCVOffPayload)); break;
+            case CV_Long8: element = int16_t(cv_Get<int64_t>(*ioValue, kCVOffPayload)); break;
+            default: DisposeCV(ioValue); return 54;
+        }
+        SetArrayCurrentIndex(*ioSlot, element);
+        if (ioEntry != nullptr)
+            ++ioEntry->fStamp;
+        return 0;
+    }
     // A declared variable keeps its kind: the value is converted to it.
     if (ioEntry != nullptr && (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind &&
         !IsArrayKind(ioSlot->fKind)) {

@@ -175,3 +175,19 @@ TEST(StatementLoop, ALineTooLongForOneStoredLineIsASyntaxErrorNeverRunCut)
         }
     }
 }
+
+TEST(Assignments, ANumberGivenToAnArraySelectsItsElement)
+{
+    Harness h;
+    // The array stays an array with its elements; its current element is
+    // what an array used as a value gives.
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL{2}:=20\naL:=3\nvR:=aL\nvN:=aL{2}"), 0);
+    EXPECT_EQ(h.Real("vR"), 3.0);
+    EXPECT_EQ(h.Real("vN"), 20.0);
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL:=2.6\nvR:=aL"), 0);
+    EXPECT_EQ(h.Real("vR"), 3.0);
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL:=4\n$n:=aL\nvR:=$n"), 0);
+    EXPECT_EQ(h.Real("vR"), 4.0);
+    // A text is refused.
+    EXPECT_EQ(h.Run("Declare longint array(aL;5)\naL:=\"x\""), 54);
+}
