@@ -12,7 +12,9 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
@@ -190,6 +192,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         server_RegisterUsersRequestHandlers();
+        server_RegisterLockRequestHandlers();
     });
 }
 
@@ -218,6 +221,28 @@ void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, c
 }
 
 void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+
+void V8ZServer::SetUserLockManager(V8ZUserLockManager* inManager)
+{
+    std::lock_guard<std::mutex> lock(fLockManagerMutex);
+    fLockManager = inManager;
+}
+
+V8ZUserLockManager* V8ZServer::GetUserLockManager() const
+{
+    std::lock_guard<std::mutex> lock(fLockManagerMutex);
+    if (!fLockManager)
+        fLockManager = AdoptRef<V8ZUserLockManager>(new V8ZUserLockManager_local(nullptr));
+    return fLockManager.Get();
+}
+
+void V8ZServer::BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    for (const auto& user : fUsers)
+        if (user.Get() != inExcept && user->IsAttached())
+            user->PostMessage(inBag);
+}
 
 VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
 {
@@ -483,6 +508,9 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
             LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
             break;
         }
+        // What the server has to tell this client goes in front of the reply.
+        if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, kSessionExchangeMs) != 0)
+            break;
         if (server_Answer(inConnection, status, reply) != VE_OK)
             break;
         if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
@@ -581,6 +609,8 @@ void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
     VRefPtr<V8ZServerUser> keep(inUser);
     if (inUser->IsRemote())
         fUsersByClientUUID.erase(server_UUIDText(inUser->GetClientUUID()));
+    // The design objects the client still held are free again.
+    GetUserLockManager()->Relinquish(inUser->TakeLockIDs());
     inUser->WillDetachFromServer(this);
     if (inUser->IsRemote())
         --fRemoteUsersCount;

@@ -33,6 +33,7 @@ namespace ovak {
 
 class V8ZConnection;
 class V8ZDatabase_application;
+class V8ZUserLockManager;
 class VSecurityManager;
 class VTCPConnectionListener;
 class VTCPEndPoint;
@@ -91,6 +92,13 @@ public:
     void SetSecurityManager(VSecurityManager* inManager);
     // The users of the served database: the one set, else the installed one (retained; may be null).
     VSecurityManager* RetainSecurityManagerForRequests() const;
+
+    // The design-object locks of the served database that the clients'
+    // requests go to (retained; by default a table of the server's own).
+    void SetUserLockManager(V8ZUserLockManager* inManager);
+    V8ZUserLockManager* GetUserLockManager() const;
+    // Posts the bag to every attached user's box (except one, may be null).
+    void BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept);
 
     void Publish();
     VError _Publish(const VString& inPublishingName);
@@ -151,6 +159,8 @@ private:
     bool fUseSSL = false;
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
+    mutable std::mutex fLockManagerMutex;
+    mutable VRefPtr<V8ZUserLockManager> fLockManager;
 
     mutable std::mutex fSessionsLock;
     std::condition_variable fSessionsEvent;
