@@ -221,6 +221,12 @@ uint32_t VServerMessageBoxObserver::GetLastProcessed() const
     return fLastProcessed;
 }
 
+size_t VServerMessageBoxObserver::CountWaiters() const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    return fWaiters.size();
+}
+
 void clientserver_ReceiveMessageBox(V8ZDatabase_application* inApp, const void* inData, uint32_t inLength)
 {
     VConstPtrStream stream(inData, inLength);

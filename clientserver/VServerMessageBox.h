@@ -93,6 +93,8 @@ public:
     void DidMessageBoxProcessed(uint32_t inNumber);
     [[nodiscard]] bool WaitForMessageBoxProcessed(uint32_t inNumber, int inTimeoutMs);
     uint32_t GetLastProcessed() const;
+    // How many box numbers have waiters (for tests).
+    size_t CountWaiters() const;
 
 private:
     mutable std::mutex fLock;
