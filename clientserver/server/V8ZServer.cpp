@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "clientserver/V8ZConnect.h"
@@ -12,6 +13,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "database/V8ZUserLockManager.h"
@@ -84,6 +86,9 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     served.fDataWritable = true;
     return served;
 }
+
+// The component the request lines of the served requests carry.
+constexpr uint32_t kRequestLogComponent = (uint32_t('s') << 24) | (uint32_t('r') << 16) | (uint32_t('v') << 8) | 'r';
 
 // The layer's own request kinds.
 struct V8ZServerHandlers {
@@ -502,7 +507,9 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
             break;
         VPtrStream reply;
         (void)reply.OpenWriting();
+        const auto started = std::chrono::steady_clock::now();
         const int16_t status = _Dispatch(session, kind, body, reply);
+        const auto handled = std::chrono::steady_clock::now();
         (void)reply.CloseWriting();
         if (status == kCloseSession) {
             LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
@@ -513,6 +520,13 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
             break;
         if (server_Answer(inConnection, status, reply) != VE_OK)
             break;
+        if (IRequestLogger* logger = clientserver_GetRequestLogger(); logger != nullptr && logger->IsEnable()) {
+            using us = std::chrono::microseconds;
+            const auto written = std::chrono::steady_clock::now();
+            (void)logger->Log(kRequestLogComponent, nullptr, kind, int32_t(length), int32_t(reply.GetDataSize()),
+                              uint64_t(std::chrono::duration_cast<us>(handled - started).count()),
+                              uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
+        }
         if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
             if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
                 break;

@@ -14,10 +14,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServer.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerNetTools.h"
@@ -216,6 +218,10 @@ TEST_F(TwoClients, ALockHeldByOneIsRefusedToTheOtherUntilReleasedOrTheHolderQuit
 
 TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
 {
+    // The served requests are written to the request log.
+    VRequestLogger log(nullptr, VString((fRoot.fPath / "Logs").c_str()));
+    log.StartLog(1);
+    clientserver_SetRequestLogger(&log);
     ClientProcess b(fAddress, "Bob");
     ASSERT_TRUE(b.Started());
     ASSERT_EQ(b.Next(), "connected");
@@ -234,4 +240,10 @@ TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
     EXPECT_EQ(b.Next(), "time");
     // Nothing waits any more: the next reply comes alone.
     EXPECT_EQ(b.Ask("time"), "time");
+    clientserver_SetRequestLogger(nullptr);
+    log.StopLog();
+    std::ifstream in(fRoot.fPath / "Logs/8ZRequestsLog_1.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\t'srvr'\t-1\t13\t"), std::string::npos) << text;   // the handshake
+    EXPECT_NE(text.find("\t'srvr'\t-1\t86\t"), std::string::npos) << text;   // the lock
 }
