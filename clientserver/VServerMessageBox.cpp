@@ -62,14 +62,14 @@ VError VServerMessage::ReadFromStream(VStream* ioStream)
             auto bag = AdoptRef(new VValueBag());
             const VError err = bag->ReadFromStream(ioStream);
             if (err == VE_OK)
-                fBag = VRefPtr<const VValueBag>(bag.Get());
+                fBag = VRefPtr<const VValueBag>(bag.Forget(), false);
             return err;
         }
         case kServerMessageTag_Action: {
             auto action = AdoptRef(new VResourceAction());
             const VError err = action->ReadFromStream(ioStream);
             if (err == VE_OK)
-                fAction = action;
+                fAction = std::move(action);
             return err;
         }
         default:

@@ -62,6 +62,7 @@ public:
     const std::vector<VServerMessage>& GetMessages() const { return fMessages; }
     bool IsEmpty() const { return fMessages.empty(); }
     void AddMessage(const VServerMessage& inMessage) { fMessages.push_back(inMessage); }
+    void AddMessage(VServerMessage&& inMessage) { fMessages.push_back(std::move(inMessage)); }
 
     // Writes the box (number, count, messages up to the first that fails),
     // then empties it and advances its number, whether or not the write
