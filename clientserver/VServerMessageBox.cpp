@@ -221,6 +221,43 @@ uint32_t VServerMessageBoxObserver::GetLastProcessed() const
     return fLastProcessed;
 }
 
+void VServerMessageBoxObserver::ProcessInOrder(V8ZDatabase_application* inApp, VServerMessageBox* inBox)
+{
+    if (inBox == nullptr)
+        return;
+    int32_t last = 0;
+    {
+        std::lock_guard<std::mutex> guard(fSequenceLock);
+        const int32_t number = inBox->GetNumber();
+        if (fBoxesStarted && number != fLastBoxNumber + 1) {
+            if (number > fLastBoxNumber)
+                fBoxesAhead[number] = VRefPtr<VServerMessageBox>(inBox);
+            else
+                LogNetMessage(VString("8Z client, message box already processed, dropped"), nullptr, nullptr, 6);
+            return;
+        }
+        fBoxesStarted = true;
+        inBox->ProcessMessages(inApp);
+        fLastBoxNumber = number;
+        for (auto next = fBoxesAhead.find(fLastBoxNumber + 1); next != fBoxesAhead.end();
+             next = fBoxesAhead.find(fLastBoxNumber + 1)) {
+            VRefPtr<VServerMessageBox> box = next->second;
+            fBoxesAhead.erase(next);
+            box->ProcessMessages(inApp);
+            fLastBoxNumber = box->GetNumber();
+        }
+        last = fLastBoxNumber;
+    }
+    if (last > 0)
+        DidMessageBoxProcessed(uint32_t(last));
+}
+
+size_t VServerMessageBoxObserver::CountBoxesAhead() const
+{
+    std::lock_guard<std::mutex> guard(fSequenceLock);
+    return fBoxesAhead.size();
+}
+
 size_t VServerMessageBoxObserver::CountWaiters() const
 {
     std::lock_guard<std::mutex> guard(fLock);
@@ -234,10 +271,11 @@ void clientserver_ReceiveMessageBox(V8ZDatabase_application* inApp, const void* 
     if (inApp != nullptr)
         stream.SetNeedSwap(inApp->ClientNeedsByteSwap());
     VRefPtr<VServerMessageBox> box = AdoptRef(VServerMessageBox::CreateFromStream(&stream));
-    box->ProcessMessages(inApp);
     VRefPtr<VServerMessageBoxObserver> observer(VServerMessageBoxObserver::RetainObserver(inApp), false);
-    if (observer && box->GetNumber() > 0)
-        observer->DidMessageBoxProcessed(uint32_t(box->GetNumber()));
+    if (observer)
+        observer->ProcessInOrder(inApp, box.Get());
+    else
+        box->ProcessMessages(nullptr);   // no host database: nothing to keep in step
 }
 
 }   // namespace ovak

@@ -97,10 +97,22 @@ public:
     // How many box numbers have waiters (for tests).
     size_t CountWaiters() const;
 
+    // Processes a box received for the host database in the order of box
+    // numbers: the first box ever received starts the sequence; a box ahead
+    // of its turn waits for the ones before it; one already passed is
+    // dropped. Tells the waiters the last number processed.
+    void ProcessInOrder(V8ZDatabase_application* inApp, VServerMessageBox* inBox);
+    size_t CountBoxesAhead() const;
+
 private:
     mutable std::mutex fLock;
     uint32_t fLastProcessed = 0;
     std::map<uint32_t, VSyncEvent*> fWaiters;   // each retained
+
+    mutable std::mutex fSequenceLock;   // held while boxes are processed
+    bool fBoxesStarted = false;
+    int32_t fLastBoxNumber = 0;
+    std::map<int32_t, VRefPtr<VServerMessageBox>> fBoxesAhead;
 };
 
 // Reads a block's data, processes it for the host database and tells the

@@ -135,7 +135,7 @@ TEST(ServerMessageBox, DamagedBlocksKeepWhatWasReadAndNeverAllocateTheClaimedCou
 
 TEST(ServerMessageBox, UnhandledKindsGoToTheDatabaseSignalInOrder)
 {
-    ASSERT_TRUE(VTaskMgr::Init());
+    (void)VTaskMgr::Init();   // once per process; later calls answer false
     auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     struct Receiver : VObject {
         void OnMail(V8ZDatabase*, VRefPtr<VValueBag> inBag)
@@ -185,4 +185,39 @@ TEST(ServerMessageBox, TheObserverReleasesWaitersUpToTheProcessedBox)
     EXPECT_EQ(released5.load(), 1);
     EXPECT_EQ(released6.load(), 0);
     EXPECT_TRUE(observer->WaitForMessageBoxProcessed(4, 0));
+}
+
+TEST(ServerMessageBox, BoxesAreProcessedInTheOrderOfTheirNumbers)
+{
+    (void)VTaskMgr::Init();   // once per process; later calls answer false
+    auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    struct Receiver : VObject {
+        void OnMail(V8ZDatabase*, VRefPtr<VValueBag> inBag)
+        {
+            VString text;
+            (void)inBag->GetString(StPackedDictionaryKey("text"), text);
+            fTexts.push_back(text.ToStdString());
+        }
+        std::vector<std::string> fTexts;
+    } receiver;
+    db->CreateSignalMail(VString("server_shutdown"))->Connect(&receiver, VTask::GetCurrent(), &Receiver::OnMail);
+    auto receive = [&](int32_t inNumber) {
+        VServerMessageBox box(inNumber);
+        box.AddMessage(VServerMessage(Bag("server_shutdown", std::to_string(inNumber).c_str()).Get()));
+        const std::vector<uint8_t> bytes = Block(box);
+        clientserver_ReceiveMessageBox(db.Get(), bytes.data(), uint32_t(bytes.size()));
+        (void)VTask::ExecuteMessages();
+    };
+    VRefPtr<VServerMessageBoxObserver> observer(VServerMessageBoxObserver::RetainObserver(db.Get()), false);
+    receive(12);   // the first box starts the sequence, whatever its number
+    EXPECT_EQ(observer->GetLastProcessed(), 12u);
+    receive(14);   // ahead of its turn: waits
+    EXPECT_EQ(observer->CountBoxesAhead(), 1u);
+    EXPECT_EQ(observer->GetLastProcessed(), 12u);
+    receive(13);   // 13, then 14
+    EXPECT_EQ(observer->GetLastProcessed(), 14u);
+    EXPECT_EQ(observer->CountBoxesAhead(), 0u);
+    receive(13);   // already passed: dropped
+    EXPECT_EQ(receiver.fTexts, (std::vector<std::string>{"12", "13", "14"}));
+    VServerMessageBoxObserver::ForgetObserver(db.Get());
 }
