@@ -16,6 +16,7 @@
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
@@ -239,6 +240,42 @@ V8ZUserLockManager* V8ZServer::GetUserLockManager() const
     if (!fLockManager)
         fLockManager = AdoptRef<V8ZUserLockManager>(new V8ZUserLockManager_local(nullptr));
     return fLockManager.Get();
+}
+
+void V8ZServer::Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
+                         VDatabaseStartupParameters* inParameters, const VUUID* inLastUser)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    VTime deadline;
+    if (inSeconds >= 1) {
+        deadline = VTime::Now();
+        deadline.AddSeconds(inSeconds);
+    }
+    Unpublish();
+    fShutdownAgent = AdoptRef(
+        VShutdownAgent::CreateAndBroadcast(this, deadline, inMessage, inClientMessage, inParameters, inLastUser));
+}
+
+VShutdownAgent* V8ZServer::RetainShutdownAgent() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return RetainRefCountable(fShutdownAgent.Get());
+}
+
+void V8ZServer::ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason)
+{
+    if (inUser == nullptr)
+        return;
+    if (inUser->IsSleeping() || (inReason == eDisconnection_None && inUser->GetServiceConnection() != nullptr))
+        return;
+    LogNetMessage(VString("8Z server, shutdown user now"), nullptr, nullptr, 4);
+    if ((inReason == 1 || inReason == 3) && inUser->GetServiceConnection() != nullptr) {
+        auto notice = AdoptRef(new VValueBag());
+        (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+        (void)notice->SetBool(StPackedDictionaryKey("shutdown_now"), true);
+        (void)notice->SetLong(StPackedDictionaryKey("user_count"), GetRemoteServerUsersCount());
+        inUser->PostMessage(notice.Get());
+    }
 }
 
 void V8ZServer::BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept)

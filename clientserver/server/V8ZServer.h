@@ -34,6 +34,8 @@ namespace ovak {
 class V8ZConnection;
 class V8ZDatabase_application;
 class V8ZUserLockManager;
+class VDatabaseStartupParameters;
+class VShutdownAgent;
 class VSecurityManager;
 class VTCPConnectionListener;
 class VTCPEndPoint;
@@ -100,6 +102,18 @@ public:
     // Posts the bag to every attached user's box (except one, may be null).
     void BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept);
 
+    // Announces the end of the server: unpublished, then a "server_shutdown"
+    // notice to every user. With seconds below 1 the server waits for its
+    // clients to leave (no deadline), else the deadline is now plus the
+    // seconds. The agent of the last request is kept.
+    void Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
+                  VDatabaseStartupParameters* inParameters, const VUUID* inLastUser);
+    // The agent of the last shutdown request (retained; null: none).
+    VShutdownAgent* RetainShutdownAgent() const;
+    // Drops one user at once: for reason 1 (or 3) a user with a service
+    // connection is told "shutdown_now".
+    void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);
+
     void Publish();
     VError _Publish(const VString& inPublishingName);
     void Unpublish();
@@ -159,6 +173,7 @@ private:
     bool fUseSSL = false;
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
+    VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock
     mutable std::mutex fLockManagerMutex;
     mutable VRefPtr<V8ZUserLockManager> fLockManager;
 

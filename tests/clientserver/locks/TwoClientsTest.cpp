@@ -21,6 +21,7 @@
 
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/VShutdownAgent.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerNetTools.h"
 #include "tests/clientserver/support/CSTestSupport.h"
@@ -246,4 +247,44 @@ TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\t'srvr'\t-1\t13\t"), std::string::npos) << text;   // the handshake
     EXPECT_NE(text.find("\t'srvr'\t-1\t86\t"), std::string::npos) << text;   // the lock
+}
+
+TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce)
+{
+    ClientProcess a(fAddress, "Alice");
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(a.Started() && b.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(b.Ask("service"), "service");
+    ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 2; }));
+
+    // Bob is dropped at once; Alice is not told.
+    std::vector<VUUID> users;
+    fServer.GetServerUsersUIDs(users, 0);
+    ASSERT_EQ(users.size(), 2u);
+    for (const VUUID& id : users) {
+        VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(id), false);
+        if (user->GetServiceConnection() != nullptr)
+            fServer.ShutdownUserNow(user.Get(), eDisconnection_Administrator);
+    }
+    EXPECT_EQ(b.Ask("time"), "notice  user_count=2 now");
+    EXPECT_EQ(b.Next(), "time");
+    EXPECT_EQ(a.Ask("time"), "time");
+
+    // The whole server: unpublished, then everyone gets the notice.
+    const VString message("Maintenance");
+    fServer.Shutdown(300, &message, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(fServer.IsPublished());
+    VRefPtr<VShutdownAgent> agent(fServer.RetainShutdownAgent(), false);
+    ASSERT_TRUE(agent);
+    EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
+    for (ClientProcess* client : {&a, &b}) {
+        EXPECT_EQ(client->Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+        EXPECT_EQ(client->Next(), "time");
+    }
+    // Waiting for the clients to leave: no deadline in the notice.
+    fServer.Shutdown(0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(a.Ask("time"), "notice  user_count=2");
+    EXPECT_EQ(a.Next(), "time");
 }

@@ -6,9 +6,12 @@
 //   cantest <kind> <id>             -> "free" or "held"
 //   release                         -> "released <n>" (every lock it holds)
 //   time                            -> "time" (a request, so waiting boxes come)
+//   service                         -> "service" (its service connection registered)
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
-// line. A "server_shutdown" notice from the server prints "notice <text>".
+// line. A "server_shutdown" notice from the server prints "notice <text>"
+// and the notice's message, client message, user count, " deadline" when it
+// has a shutdown time and " now" for an immediate one.
 // End of input closes the connection and ends the process.
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +79,20 @@ public:
     {
         VString text;
         (void)inBag->GetString(StPackedDictionaryKey("text"), text);
-        Say("notice " + text.ToStdString());
+        std::string line = "notice " + text.ToStdString();
+        for (const char* key : {"message", "client_message"}) {
+            VString value;
+            if (inBag->GetString(StPackedDictionaryKey(key), value))
+                line += std::string(" ") + key + "=" + value.ToStdString();
+        }
+        int32_t count = 0;
+        if (inBag->GetLong(StPackedDictionaryKey("user_count"), count))
+            line += " user_count=" + std::to_string(count);
+        if (inBag->GetAttribute(StPackedDictionaryKey("shutdown_time")) != nullptr)
+            line += " deadline";
+        if (inBag->GetAttribute(StPackedDictionaryKey("shutdown_now")) != nullptr)
+            line += " now";
+        Say(line);
     }
 };
 
@@ -146,6 +162,19 @@ int main(int argc, char** argv)
             const size_t n = held.size();
             held.clear();
             Say("released " + std::to_string(n));
+        } else if (command == "service") {
+            // The service connection: its own connection, registered with 15.
+            void* where = nullptr;
+            void* service = nullptr;
+            bool ok = findAddrComm(VString(address.c_str()), &where, false) == 0 &&
+                      opencomm(where, &service, nullptr, false, 0, true, 0, VUUID()) == 0 &&
+                      (!gServerUseSSL || promoteToSSL(service) == 0);
+            freefindAddrPtr(where);
+            if (ok) {
+                St8ZRequest request(db.Get(), service, kRequest_ServiceConnection, false, true);
+                ok = request->Send() == VE_OK;
+            }
+            Say(ok ? "service" : "service-failed");
         } else if (command == "time") {
             St8ZRequest request(db.Get(), kRequest_ServerTime);
             (void)request->Send();
