@@ -3,6 +3,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/VServerMessageBox.h"
 #include "opening/V8ZDatabase_application.h"
@@ -67,6 +68,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetRemoteServerAddress(ioParams.GetServerPath());
         app->SetSharedConnection(connection);
         app->SetNetworkFatalError(false);
+        // The server's shutdown notices reach this task's signal mail.
+        clientserver_WatchServerShutdown(app);
     }
     freefindAddrPtr(resolved);
     return 0;

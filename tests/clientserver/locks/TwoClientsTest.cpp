@@ -229,7 +229,7 @@ TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
     ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 1; }));
     for (const char* text : {"in five minutes", "second"}) {
         auto notice = AdoptRef(new VValueBag());
-        (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+        (void)notice->SetString(StPackedDictionaryKey("kind"), VString("info_struct"));
         (void)notice->SetString(StPackedDictionaryKey("text"), VString(text));
         fServer.BroadcastMessage(notice.Get(), nullptr);
     }
@@ -269,10 +269,12 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
             fServer.ShutdownUserNow(user.Get(), eDisconnection_Administrator);
     }
     EXPECT_EQ(b.Ask("time"), "notice  user_count=2 now");
+    EXPECT_EQ(b.Next(), "quit");   // not the last user: it quits
     EXPECT_EQ(b.Next(), "time");
     EXPECT_EQ(a.Ask("time"), "time");
 
-    // The whole server: unpublished, then everyone gets the notice.
+    // The whole server: unpublished, then everyone gets the notice and
+    // shows the countdown with the server's message.
     const VString message("Maintenance");
     fServer.Shutdown(300, &message, nullptr, nullptr, nullptr);
     EXPECT_FALSE(fServer.IsPublished());
@@ -281,10 +283,17 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
     EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
     for (ClientProcess* client : {&a, &b}) {
         EXPECT_EQ(client->Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+        EXPECT_EQ(client->Next(), "progress Maintenance");
         EXPECT_EQ(client->Next(), "time");
     }
-    // Waiting for the clients to leave: no deadline in the notice.
+    // One second before the end: the clients quit at once.
+    fServer.Shutdown(1, &message, nullptr, nullptr, nullptr);
+    EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+    EXPECT_EQ(a.Next(), "quit");
+    EXPECT_EQ(a.Next(), "time");
+    // Waiting for the clients to leave: no deadline, the waiting text.
     fServer.Shutdown(0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(a.Ask("time"), "notice  user_count=2");
+    EXPECT_EQ(a.Next().rfind("progress ", 0), 0u);
     EXPECT_EQ(a.Next(), "time");
 }

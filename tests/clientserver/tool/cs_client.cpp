@@ -9,9 +9,10 @@
 //   service                         -> "service" (its service connection registered)
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
-// line. A "server_shutdown" notice from the server prints "notice <text>"
+// line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
 // and the notice's message, client message, user count, " deadline" when it
-// has a shutdown time and " now" for an immediate one.
+// has a shutdown time and " now" for an immediate one; what the client then
+// does prints "progress <text>", "quit", "restart" or "countdown-ended".
 // End of input closes the connection and ends the process.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -96,6 +98,21 @@ public:
     }
 };
 
+// The application's part in a server shutdown, printed.
+class PrintedShutdownActions : public IServerShutdownActions {
+public:
+    void TerminateProgress() override { Say("countdown-ended"); }
+    void ShowProgress(const VTime&, int32_t, const VString& inText) override
+    {
+        Say("progress " + inText.ToStdString());
+    }
+    void SignalServerShutdown(const VValueBag&, VDatabaseStartupParameters*, bool*) override {}
+    void RestartAsynchronously(VDatabaseStartupParameters* inRestart) override
+    {
+        Say(inRestart != nullptr ? "restart" : "quit");
+    }
+};
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +154,11 @@ int main(int argc, char** argv)
     db->SetRemoteServerAddress(VString(address.c_str()));
     db->SetSharedConnection(connection);
     NoticeReceiver notices;
-    db->CreateSignalMail(VString("server_shutdown"))->Connect(&notices, VTask::GetCurrent(), &NoticeReceiver::OnMail);
+    for (const char* kind : {"server_shutdown", "info_struct"})
+        db->CreateSignalMail(VString(kind))->Connect(&notices, VTask::GetCurrent(), &NoticeReceiver::OnMail);
+    PrintedShutdownActions shutdownActions;
+    clientserver_SetServerShutdownActions(&shutdownActions);
+    clientserver_WatchServerShutdown(db.Get());
     Say("connected");
 
     V8ZUserLockManager* manager = db->GetUserLockManager();
