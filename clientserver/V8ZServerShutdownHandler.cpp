@@ -112,8 +112,7 @@ void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VVa
     const VServerShutdownDecision decision = DecideServerShutdown(*inApp, inNotice, VTime::Now());
     IServerShutdownActions* actions = sActions.load();
     if (actions == nullptr) {
-        LogNetMessage(VString("8Z client, server shutdown notice without an application to act"), nullptr, nullptr,
-                      4);
+        LogNetMessage(VString("8Z client, server shutdown notice without an application to act"), nullptr, nullptr, 4);
         return;
     }
     if (decision.fCanceled) {

@@ -85,7 +85,7 @@ std::string ComponentText(uint32_t inComponent)
 std::string LocalTimeText(const char* inFormat)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char text[512];
     const size_t n = std::strftime(text, sizeof text, inFormat, &local);
@@ -368,8 +368,8 @@ void VRequestLogger::_WriteProcessInfoLine(VRequestLoggerProcessInfo& ioInfo, CD
     std::string line = Format("%lld\t", (long long)ILogger::GetSequenceNumber());
     line += Format("%s\t", FormatRFC3339(VTime::Now()).c_str());
     line += Format("%i\t%s\t", int(ioInfo.fIndex), UUIDText(ioInfo.fContextUUID).c_str());
-    line += Format("%s\t%i\t%i\t", ioInfo.fSystemID.c_str(), int(ioInfo.fServerProcessID),
-                   int(ioInfo.fRemoteProcessID));
+    line +=
+        Format("%s\t%i\t%i\t", ioInfo.fSystemID.c_str(), int(ioInfo.fServerProcessID), int(ioInfo.fRemoteProcessID));
     line += Format("\"%s\"\t", ioInfo.fProcessName.ToStdString().c_str());
     line += Format("%i\t", int(ioInfo.fClientConnectionID));
     line += Format("%i\t", int(ioInfo.fClientID));
@@ -433,8 +433,8 @@ int64_t VRequestLogger::Log(uint32_t inComponent, CDB8ZBaseContext* inContext, c
     return _LogMessage(inComponent, inContext, message, inValue);
 }
 
-int64_t VRequestLogger::Log(uint32_t inComponent, CDB8ZBaseContext* inContext, const char* inMessage,
-                            int32_t inValue, const VUUID&)
+int64_t VRequestLogger::Log(uint32_t inComponent, CDB8ZBaseContext* inContext, const char* inMessage, int32_t inValue,
+                            const VUUID&)
 {
     return _LogMessage(inComponent, inContext, inMessage != nullptr ? inMessage : "", inValue);
 }

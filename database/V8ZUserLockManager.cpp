@@ -226,8 +226,8 @@ V8ZUserLock* V8ZUserLockManager::AcquireForm(int32_t inFormID, const VString* in
 
 V8ZUserLock* V8ZUserLockManager::AcquireFormList(int32_t inID, uint32_t inOptions, V8ZUserLock* inExisting)
 {
-    return AcquireOneObject(V8ZUserLock::kFormList, inID, inExisting, "LOCKED_CS_FormList",
-                            "LOCKED_CS_ExplainCantEdit", nullptr, inOptions);
+    return AcquireOneObject(V8ZUserLock::kFormList, inID, inExisting, "LOCKED_CS_FormList", "LOCKED_CS_ExplainCantEdit",
+                            nullptr, inOptions);
 }
 
 V8ZUserLock* V8ZUserLockManager::AcquireDatabaseSettings(uint32_t inOptions, V8ZUserLock* inExisting)
@@ -238,8 +238,8 @@ V8ZUserLock* V8ZUserLockManager::AcquireDatabaseSettings(uint32_t inOptions, V8Z
 
 V8ZUserLock* V8ZUserLockManager::AcquireMenu(uint32_t inOptions, V8ZUserLock* inExisting)
 {
-    return AcquireOneObject(V8ZUserLock::kMenu, 0, inExisting, "LOCKED_CS_Menus", "LOCKED_CS_ExplainCantEdit",
-                            nullptr, inOptions);
+    return AcquireOneObject(V8ZUserLock::kMenu, 0, inExisting, "LOCKED_CS_Menus", "LOCKED_CS_ExplainCantEdit", nullptr,
+                            inOptions);
 }
 
 V8ZUserLock* V8ZUserLockManager::AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting)
@@ -343,8 +343,7 @@ bool V8ZUserLockManager::IsAnyHeld(const std::vector<V8ZLockedObject>& inObjects
 // ---------------------------------------------------------------------------
 // V8ZUserLockManager_local
 
-bool V8ZUserLockManager_local::_Acquire(VValueBag* inLockInfo, VValueBag** outHolder, VUUID& outLockID,
-                                        bool inAcquire)
+bool V8ZUserLockManager_local::_Acquire(VValueBag* inLockInfo, VValueBag** outHolder, VUUID& outLockID, bool inAcquire)
 {
     std::lock_guard<std::mutex> guard(fMutex);
     if (outHolder != nullptr)
@@ -353,9 +352,8 @@ bool V8ZUserLockManager_local::_Acquire(VValueBag* inLockInfo, VValueBag** outHo
     VUUID conflict;
     bool conflictFound = false;
     std::vector<VUUID> made;
-    VValueBag* locker = inLockInfo != nullptr
-                            ? inLockInfo->GetUniqueElement(StPackedDictionaryKey(LockInfoBagKey::locker))
-                            : nullptr;
+    VValueBag* locker =
+        inLockInfo != nullptr ? inLockInfo->GetUniqueElement(StPackedDictionaryKey(LockInfoBagKey::locker)) : nullptr;
     const VBagArray* objects =
         inLockInfo != nullptr ? inLockInfo->GetElements(StPackedDictionaryKey(LockInfoBagKey::object)) : nullptr;
     if (locker != nullptr && objects != nullptr) {
@@ -375,8 +373,8 @@ bool V8ZUserLockManager_local::_Acquire(VValueBag* inLockInfo, VValueBag** outHo
             }
             if (inAcquire && !conflictFound) {
                 VUUID id(true);
-                fObjectLocks[KeyOf(id)] = {id, V8ZUserLockInfo{path, VRefPtr<VValueBag>(object),
-                                                               VRefPtr<VValueBag>(locker)}};
+                fObjectLocks[KeyOf(id)] = {
+                    id, V8ZUserLockInfo{path, VRefPtr<VValueBag>(object), VRefPtr<VValueBag>(locker)}};
                 made.push_back(id);
             }
         }

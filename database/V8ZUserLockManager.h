@@ -142,8 +142,8 @@ public:
     void Relinquish(const std::vector<VUUID>& inLockIDs);
 
     // The operations of the editors: each a new or retained lock, or null.
-    V8ZUserLock* AcquireMethod(int32_t inMethodID, const VString* inName, uint32_t inOptions,
-                               V8ZUserLock* inExisting, const char* inExplainKey);
+    V8ZUserLock* AcquireMethod(int32_t inMethodID, const VString* inName, uint32_t inOptions, V8ZUserLock* inExisting,
+                               const char* inExplainKey);
     V8ZUserLock* AcquireProjectMethodList(int32_t inID, uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireDatabaseMethodList(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireForm(int32_t inFormID, const VString* inName, uint32_t inOptions, V8ZUserLock* inExisting,

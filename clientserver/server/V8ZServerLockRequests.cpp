@@ -26,9 +26,7 @@ int16_t AcquireUserLock(V8ZServerSession& ioSession, VStream& inBody, VStream& o
     VRefPtr<VValueBag> holder = AdoptRef(found);
     if (granted && acquire == 1)
         ioSession.fUser->AddLockID(id);
-    const int32_t status = granted  ? kUserLockStatus_Granted
-                           : holder ? kUserLockStatus_Held
-                                    : kUserLockStatus_Refused;
+    const int32_t status = granted ? kUserLockStatus_Granted : holder ? kUserLockStatus_Held : kUserLockStatus_Refused;
     (void)outReply.PutLong(status);
     (void)id.WriteToStream(&outReply);
     if (status == kUserLockStatus_Held)

@@ -54,8 +54,7 @@ VValueBag* VShutdownAgent::CreateShutdownMessageBag(V8ZServer* inServer) const
         (void)bag->SetString(key("client_message"), fClientMessage);
     if (!fLastUser.IsNullUUID()) {
         (void)bag->SetAttribute(key("last_user_uuid"), fLastUser);
-        (void)bag->SetBool(key("last_user_is_alone"),
-                           inServer != nullptr && inServer->HasOnlyOneServerUser(fLastUser));
+        (void)bag->SetBool(key("last_user_is_alone"), inServer != nullptr && inServer->HasOnlyOneServerUser(fLastUser));
     }
     return bag;
 }

@@ -32,9 +32,8 @@ constexpr LockText kDefaultTexts[] = {
     {"LOCKED_CS_ExplainCantEdit", "You can look at it but not change it."},
     {"LOCKED_CS_ExplainRetryLater", "Please try again later."},
 };
-constexpr const char* kSubstituted[] = {LockInfoBagKey::object_name, LockerBagKey::user8Z_name,
-                                        LockerBagKey::user_name,      LockerBagKey::host_name,
-                                        LockerBagKey::task_name};
+constexpr const char* kSubstituted[] = {LockInfoBagKey::object_name, LockerBagKey::user8Z_name, LockerBagKey::user_name,
+                                        LockerBagKey::host_name, LockerBagKey::task_name};
 
 VString LocalizedLockText(const char* inKey)
 {

@@ -67,4 +67,4 @@ bool VSplitableLogFile::CheckSplit()
     return Open();
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -52,4 +52,4 @@ private:
     uint32_t fMaxToKeep = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

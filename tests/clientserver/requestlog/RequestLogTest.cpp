@@ -97,8 +97,8 @@ TEST(RequestLog, ContextsAreDescribedOnceAndIndexesGoOnAcrossSessions)
 {
     nettest::TempFolder root;
     VError error = VE_OK;
-    VRefPtr<CDB8ZBase> base = AdoptRef(
-        CDB8ZManager::Get()->CreateBase(VString((root.fPath / "s.8zdb").c_str()), nullptr, error));
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(CDB8ZManager::Get()->CreateBase(VString((root.fPath / "s.8zdb").c_str()), nullptr, error));
     ASSERT_TRUE(base) << error;
     VRefPtr<CDB8ZBaseContext> one = AdoptRef(base->NewContext());
     VRefPtr<CDB8ZBaseContext> two = AdoptRef(base->NewContext());

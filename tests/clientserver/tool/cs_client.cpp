@@ -41,10 +41,7 @@ using namespace ovak;
 
 namespace {
 
-void Say(const std::string& inLine)
-{
-    std::cout << inLine << std::endl;
-}
+void Say(const std::string& inLine) { std::cout << inLine << std::endl; }
 
 // Shows the dialog by printing it, and lets the test driver answer it.
 class LinePresenter : public I8ZDialogPresenter {
@@ -171,9 +168,8 @@ int main(int argc, char** argv)
         uint32_t options = 0;
         words >> command >> kind >> id >> options;
         if (command == "acquire") {
-            VRefPtr<V8ZUserLock> lock =
-                AdoptRef(manager->AcquireOneObject(kind.c_str(), id, nullptr, "LOCKED_CS_Method",
-                                                   "LOCKED_CS_ExplainCantEdit", nullptr, options));
+            VRefPtr<V8ZUserLock> lock = AdoptRef(manager->AcquireOneObject(
+                kind.c_str(), id, nullptr, "LOCKED_CS_Method", "LOCKED_CS_ExplainCantEdit", nullptr, options));
             Say(lock ? "granted" : "refused");
             if (lock)
                 held.push_back(lock);

@@ -287,7 +287,8 @@ TEST_F(DatabaseDesignProject, MethodsAreDeletedOnlyUnderTheirLock)
     const std::string file = "Shop/Project/Sources/Methods/Alpha.8zm";
 
     // Another process edits the method's list entry: nothing is deleted.
-    V8ZUserLock* held = fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"method_list", alpha}});
+    V8ZUserLock* held =
+        fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"method_list", alpha}});
     ASSERT_NE(held, nullptr);
     EXPECT_FALSE(fHost.DeleteProjectMethod(alpha));
     EXPECT_TRUE(fTree.Exists(file));

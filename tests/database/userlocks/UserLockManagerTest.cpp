@@ -14,10 +14,7 @@ using namespace ovak;
 
 namespace {
 
-VRefPtr<V8ZUserLockManager_local> NewManager()
-{
-    return AdoptRef(new V8ZUserLockManager_local(nullptr));
-}
+VRefPtr<V8ZUserLockManager_local> NewManager() { return AdoptRef(new V8ZUserLockManager_local(nullptr)); }
 
 VRefPtr<V8ZUserLock> Lock(V8ZUserLockManager& inManager, std::vector<V8ZLockedObject> inObjects)
 {
@@ -47,8 +44,7 @@ TEST(UserLockManager, LockPathsOverlapOnWholeSegmentsOnly)
         VRefPtr<V8ZUserLock> held = Lock(*manager, {c.fHeld});
         ASSERT_TRUE(held);
         VRefPtr<V8ZUserLock> asked = Lock(*manager, {c.fAsked});
-        EXPECT_EQ(!asked, c.fConflict) << c.fHeld.first << c.fHeld.second << " / " << c.fAsked.first
-                                       << c.fAsked.second;
+        EXPECT_EQ(!asked, c.fConflict) << c.fHeld.first << c.fHeld.second << " / " << c.fAsked.first << c.fAsked.second;
     }
 }
 
@@ -213,17 +209,17 @@ TEST(UserLockManager, TheInteractiveDialogRetriesUntilTheObjectIsFree)
     int shown = 0;
     bool retryShown = false;
     int steps = 0;
-    V8ZUserLockManager::SetDialogFactory([&](VValueBag*, VValueBag* inHolder, const char*, const char*,
-                                             bool inShowRetry) -> IUserLockDialog* {
-        EXPECT_NE(inHolder, nullptr);
-        retryShown = inShowRetry;
-        // A first Retry while the holder keeps it; the holder lets go during
-        // the second step and the retry then gets it.
-        return new ScriptedDialog({true, true}, &shown, [&] {
-            if (++steps == 2)
-                other = nullptr;
+    V8ZUserLockManager::SetDialogFactory(
+        [&](VValueBag*, VValueBag* inHolder, const char*, const char*, bool inShowRetry) -> IUserLockDialog* {
+            EXPECT_NE(inHolder, nullptr);
+            retryShown = inShowRetry;
+            // A first Retry while the holder keeps it; the holder lets go during
+            // the second step and the retry then gets it.
+            return new ScriptedDialog({true, true}, &shown, [&] {
+                if (++steps == 2)
+                    other = nullptr;
+            });
         });
-    });
     VRefPtr<V8ZUserLock> mine = AdoptRef(
         manager->AcquireMultipleObjects("k", "e", nullptr, V8ZUserLockManager::kLockOption_AskUser, {{"method", 9}}));
     EXPECT_TRUE(mine);
@@ -232,11 +228,11 @@ TEST(UserLockManager, TheInteractiveDialogRetriesUntilTheObjectIsFree)
     EXPECT_TRUE(retryShown);
 
     // Cancelled: no lock, and the dialog of a wait has no Retry button.
-    V8ZUserLockManager::SetDialogFactory([&](VValueBag*, VValueBag*, const char*, const char*,
-                                             bool inShowRetry) -> IUserLockDialog* {
-        retryShown = inShowRetry;
-        return new ScriptedDialog({false}, &shown);
-    });
+    V8ZUserLockManager::SetDialogFactory(
+        [&](VValueBag*, VValueBag*, const char*, const char*, bool inShowRetry) -> IUserLockDialog* {
+            retryShown = inShowRetry;
+            return new ScriptedDialog({false}, &shown);
+        });
     VRefPtr<V8ZUserLock> refused = AdoptRef(manager->AcquireMultipleObjects(
         "k", "e", nullptr, V8ZUserLockManager::kLockOption_AskUser | V8ZUserLockManager::kLockOption_Retry,
         {{"method", 9}}));
