@@ -1,7 +1,6 @@
 // The request log (see VRequestLogger.h).
 #include "clientserver/VRequestLogger.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -58,18 +58,16 @@ std::string SystemID() { return std::to_string(long(::syscall(SYS_gettid))); }
 
 std::string HostName()
 {
-    char name[256] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+    VString name;
+    VSystem::GetHostName(name);
+    return name.ToStdString();
 }
 
 std::string LoginName()
 {
-    char buffer[1024];
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        return found->pw_name;
-    return std::string();
+    VString name;
+    VSystem::GetLoginUserName(name);
+    return name.ToStdString();
 }
 
 std::string ComponentText(uint32_t inComponent)

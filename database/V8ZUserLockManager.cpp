@@ -3,13 +3,11 @@
 // local lock table that decides for a database opened or served here.
 #include "database/V8ZUserLockManager.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "database/V8ZDatabase.h"
+#include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -24,26 +22,6 @@ std::function<void(VString&)> sUserNameProvider;
 std::string KeyOf(const VUUID& inID)
 {
     return std::string(reinterpret_cast<const char*>(inID.GetBuffer()), VUUID::kSize);
-}
-
-void LoginUserName(VString& outName)
-{
-    char buffer[1024];
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        outName = VString(found->pw_name);
-    else
-        outName.Clear();
-}
-
-void HostName(VString& outName)
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) == 0)
-        outName = VString(name);
-    else
-        outName.Clear();
 }
 
 // Case and diacritics significant: the units themselves.
@@ -154,9 +132,9 @@ VValueBag* V8ZUserLockManager::_CreateCurrentUserInfoBag()
     if (provider)
         provider(name);
     (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::user8Z_name), name);
-    LoginUserName(name);
+    VSystem::GetLoginUserName(name);
     (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::user_name), name);
-    HostName(name);
+    VSystem::GetHostName(name);
     (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::host_name), name);
     name.Clear();
     if (VTask* task = VTask::GetCurrent())

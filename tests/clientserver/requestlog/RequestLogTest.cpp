@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clientserver/VRequestLogger.h"
+#include "database/V8ZDatabase.h"
 #include "platform/engine/DB8Z.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
@@ -168,4 +169,37 @@ TEST(RequestLog, FullPiecesMoveOnAndTheFilesOfALogAreListed)
     EXPECT_EQ(name.ToStdString(), "8ZRequestsLog_ProcessInfo_4.txt");
     VRequestLogger::BuildLogFileName(ERequestsLogKind(7), 4, name);
     EXPECT_TRUE(name.IsEmpty());
+}
+
+namespace {
+
+class TenTables : public V8ZDatabase {
+public:
+    short GetLastTableNo() const override { return 10; }
+};
+
+}   // namespace
+
+TEST(RequestLog, ReadOnlyStatesOfTablesByBitWithUnknownTablesBeyondTheBuffer)
+{
+    nettest::TempFolder root;
+    VError error = VE_OK;
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(CDB8ZManager::Get()->CreateBase(VString((root.fPath / "s.8zdb").c_str()), nullptr, error));
+    ASSERT_TRUE(base);
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(base->NewContext());
+    auto tables = AdoptRef(new TenTables());
+    const fs::path folder = root.fPath / "Logs";
+    VRequestLogger logger(tables.Get(), VString(folder.c_str()));
+    logger.StartLog(1);
+    // Tables 1 and 3 read-only, 2 and 4-8 writable; 9 and 10 beyond the byte.
+    logger.LogTablesReadOnlyStates({0x05}, context.Get());
+    logger.LogTablesReadOnlyStates({}, context.Get());      // nothing to say
+    logger.LogTablesReadOnlyStates({0x05}, nullptr);        // no context: nothing
+    logger.StopLog();
+    std::vector<std::string> states;
+    for (const std::string& line : Lines(folder / "8ZRequestsLog_1.txt"))
+        if (line.find("ROS-") != std::string::npos)
+            states.push_back(Columns(line)[5]);
+    EXPECT_EQ(states, std::vector<std::string>{"ROS-rwrwwwww??"});
 }
