@@ -194,8 +194,8 @@ TEST(RequestLog, ReadOnlyStatesOfTablesByBitWithUnknownTablesBeyondTheBuffer)
     logger.StartLog(1);
     // Tables 1 and 3 read-only, 2 and 4-8 writable; 9 and 10 beyond the byte.
     logger.LogTablesReadOnlyStates({0x05}, context.Get());
-    logger.LogTablesReadOnlyStates({}, context.Get());      // nothing to say
-    logger.LogTablesReadOnlyStates({0x05}, nullptr);        // no context: nothing
+    logger.LogTablesReadOnlyStates({}, context.Get());   // nothing to say
+    logger.LogTablesReadOnlyStates({0x05}, nullptr);     // no context: nothing
     logger.StopLog();
     std::vector<std::string> states;
     for (const std::string& line : Lines(folder / "8ZRequestsLog_1.txt"))
