@@ -19,9 +19,8 @@ constexpr int kLockBoxWaitMs = 3000;
 
 V8ZDatabase_application* V8ZUserLockManager_proxy::_Application() const
 {
-    if (auto* app = dynamic_cast<V8ZDatabase_application*>(fDatabase))
-        return app;
-    return gDatabase_application;
+    // Once its database is gone, the proxy has nobody to ask.
+    return dynamic_cast<V8ZDatabase_application*>(fDatabase.load());
 }
 
 bool V8ZUserLockManager_proxy::_AcquireOnServer(VValueBag* inLockInfo, VValueBag** outHolder, VUUID& outLockID,

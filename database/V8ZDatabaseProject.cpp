@@ -48,8 +48,10 @@ void V8ZDatabase::_ReleaseProject()
     if (fProject != nullptr)
         fProject->Release();
     fProject = nullptr;
-    if (fLockManager != nullptr)
+    if (fLockManager != nullptr) {
+        fLockManager->_ForgetDatabase();   // locks still held outlive it
         fLockManager->Release();
+    }
     fLockManager = nullptr;
     if (fUserPrefs != nullptr)
         fUserPrefs->Release();

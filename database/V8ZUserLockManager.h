@@ -12,6 +12,7 @@
 // and its dialog) runs in the caller's process.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -81,13 +82,16 @@ public:
 
     const VUUID& GetLockID() const { return fLockID; }
     const VValueBag* GetLockInfo() const { return fLockInfo.Get(); }
+    V8ZUserLockManager* GetManager() const { return fManager.Get(); }
     // Whether one of the lock's objects has that kind and either the whole
     // kind (identifier 0) or that identifier.
     bool IsAcquired(const char* inKind, int32_t inID) const;
 
 private:
     VUUID fLockID;
-    V8ZUserLockManager* fManager;   // not retained: it lives as long as its database
+    // Retained, so that a lock an editor keeps past its database still gives
+    // itself back to a live manager.
+    VRefPtr<V8ZUserLockManager> fManager;
     VRefPtr<VValueBag> fLockInfo;
 };
 
@@ -130,6 +134,8 @@ public:
     static void SetCurrentUserNameProvider(std::function<void(VString&)> inProvider);
 
     V8ZDatabase* GetDatabase() const { return fDatabase; }
+    // The database is going: a proxy then sends nothing more.
+    void _ForgetDatabase() { fDatabase = nullptr; }
 
     // The primitive operations: the lock information in; the holder of a
     // conflicting lock (retained, may be asked as null) and the identifier
@@ -184,7 +190,7 @@ public:
 
 protected:
     explicit V8ZUserLockManager(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
-    V8ZDatabase* fDatabase;
+    std::atomic<V8ZDatabase*> fDatabase;
 };
 
 // The lock table of a database opened or served here.

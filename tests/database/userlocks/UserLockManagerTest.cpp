@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "platform/core/VValueBag.h"
 
@@ -239,4 +240,20 @@ TEST(UserLockManager, TheInteractiveDialogRetriesUntilTheObjectIsFree)
     EXPECT_FALSE(refused);
     EXPECT_FALSE(retryShown);
     V8ZUserLockManager::SetDialogFactory(nullptr);
+}
+
+TEST(UserLockManager, ALockKeptPastItsDatabaseStillGivesItselfBack)
+{
+    VRefPtr<V8ZUserLock> kept;
+    {
+        auto database = AdoptRef(new V8ZDatabase());
+        kept = AdoptRef(database->GetUserLockManager()->AcquireMethod(3, nullptr, 0, nullptr, "e"));
+        ASSERT_TRUE(kept);
+    }
+    // The database and its reference to the manager are gone; the lock's
+    // own reference keeps the manager for its release.
+    V8ZUserLockManager* manager = kept->GetManager();
+    EXPECT_EQ(manager->GetDatabase(), nullptr);
+    EXPECT_TRUE(manager->IsLocked({"method", 3}));
+    kept = nullptr;
 }
