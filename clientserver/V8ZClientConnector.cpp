@@ -3,9 +3,13 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/V8ZUserLockProxy.h"
+#include "clientserver/VServerMessageBox.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZUserLockDelegate.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerNetTools.h"
@@ -64,6 +68,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetRemoteServerAddress(ioParams.GetServerPath());
         app->SetSharedConnection(connection);
         app->SetNetworkFatalError(false);
+        // The server's shutdown notices reach this task's signal mail.
+        clientserver_WatchServerShutdown(app);
     }
     freefindAddrPtr(resolved);
     return 0;
@@ -100,6 +106,13 @@ void clientserver_Install()
     static V8ZSecurityServerChannel sChannel;
     opening_SetServerConnector(&sConnector);
     VSecurityManager::SetDefaultServerChannel(&sChannel);
+    // Design-object locks: the proxy of remote databases, the refusal dialog.
+    clientserver_InstallUserLocks();
+    opening_InstallUserLockDialog();
+    // What the server tells before a reply is processed for the host database.
+    clientserver_SetMessageBoxReceiver([](const void* inBody, uint32_t inLength) {
+        clientserver_ReceiveMessageBox(gDatabase_application, inBody, inLength);
+    });
 }
 
 }   // namespace ovak

@@ -1,7 +1,6 @@
 // Connecting to a server (see V8ZConnect.h).
 #include "clientserver/V8ZConnect.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
@@ -41,17 +41,16 @@ constexpr int64_t kConnectRetryMs = 1199 * 1000 / 60;
 
 VString connect_HostName()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return VString();
-    return VString(name);
+    VString name;
+    VSystem::GetHostName(name);
+    return name;
 }
 
 VString connect_LoginUserName()
 {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr)
-        return VString(pw->pw_name);
-    return VString();
+    VString name;
+    VSystem::GetLoginUserName(name);
+    return name;
 }
 
 VString connect_TaskName()

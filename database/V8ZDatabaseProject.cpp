@@ -48,8 +48,10 @@ void V8ZDatabase::_ReleaseProject()
     if (fProject != nullptr)
         fProject->Release();
     fProject = nullptr;
-    if (fLockManager != nullptr)
+    if (fLockManager != nullptr) {
+        fLockManager->_ForgetDatabase();   // locks still held outlive it
         fLockManager->Release();
+    }
     fLockManager = nullptr;
     if (fUserPrefs != nullptr)
         fUserPrefs->Release();
@@ -164,7 +166,7 @@ bool V8ZDatabase::DeleteProjectMethod(int32_t inID)
     if (list == nullptr || inID <= 0 || !list->GetMethodName(inID, name))
         return false;
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 1,
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 0,
         {{"method", inID}, {"method_comment", inID}, {"method_list", inID}}));
     if (!lock)
         return false;
@@ -204,7 +206,7 @@ bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)
         decorated += name;
     }
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater", &decorated, 1, objects));
+        "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater", &decorated, 0, objects));
     if (!lock)
         return false;
     // Forms of a binary database live in its form resources, which only the

@@ -361,7 +361,7 @@ int32_t V8ZDatabase_application::CreateDatabaseMethod(short inIndex, V8ZTokens* 
     if (inIndex < kFirstDatabaseMethod || inIndex > kLastDatabaseMethod || _IsPackedProject())
         return 0;
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1, {{"database_method_list", 0}}));
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 0, {{"database_method_list", 0}}));
     if (!lock)
         return 0;
     ReloadDatabaseMethodList();
@@ -392,7 +392,7 @@ int32_t V8ZDatabase_application::DeleteDatabaseMethod(short inIndex, int32_t* ou
     VString name;
     (void)VMethodPath::GetDatabaseMethodPathName(inIndex, name);
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 1,
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", &name, 0,
         {{"method", id}, {"method_comment", id}, {"database_method_list", 0}}));
     if (!lock)
         return 0;
@@ -426,7 +426,7 @@ int32_t V8ZDatabase_application::CreateTriggerMethod(VDB8ZTableProxy* inTable, V
     if (inTable == nullptr || inTable->IsSubTableProxy() || _IsPackedProject())
         return 0;
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1, {{"database_settings", 0}}));
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 0, {{"database_settings", 0}}));
     if (!lock)
         return 0;
     if (const int32_t existing = GetTriggerMethodID(inTable))
@@ -460,7 +460,7 @@ int32_t V8ZDatabase_application::DeleteTrigger(VDB8ZTableProxy* inTable, int32_t
     if (id == 0 || _IsPackedProject())
         return 0;
     VRefPtr<V8ZUserLock> lock = AdoptRef(GetUserLockManager()->AcquireMultipleObjects(
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 1,
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", nullptr, 0,
         {{"method", id}, {"method_comment", id}, {"database_settings", 0}}));
     if (!lock)
         return 0;

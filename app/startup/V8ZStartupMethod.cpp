@@ -51,6 +51,7 @@
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "app/V8ZServerShutdownActions.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
@@ -302,6 +303,7 @@ void MakeLanguage()
     security_InstallServices();
     // Opening a database served by a server, and the users' requests to it.
     clientserver_Install();
+    app_InstallServerShutdownActions();
     InstallXMLCommands();
     sql_InstallCommands();
     sql_InstallODBCCommands();

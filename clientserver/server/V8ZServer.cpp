@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "clientserver/V8ZConnect.h"
@@ -12,7 +13,11 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/VRequestLogger.h"
+#include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "clientserver/server/VShutdownAgent.h"
+#include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
@@ -82,6 +87,9 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     served.fDataWritable = true;
     return served;
 }
+
+// The component the request lines of the served requests carry.
+constexpr uint32_t kRequestLogComponent = (uint32_t('s') << 24) | (uint32_t('r') << 16) | (uint32_t('v') << 8) | 'r';
 
 // The layer's own request kinds.
 struct V8ZServerHandlers {
@@ -190,6 +198,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         server_RegisterUsersRequestHandlers();
+        server_RegisterLockRequestHandlers();
     });
 }
 
@@ -218,6 +227,64 @@ void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, c
 }
 
 void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+
+void V8ZServer::SetUserLockManager(V8ZUserLockManager* inManager)
+{
+    std::lock_guard<std::mutex> lock(fLockManagerMutex);
+    fLockManager = inManager;
+}
+
+V8ZUserLockManager* V8ZServer::GetUserLockManager() const
+{
+    std::lock_guard<std::mutex> lock(fLockManagerMutex);
+    if (!fLockManager)
+        fLockManager = AdoptRef<V8ZUserLockManager>(new V8ZUserLockManager_local(nullptr));
+    return fLockManager.Get();
+}
+
+void V8ZServer::Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
+                         VDatabaseStartupParameters* inParameters, const VUUID* inLastUser)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    VTime deadline;
+    if (inSeconds >= 1) {
+        deadline = VTime::Now();
+        deadline.AddSeconds(inSeconds);
+    }
+    Unpublish();
+    fShutdownAgent = AdoptRef(
+        VShutdownAgent::CreateAndBroadcast(this, deadline, inMessage, inClientMessage, inParameters, inLastUser));
+}
+
+VShutdownAgent* V8ZServer::RetainShutdownAgent() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return RetainRefCountable(fShutdownAgent.Get());
+}
+
+void V8ZServer::ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason)
+{
+    if (inUser == nullptr)
+        return;
+    if (inUser->IsSleeping() || (inReason == eDisconnection_None && inUser->GetServiceConnection() != nullptr))
+        return;
+    LogNetMessage(VString("8Z server, shutdown user now"), nullptr, nullptr, 4);
+    if ((inReason == 1 || inReason == 3) && inUser->GetServiceConnection() != nullptr) {
+        auto notice = AdoptRef(new VValueBag());
+        (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+        (void)notice->SetBool(StPackedDictionaryKey("shutdown_now"), true);
+        (void)notice->SetLong(StPackedDictionaryKey("user_count"), GetRemoteServerUsersCount());
+        inUser->PostMessage(notice.Get());
+    }
+}
+
+void V8ZServer::BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    for (const auto& user : fUsers)
+        if (user.Get() != inExcept && user->IsAttached())
+            user->PostMessage(inBag);
+}
 
 VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
 {
@@ -477,14 +544,26 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
             break;
         VPtrStream reply;
         (void)reply.OpenWriting();
+        const auto started = std::chrono::steady_clock::now();
         const int16_t status = _Dispatch(session, kind, body, reply);
+        const auto handled = std::chrono::steady_clock::now();
         (void)reply.CloseWriting();
         if (status == kCloseSession) {
             LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
             break;
         }
+        // What the server has to tell this client goes in front of the reply.
+        if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, kSessionExchangeMs) != 0)
+            break;
         if (server_Answer(inConnection, status, reply) != VE_OK)
             break;
+        if (IRequestLogger* logger = clientserver_GetRequestLogger(); logger != nullptr && logger->IsEnable()) {
+            using us = std::chrono::microseconds;
+            const auto written = std::chrono::steady_clock::now();
+            (void)logger->Log(kRequestLogComponent, nullptr, kind, int32_t(length), int32_t(reply.GetDataSize()),
+                              uint64_t(std::chrono::duration_cast<us>(handled - started).count()),
+                              uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
+        }
         if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
             if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
                 break;
@@ -581,6 +660,8 @@ void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
     VRefPtr<V8ZServerUser> keep(inUser);
     if (inUser->IsRemote())
         fUsersByClientUUID.erase(server_UUIDText(inUser->GetClientUUID()));
+    // The design objects the client still held are free again.
+    GetUserLockManager()->Relinquish(inUser->TakeLockIDs());
     inUser->WillDetachFromServer(this);
     if (inUser->IsRemote())
         --fRemoteUsersCount;

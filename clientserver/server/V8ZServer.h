@@ -33,6 +33,9 @@ namespace ovak {
 
 class V8ZConnection;
 class V8ZDatabase_application;
+class V8ZUserLockManager;
+class VDatabaseStartupParameters;
+class VShutdownAgent;
 class VSecurityManager;
 class VTCPConnectionListener;
 class VTCPEndPoint;
@@ -91,6 +94,25 @@ public:
     void SetSecurityManager(VSecurityManager* inManager);
     // The users of the served database: the one set, else the installed one (retained; may be null).
     VSecurityManager* RetainSecurityManagerForRequests() const;
+
+    // The design-object locks of the served database that the clients'
+    // requests go to (retained; by default a table of the server's own).
+    void SetUserLockManager(V8ZUserLockManager* inManager);
+    V8ZUserLockManager* GetUserLockManager() const;
+    // Posts the bag to every attached user's box (except one, may be null).
+    void BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept);
+
+    // Announces the end of the server: unpublished, then a "server_shutdown"
+    // notice to every user. With seconds below 1 the server waits for its
+    // clients to leave (no deadline), else the deadline is now plus the
+    // seconds. The agent of the last request is kept.
+    void Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
+                  VDatabaseStartupParameters* inParameters, const VUUID* inLastUser);
+    // The agent of the last shutdown request (retained; null: none).
+    VShutdownAgent* RetainShutdownAgent() const;
+    // Drops one user at once: for reason 1 (or 3) a user with a service
+    // connection is told "shutdown_now".
+    void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);
 
     void Publish();
     VError _Publish(const VString& inPublishingName);
@@ -151,6 +173,9 @@ private:
     bool fUseSSL = false;
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
+    VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock
+    mutable std::mutex fLockManagerMutex;
+    mutable VRefPtr<V8ZUserLockManager> fLockManager;
 
     mutable std::mutex fSessionsLock;
     std::condition_variable fSessionsEvent;

@@ -3,16 +3,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 
 namespace ovak {
 
 V8ZServerUser::V8ZServerUser(V8ZServer* inServer, V8ZConnection* inClientConnection, VValueBag* inClientInfo)
-    : fServer(inServer), fClientConnection(inClientConnection), fClientInfo(inClientInfo)
+    : fServer(inServer), fClientConnection(inClientConnection), fClientInfo(inClientInfo),
+      fBox(AdoptRef(new VServerMessageBox(1)))
 {
     fUserUUID.Regenerate();
     if (inClientConnection != nullptr)
@@ -128,6 +132,81 @@ void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
     if (inServer != nullptr && IsRemote())
         inServer->RemoveClientSessions(fClientUUID);
     _Log("8Z server user, detached");
+}
+
+void V8ZServerUser::PostMessage(const VValueBag* inBag)
+{
+    if (inBag != nullptr)
+        PostServerMessage(VServerMessage(inBag));
+}
+
+void V8ZServerUser::PostServerMessage(const VServerMessage& inMessage)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fBox)
+        fBox->AddMessage(inMessage);
+}
+
+int16_t V8ZServerUser::WriteMessagesToConnection(V8ZConnection* inConnection, int32_t inTimeoutMs)
+{
+    VPtrStream data;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (inConnection == nullptr || fSleeping || !fBox || fBox->IsEmpty())
+            return 0;
+        (void)data.OpenWriting();
+        const VError err = fBox->RetreiveMessages(&data);
+        (void)data.CloseWriting();
+        if (err != VE_OK || data.GetLastError() != VE_OK)
+            return 0;   // the messages are gone
+    }
+    std::vector<uint8_t> block(kRequestHeaderSize + data.GetDataSize());
+    const int16_t status = kReplyStatus_MessageBox;
+    const uint32_t length = uint32_t(data.GetDataSize());
+    std::memcpy(block.data(), &status, 2);
+    std::memcpy(block.data() + 2, &length, 4);
+    std::memcpy(block.data() + kRequestHeaderSize, data.GetDataPtr(), length);
+    return inConnection->WriteExactly(block.data(), uint32_t(block.size()), inTimeoutMs) == VE_OK
+               ? int16_t(0)
+               : int16_t(kNetErr_Failed);
+}
+
+int32_t V8ZServerUser::GetBoxNumberBeforeNextReply() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fBox)
+        return 0;
+    return fBox->IsEmpty() || fSleeping ? fBox->GetNumber() - 1 : fBox->GetNumber();
+}
+
+void V8ZServerUser::SetSleeping(bool inSleeping)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fSleeping = inSleeping;
+}
+
+void V8ZServerUser::AddLockID(const VUUID& inLockID)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fLockIDs.push_back(inLockID);
+}
+
+bool V8ZServerUser::RemoveLockID(const VUUID& inLockID)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = std::find(fLockIDs.begin(), fLockIDs.end(), inLockID);
+    if (it == fLockIDs.end())
+        return false;
+    fLockIDs.erase(it);
+    return true;
+}
+
+std::vector<VUUID> V8ZServerUser::TakeLockIDs()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    std::vector<VUUID> ids;
+    ids.swap(fLockIDs);
+    return ids;
 }
 
 }   // namespace ovak

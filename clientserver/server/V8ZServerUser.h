@@ -15,6 +15,8 @@
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 
+#include "clientserver/VServerMessageBox.h"
+
 namespace ovak {
 
 class V8ZConnection;
@@ -69,6 +71,26 @@ public:
     // The detach sequence, run by the server with its lock held.
     void WillDetachFromServer(V8ZServer* inServer);
 
+    // Messages for the client: queued in the user's box (a null bag is
+    // ignored); the box goes out in front of the next reply on one of the
+    // client's connections, never while the client sleeps.
+    void PostMessage(const VValueBag* inBag);
+    void PostServerMessage(const VServerMessage& inMessage);
+    // Writes the waiting box as a block (status 32765) on the connection; 0
+    // when written or when there was nothing to send, else the facade code
+    // (the box's messages are gone either way).
+    int16_t WriteMessagesToConnection(V8ZConnection* inConnection, int32_t inTimeoutMs);
+    // The number of the last box the client gets before the next reply.
+    int32_t GetBoxNumberBeforeNextReply() const;
+    void SetSleeping(bool inSleeping);
+
+    // The design-object locks granted to this client, relinquished
+    // together when it goes away.
+    void AddLockID(const VUUID& inLockID);
+    // Whether the identifier was the client's (it is forgotten).
+    bool RemoveLockID(const VUUID& inLockID);
+    std::vector<VUUID> TakeLockIDs();
+
 private:
     void _Log(const char* inStep) const;
 
@@ -85,6 +107,8 @@ private:
     VString fLoginUserName;
     VString fPreferredUserName;
     bool fSleeping = false;
+    VRefPtr<VServerMessageBox> fBox;
+    std::vector<VUUID> fLockIDs;
 };
 
 }   // namespace ovak

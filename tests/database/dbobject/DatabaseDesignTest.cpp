@@ -303,7 +303,8 @@ TEST_F(DatabaseDesignProject, MethodsAreDeletedOnlyUnderTheirLock)
     const std::string file = "Shop/Project/Sources/Methods/Alpha.8zm";
 
     // Another process edits the method's list entry: nothing is deleted.
-    V8ZUserLock* held = fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 1, {{"method_list", alpha}});
+    V8ZUserLock* held =
+        fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"method_list", alpha}});
     ASSERT_NE(held, nullptr);
     EXPECT_FALSE(fHost.DeleteProjectMethod(alpha));
     EXPECT_TRUE(fTree.Exists(file));
@@ -324,7 +325,7 @@ TEST_F(DatabaseDesignProject, MethodsAreDeletedOnlyUnderTheirLock)
 TEST_F(DatabaseDesignProject, FormsAreDeletedWithTheirFolder)
 {
     // A form whose method another process holds is not deleted.
-    V8ZUserLock* held = fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 1, {{"form", 7}});
+    V8ZUserLock* held = fHost.GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"form", 7}});
     ASSERT_NE(held, nullptr);
     EXPECT_FALSE(fHost.DeleteForm(nullptr, 7));
     EXPECT_TRUE(fTree.Exists("Shop/Project/Sources/Forms/Entry/form.8ZForm"));

@@ -1688,8 +1688,8 @@ TEST_F(HostDataOpening, OpenedProjectServesItsMethodsFromFolderOrPackage)
         const fs::path onExit = fs::path(projectFolder) / "Sources/DatabaseMethods/onExit.8zm";
         {
             // Not while another holds the list of database methods.
-            VRefPtr<V8ZUserLock> held = AdoptRef(db->GetUserLockManager()->AcquireMultipleObjects(
-                "", "", nullptr, 1, {{"database_method_list", 0}}));
+            VRefPtr<V8ZUserLock> held = AdoptRef(
+                db->GetUserLockManager()->AcquireMultipleObjects("", "", nullptr, 0, {{"database_method_list", 0}}));
             ASSERT_TRUE(held);
             EXPECT_EQ(db->CreateDatabaseMethod(3, nullptr), 0);
             EXPECT_FALSE(fs::exists(onExit));

@@ -402,7 +402,7 @@ TEST_F(MethodAccess, LockedMethodsRefuseOrWaitByAccessMode)
     const fs::path file = fSources / "Methods/ShopData.8zm";
     const std::string before = ReadFile(file);
     V8ZUserLockManager* manager = fDatabase->GetUserLockManager();
-    V8ZUserLock* editor = manager->AcquireMultipleObjects("k", "e", nullptr, 1, {{"method", id}});
+    V8ZUserLock* editor = manager->AcquireMultipleObjects("k", "e", nullptr, 0, {{"method", id}});
     ASSERT_NE(editor, nullptr);
 
     Harness h;
@@ -529,7 +529,7 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
     }
     // Held by another process: refused at once in mode 0, nothing written.
     V8ZUserLock* held =
-        fDatabase->GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 1, {{"table_comment", 2}});
+        fDatabase->GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"table_comment", 2}});
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>new</span>\")"), -9773);
     EXPECT_EQ(h.Run("Declare text array($p;1)\n$p{1}:=\"[trigger]/Product\"\nDeclare text array($c;1)\n"

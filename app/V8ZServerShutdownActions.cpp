@@ -1,0 +1,48 @@
+// What the application does when its server shuts down: it quits, or, as
+// the last user alone, opens the same database again. The countdown and the
+// application's own shutdown signal are logged until their windows exist.
+#include "app/V8ZServerShutdownActions.h"
+
+#include "app/V8ZApplication.h"
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
+#include "opening/VDatabaseStartupParameters.h"
+
+namespace ovak {
+
+namespace {
+
+class V8ZServerShutdownActions : public IServerShutdownActions {
+public:
+    void TerminateProgress() override
+    {
+        LogNetMessage(VString("8Z client, server shutdown canceled"), nullptr, nullptr, 4);
+    }
+    void ShowProgress(const VTime&, int32_t, const VString& inText) override
+    {
+        VString line("8Z client, server shutdown: ");
+        line += inText;
+        LogNetMessage(line, nullptr, nullptr, 4);
+    }
+    void SignalServerShutdown(const VValueBag&, VDatabaseStartupParameters*, bool*) override {}
+    void RestartAsynchronously(VDatabaseStartupParameters* inRestart) override
+    {
+        V8ZApplication* app = V8ZApplication::sSingleton;
+        if (app == nullptr)
+            return;
+        if (inRestart != nullptr)
+            app->RestartAsynchronously(nullptr, inRestart);
+        else
+            app->QuitAsynchronously(nullptr);
+    }
+};
+
+}   // namespace
+
+void app_InstallServerShutdownActions()
+{
+    static V8ZServerShutdownActions sActions;
+    clientserver_SetServerShutdownActions(&sActions);
+}
+
+}   // namespace ovak

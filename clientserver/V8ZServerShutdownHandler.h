@@ -1,0 +1,57 @@
+// A remote client's reading of the server's "server_shutdown" notices:
+// whether the shutdown was cancelled, whether this client quits (or, as the
+// designated last user alone, restarts with the same start-up parameters),
+// or shows the countdown with the server's message. The application carries
+// the decision out through the actions it installs.
+// Thread rule: runs in the task that serves the database's signal mails.
+#pragma once
+
+#include "platform/core/VString.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class V8ZDatabase_application;
+class VDatabaseStartupParameters;
+
+struct VServerShutdownDecision {
+    bool fCanceled = false;
+    bool fQuit = false;
+    // The restart parameters when this client restarts (else null).
+    VRefPtr<VDatabaseStartupParameters> fRestart;
+    // The countdown to show (when not quitting): the deadline in local time
+    // (null: the server waits for its clients), the user count and the text.
+    bool fShowProgress = false;
+    VTime fShutdownTime;
+    int32_t fUserCount = 0;
+    VString fText;
+};
+
+// What the notice asks of this client, at the local time given.
+VServerShutdownDecision DecideServerShutdown(const V8ZDatabase_application& inApp, const VValueBag& inNotice,
+                                             const VTime& inNow);
+
+// What the application does with a decision.
+class IServerShutdownActions {
+public:
+    virtual ~IServerShutdownActions() = default;
+    virtual void TerminateProgress() = 0;
+    virtual void ShowProgress(const VTime& inShutdownTime, int32_t inUserCount, const VString& inText) = 0;
+    // The application's server shutdown signal; receivers may clear the quit
+    // decision (null for a cancelled shutdown).
+    virtual void SignalServerShutdown(const VValueBag& inNotice, VDatabaseStartupParameters* inRestart,
+                                      bool* ioQuit) = 0;
+    // Quits, or restarts with the parameters when given.
+    virtual void RestartAsynchronously(VDatabaseStartupParameters* inRestart) = 0;
+};
+void clientserver_SetServerShutdownActions(IServerShutdownActions* inActions);
+
+// Decides and acts for the host database (the receiver of its signal mail).
+void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice);
+// Connects the handler to the "server_shutdown" signal mail of a remote
+// host database, delivered in the calling task.
+void clientserver_WatchServerShutdown(V8ZDatabase_application* inApp);
+
+}   // namespace ovak

@@ -1,0 +1,299 @@
+// Two remote client applications, each a process of its own, against the
+// serving side on 127.0.0.1 with TLS: a design-object lock held by one is
+// refused to the other with the dialog naming the holder, granted on retry
+// once released, and given back by the server when its holder quits; what
+// the server posts reaches a client in front of its next reply.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientserver/VRequestLogger.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/VShutdownAgent.h"
+#include "platform/core/VValueBag.h"
+#include "platform/network/VServerNetTools.h"
+#include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+
+extern char** environ;
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A client process driven line by line through its standard input and
+// output, with generous limits (the machine may be loaded).
+class ClientProcess {
+public:
+    ClientProcess(const std::string& inAddress, const std::string& inUser)
+    {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {OVAK_CS_CLIENT, inAddress, inUser, OVAK_APP_RESOURCES};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&fPid, OVAK_CS_CLIENT, &actions, nullptr, argv.data(), environ) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        fIn = in[1];
+        fOut = out[0];
+    }
+    ~ClientProcess()
+    {
+        Quit();
+        if (fOut >= 0)
+            ::close(fOut);
+    }
+    void Send(const std::string& inLine)
+    {
+        const std::string line = inLine + "\n";
+        ASSERT_EQ(::write(fIn, line.data(), line.size()), ssize_t(line.size()));
+    }
+    // The next line the client prints ("" once it ended or after 60 s).
+    std::string Next()
+    {
+        for (;;) {
+            const size_t end = fBuffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = fBuffer.substr(0, end);
+                fBuffer.erase(0, end + 1);
+                return line;
+            }
+            pollfd p{fOut, POLLIN, 0};
+            if (::poll(&p, 1, 60000) <= 0)
+                return "";
+            char chunk[4096];
+            const ssize_t n = ::read(fOut, chunk, sizeof chunk);
+            if (n <= 0)
+                return "";
+            fBuffer.append(chunk, size_t(n));
+        }
+    }
+    std::string Ask(const std::string& inLine)
+    {
+        Send(inLine);
+        return Next();
+    }
+    // Closes its input: the client closes its connection and ends.
+    int Quit()
+    {
+        if (fIn >= 0) {
+            ::close(fIn);
+            fIn = -1;
+        }
+        if (fPid <= 0)
+            return -1;
+        int status = 0;
+        (void)::waitpid(fPid, &status, 0);
+        fPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool Started() const { return fPid > 0; }
+
+private:
+    pid_t fPid = -1;
+    int fIn = -1;
+    int fOut = -1;
+    std::string fBuffer;
+};
+
+template <class F>
+bool WaitFor(F inCondition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    (void)::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+class TwoClients : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cstest::CapturedLog();
+        ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+        // The clients trust the test certificate and keep their files here.
+        ::setenv("SSL_CERT_FILE", (fRoot.fPath / "cert.pem").c_str(), 1);
+        ::setenv("HOME", (fRoot.fPath / "home").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot.fPath / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot.fPath / "home/.config").c_str(), 1);
+        V8ZServedDatabase served;
+        served.fName = VString("Shop");
+        served.fUUID.Regenerate();
+        fServer.SetDatabase(served);
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
+                                             VString((fRoot.fPath / "key.pem").c_str()));
+        fServer.SetUseSSL(true);
+        fServer.Publish();
+        ASSERT_TRUE(fServer.IsPublished());
+        fAddress = "127.0.0.1:" + std::to_string(fServer.GetPort());
+    }
+    void TearDown() override { fServer.Stop(); }
+
+    nettest::TempFolder fRoot;
+    V8ZServer fServer;
+    std::string fAddress;
+};
+
+}   // namespace
+
+TEST_F(TwoClients, ALockHeldByOneIsRefusedToTheOtherUntilReleasedOrTheHolderQuits)
+{
+    ClientProcess a(fAddress, "Alice");
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(a.Started() && b.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 2; }));
+
+    ASSERT_EQ(a.Ask("acquire method 12 0"), "granted");
+    // Method 1 is another object; the whole method kind is not.
+    EXPECT_EQ(b.Ask("acquire method 1 0"), "granted");
+    EXPECT_EQ(b.Ask("acquire method 0 0"), "refused");
+
+    // Interactive: the dialog names the holder's user and host, with Retry.
+    const std::string dialog = b.Ask("acquire method 12 1");
+    EXPECT_EQ(dialog.rfind("dialog|", 0), 0u) << dialog;
+    EXPECT_NE(dialog.find("Alice"), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find(HostName()), std::string::npos) << dialog;
+    EXPECT_EQ(dialog.substr(dialog.size() - 2), "|1") << dialog;
+    ASSERT_EQ(b.Next(), "dialog-waiting");
+    b.Send("cancel");
+    EXPECT_EQ(b.Next(), "refused");
+
+    // Asked again; the holder lets go while the dialog is up; Retry gets it.
+    EXPECT_EQ(b.Ask("acquire method 12 1").rfind("dialog|", 0), 0u);
+    ASSERT_EQ(b.Next(), "dialog-waiting");
+    EXPECT_EQ(a.Ask("release"), "released 1");
+    b.Send("retry");
+    EXPECT_EQ(b.Next(), "granted");
+    EXPECT_EQ(a.Ask("cantest method 12"), "held");
+    EXPECT_EQ(b.Ask("release"), "released 2");
+    EXPECT_EQ(a.Ask("cantest method 12"), "free");
+
+    // A quits holding two locks: the server gives them back.
+    ASSERT_EQ(a.Ask("acquire form 3 0"), "granted");
+    ASSERT_EQ(a.Ask("acquire method 12 0"), "granted");
+    EXPECT_EQ(b.Ask("cantest form 0"), "held");   // the whole list covers form 3
+    EXPECT_EQ(b.Ask("acquire method 12 0"), "refused");
+    EXPECT_EQ(a.Quit(), 0);
+    ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 1; }));
+    EXPECT_EQ(b.Ask("acquire form 3 0"), "granted");
+    EXPECT_EQ(b.Ask("acquire method 12 0"), "granted");
+}
+
+TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
+{
+    // The served requests are written to the request log.
+    VRequestLogger log(nullptr, VString((fRoot.fPath / "Logs").c_str()));
+    log.StartLog(1);
+    clientserver_SetRequestLogger(&log);
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(b.Started());
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 1; }));
+    for (const char* text : {"in five minutes", "second"}) {
+        auto notice = AdoptRef(new VValueBag());
+        (void)notice->SetString(StPackedDictionaryKey("kind"), VString("info_struct"));
+        (void)notice->SetString(StPackedDictionaryKey("text"), VString(text));
+        fServer.BroadcastMessage(notice.Get(), nullptr);
+    }
+    // The lock's reply names the box sent in front of it; the client has
+    // processed it by then, so the lock is kept.
+    EXPECT_EQ(b.Ask("acquire menu 0 0"), "granted");
+    EXPECT_EQ(b.Ask("time"), "notice in five minutes");
+    EXPECT_EQ(b.Next(), "notice second");
+    EXPECT_EQ(b.Next(), "time");
+    // Nothing waits any more: the next reply comes alone.
+    EXPECT_EQ(b.Ask("time"), "time");
+    clientserver_SetRequestLogger(nullptr);
+    log.StopLog();
+    std::ifstream in(fRoot.fPath / "Logs/8ZRequestsLog_1.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\t'srvr'\t-1\t13\t"), std::string::npos) << text;   // the handshake
+    EXPECT_NE(text.find("\t'srvr'\t-1\t86\t"), std::string::npos) << text;   // the lock
+}
+
+TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce)
+{
+    ClientProcess a(fAddress, "Alice");
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(a.Started() && b.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(b.Ask("service"), "service");
+    ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 2; }));
+
+    // Bob is dropped at once; Alice is not told.
+    std::vector<VUUID> users;
+    fServer.GetServerUsersUIDs(users, 0);
+    ASSERT_EQ(users.size(), 2u);
+    for (const VUUID& id : users) {
+        VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(id), false);
+        if (user->GetServiceConnection() != nullptr)
+            fServer.ShutdownUserNow(user.Get(), eDisconnection_Administrator);
+    }
+    EXPECT_EQ(b.Ask("time"), "notice  user_count=2 now");
+    EXPECT_EQ(b.Next(), "quit");   // not the last user: it quits
+    EXPECT_EQ(b.Next(), "time");
+    EXPECT_EQ(a.Ask("time"), "time");
+
+    // The whole server: unpublished, then everyone gets the notice and
+    // shows the countdown with the server's message.
+    const VString message("Maintenance");
+    fServer.Shutdown(300, &message, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(fServer.IsPublished());
+    VRefPtr<VShutdownAgent> agent(fServer.RetainShutdownAgent(), false);
+    ASSERT_TRUE(agent);
+    EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
+    for (ClientProcess* client : {&a, &b}) {
+        EXPECT_EQ(client->Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+        EXPECT_EQ(client->Next(), "progress Maintenance");
+        EXPECT_EQ(client->Next(), "time");
+    }
+    // One second before the end: the clients quit at once.
+    fServer.Shutdown(1, &message, nullptr, nullptr, nullptr);
+    EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+    EXPECT_EQ(a.Next(), "quit");
+    EXPECT_EQ(a.Next(), "time");
+    // Waiting for the clients to leave: no deadline, the waiting text.
+    fServer.Shutdown(0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(a.Ask("time"), "notice  user_count=2");
+    EXPECT_EQ(a.Next().rfind("progress ", 0), 0u);
+    EXPECT_EQ(a.Next(), "time");
+}

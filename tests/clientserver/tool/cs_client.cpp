@@ -1,0 +1,209 @@
+// A remote client application for the client/server tests, run as a process
+// of its own: it connects to the server at the address given, as the
+// database user given, and answers one command a line on its standard input,
+// printing what happened on its standard output:
+//   acquire <kind> <id> <options>   -> "granted" or "refused"
+//   cantest <kind> <id>             -> "free" or "held"
+//   release                         -> "released <n>" (every lock it holds)
+//   time                            -> "time" (a request, so waiting boxes come)
+//   service                         -> "service" (its service connection registered)
+// A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
+// "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
+// line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
+// and the notice's message, client message, user count, " deadline" when it
+// has a shutdown time and " now" for an immediate one; what the client then
+// does prints "progress <text>", "quit", "restart" or "countdown-ended".
+// End of input closes the connection and ends the process.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
+#include "database/V8ZUserLockManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/VDialogPresenter.h"
+
+using namespace ovak;
+
+namespace {
+
+void Say(const std::string& inLine) { std::cout << inLine << std::endl; }
+
+// Shows the dialog by printing it, and lets the test driver answer it.
+class LinePresenter : public I8ZDialogPresenter {
+public:
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString& inText) override
+    {
+        Say("intercepted " + inText.ToStdString());
+        return true;
+    }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        VString message;
+        (void)inDialog->GetString(VString("mess0"), message);
+        Say("dialog|" + message.ToStdString() + "|" + (inDialog->GetVisible(VString("bRetry"), false) ? "1" : "0"));
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        Say("dialog-waiting");
+        std::string answer;
+        if (!std::getline(std::cin, answer) || answer != "retry") {
+            inDialog->Cancel();
+            return true;
+        }
+        inDialog->DoObjectAction(VString("bRetry"));
+        return true;
+    }
+};
+
+class NoticeReceiver : public VObject {
+public:
+    void OnMail(V8ZDatabase*, VRefPtr<VValueBag> inBag)
+    {
+        VString text;
+        (void)inBag->GetString(StPackedDictionaryKey("text"), text);
+        std::string line = "notice " + text.ToStdString();
+        for (const char* key : {"message", "client_message"}) {
+            VString value;
+            if (inBag->GetString(StPackedDictionaryKey(key), value))
+                line += std::string(" ") + key + "=" + value.ToStdString();
+        }
+        int32_t count = 0;
+        if (inBag->GetLong(StPackedDictionaryKey("user_count"), count))
+            line += " user_count=" + std::to_string(count);
+        if (inBag->GetAttribute(StPackedDictionaryKey("shutdown_time")) != nullptr)
+            line += " deadline";
+        if (inBag->GetAttribute(StPackedDictionaryKey("shutdown_now")) != nullptr)
+            line += " now";
+        Say(line);
+    }
+};
+
+// The application's part in a server shutdown, printed.
+class PrintedShutdownActions : public IServerShutdownActions {
+public:
+    void TerminateProgress() override { Say("countdown-ended"); }
+    void ShowProgress(const VTime&, int32_t, const VString& inText) override
+    {
+        Say("progress " + inText.ToStdString());
+    }
+    void SignalServerShutdown(const VValueBag&, VDatabaseStartupParameters*, bool*) override {}
+    void RestartAsynchronously(VDatabaseStartupParameters* inRestart) override
+    {
+        Say(inRestart != nullptr ? "restart" : "quit");
+    }
+};
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: cs_client <address> <user> <resources folder>\n");
+        return 2;
+    }
+    const std::string address = argv[1];
+    const std::string user = argv[2];
+    (void)VTaskMgr::Init();
+    gUseLegacyNetworkComponent = false;
+    clientserver_Install();
+    V8ZUserLockManager::SetCurrentUserNameProvider([user](VString& outName) { outName = VString(user.c_str()); });
+
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(argv[3]))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    gDatabase_dial8z = dialogs.Get();
+    LinePresenter presenter;
+    I8ZDialogPresenter::Current() = &presenter;
+
+    auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    db->SetRemote(true);
+    SetHostDatabase(db.Get());
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    void* where = nullptr;
+    VValueBag* info = nullptr;
+    void* connection = nullptr;
+    if (connect8ZServer(params.Get(), &where, nullptr, &info, &connection, nullptr, VString(), true) != 0) {
+        Say("connect-failed");
+        return 1;
+    }
+    freefindAddrPtr(where);
+    if (info != nullptr) {
+        db->_SetServerInformation(info);
+        info->Release();
+    }
+    db->SetRemoteServerAddress(VString(address.c_str()));
+    db->SetSharedConnection(connection);
+    NoticeReceiver notices;
+    for (const char* kind : {"server_shutdown", "info_struct"})
+        db->CreateSignalMail(VString(kind))->Connect(&notices, VTask::GetCurrent(), &NoticeReceiver::OnMail);
+    PrintedShutdownActions shutdownActions;
+    clientserver_SetServerShutdownActions(&shutdownActions);
+    clientserver_WatchServerShutdown(db.Get());
+    Say("connected");
+
+    V8ZUserLockManager* manager = db->GetUserLockManager();
+    std::vector<VRefPtr<V8ZUserLock>> held;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command, kind;
+        int32_t id = 0;
+        uint32_t options = 0;
+        words >> command >> kind >> id >> options;
+        if (command == "acquire") {
+            VRefPtr<V8ZUserLock> lock = AdoptRef(manager->AcquireOneObject(
+                kind.c_str(), id, nullptr, "LOCKED_CS_Method", "LOCKED_CS_ExplainCantEdit", nullptr, options));
+            Say(lock ? "granted" : "refused");
+            if (lock)
+                held.push_back(lock);
+        } else if (command == "cantest") {
+            Say(manager->IsLocked({kind, id}) ? "held" : "free");
+        } else if (command == "release") {
+            const size_t n = held.size();
+            held.clear();
+            Say("released " + std::to_string(n));
+        } else if (command == "service") {
+            // The service connection: its own connection, registered with 15.
+            void* where = nullptr;
+            void* service = nullptr;
+            bool ok = findAddrComm(VString(address.c_str()), &where, false) == 0 &&
+                      opencomm(where, &service, nullptr, false, 0, true, 0, VUUID()) == 0 &&
+                      (!gServerUseSSL || promoteToSSL(service) == 0);
+            freefindAddrPtr(where);
+            if (ok) {
+                St8ZRequest request(db.Get(), service, kRequest_ServiceConnection, false, true);
+                ok = request->Send() == VE_OK;
+            }
+            Say(ok ? "service" : "service-failed");
+        } else if (command == "time") {
+            St8ZRequest request(db.Get(), kRequest_ServerTime);
+            (void)request->Send();
+            (void)VTask::ExecuteMessages();
+            Say("time");
+        }
+    }
+    // Quitting keeps the locks: the server gives them back when it sees the
+    // client go.
+    for (VRefPtr<V8ZUserLock>& lock : held)
+        (void)lock.Forget();
+    closecomm(connection);
+    SetHostDatabase(nullptr);
+    return 0;
+}
