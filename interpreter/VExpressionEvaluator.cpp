@@ -1183,10 +1183,18 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
     if (IsArrayKind(ioSlot->fKind) && !IsArrayKind(ioValue->fKind)) {
         int16_t element = 0;
         switch (ioValue->fKind) {
-            case CV_Real: element = Num2Integer(cv_Get<double>(*ioValue, kCVOffPayload)); break;
-            case CV_Long: element = int16_t(cv_Get<int32_t>(*ioValue, kCVOffPayload)); break;
-            case CV_Long8: element = int16_t(cv_Get<int64_t>(*ioValue, kCVOffPayload)); break;
-            default: DisposeCV(ioValue); return 54;
+            case CV_Real:
+                element = Num2Integer(cv_Get<double>(*ioValue, kCVOffPayload));
+                break;
+            case CV_Long:
+                element = int16_t(cv_Get<int32_t>(*ioValue, kCVOffPayload));
+                break;
+            case CV_Long8:
+                element = int16_t(cv_Get<int64_t>(*ioValue, kCVOffPayload));
+                break;
+            default:
+                DisposeCV(ioValue);
+                return 54;
         }
         SetArrayCurrentIndex(*ioSlot, element);
         if (ioEntry != nullptr)

@@ -33,7 +33,6 @@ int32_t AppearanceInset(int32_t inAppearance)
     return inAppearance >= 1 && inAppearance <= 7 ? kInsets[inAppearance - 1] : 0;
 }
 
-
 VRect RectOfRecord(const obj* inRecord)
 {
     const Rect& b = inRecord->bounds;
