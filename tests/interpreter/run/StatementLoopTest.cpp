@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InterpreterHarness.h"
+#include "values/ChampVar.h"
 
 using interp_test::Harness;
 
@@ -179,15 +180,20 @@ TEST(StatementLoop, ALineTooLongForOneStoredLineIsASyntaxErrorNeverRunCut)
 TEST(Assignments, ANumberGivenToAnArraySelectsItsElement)
 {
     Harness h;
-    // The array stays an array with its elements; its current element is
-    // what an array used as a value gives.
-    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL{2}:=20\naL:=3\nvR:=aL\nvN:=aL{2}"), 0);
-    EXPECT_EQ(h.Real("vR"), 3.0);
+    auto current = [&] {
+        const champvar_template<256>* cell = h.Cell("aL");
+        return cell != nullptr && IsArrayKind(cell->fKind) ? GetArrayCurrentIndex(*cell) : -1;
+    };
+    // The array stays an array with its elements; only its current element
+    // changes.
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL{2}:=20\naL:=3\nvN:=aL{2}"), 0);
+    EXPECT_EQ(current(), 3);
     EXPECT_EQ(h.Real("vN"), 20.0);
-    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL:=2.6\nvR:=aL"), 0);
-    EXPECT_EQ(h.Real("vR"), 3.0);
-    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL:=4\n$n:=aL\nvR:=$n"), 0);
-    EXPECT_EQ(h.Real("vR"), 4.0);
-    // A text is refused.
-    EXPECT_EQ(h.Run("Declare longint array(aL;5)\naL:=\"x\""), 54);
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\naL:=2.6"), 0);
+    EXPECT_EQ(current(), 3);
+    ASSERT_EQ(h.Run("Declare longint array(aL;5)\nvI:=4\naL:=vI"), 0);
+    EXPECT_EQ(current(), 4);
+    // A text is refused and leaves the array as it was.
+    EXPECT_EQ(h.Run("Declare longint array(aL;5)\naL:=1\naL:=\"x\""), 54);
+    EXPECT_EQ(current(), 1);
 }
