@@ -27,9 +27,11 @@ struct VSyntEntry;
 
 // Stores a value into the cell of an assignment's target (a variable's
 // entry, or a parameter without entry): a variable declared with a fixed
-// kind converts the value to it; the cell keeps its flag byte and the
-// variable's change stamp moves. The value's storage moves into the cell.
-// 0, or 54 when the value does not convert (the value is then disposed).
+// kind converts the value to it; an array given a number selects that
+// element; the cell keeps its flag byte and the variable's change stamp
+// moves. The value's storage moves into the cell. 0, or 54 when the value
+// does not convert or an array is given what is neither a number nor an
+// array (the value is then disposed).
 [[nodiscard]] int AssignCell(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioSlot,
                              champvar_template<256>* ioValue);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <climits>
@@ -737,19 +738,42 @@ const int64_t kCoarseTickNs = [] {
     return int64_t(r.tv_sec) * 1000000000 + int64_t(r.tv_nsec);
 }();
 
-}   // namespace
+// How far the coarse clock may lag the precise one: a tick and a
+// millisecond to start with, raised to the largest lag seen (a loaded or
+// virtual machine updates the coarse clock late) plus a millisecond.
+std::atomic<int64_t> sCoarseMarginNs{kCoarseTickNs + 1000000};
+
+int64_t ClockNs(clockid_t inClock)
+{
+    timespec t{};
+    if (clock_gettime(inClock, &t) != 0)
+        return -1;
+    return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec);
+}
+
+}  // namespace
 
 bool VTaskMgr::IsBefore(int64_t inMs)
 {
-    // The steady clock is the monotonic clock; its coarse form is the time
-    // of the last tick, never ahead of it and behind by at most a tick.
     if (inMs > INT64_MAX / 1000000)
         return true;
+    if (inMs < INT64_MIN / 1000000)
+        return false;
+    const int64_t deadlineNs = inMs * 1000000;
     if (kCoarseTickNs >= 0) {
-        timespec t{};
-        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0 &&
-            int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec) + kCoarseTickNs + 1000000 < inMs * 1000000)
+        const int64_t coarse = ClockNs(CLOCK_MONOTONIC_COARSE);
+        if (coarse >= 0 && coarse + sCoarseMarginNs.load(std::memory_order_relaxed) < deadlineNs)
             return true;
+        // The steady clock is the monotonic clock: read it, and learn how
+        // far behind the coarse one was.
+        const int64_t fine = ClockNs(CLOCK_MONOTONIC);
+        if (coarse >= 0 && fine >= 0) {
+            const int64_t margin = fine - coarse + 1000000;
+            int64_t known = sCoarseMarginNs.load(std::memory_order_relaxed);
+            while (margin > known && !sCoarseMarginNs.compare_exchange_weak(known, margin, std::memory_order_relaxed)) {
+            }
+            return fine < deadlineNs;
+        }
     }
     return GetMilliseconds() < inMs;
 }

@@ -214,7 +214,9 @@ public:
     // Whether GetMilliseconds() is still below inMs. Asked at every line a
     // process runs, so it is answered from the kernel's coarse clock (a few
     // nanoseconds) while that is clearly before inMs, and from the precise
-    // clock only within the coarse clock's resolution of it.
+    // clock once it is within the largest lag of the coarse clock seen so
+    // far. A lag larger than any seen before can make it answer true late,
+    // by that excess.
     static bool IsBefore(int64_t inMs);
 };
 

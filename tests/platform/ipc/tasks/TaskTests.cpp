@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <thread>
 
+#include "platform/ipc/VTask.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace ovak {
@@ -141,6 +143,33 @@ TEST_F(TaskLifeTest, SystemEventWaitIsWokenFromAnotherTask)
     EXPECT_TRUE(VTaskMgr::WaitForSystemEvent(10000));
     EXPECT_FALSE(VTaskMgr::WaitForSystemEvent(0));   // drained
     EXPECT_TRUE(waker->WaitForDeath(5000));
+}
+
+TEST(TaskClock, IsBeforeAgreesWithTheSteadyClock)
+{
+    // Deadlines well past and well ahead, whichever clock answers, and the
+    // ends of the range.
+    const int64_t now = VTaskMgr::GetMilliseconds();
+    EXPECT_FALSE(VTaskMgr::IsBefore(now - 60000));
+    EXPECT_FALSE(VTaskMgr::IsBefore(now));
+    EXPECT_FALSE(VTaskMgr::IsBefore(0));
+    EXPECT_FALSE(VTaskMgr::IsBefore(INT64_MIN));
+    EXPECT_TRUE(VTaskMgr::IsBefore(now + 60000));
+    EXPECT_TRUE(VTaskMgr::IsBefore(INT64_MAX));
+    // Near deadlines: never false before the steady clock reaches them,
+    // false soon after (the coarse clock learns its lag from the precise
+    // one), deadline after deadline.
+    for (int round = 0; round < 20; ++round) {
+        const int64_t soon = VTaskMgr::GetMilliseconds() + 3;
+        while (VTaskMgr::GetMilliseconds() < soon - 1)
+            ASSERT_TRUE(VTaskMgr::IsBefore(soon)) << round;
+        while (VTaskMgr::GetMilliseconds() < soon)
+            std::this_thread::yield();
+        const int64_t limit = soon + 1000;
+        while (VTaskMgr::IsBefore(soon) && VTaskMgr::GetMilliseconds() < limit)
+            std::this_thread::yield();
+        EXPECT_FALSE(VTaskMgr::IsBefore(soon)) << round;
+    }
 }
 
 TEST(TaskManagerAbsent, NoManagerMeansNoCurrentTask)
