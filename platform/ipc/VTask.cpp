@@ -751,7 +751,7 @@ int64_t ClockNs(clockid_t inClock)
     return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec);
 }
 
-}  // namespace
+}   // namespace
 
 bool VTaskMgr::IsBefore(int64_t inMs)
 {
