@@ -10,6 +10,7 @@
 #include <cassert>
 
 #include "interpreter/V8ZPeriodicCheck.h"
+#include "platform/ipc/VSliceWatch.h"
 #include "interpreter/V8ZTask.h"
 
 namespace ovak {
@@ -17,6 +18,13 @@ namespace ovak {
 V8ZScheduler* V8ZScheduler::sInstance = nullptr;
 int32_t theprocessid = 0;
 int64_t gProcessTimer = 0;
+
+void SetProcessTimer(int64_t inDeadlineMs)
+{
+    gProcessTimer = inDeadlineMs;
+    VSliceWatch::Arm(inDeadlineMs);
+}
+
 int32_t frontProcess = -1;
 int32_t priorityevent = -1;
 
@@ -227,7 +235,7 @@ bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
         r->fLastStartMs = now;
         int32_t previous = theprocessid;
         theprocessid = inNumber;
-        gProcessTimer = now + int64_t(r->fTimeSlice) * 1000 / 60;
+        SetProcessTimer(now + int64_t(r->fTimeSlice) * 1000 / 60);
         _RunFiber(r);
         theprocessid = previous;
         double ticks = double(VTaskMgr::GetMilliseconds() - now) * 60.0 / 1000.0;
@@ -543,7 +551,7 @@ void V8ZScheduler::Yield()
         return;
     YieldNow();
     if (VTask::IsCurrentMain())
-        gProcessTimer = VTaskMgr::GetMilliseconds() + 16;
+        SetProcessTimer(VTaskMgr::GetMilliseconds() + 16);
 }
 
 void V8ZScheduler::YieldNow()

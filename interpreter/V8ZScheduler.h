@@ -156,6 +156,9 @@ private:
 // Program-wide state of the scheduler (main task and cooperative processes).
 extern int32_t theprocessid;
 extern int64_t gProcessTimer;   // milliseconds of the steady clock
+// Starts the running process's time slice: gProcessTimer and the slice
+// watch the lines of methods ask.
+void SetProcessTimer(int64_t inDeadlineMs);
 extern int32_t frontProcess;
 extern int32_t priorityevent;
 

@@ -21,6 +21,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
+#include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -377,8 +378,9 @@ VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::Curre
 void VDBLanguageContext_interpreted::CheckTaskThingsToDo(const TaskChecks& inChecks)
 {
     // The scheduler hands the token on only once the time slice it set is
-    // over: before then the line does not call it at all.
-    if (inChecks.fYieldingTask != nullptr && !ovak::VTaskMgr::IsBefore(ovak::gProcessTimer))
+    // over: before then the line does not call it at all, and learns that
+    // from the slice watch rather than from a clock.
+    if (inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver())
         ovak::VTaskMgr::Yield();
     if (inChecks.fProcess != nullptr)
         inChecks.fProcess->CheckThingsToDo();

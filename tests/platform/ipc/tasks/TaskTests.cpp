@@ -6,6 +6,7 @@
 #include <climits>
 #include <thread>
 
+#include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
@@ -161,8 +162,11 @@ TEST(TaskClock, IsBeforeAgreesWithTheSteadyClock)
     // one), deadline after deadline.
     for (int round = 0; round < 20; ++round) {
         const int64_t soon = VTaskMgr::GetMilliseconds() + 3;
+        // A false answer must come from a clock that reached the deadline
+        // (the test itself may be descheduled between two reads).
         while (VTaskMgr::GetMilliseconds() < soon - 1)
-            ASSERT_TRUE(VTaskMgr::IsBefore(soon)) << round;
+            if (!VTaskMgr::IsBefore(soon))
+                ASSERT_GE(VTaskMgr::GetMilliseconds(), soon) << round;
         while (VTaskMgr::GetMilliseconds() < soon)
             std::this_thread::yield();
         const int64_t limit = soon + 1000;
@@ -170,6 +174,37 @@ TEST(TaskClock, IsBeforeAgreesWithTheSteadyClock)
             std::this_thread::yield();
         EXPECT_FALSE(VTaskMgr::IsBefore(soon)) << round;
     }
+}
+
+TEST(SliceWatch, AnArmedSliceIsOverOnlyOnceTheSteadyClockReachesItsEnd)
+{
+    // A deadline already passed is over at once; each new slice runs
+    // again, is never over before its end, and is over soon after it (the
+    // watcher's wake-up; the bound only keeps a broken watcher from hanging).
+    VSliceWatch::Arm(VTaskMgr::GetMilliseconds() - 1);
+    EXPECT_TRUE(VSliceWatch::IsOver());
+    for (int round = 0; round < 10; ++round) {
+        const int64_t end = VTaskMgr::GetMilliseconds() + 2 + round % 3;
+        VSliceWatch::Arm(end);
+        const int64_t limit = end + 10000;
+        while (!VSliceWatch::IsOver() && VTaskMgr::GetMilliseconds() < limit)
+            std::this_thread::yield();
+        ASSERT_TRUE(VSliceWatch::IsOver()) << round;
+        EXPECT_GE(VTaskMgr::GetMilliseconds(), end) << round;
+    }
+    // A slice armed while a longer one runs ends at its own deadline, and a
+    // far one stays running.
+    VSliceWatch::Arm(VTaskMgr::GetMilliseconds() + 60000);
+    const int64_t shorter = VTaskMgr::GetMilliseconds() + 2;
+    VSliceWatch::Arm(shorter);
+    while (!VSliceWatch::IsOver() && VTaskMgr::GetMilliseconds() < shorter + 10000)
+        std::this_thread::yield();
+    EXPECT_TRUE(VSliceWatch::IsOver());
+    EXPECT_GE(VTaskMgr::GetMilliseconds(), shorter);
+    VSliceWatch::Arm(INT64_MAX);
+    EXPECT_FALSE(VSliceWatch::IsOver());
+    VSliceWatch::Arm(0);
+    EXPECT_TRUE(VSliceWatch::IsOver());
 }
 
 TEST(TaskManagerAbsent, NoManagerMeansNoCurrentTask)
