@@ -136,7 +136,7 @@ public:
         for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
             if (it->fLink == nullptr)
                 continue;
-            outName = it->fMethodName;
+            outName = it->MethodName();
             outLine = it->fLink->fCurrentLine;
             return;
         }

@@ -18,7 +18,7 @@ VCodeDescriptor* RetainCurrentCodeDescriptor(VDBLanguageContext_interpreted* inC
             it->fDescriptor->Retain();
             return it->fDescriptor;
         }
-        return it->fMethodName.IsEmpty() ? nullptr : new VProjectMethodDesc(inDatabase, it->fMethodName, 0);
+        return it->MethodName().IsEmpty() ? nullptr : new VProjectMethodDesc(inDatabase, it->MethodName(), 0);
     }
     return nullptr;
 }

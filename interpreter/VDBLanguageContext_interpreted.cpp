@@ -389,7 +389,15 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo(const TaskChecks& inChe
 void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VString& inName,
                                               ovak::VCodeDescriptor* inDescriptor)
 {
-    // The frame is made in place: its name is copied once.
+    PushFrameNamed(inLink, inName, inDescriptor);
+    AStackDesc& d = fStack.back();
+    d.fMethodName = inName;
+    d.fBorrowedName = nullptr;
+}
+
+void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
+                                                   ovak::VCodeDescriptor* inDescriptor)
+{
     AStackDesc& d = fStack.emplace_back();
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
@@ -402,7 +410,7 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     } else {
         d.fLocals = std::make_unique<V8ZVariables>();
     }
-    d.fMethodName = inName;
+    d.fBorrowedName = &inName;
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
@@ -705,7 +713,8 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
     link.fForm = form.Get();
-    PushFrame(&link, inName, inDescriptor);
+    // The name outlives the frame: it is popped before this returns.
+    PushFrameNamed(&link, inName, inDescriptor);
     int32_t err = cct_interpreted(link);
     PopFrame();
     return err;

@@ -45,8 +45,12 @@ struct AStackDesc {
     cctLink* fLink = nullptr;
     uint32_t fFrameID = 0;
     std::unique_ptr<V8ZVariables> fLocals;
-    ovak::VString fMethodName;
     ovak::VCodeDescriptor* fDescriptor = nullptr;
+    // The name of the method the frame runs: the caller's own text when it
+    // outlives the frame (a call's name, kept by its line), else a copy.
+    const ovak::VString& MethodName() const { return fBorrowedName != nullptr ? *fBorrowedName : fMethodName; }
+    const ovak::VString* fBorrowedName = nullptr;
+    ovak::VString fMethodName;
 };
 
 class VDBLanguageContext_interpreted : public VDBLanguageContext, public VDBLanguageServices {
@@ -230,6 +234,9 @@ public:
 
     // Call stack.
     void PushFrame(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor = nullptr);
+    // The same for a name that outlives the frame (the frame keeps a
+    // pointer to it, not a copy).
+    void PushFrameNamed(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
     void PopFrame();
     size_t GetDepth() const { return fStack.size(); }
     // The frames, oldest first.

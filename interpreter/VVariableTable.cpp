@@ -145,6 +145,8 @@ void V8ZVariables::Clear()
     // Entries are only ever removed here, so an empty table has an empty cache.
     if (!fEntries.empty())
         fCache.fill(CacheSlot{});
+    if (fEntries.empty())
+        return;   // nothing to dispose, and no buckets to wipe
     for (auto& [name, entry] : fEntries)
         DisposeCV(&entry.fValue);
     fEntries.clear();

@@ -102,7 +102,7 @@ std::vector<const AStackDesc*> chain_RunningFrames(VDBLanguageContext_interprete
 void do_GetCurrentMethodName(runtime8zLink* inLink)
 {
     const auto frames = chain_RunningFrames(valuecmds::Interpreted(inLink));
-    returnString(inLink, frames.empty() ? VString() : frames.front()->fMethodName);
+    returnString(inLink, frames.empty() ? VString() : frames.front()->MethodName());
 }
 
 // The "type" of a frame from the kind of the code it runs.
@@ -146,7 +146,7 @@ void CollectStackFrames(VDBLanguageContext* inContext, VJSONArray& ioFrames)
     for (const AStackDesc* frame : chain_RunningFrames(context)) {
         auto element = AdoptRef(new VJSONObject);
         VCodeDescriptor* descriptor = frame->fDescriptor;
-        VString name = frame->fMethodName;
+        VString name = frame->MethodName();
         VString database = host;
         if (descriptor != nullptr) {
             descriptor->GetLabelString(name, false);
