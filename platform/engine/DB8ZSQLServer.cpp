@@ -633,6 +633,7 @@ void Describe(CDB8ZBase* inBase, const Statement& inStatement, SQLSDescription& 
     outDescription.fParameterTable = TableOfReferences(inBase, inStatement.fParameters);
     outDescription.fIntoTable = TableOfReferences(inBase, inStatement.fInto);
     outDescription.fKind = inStatement.fKind;
+    outDescription.fText = inStatement.fText;
 }
 
 // Parses a text; 1417 for a blank text, 1607 for one with no statement.

@@ -90,6 +90,7 @@ struct SQLSDescription {
     std::vector<VString> fIntoNames;
     int16_t fIntoTable = -1;
     int16_t fKind = SQLS_Kind_Initial;
+    VString fText;        // the statement as written (describing only)
     int32_t fCount = 0;   // statements (parsing only)
     VString fErrorText;
     int32_t fLine = 0;
