@@ -958,6 +958,29 @@ void LogoutHandler(runtime8zLink* inLink)
     ODBCCommands::Delete(context);
 }
 
+}  // namespace
+
+bool sql_ODBCLoginHandler(runtime8zLink* inLink, const VString& inName, const VString& inUser,
+                          const VString& inPassword, bool inEmbedded)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    ODBCCommands* s = ODBCCommands::Get(context, true);
+    if (s == nullptr)
+        return false;
+    (void)s->Login(inName, inUser, inPassword, inEmbedded);
+    if (s->HasErrors() || s->GetConnection() == nullptr || !s->GetConnection()->IsConnected()) {
+        SetOK(inLink, false);
+        ODBCCommands::Delete(context);
+        return false;
+    }
+    SetOKFromSession(inLink);
+    return true;
+}
+
+void sql_ODBCLogoutHandler(runtime8zLink* inLink) { LogoutHandler(inLink); }
+
+namespace {
+
 void do_ODBC_Login(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
@@ -976,16 +999,7 @@ void do_ODBC_Login(runtime8zLink* inLink)
     // leaves everything as it was.
     if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
         return;
-    ODBCCommands* s = ODBCCommands::Get(context, true);
-    if (s == nullptr)
-        return;
-    (void)s->Login(name, user, password, LastIsStar(inLink));
-    if (s->HasErrors() || s->GetConnection() == nullptr || !s->GetConnection()->IsConnected()) {
-        SetOK(inLink, false);
-        ODBCCommands::Delete(context);
-        return;
-    }
-    SetOKFromSession(inLink);
+    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
 }
 
 void do_ODBC_Logout(runtime8zLink* inLink)

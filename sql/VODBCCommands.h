@@ -143,5 +143,12 @@ public:
                      ovak::VString& outPassword);
 };
 
+// The login and logout steps of the connection commands, for the commands
+// that switch blocks to an ODBC source: OK set, errors raised; the login
+// answers whether a connection was made.
+bool sql_ODBCLoginHandler(ovak::runtime8zLink* inLink, const ovak::VString& inName, const ovak::VString& inUser,
+                          const ovak::VString& inPassword, bool inEmbedded);
+void sql_ODBCLogoutHandler(ovak::runtime8zLink* inLink);
+
 // Installs the handlers of the connection commands.
 void sql_InstallODBCCommands();
