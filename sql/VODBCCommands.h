@@ -149,6 +149,12 @@ public:
 bool sql_ODBCLoginHandler(ovak::runtime8zLink* inLink, const ovak::VString& inName, const ovak::VString& inUser,
                           const ovak::VString& inPassword, bool inEmbedded);
 void sql_ODBCLogoutHandler(ovak::runtime8zLink* inLink);
+// One statement of a pass-through block on the process's ODBC connection:
+// executed with its INTO targets, all rows loaded into them when there are
+// targets, then its results closed. 0, or the failure (raised by the ODBC
+// commands themselves).
+int16_t sql_ODBCPassThroughStatement(ovak::runtime8zLink* inLink, const ovak::VString& inStatement,
+                                     std::vector<ODBCCommands::Target>& inTargets);
 
 // Installs the handlers of the connection commands.
 void sql_InstallODBCCommands();

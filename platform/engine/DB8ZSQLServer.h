@@ -130,7 +130,8 @@ public:
     ~CSQLServer() override;
 
     // Sessions. inApplicationBase tells whether the base is the application's
-    // own; inUserID is the process's login user (0 without one).
+    // own; inUserID is the process's login user (0 without one). Without a
+    // base and context the session only parses and describes statements.
     [[nodiscard]] VError OpenSession(CDB8ZBase* inBase, CDB8ZBaseContext* inContext, bool inApplicationBase,
                                      uint32_t inUserID, int64_t& outSession);
     void CloseSession(int64_t inSession);
