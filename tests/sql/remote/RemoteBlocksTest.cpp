@@ -6,6 +6,7 @@
 // driver): two statements, the INTO targets of the second get all rows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +127,16 @@ protected:
             outID = 2;
             return inUser == live && inPeer == "127.0.0.1";
         };
+        std::atomic<int>* starts = &fStarts;
+        std::atomic<int>* stops = &fStops;
+        host.fStartServer = [starts]() {
+            ++*starts;
+            return ovak::VError(ovak::VE_OK);
+        };
+        host.fStopServer = [stops]() {
+            ++*stops;
+            return ovak::VError(ovak::VE_OK);
+        };
         fService.SetHost(host);
         VSQLServiceSettings s;
         s.fAddress = VString("127.0.0.1");
@@ -167,6 +178,8 @@ protected:
     }
 
     VSQLService fService;
+    std::atomic<int> fStarts{0};
+    std::atomic<int> fStops{0};
     ovak::VUUID fLive;
     ovak::VRefPtr<CSQL8ZConnection> fConnection;
     const VDatabaseAccess* fSaved = nullptr;
@@ -228,6 +241,21 @@ TEST_F(RemoteBlocksTest, AnArrayKindWithoutAToolboxArrayIsRefused)
     EXPECT_EQ(fHarness->Real("<>errors"), 1);
     EXPECT_EQ(LastError(), ovak::MakeError(ovak::FourCC("SQLS"), 1111));
     EXPECT_EQ(Tool(fDir + "/d.8zd", "SELECT COUNT(*) FROM Clients;"), "0\n");
+}
+
+TEST_F(RemoteBlocksTest, StartAndStopActOnTheServersSQLServer)
+{
+    ASSERT_EQ(Run("Start sql server\nvStart:=OK\nStop sql server\nvStop:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vStart"), 1);
+    EXPECT_EQ(fHarness->Real("vStop"), 1);
+    EXPECT_EQ(fStarts.load(), 1);
+    EXPECT_EQ(fStops.load(), 1);
+    EXPECT_FALSE(GetSQLService().IsRunning()) << "the client's own service is not touched";
+    // Without a connection to the server: the error, OK 0.
+    fConnection->Close();
+    ASSERT_EQ(Run("Stop sql server\nvStop:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vStop"), 0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 1);
 }
 
 class PassThroughBlocksTest : public BlocksFixture {
