@@ -49,8 +49,8 @@ struct Fixture {
         std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/sqlremote_XXXXXX";
         fDir = ::mkdtemp(pattern.data());
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(
-            CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zs").c_str()), nullptr, err), false);
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zs").c_str()), nullptr, err),
+                                   false);
         std::vector<DB8ZFieldDef> fields(3);
         const char* names[] = {"A", "B", "C"};
         const int16_t types[] = {DB8Z_Long, DB8Z_Real, DB8Z_String};
@@ -230,7 +230,7 @@ void Remote_BulkFetch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(Local_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Remote_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);

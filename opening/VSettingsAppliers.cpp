@@ -12,7 +12,7 @@ std::vector<SettingsApplier>& Appliers()
     static std::vector<SettingsApplier> sAppliers;
     return sAppliers;
 }
-}  // namespace
+}   // namespace
 
 void AddApplicationSettingsApplier(SettingsApplier inApplier)
 {

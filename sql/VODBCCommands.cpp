@@ -977,7 +977,7 @@ bool LoadRows(ODBCCommands* inSession, int32_t inRows)
     return ok;
 }
 
-}  // namespace
+}   // namespace
 
 int16_t sql_ODBCPassThroughStatement(runtime8zLink* inLink, const VString& inStatement,
                                      std::vector<ODBCCommands::Target>& inTargets)

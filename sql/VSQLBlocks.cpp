@@ -670,8 +670,8 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
     }
     if (err != VE_OK) {
         if (err == kParsingFailed)
-            ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &d.fText, d.fLine,
-                                    d.fColumn, false);
+            ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &d.fText, d.fLine, d.fColumn,
+                                    false);
         else
             ProcessBeginEndSQLError(inLink, err, errorText, "Execution failed.", server, id, nullptr, 0, 0, false);
         SetOK(inLink, false);

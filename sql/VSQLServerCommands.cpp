@@ -97,8 +97,7 @@ std::string VFlashPolicyFile::ReadPolicy() const
         std::unique_ptr<xc::DOMLSInput> input(XMLCreateBytesInput(bytes.data(), bytes.size(), "socketpolicy"));
         xc::DOMDocument* document = input ? parser->parse(input.get()) : nullptr;
         xc::DOMElement* root = document != nullptr ? document->getDocumentElement() : nullptr;
-        ok = !recorder.fFailed && root != nullptr &&
-             XMLToVString(root->getTagName()) == VString("cross-domain-policy");
+        ok = !recorder.fFailed && root != nullptr && XMLToVString(root->getTagName()) == VString("cross-domain-policy");
     } catch (...) {
         ok = false;
     }
@@ -152,7 +151,7 @@ sqlremote::VSQLServiceHost ProductHost()
     return host;
 }
 
-}  // namespace
+}   // namespace
 
 void sql_LoadSQLPreferences(VPreferences* inPreferences)
 {
@@ -249,8 +248,8 @@ CSQL8ZConnection* sql_GetRemote8ZSQLConnection(runtime8zLink* inLink, VError& ou
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     if (!session) {
-        session = VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough),
-                                               false);
+        session =
+            VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
         sql_SetBeginEndSQLSession(context, session.Get());
     }
     if (CSQL8ZConnection* c = session->GetConnection(); c != nullptr && c->IsConnected())
@@ -415,7 +414,7 @@ void do_GetCurrentSQLDSN(runtime8zLink* inLink)
         (void)VStringToCV(text, inLink->fResult);
 }
 
-}  // namespace
+}   // namespace
 
 void sql_InstallServerCommands()
 {

@@ -21,7 +21,7 @@ namespace ovak {
 class VFilePath;
 class VPreferences;
 struct runtime8zLink;
-}  // namespace ovak
+}   // namespace ovak
 
 // The socket policy file of the database's package ("Settings/SQL/Flash"):
 // "disabled_socketpolicy.xml" wins over "socketpolicy.xml".

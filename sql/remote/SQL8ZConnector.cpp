@@ -8,7 +8,7 @@ using namespace sqlremote;
 
 namespace {
 int32_t Wait(uint32_t inMs) { return inMs == 0 ? 30 * 60 * 1000 : int32_t(inMs); }
-}  // namespace
+}   // namespace
 
 CSQL8ZConnection::~CSQL8ZConnection() { Close(); }
 

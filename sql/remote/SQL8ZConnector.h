@@ -20,7 +20,7 @@
 namespace ovak {
 class VTCPEndPoint;
 class VTCPSelectIOPool;
-}  // namespace ovak
+}   // namespace ovak
 
 // The rows of one remote result, read whole.
 class VSQL8ZResultSet {
@@ -60,7 +60,8 @@ public:
     // references; the result of the last statement. A failure of the
     // server's engine answers its code and text; a broken connection SQCO 4
     // (the connection is closed).
-    [[nodiscard]] ovak::VError Execute(const ovak::VString& inText, const std::vector<sqlremote::Parameter>& inParameters,
+    [[nodiscard]] ovak::VError Execute(const ovak::VString& inText,
+                                       const std::vector<sqlremote::Parameter>& inParameters,
                                        std::unique_ptr<VSQL8ZResultSet>& outResult, ovak::VString& outErrorText);
     // Start and stop the SQL server of the server connected to.
     [[nodiscard]] ovak::VError StartSQLServer();
@@ -87,10 +88,10 @@ public:
         bool fSSL = false;
         ovak::VString fUser;
         ovak::VString fPassword;
-        bool fLocal = false;            // the remote client's road to its own server
-        ovak::VUUID fServerUserUUID;    // with fLocal: the client's server user
+        bool fLocal = false;           // the remote client's road to its own server
+        ovak::VUUID fServerUserUUID;   // with fLocal: the client's server user
         uint32_t fTimeOutMs = 15000;
-        uint32_t fFrameCap = 0;         // 0: the protocol's default
+        uint32_t fFrameCap = 0;   // 0: the protocol's default
         ovak::VTCPSelectIOPool* fPool = nullptr;
     };
     // A new connection owned by the caller (released), or null with the

@@ -65,7 +65,10 @@ bool IsBlank(const std::u16string& inText)
     return true;
 }
 
-bool IsWordChar(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool IsWordChar(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 void SkipSpaces(const std::u16string& inText, size_t& i)
 {
@@ -102,7 +105,7 @@ bool ReadReference(const std::u16string& inText, size_t& i, std::u16string& outN
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 VError SQLTokenizerINTO::TokenizeBySemiColon(const VString& inText, std::vector<VString>& outStatements)
 {
@@ -177,4 +180,4 @@ VError SQLTokenizerINTO::Tokenize(VString& ioStatement, std::vector<VString>& ou
     return VE_OK;
 }
 
-}  // namespace sqlremote
+}   // namespace sqlremote

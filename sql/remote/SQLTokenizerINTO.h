@@ -24,4 +24,4 @@ struct SQLTokenizerINTO {
     [[nodiscard]] static ovak::VError Tokenize(ovak::VString& ioStatement, std::vector<ovak::VString>& outTargets);
 };
 
-}  // namespace sqlremote
+}   // namespace sqlremote

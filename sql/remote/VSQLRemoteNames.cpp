@@ -29,10 +29,7 @@ std::string Lower(const VString& inText)
     return s;
 }
 
-bool StartsWith(const VString& inName, const char* inPrefix)
-{
-    return Lower(inName).rfind(inPrefix, 0) == 0;
-}
+bool StartsWith(const VString& inName, const char* inPrefix) { return Lower(inName).rfind(inPrefix, 0) == 0; }
 
 // A port text: digits only, 1 to 65535.
 bool ReadPort(const std::string& inText, int32_t& outPort)
@@ -51,7 +48,7 @@ bool ReadPort(const std::string& inText, int32_t& outPort)
 
 constexpr VError kBadName = MakeError(kSQLConnectorSignature, SQCO_ERR_BAD_NAME);
 
-}  // namespace
+}   // namespace
 
 bool IsNativePassThroughDSN(const VString& inName) { return StartsWith(inName, "ip:") || StartsWith(inName, "8z:"); }
 
@@ -178,4 +175,4 @@ CSQL8ZConnection* ConnectToRemote8ZSQL(runtime8zLink* /*inLink*/, const VString&
     return c;
 }
 
-}  // namespace sqlremote
+}   // namespace sqlremote

@@ -21,8 +21,8 @@ namespace sqlremote {
 
 constexpr ovak::OsType kRemoteNamesSignature = ovak::FourCC("sqps");
 enum : uint32_t {
-    SQPS_ERR_NO_SERVER = 1001,         // no server of that name answered in time
-    SQPS_ERR_NO_BROADCAST = 1002,      // the broadcast channel is not available
+    SQPS_ERR_NO_SERVER = 1001,      // no server of that name answered in time
+    SQPS_ERR_NO_BROADCAST = 1002,   // the broadcast channel is not available
 };
 // A name that cannot be read as an address and port ("IP:[::1" with no
 // closing bracket, a port that is not a number from 1 to 65535): SQCO 8.
@@ -37,15 +37,15 @@ bool IsLocalSQLServerName(const ovak::VString& inName);
 // Where a native name leads.
 struct RemoteSQLTarget {
     enum class EKind { kOther, kLocal, kAddress, kServerName } fKind = EKind::kOther;
-    ovak::VString fHost;        // the address, or the server name for kServerName
+    ovak::VString fHost;   // the address, or the server name for kServerName
     int32_t fPort = 0;
     bool fSSL = false;
 };
 // Reads a name: the port and SSL choice of the settings apply where the name
 // gives none ("IP:" names are without TLS unless they say "ssl"; "8Z:"
 // names keep the setting). SQCO 8 for an unreadable address or port.
-[[nodiscard]] ovak::VError ParseRemoteSQLName(const ovak::VString& inName, int32_t inSettingsPort,
-                                              bool inSettingsSSL, RemoteSQLTarget& outTarget);
+[[nodiscard]] ovak::VError ParseRemoteSQLName(const ovak::VString& inName, int32_t inSettingsPort, bool inSettingsSSL,
+                                              RemoteSQLTarget& outTarget);
 
 // Finds a published server by name on the local network: "sqps" 1002 while
 // this application has no discovery channel.
@@ -59,4 +59,4 @@ CSQL8ZConnection* ConnectToRemote8ZSQL(ovak::runtime8zLink* inLink, const ovak::
                                        const ovak::VString& inUser, const ovak::VString& inPassword,
                                        uint32_t inTimeOutMs, ovak::VError& outError);
 
-}  // namespace sqlremote
+}   // namespace sqlremote

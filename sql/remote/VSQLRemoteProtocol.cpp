@@ -342,4 +342,4 @@ VError ReadFrame(VTCPEndPoint& ioEndPoint, EFrame& outType, std::string& outPayl
     return VE_OK;
 }
 
-}  // namespace sqlremote
+}   // namespace sqlremote

@@ -25,17 +25,17 @@ namespace sqlremote {
 
 // Frame types.
 enum class EFrame : uint8_t {
-    kLogin = 'L',         // version, user, password, local flag, server user UUID (hex text)
-    kAccepted = 'A',      // empty
-    kError = 'E',         // 64-bit code, text
-    kExecute = 'X',       // statement text, parameter count, parameters (values or toolbox arrays)
-    kResultHeader = 'H',  // affected rows, column count, per column its name and kind
-    kRows = 'W',          // row count, then per row one value per column
-    kResultEnd = 'Z',     // empty: the result is complete
-    kStartServer = 'S',   // empty; answered by kDone
-    kStopServer = 'T',    // empty; answered by kDone
-    kDone = 'D',          // 64-bit code
-    kQuit = 'Q',          // empty: the client leaves
+    kLogin = 'L',          // version, user, password, local flag, server user UUID (hex text)
+    kAccepted = 'A',       // empty
+    kError = 'E',          // 64-bit code, text
+    kExecute = 'X',        // statement text, parameter count, parameters (values or toolbox arrays)
+    kResultHeader = 'H',   // affected rows, column count, per column its name and kind
+    kRows = 'W',           // row count, then per row one value per column
+    kResultEnd = 'Z',      // empty: the result is complete
+    kStartServer = 'S',    // empty; answered by kDone
+    kStopServer = 'T',     // empty; answered by kDone
+    kDone = 'D',           // 64-bit code
+    kQuit = 'Q',           // empty: the client leaves
 };
 
 constexpr uint8_t kProtocolVersion = 1;
@@ -48,13 +48,13 @@ constexpr size_t kRowsFrameTarget = 256 * 1024;
 // Connector errors ("SQCO").
 constexpr ovak::OsType kSQLConnectorSignature = ovak::FourCC("SQCO");
 enum : uint32_t {
-    SQCO_ERR_CONNECT = 1,        // no connection could be made
-    SQCO_ERR_TLS = 2,            // the TLS handshake failed
-    SQCO_ERR_LOGIN = 3,          // the service refused the login
-    SQCO_ERR_TRANSPORT = 4,      // the connection broke or timed out
-    SQCO_ERR_FRAME_TOO_LONG = 5, // a frame beyond the cap
-    SQCO_ERR_MALFORMED = 6,      // a frame that does not read as its type
-    SQCO_ERR_NOT_CONNECTED = 7,  // the connection is closed
+    SQCO_ERR_CONNECT = 1,          // no connection could be made
+    SQCO_ERR_TLS = 2,              // the TLS handshake failed
+    SQCO_ERR_LOGIN = 3,            // the service refused the login
+    SQCO_ERR_TRANSPORT = 4,        // the connection broke or timed out
+    SQCO_ERR_FRAME_TOO_LONG = 5,   // a frame beyond the cap
+    SQCO_ERR_MALFORMED = 6,        // a frame that does not read as its type
+    SQCO_ERR_NOT_CONNECTED = 7,    // the connection is closed
 };
 constexpr ovak::VError MakeSQCOError(uint32_t inNumber) { return ovak::MakeError(kSQLConnectorSignature, inNumber); }
 
@@ -131,4 +131,4 @@ bool ReadParameter(Reader& ioReader, Parameter& outParameter);
 // The header alone (for a reader that has the first bytes already).
 void EncodeHeader(uint32_t inLength, EFrame inType, char outHeader[5]);
 
-}  // namespace sqlremote
+}   // namespace sqlremote

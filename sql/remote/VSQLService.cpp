@@ -165,7 +165,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     return WriteFrame(ioEndPoint, EFrame::kResultEnd, std::string(), kWriteTimeoutMs);
 }
 
-}  // namespace
+}   // namespace
 
 VSQLService::VSQLService() = default;
 
@@ -201,9 +201,8 @@ VError VSQLService::Start(const VSQLServiceSettings& inSettings)
         }
     }
     fListener = std::make_unique<VTCPConnectionListener>(
-        fSettings.fAddress, fSettings.fPort, [this](std::unique_ptr<VTCPEndPoint> inEndPoint) {
-            _Serve(std::move(inEndPoint));
-        });
+        fSettings.fAddress, fSettings.fPort,
+        [this](std::unique_ptr<VTCPEndPoint> inEndPoint) { _Serve(std::move(inEndPoint)); });
     if (fListener->Start() != VE_OK) {
         fListener.reset();
         if (fTLSContext != nullptr) {
@@ -413,4 +412,4 @@ VSQLService& GetSQLService()
     return sService;
 }
 
-}  // namespace sqlremote
+}   // namespace sqlremote

@@ -31,7 +31,7 @@ class CDB8ZBase;
 class CSQLServer;
 class VTCPConnectionListener;
 class VTCPEndPoint;
-}  // namespace ovak
+}   // namespace ovak
 
 namespace sqlremote {
 
@@ -101,4 +101,4 @@ private:
 // The application's one service.
 VSQLService& GetSQLService();
 
-}  // namespace sqlremote
+}   // namespace sqlremote

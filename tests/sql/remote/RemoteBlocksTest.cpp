@@ -327,5 +327,5 @@ TEST_F(PassThroughBlocksTest, AFailingStatementStopsTheRest)
     EXPECT_EQ(Tool(fData, "SELECT COUNT(*) FROM u;"), "0\n");
 }
 
-}  // namespace
-}  // namespace datatest
+}   // namespace
+}   // namespace datatest

@@ -70,9 +70,9 @@ TEST(RemoteSQLNames, NativeNamesAreReadOrRefused)
     for (const Case& k : cases) {
         RemoteSQLTarget t;
         const ovak::VError err = ParseRemoteSQLName(VString(k.fName), 19812, true, t);
-        EXPECT_EQ(IsNativePassThroughDSN(VString(k.fName)),
-                  std::string(k.fName).rfind("IP:", 0) == 0 || std::string(k.fName).rfind("ip:", 0) == 0 ||
-                      std::string(k.fName).rfind("8Z:", 0) == 0)
+        EXPECT_EQ(IsNativePassThroughDSN(VString(k.fName)), std::string(k.fName).rfind("IP:", 0) == 0 ||
+                                                                std::string(k.fName).rfind("ip:", 0) == 0 ||
+                                                                std::string(k.fName).rfind("8Z:", 0) == 0)
             << k.fName;
         if (k.fRefused) {
             EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_BAD_NAME)) << k.fName;
@@ -140,7 +140,8 @@ protected:
         ASSERT_TRUE(sInstalled);
         DataFixture::SetUp();
         fFolders.fPackageFolder = ovak::VRefPtr<ovak::VFolder>(
-            new ovak::VFolder(ovak::VFilePath(VString((fPackage.fPath.string() + "/").c_str()), ovak::FPS_POSIX)), false);
+            new ovak::VFolder(ovak::VFilePath(VString((fPackage.fPath.string() + "/").c_str()), ovak::FPS_POSIX)),
+            false);
         fFolders.fName = VString("test");
         fSavedFolders = ovak::Get8ZApplicationFolderDatabase();
         ovak::Set8ZApplicationFolderDatabase(&fFolders);
@@ -171,8 +172,8 @@ protected:
     void ODBCSources()
     {
         std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
-        std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nmine=SQLite3\n\n[mine]\nDriver=SQLite3\nDatabase="
-                                          << fDir << "/mine.db\n";
+        std::ofstream(fDir + "/odbc.ini")
+            << "[ODBC Data Sources]\nmine=SQLite3\n\n[mine]\nDriver=SQLite3\nDatabase=" << fDir << "/mine.db\n";
         std::ofstream(fDir + "/sys.ini") << "[ODBC Data Sources]\nshared=SQLite3\n\n[shared]\nDriver=SQLite3\n"
                                          << "Database=" << fDir << "/shared.db\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
@@ -271,5 +272,5 @@ TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
     EXPECT_FALSE(GetSQLService().IsRunning());
 }
 
-}  // namespace
-}  // namespace datatest
+}   // namespace
+}   // namespace datatest

@@ -251,5 +251,5 @@ TEST_F(SQLServiceTest, AStoppedServiceClosesItsPort)
     EXPECT_FALSE(e.Connect("127.0.0.1", port, 5000, why));
 }
 
-}  // namespace
-}  // namespace datatest
+}   // namespace
+}   // namespace datatest

@@ -46,7 +46,7 @@ std::unique_ptr<VValueSingle> Make(char inKind, const std::string& inText)
     return std::make_unique<VString>(inText.c_str());
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
