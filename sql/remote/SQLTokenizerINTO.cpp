@@ -171,9 +171,7 @@ VError SQLTokenizerINTO::Tokenize(VString& ioStatement, std::vector<VString>& ou
             }
             break;
         }
-        text.erase(i, k - i);
-        text.insert(i, u" ");
-        ioStatement = FromUnits(text);
+        ioStatement = FromUnits(text.substr(0, i) + u" " + text.substr(k));
         outTargets = std::move(targets);
         return VE_OK;
     }

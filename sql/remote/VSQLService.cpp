@@ -352,7 +352,10 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (length > 0 && e.ReadExactly(payload.data(), length, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
         return;
     uint32_t userID = 0;
-    if (!_Login(e, payload, userID)) {
+    const bool accepted = _Login(e, payload, userID);
+    // The password's bytes do not outlive the login.
+    std::fill(payload.begin(), payload.end(), '\0');
+    if (!accepted) {
         (void)SendError(e, MakeSQCOError(SQCO_ERR_LOGIN), VString("Login refused."));
         return;
     }

@@ -113,7 +113,7 @@ protected:
     void SetUp() override
     {
         BlocksFixture::SetUp();
-        fLive.FromHexString(VString("0123456789ABCDEF0123456789ABCDEF"));
+        ASSERT_TRUE(fLive.FromHexString(VString("0123456789ABCDEF0123456789ABCDEF")));
         VSQLServiceHost host;
         ovak::CDB8ZBase* base = fBase.Get();
         host.fRetainBase = [base]() {

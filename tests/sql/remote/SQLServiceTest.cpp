@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        fLiveUser.FromHexString(ovak::VString("00112233445566778899AABBCCDDEEFF"));
+        ASSERT_TRUE(fLiveUser.FromHexString(ovak::VString("00112233445566778899AABBCCDDEEFF")));
         VSQLServiceHost host;
         ovak::CDB8ZBase* base = fBase.Get();
         host.fRetainBase = [base]() {
@@ -122,7 +122,7 @@ TEST_F(SQLServiceTest, LoginsAreChecked)
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
     const ovak::VUUID stranger;
     ovak::VUUID other;
-    other.FromHexString(ovak::VString("FFEEDDCCBBAA99887766554433221100"));
+    ASSERT_TRUE(other.FromHexString(ovak::VString("FFEEDDCCBBAA99887766554433221100")));
     struct Case {
         const char* fUser;
         const char* fPassword;
@@ -144,8 +144,9 @@ TEST_F(SQLServiceTest, LoginsAreChecked)
         ovak::VError err = 0;
         auto c = Connect(ovak::VString(k.fUser), ovak::VString(k.fPassword), err, k.fLocal, k.fServerUser);
         EXPECT_EQ(bool(c), k.fAccepted) << k.fUser << "/" << k.fPassword << " local " << k.fLocal;
-        if (!k.fAccepted)
+        if (!k.fAccepted) {
             EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_LOGIN)) << k.fUser;
+        }
     }
 }
 
