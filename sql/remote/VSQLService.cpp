@@ -55,6 +55,33 @@ struct SessionGuard {
     }
 };
 
+// Frames gathered for one write.
+struct Outgoing {
+    VTCPEndPoint& fEndPoint;
+    std::string fBytes;
+    void Add(EFrame inType, const std::string& inPayload)
+    {
+        char header[5];
+        EncodeHeader(uint32_t(inPayload.size()), inType, header);
+        fBytes.append(header, 5);
+        fBytes += inPayload;
+    }
+    VError Flush()
+    {
+        if (fBytes.empty())
+            return VE_OK;
+        const bool ok = fEndPoint.Write(fBytes.data(), fBytes.size(), kWriteTimeoutMs) == VTCPEndPoint::EResult::kOK;
+        fBytes.clear();
+        return ok ? VE_OK : MakeSQCOError(SQCO_ERR_TRANSPORT);
+    }
+    // What was gathered, then the error.
+    VError Fail(VError inCode, const VString& inText)
+    {
+        VError err = Flush();
+        return err != VE_OK ? err : SendError(fEndPoint, inCode, inText);
+    }
+};
+
 // Runs one Execute frame: every statement of the text, parameters taken in
 // order of their references; arrays run the statement once per element.
 // The result of the last statement goes back.
@@ -124,6 +151,9 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         }
         next += n;
     }
+    // The answer's frames leave together, in writes of about the rows
+    // frame's size: a one-row answer is one write.
+    Outgoing out{ioEndPoint};
     Writer h;
     h.U32(uint32_t(last.fRowCount));
     h.U32(uint32_t(last.fColumnCount));
@@ -131,38 +161,41 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         h.Text(size_t(c) < names.size() ? names[size_t(c)] : VString());
         h.U8(uint8_t(inServer->GetColumnKind(inSession, lastIndex, c)));
     }
-    if ((err = WriteFrame(ioEndPoint, EFrame::kResultHeader, h.Data(), kWriteTimeoutMs)) != VE_OK)
-        return err;
+    out.Add(EFrame::kResultHeader, h.Data());
     if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
         if ((err = inServer->PrepareReading(inSession, lastIndex)) != VE_OK)
-            return SendError(ioEndPoint, err, VString("Failed to read the result."));
+            return out.Fail(err, VString("Failed to read the result."));
         Writer rows;
         uint32_t inFrame = 0;
-        auto flush = [&]() -> VError {
+        auto addRows = [&]() {
             Writer f;
             f.U32(inFrame);
             f.Data() += rows.Data();
             rows.Data().clear();
             inFrame = 0;
-            return WriteFrame(ioEndPoint, EFrame::kRows, f.Data(), kWriteTimeoutMs);
+            out.Add(EFrame::kRows, f.Data());
         };
         for (int32_t r = 0; r < last.fRowCount; ++r) {
             for (int32_t c = 0; c < last.fColumnCount; ++c) {
                 VValueSingle* v = nullptr;
                 if ((err = inServer->GetValue(inSession, lastIndex, r, c, v)) != VE_OK)
-                    return SendError(ioEndPoint, err, VString("Failed to read the result."));
+                    return out.Fail(err, VString("Failed to read the result."));
                 std::unique_ptr<VValueSingle> owned(v);
                 rows.Value(v);
             }
             ++inFrame;
-            if (rows.Data().size() >= kRowsFrameTarget && (err = flush()) != VE_OK)
-                return err;
+            if (rows.Data().size() >= kRowsFrameTarget) {
+                addRows();
+                if ((err = out.Flush()) != VE_OK)
+                    return err;
+            }
         }
-        if (inFrame > 0 && (err = flush()) != VE_OK)
-            return err;
+        if (inFrame > 0)
+            addRows();
         inServer->CloseResults(inSession, lastIndex);
     }
-    return WriteFrame(ioEndPoint, EFrame::kResultEnd, std::string(), kWriteTimeoutMs);
+    out.Add(EFrame::kResultEnd, std::string());
+    return out.Flush();
 }
 
 }   // namespace
