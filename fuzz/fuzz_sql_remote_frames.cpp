@@ -48,7 +48,7 @@ void ReadAsRows(const std::string& inPayload, uint32_t inColumns)
         }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
