@@ -182,9 +182,14 @@ void sql_LoadSQLPreferences(VPreferences* inPreferences)
     const bool allowSetting = p != nullptr && p->GetValue(SettingsSQL::allow_flash_player_requests);
     VFlashPolicyFile file(PackageFolder());
     const std::string policy = allowSetting ? file.ReadPolicy() : std::string();
-    std::lock_guard<std::mutex> g(sPolicyLock);
-    sPolicyAllowed = !policy.empty();
-    sPolicyText = policy;
+    {
+        std::lock_guard<std::mutex> g(sPolicyLock);
+        sPolicyAllowed = !policy.empty();
+        sPolicyText = policy;
+    }
+    // Launched with the database: started once, later loads leave it running.
+    if (s.fLaunchAtStartup && !sqlremote::GetSQLService().IsRunning())
+        (void)sql_StartSQLServer();
 }
 
 VError sql_StartSQLServer()

@@ -159,9 +159,10 @@ protected:
     }
     int Run(const std::string& inText) { return fHarness->Run(inText); }
     // The settings pushed as the database would push them.
-    void Load(int32_t inPort, bool inSSL, bool inPolicy)
+    void Load(int32_t inPort, bool inSSL, bool inPolicy, bool inLaunch = false)
     {
         ovak::VRefPtr<ovak::VPreferences> p(new ovak::VPreferences, false);
+        p->SetValue(ovak::SettingsSQL::launch_at_startup, inLaunch);
         p->SetValue(ovak::SettingsSQL::port_number, int(inPort));
         p->SetValue(ovak::SettingsSQL::enable_ssl, inSSL);
         p->SetValue(ovak::SettingsSQL::allow_flash_player_requests, inPolicy);
@@ -262,6 +263,16 @@ TEST_F(SQLServerCommandsTest, StartAndStopWithTLSAndPolicyAnswers)
     Load(port, false, false);
     ASSERT_EQ(sql_StartSQLServer(), ovak::VE_OK);
     EXPECT_EQ(nettest::RawExchange(port, request, 10000), "") << "the setting is off";
+}
+
+TEST_F(SQLServerCommandsTest, TheServerLaunchesWithTheDatabaseWhenTheSettingsSaySo)
+{
+    const int port = nettest::PickFreePort();
+    Load(port, false, false);
+    EXPECT_FALSE(GetSQLService().IsRunning());
+    Load(port, false, false, true);
+    EXPECT_TRUE(GetSQLService().IsRunning());
+    EXPECT_EQ(GetSQLService().GetPort(), port);
 }
 
 TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
